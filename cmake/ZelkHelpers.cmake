@@ -1,0 +1,34 @@
+# Shared build settings for every target of the project.
+
+set(ZELK_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+# Precompiled Qt headers: compiled once per target, reused by every source.
+function(zelk_precompile target)
+    target_precompile_headers(${target} PRIVATE
+        <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVector>
+        <QtCore/QMap> <QtCore/QHash> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+        <QtCore/QTimer> <string> <vector> <map>)
+endfunction()
+
+function(zelk_target target)
+    target_compile_options(${target} PRIVATE ${ZELK_WARNINGS})
+    zelk_precompile(${target})
+endfunction()
+
+# One QtTest program per source file tst_<name>.cpp, registered with CTest.
+# GUI tests set QT_QPA_PLATFORM=offscreen themselves; it is set here as well.
+function(zelk_add_tests)
+    cmake_parse_arguments(ARG "" "PREFIX" "LIBS;EXTRA_SOURCES" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(src ${tests})
+        get_filename_component(name ${src} NAME_WE)
+        set(target ${ARG_PREFIX}_${name})
+        add_executable(${target} ${src} ${ARG_EXTRA_SOURCES})
+        target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
+        target_compile_options(${target} PRIVATE ${ZELK_WARNINGS})
+        target_precompile_headers(${target} PRIVATE <QtTest/QtTest>)
+        add_test(NAME ${ARG_PREFIX}.${name} COMMAND ${target})
+        set_tests_properties(${ARG_PREFIX}.${name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    endforeach()
+endfunction()

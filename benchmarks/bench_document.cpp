@@ -57,6 +57,13 @@ std::string scratchFile(const char* in_pName)
     return (cFolder / in_pName).string();
 }
 
+void removeScratchFile(const std::string& in_cPath)
+{
+    std::error_code cError;
+    std::filesystem::remove(in_cPath, cError);
+    std::filesystem::remove(std::filesystem::path(in_cPath).parent_path(), cError); // when empty
+}
+
 void BM_MergingSave(benchmark::State& io_cState)
 {
     const int nCount = static_cast<int>(io_cState.range(0));
@@ -74,7 +81,7 @@ void BM_MergingSave(benchmark::State& io_cState)
             io_cState.SkipWithError("merging save failed");
     }
     io_cState.SetComplexityN(nCount);
-    std::filesystem::remove(cPath);
+    removeScratchFile(cPath);
 }
 
 void BM_OverwriteSave(benchmark::State& io_cState)
@@ -89,7 +96,7 @@ void BM_OverwriteSave(benchmark::State& io_cState)
             io_cState.SkipWithError("overwrite save failed");
     }
     io_cState.SetComplexityN(nCount);
-    std::filesystem::remove(cPath);
+    removeScratchFile(cPath);
 }
 
 void BM_PlainSave(benchmark::State& io_cState)
@@ -104,7 +111,7 @@ void BM_PlainSave(benchmark::State& io_cState)
             io_cState.SkipWithError("plain save failed");
     }
     io_cState.SetComplexityN(nCount);
-    std::filesystem::remove(cPath);
+    removeScratchFile(cPath);
 }
 
 } // namespace

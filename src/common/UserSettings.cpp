@@ -1,0 +1,220 @@
+#include "UserSettings.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace Morvanth {
+namespace Common {
+namespace File {
+
+namespace {
+
+const char* const s_keyElements[] = {nullptr};
+const char* const s_keyAttributes[] = {"name", nullptr};
+
+tinyxml2::XMLElement* namedChild(tinyxml2::XMLElement* in_pParent, const char* in_pElement, const char* in_pName)
+{
+    for (tinyxml2::XMLElement* pChild = in_pParent->FirstChildElement(in_pElement); pChild;
+         pChild = pChild->NextSiblingElement(in_pElement)) {
+        const char* pName = pChild->Attribute("name");
+        if (pName && std::strcmp(pName, in_pName) == 0)
+            return pChild;
+    }
+    return nullptr;
+}
+
+// A whole base-10 number of type T; anything else, out of range included, is 0.
+template <typename T>
+T toNumber(const std::string& in_cText)
+{
+    T nValue = 0;
+    const char* pEnd = in_cText.data() + in_cText.size();
+    const auto cResult = std::from_chars(in_cText.data(), pEnd, nValue);
+    if (cResult.ec != std::errc() || cResult.ptr != pEnd)
+        return 0;
+    return nValue;
+}
+
+} // namespace
+
+UserSettings::UserSettings()
+    : m_cDocument(s_keyElements, s_keyAttributes, true, tinyxml2::PRESERVE_WHITESPACE, false)
+    , m_pGroup(nullptr)
+    , m_bChanged(false)
+{
+}
+
+UserSettings::~UserSettings()
+{
+    save();
+}
+
+bool UserSettings::open(const char* in_pName, const char* in_pGroup)
+{
+    // Changes to a file opened before are written before the tree is reloaded.
+    save();
+    m_bChanged = false;
+    m_pGroup = nullptr;
+    m_cPath = std::string(in_pName ? in_pName : "") + ".settings";
+
+    tinyxml2::XMLElement* pRoot = nullptr;
+    if (m_cDocument.LoadFile(m_cPath.c_str()) == tinyxml2::XML_SUCCESS) {
+        pRoot = m_cDocument.FirstChildElement("settings");
+    } else {
+        startFile();
+        pRoot = m_cDocument.FirstChildElement("settings");
+    }
+    if (!pRoot)
+        return false;
+
+    const char* pGroup = in_pGroup ? in_pGroup : "";
+    m_pGroup = namedChild(pRoot, "group", pGroup);
+    if (!m_pGroup) {
+        m_pGroup = pRoot->InsertNewChildElement("group");
+        m_pGroup->SetAttribute("name", pGroup);
+        m_bChanged = true;
+    }
+    return true;
+}
+
+bool UserSettings::isOpen() const
+{
+    return m_cDocument.RootElement() != nullptr;
+}
+
+bool UserSettings::getString(const std::string& in_cKey, std::string& out_cValue) const
+{
+    const tinyxml2::XMLElement* pItem = lookUp(in_cKey);
+    const tinyxml2::XMLText* pText = pItem && pItem->FirstChild() ? pItem->FirstChild()->ToText() : nullptr;
+    if (!pText)
+        return false;
+    out_cValue = pText->Value();
+    return true;
+}
+
+bool UserSettings::setString(const std::string& in_cKey, const std::string& in_cValue)
+{
+    tinyxml2::XMLElement* pItem = findItem(m_pGroup, in_cKey, true);
+    if (!pItem)
+        return false;
+    tinyxml2::XMLText* pText = pItem->FirstChild() ? pItem->FirstChild()->ToText() : nullptr;
+    if (!pText) {
+        pItem->InsertEndChild(m_cDocument.NewText(in_cValue.c_str()));
+        m_bChanged = true;
+    } else if (in_cValue != pText->Value()) {
+        pText->SetValue(in_cValue.c_str());
+        m_bChanged = true;
+    }
+    return true;
+}
+
+bool UserSettings::setBool(const std::string& in_cKey, bool in_bValue)
+{
+    return setString(in_cKey, in_bValue ? "true" : "false");
+}
+
+bool UserSettings::setInt(const std::string& in_cKey, int in_nValue)
+{
+    return setString(in_cKey, std::to_string(in_nValue));
+}
+
+bool UserSettings::setUInt64(const std::string& in_cKey, std::uint64_t in_nValue)
+{
+    return setString(in_cKey, std::to_string(in_nValue));
+}
+
+bool UserSettings::getBool(const std::string& in_cKey) const
+{
+    std::string cValue;
+    return getString(in_cKey, cValue) && cValue == "true";
+}
+
+bool UserSettings::getInt(const std::string& in_cKey, int& out_nValue) const
+{
+    std::string cValue;
+    if (!getString(in_cKey, cValue) || cValue.empty())
+        return false;
+    out_nValue = toNumber<int>(cValue);
+    return true;
+}
+
+bool UserSettings::getUInt64(const std::string& in_cKey, std::uint64_t& out_nValue) const
+{
+    std::string cValue;
+    if (!getString(in_cKey, cValue) || cValue.empty())
+        return false;
+    out_nValue = toNumber<std::uint64_t>(cValue);
+    return true;
+}
+
+bool UserSettings::remove(const std::string& in_cKey)
+{
+    tinyxml2::XMLElement* pItem = lookUp(in_cKey);
+    if (!pItem || !pItem->Parent())
+        return false;
+    pItem->Parent()->DeleteChild(pItem);
+    m_bChanged = true;
+    return true;
+}
+
+bool UserSettings::childKeys(const std::string& in_cKey, std::vector<std::string>& out_cKeys) const
+{
+    const size_t nSlash = in_cKey.rfind('/');
+    if (nSlash == std::string::npos)
+        return false;
+    const std::string cParent = in_cKey.substr(0, nSlash);
+    const tinyxml2::XMLElement* pItem = lookUp(cParent);
+    if (!pItem)
+        return false;
+    for (const tinyxml2::XMLElement* pChild = pItem->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement()) {
+        if (const char* pName = pChild->Attribute("name"))
+            out_cKeys.push_back(cParent + "/" + pName);
+    }
+    return !out_cKeys.empty();
+}
+
+tinyxml2::XMLElement* UserSettings::findItem(tinyxml2::XMLElement* in_pElement, const std::string& in_cKey, bool in_bCreate)
+{
+    tinyxml2::XMLElement* pElement = in_pElement;
+    size_t nStart = 0;
+    while (pElement) {
+        const size_t nSlash = in_cKey.find('/', nStart);
+        const std::string cHead = in_cKey.substr(nStart, nSlash == std::string::npos ? std::string::npos : nSlash - nStart);
+        tinyxml2::XMLElement* pItem = namedChild(pElement, "item", cHead.c_str());
+        if (!pItem && in_bCreate) {
+            pItem = pElement->InsertNewChildElement("item");
+            pItem->SetAttribute("name", cHead.c_str());
+            m_bChanged = true;
+        }
+        if (nSlash == std::string::npos)
+            return pItem;
+        pElement = pItem;
+        nStart = nSlash + 1;
+    }
+    return nullptr;
+}
+
+tinyxml2::XMLElement* UserSettings::lookUp(const std::string& in_cKey) const
+{
+    // Without creation, findItem changes nothing.
+    return const_cast<UserSettings*>(this)->findItem(m_pGroup, in_cKey, false);
+}
+
+void UserSettings::startFile()
+{
+    m_cDocument.Clear();
+    m_cDocument.SetBOM(true);
+    m_cDocument.InsertFirstChild(m_cDocument.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
+    m_cDocument.InsertEndChild(m_cDocument.NewElement("settings"));
+    m_bChanged = true;
+}
+
+void UserSettings::save()
+{
+    if (m_bChanged && !m_cPath.empty())
+        m_cDocument.SaveFile(m_cPath.c_str());
+}
+
+} // namespace File
+} // namespace Common
+} // namespace Morvanth

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Document.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Morvanth {
+namespace Common {
+namespace File {
+
+// Typed values under '/'-separated keys in one group of the XML file name + ".settings".
+// The file is merged back into what is on disk when the object is destroyed after a change.
+class UserSettings
+{
+public:
+    UserSettings();
+    virtual ~UserSettings();
+
+    UserSettings(const UserSettings&) = delete;
+    UserSettings& operator=(const UserSettings&) = delete;
+
+    // in_pName: path without extension (UTF-8). False only when the file has no "settings" root.
+    bool open(const char* in_pName, const char* in_pGroup);
+    bool isOpen() const;
+
+    bool getString(const std::string& in_cKey, std::string& out_cValue) const;
+    bool setString(const std::string& in_cKey, const std::string& in_cValue);
+    bool setBool(const std::string& in_cKey, bool in_bValue);
+    bool setInt(const std::string& in_cKey, int in_nValue);
+    bool setUInt64(const std::string& in_cKey, std::uint64_t in_nValue);
+    bool getBool(const std::string& in_cKey) const;
+    bool getInt(const std::string& in_cKey, int& out_nValue) const;
+    bool getUInt64(const std::string& in_cKey, std::uint64_t& out_nValue) const;
+    bool remove(const std::string& in_cKey);
+    // Appends key-up-to-the-last-'/' + "/" + name for every named child of that item.
+    bool childKeys(const std::string& in_cKey, std::vector<std::string>& out_cKeys) const;
+
+protected:
+    tinyxml2::XMLElement* findItem(tinyxml2::XMLElement* in_pElement, const std::string& in_cKey, bool in_bCreate);
+
+private:
+    tinyxml2::XMLElement* lookUp(const std::string& in_cKey) const;
+    void startFile();
+    void save();
+
+    std::string m_cPath;
+    Morvanth::XML::Document m_cDocument;
+    tinyxml2::XMLElement* m_pGroup;
+    bool m_bChanged;
+};
+
+} // namespace File
+} // namespace Common
+} // namespace Morvanth

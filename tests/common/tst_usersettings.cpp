@@ -1,0 +1,364 @@
+#include "common/UserSettings.h"
+
+#include <QtTest/QtTest>
+
+#include <limits>
+#include <memory>
+
+using Morvanth::Common::File::UserSettings;
+
+namespace {
+
+QByteArray readBytes(const QString& in_cPath)
+{
+    QFile cFile(in_cPath);
+    return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& in_cPath, const QByteArray& in_cData)
+{
+    QFile cFile(in_cPath);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    QCOMPARE(cFile.write(in_cData), qint64(in_cData.size()));
+}
+
+// Not in the written form (LF, not indented), so any write shows.
+const QByteArray s_existing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><group name=\"g\">"
+                              "<item name=\"a\">1</item><item name=\"b\"><item name=\"c\">2</item></item>"
+                              "</group></settings>\n";
+
+} // namespace
+
+class TestUserSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void newFile();
+    void written_data();
+    void written();
+    void storedText_data();
+    void storedText();
+    void typedRead_data();
+    void typedRead();
+    void subItemsBeforeText();
+    void childKeys_data();
+    void childKeys();
+    void roundTrip();
+    void notOpen();
+    void reopen();
+
+private:
+    QByteArray name(const char* in_pName) const;
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+};
+
+QByteArray TestUserSettings::name(const char* in_pName) const
+{
+    return QFile::encodeName(m_pDir->filePath(in_pName));
+}
+
+void TestUserSettings::init()
+{
+    m_pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_pDir->isValid());
+}
+
+void TestUserSettings::newFile()
+{
+    {
+        UserSettings cSettings;
+        QVERIFY(cSettings.open(name("cfg").constData(), "default"));
+        QVERIFY(cSettings.isOpen());
+        QVERIFY(cSettings.setString("settings/CallSiteLocation", "1"));
+    }
+    QCOMPARE(readBytes(m_pDir->filePath("cfg.settings")),
+             QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                        "<settings>\r\n"
+                        "    <group name=\"default\">\r\n"
+                        "        <item name=\"settings\">\r\n"
+                        "            <item name=\"CallSiteLocation\">1</item>\r\n"
+                        "        </item>\r\n"
+                        "    </group>\r\n"
+                        "</settings>\r\n"));
+}
+
+void TestUserSettings::written_data()
+{
+    QTest::addColumn<QByteArray>("file"); // null: no file
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("action"); // "set key=value", "remove key" or nothing
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("check"); // "key=value" or "!key", read back in the group afterwards
+
+    QTest::newRow("untouched") << s_existing << "g" << "" << true << false << "a=1";
+    QTest::newRow("same value") << s_existing << "g" << "set a=1" << true << false << "a=1";
+    QTest::newRow("different value") << s_existing << "g" << "set a=2" << true << true << "a=2";
+    QTest::newRow("new item") << s_existing << "g" << "set d/e=5" << true << true << "d/e=5";
+    QTest::newRow("new group") << s_existing << "h" << "" << true << true << "!a";
+    QTest::newRow("missing file") << QByteArray() << "g" << "" << true << true << "!a";
+    QTest::newRow("malformed file") << QByteArray("<settings><group") << "g" << "" << true << true << "!a";
+    QTest::newRow("lone removal") << s_existing << "g" << "remove b/c" << true << true << "!b/c";
+    QTest::newRow("removal of a missing key") << s_existing << "g" << "remove x" << true << false << "a=1";
+    QTest::newRow("wrong root") << QByteArray("<other><group name=\"g\"/></other>") << "g" << "set a=1" << false
+                                << false << "";
+}
+
+void TestUserSettings::written()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, group);
+    QFETCH(QString, action);
+    QFETCH(bool, opened);
+    QFETCH(bool, written);
+    QFETCH(QString, check);
+
+    const QString cPath = m_pDir->filePath("w.settings");
+    if (!file.isNull())
+        writeBytes(cPath, file);
+    {
+        UserSettings cSettings;
+        QCOMPARE(cSettings.open(name("w").constData(), group.toUtf8().constData()), opened);
+        const QString cArgument = action.section(' ', 1);
+        if (action.startsWith("set ")) {
+            QCOMPARE(cSettings.setString(cArgument.section('=', 0, 0).toStdString(),
+                                         cArgument.section('=', 1).toStdString()), opened);
+        } else if (action.startsWith("remove ")) {
+            QCOMPARE(cSettings.remove(cArgument.toStdString()), written);
+        }
+    }
+    QCOMPARE(readBytes(cPath) != file, written);
+    if (check.isEmpty())
+        return;
+
+    UserSettings cRead;
+    QVERIFY(cRead.open(name("w").constData(), group.toUtf8().constData()));
+    std::string cValue;
+    const bool bMissing = check.startsWith('!');
+    const std::string cKey = (bMissing ? check.mid(1) : check.section('=', 0, 0)).toStdString();
+    QCOMPARE(cRead.getString(cKey, cValue), !bMissing);
+    if (!bMissing)
+        QCOMPARE(QString::fromStdString(cValue), check.section('=', 1));
+}
+
+void TestUserSettings::storedText_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("bool true") << "bool" << "1" << "true";
+    QTest::newRow("bool false") << "bool" << "0" << "false";
+    QTest::newRow("negative int") << "int" << "-5" << "-5";
+    QTest::newRow("smallest int") << "int" << "-2147483648" << "-2147483648";
+    QTest::newRow("largest uint64") << "uint64" << "18446744073709551615" << "18446744073709551615";
+    QTest::newRow("text with markup") << "string" << "a<b>&\"c\"" << "a<b>&\"c\"";
+}
+
+void TestUserSettings::storedText()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    {
+        UserSettings cSettings;
+        QVERIFY(cSettings.open(name("t").constData(), "g"));
+        bool bSet = false;
+        if (kind == "bool")
+            bSet = cSettings.setBool("k", value == "1");
+        else if (kind == "int")
+            bSet = cSettings.setInt("k", value.toInt());
+        else if (kind == "uint64")
+            bSet = cSettings.setUInt64("k", value.toULongLong());
+        else
+            bSet = cSettings.setString("k", value.toStdString());
+        QVERIFY(bSet);
+    }
+    UserSettings cRead;
+    QVERIFY(cRead.open(name("t").constData(), "g"));
+    std::string cValue;
+    QVERIFY(cRead.getString("k", cValue));
+    QCOMPARE(QString::fromStdString(cValue), expected);
+}
+
+void TestUserSettings::typedRead_data()
+{
+    QTest::addColumn<QString>("text"); // null: key missing
+    QTest::addColumn<bool>("boolValue");
+    QTest::addColumn<bool>("intRead");
+    QTest::addColumn<int>("intValue");
+    QTest::addColumn<quint64>("uint64Value");
+
+    const quint64 nMax = std::numeric_limits<quint64>::max();
+    QTest::newRow("true") << "true" << true << true << 0 << quint64(0);
+    QTest::newRow("TRUE") << "TRUE" << false << true << 0 << quint64(0);
+    QTest::newRow("1") << "1" << false << true << 1 << quint64(1);
+    QTest::newRow("12abc") << "12abc" << false << true << 0 << quint64(0);
+    QTest::newRow("-5") << "-5" << false << true << -5 << quint64(0);
+    QTest::newRow("int overflow") << "2147483648" << false << true << 0 << quint64(2147483648u);
+    QTest::newRow("uint64 max") << "18446744073709551615" << false << true << 0 << nMax;
+    QTest::newRow("uint64 overflow") << "18446744073709551616" << false << true << 0 << quint64(0);
+    QTest::newRow("empty") << "" << false << false << 77 << quint64(77);
+    QTest::newRow("missing") << QString() << false << false << 77 << quint64(77);
+}
+
+void TestUserSettings::typedRead()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, boolValue);
+    QFETCH(bool, intRead);
+    QFETCH(int, intValue);
+    QFETCH(quint64, uint64Value);
+
+    UserSettings cSettings;
+    QVERIFY(cSettings.open(name("r").constData(), "g"));
+    if (!text.isNull())
+        QVERIFY(cSettings.setString("k", text.toStdString()));
+
+    QCOMPARE(cSettings.getBool("k"), boolValue);
+    int nInt = 77;
+    QCOMPARE(cSettings.getInt("k", nInt), intRead);
+    QCOMPARE(nInt, intValue);
+    std::uint64_t nUInt64 = 77;
+    QCOMPARE(cSettings.getUInt64("k", nUInt64), intRead);
+    QCOMPARE(quint64(nUInt64), uint64Value);
+}
+
+void TestUserSettings::subItemsBeforeText()
+{
+    {
+        UserSettings cSettings;
+        QVERIFY(cSettings.open(name("s").constData(), "g"));
+        QVERIFY(cSettings.setString("a/b", "x"));
+        QVERIFY(cSettings.setString("a", "y"));
+        QVERIFY(cSettings.setString("a", "y"));
+        std::string cValue;
+        QVERIFY(!cSettings.getString("a", cValue));
+        QVERIFY(cSettings.setString("e", ""));
+    }
+    QVERIFY(readBytes(m_pDir->filePath("s.settings"))
+                .contains("<item name=\"a\">\r\n            <item name=\"b\">x</item>yy</item>"));
+    UserSettings cRead;
+    QVERIFY(cRead.open(name("s").constData(), "g"));
+    std::string cValue;
+    QVERIFY(!cRead.getString("e", cValue));
+}
+
+void TestUserSettings::childKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("prefilled");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("a/") << "a/" << false << true << QStringList{"a/x", "a/y"};
+    QTest::newRow("last segment ignored") << "a/device." << false << true << QStringList{"a/x", "a/y"};
+    QTest::newRow("no slash") << "a" << false << false << QStringList();
+    QTest::newRow("deeper") << "a/x/" << false << true << QStringList{"a/x/z"};
+    QTest::newRow("no children") << "a/y/" << false << false << QStringList();
+    QTest::newRow("no children, list not empty") << "a/y/" << true << true << QStringList{"old"};
+    QTest::newRow("missing") << "b/" << false << false << QStringList();
+    QTest::newRow("empty segment") << "c//" << false << true << QStringList{"c//d"};
+}
+
+void TestUserSettings::childKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, prefilled);
+    QFETCH(bool, result);
+    QFETCH(QStringList, expected);
+
+    UserSettings cSettings;
+    QVERIFY(cSettings.open(name("c").constData(), "g"));
+    QVERIFY(cSettings.setString("a/x/z", "1"));
+    QVERIFY(cSettings.setString("a/y", "2"));
+    QVERIFY(cSettings.setString("c//d", "3"));
+
+    std::vector<std::string> cKeys;
+    if (prefilled)
+        cKeys.push_back("old");
+    QCOMPARE(cSettings.childKeys(key.toStdString(), cKeys), result);
+    QStringList cList;
+    for (const std::string& cKey : cKeys)
+        cList << QString::fromStdString(cKey);
+    QCOMPARE(cList, expected);
+}
+
+void TestUserSettings::roundTrip()
+{
+    const quint64 nMax = std::numeric_limits<quint64>::max();
+    {
+        UserSettings cFirst;
+        QVERIFY(cFirst.open(name("rt").constData(), "one"));
+        QVERIFY(cFirst.setString("watches/0/name", "x"));
+        QVERIFY(cFirst.setBool("flags/on", true));
+        QVERIFY(cFirst.setInt("watches/number", 3));
+        QVERIFY(cFirst.setUInt64("big", nMax));
+        QVERIFY(cFirst.setString("a//b", "empty segment"));
+    }
+    {
+        UserSettings cSecond;
+        QVERIFY(cSecond.open(name("rt").constData(), "one"));
+        int nNumber = 0;
+        QVERIFY(cSecond.getInt("watches/number", nNumber));
+        QCOMPARE(nNumber, 3);
+        QVERIFY(cSecond.setInt("watches/number", 4));
+        QVERIFY(cSecond.remove("flags"));
+        QVERIFY(cSecond.open(name("rt").constData(), "two"));
+        QVERIFY(cSecond.setString("k", "v"));
+    }
+    UserSettings cThird;
+    QVERIFY(cThird.open(name("rt").constData(), "one"));
+    std::string cValue;
+    QVERIFY(cThird.getString("watches/0/name", cValue));
+    QCOMPARE(cValue, std::string("x"));
+    int nNumber = 0;
+    QVERIFY(cThird.getInt("watches/number", nNumber));
+    QCOMPARE(nNumber, 4);
+    QVERIFY(!cThird.getBool("flags/on"));
+    std::uint64_t nBig = 0;
+    QVERIFY(cThird.getUInt64("big", nBig));
+    QCOMPARE(quint64(nBig), nMax);
+    QVERIFY(cThird.getString("a//b", cValue));
+    QCOMPARE(cValue, std::string("empty segment"));
+    QVERIFY(cThird.open(name("rt").constData(), "two"));
+    QVERIFY(cThird.getString("k", cValue));
+    QCOMPARE(cValue, std::string("v"));
+}
+
+void TestUserSettings::notOpen()
+{
+    UserSettings cSettings;
+    std::string cValue;
+    std::vector<std::string> cKeys;
+    QVERIFY(!cSettings.isOpen());
+    QVERIFY(!cSettings.setString("a", "1"));
+    QVERIFY(!cSettings.getString("a", cValue));
+    QVERIFY(!cSettings.remove("a"));
+    QVERIFY(!cSettings.childKeys("a/", cKeys));
+}
+
+void TestUserSettings::reopen()
+{
+    writeBytes(m_pDir->filePath("bad.settings"), "<other/>");
+    UserSettings cSettings;
+    QVERIFY(cSettings.open(name("good").constData(), "g"));
+    QVERIFY(cSettings.setString("a", "1"));
+    // The group of the earlier file is gone with its tree.
+    QVERIFY(!cSettings.open(name("bad").constData(), "g"));
+    QVERIFY(cSettings.isOpen());
+    QVERIFY(!cSettings.setString("a", "2"));
+
+    UserSettings cRead;
+    QVERIFY(cRead.open(name("good").constData(), "g"));
+    std::string cValue;
+    QVERIFY(cRead.getString("a", cValue));
+    QCOMPARE(cValue, std::string("1"));
+}
+
+QTEST_APPLESS_MAIN(TestUserSettings)
+#include "tst_usersettings.moc"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "config/DevkitManager.h"
+
+#include <string>
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
+
+namespace Morvanth::Config {
+
+// The merged description tree of a kit folder ("sdk.xml", "custom.xml" and the files of the extension
+// folders it names), or null when no readable description with <root> exists. The extension paths
+// are resolved with the manager's root alias list. The caller owns the result.
+DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
+                                    const std::string& in_cFolder);
+
+// Merges the children of the source element into the destination element, following each element's
+// "type" attribute; new nodes are created in the given document.
+void mergeExtension(tinyxml2::XMLDocument& in_cDocument, tinyxml2::XMLElement* in_pSource,
+                    tinyxml2::XMLElement* in_pDestination);
+
+} // namespace Morvanth::Config

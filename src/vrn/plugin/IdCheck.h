@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+namespace Morvanth::Helper {
+
+// Machine identity text and the table of environment switches, one of which drives debugLogEnabled.
+class IdCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    IdCheck();
+    ~IdCheck() override;
+
+    static IdCheck* instance();
+
+    QString identityText() const;
+
+    void registerSwitch(const QString& in_cName);
+    bool setLogSwitch(const QString& in_cName);
+    bool isSwitchOn(const QString& in_cName);
+    bool isLogSwitchOn();
+    bool setSwitch(const QString& in_cName, bool in_bOn);
+    void refreshSwitches();
+
+    // 64-bit machine value of a machine id text: its first 16 hexadecimal digits, or a digest of
+    // the text when it does not begin with 16 of them; 0 for an empty text.
+    static quint64 machineValue(const QString& in_cMachineId);
+
+private:
+    static bool readSwitch(const QString& in_cName);
+
+    static IdCheck* s_pInstance;
+
+    QString m_cIdentity;
+    QString m_cLogSwitch;
+    QHash<QString, bool> m_cSwitches;
+};
+
+} // namespace Morvanth::Helper

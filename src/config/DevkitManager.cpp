@@ -3,6 +3,7 @@
 #include "config/ElementText.h"
 #include "config/KitChecksum.h"
 #include "config/KitDescription.h"
+#include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 #include "config/XMLdocument.h"
 #include "vrn/plugin/DebugLog.h"
@@ -296,11 +297,18 @@ std::size_t DevkitManager::blockCount(Pool in_nPool) const
     return target.blocks.size();
 }
 
-DevkitManager::XMLdocument* DevkitManager::loadFile(const std::string& in_cPath, LockList& in_cLocks)
+DevkitManager::XMLdocument* DevkitManager::loadFile(const std::string& in_cPath, LockList& in_cLocks,
+                                                    KitFileCache* in_pCache)
 {
     auto document = std::make_unique<XMLdocument>(in_cPath);
-    if (document->load() != tinyxml2::XML_SUCCESS)
+    if (in_pCache) {
+        const KitFileCache::File& file = in_pCache->file(in_cPath);
+        if (!file.parsed)
+            return nullptr;
+        document->copyFrom(file.document);
+    } else if (document->load() != tinyxml2::XML_SUCCESS) {
         return nullptr;
+    }
     collectLocks(document->root(), in_cLocks);
     return document.release();
 }
@@ -436,38 +444,47 @@ int DevkitManager::getInfo(XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_p
     return result;
 }
 
+// One kitInfo call: the files it has read, and the folders whose records are being read (a folder met
+// again while its own extensions are read is not read a second time).
+struct DevkitManager::KitReading
+{
+    KitFileCache cache;
+    FolderList folders;
+};
+
 int DevkitManager::kitInfo(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo)
 {
-    FolderList reading;
+    KitReading reading;
     return readKit(in_cFolder, in_cLocks, in_bStrict, in_pInfo, reading);
 }
 
 int DevkitManager::readKit(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo,
-                           FolderList& in_cReading)
+                           KitReading& in_cReading)
 {
     const std::string key = folderKey(in_cFolder);
-    if (std::find(in_cReading.begin(), in_cReading.end(), key) != in_cReading.end())
+    FolderList& folders = in_cReading.folders;
+    if (std::find(folders.begin(), folders.end(), key) != folders.end())
         return DK_FAILED;
-    std::unique_ptr<XMLdocument> tree(loadKit(*this, in_cLocks, in_cFolder));
+    std::unique_ptr<XMLdocument> tree(loadKit(*this, in_cLocks, in_cFolder, &in_cReading.cache));
     if (!tree)
         return DK_FAILED;
     const int result = getInfo(tree.get(), in_bStrict, in_pInfo);
     if (result != DK_OK)
         return result;
     bool ok = false;
-    const bool found = verifyKitChecksums(in_cFolder, in_cFolder, in_cLocks, ok);
+    const bool found = verifyKitChecksums(in_cFolder, in_cFolder, in_cLocks, ok, &in_cReading.cache);
     in_pInfo->flags |= found && ok ? DK_FLAG_VALID : DK_FLAG_CHANGED;
     FolderList extensions;
     extensionFolders(in_cFolder, tree.get(), extensions);
     tree.reset();
-    in_cReading.push_back(key);
+    folders.push_back(key);
     readExtensions(extensions, in_cLocks, in_pInfo, in_cReading);
-    in_cReading.pop_back();
+    folders.pop_back();
     return result;
 }
 
 void DevkitManager::readExtensions(const FolderList& in_cFolders, LockList& in_cLocks, DK_INFO* in_pKit,
-                                   FolderList& in_cReading)
+                                   KitReading& in_cReading)
 {
     bool spoiled = false;
     DK_INFO* tail = in_pKit;

@@ -16,6 +16,8 @@ class XMLElement;
 
 namespace Morvanth::Config {
 
+class KitFileCache;
+
 // Owner of every result handed out by the kit functions, and of the root alias list of the
 // current loading call.
 class DevkitManager
@@ -45,7 +47,8 @@ public:
     void setRoots(const DK_LIST* in_pRoots) { m_pRoots = in_pRoots; }
     const DK_LIST* roots() const { return m_pRoots; }
 
-    static XMLdocument* loadFile(const std::string& in_cPath, LockList& in_cLocks);
+    // With a cache, the file is taken from it (read there once).
+    static XMLdocument* loadFile(const std::string& in_cPath, LockList& in_cLocks, KitFileCache* in_pCache = nullptr);
     static bool collectLocks(const tinyxml2::XMLElement* in_pRoot, LockList& in_cLocks);
     static bool definesLockedUri(const tinyxml2::XMLElement* in_pElement, const std::string& in_cPrefix,
                                  const LockList& in_cLocks);
@@ -65,10 +68,10 @@ private:
 
     ResultPool& pool(Pool in_nPool) const;
     std::string extensionPath(const std::string& in_cFolder, const std::string& in_cText) const;
+    struct KitReading;
     int readKit(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo,
-                FolderList& in_cReading);
-    void readExtensions(const FolderList& in_cFolders, LockList& in_cLocks, DK_INFO* in_pKit,
-                        FolderList& in_cReading);
+                KitReading& in_cReading);
+    void readExtensions(const FolderList& in_cFolders, LockList& in_cLocks, DK_INFO* in_pKit, KitReading& in_cReading);
     void releaseChain(DK_INFO* in_pInfo);
 
     mutable std::array<ResultPool, 5> m_cPools;

@@ -1,5 +1,6 @@
 #include "config/KitChecksum.h"
 
+#include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 
 #include <QCryptographicHash>
@@ -156,10 +157,12 @@ bool verifyFileChecksum(const std::string& in_cKitFolder, const std::string& in_
 }
 
 bool verifyKitChecksums(const std::string& in_cKitFolder, const std::string& in_cFolder,
-                        DevkitManager::LockList& in_cLocks, bool& in_bOk)
+                        DevkitManager::LockList& in_cLocks, bool& in_bOk, KitFileCache* in_pCache)
 {
+    KitFileCache ownCache;
+    KitFileCache& cache = in_pCache ? *in_pCache : ownCache;
     in_bOk = true;
-    const std::vector<std::string> files = listDescriptionFiles(in_cFolder);
+    const std::vector<std::string>& files = cache.descriptionFiles(in_cFolder);
     if (files.empty())
         return false;
     for (const std::string& path : files) {
@@ -167,14 +170,13 @@ bool verifyKitChecksums(const std::string& in_cKitFolder, const std::string& in_
             break;
         if (path.find("custom.xml") != std::string::npos || path.find(".unchecked.xml") != std::string::npos)
             continue;
-        const std::string text = readDescriptionText(path);
-        tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-        if (text.empty() || document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        const KitFileCache::File& file = cache.file(path);
+        if (!file.parsed)
             continue;
-        const XMLElement* root = document.FirstChildElement("root");
+        const XMLElement* root = file.document.FirstChildElement("root");
         DevkitManager::collectLocks(root, in_cLocks);
         if (in_cLocks.empty() || DevkitManager::definesLockedUri(root, "kit://", in_cLocks))
-            in_bOk = ChecksumTest(in_cKitFolder).verifyText(path, text, &document);
+            in_bOk = ChecksumTest(in_cKitFolder).verifyText(path, file.text, &file.document);
     }
     return true;
 }

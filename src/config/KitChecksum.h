@@ -36,7 +36,8 @@ bool verifyFileChecksum(const std::string& in_cKitFolder, const std::string& in_
 
 // Tests the description files directly in a folder (only those that define a locked URI once locks
 // are known); ok tells whether every tested file verified. False when the folder holds no "*.xml" file.
+// A cache shared with the loading spares reading the files again.
 bool verifyKitChecksums(const std::string& in_cKitFolder, const std::string& in_cFolder,
-                        DevkitManager::LockList& in_cLocks, bool& in_bOk);
+                        DevkitManager::LockList& in_cLocks, bool& in_bOk, KitFileCache* in_pCache = nullptr);
 
 } // namespace Morvanth::Config

@@ -3,6 +3,7 @@
 #include "config/ElementText.h"
 #include "config/KitChecksum.h"
 #include "config/KitDescription.h"
+#include "config/KitFileCache.h"
 #include "config/XMLdocument.h"
 
 #include <cctype>
@@ -42,10 +43,11 @@ int matchUuid(const DevkitManager::XMLdocument& in_cTree, const char* in_pUuid)
 int check(DevkitManager& in_cManager, const std::string& in_cFolder, const char* in_pUuid, bool in_bVerify)
 {
     DevkitManager::LockList locks;
+    KitFileCache cache;
     bool ok = false;
-    if (in_bVerify && (!verifyKitChecksums(in_cFolder, in_cFolder, locks, ok) || !ok))
+    if (in_bVerify && (!verifyKitChecksums(in_cFolder, in_cFolder, locks, ok, &cache) || !ok))
         return DK_CHECKSUM;
-    const std::unique_ptr<DevkitManager::XMLdocument> tree(loadKit(in_cManager, locks, in_cFolder));
+    const std::unique_ptr<DevkitManager::XMLdocument> tree(loadKit(in_cManager, locks, in_cFolder, &cache));
     if (!tree)
         return DK_FAILED;
     int result = matchUuid(*tree, in_pUuid);
@@ -54,7 +56,7 @@ int check(DevkitManager& in_cManager, const std::string& in_cFolder, const char*
     DevkitManager::FolderList folders;
     in_cManager.extensionFolders(in_cFolder, tree.get(), folders);
     for (const std::string& folder : folders) {
-        verifyKitChecksums(in_cFolder, folder, locks, ok);
+        verifyKitChecksums(in_cFolder, folder, locks, ok, &cache);
         if (!ok)
             return DK_CHECKSUM;
     }

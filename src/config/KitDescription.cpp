@@ -1,13 +1,16 @@
 #include "config/KitDescription.h"
 
+#include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 #include "config/XMLdocument.h"
 
 #include <tinyxml2.h>
 
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
+using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;
 
@@ -16,6 +19,8 @@ namespace Morvanth::Config {
 namespace {
 
 enum class MergeType { Add, Merge, Replace };
+
+constexpr char kType[] = "type";
 
 MergeType mergeType(const char* in_pValue)
 {
@@ -28,13 +33,32 @@ MergeType mergeType(const char* in_pValue)
     return value == "replace" ? MergeType::Replace : MergeType::Add;
 }
 
-// The first child of the destination with the element's name whose attribute values equal the element's,
-// position by position.
+const XMLAttribute* nextAttribute(const XMLAttribute* in_pAttribute)
+{
+    while (in_pAttribute && std::strcmp(in_pAttribute->Name(), kType) == 0)
+        in_pAttribute = in_pAttribute->Next();
+    return in_pAttribute;
+}
+
+// Same element name, same number of attributes and equal values position by position (names are not
+// compared); the source element's "type" attribute does not count.
+bool shallowEqual(const XMLElement* in_pCandidate, const XMLElement* in_pElement)
+{
+    if (std::strcmp(in_pCandidate->Name(), in_pElement->Name()) != 0)
+        return false;
+    const XMLAttribute* a = in_pCandidate->FirstAttribute();
+    const XMLAttribute* b = nextAttribute(in_pElement->FirstAttribute());
+    for (; a && b; a = a->Next(), b = nextAttribute(b->Next()))
+        if (std::strcmp(a->Value(), b->Value()) != 0)
+            return false;
+    return !a && !b;
+}
+
 XMLElement* findMatch(XMLElement* in_pDestination, const XMLElement* in_pElement)
 {
     for (XMLElement* candidate = in_pDestination->FirstChildElement(in_pElement->Name()); candidate;
          candidate = candidate->NextSiblingElement(in_pElement->Name()))
-        if (candidate->ShallowEqual(in_pElement))
+        if (shallowEqual(candidate, in_pElement))
             return candidate;
     return nullptr;
 }
@@ -44,51 +68,64 @@ bool isSkipped(const std::string& in_cPath, const std::string& in_cSdk, const st
     return in_cPath == in_cSdk || in_cPath == in_cCustom || in_cPath.find(".unchecked.xml") != std::string::npos;
 }
 
+const XMLElement* rootOf(const tinyxml2::XMLDocument& in_cDocument)
+{
+    return in_cDocument.FirstChildElement("root");
+}
+
 struct KitLoad
 {
     DevkitManager& manager;
     DevkitManager::LockList& locks;
+    KitFileCache& cache;
     std::string folder;
     std::string sdkPath;
     std::string customPath;
     std::unique_ptr<DevkitManager::XMLdocument> tree;
     XMLElement* destination = nullptr;
 
+    const tinyxml2::XMLDocument* source(const std::string& in_cPath);
     void loadMain();
     void readFolder(const std::string& in_cFolder);
     void readExtensionFolders();
 };
 
+// A description file to merge, with its locks added.
+const tinyxml2::XMLDocument* KitLoad::source(const std::string& in_cPath)
+{
+    const KitFileCache::File& file = cache.file(in_cPath);
+    if (!file.parsed)
+        return nullptr;
+    DevkitManager::collectLocks(rootOf(file.document), locks);
+    return &file.document;
+}
+
 void KitLoad::loadMain()
 {
-    tree.reset(DevkitManager::loadFile(sdkPath, locks));
+    tree.reset(DevkitManager::loadFile(sdkPath, locks, &cache));
     destination = tree ? tree->root() : nullptr;
     if (!destination) {
         tree.reset();
         return;
     }
-    std::unique_ptr<DevkitManager::XMLdocument> custom(DevkitManager::loadFile(customPath, locks));
-    if (!custom)
-        return;
-    XMLElement* element = destination->InsertEndChild(tree->NewElement("custom"))->ToElement();
-    mergeExtension(*tree, custom->root(), element);
+    if (const tinyxml2::XMLDocument* custom = source(customPath)) {
+        XMLElement* element = destination->InsertEndChild(tree->NewElement("custom"))->ToElement();
+        mergeExtension(*tree, rootOf(*custom), element);
+    }
 }
 
 void KitLoad::readFolder(const std::string& in_cFolder)
 {
-    for (const std::string& path : listDescriptionFiles(in_cFolder)) {
+    for (const std::string& path : cache.descriptionFiles(in_cFolder)) {
         if (isSkipped(path, sdkPath, customPath))
             continue;
         if (tree && !destination)
             return;
-        std::unique_ptr<DevkitManager::XMLdocument> document(DevkitManager::loadFile(path, locks));
-        if (!document)
-            continue;
         if (!tree) {
-            tree = std::move(document);
-            destination = tree->root();
-        } else if (XMLElement* source = document->root()) {
-            mergeExtension(*tree, source, destination);
+            tree.reset(DevkitManager::loadFile(path, locks, &cache));
+            destination = tree ? tree->root() : nullptr;
+        } else if (const tinyxml2::XMLDocument* document = source(path)) {
+            mergeExtension(*tree, rootOf(*document), destination);
         }
     }
 }
@@ -114,29 +151,27 @@ void KitLoad::readExtensionFolders()
 } // namespace
 
 DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
-                                    const std::string& in_cFolder)
+                                    const std::string& in_cFolder, KitFileCache* in_pCache)
 {
-    KitLoad load{in_cManager, in_cLocks, in_cFolder, joinPath(in_cFolder, "sdk.xml"),
+    KitFileCache ownCache;
+    KitLoad load{in_cManager, in_cLocks, in_pCache ? *in_pCache : ownCache, in_cFolder, joinPath(in_cFolder, "sdk.xml"),
                  joinPath(in_cFolder, "custom.xml"), nullptr, nullptr};
     load.loadMain();
     load.readExtensionFolders();
     if (!load.tree)
         return nullptr;
-    load.tree->SaveFile(mergeDumpPath(in_cFolder).c_str(), true);
+    writeMergeDump(*load.tree, mergeDumpPath(in_cFolder));
     return load.destination ? load.tree.release() : nullptr;
 }
 
-void mergeExtension(tinyxml2::XMLDocument& in_cDocument, XMLElement* in_pSource, XMLElement* in_pDestination)
+void mergeExtension(tinyxml2::XMLDocument& in_cDocument, const XMLElement* in_pSource, XMLElement* in_pDestination)
 {
     if (!in_pSource || !in_pDestination)
         return;
-    for (XMLNode* node = in_pSource->FirstChild(); node; node = node->NextSibling()) {
-        XMLElement* element = node->ToElement();
-        MergeType type = MergeType::Add;
-        if (const char* value = element ? element->Attribute("type") : nullptr) {
-            type = mergeType(value);
-            element->DeleteAttribute("type");
-        }
+    for (const XMLNode* node = in_pSource->FirstChild(); node; node = node->NextSibling()) {
+        const XMLElement* element = node->ToElement();
+        const char* value = element ? element->Attribute(kType) : nullptr;
+        const MergeType type = value ? mergeType(value) : MergeType::Add;
         if (type != MergeType::Add) {
             if (XMLElement* match = findMatch(in_pDestination, element)) {
                 if (type == MergeType::Merge) {
@@ -147,8 +182,11 @@ void mergeExtension(tinyxml2::XMLDocument& in_cDocument, XMLElement* in_pSource,
             }
         }
         XMLNode* copy = in_pDestination->InsertEndChild(node->ShallowClone(&in_cDocument));
-        if (element)
+        if (element) {
+            if (value)
+                copy->ToElement()->DeleteAttribute(kType);
             mergeExtension(in_cDocument, element, copy->ToElement());
+        }
     }
 }
 

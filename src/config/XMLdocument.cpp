@@ -22,4 +22,11 @@ tinyxml2::XMLError DevkitManager::XMLdocument::load()
     return result;
 }
 
+void DevkitManager::XMLdocument::copyFrom(const tinyxml2::XMLDocument& in_cDocument)
+{
+    in_cDocument.DeepCopy(this);
+    SetBOM(in_cDocument.HasBOM());
+    m_bLoaded = true;
+}
+
 } // namespace Morvanth::Config

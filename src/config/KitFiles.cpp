@@ -1,5 +1,6 @@
 #include "config/KitFiles.h"
 
+#include "common/FileFunctions.h"
 #include "platform/ProgramName.h"
 
 #include <QDir>
@@ -14,16 +15,11 @@
 namespace Morvanth::Config {
 
 namespace {
-std::vector<std::string> listEntries(const std::string& in_cFolder, const QStringList& in_cFilters,
-                                     QDir::Filters in_nFilters)
+// The folder without a final '/', so that the listed paths read folder + '/' + name.
+std::string withoutFinalSlash(const std::string& in_cFolder)
 {
-    std::vector<std::string> paths;
-    const QDir dir(QString::fromStdString(in_cFolder));
-    const QStringList names = dir.entryList(in_cFilters, in_nFilters, QDir::Name | QDir::IgnoreCase);
-    paths.reserve(names.size());
-    for (const QString& name : names)
-        paths.push_back(joinPath(in_cFolder, name.toStdString()));
-    return paths;
+    return in_cFolder.size() > 1 && in_cFolder.back() == '/' ? in_cFolder.substr(0, in_cFolder.size() - 1)
+                                                              : in_cFolder;
 }
 } // namespace
 
@@ -36,12 +32,16 @@ std::string joinPath(const std::string& in_cFolder, const std::string& in_cName)
 
 std::vector<std::string> listDescriptionFiles(const std::string& in_cFolder)
 {
-    return listEntries(in_cFolder, {QStringLiteral("*.xml")}, QDir::Files);
+    std::vector<std::string> files;
+    Common::File::findFiles(withoutFinalSlash(in_cFolder), "*.xml", files);
+    return files;
 }
 
 std::vector<std::string> listSubFolders(const std::string& in_cFolder)
 {
-    return listEntries(in_cFolder, {}, QDir::Dirs | QDir::NoDotAndDotDot);
+    std::vector<std::string> folders;
+    Common::File::listFolders(withoutFinalSlash(in_cFolder), folders);
+    return folders;
 }
 
 std::string mergeDumpPath(const std::string& in_cFolder)

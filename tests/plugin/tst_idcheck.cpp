@@ -22,8 +22,6 @@ private slots:
     void refreshLeavesFlag();
     void singleton();
     void identityText();
-    void machineValue_data();
-    void machineValue();
 };
 
 void IdCheckTest::cleanup()
@@ -139,31 +137,9 @@ void IdCheckTest::singleton()
 void IdCheckTest::identityText()
 {
     IdCheck check;
-    const QString expected = QHostInfo::localDomainName() + ':'
-                             + QString::number(IdCheck::machineValue(Platform::machineId()), 16);
+    const QString expected = QHostInfo::localDomainName() + ':' + QString::number(Platform::MachineId::value(), 16);
     QCOMPARE(check.identityText(), expected);
     QVERIFY(QRegularExpression("^[^:]*:[0-9a-f]+$").match(expected).hasMatch());
-}
-
-void IdCheckTest::machineValue_data()
-{
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<quint64>("value");
-    QTest::newRow("machine id") << "0000000000001a2b9f00aa00bb00cc00" << quint64(0x1a2b);
-    QTest::newRow("upper case") << "FFFFFFFFFFFFFFFF" << quint64(0xffffffffffffffffULL);
-    QTest::newRow("empty") << "" << quint64(0);
-}
-
-void IdCheckTest::machineValue()
-{
-    QFETCH(QString, id);
-    QFETCH(quint64, value);
-    QCOMPARE(IdCheck::machineValue(id), value);
-    QCOMPARE(QString::number(IdCheck::machineValue("0000000000001a2b"), 16), QString("1a2b"));
-    // Not 16 hexadecimal digits: a stable digest of the text.
-    QVERIFY(IdCheck::machineValue("0x00000000001a2b") != 0x1a2b);
-    QCOMPARE(IdCheck::machineValue("workstation"), IdCheck::machineValue("workstation"));
-    QVERIFY(IdCheck::machineValue("workstation") != IdCheck::machineValue("workstation2"));
 }
 
 QTEST_GUILESS_MAIN(IdCheckTest)

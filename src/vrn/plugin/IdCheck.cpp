@@ -3,11 +3,7 @@
 #include "platform/MachineId.h"
 #include "vrn/plugin/DebugLog.h"
 
-#include <QCryptographicHash>
 #include <QHostInfo>
-#include <QtEndian>
-
-#include <algorithm>
 
 namespace Morvanth::Helper {
 
@@ -17,8 +13,7 @@ IdCheck::IdCheck()
 {
     delete s_pInstance;
     s_pInstance = this;
-    m_cIdentity = QHostInfo::localDomainName() + QLatin1Char(':')
-                  + QString::number(machineValue(Platform::machineId()), 16);
+    m_cIdentity = QHostInfo::localDomainName() + QLatin1Char(':') + QString::number(Platform::MachineId::value(), 16);
 }
 
 IdCheck::~IdCheck()
@@ -80,21 +75,6 @@ void IdCheck::refreshSwitches()
 {
     for (auto it = m_cSwitches.begin(); it != m_cSwitches.end(); ++it)
         it.value() = readSwitch(it.key());
-}
-
-quint64 IdCheck::machineValue(const QString& in_cMachineId)
-{
-    if (in_cMachineId.isEmpty())
-        return 0;
-    const QString head = in_cMachineId.left(16);
-    const bool hex = head.size() == 16 && std::all_of(head.begin(), head.end(), [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-               || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-    });
-    if (hex)
-        return head.toULongLong(nullptr, 16);
-    const QByteArray digest = QCryptographicHash::hash(in_cMachineId.toUtf8(), QCryptographicHash::Md5);
-    return qFromBigEndian<quint64>(digest.constData());
 }
 
 bool IdCheck::readSwitch(const QString& in_cName)

@@ -26,10 +26,6 @@ public:
     bool setSwitch(const QString& in_cName, bool in_bOn);
     void refreshSwitches();
 
-    // 64-bit machine value of a machine id text: its first 16 hexadecimal digits, or a digest of
-    // the text when it does not begin with 16 of them; 0 for an empty text.
-    static quint64 machineValue(const QString& in_cMachineId);
-
 private:
     static bool readSwitch(const QString& in_cName);
 

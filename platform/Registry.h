@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+
+// The registry: keys under two roots, each in a 32-bit and a 64-bit view, holding string and number values.
+// Keys are reached with RegistryKey, changes of a key's subtree with RegistryWatch or RegistryWatcher.
+//
+// Linux: one JSON file holds both views (the two views are independent stores). The file is
+// $ZELK_REGISTRY_FILE when that variable is set and not empty (read at every open; a relative path is taken
+// from the current folder), else <GenericConfigLocation>/zelk/registry.json. Its form:
+//
+//   { "format": "zelk-registry", "version": 1,
+//     "views": { "32": { "HKEY_CURRENT_USER": KEY, "HKEY_LOCAL_MACHINE": KEY }, "64": { ... } } }
+//   KEY   = { "name": TEXT, "values": [ VALUE, ... ], "keys": [ KEY, ... ] }   (no "name" on the four roots;
+//                                                                            "values", "keys" may be left out)
+//   VALUE = { "name": TEXT, "string": TEXT }  or  { "name": TEXT, "number": "<unsigned decimal, 64 bits>" }
+//
+// Key names are not empty and hold no '\'; names of the sub-keys of a key, and of its values, differ without
+// regard to ASCII case. Members not listed here are ignored (and dropped on the next write). A file that breaks
+// any of these rules is corrupt: it reads as an empty store, and the next write moves it to <file>.corrupt and
+// writes a new one. A missing file reads as an empty store.
+// Writers hold an exclusive flock on <file>.lock around read-modify-write and replace the file by renaming a
+// finished temporary file over it, so readers (who take no lock) always see a whole file.
+class Registry
+{
+public:
+    enum Root { CurrentUser, LocalMachine };
+    enum View { View32, View64 };
+    enum StoreStatus { StoreMissing, StoreOk, StoreCorrupt, StoreUnreadable };
+
+    // The store file that keys opened now use (absolute path).
+    static QString storeFile();
+    static QString defaultStoreFile();
+    static StoreStatus storeStatus(const QString& in_cFile);
+
+    // "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE".
+    static QString rootName(Root in_nRoot);
+    // "32", "64".
+    static QString viewName(View in_nView);
+};
+
+} // namespace Platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/RegistryKey.h"
+
+#include <memory>
+
+namespace Platform {
+
+// Watches a key's subtree for sub-keys being added or removed (changes of values do not count), like a
+// registry change notification: once a change is seen, hasChanged() stays true until rearm().
+// Only the net change counts: a sub-key added and removed again between two tests is no change.
+// hasChanged() never blocks; without a change in the store file since the last test it does not read the store.
+// One watch serves one thread at a time (RegistryKey operations may run on any number of threads).
+// A watched key that is deleted counts as a change; so does its coming back.
+//
+// Linux: an inotify watch on the store's folder; events on the store file make the next test read the store
+// and compare the subtree's key names with those taken when the watch was armed.
+class RegistryWatch
+{
+public:
+    RegistryWatch();
+    ~RegistryWatch();
+    RegistryWatch(const RegistryWatch&) = delete;
+    RegistryWatch& operator=(const RegistryWatch&) = delete;
+
+    // Starts watching (again) the subtree of an open key; false when the key is not open or gone, or the
+    // store's folder cannot be watched.
+    bool arm(const RegistryKey& in_cKey);
+    void disarm();
+    bool isArmed() const;
+
+    bool hasChanged();
+    // Takes the present subtree as the new state to compare with; false when not armed.
+    bool rearm();
+
+    // A descriptor that becomes readable when the store's folder changed (-1 when not armed); unique in the
+    // process while armed, so it can serve as the watch's handle.
+    int handle() const;
+
+private:
+    class Private;
+    std::unique_ptr<Private> m_pPrivate;
+};
+
+} // namespace Platform

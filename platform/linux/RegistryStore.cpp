@@ -1,0 +1,188 @@
+#include "platform/linux/RegistryStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <mutex>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+const QString g_cFormat = QStringLiteral("zelk-registry");
+const int g_nVersion = 1;
+
+struct Cache
+{
+    std::mutex mutex;
+    QString file;
+    QByteArray bytes;
+    RegistryStore::Snapshot snapshot;
+};
+
+Cache& cache()
+{
+    static Cache s_cCache;
+    return s_cCache;
+}
+
+// Reads the whole file; false with errno set when it cannot be opened or read.
+bool readFile(const QString& in_cFile, QByteArray& out_cBytes)
+{
+    const int fd = ::open(QFile::encodeName(in_cFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    out_cBytes.clear();
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return n == 0;
+        }
+        out_cBytes.append(buffer, int(n));
+    }
+}
+
+int lockStore(const QString& in_cFile)
+{
+    const int fd = ::open(QFile::encodeName(in_cFile + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+} // namespace
+
+QStringList RegistryStore::rootPath(Registry::Root in_nRoot, Registry::View in_nView)
+{
+    return {Registry::viewName(in_nView), Registry::rootName(in_nRoot)};
+}
+
+RegistryNode RegistryStore::emptyTree()
+{
+    RegistryNode tree;
+    for (Registry::View view : {Registry::View32, Registry::View64}) {
+        for (Registry::Root root : {Registry::CurrentUser, Registry::LocalMachine})
+            tree.ensure(rootPath(root, view));
+    }
+    return tree;
+}
+
+RegistryStore::Snapshot RegistryStore::parse(const QByteArray& in_cBytes)
+{
+    Snapshot snapshot;
+    snapshot.status = Registry::StoreCorrupt;
+    snapshot.tree = std::make_shared<const RegistryNode>(emptyTree());
+    QJsonParseError error;
+    const QJsonObject top = QJsonDocument::fromJson(in_cBytes, &error).object();
+    if (error.error != QJsonParseError::NoError || top.value(QStringLiteral("format")).toString() != g_cFormat
+        || top.value(QStringLiteral("version")) != QJsonValue(g_nVersion))
+        return snapshot;
+    const QJsonObject views = top.value(QStringLiteral("views")).toObject();
+    auto tree = std::make_shared<RegistryNode>(emptyTree());
+    for (Registry::View view : {Registry::View32, Registry::View64}) {
+        const QJsonObject roots = views.value(Registry::viewName(view)).toObject();
+        for (Registry::Root root : {Registry::CurrentUser, Registry::LocalMachine}) {
+            const QJsonValue key = roots.value(Registry::rootName(root));
+            if (!key.isObject() || !tree->find(rootPath(root, view))->fromJson(key.toObject(), false))
+                return snapshot;
+        }
+    }
+    snapshot.status = Registry::StoreOk;
+    snapshot.tree = tree;
+    return snapshot;
+}
+
+QByteArray RegistryStore::serialize(const RegistryNode& in_cTree)
+{
+    QJsonObject views;
+    for (Registry::View view : {Registry::View32, Registry::View64}) {
+        QJsonObject roots;
+        for (Registry::Root root : {Registry::CurrentUser, Registry::LocalMachine})
+            roots.insert(Registry::rootName(root), in_cTree.find(rootPath(root, view))->toJson(false));
+        views.insert(Registry::viewName(view), roots);
+    }
+    const QJsonObject top{{QStringLiteral("format"), g_cFormat},
+                          {QStringLiteral("version"), g_nVersion},
+                          {QStringLiteral("views"), views}};
+    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+}
+
+RegistryStore::Snapshot RegistryStore::read(const QString& in_cFile)
+{
+    QByteArray bytes;
+    if (!readFile(in_cFile, bytes)) {
+        Snapshot snapshot;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            snapshot.status = Registry::StoreMissing;
+            snapshot.tree = std::make_shared<const RegistryNode>(emptyTree());
+        }
+        return snapshot;
+    }
+    Cache& c = cache();
+    const std::lock_guard<std::mutex> locker(c.mutex);
+    if (c.file != in_cFile || c.bytes != bytes) {
+        c.snapshot = parse(bytes);
+        c.file = in_cFile;
+        c.bytes = bytes;
+    }
+    return c.snapshot;
+}
+
+bool RegistryStore::write(const QString& in_cFile, const Snapshot& in_cOld, const RegistryNode& in_cTree)
+{
+    if (in_cOld.status == Registry::StoreCorrupt) {
+        const QByteArray corrupt = QFile::encodeName(in_cFile + QStringLiteral(".corrupt"));
+        if (::rename(QFile::encodeName(in_cFile).constData(), corrupt.constData()) != 0)
+            return false;
+    }
+    const QByteArray bytes = serialize(in_cTree);
+    QSaveFile file(in_cFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    Cache& c = cache();
+    const std::lock_guard<std::mutex> locker(c.mutex);
+    c.file = in_cFile;
+    c.bytes = bytes;
+    c.snapshot.status = Registry::StoreOk;
+    c.snapshot.tree = std::make_shared<const RegistryNode>(in_cTree);
+    return true;
+}
+
+bool RegistryStore::modify(const QString& in_cFile, const Editor& in_cEditor)
+{
+    if (!QDir().mkpath(QFileInfo(in_cFile).absolutePath()))
+        return false;
+    const int lock = lockStore(in_cFile);
+    if (lock < 0)
+        return false;
+    const Snapshot old = read(in_cFile);
+    bool ok = false;
+    if (old.tree) {
+        RegistryNode tree = *old.tree;
+        const Edit edit = in_cEditor(tree);
+        ok = edit == EditNone || (edit == EditDone && write(in_cFile, old, tree));
+    }
+    ::close(lock);
+    return ok;
+}
+
+} // namespace Platform

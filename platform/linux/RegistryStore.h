@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Registry.h"
+#include "platform/linux/RegistryNode.h"
+
+#include <functional>
+#include <memory>
+
+namespace Platform {
+
+// Reading and writing the store file (form and locking in Registry.h). The tree's top keys are the views
+// ("32", "64"), below each the roots.
+class RegistryStore
+{
+public:
+    struct Snapshot
+    {
+        Registry::StoreStatus status = Registry::StoreUnreadable;
+        std::shared_ptr<const RegistryNode> tree;   // null only when unreadable
+    };
+    enum Edit { EditFailed, EditNone, EditDone };
+    using Editor = std::function<Edit(RegistryNode&)>;
+
+    static Snapshot read(const QString& in_cFile);
+    // Runs the editor on the present tree under the store's lock and writes the tree when it reports a
+    // change. False when the editor fails or the store cannot be read or written.
+    static bool modify(const QString& in_cFile, const Editor& in_cEditor);
+
+    static QStringList rootPath(Registry::Root in_nRoot, Registry::View in_nView);
+
+private:
+    static Snapshot parse(const QByteArray& in_cBytes);
+    static QByteArray serialize(const RegistryNode& in_cTree);
+    static RegistryNode emptyTree();
+    static bool write(const QString& in_cFile, const Snapshot& in_cOld, const RegistryNode& in_cTree);
+};
+
+} // namespace Platform

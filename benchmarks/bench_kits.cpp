@@ -4,6 +4,7 @@
 #include "config/DevkitManager.h"
 #include "config/KitFiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -98,26 +99,50 @@ Kits& kits()
     return s_cKits;
 }
 
+void readKits(benchmark::State& in_cState, DevkitManager& in_cManager, const Kits& in_cKits)
+{
+    for (const std::string& folder : in_cKits.folders) {
+        DevkitManager::LockList locks;
+        DK_INFO info{};
+        if (in_cManager.kitInfo(folder, locks, true, &info) != DK_OK || !(info.flags & DK_FLAG_VALID))
+            in_cState.SkipWithError("kit not read as valid");
+        for (DK_INFO* extension = info.next; extension;) {
+            DK_INFO* next = extension->next;
+            in_cManager.release(DevkitManager::Pool::ExtensionRecords, extension);
+            extension = next;
+        }
+    }
+}
+
+// The merged dumps already hold what a load writes, as on every load after the first.
 void BM_KitInfo(benchmark::State& in_cState)
 {
     DevkitManager manager;
     const Kits& fixture = kits();
-    for (auto _ : in_cState) {
-        for (const std::string& folder : fixture.folders) {
-            DevkitManager::LockList locks;
-            DK_INFO info{};
-            if (manager.kitInfo(folder, locks, true, &info) != DK_OK || !(info.flags & DK_FLAG_VALID))
-                in_cState.SkipWithError("kit not read as valid");
-            for (DK_INFO* extension = info.next; extension;) {
-                DK_INFO* next = extension->next;
-                manager.release(DevkitManager::Pool::ExtensionRecords, extension);
-                extension = next;
-            }
-        }
-    }
-    in_cState.counters["files"] = double(kits().files.size());
+    for (auto _ : in_cState)
+        readKits(in_cState, manager, fixture);
+    in_cState.counters["files"] = double(fixture.files.size());
 }
 BENCHMARK(BM_KitInfo)->Unit(benchmark::kMillisecond);
+
+// Every merged dump written anew.
+void BM_KitInfoWritingDumps(benchmark::State& in_cState)
+{
+    DevkitManager manager;
+    const Kits& fixture = kits();
+    for (auto _ : in_cState) {
+        in_cState.PauseTiming();
+        for (const std::string& folder : fixture.folders) {
+            QFile::remove(QString::fromStdString(Morvanth::Config::mergeDumpPath(folder)));
+            for (int f = 0; f < kFolders; ++f)
+                QFile::remove(QString::fromStdString(
+                    Morvanth::Config::mergeDumpPath(folder + "/ext/p" + std::to_string(f))));
+        }
+        in_cState.ResumeTiming();
+        readKits(in_cState, manager, fixture);
+    }
+}
+BENCHMARK(BM_KitInfoWritingDumps)->Unit(benchmark::kMillisecond);
 
 void BM_BareParse(benchmark::State& in_cState)
 {

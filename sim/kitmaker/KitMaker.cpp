@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace Sim::KitMaker {
@@ -194,7 +195,7 @@ std::string render(const DescriptionFile& in_cFile)
 bool writeFile(const std::string& in_cPath, const std::string& in_cText)
 {
     const QString path = QString::fromStdString(in_cPath);
-    if (!QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/')))))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -1,5 +1,6 @@
 #include "config/DevkitManager.h"
 
+#include "common/FileFunctions.h"
 #include "config/ElementText.h"
 #include "config/KitChecksum.h"
 #include "config/KitDescription.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <memory>
 
+using Morvanth::Common::File::equalsNoCase;
 using tinyxml2::XMLElement;
 
 static_assert(offsetof(DK_INFO, group) == 128 && offsetof(DK_INFO, name) == 256 && offsetof(DK_INFO, file) == 768);
@@ -39,10 +41,6 @@ std::string lowerCase(std::string in_cText)
     return in_cText;
 }
 
-bool equalsNoCase(const std::string& in_cLeft, const std::string& in_cRight)
-{
-    return lowerCase(in_cLeft) == lowerCase(in_cRight);
-}
 
 bool hasAt(const std::string& in_cText)
 {

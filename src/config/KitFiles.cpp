@@ -51,6 +51,7 @@ std::string mergeDumpPath(const std::string& in_cFolder)
 
 namespace {
 
+// The printed text with each line feed written as CR LF.
 std::string withCrLf(const char* in_pText, std::size_t in_nSize)
 {
     std::string data;

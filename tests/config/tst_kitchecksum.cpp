@@ -244,6 +244,15 @@ void KitChecksumTest::stampFileKeepsLineEnds()
     QVERIFY(text.find("old") == std::string::npos);
     QCOMPARE(std::count(text.begin(), text.end(), '\r'), 3);
     QVERIFY(verifyFileChecksum(base.path().toStdString(), path.toStdString()));
+    // A path relative to the current folder, as the kit build passes them.
+    writeText(base.filePath("c.xml"), "<root><checksum></checksum></root>");
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(base.path());
+    const bool relative = Maker::stampFile("c.xml");
+    QDir::setCurrent(current);
+    QVERIFY(relative);
+    QVERIFY(verifyFileChecksum(base.path().toStdString(), base.filePath("c.xml").toStdString()));
+
     writeText(base.filePath("b.xml"), "<root/>");
     std::string error;
     QVERIFY(!Maker::stampFile(base.filePath("b.xml").toStdString(), &error));

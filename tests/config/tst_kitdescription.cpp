@@ -262,9 +262,28 @@ void KitDescriptionTest::mergeDumpWritten()
     QVERIFY(tree);
     const QString dump = base.filePath(QCoreApplication::applicationName() + ".merge.chk");
     QCOMPARE(QString::fromStdString(mergeDumpPath(base.path().toStdString())), dump);
-    tinyxml2::XMLDocument written;
-    QCOMPARE(written.LoadFile(dump.toUtf8().constData()), tinyxml2::XML_SUCCESS);
-    QCOMPARE(compact(written.RootElement()), compact(tree->root()));
+    // Byte for byte what the document's own save writes.
+    const QString saved = base.filePath("saved.chk");
+    QCOMPARE(tree->SaveFile(saved.toUtf8().constData(), true), tinyxml2::XML_SUCCESS);
+    QFile dumpFile(dump);
+    QFile savedFile(saved);
+    QVERIFY(dumpFile.open(QIODevice::ReadOnly) && savedFile.open(QIODevice::ReadOnly));
+    const QByteArray written = dumpFile.readAll();
+    QCOMPARE(written, savedFile.readAll());
+    QVERIFY(written.contains("\r\n"));
+    dumpFile.close();
+
+    // Loading again leaves an equal dump alone and replaces one that differs.
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    QVERIFY(dumpFile.open(QIODevice::ReadWrite) && dumpFile.setFileTime(old, QFileDevice::FileModificationTime));
+    dumpFile.close();
+    QVERIFY(load(manager, base.path()));
+    QCOMPARE(QFileInfo(dump).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    QVERIFY(Maker::writeFile(dump.toStdString(), "stale"));
+    QVERIFY(load(manager, base.path()));
+    QVERIFY(dumpFile.open(QIODevice::ReadOnly));
+    QCOMPARE(dumpFile.readAll(), written);
+    QCOMPARE(QDir(base.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 void KitDescriptionTest::locksCollectedWhileLoading()

@@ -20,9 +20,9 @@ std::unique_ptr<DevkitManager::XMLdocument> load(DevkitManager& in_cManager, con
 
 // Writes "folder/name.xml:marker[:extension path,...[:type of plugins]]" below the base folder; marker "!" writes a
 // file that does not parse.
-void writeSpec(const QString& in_cBase, const QString& in_cSpec)
+void writeEntry(const QString& in_cBase, const QString& in_cEntry)
 {
-    const QStringList parts = in_cSpec.split(QLatin1Char(':'));
+    const QStringList parts = in_cEntry.split(QLatin1Char(':'));
     const std::string path = (in_cBase + QLatin1Char('/') + parts.at(0)).toStdString();
     if (parts.at(1) == QLatin1String("!")) {
         QVERIFY(Maker::writeFile(path, "<root><unclosed></root>"));
@@ -209,8 +209,8 @@ void KitDescriptionTest::extensionFolders()
     for (const QString& path : extensionPaths)
         sdk.extensionPaths.push_back(QString(path).replace("$BASE", base.path()).toStdString());
     QVERIFY(Maker::writeKit(base.filePath("kit").toStdString(), Maker::Kit{{{"", {sdk}}}, std::nullopt}));
-    for (const QString& spec : files)
-        writeSpec(base.path(), spec);
+    for (const QString& entry : files)
+        writeEntry(base.path(), entry);
 
     const RootList roots({{"pack", base.filePath("packs").toStdString()}});
     DevkitManager manager;
@@ -225,8 +225,8 @@ void KitDescriptionTest::extensionFolders()
 void KitDescriptionTest::withoutSdkFirstFileIsTree()
 {
     QTemporaryDir base;
-    writeSpec(base.path(), "b.xml:b");
-    writeSpec(base.path(), "a.xml:a");
+    writeEntry(base.path(), "b.xml:b");
+    writeEntry(base.path(), "a.xml:a");
     DevkitManager manager;
     const auto tree = load(manager, base.path());
     QVERIFY(tree);
@@ -238,7 +238,7 @@ void KitDescriptionTest::firstDocumentWithoutRootFails()
 {
     QTemporaryDir base;
     QVERIFY(Maker::writeFile(base.filePath("a.xml").toStdString(), "<other/>"));
-    writeSpec(base.path(), "b.xml:b");
+    writeEntry(base.path(), "b.xml:b");
     DevkitManager manager;
     QVERIFY(!load(manager, base.path()));
     QVERIFY(QFile::exists(QString::fromStdString(mergeDumpPath(base.path().toStdString()))));

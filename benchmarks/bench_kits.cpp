@@ -1,0 +1,164 @@
+// Reading 50 kits with 20 extension files each into their information records (merging, checksum
+// passes, extension chains), against tinyxml2 parsing the same files and nothing else.
+#include "KitMaker.h"
+#include "config/DevkitManager.h"
+#include "config/KitFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Maker = Sim::KitMaker;
+using Morvanth::Config::DevkitManager;
+
+constexpr int kKits = 50;
+constexpr int kFolders = 4;
+constexpr int kFilesPerFolder = 5;
+
+Maker::DescriptionFile extensionFile(int in_nKit, int in_nFolder, int in_nFile)
+{
+    const std::string id = std::to_string(in_nKit) + "-" + std::to_string(in_nFolder) + "-" + std::to_string(in_nFile);
+    Maker::DescriptionFile description;
+    description.name = "part" + std::to_string(in_nFile) + ".xml";
+    Maker::Identity identity;
+    identity.extension = true;
+    identity.uuid = "{E" + id + "}";
+    identity.devkit = "{K" + std::to_string(in_nKit) + "}";
+    identity.name = "Extension " + id;
+    description.identity = identity;
+    description.commandsType = "merge";
+    for (int c = 0; c < 6; ++c)
+        description.commands.push_back({"tool" + id + "-" + std::to_string(c), "", "bin/tool", "work",
+                                        {{"verbose", "-v"}, {"output", "%1/out"}}, {{"TOOL_HOME", "%kit%/tools"}}});
+    std::string extra = "<configurations type=\"merge\">";
+    for (int c = 0; c < 10; ++c)
+        extra += "<configuration name=\"cfg" + id + "-" + std::to_string(c)
+                 + "\"><mappings><DEFINES>A=1;B=2</DEFINES><PATHS>include</PATHS></mappings></configuration>";
+    description.extraXml = extra + "</configurations>";
+    return description;
+}
+
+Maker::Kit makeKit(int in_nKit)
+{
+    Maker::Identity identity;
+    identity.uuid = "{K" + std::to_string(in_nKit) + "}";
+    identity.devkitGroup = "{Family}";
+    identity.version = "2.5.0.1";
+    identity.build = "100";
+    identity.buildTime = "1700000000";
+    identity.target = "amd64";
+    identity.name = "Kit " + std::to_string(in_nKit);
+    identity.description = "Generated kit";
+    identity.buildText = "release";
+    Maker::Kit kit = Maker::simpleKit(identity);
+    kit.folders[0].files[0].extensionPaths = {"./ext"};
+    kit.folders[0].files[0].commands = {{"build", "", "bin/build", "", {}, {}}};
+    for (int f = 0; f < kFolders; ++f) {
+        Maker::Folder folder{"ext/p" + std::to_string(f), {}};
+        for (int n = 0; n < kFilesPerFolder; ++n)
+            folder.files.push_back(extensionFile(in_nKit, f, n));
+        kit.folders.push_back(folder);
+    }
+    return kit;
+}
+
+struct Kits
+{
+    QTemporaryDir base;
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+
+    Kits()
+    {
+        for (int k = 0; k < kKits; ++k) {
+            const std::string folder = base.path().toStdString() + "/kit" + std::to_string(k);
+            if (!Maker::writeKit(folder, makeKit(k)))
+                std::abort();
+            folders.push_back(folder);
+            for (const std::string& file : Morvanth::Config::listDescriptionFiles(folder))
+                files.push_back(file);
+            for (int f = 0; f < kFolders; ++f)
+                for (const std::string& file :
+                     Morvanth::Config::listDescriptionFiles(folder + "/ext/p" + std::to_string(f)))
+                    files.push_back(file);
+        }
+    }
+};
+
+Kits& kits()
+{
+    static Kits s_cKits;
+    return s_cKits;
+}
+
+void readKits(benchmark::State& in_cState, DevkitManager& in_cManager, const Kits& in_cKits)
+{
+    for (const std::string& folder : in_cKits.folders) {
+        DevkitManager::LockList locks;
+        DK_INFO info{};
+        if (in_cManager.kitInfo(folder, locks, true, &info) != DK_OK || !(info.flags & DK_FLAG_VALID))
+            in_cState.SkipWithError("kit not read as valid");
+        for (DK_INFO* extension = info.next; extension;) {
+            DK_INFO* next = extension->next;
+            in_cManager.release(DevkitManager::Pool::ExtensionRecords, extension);
+            extension = next;
+        }
+    }
+}
+
+// The merged dumps already hold what a load writes, as on every load after the first.
+void BM_KitInfo(benchmark::State& in_cState)
+{
+    DevkitManager manager;
+    const Kits& fixture = kits();
+    for (auto _ : in_cState)
+        readKits(in_cState, manager, fixture);
+    in_cState.counters["files"] = double(fixture.files.size());
+}
+BENCHMARK(BM_KitInfo)->Unit(benchmark::kMillisecond);
+
+// Every merged dump written anew.
+void BM_KitInfoWritingDumps(benchmark::State& in_cState)
+{
+    DevkitManager manager;
+    const Kits& fixture = kits();
+    for (auto _ : in_cState) {
+        in_cState.PauseTiming();
+        for (const std::string& folder : fixture.folders) {
+            QFile::remove(QString::fromStdString(Morvanth::Config::mergeDumpPath(folder)));
+            for (int f = 0; f < kFolders; ++f)
+                QFile::remove(QString::fromStdString(
+                    Morvanth::Config::mergeDumpPath(folder + "/ext/p" + std::to_string(f))));
+        }
+        in_cState.ResumeTiming();
+        readKits(in_cState, manager, fixture);
+    }
+}
+BENCHMARK(BM_KitInfoWritingDumps)->Unit(benchmark::kMillisecond);
+
+void BM_BareParse(benchmark::State& in_cState)
+{
+    const Kits& fixture = kits();
+    for (auto _ : in_cState) {
+        for (const std::string& file : fixture.files) {
+            tinyxml2::XMLDocument document;
+            if (document.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS)
+                in_cState.SkipWithError("file not parsed");
+            benchmark::DoNotOptimize(document.RootElement());
+        }
+    }
+    in_cState.counters["files"] = double(kits().files.size());
+}
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

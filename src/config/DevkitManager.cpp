@@ -1,0 +1,529 @@
+#include "config/DevkitManager.h"
+
+#include "common/FileFunctions.h"
+#include "config/ElementText.h"
+#include "config/KitChecksum.h"
+#include "config/KitDescription.h"
+#include "config/KitFileCache.h"
+#include "config/KitFiles.h"
+#include "config/XMLdocument.h"
+#include "vrn/plugin/DebugLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+using Morvanth::Common::File::equalsNoCase;
+using tinyxml2::XMLElement;
+
+static_assert(offsetof(DK_INFO, group) == 128 && offsetof(DK_INFO, name) == 256 && offsetof(DK_INFO, file) == 768);
+static_assert(offsetof(DK_INFO, target) == 1024 && offsetof(DK_INFO, build_time) == 1072);
+static_assert(offsetof(DK_INFO, flags) == 1076 && offsetof(DK_INFO, version) == 1080 && offsetof(DK_INFO, build) == 1084);
+static_assert(offsetof(DK_INFO, build_text) == 1088 && offsetof(DK_INFO, next) == 1344 && sizeof(DK_INFO) == 1352);
+static_assert(offsetof(DK_KIT, info) == 256 && offsetof(DK_KIT, next) == 1608);
+static_assert(sizeof(DK_LIST) == 16);
+
+namespace Morvanth::Config {
+
+namespace {
+
+std::string lowerCase(std::string in_cText)
+{
+    std::transform(in_cText.begin(), in_cText.end(), in_cText.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    return in_cText;
+}
+
+
+bool hasAt(const std::string& in_cText)
+{
+    return in_cText.find('@') != std::string::npos;
+}
+
+XMLElement* child(XMLElement* in_pParent, const char* in_pName)
+{
+    return in_pParent ? in_pParent->FirstChildElement(in_pName) : nullptr;
+}
+
+XMLElement* childOrOther(XMLElement* in_pParent, const char* in_pName, const char* in_pOther)
+{
+    XMLElement* element = in_pParent->FirstChildElement(in_pName);
+    return element ? element : in_pParent->FirstChildElement(in_pOther);
+}
+
+XMLElement* firstChild(XMLElement* in_pParent, const char* in_pName, bool in_bAppend)
+{
+    if (XMLElement* element = in_pParent->FirstChildElement(in_pName))
+        return element;
+    XMLElement* element = in_pParent->GetDocument()->NewElement(in_pName);
+    return in_bAppend ? in_pParent->InsertEndChild(element)->ToElement()
+                      : in_pParent->InsertFirstChild(element)->ToElement();
+}
+
+// The name of the folder that holds a file: the text between the path's last two '/'.
+std::string folderName(const std::string& in_cFile)
+{
+    const std::size_t last = in_cFile.rfind('/');
+    if (last == std::string::npos || last == 0)
+        return std::string();
+    const std::size_t before = in_cFile.rfind('/', last - 1);
+    const std::size_t begin = before == std::string::npos ? 0 : before + 1;
+    return in_cFile.substr(begin, last - begin);
+}
+
+bool idBlockComplete(XMLElement* in_pId)
+{
+    XMLElement* group = in_pId->FirstChildElement("devkit_group");
+    XMLElement* devkit = in_pId->FirstChildElement("devkit");
+    return hasText(in_pId->FirstChildElement("uuid")) && hasText(in_pId->FirstChildElement("version"))
+           && hasText(in_pId->FirstChildElement("build")) && hasText(in_pId->FirstChildElement("target"))
+           && (group || devkit) && (!group || hasText(group)) && (!devkit || hasText(devkit))
+           && (!group || hasText(in_pId->FirstChildElement("build_time")));
+}
+
+std::uint32_t packVersion(const std::string& in_cText)
+{
+    int parts[4] = {0, 0, 0, 0};
+    std::sscanf(in_cText.c_str(), "%i.%i.%i.%i", &parts[0], &parts[1], &parts[2], &parts[3]);
+    std::uint32_t version = 0;
+    for (int part : parts)
+        version = (version << 8) | std::uint32_t(std::clamp(part, 0, 255));
+    return version;
+}
+
+std::uint32_t readUnsigned(const std::string& in_cText)
+{
+    unsigned int value = 0;
+    std::sscanf(in_cText.c_str(), "%u", &value);
+    return value;
+}
+
+std::string modificationTime(const std::string& in_cFile)
+{
+    const QFileInfo info(QString::fromStdString(in_cFile));
+    const qint64 seconds = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(seconds));
+    return text;
+}
+
+void readNameAndBuild(XMLElement* in_pInfoBlock, const std::string& in_cFile, DK_INFO* in_pInfo)
+{
+    XMLElement* name = firstChild(in_pInfoBlock, "name", false);
+    std::string nameText = elementText(name);
+    if (nameText.empty() || hasAt(nameText)) {
+        nameText = folderName(in_cFile);
+        name->SetText(nameText.c_str());
+    }
+    XMLElement* description = firstChild(in_pInfoBlock, "description", true);
+    std::string descriptionText = elementText(description);
+    if (descriptionText.empty() || hasAt(descriptionText)) {
+        descriptionText = "Generic Extension";
+        description->SetText(descriptionText.c_str());
+    }
+    XMLElement* build = firstChild(in_pInfoBlock, "build", true);
+    std::string buildText = elementText(build);
+    if (buildText.empty() || hasAt(buildText)) {
+        buildText = modificationTime(in_cFile);
+        build->SetText(buildText.c_str());
+    }
+    copyText(in_pInfo->build_text, buildText);
+    copyText(in_pInfo->name, nameText);
+    copyText(in_pInfo->description, descriptionText);
+}
+
+void readIdBlock(XMLElement* in_pId, DK_INFO* in_pInfo)
+{
+    XMLElement* target = in_pId->FirstChildElement("target");
+    if (target && equalsNoCase(elementText(target), "amd64"))
+        in_pInfo->flags &= ~DK_FLAG_NOT_AMD64;
+    if (target)
+        copyText(in_pInfo->target, elementText(target));
+    if (XMLElement* fsprefix = in_pId->FirstChildElement("fsprefix"); hasText(fsprefix))
+        copyText(in_pInfo->fsprefix, elementText(fsprefix));
+    if (XMLElement* filter = in_pId->FirstChildElement("filter"); hasText(filter))
+        copyText(in_pInfo->filter, elementText(filter));
+    const std::string version = elementText(in_pId->FirstChildElement("version"));
+    const std::string buildTime = elementText(in_pId->FirstChildElement("build_time"));
+    if (!version.empty() && !buildTime.empty()) {
+        in_pInfo->version = packVersion(version);
+        in_pInfo->build = readUnsigned(elementText(in_pId->FirstChildElement("build")));
+        in_pInfo->build_time = readUnsigned(buildTime);
+    }
+}
+
+void readIdentity(XMLElement* in_pRoot, XMLElement* in_pId, DK_INFO* in_pInfo)
+{
+    std::string identity;
+    if (XMLElement* uuid = in_pId->FirstChildElement("uuid"); hasText(uuid))
+        identity = lowerCase("kitres://" + elementText(uuid));
+    if (XMLElement* custom = in_pRoot->FirstChildElement("custom")) {
+        in_pInfo->flags |= DK_FLAG_CUSTOM;
+        if (XMLElement* uuid = child(child(custom, "id"), "uuid"); hasText(uuid))
+            identity = lowerCase(identity + ":" + elementText(uuid));
+        if (XMLElement* name = child(child(custom, "info"), "name"))
+            copyText(in_pInfo->name, elementText(name) + " : " + in_pInfo->name);
+    }
+    copyText(in_pInfo->uri, identity);
+    if (XMLElement* group = in_pId->FirstChildElement("devkit_group"); hasText(group))
+        copyText(in_pInfo->group, lowerCase("kitres://" + elementText(group)));
+    if (XMLElement* devkit = in_pId->FirstChildElement("devkit"); hasText(devkit))
+        copyText(in_pInfo->group, lowerCase("kitres://" + elementText(devkit)));
+}
+
+void removeRedefinedConfiguration(XMLElement* in_pRoot, DK_INFO* in_pInfo)
+{
+    XMLElement* configurations = in_pRoot->FirstChildElement("configurations");
+    XMLElement* deprecated = child(configurations, "deprecated");
+    if (!deprecated)
+        return;
+    for (XMLElement* old = deprecated->FirstChildElement("configuration"); old;
+         old = old->NextSiblingElement("configuration")) {
+        const char* name = old->Attribute("name");
+        if (!name)
+            continue;
+        for (XMLElement* current = configurations->FirstChildElement("configuration"); current;
+             current = current->NextSiblingElement("configuration")) {
+            const char* currentName = current->Attribute("name");
+            if (currentName && std::strcmp(currentName, name) == 0) {
+                configurations->DeleteChild(current);
+                in_pInfo->flags |= DK_FLAG_DEPRECATED_REDEFINED;
+                return;
+            }
+        }
+    }
+}
+
+void inheritText(char* in_pOwn, const char* in_pKit, std::size_t in_nSize)
+{
+    if (in_pOwn[0] == '\0' || std::strchr(in_pOwn, '@'))
+        copyText(in_pOwn, in_nSize, in_pKit);
+}
+
+void inheritFromKit(DK_INFO* in_pExtension, const DK_INFO* in_pKit)
+{
+    inheritText(in_pExtension->group, in_pKit->group, sizeof in_pExtension->group);
+    if (in_pExtension->target[0] == '\0' || std::strchr(in_pExtension->target, '@')) {
+        copyText(in_pExtension->target, in_pKit->target);
+        in_pExtension->flags &= ~DK_FLAG_NOT_AMD64;
+    }
+    inheritText(in_pExtension->fsprefix, in_pKit->fsprefix, sizeof in_pExtension->fsprefix);
+    inheritText(in_pExtension->filter, in_pKit->filter, sizeof in_pExtension->filter);
+    if (in_pExtension->build_time == 0)
+        in_pExtension->build_time = in_pKit->build_time;
+    if (in_pExtension->version == 0)
+        in_pExtension->version = in_pKit->version;
+    if (in_pExtension->build == 0)
+        in_pExtension->build = in_pKit->build;
+}
+
+bool belongsToKit(const DK_INFO* in_pExtension, const DK_INFO* in_pKit)
+{
+    return equalsNoCase(in_pExtension->group, in_pKit->uri) || equalsNoCase(in_pExtension->group, in_pKit->group);
+}
+
+// A relative path that leaves the folder it is joined to.
+bool leavesFolder(const std::string& in_cText)
+{
+    const QString clean = QDir::cleanPath(QString::fromStdString(in_cText));
+    return clean == QLatin1String("..") || clean.startsWith(QLatin1String("../"));
+}
+
+std::string folderKey(const std::string& in_cFolder)
+{
+    const QString canonical = QFileInfo(QString::fromStdString(in_cFolder)).canonicalFilePath();
+    return canonical.isEmpty() ? in_cFolder : canonical.toStdString();
+}
+
+} // namespace
+
+DevkitManager::DevkitManager() = default;
+
+DevkitManager::~DevkitManager()
+{
+    for (ResultPool& pool : m_cPools)
+        for (void* block : pool.blocks)
+            std::free(block);
+}
+
+DevkitManager::ResultPool& DevkitManager::pool(Pool in_nPool) const
+{
+    return m_cPools[static_cast<std::size_t>(in_nPool)];
+}
+
+void* DevkitManager::allocate(Pool in_nPool, std::size_t in_nBytes)
+{
+    void* block = std::calloc(1, in_nBytes ? in_nBytes : 1);
+    if (!block)
+        throw std::bad_alloc();
+    ResultPool& target = pool(in_nPool);
+    const std::lock_guard<std::mutex> lock(target.mutex);
+    target.blocks.insert(block);
+    return block;
+}
+
+bool DevkitManager::release(Pool in_nPool, void* in_pBlock)
+{
+    ResultPool& target = pool(in_nPool);
+    {
+        const std::lock_guard<std::mutex> lock(target.mutex);
+        if (target.blocks.erase(in_pBlock) == 0)
+            return false;
+    }
+    std::free(in_pBlock);
+    return true;
+}
+
+bool DevkitManager::holds(Pool in_nPool, const void* in_pBlock) const
+{
+    const ResultPool& target = pool(in_nPool);
+    const std::lock_guard<std::mutex> lock(target.mutex);
+    return target.blocks.count(const_cast<void*>(in_pBlock)) != 0;
+}
+
+std::size_t DevkitManager::blockCount(Pool in_nPool) const
+{
+    const ResultPool& target = pool(in_nPool);
+    const std::lock_guard<std::mutex> lock(target.mutex);
+    return target.blocks.size();
+}
+
+DevkitManager::XMLdocument* DevkitManager::loadFile(const std::string& in_cPath, LockList& in_cLocks,
+                                                    KitFileCache* in_pCache)
+{
+    auto document = std::make_unique<XMLdocument>(in_cPath);
+    if (in_pCache) {
+        const KitFileCache::File& file = in_pCache->file(in_cPath);
+        if (!file.parsed)
+            return nullptr;
+        document->copyFrom(file.document);
+    } else if (document->load() != tinyxml2::XML_SUCCESS) {
+        return nullptr;
+    }
+    collectLocks(document->root(), in_cLocks);
+    return document.release();
+}
+
+bool DevkitManager::collectLocks(const XMLElement* in_pRoot, LockList& in_cLocks)
+{
+    const XMLElement* locks = in_pRoot ? in_pRoot->FirstChildElement("locks") : nullptr;
+    for (const XMLElement* lock = locks ? locks->FirstChildElement() : nullptr; lock;
+         lock = lock->NextSiblingElement()) {
+        const tinyxml2::XMLNode* first = lock->FirstChild();
+        const char* uri = first && first->ToText() ? first->Value() : "";
+        if (!uri || !*uri)
+            continue;
+        const char* name = lock->Attribute("name");
+        std::pair<std::string, std::string> entry(name ? name : "", uri);
+        if (std::find(in_cLocks.begin(), in_cLocks.end(), entry) == in_cLocks.end())
+            in_cLocks.push_back(std::move(entry));
+    }
+    return !in_cLocks.empty();
+}
+
+bool DevkitManager::definesLockedUri(const XMLElement* in_pElement, const std::string& in_cPrefix,
+                                     const LockList& in_cLocks)
+{
+    if (!in_pElement)
+        return false;
+    for (const XMLElement* element = in_pElement->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+        std::string uri = in_cPrefix;
+        if (uri.empty() || uri.back() != '/')
+            uri += '/';
+        const char* name = element->Attribute("name");
+        uri += name ? name : element->Name();
+        for (const auto& lock : in_cLocks)
+            if (lock.second == uri)
+                return true;
+        if (definesLockedUri(element, uri, in_cLocks))
+            return true;
+    }
+    return false;
+}
+
+std::string DevkitManager::extensionPath(const std::string& in_cFolder, const std::string& in_cText) const
+{
+    if (in_cText.compare(0, 2, "./") == 0)
+        return in_cFolder + in_cText.substr(1);
+    if (m_pRoots) {
+        for (std::uint64_t i = 0; i < m_pRoots->count; ++i) {
+            const std::string prefix = std::string(m_pRoots->items[2 * i]) + "://";
+            if (in_cText.compare(0, prefix.size(), prefix) == 0)
+                return std::string(m_pRoots->items[2 * i + 1]) + "/" + in_cText.substr(prefix.size());
+        }
+    }
+    if (in_cText.find("://") != std::string::npos)
+        return std::string();
+    const bool absolute = !in_cText.empty() && in_cText.front() == '/';
+    const std::string candidate = absolute ? in_cText : joinPath(in_cFolder, in_cText);
+    if (absolute || leavesFolder(in_cText))
+        return QFileInfo(QString::fromStdString(candidate)).isDir() ? candidate : std::string();
+    return candidate;
+}
+
+bool DevkitManager::extensionFolders(const std::string& in_cFolder, const XMLdocument* in_pDocument,
+                                     FolderList& in_cFolders) const
+{
+    const XMLElement* root = in_pDocument ? in_pDocument->root() : nullptr;
+    const XMLElement* extensions = root ? root->FirstChildElement("plugins") : nullptr;
+    extensions = extensions ? extensions->FirstChildElement("extensions") : nullptr;
+    if (!extensions)
+        return !in_cFolders.empty();
+    const auto add = [&in_cFolders](const std::string& in_cPath) {
+        if (std::find(in_cFolders.begin(), in_cFolders.end(), in_cPath) == in_cFolders.end())
+            in_cFolders.push_back(in_cPath);
+    };
+    for (const XMLElement* path = extensions->FirstChildElement("path"); path;
+         path = path->NextSiblingElement("path")) {
+        if (!hasText(path))
+            continue;
+        const std::string candidate = extensionPath(in_cFolder, elementText(path));
+        if (candidate.empty())
+            continue;
+        add(candidate);
+        for (const std::string& subFolder : listSubFolders(candidate))
+            add(subFolder);
+    }
+    return !in_cFolders.empty();
+}
+
+int DevkitManager::getInfo(XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_pInfo)
+{
+    std::memset(in_pInfo, 0, sizeof *in_pInfo);
+    if (!in_pTree) {
+        in_pInfo->flags = DK_FLAG_NO_DEFINITION;
+        return DK_FAILED;
+    }
+    const std::string& file = in_pTree->path();
+    copyText(in_pInfo->file, file);
+    XMLElement* root = in_pTree->root();
+    if (!root) {
+        in_pInfo->flags |= DK_FLAG_ID_MISSING;
+        ZELK_TRACE("DevkitManager::getInfo() -> corrupted -> missing <%s> -> %s", "root", file.c_str());
+        return DK_CORRUPTED;
+    }
+    XMLElement* id = childOrOther(root, "id", "ext_id");
+    if (!id && in_bStrict) {
+        in_pInfo->flags |= DK_FLAG_ID_MISSING;
+        ZELK_TRACE("DevkitManager::getInfo() -> corrupted -> missing id block -> %s", file.c_str());
+        return DK_CORRUPTED;
+    }
+    if (!id)
+        id = root->InsertFirstChild(in_pTree->NewElement("ext_id"))->ToElement();
+    XMLElement* infoBlock = childOrOther(root, "info", "ext_info");
+    if (!infoBlock && in_bStrict) {
+        in_pInfo->flags |= DK_FLAG_ID_MISSING;
+        ZELK_TRACE("DevkitManager::getInfo() -> corrupted -> missing info block -> %s", file.c_str());
+        return DK_CORRUPTED;
+    }
+    if (!infoBlock)
+        infoBlock = root->InsertFirstChild(in_pTree->NewElement("ext_info"))->ToElement();
+    int result = DK_OK;
+    if (in_bStrict && !idBlockComplete(id)) {
+        in_pInfo->flags |= DK_FLAG_ID_MISSING;
+        ZELK_TRACE("DevkitManager::getInfo() -> corrupted -> missing mandatory fields in id block -> %s",
+                   file.c_str());
+        result = DK_CORRUPTED;
+    }
+    in_pInfo->flags |= DK_FLAG_NOT_AMD64;
+    readNameAndBuild(infoBlock, file, in_pInfo);
+    readIdBlock(id, in_pInfo);
+    readIdentity(root, id, in_pInfo);
+    removeRedefinedConfiguration(root, in_pInfo);
+    in_pInfo->next = nullptr;
+    return result;
+}
+
+// One kitInfo call: the files it has read, and the folders whose records are being read (a folder met
+// again while its own extensions are read is not read a second time).
+struct DevkitManager::KitReading
+{
+    KitFileCache cache;
+    FolderList folders;
+};
+
+int DevkitManager::kitInfo(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo)
+{
+    KitReading reading;
+    return readKit(in_cFolder, in_cLocks, in_bStrict, in_pInfo, reading);
+}
+
+int DevkitManager::readKit(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo,
+                           KitReading& in_cReading)
+{
+    const std::string key = folderKey(in_cFolder);
+    FolderList& folders = in_cReading.folders;
+    if (std::find(folders.begin(), folders.end(), key) != folders.end())
+        return DK_FAILED;
+    std::unique_ptr<XMLdocument> tree(loadKit(*this, in_cLocks, in_cFolder, &in_cReading.cache));
+    if (!tree)
+        return DK_FAILED;
+    const int result = getInfo(tree.get(), in_bStrict, in_pInfo);
+    if (result != DK_OK)
+        return result;
+    bool ok = false;
+    const bool found = verifyKitChecksums(in_cFolder, in_cFolder, in_cLocks, ok, &in_cReading.cache);
+    in_pInfo->flags |= found && ok ? DK_FLAG_VALID : DK_FLAG_CHANGED;
+    FolderList extensions;
+    extensionFolders(in_cFolder, tree.get(), extensions);
+    tree.reset();
+    folders.push_back(key);
+    readExtensions(extensions, in_cLocks, in_pInfo, in_cReading);
+    folders.pop_back();
+    return result;
+}
+
+void DevkitManager::readExtensions(const FolderList& in_cFolders, LockList& in_cLocks, DK_INFO* in_pKit,
+                                   KitReading& in_cReading)
+{
+    bool spoiled = false;
+    DK_INFO* tail = in_pKit;
+    for (const std::string& folder : in_cFolders) {
+        auto* record = static_cast<DK_INFO*>(allocate(Pool::ExtensionRecords, sizeof(DK_INFO)));
+        const int result = readKit(folder, in_cLocks, false, record, in_cReading);
+        if (result != DK_OK) {
+            if (!spoiled && result != DK_FAILED) {
+                in_pKit->flags &= ~DK_FLAG_VALID;
+                spoiled = true;
+            }
+            release(Pool::ExtensionRecords, record);
+            continue;
+        }
+        // The kit's own folder list already holds the folders that an extension names.
+        releaseChain(record->next);
+        record->next = nullptr;
+        inheritFromKit(record, in_pKit);
+        if (!spoiled && (record->flags & DK_FLAG_CHANGED))
+            spoiled = true;
+        if (!belongsToKit(record, in_pKit)) {
+            release(Pool::ExtensionRecords, record);
+            continue;
+        }
+        tail->next = record;
+        tail = record;
+        if (in_pKit->flags & DK_FLAG_VALID)
+            in_pKit->flags = std::uint16_t((in_pKit->flags & ~DK_FLAG_VALID) | record->flags);
+    }
+    if (spoiled)
+        for (DK_INFO* info = in_pKit; info; info = info->next)
+            info->flags &= ~DK_FLAG_VALID;
+}
+
+void DevkitManager::releaseChain(DK_INFO* in_pInfo)
+{
+    while (in_pInfo) {
+        DK_INFO* next = in_pInfo->next;
+        release(Pool::ExtensionRecords, in_pInfo);
+        in_pInfo = next;
+    }
+}
+
+} // namespace Morvanth::Config

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "config/DevkitManager.h"
+
+#include <string>
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
+
+namespace Morvanth::Config {
+
+// The merged description tree of a kit folder ("sdk.xml", "custom.xml" and the files of the extension
+// folders it names), or null when no readable description with <root> exists. The extension paths
+// are resolved with the manager's root alias list. The caller owns the result. A cache shared by
+// several loads spares reading the same files again.
+DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
+                                    const std::string& in_cFolder, KitFileCache* in_pCache = nullptr);
+
+// Merges the children of the source element into the destination element, following each element's
+// "type" attribute (which never reaches the destination); new nodes are created in the given document.
+void mergeExtension(tinyxml2::XMLDocument& in_cDocument, const tinyxml2::XMLElement* in_pSource,
+                    tinyxml2::XMLElement* in_pDestination);
+
+} // namespace Morvanth::Config

@@ -1,0 +1,308 @@
+#include "KitFixture.h"
+#include "config/KitDescription.h"
+#include "config/KitFiles.h"
+#include "config/XMLdocument.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace Morvanth::Config;
+using namespace KitFixture;
+
+namespace {
+
+std::unique_ptr<DevkitManager::XMLdocument> load(DevkitManager& in_cManager, const QString& in_cFolder)
+{
+    DevkitManager::LockList locks;
+    return std::unique_ptr<DevkitManager::XMLdocument>(loadKit(in_cManager, locks, in_cFolder.toStdString()));
+}
+
+// Writes "folder/name.xml:marker[:extension path,...[:type of plugins]]" below the base folder; marker "!" writes a
+// file that does not parse.
+void writeEntry(const QString& in_cBase, const QString& in_cEntry)
+{
+    const QStringList parts = in_cEntry.split(QLatin1Char(':'));
+    const std::string path = (in_cBase + QLatin1Char('/') + parts.at(0)).toStdString();
+    if (parts.at(1) == QLatin1String("!")) {
+        QVERIFY(Maker::writeFile(path, "<root><unclosed></root>"));
+        return;
+    }
+    Maker::DescriptionFile description = file("", marker(parts.at(1).toStdString()));
+    if (parts.size() > 2)
+        for (const QString& extension : parts.at(2).split(QLatin1Char(',')))
+            description.extensionPaths.push_back(extension.toStdString());
+    if (parts.size() > 3)
+        description.pluginsType = parts.at(3).toStdString();
+    QVERIFY(Maker::writeFile(path, Maker::render(description)));
+}
+
+} // namespace
+
+class KitDescriptionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mergeExtension_data();
+    void mergeExtension();
+    void extensionFileMergedIntoKit();
+    void custom_data();
+    void custom();
+    void extensionFolders_data();
+    void extensionFolders();
+    void withoutSdkFirstFileIsTree();
+    void firstDocumentWithoutRootFails();
+    void emptyFolderGivesNothing();
+    void mergeDumpWritten();
+    void locksCollectedWhileLoading();
+};
+
+void KitDescriptionTest::mergeExtension_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("merged");
+
+    const QString kit = "<root><commands><command name=\"build\"><run>a</run></command></commands></root>";
+    QTest::newRow("merge into equal element")
+        << kit
+        << "<root><commands type=\"merge\"><command type=\"merge\" name=\"build\"><path>x</path></command></commands></root>"
+        << "<root><commands><command name=\"build\"><run>a</run><path>x</path></command></commands></root>";
+    QTest::newRow("no type adds a second element")
+        << kit << "<root><commands><command name=\"build\"><path>x</path></command></commands></root>"
+        << "<root><commands><command name=\"build\"><run>a</run></command></commands>"
+           "<commands><command name=\"build\"><path>x</path></command></commands></root>";
+    QTest::newRow("other attribute value is added")
+        << kit
+        << "<root><commands type=\"merge\"><command type=\"merge\" name=\"clean\"><path>x</path></command></commands></root>"
+        << "<root><commands><command name=\"build\"><run>a</run></command>"
+           "<command name=\"clean\"><path>x</path></command></commands></root>";
+    QTest::newRow("replace moves the element to the end")
+        << "<root><a name=\"1\"><x/></a><b/></root>" << "<root><a type=\"replace\" name=\"1\"><y/></a></root>"
+        << "<root><b/><a name=\"1\"><y/></a></root>";
+    QTest::newRow("replace without match adds")
+        << "<root><a name=\"1\"/></root>" << "<root><a type=\"replace\" name=\"2\"/></root>"
+        << "<root><a name=\"1\"/><a name=\"2\"/></root>";
+    QTest::newRow("move and overwrite merge, any case")
+        << "<root><a><b/></a></root>" << "<root><a type=\"MOVE\"><c/></a><a type=\"Overwrite\"><d/></a></root>"
+        << "<root><a><b/><c/><d/></a></root>";
+    QTest::newRow("overwrite appends text after the old one")
+        << "<root><v>old</v></root>" << "<root><v type=\"overwrite\">new</v></root>"
+        << "<root><v>oldnew</v></root>";
+    QTest::newRow("attribute names are not compared")
+        << "<root><a x=\"1\"/></root>" << "<root><a type=\"merge\" y=\"1\"><c/></a></root>"
+        << "<root><a x=\"1\"><c/></a></root>";
+    QTest::newRow("attribute count must match")
+        << "<root><a x=\"1\" y=\"2\"/></root>" << "<root><a type=\"merge\" x=\"1\"><c/></a></root>"
+        << "<root><a x=\"1\" y=\"2\"/><a x=\"1\"><c/></a></root>";
+    QTest::newRow("type removed below an added element")
+        << "<root/>" << "<root><p><q type=\"merge\" name=\"n\"/></p></root>" << "<root><p><q name=\"n\"/></p></root>";
+    QTest::newRow("unknown type adds")
+        << "<root><a/></root>" << "<root><a type=\"append\"/></root>" << "<root><a/><a/></root>";
+    QTest::newRow("comments and text are copied")
+        << "<root/>" << "<root><!--c-->t<a/></root>" << "<root><!--c-->t<a/></root>";
+}
+
+void KitDescriptionTest::mergeExtension()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, source);
+    QFETCH(QString, merged);
+    tinyxml2::XMLDocument target;
+    tinyxml2::XMLDocument extension;
+    QCOMPARE(target.Parse(destination.toUtf8().constData()), tinyxml2::XML_SUCCESS);
+    QCOMPARE(extension.Parse(source.toUtf8().constData()), tinyxml2::XML_SUCCESS);
+    Morvanth::Config::mergeExtension(target, extension.RootElement(), target.RootElement());
+    QCOMPARE(compact(target.RootElement()), merged);
+}
+
+void KitDescriptionTest::extensionFileMergedIntoKit()
+{
+    QTemporaryDir base;
+    Maker::Kit kit = Maker::simpleKit(identity("{K}"));
+    kit.folders[0].files[0].commands = {{"build", "", "a", "", {}, {}}};
+    kit.folders[0].files[0].extensionPaths = {"./ext"};
+    Maker::DescriptionFile extension = file("e.xml");
+    extension.commandsType = "merge";
+    extension.commands = {{"build", "merge", "", "x", {}, {}}};
+    kit.folders.push_back({"ext", {extension}});
+    QVERIFY(Maker::writeKit(base.path().toStdString(), kit));
+
+    DevkitManager manager;
+    const auto tree = load(manager, base.path());
+    QVERIFY(tree);
+    QCOMPARE(compact(tree->root()->FirstChildElement("commands")),
+             QString("<commands><command name=\"build\"><run>a</run><path>x</path></command></commands>"));
+    QVERIFY(!tree->root()->FirstChildElement("commands")->NextSiblingElement("commands"));
+}
+
+void KitDescriptionTest::custom_data()
+{
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<QString>("lastChild");
+    QTest::newRow("children of root") << "<root><info><name>X</name></info></root>"
+                                      << "<custom><info><name>X</name></info></custom>";
+    QTest::newRow("no root") << "<other><a/></other>" << "<custom/>";
+}
+
+void KitDescriptionTest::custom()
+{
+    QFETCH(QString, custom);
+    QFETCH(QString, lastChild);
+    QTemporaryDir base;
+    QVERIFY(Maker::writeKit(base.path().toStdString(), Maker::simpleKit(identity("{K}"))));
+    QVERIFY(Maker::writeFile(base.filePath("custom.xml").toStdString(), custom.toStdString()));
+    DevkitManager manager;
+    const auto tree = load(manager, base.path());
+    QVERIFY(tree);
+    QCOMPARE(compact(tree->root()->LastChildElement()), lastChild);
+}
+
+void KitDescriptionTest::extensionFolders_data()
+{
+    QTest::addColumn<QStringList>("extensionPaths");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("./ with its sub-folders, one level")
+        << QStringList{"./ext"} << QStringList{"kit/ext/a.xml:e1", "kit/ext/sub/b.xml:e2", "kit/ext/sub/deep/c.xml:e3"}
+        << QStringList{"e1", "e2", "sdk"};
+    QTest::newRow("alias") << QStringList{"pack://x"} << QStringList{"packs/x/a.xml:p1"} << QStringList{"p1", "sdk"};
+    QTest::newRow("unknown alias dropped")
+        << QStringList{"other://x"} << QStringList{"kit/x/a.xml:x1"} << QStringList{"sdk"};
+    QTest::newRow("folder named twice is read once")
+        << QStringList{"./ext", "./ext/sub"} << QStringList{"kit/ext/a.xml:e1", "kit/ext/sub/b.xml:e2"}
+        << QStringList{"e1", "e2", "sdk"};
+    QTest::newRow("unchecked, hidden and unparsable files skipped")
+        << QStringList{"./ext"}
+        << QStringList{"kit/ext/a.xml:e1", "kit/ext/a.unchecked.xml:u", "kit/ext/.h.xml:h", "kit/ext/bad.xml:!",
+                       "kit/ext/B.XML:e2", "kit/ext/c.txt:t"}
+        << QStringList{"e1", "e2", "sdk"};
+    QTest::newRow("other kit-folder file not read") << QStringList{} << QStringList{"kit/other.xml:o"}
+                                                    << QStringList{"sdk"};
+    QTest::newRow("kit folder named as extension")
+        << QStringList{"./"} << QStringList{"kit/other.xml:o"} << QStringList{"o", "sdk"};
+    QTest::newRow("extension merges a further folder into the list")
+        << QStringList{"./ext"} << QStringList{"kit/ext/a.xml:e1:./more:merge", "kit/more/m.xml:m1"}
+        << QStringList{"e1", "m1", "sdk"};
+    QTest::newRow("extension adding a second plugins element")
+        << QStringList{"./ext"} << QStringList{"kit/ext/a.xml:e1:./more", "kit/more/m.xml:m1"}
+        << QStringList{"e1", "sdk"};
+    QTest::newRow("plain relative path below the kit")
+        << QStringList{"plain"} << QStringList{"kit/plain/a.xml:p"} << QStringList{"p", "sdk"};
+    QTest::newRow("path leaving the kit to an existing folder")
+        << QStringList{"../outside"} << QStringList{"outside/a.xml:out"} << QStringList{"out", "sdk"};
+    QTest::newRow("absolute path") << QStringList{"$BASE/abs"} << QStringList{"abs/a.xml:abs"}
+                                   << QStringList{"abs", "sdk"};
+    QTest::newRow("missing folder contributes nothing")
+        << QStringList{"./none", "../none"} << QStringList{} << QStringList{"sdk"};
+}
+
+void KitDescriptionTest::extensionFolders()
+{
+    QFETCH(QStringList, extensionPaths);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, expected);
+    QTemporaryDir base;
+    Maker::DescriptionFile sdk = file("sdk.xml", marker("sdk"));
+    for (const QString& path : extensionPaths)
+        sdk.extensionPaths.push_back(QString(path).replace("$BASE", base.path()).toStdString());
+    QVERIFY(Maker::writeKit(base.filePath("kit").toStdString(), Maker::Kit{{{"", {sdk}}}, std::nullopt}));
+    for (const QString& entry : files)
+        writeEntry(base.path(), entry);
+
+    const RootList roots({{"pack", base.filePath("packs").toStdString()}});
+    DevkitManager manager;
+    manager.setRoots(roots.list());
+    const auto tree = load(manager, base.filePath("kit"));
+    QVERIFY(tree);
+    QStringList read = markers(tree->root());
+    read.sort();
+    QCOMPARE(read, expected);
+}
+
+void KitDescriptionTest::withoutSdkFirstFileIsTree()
+{
+    QTemporaryDir base;
+    writeEntry(base.path(), "b.xml:b");
+    writeEntry(base.path(), "a.xml:a");
+    DevkitManager manager;
+    const auto tree = load(manager, base.path());
+    QVERIFY(tree);
+    QCOMPARE(QString::fromStdString(tree->path()), base.filePath("a.xml"));
+    QCOMPARE(markers(tree->root()), QStringList({"a", "b"}));
+}
+
+void KitDescriptionTest::firstDocumentWithoutRootFails()
+{
+    QTemporaryDir base;
+    QVERIFY(Maker::writeFile(base.filePath("a.xml").toStdString(), "<other/>"));
+    writeEntry(base.path(), "b.xml:b");
+    DevkitManager manager;
+    QVERIFY(!load(manager, base.path()));
+    QVERIFY(QFile::exists(QString::fromStdString(mergeDumpPath(base.path().toStdString()))));
+}
+
+void KitDescriptionTest::emptyFolderGivesNothing()
+{
+    QTemporaryDir base;
+    DevkitManager manager;
+    QVERIFY(!load(manager, base.path()));
+    QVERIFY(!load(manager, base.filePath("missing")));
+    QCOMPARE(QDir(base.path()).entryList(QDir::Files).size(), 0);
+}
+
+void KitDescriptionTest::mergeDumpWritten()
+{
+    QTemporaryDir base;
+    QVERIFY(Maker::writeKit(base.path().toStdString(), Maker::simpleKit(identity("{K}"))));
+    DevkitManager manager;
+    const auto tree = load(manager, base.path() + "/");
+    QVERIFY(tree);
+    const QString dump = base.filePath(QCoreApplication::applicationName() + ".merge.chk");
+    QCOMPARE(QString::fromStdString(mergeDumpPath(base.path().toStdString())), dump);
+    // Byte for byte what the document's own save writes.
+    const QString saved = base.filePath("saved.chk");
+    QCOMPARE(tree->SaveFile(saved.toUtf8().constData(), true), tinyxml2::XML_SUCCESS);
+    QFile dumpFile(dump);
+    QFile savedFile(saved);
+    QVERIFY(dumpFile.open(QIODevice::ReadOnly) && savedFile.open(QIODevice::ReadOnly));
+    const QByteArray written = dumpFile.readAll();
+    QCOMPARE(written, savedFile.readAll());
+    QVERIFY(written.contains("\r\n"));
+    dumpFile.close();
+
+    // Loading again leaves an equal dump alone and replaces one that differs.
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    QVERIFY(dumpFile.open(QIODevice::ReadWrite) && dumpFile.setFileTime(old, QFileDevice::FileModificationTime));
+    dumpFile.close();
+    QVERIFY(load(manager, base.path()));
+    QCOMPARE(QFileInfo(dump).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    QVERIFY(Maker::writeFile(dump.toStdString(), "stale"));
+    QVERIFY(load(manager, base.path()));
+    QVERIFY(dumpFile.open(QIODevice::ReadOnly));
+    QCOMPARE(dumpFile.readAll(), written);
+    QCOMPARE(QDir(base.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+void KitDescriptionTest::locksCollectedWhileLoading()
+{
+    QTemporaryDir base;
+    Maker::Kit kit = Maker::simpleKit(identity("{K}"));
+    kit.folders[0].files[0].locks = {{"a", "kit://x"}};
+    kit.folders[0].files[0].extensionPaths = {"./ext"};
+    Maker::DescriptionFile extension = file("e.xml", "<locks><lock>   </lock></locks>");
+    extension.locks = {{"a", "kit://x"}, {"", "kit://y"}, {"b", ""}};
+    kit.folders.push_back({"ext", {extension}});
+    QVERIFY(Maker::writeKit(base.path().toStdString(), kit));
+    DevkitManager manager;
+    DevkitManager::LockList locks;
+    std::unique_ptr<DevkitManager::XMLdocument> tree(loadKit(manager, locks, base.path().toStdString()));
+    QVERIFY(tree);
+    const DevkitManager::LockList expected{{"a", "kit://x"}, {"", "kit://y"}};
+    QVERIFY(locks == expected);
+}
+
+QTEST_GUILESS_MAIN(KitDescriptionTest)
+#include "tst_kitdescription.moc"

@@ -1,0 +1,96 @@
+#include "platform/linux/MountTable.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace Platform {
+
+namespace {
+
+bool isOctalCode(const QByteArray& in_cCode)
+{
+    return in_cCode.size() == 3 && in_cCode[0] >= '0' && in_cCode[0] <= '3' && in_cCode[1] >= '0'
+        && in_cCode[1] <= '7' && in_cCode[2] >= '0' && in_cCode[2] <= '7';
+}
+
+// Mount points escape space, tab, newline and backslash as \ooo.
+QString unescape(const QByteArray& in_cField)
+{
+    QByteArray cOut;
+    cOut.reserve(in_cField.size());
+    for (int n = 0; n < in_cField.size(); ++n) {
+        if (in_cField[n] == '\\' && isOctalCode(in_cField.mid(n + 1, 3))) {
+            cOut.append(char(in_cField.mid(n + 1, 3).toInt(nullptr, 8)));
+            n += 3;
+        } else {
+            cOut.append(in_cField[n]);
+        }
+    }
+    return QString::fromUtf8(cOut);
+}
+
+bool contains(const QString& in_cMountPoint, const QString& in_cPath)
+{
+    if (in_cMountPoint == QLatin1String("/"))
+        return in_cPath.startsWith(QLatin1Char('/'));
+    return in_cPath.startsWith(in_cMountPoint)
+        && (in_cPath.size() == in_cMountPoint.size() || in_cPath[in_cMountPoint.size()] == QLatin1Char('/'));
+}
+
+} // namespace
+
+MountTable::MountTable(const QByteArray& in_cMountInfo)
+{
+    for (const QByteArray& cLine : in_cMountInfo.split('\n'))
+        parseLine(cLine);
+}
+
+MountTable MountTable::current()
+{
+    QFile cFile(QStringLiteral("/proc/self/mountinfo"));
+    if (!cFile.open(QIODevice::ReadOnly))
+        return MountTable(QByteArray());
+    // Files in /proc report size 0: read until the end.
+    return MountTable(cFile.readAll());
+}
+
+// id parent major:minor root mount-point options [optional fields...] - type source super-options
+void MountTable::parseLine(const QByteArray& in_cLine)
+{
+    const QList<QByteArray> cFields = in_cLine.simplified().split(' ');
+    const int nSeparator = cFields.indexOf("-", 6);
+    if (nSeparator < 0 || nSeparator + 1 >= cFields.size())
+        return;
+    m_cMounts.append({unescape(cFields[4]), QString::fromUtf8(cFields[nSeparator + 1])});
+}
+
+const QVector<MountTable::Mount>& MountTable::mounts() const
+{
+    return m_cMounts;
+}
+
+QString MountTable::typeOf(const QString& in_cPath) const
+{
+    int nBest = -1;
+    for (int n = 0; n < m_cMounts.size(); ++n) {
+        if (contains(m_cMounts[n].point, in_cPath)
+            && (nBest < 0 || m_cMounts[n].point.size() >= m_cMounts[nBest].point.size()))
+            nBest = n;
+    }
+    return nBest < 0 ? QString() : m_cMounts[nBest].type;
+}
+
+bool MountTable::isNetworkType(const QString& in_cType)
+{
+    static const QSet<QString> cTypes = {
+        QStringLiteral("nfs"),        QStringLiteral("nfs4"),           QStringLiteral("cifs"),
+        QStringLiteral("smb3"),       QStringLiteral("smbfs"),          QStringLiteral("ncpfs"),
+        QStringLiteral("9p"),         QStringLiteral("afs"),            QStringLiteral("ceph"),
+        QStringLiteral("fuse.ceph"),  QStringLiteral("glusterfs"),      QStringLiteral("fuse.glusterfs"),
+        QStringLiteral("lustre"),     QStringLiteral("gpfs"),           QStringLiteral("sshfs"),
+        QStringLiteral("fuse.sshfs"), QStringLiteral("davfs"),          QStringLiteral("fuse.davfs2"),
+        QStringLiteral("coda"),       QStringLiteral("fuse.s3fs"),      QStringLiteral("fuse.rclone")};
+    return cTypes.contains(in_cType);
+}
+
+} // namespace Platform

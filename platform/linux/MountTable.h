@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace Platform {
+
+// The mounted file systems of the process, as /proc/self/mountinfo lists them.
+class MountTable
+{
+public:
+    struct Mount
+    {
+        QString point;
+        QString type;
+    };
+
+    // Parses the text of a mountinfo file; malformed lines are skipped.
+    explicit MountTable(const QByteArray& in_cMountInfo);
+    static MountTable current();
+
+    const QVector<Mount>& mounts() const;
+    // Type of the file system holding an absolute, clean path: the mount with the longest mount point that
+    // contains it (the later one of equal mount points); empty when none does.
+    QString typeOf(const QString& in_cPath) const;
+
+    static bool isNetworkType(const QString& in_cType);
+
+private:
+    void parseLine(const QByteArray& in_cLine);
+
+    QVector<Mount> m_cMounts;
+};
+
+} // namespace Platform

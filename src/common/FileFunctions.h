@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Path and folder functions. Paths inside the system use '/'; texts shown to the user use '\'.
+// Every std::string path is UTF-8.
+namespace Morvanth {
+namespace Common {
+namespace File {
+
+// Progress of copyDirectory: (context, entry name, files copied so far); returning false cancels the copy.
+using CopyProgress = bool (*)(void* in_pContext, const std::string& in_cName, std::uint64_t in_nCount);
+
+std::string toForwardSlashes(const std::string& in_cPath);
+std::string toBackslashes(const std::string& in_cPath);
+// The path with every component in its full (not 8.3) form; the path unchanged when there is none.
+std::string longPathName(const std::string& in_cPath);
+// Same length and same bytes after lower-casing the ASCII letters A to Z.
+bool equalsNoCase(const std::string& in_cA, const std::string& in_cB);
+bool fileExists(const std::string& in_cPath);
+
+// The listing functions append folder + '/' + name for each visible entry and return true when the
+// output is not empty afterwards (earlier content included).
+bool findFiles(const std::string& in_cFolder, const std::string& in_cWildcard, std::vector<std::string>& out_cFiles);
+// The files of the sub-folders (recursively, deepest first) before the folder's own files.
+bool findFilesRecursive(const std::string& in_cFolder, const std::string& in_cWildcard,
+                        std::vector<std::string>& out_cFiles);
+bool listFolders(const std::string& in_cFolder, std::vector<std::string>& out_cFolders);
+// Visible files in the folder and all its visible sub-folders; 0 for a missing folder.
+std::uint64_t countFiles(const std::string& in_cFolder);
+
+// Copies a file or folder tree; hidden entries and entries whose source or destination path starts with
+// an excluded prefix (ignoring case) are left out. Existing files are replaced only with in_bOverwrite.
+// in_pProgress (may be null) is asked after each entry that leaves a folder's count at a multiple of 10.
+// Returns the number of files copied.
+std::uint64_t copyDirectory(const std::string& in_cSource, const std::string& in_cDestination, bool in_bOverwrite,
+                            const std::vector<std::string>& in_cExcluded, CopyProgress in_pProgress,
+                            void* in_pContext);
+// Creates a folder and its missing parents; false only when a missing folder's path has no '/' left.
+// Failures to create a folder are not reported.
+bool makePath(const QString& in_cFolder);
+// Paths starting with "//" and paths on network volumes. Backslashes are not recognised.
+bool isRemotePath(const std::string& in_cPath);
+
+} // namespace File
+} // namespace Common
+} // namespace Morvanth

@@ -1,0 +1,310 @@
+#include "common/FileFunctions.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Morvanth::Common::File;
+
+namespace {
+
+void writeFile(const QString& in_cPath, const QByteArray& in_cContent = "x")
+{
+    QDir().mkpath(QFileInfo(in_cPath).absolutePath());
+    QFile cFile(in_cPath);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write(in_cContent);
+}
+
+QByteArray readFile(const QString& in_cPath)
+{
+    QFile cFile(in_cPath);
+    return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray("<missing>");
+}
+
+// Creates the files (paths ending in '/' are folders) below a folder.
+void makeTree(const QString& in_cRoot, const QStringList& in_cEntries)
+{
+    for (const QString& cEntry : in_cEntries) {
+        if (cEntry.endsWith(QLatin1Char('/')))
+            QDir().mkpath(in_cRoot + QLatin1Char('/') + cEntry);
+        else
+            writeFile(in_cRoot + QLatin1Char('/') + cEntry, cEntry.toUtf8());
+    }
+}
+
+// The paths below a folder, relative to it, removing the root text from each.
+QStringList relative(const std::vector<std::string>& in_cPaths, const QString& in_cRoot)
+{
+    QStringList cList;
+    for (const std::string& cPath : in_cPaths)
+        cList.append(QString::fromStdString(cPath).replace(in_cRoot, QStringLiteral("<root>")));
+    return cList;
+}
+
+struct Progress
+{
+    int nStopAtCall = -1;
+    QStringList cCalls;
+
+    static bool onProgress(void* in_pContext, const std::string& in_cName, std::uint64_t in_nCount)
+    {
+        auto* pProgress = static_cast<Progress*>(in_pContext);
+        pProgress->cCalls.append(QStringLiteral("%1:%2").arg(QString::fromStdString(in_cName)).arg(in_nCount));
+        return pProgress->cCalls.size() != pProgress->nStopAtCall;
+    }
+};
+
+} // namespace
+
+class TestFileFunctions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void separators_data();
+    void separators();
+    void equalsNoCase_data();
+    void equalsNoCase();
+    void existenceAndLongForm();
+    void findFiles();
+    void findFilesRecursiveDeepestFirst();
+    void listFolders();
+    void countFilesSkipsHidden();
+    void copyDirectory_data();
+    void copyDirectory();
+    void copyDirectoryOverwrite();
+    void copyDirectoryProgress_data();
+    void copyDirectoryProgress();
+    void makePath();
+    void isRemotePath_data();
+    void isRemotePath();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_pTemp;
+    QString m_cRoot;
+};
+
+void TestFileFunctions::init()
+{
+    m_pTemp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_pTemp->isValid());
+    m_cRoot = m_pTemp->path();
+}
+
+void TestFileFunctions::separators_data()
+{
+    QTest::addColumn<QString>("forward");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("drive path") << "C:/a/b" << "C:\\a\\b";
+    QTest::newRow("absolute") << "/opt/kit/" << "\\opt\\kit\\";
+    QTest::newRow("none") << "name.xml" << "name.xml";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("/K\xC3\xBC" "che/x") << QString::fromUtf8("\\K\xC3\xBC" "che\\x");
+}
+
+void TestFileFunctions::separators()
+{
+    QFETCH(QString, forward);
+    QFETCH(QString, back);
+    QCOMPARE(QString::fromStdString(toBackslashes(forward.toStdString())), back);
+    QCOMPARE(QString::fromStdString(toForwardSlashes(back.toStdString())), forward);
+}
+
+void TestFileFunctions::equalsNoCase_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("ASCII case") << "/Kits/SDK" << "/kits/sdk" << true;
+    QTest::newRow("empty") << "" << "" << true;
+    QTest::newRow("other letter") << "abc" << "abd" << false;
+    QTest::newRow("prefix") << "/kits" << "/kits/" << false;
+    QTest::newRow("not letters") << "@[" << "`{" << false;
+    QTest::newRow("non-ASCII case") << QString::fromUtf8("/\xC3\x84") << QString::fromUtf8("/\xC3\xA4") << false;
+}
+
+void TestFileFunctions::equalsNoCase()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, equal);
+    QCOMPARE(Morvanth::Common::File::equalsNoCase(a.toStdString(), b.toStdString()), equal);
+}
+
+void TestFileFunctions::existenceAndLongForm()
+{
+    writeFile(m_cRoot + QStringLiteral("/f.txt"));
+    const std::string cRoot = m_cRoot.toStdString();
+    QVERIFY(fileExists(cRoot + "/f.txt"));
+    QVERIFY(fileExists(cRoot));
+    QVERIFY(!fileExists(cRoot + "/missing"));
+    QCOMPARE(longPathName(cRoot + "/f.txt"), cRoot + "/f.txt");
+    QCOMPARE(longPathName(cRoot + "/missing/x"), cRoot + "/missing/x");
+}
+
+void TestFileFunctions::findFiles()
+{
+    makeTree(m_cRoot, {"b.XML", "a.xml", "c.txt", ".h.xml", "d.xml/", "sub/e.xml"});
+    std::vector<std::string> cFiles{"earlier"};
+    QVERIFY(Morvanth::Common::File::findFiles(m_cRoot.toStdString(), "*.xml", cFiles));
+    QCOMPARE(relative(cFiles, m_cRoot), (QStringList{"earlier", "<root>/a.xml", "<root>/b.XML"}));
+
+    std::vector<std::string> cNone;
+    QVERIFY(!Morvanth::Common::File::findFiles(m_cRoot.toStdString(), "*.bin", cNone));
+    QVERIFY(!Morvanth::Common::File::findFiles(m_cRoot.toStdString() + "/missing", "*", cNone));
+    QVERIFY(cNone.empty());
+}
+
+void TestFileFunctions::findFilesRecursiveDeepestFirst()
+{
+    makeTree(m_cRoot, {"A/a.xml", "A/B/b.xml", "A/B/C/c.xml", "A/D/d.xml", "A/.git/g.xml", "A/B/n.txt"});
+    std::vector<std::string> cFiles;
+    QVERIFY(findFilesRecursive(m_cRoot.toStdString() + "/A", "*.xml", cFiles));
+    QCOMPARE(relative(cFiles, m_cRoot),
+             (QStringList{"<root>/A/B/C/c.xml", "<root>/A/B/b.xml", "<root>/A/D/d.xml", "<root>/A/a.xml"}));
+}
+
+void TestFileFunctions::listFolders()
+{
+    makeTree(m_cRoot, {"A/d/", "A/B/", "A/c.d/", "A/.hidden/", "A/file"});
+    std::vector<std::string> cFolders;
+    QVERIFY(Morvanth::Common::File::listFolders(m_cRoot.toStdString() + "/A", cFolders));
+    QCOMPARE(relative(cFolders, m_cRoot), (QStringList{"<root>/A/B", "<root>/A/c.d", "<root>/A/d"}));
+    std::vector<std::string> cNone;
+    QVERIFY(!Morvanth::Common::File::listFolders(m_cRoot.toStdString() + "/A/B", cNone));
+}
+
+void TestFileFunctions::countFilesSkipsHidden()
+{
+    makeTree(m_cRoot, {"T/1", "T/.2", "T/a/3", "T/a/b/4", "T/a/b/5", "T/.git/6", "T/empty/"});
+    QCOMPARE(countFiles(m_cRoot.toStdString() + "/T"), std::uint64_t(4));
+    QCOMPARE(countFiles(m_cRoot.toStdString() + "/missing"), std::uint64_t(0));
+}
+
+void TestFileFunctions::copyDirectory_data()
+{
+    QTest::addColumn<QStringList>("excluded");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("copied");
+    const QStringList cAll{"out/a", "out/sub/b", "out/sub/deep/c", "out/zz/d"};
+    QTest::newRow("everything visible") << QStringList{} << 4 << cAll;
+    QTest::newRow("source folder, other case")
+        << QStringList{"<root>/SRC/Sub"} << 2 << QStringList{"out/a", "out/zz/d"};
+    QTest::newRow("destination prefix") << QStringList{"<root>/out/z"} << 3 << QStringList(cAll.mid(0, 3));
+    QTest::newRow("one file") << QStringList{"<root>/src/sub/deep/c"} << 3
+                              << QStringList{"out/a", "out/sub/b", "out/zz/d"};
+}
+
+void TestFileFunctions::copyDirectory()
+{
+    QFETCH(QStringList, excluded);
+    QFETCH(int, count);
+    QFETCH(QStringList, copied);
+    makeTree(m_cRoot, {"src/a", "src/.hidden", "src/sub/b", "src/sub/deep/c", "src/zz/d", "src/.git/e"});
+    std::vector<std::string> cExcluded;
+    for (const QString& cPrefix : excluded)
+        cExcluded.push_back(QString(cPrefix).replace(QStringLiteral("<root>"), m_cRoot).toStdString());
+
+    const std::string cRoot = m_cRoot.toStdString();
+    QCOMPARE(Morvanth::Common::File::copyDirectory(cRoot + "/src", cRoot + "/out", false, cExcluded, nullptr, nullptr),
+             std::uint64_t(count));
+    std::vector<std::string> cFound;
+    findFilesRecursive(cRoot + "/out", "*", cFound);
+    QStringList cCopied = relative(cFound, m_cRoot).replaceInStrings(QStringLiteral("<root>/"), QString());
+    cCopied.sort();
+    QCOMPARE(cCopied, copied);
+    QCOMPARE(readFile(m_cRoot + QStringLiteral("/out/a")), QByteArray("src/a"));
+    QVERIFY(!QFileInfo::exists(m_cRoot + QStringLiteral("/out/.hidden")));
+}
+
+void TestFileFunctions::copyDirectoryOverwrite()
+{
+    makeTree(m_cRoot, {"src/a", "src/b", "src/sub/c"});
+    writeFile(m_cRoot + QStringLiteral("/out/a"), "old a");
+    writeFile(m_cRoot + QStringLiteral("/out/sub/c"), "old c");
+    QFile::setPermissions(m_cRoot + QStringLiteral("/src/b"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::string cRoot = m_cRoot.toStdString();
+
+    QCOMPARE(Morvanth::Common::File::copyDirectory(cRoot + "/src", cRoot + "/out", false, {}, nullptr, nullptr),
+             std::uint64_t(1));
+    QCOMPARE(readFile(m_cRoot + QStringLiteral("/out/a")), QByteArray("old a"));
+    QCOMPARE(readFile(m_cRoot + QStringLiteral("/out/b")), QByteArray("src/b"));
+    QVERIFY(QFileInfo(m_cRoot + QStringLiteral("/out/b")).isExecutable());
+
+    QCOMPARE(Morvanth::Common::File::copyDirectory(cRoot + "/src/", cRoot + "/out", true, {}, nullptr, nullptr),
+             std::uint64_t(3));
+    QCOMPARE(readFile(m_cRoot + QStringLiteral("/out/a")), QByteArray("src/a"));
+    QCOMPARE(readFile(m_cRoot + QStringLiteral("/out/sub/c")), QByteArray("src/sub/c"));
+    QCOMPARE(QDir(m_cRoot + QStringLiteral("/out")).entryList(QDir::Files).size(), 2);
+}
+
+void TestFileFunctions::copyDirectoryProgress_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<int>("stopAtCall");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("calls");
+    QStringList cFlat;
+    for (int n = 0; n < 25; ++n)
+        cFlat.append(QStringLiteral("f%1").arg(n, 2, 10, QLatin1Char('0')));
+    QTest::newRow("every tenth file") << cFlat << -1 << 25 << QStringList{"f09:10", "f19:20"};
+    QTest::newRow("cancel at first call") << cFlat << 1 << 10 << QStringList{"f09:10"};
+    QTest::newRow("first entry copies nothing")
+        << (QStringList{"a_empty/"} + cFlat) << 1 << 0 << QStringList{"a_empty:0"};
+    QStringList cNested{"z1", "z2"};
+    for (int n = 0; n < 12; ++n)
+        cNested.append(QStringLiteral("sub/f%1").arg(n, 2, 10, QLatin1Char('0')));
+    // The sub-folder's loop is asked with its own count; a cancel there ends every level.
+    QTest::newRow("cancel in sub-folder") << cNested << 1 << 10 << QStringList{"f09:10"};
+    QTest::newRow("nested counts") << cNested << -1 << 14 << QStringList{"f09:10"};
+}
+
+void TestFileFunctions::copyDirectoryProgress()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(int, stopAtCall);
+    QFETCH(int, count);
+    QFETCH(QStringList, calls);
+    makeTree(m_cRoot + QStringLiteral("/src"), tree);
+    const std::string cRoot = m_cRoot.toStdString();
+    Progress cProgress;
+    cProgress.nStopAtCall = stopAtCall;
+    QCOMPARE(Morvanth::Common::File::copyDirectory(cRoot + "/src", cRoot + "/out", false, {}, &Progress::onProgress,
+                                                   &cProgress),
+             std::uint64_t(count));
+    QCOMPARE(cProgress.cCalls, calls);
+    QCOMPARE(countFiles(cRoot + "/out"), std::uint64_t(count));
+}
+
+void TestFileFunctions::makePath()
+{
+    QVERIFY(Morvanth::Common::File::makePath(m_cRoot + QStringLiteral("/x/y/z/")));
+    QVERIFY(QFileInfo(m_cRoot + QStringLiteral("/x/y/z")).isDir());
+    QVERIFY(Morvanth::Common::File::makePath(m_cRoot + QStringLiteral("/x/y")));
+    QVERIFY(Morvanth::Common::File::makePath(QStringLiteral(".")));
+    QVERIFY(!Morvanth::Common::File::makePath(QStringLiteral("zelk-missing-folder")));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("zelk-missing-folder")));
+}
+
+void TestFileFunctions::isRemotePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("two slashes") << "//server/share/a.elf" << true;
+    QTest::newRow("two slashes only") << "//x" << true;
+    QTest::newRow("local temp folder") << "<root>/a.elf" << false;
+    QTest::newRow("file system root") << "/" << false;
+    QTest::newRow("relative") << "a/b" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestFileFunctions::isRemotePath()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, remote);
+    path.replace(QStringLiteral("<root>"), m_cRoot);
+    QCOMPARE(Morvanth::Common::File::isRemotePath(path.toStdString()), remote);
+}
+
+QTEST_APPLESS_MAIN(TestFileFunctions)
+#include "tst_filefunctions.moc"

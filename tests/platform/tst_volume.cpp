@@ -1,0 +1,112 @@
+#include "platform/Volume.h"
+#include "platform/linux/MountTable.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Platform::MountTable;
+
+namespace {
+
+const QByteArray g_cMountInfo =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "25 22 0:21 / /proc rw,nosuid - proc proc rw\n"
+    "30 22 0:40 / /mnt/share rw shared:5 master:2 - nfs4 srv:/export rw,vers=4.2\n"
+    "31 30 8:2 / /mnt/share/local rw - ext4 /dev/sdb1 rw\n"
+    "32 22 0:41 / /mnt/my\\040files rw - cifs //srv/files rw\n"
+    "33 22 0:42 / /home/u/remote rw - fuse.sshfs u@host: rw\n"
+    "34 22 0:43 / /mnt/stack rw - nfs srv:/a rw\n"
+    "35 22 0:44 / /mnt/stack rw - tmpfs tmpfs rw\n"
+    "garbage line\n"
+    "36 22 0:45 / /mnt/bad rw -\n";
+
+} // namespace
+
+class TestVolume : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsesMountInfo();
+    void typeOf_data();
+    void typeOf();
+    void networkTypes_data();
+    void networkTypes();
+    void localPathsAreNotRemote_data();
+    void localPathsAreNotRemote();
+    void currentMountTableHasRoot();
+};
+
+void TestVolume::parsesMountInfo()
+{
+    const MountTable cTable(g_cMountInfo);
+    QCOMPARE(cTable.mounts().size(), 8);
+    QCOMPARE(cTable.mounts()[4].point, QStringLiteral("/mnt/my files"));
+    QCOMPARE(cTable.mounts()[4].type, QStringLiteral("cifs"));
+    QCOMPARE(cTable.mounts()[2].type, QStringLiteral("nfs4"));
+}
+
+void TestVolume::typeOf_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("root") << "/" << "ext4";
+    QTest::newRow("local") << "/home/u/a.elf" << "ext4";
+    QTest::newRow("mount point itself") << "/mnt/share" << "nfs4";
+    QTest::newRow("below network mount") << "/mnt/share/x/a.elf" << "nfs4";
+    QTest::newRow("local mount inside network mount") << "/mnt/share/local/a.elf" << "ext4";
+    QTest::newRow("name only starts like a mount") << "/mnt/shared/a.elf" << "ext4";
+    QTest::newRow("escaped space") << "/mnt/my files/a.elf" << "cifs";
+    QTest::newRow("fuse") << "/home/u/remote/a.elf" << "fuse.sshfs";
+    QTest::newRow("later mount on same point") << "/mnt/stack/a" << "tmpfs";
+    QTest::newRow("relative") << "a/b" << "";
+}
+
+void TestVolume::typeOf()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, type);
+    QCOMPARE(MountTable(g_cMountInfo).typeOf(path), type);
+}
+
+void TestVolume::networkTypes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("network");
+    for (const char* pType : {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs",
+                              "fuse.glusterfs", "fuse.sshfs"})
+        QTest::newRow(pType) << pType << true;
+    for (const char* pType : {"ext4", "xfs", "btrfs", "tmpfs", "overlay", "proc", "fuse", ""})
+        QTest::newRow(pType) << pType << false;
+}
+
+void TestVolume::networkTypes()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, network);
+    QCOMPARE(MountTable::isNetworkType(type), network);
+}
+
+void TestVolume::localPathsAreNotRemote_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("temporary folder") << QDir::tempPath();
+    QTest::newRow("missing below it") << QDir::tempPath() + QStringLiteral("/zelk-missing/x/y");
+    QTest::newRow("root") << QStringLiteral("/");
+    QTest::newRow("relative") << QStringLiteral("a/b");
+    QTest::newRow("empty") << QString();
+}
+
+void TestVolume::localPathsAreNotRemote()
+{
+    QFETCH(QString, path);
+    QVERIFY(!Platform::isOnRemoteVolume(path));
+}
+
+void TestVolume::currentMountTableHasRoot()
+{
+    QVERIFY(!MountTable::current().typeOf(QStringLiteral("/")).isEmpty());
+}
+
+QTEST_APPLESS_MAIN(TestVolume)
+#include "tst_volume.moc"

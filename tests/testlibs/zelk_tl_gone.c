@@ -1,0 +1,4 @@
+int zelk_tl_gone(void)
+{
+    return 1;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "FaultTable.h"
+#include "Ledger.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace Sim {
+
+// One cd_open session: the handle the library hands out.
+struct CoreSession
+{
+    int access = -1; // cd_access_set: 0 kit checksums verified, 1 not; -1 not set
+};
+
+// The state of the loaded core-debug library: its sessions, injected faults and handed-out objects.
+class CoreDebugLibrary
+{
+public:
+    static CoreDebugLibrary& instance();
+
+    FaultTable& faults();
+    Ledger& ledger();
+
+    int open(void** in_pHandle);
+    int close(void* in_pHandle);
+    int setAccess(void* in_pHandle, int in_nMode);
+    // -1 for an unknown handle.
+    int access(void* in_pHandle) const;
+
+private:
+    CoreDebugLibrary() = default;
+
+    mutable std::mutex m_cMutex;
+    std::map<const void*, std::unique_ptr<CoreSession>> m_cSessions;
+    FaultTable m_cFaults;
+    Ledger m_cLedger;
+};
+
+} // namespace Sim

@@ -1,0 +1,29 @@
+#include "coreplugin/IContext.h"
+
+namespace Core {
+
+IContext::IContext(QObject* in_pParent) : QObject(in_pParent)
+{
+}
+
+Context IContext::context() const
+{
+    return m_cContext;
+}
+
+void IContext::setContext(const Context& in_cContext)
+{
+    m_cContext = in_cContext;
+}
+
+QWidget* IContext::widget() const
+{
+    return m_pWidget;
+}
+
+void IContext::setWidget(QWidget* in_pWidget)
+{
+    m_pWidget = in_pWidget;
+}
+
+} // namespace Core

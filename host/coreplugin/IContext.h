@@ -1,0 +1,29 @@
+#pragma once
+
+#include "coreplugin/Context.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace Core {
+
+// Ties a widget to the context that is active while it is in use.
+class IContext : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit IContext(QObject* in_pParent = nullptr);
+
+    Context context() const;
+    void setContext(const Context& in_cContext);
+    QWidget* widget() const;
+    void setWidget(QWidget* in_pWidget);
+
+private:
+    Context m_cContext;
+    QPointer<QWidget> m_pWidget;
+};
+
+} // namespace Core

@@ -1,0 +1,69 @@
+#include "coreplugin/ICore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QStandardPaths>
+
+namespace Core {
+
+namespace {
+
+ICore* g_pInstance = nullptr;
+
+QString configFolder()
+{
+    const QString cFolder = qEnvironmentVariable("ZELK_IDE_CONFIG_DIR");
+    if (!cFolder.isEmpty())
+        return cFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+std::unique_ptr<QSettings> openSettings(const QString& in_cFileName)
+{
+    const QString cFolder = configFolder();
+    QDir().mkpath(cFolder);
+    return std::make_unique<QSettings>(QDir(cFolder).filePath(in_cFileName), QSettings::IniFormat);
+}
+
+} // namespace
+
+// The application owns the core, so its settings are written when the application ends.
+ICore::ICore() : QObject(QCoreApplication::instance())
+{
+}
+
+ICore::~ICore()
+{
+    g_pInstance = nullptr;
+}
+
+ICore* ICore::instance()
+{
+    if (!g_pInstance)
+        g_pInstance = new ICore;
+    return g_pInstance;
+}
+
+QMainWindow* ICore::mainWindow()
+{
+    return instance()->m_pMainWindow;
+}
+
+void ICore::setMainWindow(QMainWindow* in_pWindow)
+{
+    instance()->m_pMainWindow = in_pWindow;
+}
+
+QSettings* ICore::settings(QSettings::Scope in_nScope)
+{
+    ICore* pCore = instance();
+    std::unique_ptr<QSettings>& pSettings =
+        in_nScope == QSettings::UserScope ? pCore->m_pUserSettings : pCore->m_pSharedSettings;
+    if (!pSettings)
+        pSettings = openSettings(in_nScope == QSettings::UserScope ? QStringLiteral("ide.ini")
+                                                                   : QStringLiteral("ide-shared.ini"));
+    return pSettings.get();
+}
+
+} // namespace Core

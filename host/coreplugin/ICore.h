@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+
+#include <memory>
+
+class QMainWindow;
+
+namespace Core {
+
+namespace Internal {
+class MainWindow;
+}
+
+// The IDE's core: its main window, its settings and the signals of its opening and closing.
+// The configuration folder is the environment variable ZELK_IDE_CONFIG_DIR when it is set, otherwise
+// the user's standard application configuration folder.
+class ICore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ICore* instance();
+    // The IDE's main window; null while there is none (as in unit tests).
+    static QMainWindow* mainWindow();
+    // The user settings ("ide.ini") and the shared settings ("ide-shared.ini") in the configuration folder.
+    static QSettings* settings(QSettings::Scope in_nScope = QSettings::UserScope);
+
+signals:
+    // After all plug-ins are initialized, before the main window shows.
+    void coreAboutToOpen();
+    // After the main window closed, before the plug-ins shut down.
+    void coreAboutToClose();
+
+private:
+    friend class Internal::MainWindow;
+
+    ICore();
+    ~ICore() override;
+    static void setMainWindow(QMainWindow* in_pWindow);
+
+    QPointer<QMainWindow> m_pMainWindow;
+    std::unique_ptr<QSettings> m_pUserSettings;
+    std::unique_ptr<QSettings> m_pSharedSettings;
+};
+
+} // namespace Core

@@ -1,0 +1,122 @@
+#include "coreplugin/internal/MainWindow.h"
+
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/ICore.h"
+#include "coreplugin/IMode.h"
+#include "coreplugin/ModeManager.h"
+#include "coreplugin/internal/MessageOutputPane.h"
+#include "coreplugin/internal/ModeWidget.h"
+#include "coreplugin/internal/OptionsDialog.h"
+#include "coreplugin/internal/OutputPaneArea.h"
+
+#include "extensionsystem/PluginManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace Core {
+namespace Internal {
+
+MainWindow::MainWindow(QWidget* in_pParent)
+    : QMainWindow(in_pParent), m_pModeWidget(new ModeWidget), m_pMessagePane(new MessageOutputPane(this))
+{
+    setWindowTitle(tr("Zelk IDE"));
+    ICore::setMainWindow(this);
+    ActionManager::instance()->setParent(this);
+    createMenus();
+    createActions();
+    ExtensionSystem::PluginManager::addObject(m_pMessagePane);
+    auto* pSplitter = new QSplitter(Qt::Vertical, this);
+    pSplitter->addWidget(m_pModeWidget);
+    pSplitter->addWidget(new OutputPaneArea);
+    pSplitter->setStretchFactor(0, 3);
+    pSplitter->setStretchFactor(1, 1);
+    pSplitter->setSizes({600, 200});
+    setCentralWidget(pSplitter);
+    statusBar();
+    ModeManager::instance()->setModeWidget(m_pModeWidget);
+    createEditMode();
+    resize(1280, 800);
+}
+
+MainWindow::~MainWindow()
+{
+    ExtensionSystem::PluginManager::removeObject(m_pMessagePane);
+    delete m_pEditMode;
+}
+
+void MainWindow::createMenus()
+{
+    ActionContainer* pBar = ActionManager::createMenuBar(Constants::MENU_BAR);
+    setMenuBar(pBar->menuBar());
+    using namespace Constants;
+    pBar->addMenu(createMenu(M_FILE, tr("&File"), {G_FILE_SAVE, G_FILE_PRINT, G_FILE_OTHER}));
+    ActionContainer* pEdit = createMenu(M_EDIT, tr("&Edit"), {G_EDIT_OTHER});
+    pBar->addMenu(pEdit);
+    pEdit->addMenu(createMenu(M_EDIT_ADVANCED, tr("&Advanced"), {}), G_EDIT_OTHER);
+    pBar->addMenu(createMenu(M_BUILD, tr("&Build"), {G_BUILD_RUN}));
+    pBar->addMenu(createMenu(M_DEBUG, tr("&Debug"), {G_DEBUG_GENERAL}));
+    pBar->addMenu(createMenu(M_TOOLS, tr("&Tools"), {G_TOOLS_OPTIONS}));
+    ActionContainer* pWindow = createMenu(M_WINDOW, tr("&Window"), {G_WINDOW_VIEWS, G_WINDOW_OTHER});
+    pBar->addMenu(pWindow);
+    pWindow->addMenu(createMenu(M_WINDOW_VIEWS, tr("&Views"), {}), G_WINDOW_VIEWS);
+    pBar->addMenu(createMenu(M_HELP, tr("&Help"), {G_HELP_ABOUT}));
+}
+
+ActionContainer* MainWindow::createMenu(const char* in_pId, const QString& in_cTitle, const QList<const char*>& in_cGroups)
+{
+    ActionContainer* pContainer = ActionManager::createMenu(in_pId);
+    pContainer->menu()->setTitle(in_cTitle);
+    for (const char* pGroup : in_cGroups)
+        pContainer->appendGroup(pGroup);
+    return pContainer;
+}
+
+void MainWindow::createActions()
+{
+    auto* pExit = new QAction(tr("E&xit"), this);
+    connect(pExit, &QAction::triggered, this, &QMainWindow::close);
+    Command* pCommand = ActionManager::registerAction(pExit, Constants::EXIT);
+    pCommand->setDefaultKeySequence(QKeySequence::Quit);
+    ActionManager::actionContainer(Constants::M_FILE)->addAction(pCommand, Constants::G_FILE_OTHER);
+
+    auto* pOptions = new QAction(tr("&Options..."), this);
+    connect(pOptions, &QAction::triggered, this, &MainWindow::onOptions);
+    pCommand = ActionManager::registerAction(pOptions, Constants::OPTIONS);
+    ActionManager::actionContainer(Constants::M_TOOLS)->addAction(pCommand, Constants::G_TOOLS_OPTIONS);
+}
+
+// The Edit mode shows the editor area, one tab per open editor.
+void MainWindow::createEditMode()
+{
+    auto* pEditorArea = new QTabWidget;
+    pEditorArea->setObjectName(QStringLiteral("EditorArea"));
+    pEditorArea->setDocumentMode(true);
+    m_pEditMode = new IMode;
+    m_pEditMode->setId(Constants::MODE_EDIT);
+    m_pEditMode->setDisplayName(tr("Edit"));
+    m_pEditMode->setPriority(90);
+    m_pEditMode->setWidget(pEditorArea);
+    ModeManager::activateMode(Constants::MODE_EDIT);
+}
+
+void MainWindow::closeEvent(QCloseEvent* in_pEvent)
+{
+    in_pEvent->accept();
+    QCoreApplication::quit();
+}
+
+void MainWindow::onOptions()
+{
+    OptionsDialog cDialog(this);
+    cDialog.exec();
+}
+
+} // namespace Internal
+} // namespace Core

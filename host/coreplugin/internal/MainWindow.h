@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace Core {
+
+class ActionContainer;
+class IMode;
+
+namespace Internal {
+
+class MessageOutputPane;
+class ModeWidget;
+
+// The IDE's main window: the menu bar with the host's menus, the mode bar with the Edit mode and its
+// editor area, the output panes below, and the status bar. It becomes ICore::mainWindow and owns the
+// action manager, so that menus and commands go with it.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* in_pParent = nullptr);
+    ~MainWindow() override;
+
+protected:
+    // Closing the main window ends the IDE.
+    void closeEvent(QCloseEvent* in_pEvent) override;
+
+private slots:
+    void onOptions();
+
+private:
+    void createMenus();
+    ActionContainer* createMenu(const char* in_pId, const QString& in_cTitle, const QList<const char*>& in_cGroups);
+    void createActions();
+    void createEditMode();
+
+    ModeWidget* m_pModeWidget;
+    IMode* m_pEditMode = nullptr;
+    MessageOutputPane* m_pMessagePane;
+};
+
+} // namespace Internal
+} // namespace Core

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace Core {
+
+class IMode;
+
+namespace Internal {
+
+// The mode bar (one button per mode, highest priority on top) beside the widget of the current mode.
+class ModeWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ModeWidget(QWidget* in_pParent = nullptr);
+
+    // Shows the modes in the given order with the current one selected.
+    void refresh(const QVector<IMode*>& in_cModes, IMode* in_pCurrent);
+
+private:
+    QToolButton* button(IMode* in_pMode);
+    void removeGoneModes(const QVector<IMode*>& in_cModes);
+
+    QVBoxLayout* m_pBarLayout;
+    QStackedWidget* m_pStack;
+    QHash<IMode*, QToolButton*> m_cButtons;
+    QHash<IMode*, QPointer<QWidget>> m_cWidgets;
+};
+
+} // namespace Internal
+} // namespace Core

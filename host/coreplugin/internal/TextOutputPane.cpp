@@ -1,0 +1,45 @@
+#include "coreplugin/internal/TextOutputPane.h"
+
+#include <QPlainTextEdit>
+
+namespace Core {
+namespace Internal {
+
+TextOutputPane::TextOutputPane(const QString& in_cDisplayName, QObject* in_pParent)
+    : IOutputPane(in_pParent), m_cDisplayName(in_cDisplayName), m_pEdit(new QPlainTextEdit)
+{
+    m_pEdit->setReadOnly(true);
+    m_pEdit->setObjectName(in_cDisplayName);
+}
+
+// The output area owns the widget once it shows it.
+TextOutputPane::~TextOutputPane()
+{
+    if (m_pEdit && !m_pEdit->parent())
+        delete m_pEdit;
+}
+
+QString TextOutputPane::displayName() const
+{
+    return m_cDisplayName;
+}
+
+QWidget* TextOutputPane::outputWidget()
+{
+    return m_pEdit;
+}
+
+void TextOutputPane::clearContents()
+{
+    if (m_pEdit)
+        m_pEdit->clear();
+}
+
+void TextOutputPane::appendText(const QString& in_cText)
+{
+    if (m_pEdit)
+        m_pEdit->appendPlainText(in_cText);
+}
+
+} // namespace Internal
+} // namespace Core

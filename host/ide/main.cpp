@@ -1,0 +1,166 @@
+// The IDE program: the main window of the host, with the plug-ins of its plug-in folder.
+//
+// Plug-in folder: <program folder>/../lib/ide/plugins (in the build tree: build/lib/ide/plugins), or the
+// folders given with --plugin-path. Configuration folder: --settings-path, else the environment variable
+// ZELK_IDE_CONFIG_DIR, else the user's standard one (QStandardPaths::AppConfigLocation, ~/.config/Zelk/ide).
+
+#include "coreplugin/ICore.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "coreplugin/internal/TextOutputPane.h"
+
+#include "extensionsystem/PluginManager.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstring>
+
+using ExtensionSystem::PluginManager;
+using ExtensionSystem::PluginSpec;
+
+namespace {
+
+const char g_cPluginPath[] = "plugin-path";
+const char g_cSettingsPath[] = "settings-path";
+const char g_cNoPlugins[] = "no-plugins";
+const char g_cQuitAfterStart[] = "quit-after-start";
+
+void printLine(const QString& in_cLine)
+{
+    std::fprintf(stderr, "ide: %s\n", qPrintable(in_cLine));
+}
+
+void setApplicationNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Zelk"));
+    QCoreApplication::setApplicationName(QStringLiteral("ide"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.9.2"));
+}
+
+void addOptions(QCommandLineParser& in_cParser)
+{
+    in_cParser.setApplicationDescription(QStringLiteral(
+        "The IDE host. It loads the plug-ins of its plug-in folder, <program folder>/../lib/ide/plugins.\n"
+        "Its configuration folder is the user's standard one, unless ZELK_IDE_CONFIG_DIR or --settings-path\n"
+        "names another."));
+    in_cParser.addHelpOption();
+    in_cParser.addOption({QLatin1String(g_cPluginPath),
+                          QStringLiteral("Load the plug-ins of <folder> instead (may be given more than once)."),
+                          QStringLiteral("folder")});
+    in_cParser.addOption({QLatin1String(g_cSettingsPath),
+                          QStringLiteral("Keep settings in <folder> (overrides ZELK_IDE_CONFIG_DIR)."),
+                          QStringLiteral("folder")});
+    in_cParser.addOption({QLatin1String(g_cNoPlugins), QStringLiteral("Start without plug-ins.")});
+    in_cParser.addOption({QLatin1String(g_cQuitAfterStart),
+                          QStringLiteral("Start, show the window, wait until there is nothing left to do, "
+                                         "then shut down and print the start-up time.")});
+}
+
+// Help is printed before the window system is needed, so that it works without a display.
+bool isHelpRequested(int in_nArgc, char** in_pArgv)
+{
+    for (int i = 1; i < in_nArgc; ++i) {
+        if (!std::strcmp(in_pArgv[i], "-h") || !std::strcmp(in_pArgv[i], "--help") || !std::strcmp(in_pArgv[i], "-?")
+            || !std::strcmp(in_pArgv[i], "--help-all"))
+            return true;
+    }
+    return false;
+}
+
+int printHelp(int in_nArgc, char** in_pArgv)
+{
+    QCoreApplication cApplication(in_nArgc, in_pArgv);
+    setApplicationNames();
+    QCommandLineParser cParser;
+    addOptions(cParser);
+    cParser.process(cApplication);
+    return 0;
+}
+
+QStringList pluginPaths(const QCommandLineParser& in_cParser)
+{
+    if (in_cParser.isSet(QLatin1String(g_cPluginPath)))
+        return in_cParser.values(QLatin1String(g_cPluginPath));
+    return {QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/ide/plugins"))};
+}
+
+void loadPlugins(const QStringList& in_cPaths)
+{
+    for (const char* pName : {"Core", "ProjectExplorer", "CppTools", "TextEditor"})
+        PluginManager::addBuiltIn(QLatin1String(pName));
+    for (const QString& cPath : in_cPaths) {
+        if (!QDir(cPath).exists())
+            printLine(QStringLiteral("plug-in folder %1 does not exist").arg(cPath));
+    }
+    PluginManager::setPluginPaths(in_cPaths);
+    PluginManager::loadPlugins();
+    for (const PluginSpec* pSpec : PluginManager::plugins()) {
+        if (pSpec->isBuiltIn())
+            continue;
+        if (pSpec->hasError())
+            printLine(QStringLiteral("plug-in %1 failed: %2").arg(pSpec->name(), pSpec->errorString()));
+        else
+            printLine(QStringLiteral("loaded plug-in %1 %2 (%3)").arg(pSpec->name(), pSpec->version(), pSpec->filePath()));
+    }
+}
+
+// Quits once the event loop has nothing left to do and is about to wait.
+void quitWhenIdle(const QElapsedTimer& in_cClock)
+{
+    auto* pDispatcher = QAbstractEventDispatcher::instance();
+    auto* pConnection = new QMetaObject::Connection;
+    *pConnection = QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, [pConnection, &in_cClock] {
+        QObject::disconnect(*pConnection);
+        delete pConnection;
+        printLine(QStringLiteral("started in %1 ms").arg(in_cClock.elapsed()));
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer cClock;
+    cClock.start();
+    if (isHelpRequested(argc, argv))
+        return printHelp(argc, argv);
+
+    QApplication cApplication(argc, argv);
+    setApplicationNames();
+    QCommandLineParser cParser;
+    addOptions(cParser);
+    cParser.process(cApplication);
+    if (!cParser.positionalArguments().isEmpty()) {
+        printLine(QStringLiteral("unexpected argument %1 (see --help)").arg(cParser.positionalArguments().first()));
+        return 1;
+    }
+    if (cParser.isSet(QLatin1String(g_cSettingsPath)))
+        qputenv("ZELK_IDE_CONFIG_DIR", QFile::encodeName(cParser.value(QLatin1String(g_cSettingsPath))));
+
+    Core::Internal::MainWindow cWindow;
+    Core::Internal::TextOutputPane cCompileOutput(QObject::tr("Compile Output"));
+    Core::Internal::TextOutputPane cIssues(QObject::tr("Issues"));
+    PluginManager::addObject(&cCompileOutput);
+    PluginManager::addObject(&cIssues);
+
+    if (cParser.isSet(QLatin1String(g_cNoPlugins)))
+        printLine(QStringLiteral("started without plug-ins"));
+    else
+        loadPlugins(pluginPaths(cParser));
+    emit Core::ICore::instance()->coreAboutToOpen();
+    cWindow.show();
+    if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))
+        quitWhenIdle(cClock);
+
+    const int nResult = cApplication.exec();
+    emit Core::ICore::instance()->coreAboutToClose();
+    PluginManager::shutdown();
+    PluginManager::removeObject(&cIssues);
+    PluginManager::removeObject(&cCompileOutput);
+    return nResult;
+}

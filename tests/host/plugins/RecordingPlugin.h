@@ -1,0 +1,88 @@
+#pragma once
+
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/HelpManager.h"
+#include "coreplugin/MessageManager.h"
+
+#include "extensionsystem/IPlugin.h"
+#include "extensionsystem/PluginManager.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QVariant>
+
+// A test plug-in that records each call of the host as "<name>.<call>" in the application's property
+// "hostTestCalls", and behaves as its kind says.
+class RecordingPlugin : public ExtensionSystem::IPlugin
+{
+public:
+    enum Behaviour {
+        Plain,
+        // Uses the host as a real plug-in does: object pool, messages, help and the Help menu.
+        UsesHost,
+        FailsToInitialize,
+        // Answers AsynchronousShutdown and reports the end 20 ms later.
+        ShutsDownLater
+    };
+
+    RecordingPlugin(const char* in_pName, Behaviour in_nBehaviour)
+        : m_cName(QLatin1String(in_pName)), m_nBehaviour(in_nBehaviour)
+    {
+    }
+
+    ~RecordingPlugin() override { record("deleted"); }
+
+    bool initialize(const QStringList&, QString* in_pErrorString) override
+    {
+        record("initialize");
+        if (m_nBehaviour == FailsToInitialize) {
+            *in_pErrorString = QStringLiteral("refused by test");
+            return false;
+        }
+        if (m_nBehaviour == UsesHost)
+            useHost();
+        return true;
+    }
+
+    void extensionsInitialized() override { record("extensionsInitialized"); }
+
+    ShutdownFlag aboutToShutdown() override
+    {
+        record("aboutToShutdown");
+        ExtensionSystem::PluginManager::removeObject(&m_cObject);
+        if (m_nBehaviour != ShutsDownLater)
+            return SynchronousShutdown;
+        QTimer::singleShot(20, this, [this] {
+            record("shutdownFinished");
+            emit asynchronousShutdownFinished();
+        });
+        return AsynchronousShutdown;
+    }
+
+private:
+    void record(const char* in_pCall)
+    {
+        QStringList cCalls = qApp->property("hostTestCalls").toStringList();
+        cCalls.append(m_cName + QLatin1Char('.') + QLatin1String(in_pCall));
+        qApp->setProperty("hostTestCalls", cCalls);
+    }
+
+    void useHost()
+    {
+        m_cObject.setObjectName(m_cName + QStringLiteral(".object"));
+        ExtensionSystem::PluginManager::addObject(&m_cObject);
+        Core::MessageManager::write(m_cName + QStringLiteral(" initialized"));
+        Core::HelpManager::registerDocumentation({QCoreApplication::applicationDirPath() + QStringLiteral("/hosttest.qch")});
+        Core::ActionContainer* pHelp = Core::ActionManager::actionContainer(Core::Constants::M_HELP);
+        if (!pHelp)
+            return;
+        auto* pAbout = new QAction(QStringLiteral("About Host Test..."), this);
+        Core::Command* pCommand = Core::ActionManager::registerAction(pAbout, "HostTest.About");
+        pHelp->addAction(pCommand, Core::Constants::G_HELP_ABOUT);
+    }
+
+    QString m_cName;
+    Behaviour m_nBehaviour;
+    QObject m_cObject;
+};

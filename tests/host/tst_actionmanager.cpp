@@ -1,0 +1,289 @@
+#include "HostTestMain.h"
+
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/internal/MainWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <memory>
+
+using namespace Core;
+
+namespace {
+
+QStringList g_cWarnings;
+
+void recordWarning(QtMsgType in_nType, const QMessageLogContext&, const QString& in_cText)
+{
+    if (in_nType == QtWarningMsg)
+        g_cWarnings.append(in_cText);
+}
+
+// Whether the menu can be reached from the menu bar through menus and sub-menus.
+bool reachable(const QWidget* in_pFrom, const QMenu* in_pMenu)
+{
+    for (QAction* pAction : in_pFrom->actions()) {
+        if (QMenu* pSub = pAction->menu()) {
+            if (pSub == in_pMenu || reachable(pSub, in_pMenu))
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList texts(const QMenu* in_pMenu)
+{
+    QStringList cTexts;
+    for (const QAction* pAction : in_pMenu->actions())
+        cTexts.append(pAction->isSeparator() ? QStringLiteral("--") : pAction->text());
+    return cTexts;
+}
+
+} // namespace
+
+class TestActionManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void standardMenusAndGroups_data();
+    void standardMenusAndGroups();
+    void itemsFollowGroupOrder();
+    void menuItemTriggersAction();
+    void shortcutTriggersAction();
+    void commandFollowsAction();
+    void inactiveContext();
+    void removedActionDisablesCommand();
+    void shortcutToolTip_data();
+    void shortcutToolTip();
+    void lookUps();
+
+private:
+    std::unique_ptr<Internal::MainWindow> m_pWindow;
+};
+
+void TestActionManager::initTestCase()
+{
+    m_pWindow = std::make_unique<Internal::MainWindow>();
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+}
+
+void TestActionManager::cleanupTestCase()
+{
+    m_pWindow.reset();
+    QVERIFY(!ActionManager::actionContainer(Constants::M_HELP));
+}
+
+void TestActionManager::standardMenusAndGroups_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("group");
+    const QList<QPair<const char*, const char*>> cRows{
+        {Constants::M_FILE, Constants::G_FILE_SAVE},         {Constants::M_FILE, Constants::G_FILE_PRINT},
+        {Constants::M_EDIT, Constants::G_EDIT_OTHER},        {Constants::M_EDIT_ADVANCED, Constants::G_DEFAULT_TWO},
+        {Constants::M_BUILD, Constants::G_BUILD_RUN},        {Constants::M_DEBUG, Constants::G_DEBUG_GENERAL},
+        {Constants::M_DEBUG, Constants::G_DEFAULT_ONE},      {Constants::M_TOOLS, Constants::G_TOOLS_OPTIONS},
+        {Constants::M_WINDOW, Constants::G_WINDOW_OTHER},    {Constants::M_WINDOW_VIEWS, Constants::G_DEFAULT_THREE},
+        {Constants::M_HELP, Constants::G_HELP_ABOUT}};
+    for (const auto& cRow : cRows)
+        QTest::newRow(QByteArray(cRow.first) + " " + cRow.second) << cRow.first << cRow.second;
+}
+
+// Each host menu is in the menu bar, and has the group the plug-ins put their items in.
+void TestActionManager::standardMenusAndGroups()
+{
+    QFETCH(QString, container);
+    QFETCH(QString, group);
+    ActionContainer* pContainer = ActionManager::actionContainer(Id::fromString(container));
+    QVERIFY(pContainer);
+    QVERIFY(pContainer->menu());
+    QVERIFY(!pContainer->menu()->title().isEmpty());
+    QVERIFY(reachable(m_pWindow->menuBar(), pContainer->menu()));
+    auto* pAction = new QAction(QStringLiteral("Row item"), this);
+    Command* pCommand = ActionManager::registerAction(pAction, Id("Test.Row.").withSuffix(container + group));
+    g_cWarnings.clear();
+    const QtMessageHandler pPrevious = qInstallMessageHandler(recordWarning);
+    pContainer->addAction(pCommand, Id::fromString(group));
+    qInstallMessageHandler(pPrevious);
+    QVERIFY2(g_cWarnings.isEmpty(), qPrintable(g_cWarnings.join('\n')));
+    QVERIFY(pContainer->menu()->actions().contains(pCommand->action()));
+}
+
+void TestActionManager::itemsFollowGroupOrder()
+{
+    ActionContainer* pMenu = ActionManager::createMenu("Test.Menu.Order");
+    pMenu->appendGroup("Test.Group.First");
+    pMenu->appendGroup("Test.Group.Second");
+    auto add = [pMenu, this](const char* in_pId, const char* in_pGroup) {
+        auto* pAction = new QAction(QLatin1String(in_pId), this);
+        pMenu->addAction(ActionManager::registerAction(pAction, in_pId), in_pGroup ? Id(in_pGroup) : Id());
+    };
+    add("second.a", "Test.Group.Second");
+    add("first.a", "Test.Group.First");
+    add("default.a", nullptr);
+    add("first.b", "Test.Group.First");
+    add("one.a", Constants::G_DEFAULT_ONE);
+    QAction* pSeparator = nullptr;
+    Command* pSeparatorCommand = pMenu->addSeparator(Context(Constants::C_GLOBAL), "Test.Group.First", &pSeparator);
+    QCOMPARE(pSeparator, pSeparatorCommand->action());
+    QVERIFY(pSeparator->isSeparator());
+    ActionContainer* pSub = ActionManager::createMenu("Test.Menu.Sub");
+    pSub->menu()->setTitle(QStringLiteral("sub"));
+    pMenu->addMenu(pSub, "Test.Group.Second");
+    QCOMPARE(texts(pMenu->menu()),
+             QStringList({"one.a", "default.a", "first.a", "first.b", "--", "second.a", "sub"}));
+
+    g_cWarnings.clear();
+    const QtMessageHandler pPrevious = qInstallMessageHandler(recordWarning);
+    add("unknown.a", "Test.Group.Unknown");
+    qInstallMessageHandler(pPrevious);
+    QCOMPARE(g_cWarnings.size(), 1);
+    QCOMPARE(texts(pMenu->menu()).last(), QStringLiteral("unknown.a"));
+}
+
+void TestActionManager::menuItemTriggersAction()
+{
+    auto* pAbout = new QAction(QStringLiteral("About Test..."), this);
+    QSignalSpy cTriggered(pAbout, &QAction::triggered);
+    Command* pCommand = ActionManager::registerAction(pAbout, "Test.About", Context(Constants::C_GLOBAL));
+    ActionManager::actionContainer(Constants::M_HELP)->addAction(pCommand, Constants::G_HELP_ABOUT);
+    QMenu* pHelp = ActionManager::actionContainer(Constants::M_HELP)->menu();
+    QAction* pItem = nullptr;
+    for (QAction* pAction : pHelp->actions()) {
+        if (pAction->text() == QLatin1String("About Test..."))
+            pItem = pAction;
+    }
+    QVERIFY(pItem);
+    QCOMPARE(pItem, pCommand->action());
+    QVERIFY(pItem->isEnabled());
+    pItem->trigger();
+    QCOMPARE(cTriggered.size(), 1);
+}
+
+void TestActionManager::shortcutTriggersAction()
+{
+    auto* pAction = new QAction(QStringLiteral("Start"), this);
+    QSignalSpy cTriggered(pAction, &QAction::triggered);
+    Command* pCommand = ActionManager::registerAction(pAction, "Test.Shortcut");
+    pCommand->setDefaultKeySequence(QKeySequence(QStringLiteral("Ctrl+Shift+F5")));
+    QCOMPARE(pCommand->keySequence(), QKeySequence(QStringLiteral("Ctrl+Shift+F5")));
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(cTriggered.size(), 1);
+    pAction->setEnabled(false);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(cTriggered.size(), 1);
+}
+
+void TestActionManager::commandFollowsAction()
+{
+    auto* pAction = new QAction(QIcon(), QStringLiteral("Old"), this);
+    pAction->setCheckable(true);
+    Command* pCommand = ActionManager::registerAction(pAction, "Test.Follow");
+    QAction* pProxy = pCommand->action();
+    QCOMPARE(pProxy->text(), QStringLiteral("Old"));
+    pAction->setEnabled(false);
+    QVERIFY(!pProxy->isEnabled());
+    pAction->setEnabled(true);
+    pAction->setVisible(false);
+    QVERIFY(!pProxy->isVisible());
+    pAction->setVisible(true);
+    pAction->setChecked(true);
+    QVERIFY(pProxy->isCheckable());
+    QVERIFY(pProxy->isChecked());
+    pProxy->trigger();
+    QVERIFY(!pAction->isChecked());
+    QVERIFY(!pProxy->isChecked());
+
+    pAction->setText(QStringLiteral("New"));
+    QCOMPARE(pProxy->text(), QStringLiteral("Old"));
+    pCommand->setAttribute(Command::CA_UpdateText);
+    QCOMPARE(pProxy->text(), QStringLiteral("New"));
+    QPixmap cPixmap(16, 16);
+    cPixmap.fill(Qt::red);
+    pAction->setIcon(QIcon(cPixmap));
+    QVERIFY(pProxy->icon().isNull());
+    pCommand->setAttribute(Command::CA_UpdateIcon);
+    QVERIFY(!pProxy->icon().isNull());
+    QVERIFY(pCommand->hasAttribute(Command::CA_UpdateText));
+    pCommand->setDescription(QStringLiteral("Follows"));
+    QCOMPARE(pCommand->description(), QStringLiteral("Follows"));
+}
+
+// An action of a context that is not active does not trigger; one of the global context does.
+void TestActionManager::inactiveContext()
+{
+    auto* pOther = new QAction(QStringLiteral("Other"), this);
+    QSignalSpy cOtherTriggered(pOther, &QAction::triggered);
+    Command* pCommand = ActionManager::registerAction(pOther, "Test.Context", Context(Id("Test.Context.Other")));
+    QVERIFY(!pCommand->action()->isEnabled());
+    QVERIFY(pCommand->action()->isVisible());
+    pCommand->setAttribute(Command::CA_Hide);
+    QVERIFY(!pCommand->action()->isVisible());
+    pCommand->action()->trigger();
+    QCOMPARE(cOtherTriggered.size(), 0);
+
+    auto* pGlobal = new QAction(QStringLiteral("Global"), this);
+    QSignalSpy cGlobalTriggered(pGlobal, &QAction::triggered);
+    QCOMPARE(ActionManager::registerAction(pGlobal, "Test.Context"), pCommand);
+    QCOMPARE(ActionManager::registerAction(pGlobal, "Test.Context"), pCommand);
+    QVERIFY(pCommand->action()->isEnabled());
+    QVERIFY(pCommand->action()->isVisible());
+    QCOMPARE(pCommand->action()->text(), QStringLiteral("Other"));
+    pCommand->action()->trigger();
+    QCOMPARE(cGlobalTriggered.size(), 1);
+    QCOMPARE(cOtherTriggered.size(), 0);
+}
+
+void TestActionManager::removedActionDisablesCommand()
+{
+    auto* pAction = new QAction(QStringLiteral("Gone"), this);
+    Command* pCommand = ActionManager::registerAction(pAction, "Test.Gone");
+    QVERIFY(pCommand->action()->isEnabled());
+    delete pAction;
+    QVERIFY(!pCommand->action()->isEnabled());
+    pCommand->action()->trigger();
+    auto* pAgain = new QAction(QStringLiteral("Back"), this);
+    QCOMPARE(ActionManager::registerAction(pAgain, "Test.Gone"), pCommand);
+    QVERIFY(pCommand->action()->isEnabled());
+    QCOMPARE(pCommand->action()->text(), QStringLiteral("Back"));
+}
+
+void TestActionManager::shortcutToolTip_data()
+{
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("with shortcut") << "Ctrl+Shift+F5" << "Start Debugging (Ctrl+Shift+F5)";
+    QTest::newRow("without shortcut") << "" << "Start Debugging";
+}
+
+void TestActionManager::shortcutToolTip()
+{
+    QFETCH(QString, shortcut);
+    QFETCH(QString, toolTip);
+    auto* pAction = new QAction(QStringLiteral("Start"), this);
+    pAction->setToolTip(QStringLiteral("Start Debugging"));
+    Command* pCommand = ActionManager::registerAction(pAction, Id("Test.ToolTip.").withSuffix(QTest::currentDataTag()));
+    pCommand->setDefaultKeySequence(QKeySequence(shortcut));
+    pCommand->augmentActionWithShortcutToolTip(pAction);
+    QCOMPARE(pAction->toolTip(), toolTip);
+}
+
+void TestActionManager::lookUps()
+{
+    QVERIFY(!ActionManager::command("Test.NoSuchCommand"));
+    QVERIFY(!ActionManager::actionContainer("Test.NoSuchMenu"));
+    QVERIFY(ActionManager::command(Constants::OPTIONS));
+    QVERIFY(ActionManager::command(Constants::EXIT));
+    QCOMPARE(ActionManager::createMenu(Constants::M_HELP), ActionManager::actionContainer(Constants::M_HELP));
+    QCOMPARE(ActionManager::actionContainer(Constants::MENU_BAR)->menuBar(), m_pWindow->menuBar());
+}
+
+HOST_GUI_TEST_MAIN(TestActionManager)
+#include "tst_actionmanager.moc"

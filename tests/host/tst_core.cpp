@@ -1,0 +1,106 @@
+#include "HostTestMain.h"
+
+#include "coreplugin/Context.h"
+#include "coreplugin/HelpManager.h"
+#include "coreplugin/ICore.h"
+#include "coreplugin/Id.h"
+#include "coreplugin/StatusBarManager.h"
+#include "coreplugin/internal/MainWindow.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+using namespace Core;
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ids();
+    void contexts();
+    void settingsInConfigurationFolder();
+    void helpRegistrationPersists();
+    void mainWindowAndStatusBar();
+};
+
+void TestCore::ids()
+{
+    QVERIFY(!Id().isValid());
+    const Id cMenu("QtCreator.Menu.Tools");
+    QVERIFY(cMenu.isValid());
+    QCOMPARE(cMenu.name(), QByteArray("QtCreator.Menu.Tools"));
+    QCOMPARE(cMenu.toString(), QStringLiteral("QtCreator.Menu.Tools"));
+    QCOMPARE(Id("QtCreator.Separator.").withSuffix(12), Id("QtCreator.Separator.12"));
+    QCOMPARE(Id("Debugger.").withSuffix(QStringLiteral("Memory View")).name(), QByteArray("Debugger.Memory View"));
+    QCOMPARE(Id::fromString(QStringLiteral("Zelk.Gerät")).toString(), QStringLiteral("Zelk.Gerät"));
+    QVERIFY(Id("a") != Id("b"));
+    QVERIFY(Id("a") < Id("b"));
+    QHash<Id, int> cTable{{Id("a"), 1}, {Id::fromString(QStringLiteral("b")), 2}};
+    QCOMPARE(cTable.value(Id("b")), 2);
+    QCOMPARE(QVariant::fromValue(cMenu).value<Id>(), cMenu);
+}
+
+void TestCore::contexts()
+{
+    Context cContext(Id("Global Context"), Id("Debugger"));
+    cContext.add(Id("Debugger"));
+    cContext.add(Id());
+    QCOMPARE(std::distance(cContext.begin(), cContext.end()), 2);
+    QVERIFY(cContext.contains(Id("Debugger")));
+    QVERIFY(!cContext.contains(Id("Edit")));
+    QVERIFY(cContext.intersects(Context(Id("Debugger"))));
+    QVERIFY(!cContext.intersects(Context(Id("Edit"))));
+    QVERIFY(!Context().intersects(Context()));
+}
+
+void TestCore::settingsInConfigurationFolder()
+{
+    const QString cFolder = qEnvironmentVariable("ZELK_IDE_CONFIG_DIR");
+    QCOMPARE(ICore::settings()->fileName(), cFolder + QStringLiteral("/ide.ini"));
+    QCOMPARE(ICore::settings(QSettings::SystemScope)->fileName(), cFolder + QStringLiteral("/ide-shared.ini"));
+    QCOMPARE(ICore::settings(), ICore::settings(QSettings::UserScope));
+}
+
+// Registered files are kept as absolute paths, once each, and are on disk at once.
+void TestCore::helpRegistrationPersists()
+{
+    QVERIFY(HelpManager::registeredDocumentation().isEmpty());
+    const QString cAbsolute = QDir::tempPath() + QStringLiteral("/docs/../docs/kit.qch");
+    HelpManager::registerDocumentation({QStringLiteral("ide.qch"), cAbsolute});
+    HelpManager::registerDocumentation({QStringLiteral("./ide.qch")});
+    const QStringList cExpected{QDir::current().filePath(QStringLiteral("ide.qch")),
+                                QDir::tempPath() + QStringLiteral("/docs/kit.qch")};
+    QCOMPARE(HelpManager::registeredDocumentation(), cExpected);
+    const QSettings cOnDisk(ICore::settings()->fileName(), QSettings::IniFormat);
+    QCOMPARE(cOnDisk.value(QStringLiteral("Help/RegisteredDocumentation")).toStringList(), cExpected);
+}
+
+void TestCore::mainWindowAndStatusBar()
+{
+    QVERIFY(!ICore::mainWindow());
+    auto* pLost = new QLabel(QStringLiteral("no window"));
+    StatusBarManager::addStatusBarWidget(pLost, StatusBarManager::First);
+    QVERIFY(!pLost->parent());
+    delete pLost;
+    {
+        Internal::MainWindow cWindow;
+        QCOMPARE(ICore::mainWindow(), &cWindow);
+        auto* pThird = new QLabel(QStringLiteral("third"));
+        auto* pFirst = new QLabel(QStringLiteral("first"));
+        auto* pCorner = new QLabel(QStringLiteral("corner"));
+        StatusBarManager::addStatusBarWidget(pThird, StatusBarManager::Third);
+        StatusBarManager::addStatusBarWidget(pFirst, StatusBarManager::First);
+        StatusBarManager::addStatusBarWidget(pCorner, StatusBarManager::RightCorner);
+        cWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
+        QVERIFY(cWindow.statusBar()->isAncestorOf(pThird));
+        QVERIFY(cWindow.statusBar()->isAncestorOf(pCorner));
+        QVERIFY(pFirst->mapTo(&cWindow, QPoint()).x() < pThird->mapTo(&cWindow, QPoint()).x());
+        QVERIFY(pThird->mapTo(&cWindow, QPoint()).x() < pCorner->mapTo(&cWindow, QPoint()).x());
+    }
+    QVERIFY(!ICore::mainWindow());
+}
+
+HOST_GUI_TEST_MAIN(TestCore)
+#include "tst_core.moc"

@@ -1,0 +1,113 @@
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the IDE offscreen; the environment variable of the configuration folder is set when given.
+Run runIde(const QStringList& in_cArguments, const QString& in_cConfigEnvironment = QString())
+{
+    QProcess cProcess;
+    QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
+    cEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    cEnvironment.remove(QStringLiteral("ZELK_IDE_CONFIG_DIR"));
+    if (!in_cConfigEnvironment.isEmpty())
+        cEnvironment.insert(QStringLiteral("ZELK_IDE_CONFIG_DIR"), in_cConfigEnvironment);
+    cProcess.setProcessEnvironment(cEnvironment);
+    cProcess.start(QStringLiteral(IDE_PROGRAM), in_cArguments);
+    Run cRun;
+    if (!cProcess.waitForFinished(60000) || cProcess.exitStatus() != QProcess::NormalExit)
+        return cRun;
+    cRun.exitCode = cProcess.exitCode();
+    cRun.out = QString::fromLocal8Bit(cProcess.readAllStandardOutput());
+    cRun.err = QString::fromLocal8Bit(cProcess.readAllStandardError());
+    return cRun;
+}
+
+} // namespace
+
+// The program `ide` as tests and users start it.
+class TestIde : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void quitAfterStartLoadsPlugins_data();
+    void quitAfterStartLoadsPlugins();
+    void startsWithoutPlugins();
+    void helpWithoutDisplay();
+    void refusesUnknownArguments();
+};
+
+void TestIde::quitAfterStartLoadsPlugins_data()
+{
+    QTest::addColumn<bool>("byOption");
+    QTest::newRow("--settings-path") << true;
+    QTest::newRow("ZELK_IDE_CONFIG_DIR") << false;
+}
+
+// The good test plug-in registers a help file, which must land in the chosen configuration folder.
+void TestIde::quitAfterStartLoadsPlugins()
+{
+    QFETCH(bool, byOption);
+    QTemporaryDir cConfig;
+    QStringList cArguments{"--plugin-path", HOST_TEST_PLUGIN_DIR, "--quit-after-start"};
+    if (byOption)
+        cArguments << "--settings-path" << cConfig.path();
+    const Run cRun = runIde(cArguments, byOption ? QString() : cConfig.path());
+    QCOMPARE(cRun.exitCode, 0);
+    QVERIFY2(cRun.err.contains("ide: loaded plug-in HostTestGood 1.2.0 (" HOST_TEST_PLUGIN_DIR "/libHostTestGood.so)"),
+             qPrintable(cRun.err));
+    QVERIFY(cRun.err.contains("ide: loaded plug-in HostTestDependent 1.0.0"));
+    QVERIFY(cRun.err.contains("ide: plug-in HostTestMissing failed: Plug-in HostTestMissing needs HostTestAbsent 1.0.0, "
+                              "which is not installed."));
+    QVERIFY(cRun.err.contains(QRegularExpression("ide: started in \\d+ ms")));
+    const QSettings cSettings(cConfig.filePath("ide.ini"), QSettings::IniFormat);
+    const QStringList cHelp = cSettings.value("Help/RegisteredDocumentation").toStringList();
+    QCOMPARE(cHelp.size(), 1);
+    QVERIFY(cHelp[0].endsWith("/hosttest.qch"));
+}
+
+void TestIde::startsWithoutPlugins()
+{
+    QTemporaryDir cConfig;
+    const Run cRun = runIde({"--no-plugins", "--plugin-path", HOST_TEST_PLUGIN_DIR, "--quit-after-start",
+                             "--settings-path", cConfig.path()});
+    QCOMPARE(cRun.exitCode, 0);
+    QVERIFY(cRun.err.contains("ide: started without plug-ins"));
+    QVERIFY(!cRun.err.contains("HostTest"));
+}
+
+void TestIde::helpWithoutDisplay()
+{
+    QProcess cProcess;
+    QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
+    cEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    cEnvironment.remove(QStringLiteral("DISPLAY"));
+    cEnvironment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    cProcess.setProcessEnvironment(cEnvironment);
+    cProcess.start(QStringLiteral(IDE_PROGRAM), {"--help"});
+    QVERIFY(cProcess.waitForFinished(30000));
+    QCOMPARE(cProcess.exitCode(), 0);
+    const QString cOut = QString::fromLocal8Bit(cProcess.readAllStandardOutput());
+    for (const char* pOption : {"--plugin-path", "--settings-path", "--no-plugins", "--quit-after-start"})
+        QVERIFY2(cOut.contains(QLatin1String(pOption)), pOption);
+}
+
+void TestIde::refusesUnknownArguments()
+{
+    QTemporaryDir cConfig;
+    QCOMPARE(runIde({"--no-plugins", "--settings-path", cConfig.path(), "stray"}).exitCode, 1);
+    QCOMPARE(runIde({"--no-such-option", "--settings-path", cConfig.path()}).exitCode, 1);
+}
+
+QTEST_GUILESS_MAIN(TestIde)
+#include "tst_ide.moc"

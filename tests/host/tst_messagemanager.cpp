@@ -1,0 +1,128 @@
+#include "HostTestMain.h"
+
+#include "coreplugin/IOutputPane.h"
+#include "coreplugin/MessageManager.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "coreplugin/internal/OutputPaneArea.h"
+#include "coreplugin/internal/TextOutputPane.h"
+
+#include "extensionsystem/PluginManager.h"
+
+#include <QPlainTextEdit>
+#include <QTabBar>
+
+#include <memory>
+
+using namespace Core;
+
+class TestMessageManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keptInOrderWithoutWindow();
+    void paneShowsEarlierAndLaterMessages();
+    void flagsBringPaneForward_data();
+    void flagsBringPaneForward();
+    void clearContentsForgetsMessages();
+    void cleanupTestCase();
+
+private:
+    IOutputPane* generalMessages() const;
+
+    std::unique_ptr<Internal::MainWindow> m_pWindow;
+    std::unique_ptr<Internal::TextOutputPane> m_pOther;
+};
+
+IOutputPane* TestMessageManager::generalMessages() const
+{
+    for (QObject* pObject : ExtensionSystem::PluginManager::allObjects()) {
+        auto* pPane = qobject_cast<IOutputPane*>(pObject);
+        if (pPane && pPane->displayName() == QLatin1String("General Messages"))
+            return pPane;
+    }
+    return nullptr;
+}
+
+void TestMessageManager::keptInOrderWithoutWindow()
+{
+    QVERIFY(!generalMessages());
+    MessageManager::write(QStringLiteral("first"));
+    MessageManager::write(QStringLiteral("two\nlines"), MessageManager::Flash);
+    MessageManager::write(QStringLiteral("third"), MessageManager::ModeSwitch | MessageManager::WithFocus);
+    QCOMPARE(MessageManager::messages(), QStringList({"first", "two\nlines", "third"}));
+}
+
+void TestMessageManager::paneShowsEarlierAndLaterMessages()
+{
+    m_pWindow = std::make_unique<Internal::MainWindow>();
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    IOutputPane* pPane = generalMessages();
+    QVERIFY(pPane);
+    auto* pEdit = qobject_cast<QPlainTextEdit*>(pPane->outputWidget());
+    QVERIFY(pEdit);
+    QVERIFY(pEdit->isVisible());
+    MessageManager::write(QStringLiteral("fourth"));
+    QCOMPARE(pEdit->toPlainText(), QStringLiteral("first\ntwo\nlines\nthird\nfourth"));
+    QCOMPARE(MessageManager::messages().size(), 4);
+}
+
+void TestMessageManager::flagsBringPaneForward_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("no mode switch") << int(MessageManager::NoModeSwitch) << false << false;
+    QTest::newRow("silent") << int(MessageManager::Silent | MessageManager::ModeSwitch) << false << false;
+    QTest::newRow("flash") << int(MessageManager::Flash) << false << true;
+    QTest::newRow("mode switch") << int(MessageManager::ModeSwitch) << true << false;
+    QTest::newRow("with focus") << int(MessageManager::WithFocus) << true << false;
+}
+
+// Another pane is in front; the flags decide whether General Messages comes forward or is marked.
+void TestMessageManager::flagsBringPaneForward()
+{
+    QFETCH(int, flags);
+    QFETCH(bool, current);
+    QFETCH(bool, marked);
+    if (!m_pOther) {
+        m_pOther = std::make_unique<Internal::TextOutputPane>(QStringLiteral("Other"));
+        ExtensionSystem::PluginManager::addObject(m_pOther.get());
+    }
+    auto* pArea = m_pWindow->findChild<Internal::OutputPaneArea*>();
+    QCOMPARE(pArea->count(), 2);
+    pArea->setCurrentWidget(m_pOther->outputWidget());
+    QWidget* pMessages = generalMessages()->outputWidget();
+    const int nIndex = pArea->indexOf(pMessages);
+    MessageManager::write(QStringLiteral("flagged"), MessageManager::PrintToOutputPaneFlags(flags));
+    QCOMPARE(pArea->currentWidget() == pMessages, current);
+    QCOMPARE(pArea->tabBar()->tabTextColor(nIndex) == QColor(Qt::red), marked);
+    pArea->setCurrentWidget(pMessages);
+    QVERIFY(pArea->tabBar()->tabTextColor(nIndex) != QColor(Qt::red));
+}
+
+void TestMessageManager::clearContentsForgetsMessages()
+{
+    IOutputPane* pPane = generalMessages();
+    pPane->clearContents();
+    QVERIFY(MessageManager::messages().isEmpty());
+    QVERIFY(qobject_cast<QPlainTextEdit*>(pPane->outputWidget())->toPlainText().isEmpty());
+    MessageManager::write(QStringLiteral("after"));
+    QCOMPARE(MessageManager::messages(), QStringList({"after"}));
+}
+
+// A pane that leaves the pool leaves the output area; the window's own pane goes with the window.
+void TestMessageManager::cleanupTestCase()
+{
+    ExtensionSystem::PluginManager::removeObject(m_pOther.get());
+    QCOMPARE(m_pWindow->findChild<Internal::OutputPaneArea*>()->count(), 1);
+    m_pOther.reset();
+    m_pWindow.reset();
+    QVERIFY(!generalMessages());
+    MessageManager::write(QStringLiteral("no window"));
+    QCOMPARE(MessageManager::messages().last(), QStringLiteral("no window"));
+}
+
+HOST_GUI_TEST_MAIN(TestMessageManager)
+#include "tst_messagemanager.moc"

@@ -1,7 +1,7 @@
 // Reading 50 kits with 20 extension files each into their information records (merging, checksum
 // passes, extension chains), against tinyxml2 parsing the same files and nothing else.
 #include "KitMaker.h"
-#include "config/DevkitManager.h"
+#include "config/WinDevkitManager.h"
 #include "config/KitFiles.h"
 
 #include <QFile>
@@ -18,6 +18,7 @@ namespace {
 
 namespace Maker = Sim::KitMaker;
 using Morvanth::Config::DevkitManager;
+using Morvanth::Config::WinDevkitManager;
 
 constexpr int kKits = 50;
 constexpr int kFolders = 4;
@@ -117,7 +118,7 @@ void readKits(benchmark::State& in_cState, DevkitManager& in_cManager, const Kit
 // The merged dumps already hold what a load writes, as on every load after the first.
 void BM_KitInfo(benchmark::State& in_cState)
 {
-    DevkitManager manager;
+    WinDevkitManager manager;
     const Kits& fixture = kits();
     for (auto _ : in_cState)
         readKits(in_cState, manager, fixture);
@@ -128,7 +129,7 @@ BENCHMARK(BM_KitInfo)->Unit(benchmark::kMillisecond);
 // Every merged dump written anew.
 void BM_KitInfoWritingDumps(benchmark::State& in_cState)
 {
-    DevkitManager manager;
+    WinDevkitManager manager;
     const Kits& fixture = kits();
     for (auto _ : in_cState) {
         in_cState.PauseTiming();

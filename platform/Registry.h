@@ -4,18 +4,25 @@
 
 namespace Platform {
 
-// The registry: keys under two roots, each in a 32-bit and a 64-bit view, holding string and number values.
-// Keys are reached with RegistryKey, changes of a key's subtree with RegistryWatch or RegistryWatcher.
+// The registry: keys under two roots, holding string and number values. HKEY_LOCAL_MACHINE has a 32-bit and a
+// 64-bit view; HKEY_CURRENT_USER is one tree seen the same in both views (as on 64-bit Windows, where only
+// HKEY_LOCAL_MACHINE\SOFTWARE is split between the views). Keys are reached with RegistryKey, changes of a
+// key's subtree with RegistryWatch or RegistryWatcher.
 //
-// Linux: one JSON file holds both views (the two views are independent stores). The file is
-// $ZELK_REGISTRY_FILE when that variable is set and not empty (read at every open; a relative path is taken
-// from the current folder), else <GenericConfigLocation>/zelk/registry.json. Its form:
+// Linux: one JSON file holds the whole registry. The file is $ZELK_REGISTRY_FILE when that variable is set and
+// not empty (read at every open; a relative path is taken from the current folder), else
+// <GenericConfigLocation>/zelk/registry.json. Its form:
 //
-//   { "format": "zelk-registry", "version": 1,
-//     "views": { "32": { "HKEY_CURRENT_USER": KEY, "HKEY_LOCAL_MACHINE": KEY }, "64": { ... } } }
-//   KEY   = { "name": TEXT, "values": [ VALUE, ... ], "keys": [ KEY, ... ] }   (no "name" on the four roots;
+//   { "format": "zelk-registry", "version": 2,
+//     "HKEY_CURRENT_USER": KEY,
+//     "views": { "32": { "HKEY_LOCAL_MACHINE": KEY }, "64": { "HKEY_LOCAL_MACHINE": KEY } } }
+//   KEY   = { "name": TEXT, "values": [ VALUE, ... ], "keys": [ KEY, ... ] }   (no "name" on the three roots;
 //                                                                            "values", "keys" may be left out)
 //   VALUE = { "name": TEXT, "string": TEXT }  or  { "name": TEXT, "number": "<unsigned decimal, 64 bits>" }
+//
+// Version 1 files (each view with both roots, "views": { "32": { "HKEY_CURRENT_USER": KEY,
+// "HKEY_LOCAL_MACHINE": KEY }, "64": { ... } }) are read too: HKEY_CURRENT_USER is then the 64-bit view's tree
+// with the keys and values added that only the 32-bit view's tree has. The next write stores version 2.
 //
 // Key names are not empty and hold no '\'; names of the sub-keys of a key, and of its values, differ without
 // regard to ASCII case. Members not listed here are ignored (and dropped on the next write). A file that breaks

@@ -168,6 +168,20 @@ bool RegistryNode::removeValue(const QString& in_cName)
     return true;
 }
 
+void RegistryNode::mergeFrom(const RegistryNode& in_cOther)
+{
+    for (const Value& value : in_cOther.m_cValues) {
+        if (!this->value(value.name))
+            m_cValues.append(value);
+    }
+    for (const RegistryNode& key : in_cOther.m_cKeys) {
+        if (RegistryNode* own = child(key.m_cName))
+            own->mergeFrom(key);
+        else
+            m_cKeys.insert(lowerBound(key.m_cFolded), key);
+    }
+}
+
 void RegistryNode::collectPaths(const QString& in_cPrefix, QStringList& out_cPaths) const
 {
     for (const RegistryNode& key : m_cKeys) {

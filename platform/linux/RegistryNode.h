@@ -37,6 +37,9 @@ public:
     bool setValue(const Value& in_cValue);
     bool removeValue(const QString& in_cName);
 
+    // Adds the values and sub-keys (recursively) that this key lacks and the other one has.
+    void mergeFrom(const RegistryNode& in_cOther);
+
     // The paths of every key below this one, relative to it, depth first in sub-key order.
     void collectPaths(const QString& in_cPrefix, QStringList& out_cPaths) const;
 

@@ -16,7 +16,7 @@ namespace Platform {
 namespace {
 
 const QString g_cFormat = QStringLiteral("zelk-registry");
-const int g_nVersion = 1;
+const int g_nVersion = 2;
 
 struct Cache
 {
@@ -73,6 +73,8 @@ int lockStore(const QString& in_cFile)
 
 QStringList RegistryStore::rootPath(Registry::Root in_nRoot, Registry::View in_nView)
 {
+    if (in_nRoot == Registry::CurrentUser)
+        return {Registry::rootName(in_nRoot)};
     return {Registry::viewName(in_nView), Registry::rootName(in_nRoot)};
 }
 
@@ -86,6 +88,34 @@ RegistryNode RegistryStore::emptyTree()
     return tree;
 }
 
+bool RegistryStore::parseRoots(const QJsonObject& in_cTop, int in_nVersion, RegistryNode& io_cTree)
+{
+    const QString currentUser = Registry::rootName(Registry::CurrentUser);
+    const QString localMachine = Registry::rootName(Registry::LocalMachine);
+    const QJsonObject views = in_cTop.value(QStringLiteral("views")).toObject();
+    RegistryNode* shared = io_cTree.find(rootPath(Registry::CurrentUser, Registry::View64));
+    if (in_nVersion == 2) {
+        const QJsonValue key = in_cTop.value(currentUser);
+        if (!key.isObject() || !shared->fromJson(key.toObject(), false))
+            return false;
+    }
+    // Version 1: the 64-bit view's tree first, so that it wins where the two differ.
+    for (Registry::View view : {Registry::View64, Registry::View32}) {
+        const QJsonObject roots = views.value(Registry::viewName(view)).toObject();
+        const QJsonValue key = roots.value(localMachine);
+        if (!key.isObject() || !io_cTree.find(rootPath(Registry::LocalMachine, view))->fromJson(key.toObject(), false))
+            return false;
+        if (in_nVersion == 2)
+            continue;
+        RegistryNode user;
+        const QJsonValue userKey = roots.value(currentUser);
+        if (!userKey.isObject() || !user.fromJson(userKey.toObject(), false))
+            return false;
+        shared->mergeFrom(user);
+    }
+    return true;
+}
+
 RegistryStore::Snapshot RegistryStore::parse(const QByteArray& in_cBytes)
 {
     Snapshot snapshot;
@@ -93,19 +123,13 @@ RegistryStore::Snapshot RegistryStore::parse(const QByteArray& in_cBytes)
     snapshot.tree = std::make_shared<const RegistryNode>(emptyTree());
     QJsonParseError error;
     const QJsonObject top = QJsonDocument::fromJson(in_cBytes, &error).object();
+    const QJsonValue version = top.value(QStringLiteral("version"));
     if (error.error != QJsonParseError::NoError || top.value(QStringLiteral("format")).toString() != g_cFormat
-        || top.value(QStringLiteral("version")) != QJsonValue(g_nVersion))
+        || (version != QJsonValue(g_nVersion) && version != QJsonValue(1)))
         return snapshot;
-    const QJsonObject views = top.value(QStringLiteral("views")).toObject();
     auto tree = std::make_shared<RegistryNode>(emptyTree());
-    for (Registry::View view : {Registry::View32, Registry::View64}) {
-        const QJsonObject roots = views.value(Registry::viewName(view)).toObject();
-        for (Registry::Root root : {Registry::CurrentUser, Registry::LocalMachine}) {
-            const QJsonValue key = roots.value(Registry::rootName(root));
-            if (!key.isObject() || !tree->find(rootPath(root, view))->fromJson(key.toObject(), false))
-                return snapshot;
-        }
-    }
+    if (!parseRoots(top, version.toInt(), *tree))
+        return snapshot;
     snapshot.status = Registry::StoreOk;
     snapshot.tree = tree;
     return snapshot;
@@ -115,13 +139,13 @@ QByteArray RegistryStore::serialize(const RegistryNode& in_cTree)
 {
     QJsonObject views;
     for (Registry::View view : {Registry::View32, Registry::View64}) {
-        QJsonObject roots;
-        for (Registry::Root root : {Registry::CurrentUser, Registry::LocalMachine})
-            roots.insert(Registry::rootName(root), in_cTree.find(rootPath(root, view))->toJson(false));
-        views.insert(Registry::viewName(view), roots);
+        const QJsonObject key = in_cTree.find(rootPath(Registry::LocalMachine, view))->toJson(false);
+        views.insert(Registry::viewName(view), QJsonObject{{Registry::rootName(Registry::LocalMachine), key}});
     }
+    const QJsonObject currentUser = in_cTree.find(rootPath(Registry::CurrentUser, Registry::View64))->toJson(false);
     const QJsonObject top{{QStringLiteral("format"), g_cFormat},
                           {QStringLiteral("version"), g_nVersion},
+                          {Registry::rootName(Registry::CurrentUser), currentUser},
                           {QStringLiteral("views"), views}};
     return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }

@@ -3,13 +3,15 @@
 #include "platform/Registry.h"
 #include "platform/linux/RegistryNode.h"
 
+#include <QJsonObject>
+
 #include <functional>
 #include <memory>
 
 namespace Platform {
 
-// Reading and writing the store file (form and locking in Registry.h). The tree's top keys are the views
-// ("32", "64"), below each the roots.
+// Reading and writing the store file (form and locking in Registry.h). The tree's top keys are the shared
+// "HKEY_CURRENT_USER" and the views ("32", "64") with "HKEY_LOCAL_MACHINE" below each.
 class RegistryStore
 {
 public:
@@ -30,6 +32,7 @@ public:
 
 private:
     static Snapshot parse(const QByteArray& in_cBytes);
+    static bool parseRoots(const QJsonObject& in_cTop, int in_nVersion, RegistryNode& io_cTree);
     static QByteArray serialize(const RegistryNode& in_cTree);
     static RegistryNode emptyTree();
     static bool write(const QString& in_cFile, const Snapshot& in_cOld, const RegistryNode& in_cTree);

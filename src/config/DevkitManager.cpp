@@ -526,4 +526,162 @@ void DevkitManager::releaseChain(DK_INFO* in_pInfo)
     }
 }
 
+bool DevkitManager::releaseKit(Pool in_nPool, DK_KIT* in_pKit)
+{
+    if (!holds(in_nPool, in_pKit))
+        return false;
+    releaseChain(in_pKit->info.next);
+    return release(in_nPool, in_pKit);
+}
+
+XMLElement* DevkitManager::resolveUri(XMLElement* in_pRoot, const std::string& in_cUri)
+{
+    static const std::string scheme = "kit://";
+    const std::size_t at = in_cUri.find(scheme);
+    std::size_t begin = at == std::string::npos ? 0 : at + scheme.size();
+    XMLElement* element = in_pRoot;
+    while (begin < in_cUri.size() && element) {
+        std::size_t end = in_cUri.find('/', begin);
+        if (end == std::string::npos)
+            end = in_cUri.size();
+        const std::string segment = in_cUri.substr(begin, end - begin);
+        begin = end + 1;
+        if (segment == "*")
+            continue;
+        XMLElement* next = element->FirstChildElement(segment.c_str());
+        for (XMLElement* child = next ? nullptr : element->FirstChildElement(); child && !next;
+             child = child->NextSiblingElement()) {
+            const char* name = child->Attribute("name");
+            if (name && segment == name)
+                next = child;
+        }
+        element = next;
+    }
+    return element;
+}
+
+void DevkitManager::listChildren(const std::string& in_cBase, const XMLElement* in_pElement, PairList& io_cPairs)
+{
+    if (!in_pElement)
+        return;
+    const bool recursive = !in_cBase.empty() && in_cBase.back() == '*';
+    const std::string prefix = recursive ? in_cBase.substr(0, in_cBase.size() - 1) : in_cBase;
+    for (const XMLElement* child = in_pElement->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const char* name = child->Attribute("name");
+        const std::string uri = prefix + (name ? name : child->Name());
+        if (!recursive) {
+            io_cPairs.emplace_back(uri, hasText(child) ? elementText(child) : std::string("*"));
+            continue;
+        }
+        if (hasText(child))
+            io_cPairs.emplace_back(uri, elementText(child));
+        if (child->FirstChildElement())
+            listChildren(uri + "/*", child, io_cPairs);
+    }
+}
+
+int DevkitManager::find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList)
+{
+    if (!in_pTree)
+        return DK_NULL_HANDLE;
+    XMLElement* root = in_pTree->root();
+    if (!root) {
+        ZELK_TRACE("DevkitManager::find() -> corrupted -> missing <%s>", "root");
+        return DK_CORRUPTED;
+    }
+    std::string base = in_cPattern;
+    const bool recursive = !base.empty() && base.back() == '*';
+    if (recursive)
+        base.pop_back();
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    XMLElement* element = resolveUri(root, in_cPattern);
+    if (recursive)
+        base += '*';
+    PairList pairs;
+    listChildren(base, element, pairs);
+    if (pairs.empty())
+        return DK_EMPTY;
+    *out_pList = makeList(pairs);
+    return DK_OK;
+}
+
+int DevkitManager::getValue(XMLdocument* in_pTree, const std::string& in_cUri, char** out_pValue)
+{
+    if (!in_pTree)
+        return DK_NULL_HANDLE;
+    XMLElement* root = in_pTree->root();
+    if (!root)
+        return DK_CORRUPTED;
+    const XMLElement* element = resolveUri(root, in_cUri);
+    if (!element)
+        return DK_NOT_FOUND;
+    const std::string text = elementText(element);
+    auto* value = static_cast<char*>(allocate(Pool::Texts, text.size() + 1));
+    std::memcpy(value, text.c_str(), text.size() + 1);
+    *out_pValue = value;
+    return DK_OK;
+}
+
+DK_LIST* DevkitManager::makeList(const PairList& in_cPairs)
+{
+    const std::size_t count = in_cPairs.size();
+    std::size_t bytes = sizeof(DK_LIST) + 2 * count * sizeof(char*);
+    for (const auto& pair : in_cPairs)
+        bytes += pair.first.size() + pair.second.size() + 2;
+    auto* list = static_cast<DK_LIST*>(allocate(Pool::PairLists, bytes));
+    list->count = count;
+    list->items = reinterpret_cast<char**>(list + 1);
+    char* text = reinterpret_cast<char*>(list->items + 2 * count);
+    std::size_t item = 0;
+    for (const auto& pair : in_cPairs) {
+        for (const std::string* part : {&pair.first, &pair.second}) {
+            list->items[item++] = text;
+            std::memcpy(text, part->c_str(), part->size() + 1);
+            text += part->size() + 1;
+        }
+    }
+    return list;
+}
+
+int DevkitManager::listKits(DK_KIT** out_pKits)
+{
+    PairList installed;
+    listInstalled(true, installed);
+    listInstalled(false, installed);
+    if (installed.empty())
+        return DK_EMPTY;
+    DK_KIT* first = nullptr;
+    DK_KIT* last = nullptr;
+    auto* spare = static_cast<DK_KIT*>(allocate(Pool::KitLists, sizeof(DK_KIT)));
+    for (const auto& entry : installed) {
+        LockList locks;
+        std::memset(spare, 0, sizeof *spare);
+        if (kitInfo(entry.second, locks, true, &spare->info) != DK_OK) {
+            releaseChain(spare->info.next);
+            continue;
+        }
+        copyText(spare->path, entry.second);
+        (last ? last->next : first) = spare;
+        last = spare;
+        spare = static_cast<DK_KIT*>(allocate(Pool::KitLists, sizeof(DK_KIT)));
+    }
+    release(Pool::KitLists, spare);
+    if (!first)
+        return DK_EMPTY;
+    *out_pKits = first;
+    return DK_OK;
+}
+
+int DevkitManager::listInstalledKits(DK_LIST** out_pList)
+{
+    PairList installed;
+    const bool read32 = listInstalled(true, installed);
+    const bool read64 = listInstalled(false, installed);
+    if (!read32 && !read64)
+        return DK_EMPTY;
+    *out_pList = makeList(installed);
+    return DK_OK;
+}
+
 } // namespace Morvanth::Config

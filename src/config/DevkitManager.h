@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -19,7 +20,7 @@ namespace Morvanth::Config {
 class KitFileCache;
 
 // Owner of every result handed out by the kit functions, and of the root alias list of the
-// current loading call.
+// current loading call. The registry of installed kits is left to the implementation.
 class DevkitManager
 {
 public:
@@ -27,6 +28,8 @@ public:
 
     // Ordered (name, URI) pairs; a pair is added only when no equal pair is present.
     using LockList = std::vector<std::pair<std::string, std::string>>;
+    // (key, value) pairs in order.
+    using PairList = std::vector<std::pair<std::string, std::string>>;
     using FolderList = std::vector<std::string>;
 
     enum class Pool { KitLists, KitRecords, ExtensionRecords, Texts, PairLists };
@@ -34,6 +37,20 @@ public:
     DevkitManager();
     DevkitManager(const DevkitManager&) = delete;
     DevkitManager& operator=(const DevkitManager&) = delete;
+
+    // Appends a (registry key name, install folder) pair per installed kit of the view; false when the
+    // view cannot be read.
+    virtual bool listInstalled(bool in_b32BitView, PairList& io_cPairs) = 0;
+    virtual bool registerKit(const std::string& in_cFolder) = 0;
+    // A handle unique to the new watch of the installed kits, or -1.
+    virtual std::intptr_t watch() = 0;
+    // Removes the entries whose install folder is gone.
+    virtual void prune() = 0;
+    virtual bool unregisterKit(const std::string& in_cFolder) = 0;
+    // False when the handle is not a watch of this manager.
+    virtual bool unwatch(std::intptr_t in_nHandle) = 0;
+    // True once per change of the installed kits (entries added or removed) since the last call.
+    virtual bool hasChanged(std::intptr_t in_nHandle) = 0;
     virtual ~DevkitManager();
 
     // Zero-filled block held by the pool until released.
@@ -58,6 +75,25 @@ public:
 
     static int getInfo(XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_pInfo);
     int kitInfo(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo);
+
+    // The element that a kit:// URI addresses below <root>, or null.
+    static tinyxml2::XMLElement* resolveUri(tinyxml2::XMLElement* in_pRoot, const std::string& in_cUri);
+    // (URI, value) pairs of the children of an element; a base ending in '*' lists every value below it.
+    static void listChildren(const std::string& in_cBase, const tinyxml2::XMLElement* in_pElement,
+                             PairList& io_cPairs);
+    // DK_NULL_HANDLE, DK_CORRUPTED, DK_EMPTY, or DK_OK with a pair list in *out_pList.
+    int find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList);
+    // DK_NULL_HANDLE, DK_CORRUPTED, DK_NOT_FOUND, or DK_OK with a text block in *out_pValue.
+    int getValue(XMLdocument* in_pTree, const std::string& in_cUri, char** out_pValue);
+    // One block in the pair-list pool.
+    DK_LIST* makeList(const PairList& in_cPairs);
+    // The readable installed kits of both views; DK_EMPTY (and *out_pKits untouched) when there is none.
+    int listKits(DK_KIT** out_pKits);
+    // The registry entries of both views; DK_EMPTY when neither view can be read.
+    int listInstalledKits(DK_LIST** out_pList);
+    // Releases a kit record with its extension records; false (nothing released) when the pool does not
+    // hold the record.
+    bool releaseKit(Pool in_nPool, DK_KIT* in_pKit);
 
 private:
     struct ResultPool

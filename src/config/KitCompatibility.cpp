@@ -4,6 +4,7 @@
 #include "config/KitChecksum.h"
 #include "config/KitDescription.h"
 #include "config/KitFileCache.h"
+#include "config/RootsScope.h"
 #include "config/XMLdocument.h"
 
 #include <cctype>
@@ -70,11 +71,8 @@ int checkCompatibility(DevkitManager& in_cManager, const DK_LIST* in_pRoots, con
 {
     if (!in_pFolder)
         return DK_FAILED;
-    const DK_LIST* previous = in_cManager.roots();
-    in_cManager.setRoots(in_pRoots);
-    const int result = check(in_cManager, in_pFolder, in_pUuid, in_bVerify);
-    in_cManager.setRoots(previous);
-    return result;
+    const RootsScope roots(in_cManager, in_pRoots);
+    return check(in_cManager, in_pFolder, in_pUuid, in_bVerify);
 }
 
 } // namespace Morvanth::Config

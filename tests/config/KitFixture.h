@@ -82,4 +82,14 @@ inline QString compact(const tinyxml2::XMLNode* in_pNode)
     return QString::fromUtf8(printer.CStr());
 }
 
+// sdk.xml of a kit with a complete id block; in_cIdXml goes at the end of <id>, in_cRootXml at the end of <root>.
+inline std::string kitXml(const std::string& in_cUuid, const std::string& in_cTarget = "amd64",
+                          const std::string& in_cRootXml = std::string(), const std::string& in_cIdXml = std::string())
+{
+    return "<root><id><uuid>" + in_cUuid + "</uuid><devkit>{Fam}</devkit><version>1.2.3.4</version><build>77</build>"
+           "<build_time>1700000000</build_time><target>" + in_cTarget + "</target>" + in_cIdXml + "</id>"
+           "<info><name>Kit " + in_cUuid + "</name><description>D</description><build>rel</build></info>"
+           + in_cRootXml + "</root>";
+}
+
 } // namespace KitFixture

@@ -1,6 +1,7 @@
 #include "KitFixture.h"
 #include "config/KitDescription.h"
 #include "config/KitFiles.h"
+#include "config/WinDevkitManager.h"
 #include "config/XMLdocument.h"
 
 #include <QtTest>
@@ -129,7 +130,7 @@ void KitDescriptionTest::extensionFileMergedIntoKit()
     kit.folders.push_back({"ext", {extension}});
     QVERIFY(Maker::writeKit(base.path().toStdString(), kit));
 
-    DevkitManager manager;
+    WinDevkitManager manager;
     const auto tree = load(manager, base.path());
     QVERIFY(tree);
     QCOMPARE(compact(tree->root()->FirstChildElement("commands")),
@@ -153,7 +154,7 @@ void KitDescriptionTest::custom()
     QTemporaryDir base;
     QVERIFY(Maker::writeKit(base.path().toStdString(), Maker::simpleKit(identity("{K}"))));
     QVERIFY(Maker::writeFile(base.filePath("custom.xml").toStdString(), custom.toStdString()));
-    DevkitManager manager;
+    WinDevkitManager manager;
     const auto tree = load(manager, base.path());
     QVERIFY(tree);
     QCOMPARE(compact(tree->root()->LastChildElement()), lastChild);
@@ -213,7 +214,7 @@ void KitDescriptionTest::extensionFolders()
         writeEntry(base.path(), entry);
 
     const RootList roots({{"pack", base.filePath("packs").toStdString()}});
-    DevkitManager manager;
+    WinDevkitManager manager;
     manager.setRoots(roots.list());
     const auto tree = load(manager, base.filePath("kit"));
     QVERIFY(tree);
@@ -227,7 +228,7 @@ void KitDescriptionTest::withoutSdkFirstFileIsTree()
     QTemporaryDir base;
     writeEntry(base.path(), "b.xml:b");
     writeEntry(base.path(), "a.xml:a");
-    DevkitManager manager;
+    WinDevkitManager manager;
     const auto tree = load(manager, base.path());
     QVERIFY(tree);
     QCOMPARE(QString::fromStdString(tree->path()), base.filePath("a.xml"));
@@ -239,7 +240,7 @@ void KitDescriptionTest::firstDocumentWithoutRootFails()
     QTemporaryDir base;
     QVERIFY(Maker::writeFile(base.filePath("a.xml").toStdString(), "<other/>"));
     writeEntry(base.path(), "b.xml:b");
-    DevkitManager manager;
+    WinDevkitManager manager;
     QVERIFY(!load(manager, base.path()));
     QVERIFY(QFile::exists(QString::fromStdString(mergeDumpPath(base.path().toStdString()))));
 }
@@ -247,7 +248,7 @@ void KitDescriptionTest::firstDocumentWithoutRootFails()
 void KitDescriptionTest::emptyFolderGivesNothing()
 {
     QTemporaryDir base;
-    DevkitManager manager;
+    WinDevkitManager manager;
     QVERIFY(!load(manager, base.path()));
     QVERIFY(!load(manager, base.filePath("missing")));
     QCOMPARE(QDir(base.path()).entryList(QDir::Files).size(), 0);
@@ -257,7 +258,7 @@ void KitDescriptionTest::mergeDumpWritten()
 {
     QTemporaryDir base;
     QVERIFY(Maker::writeKit(base.path().toStdString(), Maker::simpleKit(identity("{K}"))));
-    DevkitManager manager;
+    WinDevkitManager manager;
     const auto tree = load(manager, base.path() + "/");
     QVERIFY(tree);
     const QString dump = base.filePath(QCoreApplication::applicationName() + ".merge.chk");
@@ -296,7 +297,7 @@ void KitDescriptionTest::locksCollectedWhileLoading()
     extension.locks = {{"a", "kit://x"}, {"", "kit://y"}, {"b", ""}};
     kit.folders.push_back({"ext", {extension}});
     QVERIFY(Maker::writeKit(base.path().toStdString(), kit));
-    DevkitManager manager;
+    WinDevkitManager manager;
     DevkitManager::LockList locks;
     std::unique_ptr<DevkitManager::XMLdocument> tree(loadKit(manager, locks, base.path().toStdString()));
     QVERIFY(tree);

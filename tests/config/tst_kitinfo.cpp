@@ -2,6 +2,7 @@
 #include "KitFixture.h"
 #include "config/KitCompatibility.h"
 #include "config/KitFiles.h"
+#include "config/WinDevkitManager.h"
 #include "config/XMLdocument.h"
 
 #include <QtTest>
@@ -267,7 +268,7 @@ void KitInfoTest::kitFlags()
     if (!changed.isEmpty())
         breakFile(fixture.base.filePath(changed));
 
-    DevkitManager manager;
+    WinDevkitManager manager;
     DevkitManager::LockList locks;
     DK_INFO info{};
     QCOMPARE(manager.kitInfo(fixture.folder(), locks, true, &info), int(DK_OK));
@@ -294,7 +295,7 @@ void KitInfoTest::extensionsNamingEachOther()
     fixture.addExtension("a", first);
     fixture.addExtension("b", second);
     QVERIFY(Maker::writeKit(fixture.folder(), fixture.kit));
-    DevkitManager manager;
+    WinDevkitManager manager;
     DevkitManager::LockList locks;
     DK_INFO info{};
     QCOMPARE(manager.kitInfo(fixture.folder(), locks, true, &info), int(DK_OK));
@@ -312,7 +313,7 @@ void KitInfoTest::everyFolderGetsItsDump()
     fixture.addExtension("a", extensionFile("{A}", "{K}"));
     fixture.addExtension("b", extensionFile("{B}", "{K}"));
     QVERIFY(Maker::writeKit(fixture.folder(), fixture.kit));
-    DevkitManager manager;
+    WinDevkitManager manager;
     DevkitManager::LockList locks;
     DK_INFO info{};
     QCOMPARE(manager.kitInfo(fixture.folder(), locks, true, &info), int(DK_OK));
@@ -359,7 +360,7 @@ void KitInfoTest::compatibility()
     if (!changed.isEmpty() && !changed.startsWith('-'))
         breakFile(fixture.base.filePath(changed));
 
-    DevkitManager manager;
+    WinDevkitManager manager;
     const QByteArray text = uuid.toUtf8();
     QCOMPARE(checkCompatibility(manager, nullptr, fixture.folder().c_str(), uuid.isNull() ? nullptr : text.constData(),
                                 verify),

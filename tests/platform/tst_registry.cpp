@@ -42,13 +42,20 @@ bool writeAll(const QString& in_cFile, const QByteArray& in_cBytes)
     return file.open(QIODevice::WriteOnly) && file.write(in_cBytes) == in_cBytes.size();
 }
 
-// A store in the documented form; in_cKey is the HKEY_CURRENT_USER key of the 64-bit view.
+// A store in the documented form; in_cKey is the HKEY_CURRENT_USER key.
 QByteArray storeText(const QByteArray& in_cKey)
 {
+    return "{ \"format\": \"zelk-registry\", \"version\": 2,\n"
+           "  \"HKEY_CURRENT_USER\": " + in_cKey + ",\n"
+           "  \"views\": { \"32\": { \"HKEY_LOCAL_MACHINE\": {} }, \"64\": { \"HKEY_LOCAL_MACHINE\": {} } } }\n";
+}
+
+// A store in the earlier form, with one HKEY_CURRENT_USER key per view.
+QByteArray version1Text(const QByteArray& in_cKey32, const QByteArray& in_cKey64)
+{
     return "{ \"format\": \"zelk-registry\", \"version\": 1, \"views\": {\n"
-           "  \"32\": { \"HKEY_CURRENT_USER\": {}, \"HKEY_LOCAL_MACHINE\": {} },\n"
-           "  \"64\": { \"HKEY_CURRENT_USER\": "
-        + in_cKey + ", \"HKEY_LOCAL_MACHINE\": {} } } }\n";
+           "  \"32\": { \"HKEY_CURRENT_USER\": " + in_cKey32 + ", \"HKEY_LOCAL_MACHINE\": {} },\n"
+           "  \"64\": { \"HKEY_CURRENT_USER\": " + in_cKey64 + ", \"HKEY_LOCAL_MACHINE\": {} } } }\n";
 }
 
 QString zregPath()
@@ -89,9 +96,10 @@ private slots:
     void values();
     void valueOverwriteAndDelete();
     void deleteKeys();
-    void viewsAndRootsIndependent_data();
-    void viewsAndRootsIndependent();
+    void viewsAndRoots_data();
+    void viewsAndRoots();
     void documentedFormat();
+    void version1Store();
     void missingOrCorruptStore_data();
     void missingOrCorruptStore();
     void unreadableStoreIsNotReplaced();
@@ -323,7 +331,7 @@ void tst_Registry::deleteKeys()
     QVERIFY(ok);
 }
 
-void tst_Registry::viewsAndRootsIndependent_data()
+void tst_Registry::viewsAndRoots_data()
 {
     QTest::addColumn<Registry::Root>("root");
     QTest::addColumn<Registry::View>("view");
@@ -334,29 +342,38 @@ void tst_Registry::viewsAndRootsIndependent_data()
     QTest::newRow("HKLM 64") << Registry::LocalMachine << Registry::View64;
 }
 
-void tst_Registry::viewsAndRootsIndependent()
+// HKEY_CURRENT_USER is one tree in both views; HKEY_LOCAL_MACHINE has one per view.
+void tst_Registry::viewsAndRoots()
 {
     QFETCH(Registry::Root, root);
     QFETCH(Registry::View, view);
 
+    const auto sees = [&](Registry::Root in_nRoot, Registry::View in_nView) {
+        return in_nRoot == root && (in_nView == view || root == Registry::CurrentUser);
+    };
     const QString path = "SOFTWARE\\Tarnwick\\SDK\\kit";
     QVERIFY(createKey(path, root, view).writeString("Platform", "ext_win_64"));
     for (Registry::Root otherRoot : {Registry::CurrentUser, Registry::LocalMachine}) {
         for (Registry::View otherView : {Registry::View32, Registry::View64}) {
-            const bool same = otherRoot == root && otherView == view;
+            const bool same = sees(otherRoot, otherView);
             QCOMPARE(RegistryKey::open(otherRoot, otherView, path).isOpen(), same);
+            QCOMPARE(RegistryKey::open(otherRoot, otherView, path).readString("Platform"),
+                     same ? QString("ext_win_64") : QString());
             QCOMPARE(RegistryKey::open(otherRoot, otherView, "").subKeyNames().size(), same ? 1 : 0);
         }
     }
 
-    // The same path in every view and root, each with its own value.
+    // The same path in every view and root: the last write to a shared key wins.
     for (Registry::Root r : {Registry::CurrentUser, Registry::LocalMachine}) {
         for (Registry::View v : {Registry::View32, Registry::View64})
             QVERIFY(createKey(path, r, v).writeString("Where", Registry::rootName(r) + Registry::viewName(v)));
     }
     for (Registry::Root r : {Registry::CurrentUser, Registry::LocalMachine}) {
-        for (Registry::View v : {Registry::View32, Registry::View64})
-            QCOMPARE(RegistryKey::open(r, v, path).readString("Where"), Registry::rootName(r) + Registry::viewName(v));
+        for (Registry::View v : {Registry::View32, Registry::View64}) {
+            const QString last = r == Registry::CurrentUser ? "64" : Registry::viewName(v);
+            QCOMPARE(RegistryKey::open(r, v, path).readString("Where"), Registry::rootName(r) + last);
+            QCOMPARE(RegistryKey::open(r, v, path).view(), v);
+        }
     }
 }
 
@@ -369,24 +386,60 @@ void tst_Registry::documentedFormat()
     QVERIFY(writeAll(m_cFile, storeText(key)));
     QCOMPARE(Registry::storeStatus(m_cFile), Registry::StoreOk);
 
-    const RegistryKey tarnwick = RegistryKey::open(HKCU, V64, "SOFTWARE\\Tarnwick");
-    QVERIFY(tarnwick.isOpen());
-    QCOMPARE(tarnwick.readNumber("Size"), ~quint64(0));
-    QCOMPARE(tarnwick.readString("Dir"), QString("/opt/a"));
-    QCOMPARE(RegistryKey::open(HKCU, V64, "").readString(""), QString("default"));
+    for (Registry::View view : {Registry::View32, Registry::View64}) {
+        const RegistryKey tarnwick = RegistryKey::open(HKCU, view, "SOFTWARE\\Tarnwick");
+        QVERIFY(tarnwick.isOpen());
+        QCOMPARE(tarnwick.readNumber("Size"), ~quint64(0));
+        QCOMPARE(tarnwick.readString("Dir"), QString("/opt/a"));
+        QCOMPARE(RegistryKey::open(HKCU, view, "").readString(""), QString("default"));
+    }
 
-    QVERIFY(tarnwick.createSubKey("SDK").writeNumber("Count", 2));
+    QVERIFY(RegistryKey::open(HKCU, Registry::View32, "SOFTWARE\\Tarnwick").createSubKey("SDK").writeNumber("Count", 2));
+    QVERIFY(createKey("SOFTWARE\\X", Registry::LocalMachine, Registry::View32).isOpen());
     const QJsonObject top = QJsonDocument::fromJson(readAll(m_cFile)).object();
+    QCOMPARE(top.keys(), (QStringList{"HKEY_CURRENT_USER", "format", "version", "views"}));
     QCOMPARE(top.value("format").toString(), QString("zelk-registry"));
-    QCOMPARE(top.value("version").toInt(), 1);
-    const QJsonObject hkcu = top["views"]["64"]["HKEY_CURRENT_USER"].toObject();
-    const QJsonObject sdk = hkcu["keys"][0]["keys"][0]["keys"][0].toObject();
+    QCOMPARE(top.value("version").toInt(), 2);
+    const QJsonObject sdk = top["HKEY_CURRENT_USER"]["keys"][0]["keys"][0]["keys"][0].toObject();
     QCOMPARE(sdk.value("name").toString(), QString("SDK"));
     QCOMPARE(sdk["values"][0].toObject(), (QJsonObject{{"name", "Count"}, {"number", "2"}}));
-    for (const char* view : {"32", "64"}) {
-        for (const char* root : {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"})
-            QVERIFY(top["views"][view][root].isObject());
+    QCOMPARE(top["views"].toObject().keys(), (QStringList{"32", "64"}));
+    for (const char* view : {"32", "64"})
+        QCOMPARE(top["views"][view].toObject().keys(), QStringList{"HKEY_LOCAL_MACHINE"});
+    QCOMPARE(top["views"]["32"]["HKEY_LOCAL_MACHINE"]["keys"][0]["keys"][0]["name"].toString(), QString("X"));
+    QVERIFY(top["views"]["64"]["HKEY_LOCAL_MACHINE"].toObject().isEmpty());
+}
+
+// An earlier file with one HKEY_CURRENT_USER tree per view reads as one tree; the 64-bit view's wins.
+void tst_Registry::version1Store()
+{
+    const QByteArray key32 = "{ \"keys\": [ { \"name\": \"SOFTWARE\", \"keys\": [ { \"name\": \"Tarnwick\", \"keys\": [\n"
+                             "  { \"name\": \"SDK\", \"keys\": [ { \"name\": \"kit32\", \"values\": [\n"
+                             "    { \"name\": \"Platform\", \"string\": \"ext_win_32\" } ] },\n"
+                             "    { \"name\": \"both\", \"values\": [ { \"name\": \"Name\", \"string\": \"from 32\" },\n"
+                             "      { \"name\": \"Only32\", \"string\": \"x\" } ] } ] } ] } ] } ] }";
+    const QByteArray key64 = "{ \"keys\": [ { \"name\": \"software\", \"keys\": [ { \"name\": \"Tarnwick\", \"keys\": [\n"
+                             "  { \"name\": \"SDK\", \"keys\": [ { \"name\": \"kit64\" },\n"
+                             "    { \"name\": \"BOTH\", \"values\": [ { \"name\": \"name\", \"string\": \"from 64\" } ] } ] } ] } ] } ] }";
+    const QByteArray text = version1Text(key32, key64);
+    QVERIFY(writeAll(m_cFile, text));
+    QCOMPARE(Registry::storeStatus(m_cFile), Registry::StoreOk);
+
+    for (Registry::View view : {Registry::View32, Registry::View64}) {
+        const RegistryKey sdk = RegistryKey::open(HKCU, view, "SOFTWARE\\Tarnwick\\SDK");
+        QCOMPARE(sdk.subKeyNames(), (QStringList{"BOTH", "kit32", "kit64"}));
+        QCOMPARE(sdk.openSubKey("both").readString("Name"), QString("from 64"));
+        QCOMPARE(sdk.openSubKey("both").readString("Only32"), QString("x"));
+        QCOMPARE(sdk.openSubKey("kit32").readString("Platform"), QString("ext_win_32"));
+        QCOMPARE(RegistryKey::open(HKCU, view, "").subKeyNames(), QStringList{"software"});
     }
+    QCOMPARE(readAll(m_cFile), text);   // reading changes nothing
+
+    QVERIFY(createKey("SOFTWARE\\Tarnwick\\SDK\\new").isOpen());
+    const QJsonObject top = QJsonDocument::fromJson(readAll(m_cFile)).object();
+    QCOMPARE(top.value("version").toInt(), 2);
+    QCOMPARE(top["HKEY_CURRENT_USER"]["keys"][0]["keys"][0]["keys"][0]["keys"].toArray().size(), 4);
+    QVERIFY(!QFile::exists(m_cFile + ".corrupt"));
 }
 
 void tst_Registry::missingOrCorruptStore_data()
@@ -403,9 +456,20 @@ void tst_Registry::missingOrCorruptStore_data()
     QTest::newRow("other format")
         << QByteArray(valid).replace("zelk-registry", "other") << Registry::StoreCorrupt;
     QTest::newRow("newer version")
-        << QByteArray(valid).replace("\"version\": 1", "\"version\": 2") << Registry::StoreCorrupt;
-    QTest::newRow("a root missing")
-        << QByteArray(valid).replace("\"HKEY_LOCAL_MACHINE\": {} } } }", "} } }") << Registry::StoreCorrupt;
+        << QByteArray(valid).replace("\"version\": 2", "\"version\": 3") << Registry::StoreCorrupt;
+    QTest::newRow("version as text")
+        << QByteArray(valid).replace("\"version\": 2", "\"version\": \"2\"") << Registry::StoreCorrupt;
+    QTest::newRow("current user missing")
+        << QByteArray(valid).replace("\"HKEY_CURRENT_USER\"", "\"HKEY_CURRENT\"") << Registry::StoreCorrupt;
+    QTest::newRow("a view's local machine missing")
+        << QByteArray(valid).replace("\"32\": { \"HKEY_LOCAL_MACHINE\": {} }", "\"32\": {}") << Registry::StoreCorrupt;
+    QTest::newRow("version 1 with a root missing")
+        << version1Text(software, software).replace(", \"HKEY_LOCAL_MACHINE\": {} } } }", " } } }")
+        << Registry::StoreCorrupt;
+    QTest::newRow("version 1 without current user in one view")
+        << version1Text("{}", software).replace("\"HKEY_CURRENT_USER\": {},", "") << Registry::StoreCorrupt;
+    QTest::newRow("version 1 with a bad key in the 32-bit view")
+        << version1Text("{ \"keys\": [ {} ] }", software) << Registry::StoreCorrupt;
     QTest::newRow("keys not a list") << storeText("{ \"keys\": { \"name\": \"SOFTWARE\" } }")
                                      << Registry::StoreCorrupt;
     QTest::newRow("same name twice")
@@ -484,7 +548,8 @@ void tst_Registry::watch_data()
     QTest::newRow("existing key in other case") << QStringList{"set", "software\\tarnwick\\sdk\\EXISTING", "N", "a"}
                                                 << false;
     QTest::newRow("sibling key") << QStringList{"set", "SOFTWARE\\Tarnwick\\Other\\x", "Name", "x"} << false;
-    QTest::newRow("other view") << QStringList{"--view", "32", "set", sdk + "\\kit1", "Name", "x"} << false;
+    QTest::newRow("sub-key added in the 32-bit view") << QStringList{"--view", "32", "set", sdk + "\\kit1", "Name", "x"}
+                                                      << true;
     QTest::newRow("other root") << QStringList{"--root", "HKLM", "set", sdk + "\\kit1", "Name", "x"} << false;
 }
 

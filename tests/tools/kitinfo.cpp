@@ -1,7 +1,7 @@
 // kitinfo [--alias name=folder]... <folder>: prints the information record of the kit in a folder and
 // the records of its extension chain.
 #include "KitInfoText.h"
-#include "config/DevkitManager.h"
+#include "config/WinDevkitManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <vector>
 
 using Morvanth::Config::DevkitManager;
+using Morvanth::Config::WinDevkitManager;
 
 namespace {
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
     }
     const DK_LIST roots{aliases.size(), items.data()};
 
-    DevkitManager manager;
+    WinDevkitManager manager;
     manager.setRoots(aliases.empty() ? nullptr : &roots);
     DevkitManager::LockList locks;
     DK_INFO info{};

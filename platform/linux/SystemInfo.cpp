@@ -1,0 +1,10 @@
+#include "platform/SystemInfo.h"
+
+namespace Platform {
+
+bool isNative64Bit()
+{
+    return true;
+}
+
+} // namespace Platform

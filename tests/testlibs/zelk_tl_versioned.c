@@ -1,0 +1,4 @@
+int zelk_tl_versioned_value(void)
+{
+    return 123;
+}

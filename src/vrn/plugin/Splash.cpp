@@ -1,0 +1,127 @@
+#include "vrn/plugin/Splash.h"
+
+#include "vrn/plugin/Awards.h"
+#include "vrn/plugin/VersionText.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QStringList>
+#include <QTimer>
+
+namespace Morvanth::Vrn::Plugin {
+
+namespace {
+
+const char* const baseFamily = "Tarnwick Next Thin";
+const char* const titleFamily = "Tarnwick Next";
+const QSize plainSize(600, 400);
+const QColor plainColour(0x1b, 0x26, 0x3b);
+
+void setPainterFont(QPainter* in_pPainter, const char* in_pFamily, int in_nPoints)
+{
+    QFont cFont = in_pPainter->font();
+    cFont.setFamily(QString::fromLatin1(in_pFamily));
+    cFont.setPointSize(in_nPoints);
+    in_pPainter->setFont(cFont);
+}
+
+} // namespace
+
+Splash::Splash()
+    : QSplashScreen(background())
+{
+    show();
+    QTimer::singleShot(closeAfterMs, this, &QWidget::close);
+}
+
+int Splash::addFonts()
+{
+    static const char* const fonts[] = {
+        ":/morvanth/res/fonts/TarnwickFleem-Thin.ttf",       ":/morvanth/res/fonts/TarnwickNext-Italic.ttf",
+        ":/morvanth/res/fonts/TarnwickNext-Medium.ttf",      ":/morvanth/res/fonts/TarnwickNext-MediumItalic.ttf",
+        ":/morvanth/res/fonts/TarnwickNext-Regular.ttf",     ":/morvanth/res/fonts/TarnwickNext-ThinItalic.ttf"};
+    int nAdded = 0;
+    for (const char* pFont : fonts) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(pFont)) != -1)
+            ++nAdded;
+    }
+    return nAdded;
+}
+
+QVector<QPoint> Splash::decorationPoints(const QRect& in_cViewport, const QVector<int>& in_cWidths)
+{
+    QVector<QPoint> cPoints(in_cWidths.size());
+    int x = in_cViewport.right();
+    int y = in_cViewport.top() + 70;
+    x -= in_cWidths.isEmpty() ? 40 : in_cWidths.last() / 2;
+    for (int i = in_cWidths.size() - 1; i >= 0; --i) {
+        x -= in_cWidths[i] / 2;
+        cPoints[i] = QPoint(x, y);
+        x -= in_cWidths[i] / 2;
+        if (x < in_cViewport.width() / 2) {
+            x = in_cViewport.right() - 40;
+            y += 80;
+        }
+    }
+    return cPoints;
+}
+
+void Splash::drawContents(QPainter* in_pPainter)
+{
+    const QRect cViewport = in_pPainter->viewport();
+    setPainterFont(in_pPainter, baseFamily, 12);
+    in_pPainter->setPen(Qt::white);
+    QSplashScreen::drawContents(in_pPainter);
+
+    in_pPainter->setPen(Qt::white);
+    setPainterFont(in_pPainter, baseFamily, 10);
+    in_pPainter->drawText(cViewport.left() + 10, cViewport.bottom() - 9, versionText());
+    drawNotice(in_pPainter, cViewport);
+
+    setPainterFont(in_pPainter, titleFamily, 36);
+    in_pPainter->drawText(cViewport.left() + 10, cViewport.top() + 200, tr("Tarnwick Avt"));
+    drawDecorations(in_pPainter, cViewport);
+}
+
+QPixmap Splash::background()
+{
+    QPixmap cPixmap(QStringLiteral(":/morvanth/vrn/splash/res/bkg.png"));
+    if (cPixmap.isNull()) {
+        cPixmap = QPixmap(plainSize);
+        cPixmap.fill(plainColour);
+    }
+    return cPixmap;
+}
+
+void Splash::drawNotice(QPainter* in_pPainter, const QRect& in_cViewport)
+{
+    const int x = in_cViewport.left() + 10;
+    const int nBottom = in_cViewport.bottom();
+    setPainterFont(in_pPainter, baseFamily, 12);
+    in_pPainter->drawText(x, nBottom - 80, tr("Copyright (c) Morvanth. All rights reserved."));
+    setPainterFont(in_pPainter, baseFamily, 10);
+    in_pPainter->drawText(x, nBottom - 64, tr("This program is protected by copyright law and international treaties."));
+    in_pPainter->drawText(x, nBottom - 48, tr("Unauthorised copying or distribution may result in prosecution."));
+}
+
+void Splash::drawDecorations(QPainter* in_pPainter, const QRect& in_cViewport)
+{
+    const Helper::Awards* pAwards = Helper::Awards::instance();
+    if (!pAwards)
+        return;
+    const Helper::Awards::Decorations cMap = pAwards->decorations();
+    QVector<int> cWidths;
+    for (const Helper::Awards::Decoration& cDecoration : cMap)
+        cWidths.append(cDecoration.m_nWidth);
+    const QVector<QPoint> cPoints = decorationPoints(in_cViewport, cWidths);
+    int i = cMap.size();
+    for (auto it = cMap.constEnd(); it != cMap.constBegin();) {
+        --it;
+        --i;
+        in_pPainter->setFont(it->m_cFont);
+        in_pPainter->setPen(it->m_cColour);
+        in_pPainter->drawText(cPoints[i], QString(it->m_cGlyph));
+    }
+}
+
+} // namespace Morvanth::Vrn::Plugin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSplashScreen>
+#include <QVector>
+
+namespace Morvanth::Vrn::Plugin {
+
+// The start-up splash screen: background picture, title, version text, legal notice, the current stage
+// message and the user's decorations. Shows itself when created and closes itself after 3000 ms.
+// Without the embedded background picture it uses a plain background of the same layout; without the
+// embedded fonts the font matcher's nearest fonts are used.
+class Splash : public QSplashScreen
+{
+    Q_OBJECT
+
+public:
+    Splash();
+
+    // Registers the six embedded fonts with the application; returns how many were added.
+    static int addFonts();
+    // Text base points of decorations of the given widths, drawn from the last to the first, in the
+    // viewport in_cViewport; the result follows the order of in_cWidths.
+    static QVector<QPoint> decorationPoints(const QRect& in_cViewport, const QVector<int>& in_cWidths);
+
+    static constexpr int closeAfterMs = 3000;
+
+protected:
+    void drawContents(QPainter* in_pPainter) override;
+
+private:
+    static QPixmap background();
+    static void drawNotice(QPainter* in_pPainter, const QRect& in_cViewport);
+    static void drawDecorations(QPainter* in_pPainter, const QRect& in_cViewport);
+};
+
+} // namespace Morvanth::Vrn::Plugin

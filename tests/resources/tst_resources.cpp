@@ -91,7 +91,9 @@ void TestResources::entry()
     } else if (path.endsWith(".ttf")) {
         const int nId = QFontDatabase::addApplicationFont(path);
         QVERIFY(nId >= 0);
-        QVERIFY(!QFontDatabase::applicationFontFamilies(nId).isEmpty());
+        const QStringList cFamilies = QFontDatabase::applicationFontFamilies(nId);
+        const QString cFamily = path.contains("Fleem") ? QStringLiteral("Tarnwick Fleem") : QStringLiteral("Tarnwick Next");
+        QVERIFY2(cFamilies.filter(cFamily).size() == cFamilies.size(), qPrintable(cFamilies.join(", ")));
     } else {
         QFile cFile(path);
         QVERIFY(cFile.open(QIODevice::ReadOnly));

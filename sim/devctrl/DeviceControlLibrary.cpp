@@ -89,6 +89,16 @@ void DeviceControlLibrary::setDefaults(const GlobalDefault* in_pDefaults, uint32
         m_cFaults.injectAll(it->second);
 }
 
+bool DeviceControlLibrary::defaultValue(const std::string& in_cName, std::string& out_cValue) const
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    auto it = m_cDefaults.find(in_cName);
+    if (it == m_cDefaults.end())
+        return false;
+    out_cValue = it->second;
+    return true;
+}
+
 void DeviceControlLibrary::setFilters(const char** in_pFilters, uint32_t in_nCount, bool in_bReplace)
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);

@@ -29,6 +29,7 @@ public:
     BoardStore store() const;
 
     void setDefaults(const Morvanth::Device::GlobalDefault* in_pDefaults, uint32_t in_nCount);
+    bool defaultValue(const std::string& in_cName, std::string& out_cValue) const;
     void setFilters(const char** in_pFilters, uint32_t in_nCount, bool in_bReplace);
 
     int listDevices(Morvanth::Device::DeviceIdList* in_pList);

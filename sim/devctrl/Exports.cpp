@@ -7,6 +7,8 @@
 #include "SimControl.h"
 #include "SimCounters.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #define SIM_VISIBILITY_Required __attribute__((visibility("default")))
@@ -309,6 +311,19 @@ long sim_outstanding(const char* in_pKind)
 long sim_load_count()
 {
     return sim_counter_get(SIM_LIBRARY_NAME ".loads");
+}
+
+int sim_global_default(const char* in_pName, char* out_pValue, int in_nSize)
+{
+    std::string cValue;
+    if (!in_pName || !Sim::DeviceControlLibrary::instance().defaultValue(in_pName, cValue))
+        return -1;
+    if (out_pValue && in_nSize > 0) {
+        const size_t nCopied = std::min(cValue.size(), size_t(in_nSize - 1));
+        std::memcpy(out_pValue, cValue.data(), nCopied);
+        out_pValue[nCopied] = '\0';
+    }
+    return int(cValue.size());
 }
 
 int sim_raise_event(const char* in_pUri, int in_nEvent)

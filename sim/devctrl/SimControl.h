@@ -14,6 +14,9 @@ SIM_CONTROL_EXPORT long sim_call_count(const char* in_pFunction);
 SIM_CONTROL_EXPORT long sim_outstanding(const char* in_pKind);
 // How often this library was loaded into the process.
 SIM_CONTROL_EXPORT long sim_load_count();
+// The value of the default in_pName that dc_set_global_defaults gave this load: its length, with up to
+// in_nSize - 1 bytes and a NUL copied to out_pValue (may be null); -1 when no such default was given.
+SIM_CONTROL_EXPORT int sim_global_default(const char* in_pName, char* out_pValue, int in_nSize);
 // Queues a core event on every connection to the URI's board; returns the number of connections.
 SIM_CONTROL_EXPORT int sim_raise_event(const char* in_pUri, int in_nEvent);
 // Ends the transport of every connection to the board (event 5); returns the number of connections.

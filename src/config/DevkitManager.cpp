@@ -26,9 +26,12 @@ using tinyxml2::XMLElement;
 static_assert(offsetof(DK_INFO, group) == 128 && offsetof(DK_INFO, name) == 256 && offsetof(DK_INFO, file) == 768);
 static_assert(offsetof(DK_INFO, target) == 1024 && offsetof(DK_INFO, build_time) == 1072);
 static_assert(offsetof(DK_INFO, flags) == 1076 && offsetof(DK_INFO, version) == 1080 && offsetof(DK_INFO, build) == 1084);
-static_assert(offsetof(DK_INFO, build_text) == 1088 && offsetof(DK_INFO, next) == 1344 && sizeof(DK_INFO) == 1352);
-static_assert(offsetof(DK_KIT, info) == 256 && offsetof(DK_KIT, next) == 1608);
+static_assert(offsetof(DK_INFO, build_text) == 1088 && offsetof(DK_INFO, next) == 1344);
+static_assert(offsetof(DK_KIT, info) == 256);
+#if UINTPTR_MAX == UINT64_MAX
+static_assert(sizeof(DK_INFO) == 1352 && offsetof(DK_KIT, next) == 1608);
 static_assert(sizeof(DK_LIST) == 16);
+#endif
 
 namespace Morvanth::Config {
 

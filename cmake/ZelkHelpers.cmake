@@ -2,8 +2,15 @@
 
 set(ZELK_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
-# Precompiled Qt headers: compiled once per target, reused by every source.
+# Precompiled Qt headers: compiled once per target, reused by every source. A target of one or two sources
+# gains nothing from them, so it gets none.
 function(zelk_precompile target)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc)$")
+    list(LENGTH sources count)
+    if(count LESS 3)
+        return()
+    endif()
     target_precompile_headers(${target} PRIVATE
         <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVector>
         <QtCore/QMap> <QtCore/QHash> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
@@ -26,7 +33,6 @@ function(zelk_add_tests)
         add_executable(${target} ${src} ${ARG_EXTRA_SOURCES})
         target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
         target_compile_options(${target} PRIVATE ${ZELK_WARNINGS})
-        target_precompile_headers(${target} PRIVATE <QtTest/QtTest>)
         add_test(NAME ${ARG_PREFIX}.${name} COMMAND ${target})
         set_tests_properties(${ARG_PREFIX}.${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

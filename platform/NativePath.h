@@ -10,4 +10,9 @@ namespace Platform {
 // Linux: every '\' becomes '/'; a name that itself holds a '\' cannot be stored in Windows form.
 QString nativePath(const QString& in_cWindowsPath);
 
+// A path with '/' separators as it is shown to the user and taken back from what the user typed.
+// Windows: '\' between names. Linux: '/' unchanged, so a '\' typed inside a name stays part of that name.
+QString displayPath(const QString& in_cPath);
+QString fromDisplayPath(const QString& in_cText);
+
 } // namespace Platform

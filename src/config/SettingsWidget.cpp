@@ -4,6 +4,7 @@
 
 #include "common/FileFunctions.h"
 #include "config/DevkitFunctions.h"
+#include "platform/NativePath.h"
 
 #include <QBrush>
 #include <QColor>
@@ -39,7 +40,7 @@ QString qText(const std::string& in_cText)
 
 std::string rowFolder(const QTreeWidgetItem* in_pRow)
 {
-    return toForwardSlashes(utf8(in_pRow->text(LocationColumn)));
+    return utf8(Platform::fromDisplayPath(in_pRow->text(LocationColumn)));
 }
 
 struct Status
@@ -143,7 +144,7 @@ void SettingsWidget::addKitItem(QTreeWidgetItem* in_pParent, const Configuration
     row->setText(NameColumn,
                  QStringLiteral("%1 - %2").arg(QString::fromUtf8(in_pKit->info.name),
                                                QString::fromUtf8(in_pKit->info.build_text)));
-    row->setText(LocationColumn, qText(toBackslashes(in_pKit->path)));
+    row->setText(LocationColumn, Platform::displayPath(qText(in_pKit->path)));
     row->setText(PlatformColumn, QString::fromUtf8(in_pKit->info.target));
     row->setText(StatusColumn, tr("OK"));
     row->setData(NameColumn, Qt::UserRole, QString::fromUtf8(in_pKit->info.uri));
@@ -153,7 +154,7 @@ void SettingsWidget::addKitItem(QTreeWidgetItem* in_pParent, const Configuration
 
 std::string SettingsWidget::fieldFolder() const
 {
-    return toForwardSlashes(utf8(m_pUi->lineEdit_root_location->text()));
+    return utf8(Platform::fromDisplayPath(m_pUi->lineEdit_root_location->text()));
 }
 
 void SettingsWidget::selectKitRow(const QString& in_cIdentity)
@@ -200,7 +201,7 @@ void SettingsWidget::checkRootLocation(const std::string& in_cFolder)
             message = tr("SDK is not compatible with this IDE version.");
             icon = g_pWarning;
         } else if (fileExists(in_cFolder)) {
-            message = tr("\"%1\" does not seem to be a root folder.").arg(qText(toBackslashes(in_cFolder)));
+            message = tr("\"%1\" does not seem to be a root folder.").arg(Platform::displayPath(qText(in_cFolder)));
             icon = g_pWarning;
         }
     }
@@ -225,7 +226,7 @@ void SettingsWidget::browseRootLocation()
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Select Root kits folder"),
                                                              m_pUi->lineEdit_root_location->text(),
                                                              QFileDialog::ShowDirsOnly);
-    m_pUi->lineEdit_root_location->setText(qText(toBackslashes(utf8(folder))));
+    m_pUi->lineEdit_root_location->setText(Platform::displayPath(folder));
     checkRootLocation(utf8(folder));
 }
 
@@ -238,7 +239,7 @@ void SettingsWidget::kitChanged()
         return;
     }
     if (const Configurations::Kit* kit = m_pConfigurations->findKitByPath(rowFolder(row))) {
-        m_pUi->lineEdit_root_location->setText(qText(toBackslashes(kit->path)));
+        m_pUi->lineEdit_root_location->setText(Platform::displayPath(qText(kit->path)));
         m_pUi->pushButton_remove->setEnabled(true);
     } else {
         m_pUi->lineEdit_root_location->clear();
@@ -256,7 +257,7 @@ void SettingsWidget::addClicked()
 {
     const std::string folder = fieldFolder();
     if (const Configurations::Kit* kit = m_pConfigurations->addKit(folder)) {
-        const QString location = qText(toBackslashes(folder));
+        const QString location = Platform::displayPath(qText(folder));
         QList<QTreeWidgetItem*> rows;
         for (QTreeWidgetItemIterator it(m_pUi->treeWidget_kits); *it; ++it)
             if ((*it)->text(LocationColumn).compare(location, Qt::CaseInsensitive) == 0)

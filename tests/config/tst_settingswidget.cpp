@@ -24,9 +24,10 @@ const QString kTick = ":/morvanth/res/tick.png";
 const QString kWarning = ":/morvanth/res/warning.png";
 const QColor kAmber(200, 170, 0);
 
-QString windowsForm(const QString& in_cPath)
+// Paths are shown with the system's own separators.
+QString shownForm(const QString& in_cPath)
 {
-    return QString(in_cPath).replace('/', '\\');
+    return QDir::toNativeSeparators(in_cPath);
 }
 
 QStringList installedFolders()
@@ -195,11 +196,11 @@ void SettingsWidgetTest::initialRow()
     makeWidget();
     QCOMPARE(tree()->topLevelItemCount(), 1);
     QTreeWidgetItem* row = tree()->topLevelItem(0);
-    QCOMPARE(rowTexts(0), (QStringList{"Alpha - release", windowsForm(path("alpha")), "amd64", "OK"}));
+    QCOMPARE(rowTexts(0), (QStringList{"Alpha - release", shownForm(path("alpha")), "amd64", "OK"}));
     QCOMPARE(row->data(0, Qt::UserRole).toString(), QString("kitres://{alpha}"));
     QCOMPARE(row->foreground(3).color(), QColor(Qt::darkGreen));
     QCOMPARE(tree()->currentItem(), row);
-    QCOMPARE(field()->text(), windowsForm(path("alpha")));
+    QCOMPARE(field()->text(), shownForm(path("alpha")));
     QCOMPARE(message(), QString("SDK has been added."));
     QCOMPARE(icon(), kTick);
     QVERIFY(!addButton()->isEnabled());
@@ -232,7 +233,7 @@ void SettingsWidgetTest::typing()
     QFETCH(bool, add);
 
     makeWidget();
-    const QString typed = windowsForm(path(folder));
+    const QString typed = shownForm(path(folder));
     QElapsedTimer timer;
     timer.start();
     type(typed);
@@ -247,7 +248,7 @@ void SettingsWidgetTest::typing()
 void SettingsWidgetTest::emptyTextKeepsAdd()
 {
     makeWidget();
-    type(windowsForm(path("fresh")));
+    type(shownForm(path("fresh")));
     QVERIFY(addButton()->isEnabled());
     field()->clear();
     QCOMPARE(message(), QString());
@@ -258,12 +259,12 @@ void SettingsWidgetTest::emptyTextKeepsAdd()
 void SettingsWidgetTest::addAndRemove()
 {
     makeWidget();
-    type(windowsForm(path("fresh")));
+    type(shownForm(path("fresh")));
     QTest::mouseClick(addButton(), Qt::LeftButton);
 
     QCOMPARE(tree()->topLevelItemCount(), 2);
-    QCOMPARE(rowTexts(0), (QStringList{"Alpha - release", windowsForm(path("alpha")), "amd64", "OK"}));
-    QCOMPARE(rowTexts(1), (QStringList{"Fresh - release", windowsForm(path("fresh")), "x86",
+    QCOMPARE(rowTexts(0), (QStringList{"Alpha - release", shownForm(path("alpha")), "amd64", "OK"}));
+    QCOMPARE(rowTexts(1), (QStringList{"Fresh - release", shownForm(path("fresh")), "x86",
                                        "Limited Platform - No Debug Support"}));
     QTreeWidgetItem* added = tree()->topLevelItem(1);
     QCOMPARE(added->foreground(3).color(), QColor(Qt::darkGray));
@@ -284,7 +285,7 @@ void SettingsWidgetTest::addAndRemove()
 void SettingsWidgetTest::addFailure()
 {
     makeWidget();
-    type(windowsForm(path("fresh")));
+    type(shownForm(path("fresh")));
     QVERIFY(addButton()->isEnabled());
     QVERIFY(QFile::remove(path("fresh/sdk.xml")));
 
@@ -321,13 +322,13 @@ void SettingsWidgetTest::badLocation()
     tree()->setCurrentItem(tree()->topLevelItem(0));
     QTest::mouseClick(removeButton(), Qt::LeftButton);
     QCOMPARE(tree()->topLevelItemCount(), 1);
-    type(windowsForm(path("alpha")));
+    type(shownForm(path("alpha")));
     QCOMPARE(message(), QString("SDK is compatible and can be added."));
     QTest::mouseClick(addButton(), Qt::LeftButton);
 
     QCOMPARE(tree()->topLevelItemCount(), 2);
     QTreeWidgetItem* gone = tree()->topLevelItem(1);
-    QCOMPARE(rowTexts(1), (QStringList{"Beta - release", windowsForm(path("beta")), "amd64", "Bad Location"}));
+    QCOMPARE(rowTexts(1), (QStringList{"Beta - release", shownForm(path("beta")), "amd64", "Bad Location"}));
     QCOMPARE(gone->foreground(3).color(), QColor(Qt::red));
     QCOMPARE(gone->toolTip(3), QString("SDK at specified location could not be found."));
     QCOMPARE(gone->toolTip(0), QString("No detectable issues."));

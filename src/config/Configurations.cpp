@@ -3,6 +3,7 @@
 #include "common/FileFunctions.h"
 #include "config/DevkitFunctions.h"
 #include "config/ElementText.h"
+#include "config/PairList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,26 +18,11 @@ const char g_pSystemPrefix[] = "kit://plugins/debug/system/";
 const std::uint16_t g_nUnusableFlags = DK_FLAG_NO_DEFINITION | DK_FLAG_ID_MISSING | DK_FLAG_INCOMPATIBLE
                                        | DK_FLAG_DUPLICATE;
 
-// One block: the DK_LIST, the item pointers, then every name and folder with its terminating NUL.
+// One block holding the DK_LIST of the root aliases.
 std::unique_ptr<std::uint64_t[]> makeRootList(const Configurations::Pairs& in_cPairs)
 {
-    const std::size_t count = in_cPairs.size();
-    std::size_t bytes = sizeof(DK_LIST) + 2 * count * sizeof(char*);
-    for (const auto& pair : in_cPairs)
-        bytes += pair.first.size() + pair.second.size() + 2;
-    std::unique_ptr<std::uint64_t[]> block(new std::uint64_t[(bytes + 7) / 8]());
-    auto* list = reinterpret_cast<DK_LIST*>(block.get());
-    list->count = count;
-    list->items = reinterpret_cast<char**>(list + 1);
-    char* text = reinterpret_cast<char*>(list->items + 2 * count);
-    std::size_t item = 0;
-    for (const auto& pair : in_cPairs) {
-        for (const std::string* part : {&pair.first, &pair.second}) {
-            list->items[item++] = text;
-            std::memcpy(text, part->c_str(), part->size() + 1);
-            text += part->size() + 1;
-        }
-    }
+    std::unique_ptr<std::uint64_t[]> block(new std::uint64_t[(pairListBytes(in_cPairs) + 7) / 8]());
+    fillPairList(block.get(), in_cPairs);
     return block;
 }
 

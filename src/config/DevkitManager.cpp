@@ -6,6 +6,7 @@
 #include "config/KitDescription.h"
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
+#include "config/PairList.h"
 #include "config/XMLdocument.h"
 #include "vrn/plugin/DebugLog.h"
 
@@ -628,23 +629,7 @@ int DevkitManager::getValue(XMLdocument* in_pTree, const std::string& in_cUri, c
 
 DK_LIST* DevkitManager::makeList(const PairList& in_cPairs)
 {
-    const std::size_t count = in_cPairs.size();
-    std::size_t bytes = sizeof(DK_LIST) + 2 * count * sizeof(char*);
-    for (const auto& pair : in_cPairs)
-        bytes += pair.first.size() + pair.second.size() + 2;
-    auto* list = static_cast<DK_LIST*>(allocate(Pool::PairLists, bytes));
-    list->count = count;
-    list->items = reinterpret_cast<char**>(list + 1);
-    char* text = reinterpret_cast<char*>(list->items + 2 * count);
-    std::size_t item = 0;
-    for (const auto& pair : in_cPairs) {
-        for (const std::string* part : {&pair.first, &pair.second}) {
-            list->items[item++] = text;
-            std::memcpy(text, part->c_str(), part->size() + 1);
-            text += part->size() + 1;
-        }
-    }
-    return list;
+    return fillPairList(allocate(Pool::PairLists, pairListBytes(in_cPairs)), in_cPairs);
 }
 
 int DevkitManager::listKits(DK_KIT** out_pKits)

@@ -1,6 +1,6 @@
 // The kit model loading 50 installed kits (each with four extension folders of five files) from the registry,
 // 10,000 kit:// look-ups answered from memory, and the folder check that the options page runs per key press.
-#include "KitMaker.h"
+#include "GeneratedKits.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 
@@ -22,58 +22,15 @@ using Morvanth::Config::Configurations;
 using Morvanth::Config::UriList;
 
 constexpr int kKits = 50;
-constexpr int kFolders = 4;
-constexpr int kFilesPerFolder = 5;
+using GeneratedKits::kFolders;
 constexpr int kLookups = 10000;
 const char kCompatibility[] = "{5A1E0C2D-0000-4000-8000-000000000001}";
 
-Maker::DescriptionFile extensionFile(int in_nKit, int in_nFolder, int in_nFile)
-{
-    const std::string id = std::to_string(in_nKit) + "-" + std::to_string(in_nFolder) + "-" + std::to_string(in_nFile);
-    Maker::DescriptionFile description;
-    description.name = "part" + std::to_string(in_nFile) + ".xml";
-    Maker::Identity identity;
-    identity.extension = true;
-    identity.uuid = "{E" + id + "}";
-    identity.devkit = "{K" + std::to_string(in_nKit) + "}";
-    identity.name = "Extension " + id;
-    description.identity = identity;
-    description.commandsType = "merge";
-    for (int c = 0; c < 6; ++c)
-        description.commands.push_back({"tool" + id + "-" + std::to_string(c), "", "bin/tool", "work",
-                                        {{"verbose", "-v"}, {"output", "%1/out"}}, {{"TOOL_HOME", "%kit%/tools"}}});
-    std::string extra = "<configurations type=\"merge\">";
-    for (int c = 0; c < 10; ++c)
-        extra += "<configuration name=\"cfg" + id + "-" + std::to_string(c)
-                 + "\"><mappings><DEFINES>A=1;B=2</DEFINES><PATHS>include</PATHS></mappings></configuration>";
-    description.extraXml = extra + "</configurations>";
-    return description;
-}
-
 Maker::Kit makeKit(int in_nKit)
 {
-    Maker::Identity identity;
-    identity.uuid = "{K" + std::to_string(in_nKit) + "}";
-    identity.devkitGroup = "{Family}";
-    identity.version = "2.5.0.1";
-    identity.build = "100";
-    identity.buildTime = "1700000000";
-    identity.target = "amd64";
-    identity.compatibility = {kCompatibility};
-    identity.name = "Kit " + std::to_string(in_nKit);
-    identity.description = "Generated kit";
-    identity.buildText = "release";
-    Maker::Kit kit = Maker::simpleKit(identity);
-    Maker::DescriptionFile& sdk = kit.folders[0].files[0];
-    sdk.extensionPaths = {"./ext"};
-    sdk.commands = {{"build", "", "bin/build", "", {}, {}}};
-    sdk.pluginsXml = "<debug><system><device>lib/dc.so</device><coredebug>lib/cd.so</coredebug></system></debug>";
-    for (int f = 0; f < kFolders; ++f) {
-        Maker::Folder folder{"ext/p" + std::to_string(f), {}};
-        for (int n = 0; n < kFilesPerFolder; ++n)
-            folder.files.push_back(extensionFile(in_nKit, f, n));
-        kit.folders.push_back(folder);
-    }
+    Maker::Kit kit = GeneratedKits::makeKit(in_nKit, kCompatibility);
+    kit.folders[0].files[0].pluginsXml =
+        "<debug><system><device>lib/dc.so</device><coredebug>lib/cd.so</coredebug></system></debug>";
     return kit;
 }
 

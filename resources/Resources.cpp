@@ -12,6 +12,7 @@ static void initBundles()
     Q_INIT_RESOURCE(zelk_images);
     Q_INIT_RESOURCE(zelk_splash);
     Q_INIT_RESOURCE(zelk_welcome);
+    Q_INIT_RESOURCE(zelk_settings);
     Q_INIT_RESOURCE(zelk_build_deploy_run);
 }
 
@@ -24,6 +25,7 @@ static void cleanupBundles()
     Q_CLEANUP_RESOURCE(zelk_images);
     Q_CLEANUP_RESOURCE(zelk_splash);
     Q_CLEANUP_RESOURCE(zelk_welcome);
+    Q_CLEANUP_RESOURCE(zelk_settings);
     Q_CLEANUP_RESOURCE(zelk_build_deploy_run);
 }
 

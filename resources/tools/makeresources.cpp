@@ -209,6 +209,7 @@ const std::vector<Bundle> s_cBundles = {
         {"res/account", "person:blue", 0, 0},
         {"res/delete", "trash:red", 0, 0},
     }},
+    {"zelk_settings", "/settings", 16, {}},
     {"zelk_build_deploy_run", "/morvanth/build_deploy_run/res", 16, {
         {"shrink", "shrink:blue", 0, 0},
         {"expand", "expand:blue", 0, 0},

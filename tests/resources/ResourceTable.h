@@ -64,6 +64,7 @@ inline const QVector<Bundle>& bundles()
               "rankBad project welcome128 help account delete",
               "res/")
              + QStringList{"tile.html", "styles.css"}},
+        {":/settings/", QStringList{"settingswidget.ui"}},
         {":/morvanth/build_deploy_run/res/", pngs("shrink expand")},
     };
     return s_cBundles;

@@ -68,14 +68,15 @@ void TestResources::entry_data()
     }
 }
 
-// Each file exists and is usable as what its name says; only the bitmap is stored compressed.
+// Each file exists and is usable as what its name says; only the bitmap and the form are stored compressed.
 void TestResources::entry()
 {
     QFETCH(QString, path);
     QVERIFY(QFile::exists(path));
     const QResource cResource(path);
     QVERIFY(cResource.isValid());
-    QCOMPARE(cResource.compressionAlgorithm() != QResource::NoCompression, path.endsWith(".bmp"));
+    QCOMPARE(cResource.compressionAlgorithm() != QResource::NoCompression,
+             path.endsWith(".bmp") || path.endsWith(".ui"));
 
     if (path.endsWith(".png") || path.endsWith(".bmp")) {
         const QImage cImage(path);
@@ -97,7 +98,10 @@ void TestResources::entry()
     } else {
         QFile cFile(path);
         QVERIFY(cFile.open(QIODevice::ReadOnly));
-        QVERIFY(!cFile.readAll().trimmed().isEmpty());
+        const QByteArray cText = cFile.readAll();
+        QVERIFY(!cText.trimmed().isEmpty());
+        if (path.endsWith(".ui"))
+            QVERIFY(cText.contains("<widget class=\"QWidget\" name=\"Morvanth__Config__SettingsWidget\">"));
     }
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "config/Configurations.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QTreeWidgetItem;
+
+namespace Morvanth::Config {
+
+namespace Ui {
+class SettingsWidget;
+}
+
+// The kit root folders of the options page: the kits of the kit model with their status, a folder field
+// that tells at once whether the folder holds a kit that can be added, and Add/Remove.
+class SettingsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsWidget(QWidget* in_pParent = nullptr);
+    ~SettingsWidget() override;
+
+    // Status text of a kit in the column, its explanation as tool tip of every column, and a colour.
+    static void setSdkStatus(QTreeWidgetItem* in_pRow, int in_nColumn, std::uint16_t in_nFlags,
+                             bool in_bComponentProblem);
+
+private slots:
+    void addClicked();
+    void browseRootLocation();
+    void editRootLocationChanged();
+    void kitChanged();
+    void removeClicked();
+
+private:
+    void addKitItem(QTreeWidgetItem* in_pParent, const Configurations::Kit* in_pKit);
+    void checkRootLocation(const std::string& in_cFolder);
+    void updateRowStatus(QTreeWidgetItem* in_pRow);
+    void refreshStatus();
+    void selectKitRow(const QString& in_cIdentity);
+    std::string fieldFolder() const;
+
+    Ui::SettingsWidget* m_pUi;
+    Configurations* m_pConfigurations;
+    QTreeWidgetItem* m_pRootRow;
+};
+
+} // namespace Morvanth::Config

@@ -1,0 +1,419 @@
+#include "KitModelFixture.h"
+#include "config/Configurations.h"
+#include "config/DevkitFunctions.h"
+#include "config/SettingsWidget.h"
+#include "resources/Resources.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+using namespace KitModelFixture;
+using Morvanth::Config::Configurations;
+using Morvanth::Config::SettingsWidget;
+
+namespace {
+
+const QString kTick = ":/morvanth/res/tick.png";
+const QString kWarning = ":/morvanth/res/warning.png";
+const QColor kAmber(200, 170, 0);
+
+QString windowsForm(const QString& in_cPath)
+{
+    return QString(in_cPath).replace('/', '\\');
+}
+
+QStringList installedFolders()
+{
+    std::vector<std::string> folders;
+    Configurations::instance()->installedKitFolders(folders);
+    QStringList list;
+    for (const std::string& folder : folders)
+        list << QString::fromStdString(folder);
+    return list;
+}
+
+// Runs the action when the next modal dialog is up, then closes that dialog.
+void onNextModal(std::function<void(QWidget*)> in_cAction)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, in_cAction]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        in_cAction(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+    timer->start(10);
+}
+
+QtMessageHandler g_pDefaultHandler = nullptr;
+
+// The offscreen platform says so each time a shown label changes the window's size limits.
+void dropSizeHintNotes(QtMsgType in_nType, const QMessageLogContext& in_cContext, const QString& in_cText)
+{
+    if (!in_cText.contains(QLatin1String("does not support propagateSizeHints")))
+        g_pDefaultHandler(in_nType, in_cContext, in_cText);
+}
+
+} // namespace
+
+class SettingsWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void initialRow();
+    void typing_data();
+    void typing();
+    void emptyTextKeepsAdd();
+    void addAndRemove();
+    void addFailure();
+    void badLocation();
+    void cancelledChooser();
+    void sdkStatus_data();
+    void sdkStatus();
+
+private:
+    QString path(const QString& in_cName) const { return m_pDir->filePath(in_cName); }
+    template<typename T>
+    T* child(const char* in_pName) const
+    {
+        T* widget = m_pWidget->findChild<T*>(in_pName);
+        if (!widget)
+            qFatal("no %s", in_pName);
+        return widget;
+    }
+    QTreeWidget* tree() const { return child<QTreeWidget>("treeWidget_kits"); }
+    QLineEdit* field() const { return child<QLineEdit>("lineEdit_root_location"); }
+    QPushButton* addButton() const { return child<QPushButton>("pushButton_add"); }
+    QPushButton* removeButton() const { return child<QPushButton>("pushButton_remove"); }
+    QString message() const { return child<QLabel>("label_root_reason")->text(); }
+    // The resource shown by the icon label; empty when hidden.
+    QString icon() const;
+    void type(const QString& in_cText);
+    QStringList rowTexts(int in_nRow) const;
+    void makeWidget();
+
+    QTemporaryDir* m_pDir = nullptr;
+    SettingsWidget* m_pWidget = nullptr;
+};
+
+void SettingsWidgetTest::initTestCase()
+{
+    Morvanth::Vrn::Plugin::registerResources();
+    g_pDefaultHandler = qInstallMessageHandler(dropSizeHintNotes);
+}
+
+void SettingsWidgetTest::cleanupTestCase()
+{
+    qInstallMessageHandler(g_pDefaultHandler);
+}
+
+void SettingsWidgetTest::init()
+{
+    m_pDir = new QTemporaryDir;
+    QVERIFY(m_pDir->isValid());
+    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(path("registry.json")));
+    KitDraft alpha;
+    alpha.uuid = "{Alpha}";
+    alpha.name = "Alpha";
+    QVERIFY(writeKit(path("alpha").toStdString(), alpha));
+    KitDraft fresh;
+    fresh.uuid = "{Fresh}";
+    fresh.name = "Fresh";
+    fresh.target = "x86";
+    QVERIFY(writeKit(path("fresh").toStdString(), fresh));
+    KitDraft other;
+    other.uuid = "{Other}";
+    other.compatibility = "{other}";
+    QVERIFY(writeKit(path("other").toStdString(), other));
+    QVERIFY(QDir().mkpath(path("plain")));
+    QCOMPARE(dk_add_kit(path("alpha").toUtf8().constData()), int(DK_OK));
+    QCOMPARE(Configurations::instance()->configure("db.xml", kCompatibility, true), int(DK_OK));
+}
+
+void SettingsWidgetTest::cleanup()
+{
+    delete m_pWidget;
+    m_pWidget = nullptr;
+    Configurations::release();
+    qunsetenv("ZELK_REGISTRY_FILE");
+    delete m_pDir;
+    m_pDir = nullptr;
+}
+
+void SettingsWidgetTest::makeWidget()
+{
+    m_pWidget = new SettingsWidget;
+    m_pWidget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWidget));
+}
+
+QString SettingsWidgetTest::icon() const
+{
+    const auto* label = child<QLabel>("label_root_reason_icon");
+    if (!label->isVisibleTo(m_pWidget))
+        return QString();
+    const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
+    for (const QString& resource : {kTick, kWarning})
+        if (shown == QImage(resource).convertToFormat(shown.format()))
+            return resource;
+    return "?";
+}
+
+void SettingsWidgetTest::type(const QString& in_cText)
+{
+    field()->clear();
+    QTest::keyClicks(field(), in_cText);
+}
+
+QStringList SettingsWidgetTest::rowTexts(int in_nRow) const
+{
+    const QTreeWidgetItem* row = tree()->topLevelItem(in_nRow);
+    if (!row)
+        return {};
+    return {row->text(0), row->text(1), row->text(2), row->text(3)};
+}
+
+void SettingsWidgetTest::initialRow()
+{
+    makeWidget();
+    QCOMPARE(tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = tree()->topLevelItem(0);
+    QCOMPARE(rowTexts(0), (QStringList{"Alpha - release", windowsForm(path("alpha")), "amd64", "OK"}));
+    QCOMPARE(row->data(0, Qt::UserRole).toString(), QString("kitres://{alpha}"));
+    QCOMPARE(row->foreground(3).color(), QColor(Qt::darkGreen));
+    QCOMPARE(tree()->currentItem(), row);
+    QCOMPARE(field()->text(), windowsForm(path("alpha")));
+    QCOMPARE(message(), QString("SDK has been added."));
+    QCOMPARE(icon(), kTick);
+    QVERIFY(!addButton()->isEnabled());
+    QVERIFY(removeButton()->isEnabled());
+}
+
+void SettingsWidgetTest::typing_data()
+{
+    QTest::addColumn<QString>("folder");      // below the temporary folder
+    QTest::addColumn<QString>("message");     // $PATH: the folder typed, in Windows form
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("add");
+
+    QTest::newRow("kit that can be added") << "fresh" << "SDK is compatible and can be added." << kTick << true;
+    QTest::newRow("incompatible kit") << "other" << "SDK is not compatible with this IDE version." << kWarning
+                                      << false;
+    QTest::newRow("folder without kit") << "plain" << "\"$PATH\" does not seem to be a root folder." << kWarning
+                                        << false;
+    QTest::newRow("no such folder") << "missing" << "" << "" << false;
+    QTest::newRow("kit already added") << "alpha" << "SDK has been added." << kTick << false;
+    QTest::newRow("kit already added, other letter case") << "ALPHA" << "SDK has been added." << kTick << false;
+}
+
+// Every key press checks the folder typed so far; the last one tells.
+void SettingsWidgetTest::typing()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    QFETCH(QString, icon);
+    QFETCH(bool, add);
+
+    makeWidget();
+    const QString typed = windowsForm(path(folder));
+    QElapsedTimer timer;
+    timer.start();
+    type(typed);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(this->message(), QString(message).replace("$PATH", typed));
+    QCOMPARE(this->icon(), icon);
+    QCOMPARE(addButton()->isEnabled(), add);
+    QCOMPARE(tree()->topLevelItemCount(), 1);
+    QCOMPARE(field()->text(), typed);
+}
+
+void SettingsWidgetTest::emptyTextKeepsAdd()
+{
+    makeWidget();
+    type(windowsForm(path("fresh")));
+    QVERIFY(addButton()->isEnabled());
+    field()->clear();
+    QCOMPARE(message(), QString());
+    QCOMPARE(icon(), QString());
+    QVERIFY(addButton()->isEnabled());
+}
+
+void SettingsWidgetTest::addAndRemove()
+{
+    makeWidget();
+    type(windowsForm(path("fresh")));
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+
+    QCOMPARE(tree()->topLevelItemCount(), 2);
+    QCOMPARE(rowTexts(0), (QStringList{"Alpha - release", windowsForm(path("alpha")), "amd64", "OK"}));
+    QCOMPARE(rowTexts(1), (QStringList{"Fresh - release", windowsForm(path("fresh")), "x86",
+                                       "Limited Platform - No Debug Support"}));
+    QTreeWidgetItem* added = tree()->topLevelItem(1);
+    QCOMPARE(added->foreground(3).color(), QColor(Qt::darkGray));
+    QCOMPARE(tree()->currentItem(), added);
+    QCOMPARE(message(), QString("SDK has been added."));
+    QVERIFY(!addButton()->isEnabled());
+    QCOMPARE(installedFolders(), (QStringList{path("fresh"), path("alpha")}));
+    if (qEnvironmentVariableIsSet("ZELK_SETTINGSWIDGET_PNG"))
+        QVERIFY(m_pWidget->grab().save(qEnvironmentVariable("ZELK_SETTINGSWIDGET_PNG")));
+
+    QTest::mouseClick(removeButton(), Qt::LeftButton);
+    QCOMPARE(tree()->topLevelItemCount(), 1);
+    QCOMPARE(rowTexts(0)[0], QString("Alpha - release"));
+    QVERIFY(!Configurations::instance()->findKitByPath(path("fresh").toStdString()));
+    QCOMPARE(installedFolders(), QStringList{path("alpha")});
+}
+
+void SettingsWidgetTest::addFailure()
+{
+    makeWidget();
+    type(windowsForm(path("fresh")));
+    QVERIFY(addButton()->isEnabled());
+    QVERIFY(QFile::remove(path("fresh/sdk.xml")));
+
+    QString title;
+    QString text;
+    onNextModal([&](QWidget* in_pModal) {
+        auto* box = qobject_cast<QMessageBox*>(in_pModal);
+        QVERIFY(box);
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        title = box->windowTitle();
+        text = box->text();
+    });
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    QCOMPARE(title, QString("Tarnwick Software Development Kits (SDKs)"));
+    QCOMPARE(text, QString("The SDK you have referenced appears to have an issue.\n"
+                           "Please contact technical support as it appears to be invalid."));
+    QCOMPARE(tree()->topLevelItemCount(), 1);
+    QCOMPARE(installedFolders(), QStringList{path("alpha")});
+}
+
+// A row whose folder the kit model no longer lists shows "Bad Location" at the next status refresh.
+void SettingsWidgetTest::badLocation()
+{
+    KitDraft beta;
+    beta.uuid = "{Beta}";
+    beta.name = "Beta";
+    QVERIFY(writeKit(path("beta").toStdString(), beta));
+    QCOMPARE(dk_add_kit(path("beta").toUtf8().constData()), int(DK_OK));
+    QVERIFY(Configurations::instance()->refresh());
+    makeWidget();
+    QCOMPARE(tree()->topLevelItemCount(), 2);
+    QVERIFY(QDir(path("beta")).removeRecursively());
+
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    QTest::mouseClick(removeButton(), Qt::LeftButton);
+    QCOMPARE(tree()->topLevelItemCount(), 1);
+    type(windowsForm(path("alpha")));
+    QCOMPARE(message(), QString("SDK is compatible and can be added."));
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+
+    QCOMPARE(tree()->topLevelItemCount(), 2);
+    QTreeWidgetItem* gone = tree()->topLevelItem(1);
+    QCOMPARE(rowTexts(1), (QStringList{"Beta - release", windowsForm(path("beta")), "amd64", "Bad Location"}));
+    QCOMPARE(gone->foreground(3).color(), QColor(Qt::red));
+    QCOMPARE(gone->toolTip(3), QString("SDK at specified location could not be found."));
+    QCOMPARE(gone->toolTip(0), QString("No detectable issues."));
+    QCOMPARE(rowTexts(0)[3], QString("OK"));
+}
+
+void SettingsWidgetTest::cancelledChooser()
+{
+    makeWidget();
+    QVERIFY(!field()->text().isEmpty());
+    onNextModal([](QWidget*) {});
+    QTest::mouseClick(child<QPushButton>("pushButoon_root_browse"), Qt::LeftButton);
+    QCOMPARE(field()->text(), QString());
+    QCOMPARE(message(), QString());
+    QCOMPARE(icon(), QString());
+}
+
+void SettingsWidgetTest::sdkStatus_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("componentProblem");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QColor>("colour");
+
+    const QString duplicate = "More than one SDK has been discovered with the same identity.";
+    const QString limited = "The platform of the SDK does not match this version of IDE.  This typically\n"
+                            "occurs when mixing 32bit and 64bit components.  All components must be of the\n"
+                            "same type if you wish to debug using the components in this SDK.";
+    const QString other = "A different version of IDE is required for this SDK.";
+    const QString ok = "No detectable issues.";
+    const QColor red(Qt::red);
+    const QColor gray(Qt::darkGray);
+    const QColor green(Qt::darkGreen);
+
+    QTest::newRow("valid, duplicate") << 0x081 << false << "Duplicate SDK" << duplicate << red;
+    QTest::newRow("duplicate, not amd64") << 0x089 << false << "Duplicate SDK" << duplicate << gray;
+    QTest::newRow("not amd64") << 0x009 << false << "Limited Platform - No Debug Support" << limited << gray;
+    QTest::newRow("incompatible") << 0x041 << false << "Not for this IDE" << other << gray;
+    QTest::newRow("incompatible, redefined") << 0x141 << false << "Not for this IDE" << other << kAmber;
+    QTest::newRow("no definition") << 0x010 << false << "Invalid"
+                                   << "The SDK does not have a definition that can be decoded." << red;
+    QTest::newRow("identity missing") << 0x021 << false << "Corrupted"
+                                      << "The structure and content of the SDK has been changed.  It is not "
+                                         "compatible with the IDE."
+                                      << red;
+    QTest::newRow("changed") << 0x002 << false << "Changed by User"
+                             << "The SDK has been tampered with by the user and has therefore been disabled." << red;
+    QTest::newRow("valid, redefined") << 0x101 << false << "Conflicted"
+                                      << "Data defined within the SDK conflicts with other data within this SDK and "
+                                         "has been discarded."
+                                      << kAmber;
+    QTest::newRow("valid") << 0x001 << false << "OK" << ok << green;
+    QTest::newRow("valid, custom") << 0x005 << true << "OK" << ok << green;
+    QTest::newRow("nothing") << 0x000 << false << "Deactivated"
+                             << "Due to other component issues, this component has been deactivated." << red;
+    QTest::newRow("nothing, component problem") << 0x000 << true << "Deactivated by Component"
+                                                << "Due to component issues, the SDK has been deactivated." << red;
+    QTest::newRow("redefined only") << 0x104 << false << "Deactivated"
+                                    << "Due to other component issues, this component has been deactivated." << red;
+}
+
+// The status goes into the given column, its tool tip into every column of the row.
+void SettingsWidgetTest::sdkStatus()
+{
+    QFETCH(int, flags);
+    QFETCH(bool, componentProblem);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QColor, colour);
+
+    QTreeWidgetItem row;
+    SettingsWidget::setSdkStatus(&row, 3, std::uint16_t(flags), componentProblem);
+    QCOMPARE(row.text(3), text);
+    QCOMPARE(row.foreground(3).color(), colour);
+    for (int column = 0; column < 4; ++column)
+        QCOMPARE(row.toolTip(column), toolTip);
+    QCOMPARE(row.text(0), QString());
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SettingsWidgetTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingswidget.moc"

@@ -2,6 +2,7 @@
 
 #include <cpuid.h>
 #include <ctime>
+#include <initializer_list>
 #include <sys/utsname.h>
 #include <unistd.h>
 

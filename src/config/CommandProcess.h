@@ -1,0 +1,62 @@
+#pragma once
+
+#include "config/Command.h"
+#include "platform/GroupProcess.h"
+#include "platform/ProcessTree.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace Morvanth::Config {
+
+// Runs a kit command as a child process. Destroying it while the program runs ends the program and every
+// process it started. Errors go to the general messages pane. GUI thread only.
+class CommandProcess : public Command
+{
+    Q_OBJECT
+
+public:
+    CommandProcess(QWidget* in_pOwner, const std::string& in_cText);
+    ~CommandProcess() override;
+
+    // Kills the program, not the processes it started.
+    void stop() override;
+    // False when the command or its program was not found; a program that fails to start only shows as not
+    // running.
+    bool start(const Pairs& in_cPairs) override;
+
+    QByteArray readAll(bool in_bStdError);
+    qint64 write(const QByteArray& in_cData);
+    bool isRunning() const;
+    QString commandLine() const;
+
+    // How long start pauses after the program has started; one second unless set.
+    void setStartPause(int in_nMilliseconds);
+
+signals:
+    void finished(int in_nExitCode);
+    void readReady(bool in_bStdError);
+
+private slots:
+    void onFinished(int in_nExitCode);
+    void onReadyReadStandardError();
+    void onReadyReadStandardOutput();
+
+private:
+    void logEnvironment(const QStringList& in_cEnvironment) const;
+    void endProcessTree();
+    static void killProcessTree(const std::vector<Platform::ProcessTree::Entry>& in_cProcesses, qint64 in_nId,
+                                std::vector<qint64>& io_cPath);
+    static QString maskedText(const QString& in_cText);
+
+    QPointer<QWidget> m_pOwner;
+    std::unique_ptr<Platform::GroupProcess> m_pProcess;
+    QString m_cCommandLine;
+    int m_nStartPause = 1000;
+};
+
+} // namespace Morvanth::Config

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using namespace Morvanth::Device;
 
@@ -136,10 +139,22 @@ DeviceIdentifier* DeviceControlLibrary::identify(const Board& in_cBoard) const
     return pId;
 }
 
+// The default SIM_DELAY_MS makes the listing take that long, as a slow transport would.
+void DeviceControlLibrary::delayListing() const
+{
+    std::string cDelay;
+    if (!defaultValue("SIM_DELAY_MS", cDelay))
+        return;
+    const long nDelay = std::strtol(cDelay.c_str(), nullptr, 10);
+    if (nDelay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(nDelay));
+}
+
 int DeviceControlLibrary::listDevices(DeviceIdList* in_pList)
 {
     if (!in_pList)
         return LastError::set(DC_ERR_INVALID_PARAMETER, "dc_device_list_get: no list");
+    delayListing();
     const BoardStore cStore = store();
     if (!cStore.folder().empty() && !cStore.exists())
         return LastError::set(DC_ERR_TRANSPORT, "The boards folder " + cStore.folder() + " cannot be read");

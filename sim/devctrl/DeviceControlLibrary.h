@@ -50,6 +50,7 @@ public:
 private:
     DeviceControlLibrary();
     bool matchesFilters(const std::string& in_cUri) const;
+    void delayListing() const;
     DeviceIdentifier* identify(const Board& in_cBoard) const;
     void releaseBoard(const std::string& in_cBoard) const;
     static std::string ownFolder();

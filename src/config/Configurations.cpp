@@ -3,18 +3,31 @@
 #include "common/FileFunctions.h"
 #include "config/DevkitFunctions.h"
 #include "config/ElementText.h"
+#include "config/EnumeratorOutput.h"
 #include "config/PairList.h"
+#include "device/KitSessions.h"
+#include "device/ManualDeviceList.h"
+#include "platform/HelperProgram.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 using Morvanth::Common::File::equalsNoCase;
+using Morvanth::Device::DeviceEntry;
 
 namespace Morvanth::Config {
 
 namespace {
 
 const char g_pSystemPrefix[] = "kit://plugins/debug/system/";
+const char g_pSystem[] = "kit://plugins/debug/system";
+const char g_pDeviceComponent[] = "kit://plugins/debug/system/device";
+const int g_nEnumeratorWait = 5000;
 const std::uint16_t g_nUnusableFlags = DK_FLAG_NO_DEFINITION | DK_FLAG_ID_MISSING | DK_FLAG_INCOMPATIBLE
                                        | DK_FLAG_DUPLICATE;
 
@@ -87,6 +100,41 @@ bool isComponent(const std::string& in_cRest)
             return false;
     }
     return true;
+}
+
+bool is64BitKit(const Configurations::Kit& in_cKit)
+{
+    return std::strcmp(in_cKit.info.target, "amd64") == 0;
+}
+
+// Everything the program printed on its standard output; empty when it did not start or did not end within
+// the wait, in which case it is killed.
+QByteArray programOutput(const QString& in_cProgram, const QStringList& in_cArguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(in_cProgram, in_cArguments, QIODevice::ReadOnly);
+    if (process.waitForFinished(g_nEnumeratorWait))
+        return process.readAllStandardOutput();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(g_nEnumeratorWait);
+    }
+    return QByteArray();
+}
+
+std::size_t sharedLength(const std::string& in_cA, const std::string& in_cB)
+{
+    const std::size_t size = std::min(in_cA.size(), in_cB.size());
+    return std::size_t(std::mismatch(in_cA.begin(), in_cA.begin() + std::ptrdiff_t(size), in_cB.begin()).first
+                       - in_cA.begin());
+}
+
+std::string lowerCase(std::string in_cText)
+{
+    UriList::toLowerCase(in_cText);
+    return in_cText;
 }
 
 } // namespace
@@ -371,6 +419,207 @@ void Configurations::markKitsForEnumeration()
 {
     for (const auto& kit : m_cKits)
         kit->enumerate = true;
+}
+
+const Configurations::DeviceList& Configurations::devices(bool in_bRefresh, bool in_bAll,
+                                                         const std::string& in_cIdentity)
+{
+    const std::vector<Kit*> selected = kitsToScan(in_bRefresh, in_cIdentity);
+    if (!selected.empty()) {
+        if (in_bRefresh && in_cIdentity.empty()) {
+            m_cAllDevices.clear();
+            m_c64BitDevices.clear();
+        } else {
+            dropKitDevices(selected.front()->info.uri);
+        }
+        scanKits(selected);
+    }
+    return in_bAll ? m_cAllDevices : m_c64BitDevices;
+}
+
+// With an identity only the first kit that has it byte for byte, and that only when refreshing or marked.
+std::vector<Configurations::Kit*> Configurations::kitsToScan(bool in_bRefresh, const std::string& in_cIdentity) const
+{
+    std::vector<Kit*> selected;
+    for (const auto& kit : m_cKits) {
+        if (in_cIdentity.empty()) {
+            if (in_bRefresh)
+                selected.push_back(kit.get());
+        } else if (in_cIdentity == kit->info.uri) {
+            if (in_bRefresh || kit->enumerate)
+                selected.push_back(kit.get());
+            break;
+        }
+    }
+    return selected;
+}
+
+void Configurations::scanKits(const std::vector<Kit*>& in_cKits)
+{
+    const QString appFolder = applicationFolder();
+    std::vector<DeviceList> found(in_cKits.size());
+    std::vector<std::thread> threads;
+    threads.reserve(in_cKits.size());
+    for (std::size_t i = 0; i < in_cKits.size(); ++i)
+        threads.emplace_back([this, &appFolder, kit = in_cKits[i], &devices = found[i]] {
+            runEnumerator(kit, appFolder, devices);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < in_cKits.size(); ++i) {
+        m_cAllDevices.insert(m_cAllDevices.end(), found[i].begin(), found[i].end());
+        if (is64BitKit(*in_cKits[i]))
+            m_c64BitDevices.insert(m_c64BitDevices.end(), found[i].begin(), found[i].end());
+    }
+}
+
+// Only lines naming this kit (in any letter case) are kept, under the kit's own identity.
+void Configurations::runEnumerator(Kit* in_pKit, const QString& in_cAppFolder, DeviceList& out_cDevices) const
+{
+    in_pKit->enumerate = false;
+    QStringList arguments{QString::fromStdString(m_cDatabasePath), QString::fromUtf8(in_pKit->path),
+                          QString::fromStdString(m_cCompatibility),
+                          m_bVerifyKitChecksums ? QStringLiteral("true") : QStringLiteral("false")};
+    QString program;
+    if (is64BitKit(*in_pKit)) {
+        program = Platform::helperProgramPath(in_cAppFolder, QStringLiteral("lumaro64/lumaro64"));
+    } else {
+        program = Platform::helperProgramPath(in_cAppFolder, QStringLiteral("lumaro/lumaro"));
+        Platform::x86Command(in_cAppFolder, program, arguments);
+    }
+    DeviceList listed;
+    EnumeratorOutput::read(programOutput(program, arguments), listed);
+    const auto foreign = std::remove_if(listed.begin(), listed.end(), [in_pKit](const DeviceEntry& in_cDevice) {
+        return !equalsNoCase(in_cDevice.kit, in_pKit->info.uri);
+    });
+    listed.erase(foreign, listed.end());
+    if (listed.empty())
+        return;
+    const bool ready2 = hasReady2(*in_pKit);
+    for (DeviceEntry& device : listed) {
+        copyText(device.kit, in_pKit->info.uri);
+        if (ready2)
+            device.options |= Device::DEVICE_OPTION_READY2;
+        out_cDevices.push_back(device);
+    }
+}
+
+// Whether the kit's device-control library has dc_signal_debugger_ready2.
+bool Configurations::hasReady2(const Kit& in_cKit) const
+{
+    const int64_t session =
+        ds_open(roots(), in_cKit.path, m_cCompatibility.c_str(), m_bVerifyKitChecksums ? 1 : 0, g_pSystem);
+    if (session == -1)
+        return false;
+    Device::DEVICE_CONTROL* table = nullptr;
+    const bool ready2 = ds_get_device_control(session, g_pDeviceComponent, &table) == Device::DS_DONE
+                        && table->dc_signal_debugger_ready2;
+    ds_close(session);
+    return ready2;
+}
+
+QString Configurations::applicationFolder() const
+{
+    return m_cApplicationFolder.empty() ? QCoreApplication::applicationDirPath()
+                                        : QString::fromStdString(m_cApplicationFolder);
+}
+
+void Configurations::dropKitDevices(const std::string& in_cIdentity)
+{
+    for (DeviceList* list : {&m_cAllDevices, &m_c64BitDevices}) {
+        const auto dropped = std::remove_if(list->begin(), list->end(), [&in_cIdentity](const DeviceEntry& in_cDevice) {
+            return in_cIdentity == in_cDevice.kit;
+        });
+        list->erase(dropped, list->end());
+    }
+}
+
+std::string Configurations::bestDeviceUri(const std::string& in_cWanted, bool in_bRefresh, bool in_bAll,
+                                          const std::string& in_cIdentity)
+{
+    const DeviceEntry* best = nullptr;
+    std::size_t bestLength = 0;
+    for (const DeviceEntry& device : devices(in_bRefresh, in_bAll, in_cIdentity)) {
+        if (in_cWanted == device.uri)
+            return in_cWanted;
+        const std::size_t length = sharedLength(device.uri, in_cWanted);
+        if (!best || length > bestLength) {
+            best = &device;
+            bestLength = length;
+        }
+    }
+    return best ? std::string(best->uri) : std::string();
+}
+
+bool Configurations::testConnection(const std::string& in_cKitFolder, const std::string& in_cDeviceUri) const
+{
+    const int64_t session = ds_open(roots(), in_cKitFolder.c_str(), m_cCompatibility.c_str(),
+                                    m_bVerifyKitChecksums ? 1 : 0, g_pSystem);
+    if (session == -1)
+        return false;
+    Device::DEVICE_CONTROL* table = nullptr;
+    bool connected = false;
+    if (ds_get_device_control(session, g_pDeviceComponent, &table) == Device::DS_DONE) {
+        void* handle = nullptr;
+        connected = table->dc_connect(in_cDeviceUri.c_str(), &handle) == Device::DC_OK;
+        if (connected)
+            table->dc_disconnect(handle);
+    }
+    ds_close(session);
+    return connected;
+}
+
+bool Configurations::addDevice(const DeviceEntry& in_cDevice)
+{
+    if (ds_add_manual_device(m_cDatabasePath.c_str(), &in_cDevice) != Device::DS_DEVICE_DONE)
+        return false;
+    m_cAllDevices.push_back(in_cDevice);
+    notifyListeners(0, in_cDevice);
+    return true;
+}
+
+// The listeners hear of the manual entry (not one the library found under the same URI) while it is still
+// listed.
+bool Configurations::removeDevice(const std::string& in_cIdentity, const std::string& in_cUri)
+{
+    if (ds_remove_manual_device(m_cDatabasePath.c_str(), in_cIdentity.c_str(), lowerCase(in_cUri).c_str())
+        != Device::DS_DEVICE_DONE)
+        return false;
+    const auto manualEntry = [&](const DeviceEntry& in_cDevice) {
+        return !(in_cDevice.options & Device::DEVICE_OPTION_DISCOVERED) && equalsNoCase(in_cDevice.kit, in_cIdentity)
+               && equalsNoCase(in_cDevice.uri, in_cUri);
+    };
+    auto it = std::find_if(m_cAllDevices.begin(), m_cAllDevices.end(), manualEntry);
+    if (it == m_cAllDevices.end())
+        return true;
+    notifyListeners(1, *it);
+    // A listener may have changed the list.
+    it = std::find_if(m_cAllDevices.begin(), m_cAllDevices.end(), manualEntry);
+    if (it != m_cAllDevices.end())
+        m_cAllDevices.erase(it);
+    return true;
+}
+
+void Configurations::addDeviceListener(DeviceListener in_pListener, void* in_pContext)
+{
+    const std::pair<DeviceListener, void*> listener(in_pListener, in_pContext);
+    if (std::find(m_cListeners.begin(), m_cListeners.end(), listener) == m_cListeners.end())
+        m_cListeners.push_back(listener);
+}
+
+void Configurations::removeDeviceListener(DeviceListener in_pListener, void* in_pContext)
+{
+    const auto it = std::find(m_cListeners.begin(), m_cListeners.end(), std::make_pair(in_pListener, in_pContext));
+    if (it != m_cListeners.end())
+        m_cListeners.erase(it);
+}
+
+// On a copy of the listeners, so that a listener may add or remove listeners.
+void Configurations::notifyListeners(int in_nRemoved, const DeviceEntry& in_cDevice) const
+{
+    const auto listeners = m_cListeners;
+    for (const auto& listener : listeners)
+        listener.first(listener.second, in_nRemoved, &in_cDevice);
 }
 
 std::string Configurations::normalizeUri(const std::string& in_cUri)

@@ -2,6 +2,9 @@
 
 #include "config/DevkitTypes.h"
 #include "config/UriList.h"
+#include "device/DeviceEntry.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -12,11 +15,16 @@
 namespace Morvanth::Config {
 
 // The installed kits as the plug-in sees them: one record per kit with copies of its description entries,
-// read through the kit functions at every reload and answered from memory afterwards. GUI thread only.
+// read through the kit functions at every reload and answered from memory afterwards; and the devices the
+// kits reach, listed by the enumerator programs and cached. GUI thread only.
 class Configurations
 {
 public:
     using Pairs = std::vector<std::pair<std::string, std::string>>;
+    using DeviceEntry = Device::DeviceEntry;
+    using DeviceList = std::vector<DeviceEntry>;
+    // Called with the context, 0 for an added device or 1 for a removed one, and the device.
+    using DeviceListener = void (*)(void* in_pContext, int in_nRemoved, const DeviceEntry* in_pDevice);
 
     struct Kit
     {
@@ -65,6 +73,25 @@ public:
     void markKitsForEnumeration();
     bool isUsable(const Kit& in_cKit) const;
 
+    // The devices of every kit (all) or of the kits whose target is "amd64". With refresh, the kit named by
+    // in_cIdentity (every kit when it is empty) is scanned again; without it, only a named kit that is marked
+    // for enumeration. A scan replaces that kit's devices only. Valid until the lists change.
+    const DeviceList& devices(bool in_bRefresh, bool in_bAll, const std::string& in_cIdentity);
+    // The URI of the first device of that list whose URI equals in_cWanted, else of the first one sharing
+    // the longest beginning with it; empty for an empty list.
+    std::string bestDeviceUri(const std::string& in_cWanted, bool in_bRefresh, bool in_bAll,
+                              const std::string& in_cIdentity);
+    // True when the kit's device-control library connected the device.
+    bool testConnection(const std::string& in_cKitFolder, const std::string& in_cDeviceUri) const;
+    // Manual devices: false when the manual device list refused or could not be changed.
+    bool addDevice(const DeviceEntry& in_cDevice);
+    bool removeDevice(const std::string& in_cIdentity, const std::string& in_cUri);
+    void addDeviceListener(DeviceListener in_pListener, void* in_pContext);
+    void removeDeviceListener(DeviceListener in_pListener, void* in_pContext);
+    // The IDE's program folder, whose lumaro64 and lumaro folders hold the enumerator programs; empty (the
+    // default) takes the running program's folder.
+    void setApplicationFolder(const std::string& in_cFolder) { m_cApplicationFolder = in_cFolder; }
+
     static std::string uriValue(const UriList& in_cList, const std::string& in_cUri);
     static std::vector<std::string> childUris(const UriList& in_cList, const std::string& in_cPrefix);
     // kit:///a -> kit://a, kit://a//b -> kit://a/b.
@@ -84,17 +111,30 @@ private:
     static void collectComponents(Kit& io_cKit);
     void disambiguateNames(const Kit& in_cKit);
     void clearCaches();
+    std::vector<Kit*> kitsToScan(bool in_bRefresh, const std::string& in_cIdentity) const;
+    // One enumerator per kit, each on a thread of its own; their devices are appended in kit order.
+    void scanKits(const std::vector<Kit*>& in_cKits);
+    // Runs on a worker thread: appends the devices the enumerator program lists for the kit.
+    void runEnumerator(Kit* in_pKit, const QString& in_cAppFolder, DeviceList& out_cDevices) const;
+    bool hasReady2(const Kit& in_cKit) const;
+    QString applicationFolder() const;
+    void dropKitDevices(const std::string& in_cIdentity);
+    void notifyListeners(int in_nRemoved, const DeviceEntry& in_cDevice) const;
 
     static Configurations* s_pInstance;
 
+    std::vector<std::pair<DeviceListener, void*>> m_cListeners;
     // (alias, folder) pairs in one DK_LIST block, or null.
     std::unique_ptr<std::uint64_t[]> m_pRoots;
     std::string m_cCompatibility;
     std::string m_cDatabasePath;
+    DeviceList m_cAllDevices;
+    DeviceList m_c64BitDevices;
     std::vector<std::unique_ptr<Kit>> m_cKits;
     KitList m_cAllKits;
     KitList m_cUsableKits;
     bool m_bVerifyKitChecksums = true;
+    std::string m_cApplicationFolder;
 };
 
 } // namespace Morvanth::Config

@@ -64,4 +64,14 @@ void IOptionsPage::setDisplayCategory(const QString& in_cName)
     m_cDisplayCategory = in_cName;
 }
 
+QIcon IOptionsPage::categoryIcon() const
+{
+    return m_cCategoryIcon.icon();
+}
+
+void IOptionsPage::setCategoryIcon(const Utils::Icon& in_cIcon)
+{
+    m_cCategoryIcon = in_cIcon;
+}
+
 } // namespace Core

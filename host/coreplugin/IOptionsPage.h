@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coreplugin/Id.h"
+#include "utils/Icon.h"
 
 #include <QList>
 #include <QObject>
@@ -32,6 +33,9 @@ public:
     void setCategory(Id in_cCategory);
     QString displayCategory() const;
     void setDisplayCategory(const QString& in_cName);
+    // The icon of the category in the dialog's list; null when the page gives none.
+    QIcon categoryIcon() const;
+    void setCategoryIcon(const Utils::Icon& in_cIcon);
 
     virtual QWidget* widget() = 0;
     virtual void apply() = 0;
@@ -42,6 +46,7 @@ private:
     QString m_cDisplayName;
     Id m_cCategory;
     QString m_cDisplayCategory;
+    Utils::Icon m_cCategoryIcon;
 };
 
 } // namespace Core

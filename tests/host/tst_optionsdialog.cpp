@@ -68,6 +68,7 @@ private slots:
     void init();
     void cleanup();
     void pagesListedByCategory();
+    void categoryIcons();
     void applyButtonAppliesEveryPage();
     void okAppliesThenFinishes();
     void cancelOnlyFinishes();
@@ -112,6 +113,27 @@ void TestOptionsDialog::pagesListedByCategory()
     QVERIFY(pTabs);
     QCOMPARE(tabTexts(pTabs), QStringList({"Editor.A", "Editor.B"}));
     QVERIFY(pTabs->isVisibleTo(&cDialog));
+}
+
+// A category shows the first icon one of its pages gives.
+void TestOptionsDialog::categoryIcons()
+{
+    QTemporaryDir cImages;
+    const auto writeImage = [&cImages](const char* in_pName, Qt::GlobalColor in_nColour) {
+        QImage cImage(16, 16, QImage::Format_RGB32);
+        cImage.fill(in_nColour);
+        const QString cPath = cImages.filePath(QLatin1String(in_pName));
+        return cImage.save(cPath) ? cPath : QString();
+    };
+    m_pSdk->setCategoryIcon(Utils::Icon(writeImage("red.png", Qt::red)));
+    m_pEditorB->setCategoryIcon(Utils::Icon(writeImage("blue.png", Qt::blue)));
+    QVERIFY(m_pEditorA->categoryIcon().isNull());
+
+    Internal::OptionsDialog cDialog;
+    auto* pList = cDialog.findChild<QListWidget*>(QStringLiteral("OptionsCategories"));
+    const auto centre = [pList](int in_nRow) { return pList->item(in_nRow)->icon().pixmap(16).toImage().pixel(8, 8); };
+    QCOMPARE(centre(0), QColor(Qt::red).rgb());
+    QCOMPARE(centre(1), QColor(Qt::blue).rgb());
 }
 
 void TestOptionsDialog::applyButtonAppliesEveryPage()

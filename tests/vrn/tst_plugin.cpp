@@ -1,8 +1,17 @@
 #include "vrn/plugin/Plugin.h"
 
+#include "SandboxKits.h"
+#include "SplashRecorder.h"
+
+#include "config/Configurations.h"
+#include "config/DevkitFunctions.h"
 #include "coreplugin/HelpManager.h"
+#include "coreplugin/IOptionsPage.h"
+#include "device/SessionManager.h"
+#include "extensionsystem/PluginManager.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
+#include "vrn/plugin/SettingsPage.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -17,9 +26,13 @@
 #include <unistd.h>
 
 using ExtensionSystem::IPlugin;
+using ExtensionSystem::PluginManager;
+using Morvanth::Config::Configurations;
+using Morvanth::Device::SessionManager;
 using Morvanth::Helper::IdCheck;
 using Morvanth::Helper::debugLogEnabled;
 using Morvanth::Vrn::Plugin::Plugin;
+using Morvanth::Vrn::Plugin::SettingsPage;
 
 Q_DECLARE_METATYPE(QList<bool>)
 
@@ -39,6 +52,66 @@ QString projectsFolder()
 {
     return g_cSandbox + QStringLiteral("/Documents/projects");
 }
+
+QString registryFile()
+{
+    return g_cSandbox + QStringLiteral("/registry.json");
+}
+
+QString kitFolder()
+{
+    return g_cSandbox + QStringLiteral("/kits/one");
+}
+
+// The trace lines written while it exists, with the time since its creation.
+class TraceRecorder
+{
+public:
+    struct Line
+    {
+        QString text;
+        qint64 ms;
+    };
+
+    TraceRecorder()
+    {
+        s_pCurrent = this;
+        m_cClock.start();
+        m_pPrevious = qInstallMessageHandler(&TraceRecorder::handle);
+    }
+    ~TraceRecorder()
+    {
+        qInstallMessageHandler(m_pPrevious);
+        s_pCurrent = nullptr;
+    }
+
+    QVector<Line> lines(const QString& in_cText) const
+    {
+        QVector<Line> cFound;
+        for (const Line& cLine : m_cLines) {
+            if (cLine.text == in_cText)
+                cFound.append(cLine);
+        }
+        return cFound;
+    }
+    qint64 elapsed() const { return m_cClock.elapsed(); }
+
+private:
+    static void handle(QtMsgType in_nType, const QMessageLogContext& in_cContext, const QString& in_cText)
+    {
+        if (in_nType == QtDebugMsg)
+            s_pCurrent->m_cLines.append({in_cText, s_pCurrent->m_cClock.elapsed()});
+        else
+            s_pCurrent->m_pPrevious(in_nType, in_cContext, in_cText);
+    }
+
+    static TraceRecorder* s_pCurrent;
+    QtMessageHandler m_pPrevious;
+    QElapsedTimer m_cClock;
+    QVector<Line> m_cLines;
+};
+
+TraceRecorder* TraceRecorder::s_pCurrent = nullptr;
 
 int firstFreeFontId()
 {
@@ -65,6 +138,11 @@ private slots:
     void crashDumpsGoToConfigFolder();
     void workingFolder_data();
     void workingFolder();
+    void splashMessages();
+    void destroyWithoutInitialize();
+    void destroyWithoutShutdown();
+    void shutdownEndsChangeDetection();
+    void folderChangesGiveOneReload();
 };
 
 void TestPlugin::cleanup()
@@ -72,6 +150,8 @@ void TestPlugin::cleanup()
     for (const char* pName : g_aSwitches)
         qunsetenv(pName);
     debugLogEnabled = false;
+    QFile::remove(registryFile());
+    QDir(kitFolder()).removeRecursively();
 }
 
 // A new plug-in object replaces (deletes) the current one.
@@ -194,13 +274,114 @@ void TestPlugin::workingFolder()
     QCOMPARE(QDir(projectsFolder()).exists(), exists);
 }
 
-// The sandbox holds the configuration folder and, through the user folders file, the documents folder.
+// The stage messages of the steps that exist, in start-up order.
+void TestPlugin::splashMessages()
+{
+    SplashRecorder cRecorder;
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    cPlugin.extensionsInitialized();
+    QCOMPARE(cRecorder.m_cMessages, QStringList({"Adding Tarnwick fonts", "Intializing breakpad handler", "Loading SDKs",
+                                                 "Adding Help", "Adding Plugins", "Initialized.  Now starting IDE"}));
+}
+
+// A plug-in object that never started deletes nothing of others, but releases the kit model and the kit
+// sessions.
+void TestPlugin::destroyWithoutInitialize()
+{
+    Configurations::instance();
+    SessionManager::instance();
+    auto* pIdentity = new IdCheck;
+    {
+        Plugin cPlugin;
+    }
+    QVERIFY(!Configurations::release());
+    QVERIFY(!SessionManager::destroyInstance());
+    QCOMPARE(IdCheck::instance(), pIdentity);
+    delete pIdentity;
+}
+
+// Deleting a started plug-in object without shut-down leaves no options page behind in the object pool.
+void TestPlugin::destroyWithoutShutdown()
+{
+    auto* pPlugin = new Plugin;
+    pPlugin->initialize({}, nullptr);
+    QPointer<SettingsPage> pPage = PluginManager::getObject<SettingsPage>();
+    QVERIFY(pPage);
+    QVERIFY(Core::IOptionsPage::allOptionsPages().contains(pPage.data()));
+    delete pPlugin;
+    QVERIFY(pPage.isNull());
+    QVERIFY(!PluginManager::getObject<SettingsPage>());
+    QVERIFY(Core::IOptionsPage::allOptionsPages().isEmpty());
+}
+
+// From initialize on, the registry is polled and the registered kit's folder watched; shut-down stops both,
+// ends the registry watch and takes the options page out of the object pool.
+void TestPlugin::shutdownEndsChangeDetection()
+{
+    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                  QStringLiteral("One")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    Plugin cPlugin;
+    QVERIFY(!cPlugin.isPollingKits());
+    QCOMPARE(cPlugin.kitWatch(), std::intptr_t(-1));
+    cPlugin.initialize({}, nullptr);
+    QVERIFY(cPlugin.isPollingKits());
+    const std::intptr_t nWatch = cPlugin.kitWatch();
+    QVERIFY(nWatch != -1);
+    QCOMPARE(cPlugin.watchedKitFolders(), QStringList(kitFolder()));
+    QCOMPARE(Configurations::instance()->kits(true).size(), std::size_t(1));
+    QVERIFY(PluginManager::getObject<SettingsPage>());
+
+    QCOMPARE(cPlugin.aboutToShutdown(), IPlugin::SynchronousShutdown);
+    QVERIFY(!cPlugin.isPollingKits());
+    QCOMPARE(cPlugin.kitWatch(), std::intptr_t(-1));
+    QCOMPARE(dk_unwatch_kits(nWatch), int(DK_NOT_FOUND));
+    QVERIFY(cPlugin.watchedKitFolders().isEmpty());
+    QVERIFY(!PluginManager::getObject<SettingsPage>());
+}
+
+// Changes in a watched kit folder within a second lead to one reload of the kits, the folder delay after the
+// last of them; the reload itself changes nothing there.
+void TestPlugin::folderChangesGiveOneReload()
+{
+    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                  QStringLiteral("One")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    qputenv("Avt_DEBUG_LOG", "1");
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    QVERIFY(debugLogEnabled);
+
+    TraceRecorder cTrace;
+    qint64 nLastChange = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            QTest::qWait(400);
+        QFile cFile(kitFolder() + QStringLiteral("/note%1.txt").arg(i));
+        QVERIFY(cFile.open(QIODevice::WriteOnly));
+        nLastChange = cTrace.elapsed();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(cTrace.lines(QStringLiteral("Plugin::onKitsLoaded()")).size(), 1, 6000);
+    QTest::qWait(Plugin::folderDelayMs + 500);
+    const QVector<TraceRecorder::Line> cReloads = cTrace.lines(QStringLiteral("Plugin::onKitsLoaded()"));
+    QCOMPARE(cReloads.size(), 1);
+    QVERIFY2(cReloads[0].ms - nLastChange >= Plugin::folderDelayMs * 95 / 100,
+             qPrintable(QString::number(cReloads[0].ms - nLastChange)));
+    QVERIFY(!cTrace.lines(QStringLiteral("Plugin::onDirectoryChanged()")).isEmpty());
+    QCOMPARE(cTrace.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).size(), 1);
+    QCOMPARE(cPlugin.watchedKitFolders(), QStringList(kitFolder()));
+}
+
+// The sandbox holds the configuration folder, the registry and, through the user folders file, the documents
+// folder.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir cSandbox;
     g_cSandbox = QDir(cSandbox.path()).canonicalPath();
     qputenv("ZELK_IDE_CONFIG_DIR", QFile::encodeName(configFolder()));
+    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(registryFile()));
     const QString cXdgConfig = g_cSandbox + QStringLiteral("/xdg");
     QDir().mkpath(cXdgConfig);
     QFile cUserDirs(cXdgConfig + QStringLiteral("/user-dirs.dirs"));

@@ -281,12 +281,14 @@ void TestPluginLoad::ideLoadsPlugin()
              QStringList(QFileInfo(QStringLiteral(IDE_PROGRAM)).absolutePath() + QStringLiteral("/ide.qch")));
 }
 
-// The configuration folder and a data folder for MIME documents are fresh temporary folders.
+// The configuration folder, the registry and a data folder for MIME documents are fresh temporary folders.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir cConfig;
     qputenv("ZELK_IDE_CONFIG_DIR", QFile::encodeName(cConfig.path()));
+    QTemporaryDir cRegistry;
+    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(cRegistry.filePath(QStringLiteral("registry.json"))));
     QTemporaryDir cData;
     g_cDataFolder = cData.path();
     QByteArray cDataDirs = qgetenv("XDG_DATA_DIRS");

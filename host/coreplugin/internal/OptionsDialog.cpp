@@ -21,6 +21,7 @@ OptionsDialog::OptionsDialog(QWidget* in_pParent)
     setWindowTitle(tr("Options"));
     m_pCategoryList->setObjectName(QStringLiteral("OptionsCategories"));
     m_pCategoryList->setMaximumWidth(200);
+    m_pCategoryList->setIconSize(QSize(24, 24));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
@@ -31,7 +32,7 @@ OptionsDialog::OptionsDialog(QWidget* in_pParent)
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pPages, 1);
     pLayout->addWidget(pButtons);
-    resize(800, 500);
+    resize(1000, 560);
     addPages();
     connect(m_pCategoryList, &QListWidget::currentRowChanged, this, &OptionsDialog::onCategoryChanged);
     m_pCategoryList->setCurrentRow(0);
@@ -55,12 +56,16 @@ void OptionsDialog::addPages()
             m_cCategories.append(cCategory);
             m_pCategoryList->addItem(pPage->category().toString());
         }
-        m_cCategories.last().pages.append(pPage);
-        // The category is shown by the first display name one of its pages gives.
-        if (!pPage->displayCategory().isEmpty() && !m_cCategories.last().named) {
-            m_cCategories.last().named = true;
-            m_pCategoryList->item(m_pCategoryList->count() - 1)->setText(pPage->displayCategory());
+        Category& cCategory = m_cCategories.last();
+        QListWidgetItem* pItem = m_pCategoryList->item(m_pCategoryList->count() - 1);
+        cCategory.pages.append(pPage);
+        // The category is shown by the first display name and the first icon its pages give.
+        if (!pPage->displayCategory().isEmpty() && !cCategory.named) {
+            cCategory.named = true;
+            pItem->setText(pPage->displayCategory());
         }
+        if (pItem->icon().isNull())
+            pItem->setIcon(pPage->categoryIcon());
     }
 }
 

@@ -16,8 +16,9 @@ class IOptionsPage;
 
 namespace Internal {
 
-// The options dialog: the categories of the registered options pages on the left, the pages of the
-// selected category as tabs on the right. A category's page widgets are made when it is first shown.
+// The options dialog: the categories of the registered options pages with their icons on the left, the
+// pages of the selected category as tabs on the right. A category's page widgets are made when it is first
+// shown.
 class OptionsDialog : public QDialog
 {
     Q_OBJECT

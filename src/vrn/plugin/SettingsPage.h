@@ -1,0 +1,36 @@
+#pragma once
+
+#include "coreplugin/IOptionsPage.h"
+
+#include <QPointer>
+
+namespace Morvanth::Config {
+class SettingsWidget;
+}
+
+namespace Morvanth::Vrn::Plugin {
+
+// The plug-in's page of the options dialog, under "Device SDKs": the kit root folders. Applying the dialog
+// after the page was shown announces the change through applySettings.
+class SettingsPage : public Core::IOptionsPage
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsPage(QObject* in_pParent = nullptr);
+    ~SettingsPage() override;
+
+    // Made on first use, and again after finish.
+    QWidget* widget() override;
+    // Emits applySettings when the widget exists; the kit folders themselves are changed by the widget.
+    void apply() override;
+    void finish() override;
+
+signals:
+    void applySettings();
+
+private:
+    QPointer<Config::SettingsWidget> m_pWidget;
+};
+
+} // namespace Morvanth::Vrn::Plugin

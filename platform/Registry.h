@@ -16,9 +16,15 @@ namespace Platform {
 //   { "format": "zelk-registry", "version": 2,
 //     "HKEY_CURRENT_USER": KEY,
 //     "views": { "32": { "HKEY_LOCAL_MACHINE": KEY }, "64": { "HKEY_LOCAL_MACHINE": KEY } } }
-//   KEY   = { "name": TEXT, "values": [ VALUE, ... ], "keys": [ KEY, ... ] }   (no "name" on the three roots;
-//                                                                            "values", "keys" may be left out)
-//   VALUE = { "name": TEXT, "string": TEXT }  or  { "name": TEXT, "number": "<unsigned decimal, 64 bits>" }
+//   KEY   = { "name": TEXT, "values": [ VALUE, ... ], "keys": [ KEY, ... ], "serial": NUMBER }
+//           (no "name" on the three roots; "values", "keys" and "serial" may be left out)
+//   VALUE = { "name": TEXT, "string": TEXT }  or  { "name": TEXT, "number": NUMBER }
+//   NUMBER = "<unsigned decimal, 64 bits>"
+//
+// "serial" (0 when left out) changes whenever a key is created or deleted in the key's subtree, the key's own
+// creation included; it is what RegistryWatch compares. Every such write gives the keys on the path to the
+// created or deleted key one more than the highest serial in the file, so serials never repeat for a key path
+// while the file lives. Writers that drop it (older ones) leave only the key names for watches to compare.
 //
 // Version 1 files (each view with both roots, "views": { "32": { "HKEY_CURRENT_USER": KEY,
 // "HKEY_LOCAL_MACHINE": KEY }, "64": { ... } }) are read too: HKEY_CURRENT_USER is then the 64-bit view's tree

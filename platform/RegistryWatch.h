@@ -8,13 +8,14 @@ namespace Platform {
 
 // Watches a key's subtree for sub-keys being added or removed (changes of values do not count), like a
 // registry change notification: once a change is seen, hasChanged() stays true until rearm().
-// Only the net change counts: a sub-key added and removed again between two tests is no change.
+// Every change since arm() or rearm() counts, also a sub-key added and removed again between two tests.
 // hasChanged() never blocks; without a change in the store file since the last test it does not read the store.
 // One watch serves one thread at a time (RegistryKey operations may run on any number of threads).
 // A watched key that is deleted counts as a change; so does its coming back.
 //
 // Linux: an inotify watch on the store's folder; events on the store file make the next test read the store
-// and compare the subtree's key names with those taken when the watch was armed.
+// and compare the key's serial (see Registry.h) and its subtree's key names with those taken when the watch
+// was armed.
 class RegistryWatch
 {
 public:

@@ -115,6 +115,8 @@ bool RegistryNode::ensure(const QStringList& in_cPath)
         }
         node = next;
     }
+    if (created)
+        stamp(in_cPath);
     return created;
 }
 
@@ -130,7 +132,33 @@ bool RegistryNode::remove(const QStringList& in_cPath, bool in_bTree)
     if (it == parent->m_cKeys.end() || it->m_cFolded != folded || (!in_bTree && it->hasSubKeys()))
         return false;
     parent->m_cKeys.erase(it);
+    stamp(in_cPath.mid(0, in_cPath.size() - 1));
     return true;
+}
+
+void RegistryNode::stamp(const QStringList& in_cPath)
+{
+    const quint64 serial = m_nSerial + 1;
+    RegistryNode* node = this;
+    node->m_nSerial = serial;
+    for (const QString& name : in_cPath) {
+        node = node->child(name);
+        node->m_nSerial = serial;
+    }
+}
+
+void RegistryNode::clearSerials()
+{
+    m_nSerial = 0;
+    for (RegistryNode& key : m_cKeys)
+        key.clearSerials();
+}
+
+quint64 RegistryNode::settleSerials()
+{
+    for (RegistryNode& key : m_cKeys)
+        m_nSerial = std::max(m_nSerial, key.settleSerials());
+    return m_nSerial;
 }
 
 const RegistryNode::Value* RegistryNode::value(const QString& in_cName) const
@@ -212,6 +240,8 @@ QJsonObject RegistryNode::toJson(bool in_bWithName) const
         keys.append(key.toJson(true));
     if (!keys.isEmpty())
         object.insert(QStringLiteral("keys"), keys);
+    if (m_nSerial != 0)
+        object.insert(QStringLiteral("serial"), QString::number(m_nSerial));
     return object;
 }
 
@@ -224,6 +254,10 @@ bool RegistryNode::fromJson(const QJsonObject& in_cObject, bool in_bWithName)
         m_cName = name.toString();
         m_cFolded = fold(m_cName);
     }
+    const QJsonValue serial = in_cObject.value(QStringLiteral("serial"));
+    m_nSerial = 0;
+    if (!serial.isUndefined() && !parseNumber(serial, m_nSerial))
+        return false;
     return valuesFromJson(in_cObject.value(QStringLiteral("values")))
         && keysFromJson(in_cObject.value(QStringLiteral("keys")));
 }

@@ -9,6 +9,9 @@
 namespace Platform {
 
 // One key of the store in memory: its name, values and sub-keys (kept sorted without regard to ASCII case).
+// Its serial changes whenever a key is created or removed in its subtree (or it is created itself): adding or
+// removing keys on a tree stamps every key on the path with one more than the tree's own serial, so the tree
+// holds the highest serial and a key created again never gets the serial it had before.
 class RegistryNode
 {
 public:
@@ -21,6 +24,7 @@ public:
     const QVector<Value>& values() const { return m_cValues; }
     bool hasSubKeys() const { return !m_cKeys.empty(); }
     QStringList subKeyNames() const;
+    quint64 serial() const { return m_nSerial; }
 
     const RegistryNode* find(const QStringList& in_cPath) const;
     RegistryNode* find(const QStringList& in_cPath);
@@ -31,6 +35,9 @@ public:
     // Removes the last key of the path from its parent; false when it is missing, or has sub-keys and
     // in_bTree is false.
     bool remove(const QStringList& in_cPath, bool in_bTree);
+    // Raises every serial to at least the highest one below it (after reading keys).
+    quint64 settleSerials();
+    void clearSerials();
 
     const Value* value(const QString& in_cName) const;
     // False when the value was already so.
@@ -56,11 +63,13 @@ private:
     std::vector<RegistryNode>::iterator lowerBound(const QString& in_cFolded);
     bool valuesFromJson(const QJsonValue& in_cValues);
     bool keysFromJson(const QJsonValue& in_cKeys);
+    void stamp(const QStringList& in_cPath);
 
     QString m_cName;
     QString m_cFolded;
     QVector<Value> m_cValues;
     std::vector<RegistryNode> m_cKeys;
+    quint64 m_nSerial = 0;
 };
 
 } // namespace Platform

@@ -85,6 +85,7 @@ RegistryNode RegistryStore::emptyTree()
         for (Registry::Root root : {Registry::CurrentUser, Registry::LocalMachine})
             tree.ensure(rootPath(root, view));
     }
+    tree.clearSerials();
     return tree;
 }
 
@@ -130,6 +131,7 @@ RegistryStore::Snapshot RegistryStore::parse(const QByteArray& in_cBytes)
     auto tree = std::make_shared<RegistryNode>(emptyTree());
     if (!parseRoots(top, version.toInt(), *tree))
         return snapshot;
+    tree->settleSerials();
     snapshot.status = Registry::StoreOk;
     snapshot.tree = tree;
     return snapshot;

@@ -10,15 +10,16 @@
 
 namespace Platform {
 
-// The names below a watched key, or that it is missing.
+// The serial of a watched key and the names below it, or that it is missing.
 struct SubtreeNames
 {
     bool exists = false;
+    quint64 serial = 0;
     QStringList paths;
 
     bool operator==(const SubtreeNames& in_cOther) const
     {
-        return exists == in_cOther.exists && paths == in_cOther.paths;
+        return exists == in_cOther.exists && serial == in_cOther.serial && paths == in_cOther.paths;
     }
 };
 
@@ -71,6 +72,7 @@ bool RegistryWatch::Private::readNames(SubtreeNames& out_cNames) const
         return false;
     const RegistryNode* node = snapshot.tree->find(m_cPath);
     out_cNames.exists = node != nullptr;
+    out_cNames.serial = node ? node->serial() : 0;
     out_cNames.paths.clear();
     if (node)
         node->collectPaths(QString(), out_cNames.paths);

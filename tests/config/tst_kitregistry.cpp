@@ -294,39 +294,57 @@ void KitRegistryTest::watch_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");   // $DIR/: the test's folder
+    QTest::addColumn<QStringList>("then");        // a second run of the program before the next test, if any
     QTest::addColumn<int>("changed");
 
-    QTest::newRow("kit added") << "kitreg" << QStringList{"add", "$DIR/amd"} << 1;
-    QTest::newRow("x86 kit added in the 32-bit view") << "kitreg" << QStringList{"add", "$DIR/x86"} << 1;
-    QTest::newRow("kit removed") << "kitreg" << QStringList{"remove", "$DIR/custom"} << 1;
-    QTest::newRow("gone kit pruned") << "kitreg" << QStringList{"prune"} << 1;
-    QTest::newRow("kit added again") << "kitreg" << QStringList{"add", "$DIR/custom"} << 0;
-    QTest::newRow("failed add") << "kitreg" << QStringList{"add", "$DIR/empty"} << 0;
-    QTest::newRow("value changed") << "zreg" << QStringList{"set", kSdk + "\\{c}:{mine1}", "Name", "x"} << 0;
-    QTest::newRow("value added to the key") << "zreg" << QStringList{"set", kSdk, "Name", "x"} << 0;
-    QTest::newRow("key beside the kits") << "zreg" << QStringList{"set", "SOFTWARE\\Tarnwick\\Other", "N", "x"} << 0;
+    const QStringList none;
+    const QString beside = "SOFTWARE\\Tarnwick\\Other";
+    QTest::newRow("kit added") << "kitreg" << QStringList{"add", "$DIR/amd"} << none << 1;
+    QTest::newRow("x86 kit added in the 32-bit view") << "kitreg" << QStringList{"add", "$DIR/x86"} << none << 1;
+    QTest::newRow("kit removed") << "kitreg" << QStringList{"remove", "$DIR/custom"} << none << 1;
+    QTest::newRow("gone kit pruned") << "kitreg" << QStringList{"prune"} << none << 1;
+    QTest::newRow("kit added again") << "kitreg" << QStringList{"add", "$DIR/custom"} << none << 0;
+    QTest::newRow("failed add") << "kitreg" << QStringList{"add", "$DIR/empty"} << none << 0;
+    QTest::newRow("value changed") << "zreg" << QStringList{"set", kSdk + "\\{c}:{mine1}", "Name", "x"} << none << 0;
+    QTest::newRow("value added to the key") << "zreg" << QStringList{"set", kSdk, "Name", "x"} << none << 0;
+    QTest::newRow("key beside the kits") << "zreg" << QStringList{"set", beside, "N", "x"} << none << 0;
     QTest::newRow("entry added by hand") << "zreg" << QStringList{"--view", "32", "set", kSdk + "\\{z}", "N", "x"}
-                                         << 1;
-    QTest::newRow("other root") << "zreg" << QStringList{"--root", "HKLM", "set", kSdk + "\\{z}", "N", "x"} << 0;
+                                         << none << 1;
+    QTest::newRow("other root") << "zreg" << QStringList{"--root", "HKLM", "set", kSdk + "\\{z}", "N", "x"} << none
+                                << 0;
+
+    QTest::newRow("kit added and removed again")
+        << "kitreg" << QStringList{"add", "$DIR/amd"} << QStringList{"remove", "$DIR/amd"} << 1;
+    QTest::newRow("kit removed and added again")
+        << "kitreg" << QStringList{"remove", "$DIR/custom"} << QStringList{"add", "$DIR/custom"} << 1;
+    QTest::newRow("key beside the kits added and removed again")
+        << "zreg" << QStringList{"set", beside, "N", "x"} << QStringList{"delete", beside} << 0;
 }
 
-// A change made by another process is reported once; changes of values are not changes.
+// Changes made by another process are reported once, also when undone before the next test; changes of values
+// are not changes.
 void KitRegistryTest::watch()
 {
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, then);
     QFETCH(int, changed);
 
     QVERIFY(Maker::writeFile(folder("gone") + "/sdk.xml", kitXml("{G}")));
     for (const char* kit : {"custom", "gone"})
         QCOMPARE(dk_add_kit(folder(kit).c_str()), int(DK_OK));
     QVERIFY(QDir(path("gone")).removeRecursively());
+    const QStringList before = installed();
     const DK_WATCH watch = dk_watch_kits();
     QVERIFY(watch != DK_INVALID_WATCH);
     QCOMPARE(dk_kits_changed(watch), 0);
 
     const int exitCode = arguments.contains("$DIR/empty") ? 1 : 0;
     QCOMPARE(run(program, arguments.replaceInStrings("$DIR", m_pDir->path())), exitCode);
+    if (!then.isEmpty()) {
+        QCOMPARE(run(program, then.replaceInStrings("$DIR", m_pDir->path())), 0);
+        QCOMPARE(installed(), before);
+    }
     QCOMPARE(dk_kits_changed(watch), changed);
     QCOMPARE(dk_kits_changed(watch), 0);
     QCOMPARE(dk_unwatch_kits(watch), int(DK_OK));

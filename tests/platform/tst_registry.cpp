@@ -382,7 +382,7 @@ void tst_Registry::documentedFormat()
     const QByteArray key = "{ \"values\": [ { \"name\": \"\", \"string\": \"default\" } ], \"keys\": [\n"
                            "  { \"name\": \"SOFTWARE\", \"keys\": [ { \"name\": \"Tarnwick\", \"values\": [\n"
                            "    { \"name\": \"Size\", \"number\": \"18446744073709551615\" },\n"
-                           "    { \"name\": \"Dir\", \"string\": \"/opt/a\" } ], \"unknown\": true } ] } ] }";
+                           "    { \"name\": \"Dir\", \"string\": \"/opt/a\" } ], \"unknown\": true, \"serial\": \"7\" } ] } ] }";
     QVERIFY(writeAll(m_cFile, storeText(key)));
     QCOMPARE(Registry::storeStatus(m_cFile), Registry::StoreOk);
 
@@ -403,6 +403,7 @@ void tst_Registry::documentedFormat()
     const QJsonObject sdk = top["HKEY_CURRENT_USER"]["keys"][0]["keys"][0]["keys"][0].toObject();
     QCOMPARE(sdk.value("name").toString(), QString("SDK"));
     QCOMPARE(sdk["values"][0].toObject(), (QJsonObject{{"name", "Count"}, {"number", "2"}}));
+    QCOMPARE(sdk.value("serial").toString(), QString("8"));   // one more than the highest before
     QCOMPARE(top["views"].toObject().keys(), (QStringList{"32", "64"}));
     for (const char* view : {"32", "64"})
         QCOMPARE(top["views"][view].toObject().keys(), QStringList{"HKEY_LOCAL_MACHINE"});
@@ -487,6 +488,10 @@ void tst_Registry::missingOrCorruptStore_data()
     QTest::newRow("negative number")
         << storeText("{ \"keys\": [ { \"name\": \"SOFTWARE\" } ], \"values\": [ { \"name\": \"v\", \"number\": \"-1\" } ] }")
         << Registry::StoreCorrupt;
+    QTest::newRow("serial as a JSON number")
+        << storeText("{ \"keys\": [ { \"name\": \"SOFTWARE\", \"serial\": 3 } ] }") << Registry::StoreCorrupt;
+    QTest::newRow("negative serial")
+        << storeText("{ \"serial\": \"-1\", \"keys\": [ { \"name\": \"SOFTWARE\" } ] }") << Registry::StoreCorrupt;
     QTest::newRow("number too large")
         << storeText("{ \"keys\": [ { \"name\": \"SOFTWARE\" } ], "
                      "\"values\": [ { \"name\": \"v\", \"number\": \"18446744073709551616\" } ] }")
@@ -536,26 +541,50 @@ void tst_Registry::unreadableStoreIsNotReplaced()
 void tst_Registry::watch_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("then");   // a second zreg run before the next test, if any
     QTest::addColumn<bool>("changed");
 
     const QString sdk = "SOFTWARE\\Tarnwick\\SDK";
-    QTest::newRow("sub-key added") << QStringList{"set", sdk + "\\kit1", "Name", "x"} << true;
-    QTest::newRow("deeper sub-key added") << QStringList{"set", sdk + "\\existing\\deep", "Name", "x"} << true;
-    QTest::newRow("sub-key deleted") << QStringList{"delete", sdk + "\\existing"} << true;
-    QTest::newRow("watched key deleted") << QStringList{"delete", "SOFTWARE\\Tarnwick"} << true;
-    QTest::newRow("value changed below") << QStringList{"set", sdk + "\\existing", "Name", "b"} << false;
-    QTest::newRow("value added to the key") << QStringList{"set", sdk, "Extra", "x"} << false;
+    const QString other = "SOFTWARE\\Tarnwick\\Other\\x";
+    const QStringList none;
+    QTest::newRow("sub-key added") << QStringList{"set", sdk + "\\kit1", "Name", "x"} << none << true;
+    QTest::newRow("deeper sub-key added") << QStringList{"set", sdk + "\\existing\\deep", "Name", "x"} << none
+                                          << true;
+    QTest::newRow("sub-key deleted") << QStringList{"delete", sdk + "\\existing"} << none << true;
+    QTest::newRow("watched key deleted") << QStringList{"delete", "SOFTWARE\\Tarnwick"} << none << true;
+    QTest::newRow("value changed below") << QStringList{"set", sdk + "\\existing", "Name", "b"} << none << false;
+    QTest::newRow("value added to the key") << QStringList{"set", sdk, "Extra", "x"} << none << false;
     QTest::newRow("existing key in other case") << QStringList{"set", "software\\tarnwick\\sdk\\EXISTING", "N", "a"}
-                                                << false;
-    QTest::newRow("sibling key") << QStringList{"set", "SOFTWARE\\Tarnwick\\Other\\x", "Name", "x"} << false;
+                                                << none << false;
+    QTest::newRow("sibling key") << QStringList{"set", other, "Name", "x"} << none << false;
     QTest::newRow("sub-key added in the 32-bit view") << QStringList{"--view", "32", "set", sdk + "\\kit1", "Name", "x"}
-                                                      << true;
-    QTest::newRow("other root") << QStringList{"--root", "HKLM", "set", sdk + "\\kit1", "Name", "x"} << false;
+                                                      << none << true;
+    QTest::newRow("other root") << QStringList{"--root", "HKLM", "set", sdk + "\\kit1", "Name", "x"} << none << false;
+
+    QTest::newRow("sub-key added and removed again")
+        << QStringList{"set", sdk + "\\kit1", "Name", "x"} << QStringList{"delete", sdk + "\\kit1"} << true;
+    QTest::newRow("deeper sub-key added and removed again")
+        << QStringList{"set", sdk + "\\existing\\deep", "Name", "x"} << QStringList{"delete", sdk + "\\existing\\deep"}
+        << true;
+    QTest::newRow("sub-key removed and added again")
+        << QStringList{"delete", sdk + "\\existing"} << QStringList{"set", sdk + "\\existing", "Name", "a"} << true;
+    QTest::newRow("watched key deleted and created again")
+        << QStringList{"delete", "SOFTWARE\\Tarnwick"} << QStringList{"set", sdk + "\\existing", "Name", "a"} << true;
+    QTest::newRow("value changed and changed back")
+        << QStringList{"set", sdk + "\\existing", "Name", "b"} << QStringList{"set", sdk + "\\existing", "Name", "a"}
+        << false;
+    QTest::newRow("sibling key added and removed again")
+        << QStringList{"set", other, "Name", "x"} << QStringList{"delete", other} << false;
+    QTest::newRow("other root: added and removed again")
+        << QStringList{"--root", "HKLM", "set", sdk + "\\kit1", "Name", "x"}
+        << QStringList{"--root", "HKLM", "delete", sdk + "\\kit1"} << false;
 }
 
+// Changes made by another process, seen once per arming, however many happened between two tests.
 void tst_Registry::watch()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, then);
     QFETCH(bool, changed);
 
     QVERIFY(createKey("SOFTWARE\\Tarnwick\\SDK\\existing").writeString("Name", "a"));
@@ -567,6 +596,10 @@ void tst_Registry::watch()
     QVERIFY(!watch.hasChanged());
 
     QCOMPARE(zreg(arguments), 0);
+    if (!then.isEmpty()) {
+        QCOMPARE(zreg(then), 0);
+        QCOMPARE(RegistryKey::open(HKCU, V64, "SOFTWARE\\Tarnwick\\SDK").subKeyNames(), QStringList{"existing"});
+    }
     QCOMPARE(watch.hasChanged(), changed);
     QCOMPARE(watch.hasChanged(), changed);   // stays until re-armed
     QVERIFY(watch.rearm());
@@ -620,10 +653,17 @@ void tst_Registry::watcherSignalsOncePerChange()
     QTest::qWait(50);
     QCOMPARE(spy.count(), 2);
 
+    // Added and removed again before the watcher looks: still one change.
+    QCOMPARE(zreg({"set", sdk + "\\kit3", "Name", "x"}), 0);
+    QCOMPARE(zreg({"delete", sdk + "\\kit3"}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 5000);
+    QTest::qWait(50);
+    QCOMPARE(spy.count(), 3);
+
     watcher.stop();
     QCOMPARE(zreg({"set", sdk + "\\kit2", "Name", "x"}), 0);
     QTest::qWait(50);
-    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.count(), 3);
 }
 
 void tst_Registry::concurrentWriters()

@@ -1,5 +1,6 @@
 #include "common/Document.h"
 #include "common/SortedVisitor.h"
+#include "TestSupport.h"
 
 #include <QtTest/QtTest>
 
@@ -31,18 +32,8 @@ std::unique_ptr<Document> makeDocument(int in_nKeys, bool in_bSorted = false)
     }
 }
 
-QByteArray readBytes(const QString& in_cPath)
-{
-    QFile cFile(in_cPath);
-    return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& in_cPath, const QByteArray& in_cData)
-{
-    QFile cFile(in_cPath);
-    QVERIFY(cFile.open(QIODevice::WriteOnly));
-    QCOMPARE(cFile.write(in_cData), qint64(in_cData.size()));
-}
+using TestSupport::readBytes;
+using TestSupport::writeBytes;
 
 QString compact(const tinyxml2::XMLDocument& in_cDocument)
 {

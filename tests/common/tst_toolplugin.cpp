@@ -1,4 +1,5 @@
 #include "common/ToolPlugin.h"
+#include "TestSupport.h"
 
 #include <QtTest>
 
@@ -26,13 +27,7 @@ public:
     }
 };
 
-bool isInProcess(const QString& in_cPath)
-{
-    void* pHandle = dlopen(QFile::encodeName(in_cPath).constData(), RTLD_LAZY | RTLD_NOLOAD);
-    if (pHandle)
-        dlclose(pHandle);
-    return pHandle != nullptr;
-}
+using TestSupport::isInProcess;
 
 } // namespace
 

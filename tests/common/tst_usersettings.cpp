@@ -1,4 +1,5 @@
 #include "common/UserSettings.h"
+#include "TestSupport.h"
 
 #include <QtTest/QtTest>
 
@@ -9,18 +10,8 @@ using Morvanth::Common::File::UserSettings;
 
 namespace {
 
-QByteArray readBytes(const QString& in_cPath)
-{
-    QFile cFile(in_cPath);
-    return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& in_cPath, const QByteArray& in_cData)
-{
-    QFile cFile(in_cPath);
-    QVERIFY(cFile.open(QIODevice::WriteOnly));
-    QCOMPARE(cFile.write(in_cData), qint64(in_cData.size()));
-}
+using TestSupport::readBytes;
+using TestSupport::writeBytes;
 
 // Not in the written form (LF, not indented), so any write shows.
 const QByteArray s_existing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><group name=\"g\">"

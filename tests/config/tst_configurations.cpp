@@ -1,6 +1,7 @@
 #include "KitModelFixture.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
+#include "TestSupport.h"
 
 #include <QtTest>
 
@@ -57,11 +58,7 @@ UriList uriList(const QStringList& in_cPairs)
 
 int runKitreg(const QStringList& in_cArguments)
 {
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + "/kitreg", in_cArguments);
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process.exitCode();
+    return TestSupport::runTool(TestSupport::tool("kitreg"), in_cArguments);
 }
 
 } // namespace

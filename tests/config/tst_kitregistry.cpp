@@ -1,6 +1,7 @@
 #include "KitFixture.h"
 #include "config/DevkitFunctions.h"
 #include "config/WinDevkitManager.h"
+#include "TestSupport.h"
 
 #include "platform/Registry.h"
 #include "platform/RegistryKey.h"
@@ -57,24 +58,12 @@ QStringList installed()
     return texts;
 }
 
-QString tool(const QString& in_cName)
-{
-    return QCoreApplication::applicationDirPath() + "/" + in_cName;
-}
+using TestSupport::tool;
 
-// Runs a tool to its end; its exit code, or -1 when it did not run or end.
 int run(const QString& in_cTool, const QStringList& in_cArguments, QString* out_pOut = nullptr,
         QString* out_pErr = nullptr)
 {
-    QProcess process;
-    process.start(tool(in_cTool), in_cArguments);
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    if (out_pOut)
-        *out_pOut = QString::fromUtf8(process.readAllStandardOutput());
-    if (out_pErr)
-        *out_pErr = QString::fromUtf8(process.readAllStandardError());
-    return process.exitCode();
+    return TestSupport::runTool(tool(in_cTool), in_cArguments, out_pOut, out_pErr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/LibraryLoader.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,13 +15,7 @@ QString kitLibrary(const char* in_pName)
     return g_cKit + QStringLiteral("/libzelk_tl_") + QLatin1String(in_pName) + QStringLiteral(".so");
 }
 
-bool isInProcess(const QString& in_cPath)
-{
-    void* pHandle = dlopen(QFile::encodeName(in_cPath).constData(), RTLD_LAZY | RTLD_NOLOAD);
-    if (pHandle)
-        dlclose(pHandle);
-    return pHandle != nullptr;
-}
+using TestSupport::isInProcess;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "platform/RegistryKey.h"
 #include "platform/RegistryWatch.h"
 #include "platform/RegistryWatcher.h"
+#include "TestSupport.h"
 
 #include <QtTest>
 
@@ -60,21 +61,12 @@ QByteArray version1Text(const QByteArray& in_cKey32, const QByteArray& in_cKey64
 
 QString zregPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/zreg");
+    return TestSupport::tool(QStringLiteral("zreg"));
 }
 
-// Runs zreg to its end; its exit code, or -1 when it did not run or end.
 int zreg(const QStringList& in_cArguments, QString* out_pOut = nullptr, QString* out_pErr = nullptr)
 {
-    QProcess process;
-    process.start(zregPath(), in_cArguments);
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    if (out_pOut)
-        *out_pOut = QString::fromUtf8(process.readAllStandardOutput());
-    if (out_pErr)
-        *out_pErr = QString::fromUtf8(process.readAllStandardError());
-    return process.exitCode();
+    return TestSupport::runTool(zregPath(), in_cArguments, out_pOut, out_pErr);
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +27,10 @@ using GeneratedKits::kFolders;
 
 using GeneratedKits::makeKit;
 
+bool readKits(DevkitManager& in_cManager, const std::vector<std::string>& in_cFolders);
+
+// Kits installed and read (their merged dumps written) a while before: changes younger than the merged
+// dump memo's safety margin would keep every load printing its dump.
 struct Kits
 {
     QTemporaryDir base;
@@ -45,6 +51,10 @@ struct Kits
                      Morvanth::Config::listDescriptionFiles(folder + "/ext/p" + std::to_string(f)))
                     files.push_back(file);
         }
+        WinDevkitManager manager;
+        if (!readKits(manager, folders))
+            std::abort();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
     }
 };
 
@@ -54,19 +64,27 @@ Kits& kits()
     return s_cKits;
 }
 
-void readKits(benchmark::State& in_cState, DevkitManager& in_cManager, const Kits& in_cKits)
+bool readKits(DevkitManager& in_cManager, const std::vector<std::string>& in_cFolders)
 {
-    for (const std::string& folder : in_cKits.folders) {
+    bool valid = true;
+    for (const std::string& folder : in_cFolders) {
         DevkitManager::LockList locks;
         DK_INFO info{};
         if (in_cManager.kitInfo(folder, locks, true, &info) != DK_OK || !(info.flags & DK_FLAG_VALID))
-            in_cState.SkipWithError("kit not read as valid");
+            valid = false;
         for (DK_INFO* extension = info.next; extension;) {
             DK_INFO* next = extension->next;
             in_cManager.release(DevkitManager::Pool::ExtensionRecords, extension);
             extension = next;
         }
     }
+    return valid;
+}
+
+void readKits(benchmark::State& in_cState, DevkitManager& in_cManager, const Kits& in_cKits)
+{
+    if (!readKits(in_cManager, in_cKits.folders))
+        in_cState.SkipWithError("kit not read as valid");
 }
 
 // The merged dumps already hold what a load writes, as on every load after the first.

@@ -1,14 +1,85 @@
 #include "platform/FolderListing.h"
 
+#include <QFile>
+#include <QRegExp>
+
+#include <algorithm>
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace Platform {
 
+namespace {
+
+struct DirCloser
+{
+    void operator()(DIR* in_pDir) const { closedir(in_pDir); }
+};
+
+// The entry's kind with links followed; 0 for anything that is neither a file nor a folder.
+QDir::Filters entryKind(const std::string& in_cFolder, const dirent64& in_cEntry)
+{
+    if (in_cEntry.d_type == DT_REG)
+        return QDir::Files;
+    if (in_cEntry.d_type == DT_DIR)
+        return QDir::Dirs;
+    if (in_cEntry.d_type != DT_LNK && in_cEntry.d_type != DT_UNKNOWN)
+        return QDir::Filters();
+    struct stat64 cStat;
+    if (stat64((in_cFolder + '/' + in_cEntry.d_name).c_str(), &cStat) != 0)
+        return QDir::Filters();
+    if (S_ISREG(cStat.st_mode))
+        return QDir::Files;
+    return S_ISDIR(cStat.st_mode) ? QDir::Dirs : QDir::Filters();
+}
+
+std::vector<QRegExp> wildcards(const QStringList& in_cNameFilters)
+{
+    std::vector<QRegExp> cPatterns;
+    for (const QString& cFilter : in_cNameFilters)
+        cPatterns.emplace_back(cFilter, Qt::CaseInsensitive, QRegExp::Wildcard);
+    return cPatterns;
+}
+
+bool matches(std::vector<QRegExp>& in_cPatterns, const QString& in_cName)
+{
+    if (in_cPatterns.empty())
+        return true;
+    return std::any_of(in_cPatterns.begin(), in_cPatterns.end(),
+                       [&in_cName](QRegExp& in_cPattern) { return in_cPattern.exactMatch(in_cName); });
+}
+
+} // namespace
+
+// The 64-bit calls also in a 32-bit program: large inode numbers and directory offsets fail the narrow ones.
 QStringList listFolderEntries(const QString& in_cFolder, const QStringList& in_cNameFilters,
                               QDir::Filters in_eKinds)
 {
-    QDir::Filters eFilters = in_eKinds | QDir::NoDotAndDotDot;
-    if (in_eKinds & QDir::Dirs)
-        eFilters |= QDir::AllDirs;
-    return QDir(in_cFolder).entryList(in_cNameFilters, eFilters, QDir::Name | QDir::IgnoreCase);
+    const std::string cFolder = in_cFolder.isEmpty() ? std::string(".") : QFile::encodeName(in_cFolder).toStdString();
+    const std::unique_ptr<DIR, DirCloser> pDir(opendir(cFolder.c_str()));
+    if (!pDir)
+        return QStringList();
+    std::vector<QRegExp> cPatterns = wildcards(in_cNameFilters);
+    std::vector<std::pair<QString, QString>> cEntries; // lower-case name, name
+    while (const dirent64* pEntry = readdir64(pDir.get())) {
+        if (pEntry->d_name[0] == '.')
+            continue;
+        const QDir::Filters eKind = entryKind(cFolder, *pEntry) & in_eKinds;
+        if (!eKind)
+            continue;
+        QString cName = QFile::decodeName(pEntry->d_name);
+        if (eKind == QDir::Files && !matches(cPatterns, cName))
+            continue;
+        cEntries.emplace_back(cName.toLower(), std::move(cName));
+    }
+    std::sort(cEntries.begin(), cEntries.end());
+    QStringList cNames;
+    cNames.reserve(int(cEntries.size()));
+    for (auto& cEntry : cEntries)
+        cNames.append(std::move(cEntry.second));
+    return cNames;
 }
 
 } // namespace Platform

@@ -10,6 +10,7 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -120,12 +121,29 @@ bool locateChecksum(std::string_view in_cText, std::size_t& in_nBegin, std::size
 
 std::string normalizeLineEnds(std::string_view in_cText)
 {
-    std::string text;
-    text.reserve(in_cText.size());
-    for (std::size_t i = 0; i < in_cText.size(); ++i)
-        if (in_cText[i] != '\r' || i + 1 >= in_cText.size() || in_cText[i + 1] != '\n')
-            text += in_cText[i];
+    std::string text(in_cText);
+    normalizeLineEndsInPlace(text);
     return text;
+}
+
+void normalizeLineEndsInPlace(std::string& in_cText)
+{
+    char* const begin = &in_cText[0];
+    const std::size_t size = in_cText.size();
+    const void* found = std::memchr(begin, '\r', size);
+    if (!found)
+        return;
+    std::size_t write = std::size_t(static_cast<const char*>(found) - begin);
+    for (std::size_t read = write; read < size;) {
+        const void* next = std::memchr(begin + read + 1, '\r', size - read - 1);
+        const std::size_t end = next ? std::size_t(static_cast<const char*>(next) - begin) : size;
+        // begin[read] is a CR: dropped when a LF follows.
+        const std::size_t from = read + 1 < size && begin[read + 1] == '\n' ? read + 1 : read;
+        std::memmove(begin + write, begin + from, end - from);
+        write += end - from;
+        read = end;
+    }
+    in_cText.resize(write);
 }
 
 std::string readDescriptionText(const std::string& in_cPath)
@@ -133,13 +151,12 @@ std::string readDescriptionText(const std::string& in_cPath)
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(in_cPath.c_str(), "rb"));
     if (!file)
         return std::string();
-    std::string raw;
+    std::string text;
     char buffer[65536];
     for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-        raw.append(buffer, count);
-    if (raw.find('\r') == std::string::npos)
-        return raw;
-    return normalizeLineEnds(raw);
+        text.append(buffer, count);
+    normalizeLineEndsInPlace(text);
+    return text;
 }
 
 std::string checksumDigest(std::string_view in_cBefore, std::string_view in_cAfter)

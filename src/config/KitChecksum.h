@@ -22,6 +22,7 @@ bool locateChecksum(std::string_view in_cText, std::size_t& in_nBegin, std::size
 
 // Each carriage return followed by a line feed becomes one line feed.
 std::string normalizeLineEnds(std::string_view in_cText);
+void normalizeLineEndsInPlace(std::string& in_cText);
 
 // The file's text with line ends normalised; empty when the file cannot be read.
 std::string readDescriptionText(const std::string& in_cPath);

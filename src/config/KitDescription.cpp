@@ -2,10 +2,12 @@
 
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
+#include "config/MergeDumpMemo.h"
 #include "config/XMLdocument.h"
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
@@ -83,16 +85,46 @@ struct KitLoad
     std::string customPath;
     std::unique_ptr<DevkitManager::XMLdocument> tree;
     XMLElement* destination = nullptr;
+    // Everything read, in order: what the merged tree depends on.
+    std::string inputs;
+    std::int64_t newestInput = 0;
+    bool stampsKnown = true;
 
+    void noteFile(const std::string& in_cPath);
+    void noteFolder(const std::string& in_cFolder, const std::vector<std::string>& in_cFiles);
     const tinyxml2::XMLDocument* source(const std::string& in_cPath);
     void loadMain();
     void readFolder(const std::string& in_cFolder);
     void readExtensionFolders();
 };
 
+void KitLoad::noteFile(const std::string& in_cPath)
+{
+    const MergeDumpMemo::Stamp& stamp = cache.file(in_cPath).stamp;
+    inputs += 'F';
+    inputs += in_cPath;
+    inputs += '\0';
+    stamp.appendTo(inputs);
+    newestInput = std::max(newestInput, stamp.newest());
+    stampsKnown = stampsKnown && stamp.known;
+}
+
+void KitLoad::noteFolder(const std::string& in_cFolder, const std::vector<std::string>& in_cFiles)
+{
+    inputs += 'D';
+    inputs += in_cFolder;
+    inputs += '\0';
+    for (const std::string& path : in_cFiles) {
+        inputs += path;
+        inputs += '\0';
+    }
+    inputs += '\1';
+}
+
 // A description file to merge, with its locks added.
 const tinyxml2::XMLDocument* KitLoad::source(const std::string& in_cPath)
 {
+    noteFile(in_cPath);
     const KitFileCache::File& file = cache.file(in_cPath);
     if (!file.parsed)
         return nullptr;
@@ -102,6 +134,7 @@ const tinyxml2::XMLDocument* KitLoad::source(const std::string& in_cPath)
 
 void KitLoad::loadMain()
 {
+    noteFile(sdkPath);
     tree.reset(DevkitManager::loadFile(sdkPath, locks, &cache));
     destination = tree ? tree->root() : nullptr;
     if (!destination) {
@@ -116,12 +149,15 @@ void KitLoad::loadMain()
 
 void KitLoad::readFolder(const std::string& in_cFolder)
 {
-    for (const std::string& path : cache.descriptionFiles(in_cFolder)) {
+    const std::vector<std::string>& files = cache.descriptionFiles(in_cFolder);
+    noteFolder(in_cFolder, files);
+    for (const std::string& path : files) {
         if (isSkipped(path, sdkPath, customPath))
             continue;
         if (tree && !destination)
             return;
         if (!tree) {
+            noteFile(path);
             tree.reset(DevkitManager::loadFile(path, locks, &cache));
             destination = tree ? tree->root() : nullptr;
         } else if (const tinyxml2::XMLDocument* document = source(path)) {
@@ -148,6 +184,21 @@ void KitLoad::readExtensionFolders()
     }
 }
 
+// Prints and compares the merged dump unless the memo shows that it already holds this load's tree.
+void updateMergeDump(const KitLoad& in_cLoad)
+{
+    const std::string path = mergeDumpPath(in_cLoad.folder);
+    MergeDumpMemo& memo = MergeDumpMemo::shared();
+    if (in_cLoad.stampsKnown && memo.holds(path, in_cLoad.inputs))
+        return;
+    MergeDumpMemo::Stamp held;
+    writeMergeDump(*in_cLoad.tree, path, &held);
+    if (in_cLoad.stampsKnown && held.known)
+        memo.remember(path, in_cLoad.inputs, in_cLoad.newestInput, held);
+    else
+        memo.forget(path);
+}
+
 } // namespace
 
 DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
@@ -155,12 +206,12 @@ DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::L
 {
     KitFileCache ownCache;
     KitLoad load{in_cManager, in_cLocks, in_pCache ? *in_pCache : ownCache, in_cFolder, joinPath(in_cFolder, "sdk.xml"),
-                 joinPath(in_cFolder, "custom.xml"), nullptr, nullptr};
+                 joinPath(in_cFolder, "custom.xml"), nullptr, nullptr, {}, 0, true};
     load.loadMain();
     load.readExtensionFolders();
     if (!load.tree)
         return nullptr;
-    writeMergeDump(*load.tree, mergeDumpPath(in_cFolder));
+    updateMergeDump(load);
     return load.destination ? load.tree.release() : nullptr;
 }
 

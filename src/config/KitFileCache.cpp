@@ -3,14 +3,53 @@
 #include "config/KitChecksum.h"
 #include "config/KitFiles.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Morvanth::Config {
+
+namespace {
+
+// The file's text with line ends normalised, and its stamp from before it was read.
+void readFile(const std::string& in_cPath, KitFileCache::File& out_cFile)
+{
+    const int descriptor = ::open(in_cPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        out_cFile.stamp = MergeDumpMemo::stampOf(in_cPath);
+        return;
+    }
+    out_cFile.stamp = MergeDumpMemo::stampOf(descriptor);
+    std::string& text = out_cFile.text;
+    // One byte more than the size, so that a file that has grown needs no second call to be noticed.
+    std::size_t used = 0;
+    text.resize(std::size_t(std::max<std::int64_t>(out_cFile.stamp.size, 0)) + 1);
+    for (;;) {
+        if (used == text.size())
+            text.resize(text.size() * 2);
+        const ssize_t count = ::read(descriptor, &text[used], text.size() - used);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        used += std::size_t(count);
+    }
+    ::close(descriptor);
+    text.resize(used);
+    normalizeLineEndsInPlace(text);
+}
+
+} // namespace
 
 const KitFileCache::File& KitFileCache::file(const std::string& in_cPath)
 {
     std::unique_ptr<File>& entry = m_cFiles[in_cPath];
     if (!entry) {
         entry = std::make_unique<File>();
-        entry->text = readDescriptionText(in_cPath);
+        readFile(in_cPath, *entry);
         entry->parsed = !entry->text.empty()
                         && entry->document.Parse(entry->text.data(), entry->text.size()) == tinyxml2::XML_SUCCESS;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/MergeDumpMemo.h"
+
 #include <tinyxml2.h>
 
 #include <memory>
@@ -20,6 +22,7 @@ public:
         std::string text;                // line ends normalised; empty when unreadable
         tinyxml2::XMLDocument document{true, tinyxml2::PRESERVE_WHITESPACE};
         bool parsed = false;
+        MergeDumpMemo::Stamp stamp;      // taken before the text was read
     };
 
     // The file, read and parsed on first use.

@@ -67,11 +67,12 @@ std::string withCrLf(const char* in_pText, std::size_t in_nSize)
     return data;
 }
 
-bool fileHolds(const std::string& in_cPath, const std::string& in_cData)
+bool fileHolds(const std::string& in_cPath, const std::string& in_cData, MergeDumpMemo::Stamp& out_cStamp)
 {
     std::FILE* file = std::fopen(in_cPath.c_str(), "rb");
     if (!file)
         return false;
+    out_cStamp = MergeDumpMemo::stampOf(fileno(file));
     std::string content(in_cData.size() + 1, '\0');
     const std::size_t count = std::fread(&content[0], 1, content.size(), file);
     std::fclose(file);
@@ -80,13 +81,18 @@ bool fileHolds(const std::string& in_cPath, const std::string& in_cData)
 
 } // namespace
 
-bool writeMergeDump(const tinyxml2::XMLDocument& in_cDocument, const std::string& in_cPath)
+bool writeMergeDump(const tinyxml2::XMLDocument& in_cDocument, const std::string& in_cPath,
+                    MergeDumpMemo::Stamp* out_pHeld)
 {
     tinyxml2::XMLPrinter printer;
     in_cDocument.Print(&printer);
     const std::string data = withCrLf(printer.CStr(), std::size_t(printer.CStrSize() - 1));
-    if (fileHolds(in_cPath, data))
+    MergeDumpMemo::Stamp stamp;
+    if (fileHolds(in_cPath, data, stamp)) {
+        if (out_pHeld)
+            *out_pHeld = stamp;
         return true;
+    }
     static std::atomic<unsigned> s_nWrites{0};
     const std::string temporary = in_cPath + "." + std::to_string(QCoreApplication::applicationPid()) + "."
                                   + std::to_string(++s_nWrites) + ".tmp";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/MergeDumpMemo.h"
+
 #include <string>
 #include <vector>
 
@@ -23,7 +25,9 @@ std::string mergeDumpPath(const std::string& in_cFolder);
 
 // Writes a merged description there, indented with CR LF line ends, unless the file already holds
 // exactly that text. The file is replaced in one step (written beside it and renamed), but not forced
-// to disk: it is written again on every load.
-bool writeMergeDump(const tinyxml2::XMLDocument& in_cDocument, const std::string& in_cPath);
+// to disk: it is written again on every load. When the file already held the text, out_pHeld (if given)
+// receives its stamp from before it was read; otherwise it is left as it is.
+bool writeMergeDump(const tinyxml2::XMLDocument& in_cDocument, const std::string& in_cPath,
+                    MergeDumpMemo::Stamp* out_pHeld = nullptr);
 
 } // namespace Morvanth::Config

@@ -47,6 +47,8 @@ class KitChecksumTest : public QObject
     Q_OBJECT
 
 private slots:
+    void normalizeLineEnds_data();
+    void normalizeLineEnds();
     void hashedTextIsTextAroundElementWithSalt();
     void fileEdits_data();
     void fileEdits();
@@ -59,6 +61,28 @@ private slots:
     void definesLockedUri();
     void stampFileKeepsLineEnds();
 };
+
+void KitChecksumTest::normalizeLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("normalized");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("no CR") << QByteArray("a\nb") << QByteArray("a\nb");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("a\nb\n");
+    QTest::newRow("lone CRs stay") << QByteArray("\ra\rb\r") << QByteArray("\ra\rb\r");
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\n\r\n") << QByteArray("\r\n\n");
+    QTest::newRow("LF CR") << QByteArray("\n\r\n\r") << QByteArray("\n\n\r");
+}
+
+void KitChecksumTest::normalizeLineEnds()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, normalized);
+    QCOMPARE(QByteArray::fromStdString(Morvanth::Config::normalizeLineEnds(text.toStdString())), normalized);
+    std::string inPlace = text.toStdString();
+    normalizeLineEndsInPlace(inPlace);
+    QCOMPARE(QByteArray::fromStdString(inPlace), normalized);
+}
 
 void KitChecksumTest::hashedTextIsTextAroundElementWithSalt()
 {

@@ -1,12 +1,16 @@
 #include "KitFixture.h"
 #include "config/KitDescription.h"
 #include "config/KitFiles.h"
+#include "config/MergeDumpMemo.h"
 #include "config/WinDevkitManager.h"
 #include "config/XMLdocument.h"
 
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Morvanth::Config;
 using namespace KitFixture;
@@ -38,6 +42,30 @@ void writeEntry(const QString& in_cBase, const QString& in_cEntry)
     QVERIFY(Maker::writeFile(path, Maker::render(description)));
 }
 
+QByteArray readAll(const QString& in_cPath)
+{
+    QFile file(in_cPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Overwrites the first occurrence of a text with another one of the same length, in place.
+bool replaceInPlace(const QString& in_cPath, const QByteArray& in_cOld, const QByteArray& in_cNew)
+{
+    QFile file(in_cPath);
+    if (in_cOld.size() != in_cNew.size() || !file.open(QIODevice::ReadWrite))
+        return false;
+    const int at = file.readAll().indexOf(in_cOld);
+    return at >= 0 && file.seek(at) && file.write(in_cNew) == in_cNew.size();
+}
+
+struct timespec modified(const QString& in_cPath, ino_t& out_nInode)
+{
+    struct stat status{};
+    ::stat(QFile::encodeName(in_cPath).constData(), &status);
+    out_nInode = status.st_ino;
+    return status.st_mtim;
+}
+
 } // namespace
 
 class KitDescriptionTest : public QObject
@@ -56,6 +84,7 @@ private slots:
     void firstDocumentWithoutRootFails();
     void emptyFolderGivesNothing();
     void mergeDumpWritten();
+    void mergeDumpMemo();
     void locksCollectedWhileLoading();
 };
 
@@ -285,6 +314,54 @@ void KitDescriptionTest::mergeDumpWritten()
     QVERIFY(dumpFile.open(QIODevice::ReadOnly));
     QCOMPARE(dumpFile.readAll(), written);
     QCOMPARE(QDir(base.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// A load remembers a dump whose inputs and file are older than the memo's margin, and leaves it alone
+// while nothing changes; a dump or input changed in place (same size) is still noticed.
+void KitDescriptionTest::mergeDumpMemo()
+{
+    QTemporaryDir base;
+    const QString kitA = base.filePath("a");
+    const QString kitB = base.filePath("b");
+    for (const QString& kit : {kitA, kitB}) {
+        QVERIFY(QDir().mkpath(kit));
+        writeEntry(kit, "a.xml:one");
+        writeEntry(kit, "x.xml:two");
+    }
+    const QString dumpA = QString::fromStdString(mergeDumpPath(kitA.toStdString()));
+    const QString dumpB = QString::fromStdString(mergeDumpPath(kitB.toStdString()));
+    MergeDumpMemo& memo = MergeDumpMemo::shared();
+    WinDevkitManager manager;
+    QVERIFY(load(manager, kitA) && load(manager, kitB) && load(manager, kitA));
+    QVERIFY(!memo.knows(dumpA.toStdString()));
+    const QByteArray writtenA = readAll(dumpA);
+    const QByteArray writtenB = readAll(dumpB);
+    QVERIFY(writtenA.contains("<marker>two</marker>"));
+
+    QTest::qSleep(2600);
+    QVERIFY(load(manager, kitA) && load(manager, kitB));
+    QVERIFY(memo.knows(dumpA.toStdString()) && memo.knows(dumpB.toStdString()));
+
+    ino_t inode = 0;
+    ino_t inodeAfter = 0;
+    const struct timespec before = modified(dumpA, inode);
+    QVERIFY(load(manager, kitA));
+    const struct timespec after = modified(dumpA, inodeAfter);
+    QCOMPARE(inodeAfter, inode);
+    QVERIFY(after.tv_sec == before.tv_sec && after.tv_nsec == before.tv_nsec);
+    QVERIFY(memo.knows(dumpA.toStdString()));
+
+    QVERIFY(replaceInPlace(dumpA, "<marker>two</marker>", "<marker>TWO</marker>"));
+    QVERIFY(load(manager, kitA));
+    QCOMPARE(readAll(dumpA), writtenA);
+
+    QVERIFY(replaceInPlace(kitB + "/x.xml", "<marker>two</marker>", "<marker>owt</marker>"));
+    const auto tree = load(manager, kitB);
+    QVERIFY(tree);
+    QCOMPARE(markers(tree->root()), QStringList({"one", "owt"}));
+    QByteArray expected = writtenB;
+    expected.replace("<marker>two</marker>", "<marker>owt</marker>");
+    QCOMPARE(readAll(dumpB), expected);
 }
 
 void KitDescriptionTest::locksCollectedWhileLoading()

@@ -5,6 +5,8 @@
 
 #include "FlashImage.h"
 #include "Isa.h"
+#include "SymbolFile.h"
+#include "TestSupport.h"
 #include "common/FileFunctions.h"
 
 #include <QtTest>
@@ -129,6 +131,7 @@ private slots:
     void memoryAndAddressSpaces();
     void lostConnection();
     void noCallbackAfterClose();
+    void deployedDemoRunsThreeDeep();
 
 private:
     const void* address(uint32_t in_nValue, uint32_t in_nSpace = 0);
@@ -549,6 +552,53 @@ void TestRunControl::noCallbackAfterClose()
     const size_t nEvents = m_cRecorder.events().size();
     QTest::qWait(100);
     QCOMPARE(m_cRecorder.events().size(), nEvents);
+}
+
+// The demo program, put onto the dual board by the kit's deploy tool, stops at a breakpoint in its
+// innermost function with the whole chain on its stack.
+void TestRunControl::deployedDemoRunsThreeDeep()
+{
+    const QString cDemo = m_cKit + "/demo/demo.elf";
+    QCOMPARE(TestSupport::runTool(TestSupport::tool("simdeploy"),
+                                  {"--boards", m_cKit + "/boards", cDemo, "device://sim/dual/cpu0"}),
+             0);
+    Sim::SymbolFile cFile;
+    QVERIFY(cFile.load(cDemo.toStdString()));
+    auto symbol = [&cFile](const char* in_pName) { return uint64_t(cFile.findSymbol(in_pName)->value); };
+
+    void* pHandle = nullptr;
+    Recorder cRecorder;
+    cRecorder.table = m_pTable;
+    QCOMPARE(m_pTable->cd_open(&pHandle), 0);
+    QCOMPARE(m_pTable->cd_connect(pHandle, "device://sim/dual/cpu0"), 0);
+    QCOMPARE(m_pTable->cd_register_run_control_event_callback(pHandle, &cRecorder, &Recorder::callback), 0);
+    const void* pInner = nullptr;
+    QCOMPARE(m_pTable->cd_create_logical_address(pHandle, symbol("inner"), 0, 0, &pInner), 0);
+    const void* pPlaced = nullptr;
+    QCOMPARE(m_pTable->cd_set_program_bp(pHandle, pInner, -1, &pPlaced), 0);
+    QCOMPARE(m_pTable->cd_free_logical_address(pPlaced), 0);
+    QCOMPARE(m_pTable->cd_free_logical_address(pInner), 0);
+    QCOMPARE(m_pTable->cd_run(pHandle), 0);
+    Event cStop{};
+    QVERIFY(cRecorder.waitStop(cStop));
+    QCOMPARE(cStop.pc, symbol("inner"));
+    QCOMPARE(cStop.status, 1);
+
+    // inner, middle after its call, outer after its call, main after its call.
+    const uint64_t aCode[4] = {symbol("inner"), symbol("middle") + 12, symbol("outer") + 8, symbol("main") + 12};
+    CallStack cStack{};
+    QCOMPARE(m_pTable->cd_unwind_call_stack(pHandle, 0, &cStack), 0);
+    QCOMPARE(cStack.frameCount, 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        const void* pCode = nullptr;
+        QCOMPARE(m_pTable->cd_get_code_location_from_frame(cStack.frames[i], &pCode), 0);
+        uint64_t nValue = 0;
+        QCOMPARE(m_pTable->cd_get_logical_address_value(pCode, 0, &nValue, nullptr), 0);
+        QCOMPARE(nValue, aCode[i]);
+        QCOMPARE(m_pTable->cd_free_logical_address(pCode), 0);
+    }
+    QCOMPARE(m_pTable->cd_free_call_stack(pHandle, &cStack), 0);
+    QCOMPARE(m_pTable->cd_close(pHandle), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRunControl)

@@ -5,6 +5,8 @@
 
 #include "FlashImage.h"
 #include "Isa.h"
+#include "SymbolFile.h"
+#include "TestSupport.h"
 #include "common/FileFunctions.h"
 
 #include <QtTest>
@@ -129,6 +131,7 @@ private slots:
     void memoryAndAddressSpaces();
     void lostConnection();
     void noCallbackAfterClose();
+    void demoProgram();
 
 private:
     const void* address(uint32_t in_nValue, uint32_t in_nSpace = 0);
@@ -549,6 +552,54 @@ void TestRunControl::noCallbackAfterClose()
     const size_t nEvents = m_cRecorder.events().size();
     QTest::qWait(100);
     QCOMPARE(m_cRecorder.events().size(), nEvents);
+}
+
+// The demo program, deployed by the kit's deploy tool onto the dual board's second core: a breakpoint
+// in the innermost function of its three-deep chain, four frames, then its loop ends in its sleep.
+void TestRunControl::demoProgram()
+{
+    const QString cElf = QString(DEMO_KIT) + "/demo/demo.elf";
+    Sim::SymbolFile cSymbols;
+    QVERIFY(cSymbols.load(cElf.toStdString()));
+    const Sim::SymbolFile::Symbol* pInner = cSymbols.findSymbol("inner");
+    const Sim::SymbolFile::Symbol* pRounds = cSymbols.findSymbol("rounds");
+    QVERIFY(pInner && pRounds);
+    QString cErrors;
+    QCOMPARE(TestSupport::runTool(TestSupport::tool("simdeploy"),
+                                  {"--boards", m_cKit + "/boards", cElf, "device://sim/dual/cpu1"}, nullptr, &cErrors),
+             0);
+
+    void* pHandle = nullptr;
+    Recorder cRecorder;
+    cRecorder.table = m_pTable;
+    QCOMPARE(m_pTable->cd_open(&pHandle), 0);
+    QCOMPARE(m_pTable->cd_connect(pHandle, "device://sim/dual/cpu1"), 0);
+    QCOMPARE(m_pTable->cd_register_run_control_event_callback(pHandle, &cRecorder, &Recorder::callback), 0);
+    const void* pAddress = nullptr;
+    QCOMPARE(m_pTable->cd_create_logical_address(pHandle, pInner->value, 0, 0, &pAddress), 0);
+    QCOMPARE(m_pTable->cd_set_program_bp(pHandle, pAddress, -1, nullptr), 0);
+    QCOMPARE(m_pTable->cd_run(pHandle), 0);
+    Event cStop{};
+    QVERIFY(cRecorder.waitStop(cStop));
+    QCOMPARE(cStop.state, 3);
+    QCOMPARE(cStop.pc, uint64_t(pInner->value));
+    CallStack cStack{};
+    QCOMPARE(m_pTable->cd_unwind_call_stack(pHandle, 0, &cStack), 0);
+    QCOMPARE(cStack.frameCount, 4u);
+    QCOMPARE(m_pTable->cd_free_call_stack(pHandle, &cStack), 0);
+
+    QCOMPARE(m_pTable->cd_remove_program_bp(pHandle, pAddress), 0);
+    QCOMPARE(m_pTable->cd_free_logical_address(pAddress), 0);
+    QCOMPARE(m_pTable->cd_run(pHandle), 0);
+    QVERIFY(cRecorder.waitStop(cStop));
+    QCOMPARE(cStop.state, 2);
+    QCOMPARE(m_pTable->cd_create_logical_address(pHandle, pRounds->value, 0, 1, &pAddress), 0);
+    uint8_t aValues[8] = {};
+    QCOMPARE(m_pTable->cd_read_block8(pHandle, pAddress, aValues, 8), 0);
+    QCOMPARE(int(aValues[0]), 4); // the last round
+    QCOMPARE(int(aValues[4]), 9); // 2 * 4 + 1
+    QCOMPARE(m_pTable->cd_free_logical_address(pAddress), 0);
+    QCOMPARE(m_pTable->cd_close(pHandle), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRunControl)

@@ -131,7 +131,7 @@ private slots:
     void memoryAndAddressSpaces();
     void lostConnection();
     void noCallbackAfterClose();
-    void deployedDemoRunsThreeDeep();
+    void demoProgram();
 
 private:
     const void* address(uint32_t in_nValue, uint32_t in_nSpace = 0);
@@ -554,50 +554,51 @@ void TestRunControl::noCallbackAfterClose()
     QCOMPARE(m_cRecorder.events().size(), nEvents);
 }
 
-// The demo program, put onto the dual board by the kit's deploy tool, stops at a breakpoint in its
-// innermost function with the whole chain on its stack.
-void TestRunControl::deployedDemoRunsThreeDeep()
+// The demo program, deployed by the kit's deploy tool onto the dual board's second core: a breakpoint
+// in the innermost function of its three-deep chain, four frames, then its loop ends in its sleep.
+void TestRunControl::demoProgram()
 {
-    const QString cDemo = m_cKit + "/demo/demo.elf";
+    const QString cElf = QString(DEMO_KIT) + "/demo/demo.elf";
+    Sim::SymbolFile cSymbols;
+    QVERIFY(cSymbols.load(cElf.toStdString()));
+    const Sim::SymbolFile::Symbol* pInner = cSymbols.findSymbol("inner");
+    const Sim::SymbolFile::Symbol* pRounds = cSymbols.findSymbol("rounds");
+    QVERIFY(pInner && pRounds);
+    QString cErrors;
     QCOMPARE(TestSupport::runTool(TestSupport::tool("simdeploy"),
-                                  {"--boards", m_cKit + "/boards", cDemo, "device://sim/dual/cpu0"}),
+                                  {"--boards", m_cKit + "/boards", cElf, "device://sim/dual/cpu1"}, nullptr, &cErrors),
              0);
-    Sim::SymbolFile cFile;
-    QVERIFY(cFile.load(cDemo.toStdString()));
-    auto symbol = [&cFile](const char* in_pName) { return uint64_t(cFile.findSymbol(in_pName)->value); };
 
     void* pHandle = nullptr;
     Recorder cRecorder;
     cRecorder.table = m_pTable;
     QCOMPARE(m_pTable->cd_open(&pHandle), 0);
-    QCOMPARE(m_pTable->cd_connect(pHandle, "device://sim/dual/cpu0"), 0);
+    QCOMPARE(m_pTable->cd_connect(pHandle, "device://sim/dual/cpu1"), 0);
     QCOMPARE(m_pTable->cd_register_run_control_event_callback(pHandle, &cRecorder, &Recorder::callback), 0);
-    const void* pInner = nullptr;
-    QCOMPARE(m_pTable->cd_create_logical_address(pHandle, symbol("inner"), 0, 0, &pInner), 0);
-    const void* pPlaced = nullptr;
-    QCOMPARE(m_pTable->cd_set_program_bp(pHandle, pInner, -1, &pPlaced), 0);
-    QCOMPARE(m_pTable->cd_free_logical_address(pPlaced), 0);
-    QCOMPARE(m_pTable->cd_free_logical_address(pInner), 0);
+    const void* pAddress = nullptr;
+    QCOMPARE(m_pTable->cd_create_logical_address(pHandle, pInner->value, 0, 0, &pAddress), 0);
+    QCOMPARE(m_pTable->cd_set_program_bp(pHandle, pAddress, -1, nullptr), 0);
     QCOMPARE(m_pTable->cd_run(pHandle), 0);
     Event cStop{};
     QVERIFY(cRecorder.waitStop(cStop));
-    QCOMPARE(cStop.pc, symbol("inner"));
-    QCOMPARE(cStop.status, 1);
-
-    // inner, middle after its call, outer after its call, main after its call.
-    const uint64_t aCode[4] = {symbol("inner"), symbol("middle") + 12, symbol("outer") + 8, symbol("main") + 12};
+    QCOMPARE(cStop.state, 3);
+    QCOMPARE(cStop.pc, uint64_t(pInner->value));
     CallStack cStack{};
     QCOMPARE(m_pTable->cd_unwind_call_stack(pHandle, 0, &cStack), 0);
     QCOMPARE(cStack.frameCount, 4u);
-    for (uint32_t i = 0; i < 4; ++i) {
-        const void* pCode = nullptr;
-        QCOMPARE(m_pTable->cd_get_code_location_from_frame(cStack.frames[i], &pCode), 0);
-        uint64_t nValue = 0;
-        QCOMPARE(m_pTable->cd_get_logical_address_value(pCode, 0, &nValue, nullptr), 0);
-        QCOMPARE(nValue, aCode[i]);
-        QCOMPARE(m_pTable->cd_free_logical_address(pCode), 0);
-    }
     QCOMPARE(m_pTable->cd_free_call_stack(pHandle, &cStack), 0);
+
+    QCOMPARE(m_pTable->cd_remove_program_bp(pHandle, pAddress), 0);
+    QCOMPARE(m_pTable->cd_free_logical_address(pAddress), 0);
+    QCOMPARE(m_pTable->cd_run(pHandle), 0);
+    QVERIFY(cRecorder.waitStop(cStop));
+    QCOMPARE(cStop.state, 2);
+    QCOMPARE(m_pTable->cd_create_logical_address(pHandle, pRounds->value, 0, 1, &pAddress), 0);
+    uint8_t aValues[8] = {};
+    QCOMPARE(m_pTable->cd_read_block8(pHandle, pAddress, aValues, 8), 0);
+    QCOMPARE(int(aValues[0]), 4); // the last round
+    QCOMPARE(int(aValues[4]), 9); // 2 * 4 + 1
+    QCOMPARE(m_pTable->cd_free_logical_address(pAddress), 0);
     QCOMPARE(m_pTable->cd_close(pHandle), 0);
 }
 

@@ -129,6 +129,15 @@ Action addAddress(std::uint64_t in_nAddress, bool in_bApply)
     };
 }
 
+Action findLike(std::uint64_t in_nAddress, bool in_bDeep)
+{
+    return [=](Fixture& in_cFixture) {
+        AddressBreakpoint cLike("c0", nullptr);
+        cLike.setAddress(in_nAddress);
+        return name(in_cFixture.m_cHandler.findBreakpoint(&cLike, in_bDeep));
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -142,6 +151,7 @@ private slots:
     void rules();
     void interfaces();
     void destroysWhatItLists();
+    void unsetAllWhileTheIdeAdds();
     void sourceLineText_data();
     void sourceLineText();
 };
@@ -208,21 +218,9 @@ void TestBreakpointHandler::rules_data()
     QTest::newRow("find by kind") << Action([](Fixture& f) {
         return name(f.m_cHandler.findByKind(Breakpoint::Kind::Data, Breakpoint::ResourceType::Data));
     }) << "D" << cNone << cStart;
-    QTest::newRow("find child, not deep") << Action([](Fixture& f) {
-        AddressBreakpoint cLike("c0", nullptr);
-        cLike.setAddress(0x204);
-        return name(f.m_cHandler.findBreakpoint(&cLike, false));
-    }) << "null" << cNone << cStart;
-    QTest::newRow("find child, deep") << Action([](Fixture& f) {
-        AddressBreakpoint cLike("c0", nullptr);
-        cLike.setAddress(0x204);
-        return name(f.m_cHandler.findBreakpoint(&cLike, true));
-    }) << "S.1" << cNone << cStart;
-    QTest::newRow("find listed before children") << Action([](Fixture& f) {
-        AddressBreakpoint cLike("c0", nullptr);
-        cLike.setAddress(0x100);
-        return name(f.m_cHandler.findBreakpoint(&cLike, true));
-    }) << "A" << cNone << cStart;
+    QTest::newRow("find child, not deep") << findLike(0x204, false) << "null" << cNone << cStart;
+    QTest::newRow("find child, deep") << findLike(0x204, true) << "S.1" << cNone << cStart;
+    QTest::newRow("find listed before children") << findLike(0x100, true) << "A" << cNone << cStart;
 
     QTest::newRow("enable pending") << enable("S", State::Pending, true) << "true"
                                     << QStringList{"unset:S/4", "update:false"} << cStart;
@@ -288,6 +286,30 @@ void TestBreakpointHandler::destroysWhatItLists()
     }
     QVERIFY(pListed.isNull());
     QVERIFY(pChild.isNull());
+}
+
+// The IDE may add breakpoints while it handles an unset; they are unset as well.
+void TestBreakpointHandler::unsetAllWhileTheIdeAdds()
+{
+    BreakpointHandler cHandler;
+    AddressBreakpoint cAddress("c0", nullptr);
+    for (int i = 0; i < 3; ++i) {
+        cAddress.setAddress(i);
+        cHandler.addBreakpoint(&cAddress, false)->setState(State::Enabled);
+    }
+    int nUnset = 0;
+    connect(&cHandler, &BreakpointHandler::unsetBreakpoint, [&](Breakpoint*) {
+        if (++nUnset > 1)
+            return;
+        for (int i = 0; i < 200; ++i) {
+            cAddress.setAddress(0x1000 + i);
+            cHandler.addBreakpoint(&cAddress, false);
+        }
+    });
+    QCOMPARE(cHandler.unsetAll(), 203);
+    QCOMPARE(nUnset, 203);
+    for (int i = 0; i < cHandler.size(); ++i)
+        QCOMPARE(cHandler.at(i)->state(), int(State::Pending));
 }
 
 void TestBreakpointHandler::sourceLineText_data()

@@ -43,7 +43,9 @@ int BreakpointHandler::size() const
 int BreakpointHandler::unsetAll()
 {
     int nCount = 0;
-    for (Breakpoint* pBreakpoint : qAsConst(m_cBreakpoints)) {
+    // By index: the IDE may look the list up, or add to it, while it handles an unset.
+    for (int i = 0; i < m_cBreakpoints.size(); ++i) {
+        Breakpoint* pBreakpoint = m_cBreakpoints[i];
         if (pBreakpoint->state() != Breakpoint::State::Disabled) {
             emit unsetBreakpoint(pBreakpoint);
             pBreakpoint->setState(Breakpoint::State::Pending);

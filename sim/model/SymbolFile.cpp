@@ -342,7 +342,8 @@ bool SymbolFile::parse(const std::vector<uint8_t>& in_cBytes, std::string* out_p
         const Header& cHeader = cHeaders[n];
         if (cHeader.type != SHT_SYMTAB || cHeader.link >= nCount)
             continue;
-        for (uint32_t nOffset = cHeader.offset + sizeof(Elf32_Sym); nOffset + sizeof(Elf32_Sym) <= cHeader.offset + cHeader.size;
+        const uint32_t nEnd = cHeader.offset + cHeader.size;
+        for (uint32_t nOffset = cHeader.offset + sizeof(Elf32_Sym); nOffset + sizeof(Elf32_Sym) <= nEnd;
              nOffset += sizeof(Elf32_Sym)) {
             const unsigned char nInfo = b[nOffset + offsetof(Elf32_Sym, st_info)];
             const int nType = ELF32_ST_TYPE(nInfo);

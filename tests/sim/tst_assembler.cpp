@@ -207,7 +207,8 @@ void TestAssembler::unreadableFile()
 void TestAssembler::roundTrip()
 {
     Sim::SymbolFile cFile;
-    QVERIFY(assemble({"a.s|.global go\n.entry go\nx: nop\ngo: b x\n.data\nv: .word 7\n.equ k, 5\n"}, 0x40, 0x80, cFile));
+    QVERIFY(assemble({"a.s|.global go\n.entry go\nx: nop\ngo: b x\n.data\nv: .word 7\n.equ k, 5\n"}, 0x40, 0x80,
+                     cFile));
     Sim::SymbolFile cRead;
     std::string cError;
     QVERIFY2(cRead.parse(cFile.serialize(), &cError), cError.c_str());

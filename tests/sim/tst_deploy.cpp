@@ -135,7 +135,8 @@ void TestDeploy::imageOutsideMemory()
     TestSupport::writeBytes(cSource, "nop\n");
     const QString cFar = m_pFolder->filePath("far.elf");
     QCOMPARE(TestSupport::runTool(TestSupport::tool("simasm"), {"--program-base", "0xfffc", "-o", cFar, cSource}), 0);
-    QCOMPARE(TestSupport::runTool(TestSupport::tool("simdeploy"), {"--boards", m_cBoards, cFar, "device://sim/solo"}), 0);
+    QCOMPARE(TestSupport::runTool(TestSupport::tool("simdeploy"), {"--boards", m_cBoards, cFar, "device://sim/solo"}),
+             0);
     TestSupport::writeBytes(cSource, "nop\nnop\n");
     QCOMPARE(TestSupport::runTool(TestSupport::tool("simasm"), {"--program-base", "0xfffc", "-o", cFar, cSource}), 0);
     QString cErrors;
@@ -180,7 +181,8 @@ void TestDeploy::demoOnBothBoards()
     // A copy of the kit's boards: the kit itself stays as built.
     const QString cBoards = m_pFolder->filePath("demoboards");
     QVERIFY(QDir().mkpath(cBoards));
-    for (const QString& cBoard : QDir(QStringLiteral(DEMO_KIT) + "/boards").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QDir cKitBoards(QStringLiteral(DEMO_KIT) + "/boards");
+    for (const QString& cBoard : cKitBoards.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QVERIFY(QDir().mkpath(cBoards + "/" + cBoard));
         QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT) + "/boards/" + cBoard + "/board.xml",
                             cBoards + "/" + cBoard + "/board.xml"));

@@ -18,16 +18,21 @@
 
 class QObject;
 
-namespace Morvanth::Vrn {
-class Settings;
+namespace Morvanth::Common::File {
+class UserSettings;
+}
+
+namespace Morvanth::Vrn::Debugger {
+class BreakpointIcons;
 }
 
 namespace Morvanth::Debugger {
 
-class BreakpointIcons;
 class BreakpointManager;
 class SymbolManager;
 class VariableManager;
+
+using Vrn::Debugger::BreakpointIcons;
 
 using CORE_DEBUG = Device::CORE_DEBUG;
 // The core-debug library's call stack: frameCount frames, frame 0 the innermost; empty: 0 and null.
@@ -66,11 +71,12 @@ public:
     virtual bool isCoreActive(const std::string& in_cCore) = 0;
     // Has api and handle; false.
     virtual bool isCoreAttached(const std::string& in_cCore) = 0;
-    virtual void disconnectDevice(Vrn::Settings* in_pSettings) = 0;
+    virtual void disconnectDevice(Common::File::UserSettings* in_pSettings) = 0;
     virtual uint32_t debuggingOptions() = 0;
-    virtual bool connectDevice(Vrn::Settings* in_pSettings, bool in_bSkipKitVerification, const std::string& in_cKitURI,
-                               const std::string& in_cDeviceURI, const std::string& in_cCoreMapping,
-                               const ELFlist& in_cSymbolFiles, uint32_t in_nOptions, bool in_bAttach) = 0;
+    virtual bool connectDevice(Common::File::UserSettings* in_pSettings, bool in_bSkipKitVerification,
+                               const std::string& in_cKitURI, const std::string& in_cDeviceURI,
+                               const std::string& in_cCoreMapping, const ELFlist& in_cSymbolFiles,
+                               uint32_t in_nOptions, bool in_bAttach) = 0;
     // A shared empty string when absent.
     virtual const std::string& deviceProperty(const std::string& in_cName) = 0;
     // In ascending byte order.

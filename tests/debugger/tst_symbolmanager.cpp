@@ -65,8 +65,10 @@ private slots:
     void storedLists_data();
     void storedLists();
     void restoreRenumbers();
+    void lineTableAndSourceSteps();
 
 private:
+    uint64_t step(bool in_bOver, int* out_pResult = nullptr);
     bool attach(const QString& in_cKit = QString());
     QString deploy(const QString& in_cElf, const QString& in_cSignature = QString());
     QString copyDemo(const QString& in_cFolder, bool in_bSources = true);
@@ -521,6 +523,71 @@ void TestSymbolManager::restoreRenumbers()
     cSettings.setString("settings/symbols/lastBrowse", "/x");
     m_pManager->loadLastBrowse(cSettings, "settings/");
     QCOMPARE(m_pManager->lastSymbolPath(), QString("/x"));
+}
+
+// A source-line step of cpu0 to its end: the program counter it stopped at.
+uint64_t TestSymbolManager::step(bool in_bOver, int* out_pResult)
+{
+    auto* pApi = m_pServices->table("cpu0");
+    void* pHandle = m_pServices->handle("cpu0");
+    const int nResult = in_bOver ? pApi->cd_step_over_source_line(pHandle, 0) : pApi->cd_step_source_line(pHandle, 0);
+    if (out_pResult)
+        *out_pResult = nResult;
+    int nState = 1;
+    for (int i = 0; i < 500 && nState == 1; ++i) {
+        QTest::qWait(5);
+        pApi->cd_get_core_state(pHandle, &nState);
+    }
+    const void* pPc = nullptr;
+    uint64_t nPc = ~0ull;
+    if (pApi->cd_get_program_location(pHandle, &pPc) == 0) {
+        pApi->cd_get_logical_address_value(pPc, 0, &nPc, nullptr);
+        pApi->cd_free_logical_address(pPc);
+    }
+    return nPc;
+}
+
+void TestSymbolManager::lineTableAndSourceSteps()
+{
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", (m_cKit + "/demo/demo.elf").toStdString()));
+    auto* pApi = m_pServices->table("cpu0");
+    void* pHandle = m_pServices->handle("cpu0");
+    const std::string cSource = (m_cKit + "/demo/demo.c").toStdString();
+    struct Case { const char* file; int line; int result; std::vector<uint64_t> addresses; };
+    const Case aCases[] = {{cSource.c_str(), 28, 0, {0x00, 0x1c}}, // several addresses for one line
+                           {cSource.c_str(), 27, 0, {0x00}},       // two lines at one address
+                           {"/src/demo/demo.c", 22, 0, {0x50}},    // by the logical path
+                           {cSource.c_str(), 26, 39, {}},          // a line without code
+                           {"/nowhere/x.c", 5, 38, {}}};
+    for (const Case& cCase : aCases) {
+        Morvanth::Device::LogicalAddressList cList{0, nullptr};
+        QCOMPARE(pApi->cd_get_break_addresses_from_source_location(pHandle, cCase.file, cCase.line, &cList), cCase.result);
+        std::vector<uint64_t> cAddresses;
+        for (uint32_t n = 0; n < cList.count; ++n) {
+            uint64_t nValue = 0;
+            pApi->cd_get_logical_address_value(cList.items[n], 0, &nValue, nullptr);
+            cAddresses.push_back(nValue);
+        }
+        QCOMPARE(cAddresses, cCase.addresses);
+        QCOMPARE(pApi->cd_free_logical_address_list(&cList), 0);
+    }
+
+    // From main's first line: into the next line, over the call, into the call.
+    QCOMPARE(step(false), uint64_t(0x04)); // line 29
+    QCOMPARE(step(true), uint64_t(0x0c));  // over outer(): line 30
+    const void* pAddress = m_pServices->createProgramAddress("cpu0", 0x04);
+    QCOMPARE(pApi->cd_set_program_location(pHandle, pAddress), 0);
+    QVERIFY(m_pServices->freeAddress("cpu0", &pAddress));
+    QCOMPARE(step(false), uint64_t(0x50)); // into outer: line 22
+    QCOMPARE(step(false), uint64_t(0x60)); // into middle: line 17
+    // Outside every unit the library refuses with 41.
+    pAddress = m_pServices->createProgramAddress("cpu0", 0x84);
+    QCOMPARE(pApi->cd_set_program_location(pHandle, pAddress), 0);
+    QVERIFY(m_pServices->freeAddress("cpu0", &pAddress));
+    int nResult = 0;
+    step(true, &nResult);
+    QCOMPARE(nResult, 41);
 }
 
 QTEST_MAIN(TestSymbolManager)

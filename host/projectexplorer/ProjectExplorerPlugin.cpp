@@ -1,5 +1,7 @@
 #include "projectexplorer/ProjectExplorerPlugin.h"
 
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/DeviceManager.h"
 #include "projectexplorer/KitManager.h"
 #include "projectexplorer/Project.h"
@@ -9,7 +11,9 @@
 #include "projectexplorer/ProjectTree.h"
 #include "projectexplorer/ProjectTreeWidgetFactory.h"
 #include "projectexplorer/ProjectWindow.h"
+#include "projectexplorer/RunConfiguration.h"
 #include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
 #include "projectexplorer/TaskHub.h"
 #include "projectexplorer/TaskWindow.h"
 #include "projectexplorer/ToolChainManager.h"
@@ -59,6 +63,11 @@ Project* openProjectOf(const QString& in_cFilePath)
 ProjectExplorerPlugin::ProjectExplorerPlugin()
 {
     g_pInstance = this;
+    qRegisterMetaType<ProjectExplorer::Project*>();
+    qRegisterMetaType<ProjectExplorer::Target*>();
+    qRegisterMetaType<ProjectExplorer::BuildConfiguration*>();
+    qRegisterMetaType<ProjectExplorer::DeployConfiguration*>();
+    qRegisterMetaType<ProjectExplorer::RunConfiguration*>();
 }
 
 ProjectExplorerPlugin::~ProjectExplorerPlugin()

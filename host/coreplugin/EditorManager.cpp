@@ -41,7 +41,10 @@ IEditorFactory* factoryFor(const QString& in_cFileName, Id in_cEditorId)
 
 } // namespace
 
-EditorManager::EditorManager() = default;
+EditorManager::EditorManager()
+{
+    qRegisterMetaType<QList<Core::IEditor*>>();
+}
 
 EditorManager::~EditorManager() = default;
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPlainTextDocumentLayout>
 #include <QSaveFile>
 #include <QTextDocument>
 
@@ -9,6 +10,7 @@ namespace TextEditor {
 
 TextDocument::TextDocument(QObject* in_pParent) : Core::IDocument(in_pParent), m_pDocument(new QTextDocument(this))
 {
+    m_pDocument->setDocumentLayout(new QPlainTextDocumentLayout(m_pDocument));
     setMimeType(QStringLiteral("text/plain"));
     connect(m_pDocument, &QTextDocument::contentsChanged, this, &Core::IDocument::contentsChanged);
     connect(m_pDocument, &QTextDocument::modificationChanged, this, &Core::IDocument::changed);

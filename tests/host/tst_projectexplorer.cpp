@@ -4,6 +4,7 @@
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/ContainerNode.h"
+#include "projectexplorer/IOutputParser.h"
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitInformation.h"
@@ -17,16 +18,24 @@
 #include "projectexplorer/RunConfiguration.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
+#include "projectexplorer/TaskHub.h"
+#include "projectexplorer/TaskWindow.h"
 #include "projectexplorer/ToolChainKitInformation.h"
 #include "projectexplorer/ToolChainManager.h"
 
 #include "coreplugin/ICore.h"
+
+#include "cpptools/CppModelManager.h"
+#include "cpptools/CppToolsPlugin.h"
+
+#include "extensionsystem/PluginManager.h"
 #include "coreplugin/NavigationWidget.h"
 
 #include <QLabel>
 #include <QStandardItem>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace ProjectExplorer;
 using TestProjects::TestProject;
@@ -105,6 +114,8 @@ private slots:
     void sessionKitsAndToolChainsSurviveARestart();
     void nestedNodes();
     void projectTreeViewAndPanels();
+    void outputParserChainFillsTheIssuesPane();
+    void codeModelKeepsProjectInfo();
 
 private:
     QString projectFile(const QString& in_cName, const QStringList& in_cSources = {"main.c"});
@@ -419,6 +430,93 @@ void TestProjectExplorer::projectTreeViewAndPanels()
     QCOMPARE(cWindow.panels()->tabText(0), QStringLiteral("First"));
     QCOMPARE(cWindow.panels()->tabText(1), QStringLiteral("Later"));
     QCOMPARE(qobject_cast<QLabel*>(cWindow.panels()->widget(1))->text(), QStringLiteral("tree"));
+}
+
+namespace {
+
+// Reports "error: <text>" lines as tasks; holds back a task until flushed when the line ends with '\\'.
+class ErrorParser : public IOutputParser
+{
+public:
+    void stdOutput(const QString& in_cLine) override
+    {
+        if (!in_cLine.startsWith(QLatin1String("error: ")))
+            return IOutputParser::stdOutput(in_cLine);
+        const Task cTask(Task::Error, rightTrimmed(in_cLine.mid(7)), Utils::FileName::fromString(m_cFolder + "/main.c"), 3,
+                         Constants::TASK_CATEGORY_COMPILE);
+        m_bFatal = true;
+        emit addTask(cTask, 1);
+    }
+    bool hasFatalErrors() const override { return m_bFatal || IOutputParser::hasFatalErrors(); }
+    void setWorkingDirectory(const QString& in_cFolder) override { m_cFolder = in_cFolder; }
+
+private:
+    QString m_cFolder;
+    bool m_bFatal = false;
+};
+
+} // namespace
+
+void TestProjectExplorer::outputParserChainFillsTheIssuesPane()
+{
+    IOutputParser cTop;
+    auto* pParser = new ErrorParser;
+    cTop.appendOutputParser(new IOutputParser);
+    cTop.appendOutputParser(pParser);
+    QCOMPARE(cTop.childParser()->childParser(), pParser);
+    connect(&cTop, &IOutputParser::addTask, this, [](const Task& in_cTask) { TaskHub::addTask(in_cTask); });
+    cTop.setWorkingDirectory(QStringLiteral("/src"));
+    cTop.stdOutput(QStringLiteral("compiling"));
+    QVERIFY(!cTop.hasFatalErrors());
+    cTop.stdOutput(QStringLiteral("error: no such symbol  \t"));
+    cTop.flush();
+    QVERIFY(cTop.hasFatalErrors());
+
+    auto* pPane = ExtensionSystem::PluginManager::getObject<TaskWindow>();
+    QVERIFY(pPane);
+    QCOMPARE(pPane->displayName(), QStringLiteral("Issues"));
+    auto* pView = qobject_cast<QTreeWidget*>(pPane->outputWidget());
+    QCOMPARE(pView->topLevelItemCount(), 1);
+    QCOMPARE(pView->topLevelItem(0)->text(0), QStringLiteral("no such symbol"));
+    QCOMPARE(pView->topLevelItem(0)->text(1), QStringLiteral("/src/main.c"));
+    QCOMPARE(pView->topLevelItem(0)->text(2), QStringLiteral("3"));
+    TaskHub::addTask(Task::Warning, QStringLiteral("other"), Constants::TASK_CATEGORY_BUILDSYSTEM);
+    TaskHub::clearTasks(Constants::TASK_CATEGORY_COMPILE);
+    QCOMPARE(pView->topLevelItemCount(), 1);
+    pPane->clearContents();
+    QCOMPARE(pView->topLevelItemCount(), 0);
+}
+
+void TestProjectExplorer::codeModelKeepsProjectInfo()
+{
+    CppTools::CppToolsPlugin cPlugin;
+    QString cError;
+    QVERIFY(cPlugin.initialize({}, &cError));
+    CppTools::CppModelManager* pModel = CppTools::CppModelManager::instance();
+    QVERIFY(pModel);
+    Project* pProject = ProjectExplorerPlugin::openProject(projectFile(QStringLiteral("cm.tproj"), {"a.c", "b.c"})).project();
+    TestProjects::writeTestProject(m_pFolder->filePath(QStringLiteral("a.c")), {"int a;"});
+    CppTools::ProjectInfo cInfo(pProject);
+    auto pPart = CppTools::ProjectPart::Ptr::create();
+    pPart->project = pProject;
+    pPart->languageVersion = CppTools::ProjectPart::C11;
+    pPart->toolChainMacros = Macro::toMacros("#define ONE 1\n#undef TWO\nint x;\n#define  EMPTY");
+    for (const QString& cName : {QStringLiteral("a.c"), QStringLiteral("b.c")})
+        pPart->files.append(CppTools::ProjectFile(m_pFolder->filePath(cName), CppTools::ProjectFile::CSource));
+    pPart->updateLanguageFeatures();
+    cInfo.appendProjectPart(pPart);
+    QCOMPARE(pPart->toolChainMacros, Macros({Macro("ONE", "1"), Macro("TWO", MacroType::Undefine), Macro("EMPTY")}));
+    QVERIFY(pPart->languageFeatures.c99Enabled && !pPart->languageFeatures.cxxEnabled);
+
+    QFutureInterface<void> cCaller;
+    QFuture<void> cUpdate = pModel->updateProjectInfo(cCaller, cInfo);
+    cUpdate.waitForFinished();
+    QVERIFY(cUpdate.isFinished() && !cUpdate.isCanceled());
+    QCOMPARE(pModel->projectInfo(pProject).projectParts().size(), 1);
+    QCOMPARE(pModel->indexedFiles(), QSet<QString>{m_pFolder->filePath(QStringLiteral("a.c"))});
+
+    SessionManager::removeProject(pProject);
+    QVERIFY(pModel->projectInfos().isEmpty());
 }
 
 HOST_GUI_TEST_MAIN(TestProjectExplorer)

@@ -267,39 +267,35 @@ void SessionManager::setActiveTarget(Project* in_pProject, Target* in_pTarget, S
 void SessionManager::setActiveBuildConfiguration(Target* in_pTarget, BuildConfiguration* in_pConfiguration,
                                                  SetActive in_nCascade)
 {
-    if (!in_pTarget)
-        return;
-    in_pTarget->setActiveBuildConfiguration(in_pConfiguration);
-    if (!in_pConfiguration || in_nCascade != SetActive::Cascade || !projectConfigurationCascading() || loadingSession())
-        return;
-    for (Project* pOther : projects()) {
-        Target* pTarget = pOther->activeTarget();
-        if (pOther == in_pTarget->project() || !pTarget || pTarget->kit() != in_pTarget->kit())
-            continue;
-        for (BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
-            if (pConfiguration->displayName() == in_pConfiguration->displayName()) {
-                pTarget->setActiveBuildConfiguration(pConfiguration);
-                break;
-            }
-        }
-    }
+    setActiveConfiguration(in_pTarget, in_pConfiguration, in_nCascade, &Target::buildConfigurations,
+                           &Target::setActiveBuildConfiguration);
 }
 
 void SessionManager::setActiveDeployConfiguration(Target* in_pTarget, DeployConfiguration* in_pConfiguration,
                                                   SetActive in_nCascade)
 {
+    setActiveConfiguration(in_pTarget, in_pConfiguration, in_nCascade, &Target::deployConfigurations,
+                           &Target::setActiveDeployConfiguration);
+}
+
+// Cascading makes the namesake active in every other project whose active target has the same kit.
+template <class Configuration>
+void SessionManager::setActiveConfiguration(Target* in_pTarget, Configuration* in_pConfiguration, SetActive in_nCascade,
+                                            QList<Configuration*> (Target::*in_pList)() const,
+                                            void (Target::*in_pSetActive)(Configuration*))
+{
     if (!in_pTarget)
         return;
-    in_pTarget->setActiveDeployConfiguration(in_pConfiguration);
+    (in_pTarget->*in_pSetActive)(in_pConfiguration);
     if (!in_pConfiguration || in_nCascade != SetActive::Cascade || !projectConfigurationCascading() || loadingSession())
         return;
     for (Project* pOther : projects()) {
         Target* pTarget = pOther->activeTarget();
         if (pOther == in_pTarget->project() || !pTarget || pTarget->kit() != in_pTarget->kit())
             continue;
-        for (DeployConfiguration* pConfiguration : pTarget->deployConfigurations()) {
+        for (Configuration* pConfiguration : (pTarget->*in_pList)()) {
             if (pConfiguration->displayName() == in_pConfiguration->displayName()) {
-                pTarget->setActiveDeployConfiguration(pConfiguration);
+                (pTarget->*in_pSetActive)(pConfiguration);
                 break;
             }
         }

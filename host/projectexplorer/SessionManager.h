@@ -93,6 +93,10 @@ private:
     bool dependsOn(const QString& in_cProject, const QString& in_cDependency) const;
     void appendWithDependencies(const QString& in_cProject, QStringList& io_cOrder) const;
     void restoreSession(const QVariantMap& in_cData);
+    template <class Configuration>
+    static void setActiveConfiguration(Target* in_pTarget, Configuration* in_pConfiguration, SetActive in_nCascade,
+                                       QList<Configuration*> (Target::*in_pList)() const,
+                                       void (Target::*in_pSetActive)(Configuration*));
 
     QList<Project*> m_cProjects;
     Project* m_pStartupProject = nullptr;

@@ -1,5 +1,7 @@
 #include "extensionsystem/PluginSpec.h"
 
+#include "utils/MimeDatabase.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPluginLoader>
@@ -235,7 +237,16 @@ bool PluginSpec::loadLibrary()
         return setError(QStringLiteral("Plug-in %1 does not provide an ExtensionSystem::IPlugin object.").arg(m_cName));
     }
     m_nState = Loaded;
+    registerMimeTypes();
     return true;
+}
+
+// The plug-in's MIME types join the IDE's database when the plug-in is loaded, before it initializes.
+void PluginSpec::registerMimeTypes()
+{
+    QString cError;
+    if (!m_cMimeTypes.trimmed().isEmpty() && !Utils::MimeDatabase::addMimeTypes(m_cMimeTypes, &cError))
+        qWarning("Plug-in %s: %s", qPrintable(m_cName), qPrintable(cError));
 }
 
 bool PluginSpec::initializePlugin(const QStringList& in_cArguments)
@@ -254,6 +265,22 @@ void PluginSpec::initializeExtensions()
 {
     m_pPlugin->extensionsInitialized();
     m_nState = Running;
+}
+
+void PluginSpec::delayedInitialize()
+{
+    if (m_nState == Running && m_pPlugin)
+        m_pPlugin->delayedInitialize();
+}
+
+bool PluginSpec::isEnabledWarnings() const
+{
+    return m_bEnabledWarnings;
+}
+
+void PluginSpec::setEnabledWarnings(bool in_bEnabled)
+{
+    m_bEnabledWarnings = in_bEnabled;
 }
 
 IPlugin::ShutdownFlag PluginSpec::stop()

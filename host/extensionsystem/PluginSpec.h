@@ -33,6 +33,9 @@ public:
     QString mimeTypes() const;
     QString filePath() const;
     bool isBuiltIn() const;
+    // Whether the plug-in's warnings are shown; off unless switched on.
+    bool isEnabledWarnings() const;
+    void setEnabledWarnings(bool in_bEnabled);
 
     State state() const;
     bool hasError() const;
@@ -50,8 +53,10 @@ private:
     bool resolveDependencies(const QVector<PluginSpec*>& in_cSpecs);
     QVector<PluginSpec*> dependencySpecs(bool in_bRequiredOnly) const;
     bool loadLibrary();
+    void registerMimeTypes();
     bool initializePlugin(const QStringList& in_cArguments);
     void initializeExtensions();
+    void delayedInitialize();
     IPlugin::ShutdownFlag stop();
     void kill();
     // Keeps the first error only and returns false.
@@ -68,6 +73,7 @@ private:
     QVector<PluginDependency> m_cDependencies;
     QVector<QPair<PluginSpec*, bool>> m_cDependencySpecs; // resolved spec, required
     bool m_bBuiltIn = false;
+    bool m_bEnabledWarnings = false;
     State m_nState = Invalid;
     QString m_cErrorString;
     std::unique_ptr<QPluginLoader> m_pLoader;

@@ -5,6 +5,8 @@
 
 #include "extensionsystem/PluginManager.h"
 
+#include "utils/MimeDatabase.h"
+
 using ExtensionSystem::PluginDependency;
 using ExtensionSystem::PluginManager;
 using ExtensionSystem::PluginSpec;
@@ -43,6 +45,9 @@ private slots:
     void refusedPlugins_data();
     void refusedPlugins();
     void phasesInDependencyOrder();
+    void delayedInitializeLaterInTheSameOrder();
+    void mimeTypesOfPluginsRegistered_data();
+    void mimeTypesOfPluginsRegistered();
     void pluginUsedTheHost();
     void shutdownInReverseOrderWaitsForAsynchronous();
 };
@@ -165,6 +170,35 @@ void TestPluginManager::phasesInDependencyOrder()
                                    "HostTestFailing.initialize", "HostTestDependent.extensionsInitialized",
                                    "HostTestGood.extensionsInitialized"}));
     QCOMPARE(spec(QStringLiteral("HostTestDependent"))->state(), PluginSpec::Running);
+}
+
+void TestPluginManager::delayedInitializeLaterInTheSameOrder()
+{
+    QSignalSpy cDone(PluginManager::instance(), &PluginManager::initializationDone);
+    QVERIFY(cDone.wait());
+    QCOMPARE(calls().mid(5), QStringList({"HostTestDependent.delayedInitialize", "HostTestGood.delayedInitialize"}));
+}
+
+// The declared patterns win over the system's; among them the higher weight, then the longer pattern.
+void TestPluginManager::mimeTypesOfPluginsRegistered_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("higher weight") << "a.htp" << "text/x-hosttest-any";
+    QTest::newRow("same weight, longer pattern") << "b.hlong" << "text/x-hosttest-long";
+    QTest::newRow("declared over the system's") << "c.hpp" << "text/x-hosttest-any";
+    QTest::newRow("the system's") << "d.png" << "image/png";
+}
+
+void TestPluginManager::mimeTypesOfPluginsRegistered()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, type);
+    QCOMPARE(Utils::mimeTypeForFile(file).name(), type);
+    const Utils::MimeType cProject = Utils::mimeTypeForName(QStringLiteral("text/x-hosttest-project"));
+    QCOMPARE(cProject.comment(), QStringLiteral("Host Test Project"));
+    QCOMPARE(cProject.preferredSuffix(), QStringLiteral("htp"));
+    QVERIFY(Utils::mimeTypeForName(QStringLiteral("text/x-hosttest-any")).inherits(QStringLiteral("text/plain")));
 }
 
 void TestPluginManager::pluginUsedTheHost()

@@ -2,8 +2,7 @@
 #include "vrn/projects/MessageDialog.h"
 
 #include "DialogAnswerer.h"
-#include "KitModelFixture.h"
-#include "config/DevkitFunctions.h"
+#include "InstalledKits.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
@@ -19,21 +18,9 @@
 using Morvanth::Config::Configurations;
 using Morvanth::Vrn::Projects::KitSelectDialog;
 using Morvanth::Vrn::Projects::MessageDialog;
-namespace Maker = Sim::KitMaker;
+using InstalledKits::g_cFamily;
 
 namespace {
-
-const std::string s_cFamily = "kitres://{family}";
-
-struct Draft
-{
-    const char* folder;
-    const char* uuid;
-    const char* name;
-    const char* target;
-    const char* build;
-    const char* devkit;
-};
 
 QStringList rows(const QListWidget* in_pList, int in_nRole)
 {
@@ -65,42 +52,16 @@ private:
     QTemporaryDir m_cDir;
 };
 
-// Installed kits: "{Family}" for amd64 and x86 with one build, the x86 one again with another build, a kit
-// of another group, and one that is not compatible (so not usable).
 void TestProjectDialogs::initTestCase()
 {
     Morvanth::Vrn::Plugin::registerResources();
     QVERIFY(m_cDir.isValid());
-    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cDir.filePath("registry.json")));
-    const Draft cDrafts[] = {
-        {"a64", "{A64}", "Alpha <b>64</b>", "amd64", "77", "{Family}"},
-        {"a32", "{A32}", "Alpha 32", "x86", "77", "{Family}"},
-        {"old32", "{Old32}", "Alpha 32 old", "x86", "76", "{Family}"},
-        {"other", "{Other}", "Other", "x86", "77", "{Other}"},
-        {"alien", "{Alien}", "Alien", "amd64", "77", "{Family}"},
-    };
-    for (const Draft& cDraft : cDrafts) {
-        KitModelFixture::KitDraft cKit;
-        cKit.uuid = cDraft.uuid;
-        cKit.name = cDraft.name;
-        cKit.target = cDraft.target;
-        if (QByteArray(cDraft.folder) == "alien")
-            cKit.compatibility = "{99999999-0000-4000-8000-000000000001}";
-        Maker::Identity cIdentity = KitModelFixture::identity(cKit);
-        cIdentity.build = cDraft.build;
-        cIdentity.devkit = cDraft.devkit;
-        const std::string cFolder = m_cDir.filePath(cDraft.folder).toStdString();
-        QVERIFY(Maker::writeKit(cFolder, Maker::simpleKit(cIdentity)));
-        QCOMPARE(dk_add_kit(cFolder.c_str()), int(DK_OK));
-    }
-    QCOMPARE(Configurations::instance()->configure("db.xml", KitModelFixture::kCompatibility, true), int(DK_OK));
-    QCOMPARE(Configurations::instance()->kits(false).size(), std::size_t(4));
+    InstalledKits::install(m_cDir);
 }
 
 void TestProjectDialogs::cleanupTestCase()
 {
-    Configurations::release();
-    qunsetenv("ZELK_REGISTRY_FILE");
+    InstalledKits::uninstall();
 }
 
 void TestProjectDialogs::messageSections_data()
@@ -150,7 +111,7 @@ void TestProjectDialogs::kitList_data()
     QTest::addColumn<QStringList>("kits");
     QTest::newRow("all groups: x86 build of a kit also installed for amd64 left out")
         << "" << QStringList{"kitres://{a64}", "kitres://{old32}", "kitres://{other}"};
-    QTest::newRow("one group") << QString::fromStdString(s_cFamily)
+    QTest::newRow("one group") << QString::fromStdString(g_cFamily)
                                << QStringList{"kitres://{a64}", "kitres://{old32}"};
     QTest::newRow("group of another case") << "kitres://{FAMILY}" << QStringList();
     QTest::newRow("unknown group") << "kitres://{none}" << QStringList();
@@ -184,7 +145,7 @@ void TestProjectDialogs::notesAndPreselection_data()
     QTest::newRow("no group") << "" << true << "note" << "";
     QTest::newRow("group with warning") << "kitres://{other}" << true << "warning save" << "";
     QTest::newRow("one kit, warning hidden") << "kitres://{other}" << false << "save" << "kitres://{other}";
-    QTest::newRow("two kits, warning hidden") << QString::fromStdString(s_cFamily) << false << "save" << "";
+    QTest::newRow("two kits, warning hidden") << QString::fromStdString(g_cFamily) << false << "save" << "";
 }
 
 void TestProjectDialogs::notesAndPreselection()
@@ -226,7 +187,7 @@ void TestProjectDialogs::choiceThroughTheDialog()
     QFETCH(int, row);
     QFETCH(bool, save);
     QFETCH(QString, answer);
-    KitSelectDialog cDialog(nullptr, s_cFamily);
+    KitSelectDialog cDialog(nullptr, g_cFamily);
     const QStringList cKits = rows(cDialog.findChild<QListWidget*>("listWidget"), Qt::UserRole);
     TestSupport::DialogAnswerer cDialogs;
     cDialogs.run([&](QWidget* in_pDialog) {

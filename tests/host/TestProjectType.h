@@ -8,7 +8,9 @@
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/DeployConfigurationFactory.h"
 #include "projectexplorer/FileNode.h"
+#include "projectexplorer/KitManager.h"
 #include "projectexplorer/Project.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/ProjectNode.h"
 #include "projectexplorer/RunConfiguration.h"
@@ -19,6 +21,10 @@
 #include "utils/MimeDatabase.h"
 
 #include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
 
 namespace TestProjects {
 
@@ -175,5 +181,40 @@ inline QString writeTestProject(const QString& in_cPath, const QStringList& in_c
     cFile.write(in_cSources.join(QLatin1Char('\n')).toUtf8());
     return in_cPath;
 }
+
+// The project explorer module as the IDE runs it: created, initialized, kits and session restored.
+class ExplorerFixture
+{
+public:
+    ExplorerFixture() { start(); }
+    ~ExplorerFixture() { stop(); }
+
+    void start()
+    {
+        m_pPlugin = std::make_unique<ProjectExplorer::ProjectExplorerPlugin>();
+        QString cError;
+        QVERIFY(m_pPlugin->initialize({}, &cError));
+        QSignalSpy cLoaded(ProjectExplorer::KitManager::instance(), &ProjectExplorer::KitManager::kitsLoaded);
+        m_pPlugin->extensionsInitialized();
+        QVERIFY(cLoaded.wait());
+    }
+
+    void stop()
+    {
+        if (!m_pPlugin)
+            return;
+        m_pPlugin->aboutToShutdown();
+        m_pPlugin.reset();
+    }
+
+    void restart()
+    {
+        stop();
+        start();
+    }
+
+private:
+    std::unique_ptr<ProjectExplorer::ProjectExplorerPlugin> m_pPlugin;
+};
 
 } // namespace TestProjects

@@ -38,44 +38,10 @@
 #include <QTreeWidget>
 
 using namespace ProjectExplorer;
+using TestProjects::ExplorerFixture;
 using TestProjects::TestProject;
 
 namespace {
-
-// The project explorer module as the IDE runs it: created, initialized, kits and session restored.
-class ExplorerFixture
-{
-public:
-    ExplorerFixture() { start(); }
-    ~ExplorerFixture() { stop(); }
-
-    void start()
-    {
-        m_pPlugin = std::make_unique<ProjectExplorerPlugin>();
-        QString cError;
-        QVERIFY(m_pPlugin->initialize({}, &cError));
-        QSignalSpy cLoaded(KitManager::instance(), &KitManager::kitsLoaded);
-        m_pPlugin->extensionsInitialized();
-        QVERIFY(cLoaded.wait());
-    }
-
-    void stop()
-    {
-        if (!m_pPlugin)
-            return;
-        m_pPlugin->aboutToShutdown();
-        m_pPlugin.reset();
-    }
-
-    void restart()
-    {
-        stop();
-        start();
-    }
-
-private:
-    std::unique_ptr<ProjectExplorerPlugin> m_pPlugin;
-};
 
 Kit* registerKit(const QString& in_cName)
 {

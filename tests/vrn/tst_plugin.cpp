@@ -7,8 +7,10 @@
 #include "config/DevkitFunctions.h"
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/IOptionsPage.h"
+#include "coreplugin/MessageManager.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
+#include "platform/Registry.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/SettingsPage.h"
@@ -143,6 +145,7 @@ private slots:
     void destroyWithoutShutdown();
     void shutdownEndsChangeDetection();
     void folderChangesGiveOneReload();
+    void damagedRegistryReportedOnce();
 };
 
 void TestPlugin::cleanup()
@@ -371,6 +374,38 @@ void TestPlugin::folderChangesGiveOneReload()
     QVERIFY(!cTrace.lines(QStringLiteral("Plugin::onDirectoryChanged()")).isEmpty());
     QCOMPARE(cTrace.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).size(), 1);
     QCOMPARE(cPlugin.watchedKitFolders(), QStringList(kitFolder()));
+}
+
+// A damaged registry store is reported once in General Messages and left as it is; the IDE runs on without
+// installed kits and makes its registry watch once the store has been moved aside.
+void TestPlugin::damagedRegistryReportedOnce()
+{
+    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                  QStringLiteral("One")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    QFile cStore(registryFile());
+    QVERIFY(cStore.open(QIODevice::ReadWrite));
+    QVERIFY(cStore.resize(cStore.size() / 2));
+    cStore.close();
+    const QString cCopy = Platform::Registry::damagedStoreCopy(registryFile());
+    const QString cMessage = QStringLiteral("No installed SDKs are listed. ")
+                             + Platform::Registry::damagedStoreMessage(registryFile());
+    const int nBefore = Core::MessageManager::messages().size();
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    cPlugin.onKitsLoaded();
+    cPlugin.onTimerCheckWatch();
+    QCOMPARE(Core::MessageManager::messages().mid(nBefore), QStringList(cMessage));
+    QVERIFY(Configurations::instance()->kits(true).empty());
+    QCOMPARE(cPlugin.kitWatch(), std::intptr_t(-1));
+    QVERIFY(!QFileInfo::exists(cCopy));
+
+    QVERIFY(QFile::rename(registryFile(), cCopy));
+    cPlugin.onTimerCheckWatch();
+    QVERIFY(cPlugin.kitWatch() != -1);
+    QCOMPARE(Core::MessageManager::messages().size(), nBefore + 1);
+    QVERIFY(QFile::remove(cCopy));
+    cPlugin.aboutToShutdown();
 }
 
 // The sandbox holds the configuration folder, the registry and, through the user folders file, the documents

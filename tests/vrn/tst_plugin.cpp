@@ -14,6 +14,7 @@
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/SettingsPage.h"
+#include "vrn/plugin/Splash.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -132,6 +133,7 @@ class TestPlugin : public QObject
 
 private slots:
     void cleanup();
+    void splashDrawsEmbeddedUprightFaces();
     void instance();
     void identityAndSwitches_data();
     void identityAndSwitches();
@@ -155,6 +157,29 @@ void TestPlugin::cleanup()
     debugLogEnabled = false;
     QFile::remove(registryFile());
     QDir(kitFolder()).removeRecursively();
+}
+
+// The splash paints at once; the fonts it then matches are the embedded upright faces, not fallbacks. Runs
+// first, before any other test has registered the fonts.
+void TestPlugin::splashDrawsEmbeddedUprightFaces()
+{
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    const struct
+    {
+        QFont font;
+        QString family;
+        QString style;
+    } aCases[] = {{Morvanth::Vrn::Plugin::Splash::baseFont(12), "Tarnwick Fleem", "Thin"},
+                  {Morvanth::Vrn::Plugin::Splash::baseFont(10), "Tarnwick Fleem", "Thin"},
+                  {Morvanth::Vrn::Plugin::Splash::titleFont(36), "Tarnwick Next", "Regular"}};
+    for (const auto& cCase : aCases) {
+        const QFontInfo cUsed(cCase.font);
+        QCOMPARE(cUsed.family(), cCase.family);
+        QCOMPARE(cUsed.styleName(), cCase.style);
+        QVERIFY(!cUsed.italic());
+    }
+    cPlugin.aboutToShutdown();
 }
 
 // A new plug-in object replaces (deletes) the current one.
@@ -223,10 +248,18 @@ void TestPlugin::identityBelongsToInitializedPlugin()
 
 void TestPlugin::fontsAndHelp()
 {
-    const int nFirst = firstFreeFontId();
+    int nRegistered = 0;
+    {
+        Plugin cFirst;
+        cFirst.initialize({}, nullptr);
+        // All six embedded fonts are registered, once per process.
+        QCOMPARE(Morvanth::Vrn::Plugin::Splash::addFonts(), 6);
+        nRegistered = firstFreeFontId();
+        QVERIFY(nRegistered >= 6);
+    }
     Plugin cPlugin;
     cPlugin.initialize({}, nullptr);
-    QCOMPARE(firstFreeFontId(), nFirst + 6);
+    QCOMPARE(firstFreeFontId(), nRegistered);
     QVERIFY(Core::HelpManager::registeredDocumentation().contains(QCoreApplication::applicationDirPath()
                                                                    + QStringLiteral("/ide.qch")));
 }

@@ -5,6 +5,13 @@
 
 #include "device/CoreDebug.h"
 
+#include <functional>
+
+namespace Sim {
+class CoreDebugLibrary;
+class CoreConnection;
+}
+
 #define SIM_VISIBILITY_Required __attribute__((visibility("default")))
 #ifdef SIM_MINIMAL
 #define SIM_VISIBILITY_Optional __attribute__((visibility("hidden")))
@@ -24,3 +31,9 @@ MORVANTH_CORE_DEBUG_FUNCTIONS(SIM_DECLARE, SIM_DECLARE_ALT)
 
 // A function not written yet answers 90 ("this function is not implemented").
 int simPendingFunction(const char* in_pName);
+
+// Counts the call and answers an injected result, else does the work.
+int simCall(const char* in_pName, const std::function<int(Sim::CoreDebugLibrary&)>& in_cWork);
+// The same for work on the session's connection (44 unknown session, 16 not connected).
+int simConnectionCall(const char* in_pName, void* in_pHandle,
+                      const std::function<int(Sim::CoreDebugLibrary&, Sim::CoreConnection&)>& in_cWork);

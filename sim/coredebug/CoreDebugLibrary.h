@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreConnection.h"
 #include "FaultTable.h"
 #include "Ledger.h"
 
@@ -13,6 +14,7 @@ namespace Sim {
 struct CoreSession
 {
     int access = -1; // cd_access_set: 0 kit checksums verified, 1 not; -1 not set
+    std::unique_ptr<CoreConnection> connection;
 };
 
 // The state of the loaded core-debug library: its sessions, injected faults and handed-out objects.
@@ -30,11 +32,20 @@ public:
     // -1 for an unknown handle.
     int access(void* in_pHandle) const;
 
+    int connect(void* in_pHandle, const char* in_pUri);
+    int disconnect(void* in_pHandle);
+    // The connection of a session; null with the last error set (44 unknown session, 16 not connected
+    // or lost) naming in_pFunction.
+    CoreConnection* connection(void* in_pHandle, const char* in_pFunction);
+    // The connection of a session that is still open and connected, or null.
+    CoreConnection* liveConnection(const void* in_pHandle);
+
 private:
     CoreDebugLibrary() = default;
 
     mutable std::mutex m_cMutex;
     std::map<const void*, std::unique_ptr<CoreSession>> m_cSessions;
+    std::map<std::string, const void*> m_cCores; // connected core URI -> session
     FaultTable m_cFaults;
     Ledger m_cLedger;
 };

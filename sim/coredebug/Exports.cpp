@@ -19,7 +19,12 @@ struct LoadCounter
     LoadCounter() { sim_counter_add(SIM_LIBRARY_NAME ".loads", 1); }
 } s_cLoadCounter;
 
-int call(const char* in_pName, const std::function<int(Sim::CoreDebugLibrary&)>& in_cWork)
+} // namespace
+
+} // namespace Device
+} // namespace Morvanth
+
+int simCall(const char* in_pName, const std::function<int(Sim::CoreDebugLibrary&)>& in_cWork)
 {
     Sim::CoreDebugLibrary& cLibrary = Sim::CoreDebugLibrary::instance();
     const int nInjected = cLibrary.faults().take(in_pName);
@@ -28,21 +33,31 @@ int call(const char* in_pName, const std::function<int(Sim::CoreDebugLibrary&)>&
     return in_cWork(cLibrary);
 }
 
-} // namespace
+int simConnectionCall(const char* in_pName, void* in_pHandle,
+                      const std::function<int(Sim::CoreDebugLibrary&, Sim::CoreConnection&)>& in_cWork)
+{
+    return simCall(in_pName, [&](Sim::CoreDebugLibrary& in_cLibrary) {
+        Sim::CoreConnection* pConnection = in_cLibrary.connection(in_pHandle, in_pName);
+        return pConnection ? in_cWork(in_cLibrary, *pConnection) : Sim::LastError::code();
+    });
+}
+
+namespace Morvanth {
+namespace Device {
 
 int cd_open(void** in_pHandle)
 {
-    return call(__func__, [&](Sim::CoreDebugLibrary& in_cLibrary) { return in_cLibrary.open(in_pHandle); });
+    return simCall(__func__, [&](Sim::CoreDebugLibrary& in_cLibrary) { return in_cLibrary.open(in_pHandle); });
 }
 
 int cd_access_set(void* in_pHandle, int in_nMode)
 {
-    return call(__func__, [&](Sim::CoreDebugLibrary& in_cLibrary) { return in_cLibrary.setAccess(in_pHandle, in_nMode); });
+    return simCall(__func__, [&](Sim::CoreDebugLibrary& in_cLibrary) { return in_cLibrary.setAccess(in_pHandle, in_nMode); });
 }
 
 int cd_close(void* in_pHandle)
 {
-    return call(__func__, [&](Sim::CoreDebugLibrary& in_cLibrary) { return in_cLibrary.close(in_pHandle); });
+    return simCall(__func__, [&](Sim::CoreDebugLibrary& in_cLibrary) { return in_cLibrary.close(in_pHandle); });
 }
 
 int cd_get_last_error(const char** in_pText)
@@ -85,4 +100,22 @@ long sim_load_count()
 int sim_session_access(void* in_pHandle)
 {
     return Sim::CoreDebugLibrary::instance().access(in_pHandle);
+}
+
+int sim_fail_steps(void* in_pHandle, int in_nCount)
+{
+    Sim::CoreConnection* pConnection = Sim::CoreDebugLibrary::instance().liveConnection(in_pHandle);
+    if (!pConnection)
+        return -1;
+    pConnection->runner().failSteps(in_nCount);
+    return 0;
+}
+
+int sim_lose_connection(void* in_pHandle)
+{
+    Sim::CoreConnection* pConnection = Sim::CoreDebugLibrary::instance().liveConnection(in_pHandle);
+    if (!pConnection)
+        return -1;
+    pConnection->runner().loseConnection();
+    return 0;
 }

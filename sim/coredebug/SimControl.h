@@ -15,3 +15,8 @@ SIM_CONTROL_EXPORT long sim_outstanding(const char* in_pKind);
 SIM_CONTROL_EXPORT long sim_load_count();
 // The access mode cd_access_set gave a session: 0, 1, or -1 (not set or no such session).
 SIM_CONTROL_EXPORT int sim_session_access(void* in_pHandle);
+// The next count step operations of a connected session time out (status 3, last error 50) instead of
+// executing. -1 without a connection.
+SIM_CONTROL_EXPORT int sim_fail_steps(void* in_pHandle, int in_nCount);
+// The session's core connection is lost: run control reports kind 1, state 7, and later calls answer 16.
+SIM_CONTROL_EXPORT int sim_lose_connection(void* in_pHandle);

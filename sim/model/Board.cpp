@@ -4,6 +4,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Sim {
@@ -100,6 +101,14 @@ int Board::controlState(const Core& in_cCore)
     return in_cCore.control ? 0 : 4;
 }
 
+int Board::coreIndex(const std::string& in_cName) const
+{
+    for (size_t i = 0; i < cores.size(); ++i)
+        if (cores[i].name == in_cName)
+            return int(i);
+    return -1;
+}
+
 void Board::readDescription(const tinyxml2::XMLElement* in_pBoard)
 {
     name = in_pBoard->Attribute("name") ? in_pBoard->Attribute("name") : "";
@@ -114,6 +123,11 @@ void Board::readDescription(const tinyxml2::XMLElement* in_pBoard)
     const tinyxml2::XMLElement* pOptions = in_pBoard->FirstChildElement("options");
     supported = number(pOptions, "supported");
     defaults = number(pOptions, "defaults");
+    const tinyxml2::XMLElement* pSlots = in_pBoard->FirstChildElement("breakpoints");
+    programSlots = pSlots && pSlots->Attribute("program") ? number(pSlots, "program") : programSlots;
+    dataSlots = pSlots && pSlots->Attribute("data") ? number(pSlots, "data") : dataSlots;
+    rate = in_pBoard->Attribute("rate") ? std::max(1u, number(in_pBoard, "rate")) : rate;
+    memory.read(in_pBoard);
     cores.clear();
     for (const tinyxml2::XMLElement* pCore = in_pBoard->FirstChildElement("core"); pCore;
          pCore = pCore->NextSiblingElement("core")) {
@@ -138,6 +152,11 @@ void Board::writeDescription(tinyxml2::XMLElement* in_pBoard) const
     tinyxml2::XMLElement* pOptions = in_pBoard->InsertNewChildElement("options");
     pOptions->SetAttribute("supported", supported);
     pOptions->SetAttribute("defaults", defaults);
+    in_pBoard->SetAttribute("rate", rate);
+    tinyxml2::XMLElement* pSlots = in_pBoard->InsertNewChildElement("breakpoints");
+    pSlots->SetAttribute("program", programSlots);
+    pSlots->SetAttribute("data", dataSlots);
+    memory.write(in_pBoard);
     for (const Core& cCore : cores) {
         tinyxml2::XMLElement* pCore = in_pBoard->InsertNewChildElement("core");
         pCore->SetAttribute("name", cCore.name.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core.h"
+#include "MemoryLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,11 @@ struct Board
     bool lockKnown = true;
     uint32_t supported = 0; // 0: derived from the description
     uint32_t defaults = 0;
+    // Execution: hardware breakpoint slots per core, instructions per second of a running core, memory.
+    uint32_t programSlots = 4;
+    uint32_t dataSlots = 2;
+    uint32_t rate = 1000000;
+    MemoryLayout memory = MemoryLayout::standard();
 
     // State.
     bool locked = false;
@@ -42,6 +48,8 @@ struct Board
     // The device-control state of a core (0 attachable, 1 unpowered, 2 suspended, 3 asleep,
     // 4 attachable without run control).
     static int controlState(const Core& in_cCore);
+    // The index of a core, -1 when the board has no core of that name.
+    int coreIndex(const std::string& in_cName) const;
 
     void readDescription(const tinyxml2::XMLElement* in_pBoard);
     void writeDescription(tinyxml2::XMLElement* in_pBoard) const;

@@ -117,14 +117,16 @@ void TestCoreDebug::pendingFunctions()
 {
     void* pHandle = nullptr;
     QCOMPARE(m_pOpen(&pHandle), 0);
-    auto pConnect = resolve<cd_connect_fn>(m_cLibrary, "cd_connect");
-    auto pRun = resolve<cd_run_fn>(m_cLibrary, "cd_run");
+    auto pAddSymbols = resolve<cd_add_symbol_file_fn>(m_cLibrary, "cd_add_symbol_file");
+    auto pGlobals = resolve<cd_get_globals_fn>(m_cLibrary, "cd_get_globals");
     auto pQualifiers = resolve<cd_get_type_cv_qualifiers_fn>(m_cLibrary, "cd_get_type_cv_qualifiers");
-    QCOMPARE(pConnect(pHandle, "device://sim/dual/cpu0"), int(CD_ERR_NOT_IMPLEMENTED));
+    uint64_t nSymbols = 0;
+    QCOMPARE(pAddSymbols("app.elf", pHandle, &nSymbols), int(CD_ERR_NOT_IMPLEMENTED));
     const char* pText = nullptr;
     QCOMPARE(m_pLastError(&pText), int(CD_ERR_NOT_IMPLEMENTED));
-    QVERIFY(QByteArray(pText).startsWith("cd_connect:"));
-    QCOMPARE(pRun(pHandle), int(CD_ERR_NOT_IMPLEMENTED));
+    QVERIFY(QByteArray(pText).startsWith("cd_add_symbol_file:"));
+    VariableHandleList cGlobals{};
+    QCOMPARE(pGlobals(pHandle, &cGlobals), int(CD_ERR_NOT_IMPLEMENTED));
     uint32_t nQualifiers = 0;
     QCOMPARE(pQualifiers(1, &nQualifiers), int(CD_ERR_NOT_IMPLEMENTED));
     QCOMPARE(m_pClose(pHandle), 0);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CoreRunner.h"
+#include "device/CoreDebug.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Sim {
+
+class Ledger;
+
+// The connection of a core-debug session to one core of a board: the core's runner (loaded from the
+// board's flash image), the address space descriptors and the memory map, which stay the library's.
+class CoreConnection
+{
+public:
+    // 15 for a URI that names no core of a board in the boards folder.
+    static int open(const std::string& in_cUri, Ledger& in_cLedger, std::unique_ptr<CoreConnection>& in_cConnection);
+    // Ends the runner's thread: no callback follows.
+    ~CoreConnection();
+
+    const std::string& uri() const;
+    CoreRunner& runner();
+    const Morvanth::Device::AddressSpace* spaces() const;
+    uint32_t spaceCount() const;
+    // Reads the board description again and rebuilds the memory map.
+    bool loadMemoryMap(std::string* in_pError);
+    const Morvanth::Device::MemoryMap& memoryMap() const;
+    bool ownsMemoryMap(const Morvanth::Device::MemoryMap& in_cMap) const;
+
+    // Null in_pCallback ends the reports.
+    void setCallback(void* in_pContext, Morvanth::Device::RunControlCallback in_pCallback);
+
+private:
+    CoreConnection(const std::string& in_cUri, const std::string& in_cFolder, const std::string& in_cBoard,
+                   Ledger& in_cLedger);
+    void buildMemoryMap(const MemoryLayout& in_cLayout);
+    void clearMemoryMap();
+
+    std::string m_cUri;
+    std::string m_cFolder; // the boards folder
+    std::string m_cBoard;
+    Ledger& m_cLedger;
+    std::unique_ptr<CoreRunner> m_pRunner;
+    std::vector<std::string> m_cNames; // of the regions
+    std::vector<std::string> m_cSpaceNames;
+    std::vector<Morvanth::Device::AddressSpace> m_cSpaces;
+    std::vector<std::vector<Morvanth::Device::MemoryMapRegion>> m_cRegions;
+    std::vector<Morvanth::Device::MemoryMapBlock> m_cBlocks;
+    Morvanth::Device::MemoryMap m_cMap{};
+};
+
+} // namespace Sim

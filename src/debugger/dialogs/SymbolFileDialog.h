@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+
+namespace Morvanth::Debugger {
+
+// Modal dialog in which the user names one symbol file and the core it belongs to.
+class SymbolFileDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SymbolFileDialog(QWidget* in_pParent = nullptr);
+
+    // Where browsing starts while the path field is empty.
+    void setDirectory(const QString& in_cFolder);
+    // Shows the path in the system's own form; its folder becomes the browse folder.
+    void setSymbolFile(const QString& in_cPath);
+    // Appends the names and selects the one equal to in_cCurrent, if any.
+    void setCores(const std::vector<std::string>& in_cNames, const std::string& in_cCurrent);
+    std::string coreName() const;
+    // The path field with '/' separators.
+    QString symbolFile() const;
+
+private slots:
+    void onBrowseClicked();
+
+private:
+    QString m_cDirectory;
+    QLineEdit* m_pSymbolFile;
+    QComboBox* m_pCoreName;
+};
+
+} // namespace Morvanth::Debugger

@@ -1,0 +1,61 @@
+#include "debugger/engine/ErrorReports.h"
+
+#include "debugger/engine/ErrorTexts.h"
+
+#include <QTime>
+
+namespace Morvanth::Debugger {
+
+ErrorReports::ErrorReports(QObject* in_pParent)
+    : QObject(in_pParent)
+{
+}
+
+std::string ErrorReports::errorText(Device::CORE_DEBUG* in_pApi, int in_nCode)
+{
+    std::string cText;
+    if (const char* pText = findErrorText(CORE_ERROR_TEXTS, in_nCode))
+        cText = pText;
+    if (in_pApi) {
+        const char* pLast = nullptr;
+        if (in_pApi->cd_get_last_error(&pLast) == in_nCode && pLast)
+            cText = pLast;
+    }
+    return cText;
+}
+
+void ErrorReports::reportError(Device::CORE_DEBUG* in_pApi, Device::DEVICE_CONTROL* in_pDeviceControl,
+                               const std::string& in_cContext, std::string* out_pErrorText)
+{
+    const QString cMessage = stampedContext(in_cContext);
+    const char* pLast = nullptr;
+    if (in_pApi) {
+        const int nCode = in_pApi->cd_get_last_error(&pLast);
+        emit systemInfo(tr("Core: %1 - %2").arg(cMessage, QString::fromLatin1(pLast)));
+        if (out_pErrorText)
+            *out_pErrorText = errorText(in_pApi, nCode);
+    } else if (in_pDeviceControl) {
+        const int nCode = in_pDeviceControl->dc_get_last_error(&pLast);
+        emit systemInfo(tr("Device: %1 - %2").arg(cMessage, QString::fromLatin1(pLast)));
+        if (out_pErrorText) {
+            const char* pText = findErrorText(DEVICE_ERROR_TEXTS, nCode);
+            *out_pErrorText = pText ? pText : "";
+        }
+    } else {
+        emit systemInfo(cMessage);
+        if (out_pErrorText)
+            *out_pErrorText = "No Known Errors";
+    }
+}
+
+void ErrorReports::reportSystemInfo(const std::string& in_cMessage)
+{
+    emit systemInfo(QString::fromStdString(in_cMessage));
+}
+
+QString ErrorReports::stampedContext(const std::string& in_cContext) const
+{
+    return QTime::currentTime().toString(tr("hh:mm:ss.zzz: ")) + QString::fromStdString(in_cContext);
+}
+
+} // namespace Morvanth::Debugger

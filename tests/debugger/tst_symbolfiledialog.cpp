@@ -1,0 +1,135 @@
+#include "debugger/dialogs/SymbolFileDialog.h"
+
+#include "DialogAnswerer.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QtTest>
+
+using Morvanth::Debugger::SymbolFileDialog;
+
+class TestSymbolFileDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void symbolFileRoundTrip_data();
+    void symbolFileRoundTrip();
+    void cores_data();
+    void cores();
+    void browseAndAccept();
+    void cancelledBrowseChangesNothing();
+};
+
+void TestSymbolFileDialog::symbolFileRoundTrip_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("absolute") << "/work/app.elf";
+    QTest::newRow("empty") << "";
+    QTest::newRow("non-ASCII") << "/work/\u00e4pp/fw.debug.elf";
+}
+
+void TestSymbolFileDialog::symbolFileRoundTrip()
+{
+    QFETCH(QString, path);
+    SymbolFileDialog cDialog;
+    QCOMPARE(cDialog.windowTitle(), QStringLiteral("Select Symbol File"));
+    cDialog.setSymbolFile(path);
+    auto pField = cDialog.findChild<QLineEdit*>("lineEditSymbolFile");
+    QVERIFY(pField);
+    QCOMPARE(pField->text(), QDir::toNativeSeparators(path));
+    QCOMPARE(cDialog.symbolFile(), path);
+}
+
+void TestSymbolFileDialog::cores_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("current listed") << QStringList{"core0", "core1"} << "core1" << "core1";
+    QTest::newRow("current not listed") << QStringList{"core0", "core1"} << "core2" << "core0";
+    QTest::newRow("no current") << QStringList{"core0", "core1"} << "" << "core0";
+    QTest::newRow("case counts") << QStringList{"core0", "Core1"} << "core1" << "core0";
+    QTest::newRow("no cores") << QStringList() << "core0" << "";
+}
+
+void TestSymbolFileDialog::cores()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, current);
+    QFETCH(QString, selected);
+    std::vector<std::string> cNames;
+    for (const QString& cName : names)
+        cNames.push_back(cName.toStdString());
+    SymbolFileDialog cDialog;
+    cDialog.setCores(cNames, current.toStdString());
+    QCOMPARE(QString::fromStdString(cDialog.coreName()), selected);
+    QCOMPARE(cDialog.findChild<QComboBox*>("comboBoxCoreName")->count(), names.size());
+}
+
+// Browsing inside the running dialog: the chooser opens in the browse folder, the chosen file fills the field
+// and its folder is where the next browse starts once the field is cleared.
+void TestSymbolFileDialog::browseAndAccept()
+{
+    QTemporaryDir cDir;
+    QVERIFY(QDir(cDir.path()).mkpath("elf"));
+    const QString cFile = cDir.filePath("elf/main.elf");
+    QVERIFY(QFile(cFile).open(QIODevice::WriteOnly));
+
+    SymbolFileDialog cDialog;
+    cDialog.setDirectory(cDir.path());
+    cDialog.setCores({"core0", "core1"}, "core1");
+    QStringList cStarts;
+    QString cChosen;
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&cChosen](QWidget* in_pDialog) {
+        auto pBrowse = in_pDialog->findChild<QPushButton*>("pushButtonSymbolFile");
+        auto pField = in_pDialog->findChild<QLineEdit*>("lineEditSymbolFile");
+        pBrowse->click();
+        cChosen = pField->text();
+        pField->clear();
+        pBrowse->click();
+        pField->setText(cChosen);
+        static_cast<QDialog*>(in_pDialog)->accept();
+    }).withText("Select Symbol File");
+    cDialogs.run([&cStarts, cFile](QWidget* in_pChooser) {
+        auto pChooser = static_cast<QFileDialog*>(in_pChooser);
+        cStarts << pChooser->directory().absolutePath();
+        pChooser->selectFile(cFile);
+        QMetaObject::invokeMethod(pChooser, "accept");
+    });
+    cDialogs.run([&cStarts](QWidget* in_pChooser) {
+        cStarts << static_cast<QFileDialog*>(in_pChooser)->directory().absolutePath();
+        static_cast<QDialog*>(in_pChooser)->reject();
+    });
+    QCOMPARE(cDialog.exec(), int(QDialog::Accepted));
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cStarts, (QStringList{QDir(cDir.path()).absolutePath(), QFileInfo(cFile).absolutePath()}));
+    QCOMPARE(cChosen, QDir::toNativeSeparators(cFile));
+    QCOMPARE(cDialog.symbolFile(), cFile);
+    QCOMPARE(cDialog.coreName(), std::string("core1"));
+}
+
+void TestSymbolFileDialog::cancelledBrowseChangesNothing()
+{
+    SymbolFileDialog cDialog;
+    cDialog.setSymbolFile("/work/app.elf");
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([](QWidget* in_pDialog) {
+        in_pDialog->findChild<QPushButton*>("pushButtonSymbolFile")->click();
+        static_cast<QDialog*>(in_pDialog)->reject();
+    });
+    cDialogs.reject();
+    QCOMPARE(cDialog.exec(), int(QDialog::Rejected));
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialog.symbolFile(), QStringLiteral("/work/app.elf"));
+}
+
+QTEST_MAIN(TestSymbolFileDialog)
+#include "tst_symbolfiledialog.moc"

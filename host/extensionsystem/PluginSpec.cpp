@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPluginLoader>
+#include <QRegularExpression>
 #include <QVersionNumber>
 
 namespace ExtensionSystem {
@@ -12,13 +13,6 @@ namespace ExtensionSystem {
 namespace {
 
 const char g_cPluginIid[] = "org.qt-project.Qt.QtCreatorPlugin";
-
-bool isValidVersion(const QString& in_cVersion)
-{
-    int nSuffix = 0;
-    const QVersionNumber cVersion = QVersionNumber::fromString(in_cVersion, &nSuffix);
-    return !cVersion.isNull() && nSuffix == in_cVersion.size();
-}
 
 // A text that the metadata gives either as one string or as a list of lines.
 QString textValue(const QJsonValue& in_cValue)
@@ -46,6 +40,15 @@ bool readDependencyType(const QJsonValue& in_cValue, PluginDependency::Type* in_
 }
 
 } // namespace
+
+// Numbers and dots only, checked by hand: QVersionNumber::fromString is declared pure, so an optimising
+// compiler may drop the read of its suffix index.
+bool PluginSpec::isValidVersion(const QString& in_cVersion)
+{
+    static const QRegularExpression s_cForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)*")));
+    return s_cForm.match(in_cVersion).hasMatch();
+}
 
 PluginSpec::PluginSpec() = default;
 

@@ -42,6 +42,9 @@ public:
     QString errorString() const;
     IPlugin* plugin() const;
 
+    // Dot-separated decimal numbers, such as "4.9.2".
+    static bool isValidVersion(const QString& in_cVersion);
+
 private:
     friend class PluginManager;
 

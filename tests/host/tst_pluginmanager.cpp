@@ -39,6 +39,8 @@ class TestPluginManager : public QObject
 
 private slots:
     void objectPool();
+    void versionForms_data();
+    void versionForms();
     void loadPlugins();
     void builtInModules();
     void goodPluginMetadata();
@@ -76,6 +78,30 @@ void TestPluginManager::objectPool()
     QVERIFY(!PluginManager::getObject<QTimer>());
     PluginManager::removeObject(&cFirst);
     QVERIFY(PluginManager::allObjects().isEmpty());
+}
+
+void TestPluginManager::versionForms_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("three numbers") << "2.5.0" << true;
+    QTest::newRow("one number") << "4" << true;
+    QTest::newRow("four numbers") << "4.9.2.17" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("letter") << "1.x" << false;
+    QTest::newRow("trailing dot") << "1.2." << false;
+    QTest::newRow("double dot") << "1..2" << false;
+    QTest::newRow("suffix") << "2.5.0-beta" << false;
+    QTest::newRow("trailing newline") << "2.5.0\n" << false;
+    QTest::newRow("leading space") << " 2.5.0" << false;
+}
+
+// Checked in every build type: an optimised build once refused every valid version.
+void TestPluginManager::versionForms()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, valid);
+    QCOMPARE(PluginSpec::isValidVersion(version), valid);
 }
 
 void TestPluginManager::loadPlugins()

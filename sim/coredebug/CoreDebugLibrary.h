@@ -3,6 +3,7 @@
 #include "CoreConnection.h"
 #include "FaultTable.h"
 #include "Ledger.h"
+#include "VariableCatalog.h"
 
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ public:
 
     FaultTable& faults();
     Ledger& ledger();
+    VariableCatalog& variables();
 
     int open(void** in_pHandle);
     int close(void* in_pHandle);
@@ -48,6 +50,7 @@ private:
     std::map<std::string, const void*> m_cCores; // connected core URI -> session
     FaultTable m_cFaults;
     Ledger m_cLedger;
+    VariableCatalog m_cVariables{m_cLedger};
 };
 
 } // namespace Sim

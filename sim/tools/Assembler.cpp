@@ -388,6 +388,7 @@ bool Assembler::assemble(SymbolFile& out_cFile)
                                       m_nBase[nSection], m_cImage[nSection]});
     }
     fillSymbols(out_cFile, cSectionIndex);
+    buildVariables(out_cFile);
     out_cFile.signature = out_cFile.imageSignature();
     return m_cErrors.empty();
 }
@@ -427,6 +428,13 @@ void Assembler::readLine(int in_nSource, int in_nLine, std::string in_cText)
     cStatement.operation = lowered(in_cText.substr(0, nBlank));
     cStatement.operands = splitOperands(nBlank == std::string::npos ? std::string() : in_cText.substr(nBlank));
 
+    if (VariableDirectives::handles(cStatement.operation)) {
+        m_cVariables.add({in_nSource, in_nLine}, cStatement.operation, cStatement.operands,
+                         [this](const VariableDirectives::Place& in_cPlace, const std::string& in_cText) {
+                             error(in_cPlace.source, in_cPlace.line, in_cText);
+                         });
+        return;
+    }
     if (cStatement.operation[0] == '.') {
         readDirective(cStatement);
         return;
@@ -713,6 +721,31 @@ void Assembler::fillSymbols(SymbolFile& out_cFile, const std::vector<int>& in_cS
             out_cFile.symbols.push_back(cSymbol);
         }
     }
+}
+
+void Assembler::setGlobalsTable(bool in_bWrite)
+{
+    m_cVariables.setGlobalsTable(in_bWrite);
+}
+
+void Assembler::buildVariables(SymbolFile& io_cFile)
+{
+    VariableInfo cInfo;
+    const auto cReport = [this](const VariableDirectives::Place& in_cPlace, const std::string& in_cText) {
+        error(in_cPlace.source, in_cPlace.line, in_cText);
+    };
+    const auto cEvaluate = [this, &cReport](const VariableDirectives::Place& in_cPlace, const std::string& in_cText,
+                                            int64_t& out_nValue) {
+        std::string cError;
+        if (evaluate(in_cPlace.source, in_cText, out_nValue, cError))
+            return true;
+        cReport(in_cPlace, cError);
+        return false;
+    };
+    const auto cFunction = [](int, const std::string&) { return 0u; };
+    const auto cUnit = [](int) { return 0u; };
+    m_cVariables.build(cInfo, cEvaluate, cFunction, cUnit, cReport);
+    cInfo.write(io_cFile.records);
 }
 
 bool Assembler::evaluate(int in_nSource, const std::string& in_cText, int64_t& out_nValue, std::string& out_cError)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SymbolFile.h"
+#include "VariableDirectives.h"
 
 #include <cstdint>
 #include <map>
@@ -26,6 +27,8 @@ public:
     bool addFile(const std::string& in_cPath);
     bool assemble(SymbolFile& out_cFile);
     const std::vector<std::string>& errors() const;
+    // Leaves the globals table out of the type and variable information.
+    void setGlobalsTable(bool in_bWrite);
 
 private:
     struct Definition
@@ -67,6 +70,7 @@ private:
     void emitData(const Statement& in_cStatement, int in_nWidth);
     void emitInstruction(const Statement& in_cStatement);
     void fillSymbols(SymbolFile& out_cFile, const std::vector<int>& in_cSectionIndex);
+    void buildVariables(SymbolFile& io_cFile);
 
     bool evaluate(int in_nSource, const std::string& in_cText, int64_t& out_nValue, std::string& out_cError);
     bool resolve(int in_nSource, const std::string& in_cName, int64_t& out_nValue, std::string& out_cError);
@@ -86,6 +90,7 @@ private:
     int m_nEntryLine = 0;
     bool m_bPlaced = false; // labels have addresses
     int m_nSection = 0;
+    VariableDirectives m_cVariables;
 };
 
 } // namespace Sim

@@ -173,7 +173,7 @@ void VariableInfo::write(std::vector<SymbolFile::DebugRecord>& io_cRecords) cons
             cWriter.u32(cRange.first).u32(cRange.end).location(cRange.location);
         io_cRecords.push_back(cWriter.text(cVariable.name).record());
     }
-    if (hasGlobalsTable) {
+    if (hasGlobalsTable && !(types.empty() && variables.empty())) {
         Writer cWriter(TagGlobals);
         cWriter.u32(uint32_t(globals.size()));
         for (uint32_t nId : globals)
@@ -206,6 +206,8 @@ bool VariableInfo::read(const std::vector<SymbolFile::DebugRecord>& in_cRecords,
             return false;
         }
     }
+    // A file without variables needs no table to list none.
+    hasGlobalsTable = hasGlobalsTable || (types.empty() && variables.empty());
     return true;
 }
 

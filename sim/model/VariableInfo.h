@@ -17,7 +17,8 @@ namespace Sim {
 //                    enumerator count and (value, name) pairs
 //   tag 65 variable: id, scope, unit id, function id, type id, location, range count and (first,
 //                    end, location) triples, name; a location is a place and a value
-//   tag 66 globals:  count and the ids of the global variables (the globals table)
+//   tag 66 globals:  count and the ids of the global variables (the globals table); a file without
+//                    types and variables has none and needs none
 //
 // Ids of types and variables count from 1 in file order. Unit and function ids are those of the
 // source information of the same section.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DebugInfo.h"
 #include "SymbolFile.h"
 #include "VariableDirectives.h"
 
@@ -64,6 +65,13 @@ private:
     void readSource(int in_nSource);
     void readLine(int in_nSource, int in_nLine, std::string in_cText);
     void readDirective(Statement& io_cStatement);
+    // True when the statement is a debug directive (.compdir, .unit, .include, .line, .noline, .func,
+    // .endfunc), which this then handles.
+    bool readDebugDirective(const Statement& in_cStatement);
+    bool debugText(const Statement& in_cStatement, size_t in_nOperand, std::string& out_cText);
+    uint32_t debugUnit(uint32_t in_nFolder, uint32_t in_nIncluder, const std::string& in_cPath);
+    void addLine(uint32_t in_nUnit, uint32_t in_nLine);
+    void endSourceLines(int in_nSource);
     void define(int in_nSource, int in_nLine, const std::string& in_cName, const Definition& in_cDefinition);
     void exportSymbols();
     void emit(const Statement& in_cStatement);
@@ -90,6 +98,12 @@ private:
     int m_nEntryLine = 0;
     bool m_bPlaced = false; // labels have addresses
     int m_nSection = 0;
+    // Debug information; line rows and functions hold program offsets until assemble adds the base.
+    DebugInfo m_cDebug;
+    uint32_t m_nFolder = 0;   // of the current source
+    uint32_t m_nUnit = 0;     // the current primary unit
+    int m_nFunction = -1;     // index of the open .func
+    int m_nFunctionLine = 0;  // source line of the open .func
     VariableDirectives m_cVariables;
 };
 

@@ -265,7 +265,7 @@ void VariableDirectives::setGlobalsTable(bool in_bWrite)
 }
 
 void VariableDirectives::build(VariableInfo& out_cInfo, const Evaluate& in_cEvaluate, const FunctionId& in_cFunction,
-                               const UnitId& in_cUnit, const Report& in_cReport) const
+                               const Report& in_cReport) const
 {
     Build cBuild{out_cInfo, in_cEvaluate, in_cReport, {}, {}, {}, {}, {}};
     std::vector<std::pair<uint32_t, const Statement*>> cDeclared;
@@ -359,11 +359,11 @@ void VariableDirectives::build(VariableInfo& out_cInfo, const Evaluate& in_cEval
         size_t nNext = 1;
         if (inFunction(cVariable.scope)) {
             const std::string cFunction = plain(cStatement.operands[nNext++]);
-            cVariable.function = in_cFunction(cStatement.place.source, cFunction);
+            cVariable.function = in_cFunction(cStatement.place, cFunction);
             if (!cVariable.function)
                 in_cReport(cStatement.place, "no function named '" + cFunction + "'");
         }
-        cVariable.unit = in_cUnit(cStatement.place.source);
+        cVariable.unit = cStatement.place.unit;
         cVariable.name = plain(cStatement.operands[nNext++]);
         cVariable.type = cBuild.resolve(cStatement.place, cStatement.operands[nNext++]);
         cBuild.location(cStatement.place, cStatement.operands[nNext++], cVariable.location);

@@ -28,14 +28,13 @@ public:
     {
         int source = 0;
         int line = 0;
+        uint32_t unit = 0; // the unit open there; 0 none
     };
     // Evaluates an expression of a source once labels have addresses; false after reporting.
     using Evaluate = std::function<bool(const Place&, const std::string&, int64_t&)>;
     using Report = std::function<void(const Place&, const std::string&)>;
-    // The id of a function named in a source, 0 when none.
-    using FunctionId = std::function<uint32_t(int in_nSource, const std::string& in_cName)>;
-    // The id of the unit of a source, 0 when none.
-    using UnitId = std::function<uint32_t(int in_nSource)>;
+    // The id of the function a directive names, 0 when none.
+    using FunctionId = std::function<uint32_t(const Place& in_cPlace, const std::string& in_cName)>;
 
     static bool handles(const std::string& in_cDirective);
     // Keeps the directive for build; reports operand errors at once.
@@ -44,7 +43,7 @@ public:
     // Without the globals table the library answers 144 for the global list.
     void setGlobalsTable(bool in_bWrite);
     void build(VariableInfo& out_cInfo, const Evaluate& in_cEvaluate, const FunctionId& in_cFunction,
-               const UnitId& in_cUnit, const Report& in_cReport) const;
+               const Report& in_cReport) const;
 
 private:
     struct Statement

@@ -56,6 +56,12 @@ std::vector<VariableCatalog::File> VariableCatalog::files(const void* in_pSessio
     return cFiles;
 }
 
+std::vector<VariableCatalog::File> VariableCatalog::allFiles() const
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    return m_cFiles;
+}
+
 uint64_t VariableCatalog::typeHandle(const VariableInfo::Type* in_pType)
 {
     return uint64_t(reinterpret_cast<uintptr_t>(in_pType));

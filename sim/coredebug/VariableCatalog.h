@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DebugInfo.h"
 #include "Frame.h"
 #include "VariableInfo.h"
 #include "device/CoreDebug.h"
@@ -25,6 +26,8 @@ public:
         const void* session = nullptr;
         uint64_t symbolHandle = 0;
         std::shared_ptr<const VariableInfo> info;
+        std::shared_ptr<const DebugInfo> source;
+        std::vector<uint64_t> unitHandles; // by unit id - 1
     };
 
     struct TypeRef
@@ -55,6 +58,7 @@ public:
     void removeFile(uint64_t in_nSymbolHandle);
     void removeSession(const void* in_pSession);
     std::vector<File> files(const void* in_pSession) const;
+    std::vector<File> allFiles() const;
 
     static uint64_t typeHandle(const VariableInfo::Type* in_pType);
     // False for a handle of no loaded symbol file.

@@ -3,11 +3,13 @@
 
 #include "CoreDebugExports.h"
 #include "CoreDebugLibrary.h"
+#include "Frame.h"
 #include "LastError.h"
 
 #include <string>
 
 using Sim::CoreDebugLibrary;
+using Sim::DebugInfo;
 using Sim::LastError;
 using Sim::VariableCatalog;
 using Sim::VariableInfo;
@@ -18,6 +20,8 @@ namespace Device {
 namespace {
 
 using Variable = VariableCatalog::Variable;
+
+const int c_nFunctionNotFound = 94;
 
 template <typename Out, typename Work>
 int variableQuery(const char* in_pFunction, void* in_pVariable, Out* in_pOut, Work in_cWork)
@@ -85,6 +89,75 @@ bool isSession(CoreDebugLibrary& in_cLibrary, void* in_pHandle)
     return in_cLibrary.ledger().contains("session", in_pHandle);
 }
 
+using Scope = VariableInfo::Scope;
+
+// Which variables of the frame's function and unit a frame list holds.
+enum class FrameList { AsmUnit, Locals, Parameters, Statics, Active };
+
+bool belongs(FrameList in_nList, const VariableInfo::Variable& in_cVariable, const DebugInfo::Function& in_cFunction)
+{
+    const bool bOfFunction = in_cVariable.function == in_cFunction.id;
+    switch (in_nList) {
+    case FrameList::AsmUnit:
+        return in_cVariable.scope == Scope::AsmUnit && in_cVariable.unit == in_cFunction.unit;
+    case FrameList::Locals:
+        return bOfFunction && in_cVariable.scope == Scope::Local;
+    case FrameList::Parameters:
+        return bOfFunction && in_cVariable.scope == Scope::Parameter;
+    case FrameList::Statics:
+        return (bOfFunction && in_cVariable.scope == Scope::FunctionStatic) ||
+               (in_cVariable.scope == Scope::FileStatic && in_cVariable.unit == in_cFunction.unit);
+    case FrameList::Active:
+        return bOfFunction && (in_cVariable.scope == Scope::Parameter || in_cVariable.scope == Scope::Local);
+    }
+    return false;
+}
+
+// A variable with a program-counter range is out of scope where no range holds and it has no place.
+bool inScope(const VariableInfo::Variable& in_cVariable, uint32_t in_nPc)
+{
+    return in_cVariable.ranges.empty() || VariableInfo::locationAt(in_cVariable, in_nPc).place != VariableInfo::Place::None;
+}
+
+// The variables of one list of a frame. 71 for a frame of an earlier stop (no list), 94 when no function
+// holds the frame's address, 47 when variables of the list are out of scope there (those in scope are
+// listed).
+int frameList(const char* in_pFunction, void* in_pHandle, void* in_pFrame, FrameList in_nList, VariableHandleList* in_pList)
+{
+    return simCall(in_pFunction, [&](CoreDebugLibrary& in_cLibrary) {
+        if (!isSession(in_cLibrary, in_pHandle) || !in_cLibrary.ledger().contains("frame", in_pFrame))
+            return LastError::set(CD_ERR_INVALID_HANDLE, std::string(in_pFunction) + ": not a session and a frame of it");
+        const Sim::Frame& cFrame = *static_cast<const Sim::Frame*>(in_pFrame);
+        if (!in_pList || cFrame.session != in_pHandle)
+            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(in_pFunction) + ": no list, or a frame of another session");
+        Sim::CoreConnection* pConnection = in_cLibrary.liveConnection(in_pHandle);
+        if (!pConnection || pConnection->runner().stopSerial() != cFrame.stop)
+            return LastError::set(CD_ERR_EARLIER_STOP_FRAME, std::string(in_pFunction) + ": the frame belongs to an earlier stop");
+        std::vector<Variable> cVariables;
+        int nResult = LastError::set(c_nFunctionNotFound, std::string(in_pFunction) + ": no function holds the frame's address");
+        for (const VariableCatalog::File& cFile : in_cLibrary.variables().files(in_pHandle)) {
+            const DebugInfo::Function* pFunction = cFile.source ? cFile.source->functionAt(cFrame.pc) : nullptr;
+            if (!pFunction)
+                continue;
+            nResult = CD_OK;
+            for (const VariableInfo::Variable& cVariable : cFile.info->variables) {
+                if (!belongs(in_nList, cVariable, *pFunction))
+                    continue;
+                if (!inScope(cVariable, cFrame.pc)) {
+                    nResult = LastError::set(CD_ERR_OUT_OF_SCOPE, std::string(in_pFunction) + ": '" + cVariable.name +
+                                                                      "' is out of scope at the frame's address");
+                    continue;
+                }
+                const bool bInFrame = cVariable.scope == Scope::Parameter || cVariable.scope == Scope::Local;
+                cVariables.push_back(VariableCatalog::variableOf(in_pHandle, cFile.info, cVariable, bInFrame ? &cFrame : nullptr));
+            }
+            break;
+        }
+        in_cLibrary.variables().handOut(std::move(cVariables), in_pList);
+        return nResult;
+    });
+}
+
 } // namespace
 
 int cd_get_globals(void* in_pHandle, VariableHandleList* in_pList)
@@ -109,6 +182,58 @@ int cd_get_globals(void* in_pHandle, VariableHandleList* in_pList)
         if (cFiles.empty())
             return LastError::set(CD_ERR_NO_SYMBOLS_LOADED, std::string(__func__) + ": no symbol file is loaded");
         return int(CD_OK);
+    });
+}
+
+int cd_get_asm_cu_variables(void* in_pHandle, void* in_pFrame, VariableHandleList* in_pList)
+{
+    return frameList(__func__, in_pHandle, in_pFrame, FrameList::AsmUnit, in_pList);
+}
+
+int cd_get_locals(void* in_pHandle, void* in_pFrame, VariableHandleList* in_pList)
+{
+    return frameList(__func__, in_pHandle, in_pFrame, FrameList::Locals, in_pList);
+}
+
+int cd_get_formal_parameters(void* in_pHandle, void* in_pFrame, VariableHandleList* in_pList)
+{
+    return frameList(__func__, in_pHandle, in_pFrame, FrameList::Parameters, in_pList);
+}
+
+int cd_get_file_scope_statics_by_frame(void* in_pHandle, void* in_pFrame, VariableHandleList* in_pList)
+{
+    return frameList(__func__, in_pHandle, in_pFrame, FrameList::Statics, in_pList);
+}
+
+int cd_get_active_variables(void* in_pHandle, void* in_pFrame, int in_nScope, int, VariableHandleList* in_pList)
+{
+    if (in_nScope != 1)
+        return simCall(__func__, [&](CoreDebugLibrary&) {
+            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(__func__) + ": the scope is 1");
+        });
+    return frameList(__func__, in_pHandle, in_pFrame, FrameList::Active, in_pList);
+}
+
+// The globals defined in a unit; its file statics are the frame's statics.
+int cd_get_file_globals(uint64_t in_nUnit, VariableHandleList* in_pList)
+{
+    return simCall(__func__, [&](CoreDebugLibrary& in_cLibrary) {
+        if (!in_pList)
+            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(__func__) + ": no list");
+        for (const VariableCatalog::File& cFile : in_cLibrary.variables().allFiles()) {
+            for (size_t nUnit = 0; nUnit < cFile.unitHandles.size(); ++nUnit) {
+                if (cFile.unitHandles[nUnit] != in_nUnit)
+                    continue;
+                std::vector<Variable> cGlobals;
+                for (const VariableInfo::Variable& cVariable : cFile.info->variables) {
+                    if (cVariable.scope == Scope::Global && cVariable.unit == nUnit + 1)
+                        cGlobals.push_back(VariableCatalog::variableOf(cFile.session, cFile.info, cVariable, nullptr));
+                }
+                in_cLibrary.variables().handOut(std::move(cGlobals), in_pList);
+                return int(CD_OK);
+            }
+        }
+        return LastError::set(CD_ERR_INVALID_HANDLE, std::string(__func__) + ": not a unit of a loaded symbol file");
     });
 }
 

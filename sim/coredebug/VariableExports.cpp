@@ -67,8 +67,9 @@ std::vector<Variable> childrenOf(const Variable& in_cVariable)
             cChild.offset += pMember->offset;
             cChild.name = pMember->member;
             if (pMember->member.empty()) {
+                // An anonymous structure or union has a type and no name; a nameless bit-field answers 63.
                 cChild.hasName = false;
-                cChild.nameResult = CD_ERR_NAMELESS_BITFIELD;
+                cChild.nameResult = pMember->bitWidth ? int(CD_ERR_NAMELESS_BITFIELD) : 0;
             }
             cChildren.push_back(cChild);
         }

@@ -293,8 +293,6 @@ void VariableDirectives::build(VariableInfo& out_cInfo, const Evaluate& in_cEval
                     if (nWidth < 1 || nWidth > 32)
                         in_cReport(cStatement.place, "a bit-field is 1 to 32 bits wide");
                     cBuild.type(nMember).bitWidth = uint32_t(std::max<int64_t>(1, std::min<int64_t>(32, nWidth)));
-                } else if (cBuild.type(nMember).member.empty()) {
-                    in_cReport(cStatement.place, "only a bit-field may be nameless");
                 }
                 cBuild.type(nId).members.push_back(nMember);
             }
@@ -331,6 +329,12 @@ void VariableDirectives::build(VariableInfo& out_cInfo, const Evaluate& in_cEval
     }
     for (const auto& cTarget : cBuild.targets)
         cBuild.type(cTarget.first).target = cBuild.resolve(cBuild.places[cTarget.first], cTarget.second);
+    for (const Type& cType : out_cInfo.types) {
+        const Type* pTarget = cType.target ? &cBuild.type(cType.target) : nullptr;
+        if (cType.kind == 'm' && cType.member.empty() && !cType.bitWidth && pTarget && pTarget->kind != 's' &&
+            pTarget->kind != 'u')
+            in_cReport(cBuild.places[cType.id], "only a bit-field, structure or union member may be nameless");
+    }
     for (const auto& cQualified : cBuild.qualified) {
         // A qualified type is its target with the qualifier bits added (chains are taken in order).
         Type& cType = cBuild.type(cQualified.first);

@@ -13,7 +13,8 @@ namespace Sim {
 // The assembler's type and variable directives:
 //   .type basic, "name", size
 //   .type enum, "name", size, NAME=value, ...
-//   .type struct|union, "name", member:type[:bits], ...   (":type:bits" is a nameless bit-field)
+//   .type struct|union, "name", member:type[:bits], ...   (":type:bits" is a nameless bit-field,
+//                                                         ":type" an anonymous structure or union)
 //   .type array, "name", element type, count
 //   .type pointer, "name", target type
 //   .type typedef|const|volatile|cv, "name", type

@@ -189,7 +189,7 @@ void TestVariableDirectives::errors_data()
     QTest::newRow("function") << ".type basic, x, 4\n.variable local, nowhere, v, x, frame(-4)"
                               << "types.s:2: no function named 'nowhere'";
     QTest::newRow("width") << ".type basic, x, 4\n.type struct, s, a:x:33" << "types.s:2: a bit-field is 1 to 32 bits wide";
-    QTest::newRow("nameless member") << ".type basic, x, 4\n.type struct, s, :x" << "types.s:2: only a bit-field may be nameless";
+    QTest::newRow("nameless member") << ".type basic, x, 4\n.type struct, s, :x" << "types.s:2: only a bit-field, structure or union member may be nameless";
     QTest::newRow("contains itself") << ".type struct, s, a:s" << "types.s:1: 's' contains itself";
     QTest::newRow("range") << ".type basic, x, 4\n.variable global, v, x, none, range(1, 2)" << "types.s:2: 'range(1, 2)' is no range";
 }

@@ -32,8 +32,9 @@ namespace Platform {
 //
 // Key names are not empty and hold no '\'; names of the sub-keys of a key, and of its values, differ without
 // regard to ASCII case. Members not listed here are ignored (and dropped on the next write). A file that breaks
-// any of these rules is corrupt: it reads as an empty store, and the next write moves it to <file>.corrupt and
-// writes a new one. A missing file reads as an empty store.
+// any of these rules is corrupt (damaged): it reads as an empty store and every write to it fails, leaving it
+// as it is, until the user moves it aside (damagedStoreMessage says how). A missing file reads as an empty
+// store. Reading never writes anything.
 // Writers hold an exclusive flock on <file>.lock around read-modify-write and replace the file by renaming a
 // finished temporary file over it, so readers (who take no lock) always see a whole file.
 class Registry
@@ -47,6 +48,10 @@ public:
     static QString storeFile();
     static QString defaultStoreFile();
     static StoreStatus storeStatus(const QString& in_cFile);
+    // For a damaged store: a name beside it that no file has yet ("<file>.corrupt", "<file>.corrupt.2", ...).
+    static QString damagedStoreCopy(const QString& in_cFile);
+    // What to tell the user about a damaged store: it is kept as it is, and how to move it aside.
+    static QString damagedStoreMessage(const QString& in_cFile);
 
     // "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE".
     static QString rootName(Root in_nRoot);

@@ -24,6 +24,8 @@ const char G_DEFAULT_ONE[] = "QtCreator.Group.Default.One";
 const char G_DEFAULT_TWO[] = "QtCreator.Group.Default.Two";
 const char G_DEFAULT_THREE[] = "QtCreator.Group.Default.Three";
 
+const char G_FILE_OPEN[] = "QtCreator.Group.File.Open";
+const char G_FILE_PROJECT[] = "QtCreator.Group.File.Project";
 const char G_FILE_SAVE[] = "QtCreator.Group.File.Save";
 const char G_FILE_PRINT[] = "QtCreator.Group.File.Print";
 const char G_FILE_OTHER[] = "QtCreator.Group.File.Other";

@@ -66,4 +66,18 @@ QSettings* ICore::settings(QSettings::Scope in_nScope)
     return pSettings.get();
 }
 
+QString ICore::userResourcePath()
+{
+    return configFolder();
+}
+
+void ICore::saveSettings()
+{
+    ICore* pCore = instance();
+    emit pCore->aboutToSaveSettings();
+    settings(QSettings::UserScope)->sync();
+    settings(QSettings::SystemScope)->sync();
+    emit pCore->savedSettings();
+}
+
 } // namespace Core

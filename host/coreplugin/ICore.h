@@ -27,12 +27,19 @@ public:
     static QMainWindow* mainWindow();
     // The user settings ("ide.ini") and the shared settings ("ide-shared.ini") in the configuration folder.
     static QSettings* settings(QSettings::Scope in_nScope = QSettings::UserScope);
+    // The configuration folder, where the IDE keeps its files (kits, tool chains, sessions).
+    static QString userResourcePath();
+    // Asks everyone to store their settings (aboutToSaveSettings), writes the settings files, then
+    // announces savedSettings.
+    static void saveSettings();
 
 signals:
     // After all plug-ins are initialized, before the main window shows.
     void coreAboutToOpen();
     // After the main window closed, before the plug-ins shut down.
     void coreAboutToClose();
+    void aboutToSaveSettings();
+    void savedSettings();
 
 private:
     friend class Internal::MainWindow;

@@ -6,6 +6,11 @@ IPlugin::IPlugin() = default;
 
 IPlugin::~IPlugin() = default;
 
+bool IPlugin::delayedInitialize()
+{
+    return false;
+}
+
 IPlugin::ShutdownFlag IPlugin::aboutToShutdown()
 {
     return SynchronousShutdown;

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QLibrary>
 #include <QSet>
+#include <QTimer>
 
 namespace ExtensionSystem {
 
@@ -102,6 +103,21 @@ void PluginManager::loadPlugins()
         if ((*it)->state() == PluginSpec::Initialized)
             (*it)->initializeExtensions();
     }
+    for (auto it = cQueue.crbegin(); it != cQueue.crend(); ++it) {
+        if ((*it)->state() == PluginSpec::Running)
+            pManager->m_cDelayedQueue.append(*it);
+    }
+    QTimer::singleShot(0, pManager, &PluginManager::nextDelayedInitialize);
+}
+
+void PluginManager::nextDelayedInitialize()
+{
+    if (m_cDelayedQueue.isEmpty()) {
+        emit initializationDone();
+        return;
+    }
+    m_cDelayedQueue.takeFirst()->delayedInitialize();
+    QTimer::singleShot(0, this, &PluginManager::nextDelayedInitialize);
 }
 
 void PluginManager::readPlugins()
@@ -184,6 +200,7 @@ void PluginManager::shutdown()
     PluginManager* pManager = instance();
     QVector<PluginSpec*> cReversed(pManager->m_cQueue.crbegin(), pManager->m_cQueue.crend());
     pManager->m_cQueue.clear();
+    pManager->m_cDelayedQueue.clear();
     pManager->waitForAsynchronousShutdown(cReversed);
     for (PluginSpec* pSpec : qAsConst(cReversed))
         pSpec->kill();

@@ -49,6 +49,8 @@ public:
 
 signals:
     void objectAdded(QObject* in_pObject);
+    // After the last plug-in's delayedInitialize.
+    void initializationDone();
     void aboutToRemoveObject(QObject* in_pObject);
 
 private:
@@ -59,12 +61,14 @@ private:
     void refuseDuplicates();
     bool enqueue(PluginSpec* in_pSpec, QVector<PluginSpec*>& in_cPath);
     bool checkDependencies(PluginSpec* in_pSpec);
+    void nextDelayedInitialize();
     void waitForAsynchronousShutdown(const QVector<PluginSpec*>& in_cSpecs);
 
     QVector<QObject*> m_cObjects;
     QVector<PluginSpec*> m_cSpecs;
     QVector<PluginSpec*> m_cQueue; // plug-ins in load order, dependencies first
     QStringList m_cPluginPaths;
+    QVector<PluginSpec*> m_cDelayedQueue;
 };
 
 } // namespace ExtensionSystem

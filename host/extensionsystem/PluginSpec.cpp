@@ -1,8 +1,11 @@
 #include "extensionsystem/PluginSpec.h"
 
+#include "utils/MimeDatabase.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPluginLoader>
+#include <QRegularExpression>
 #include <QVersionNumber>
 
 namespace ExtensionSystem {
@@ -10,13 +13,6 @@ namespace ExtensionSystem {
 namespace {
 
 const char g_cPluginIid[] = "org.qt-project.Qt.QtCreatorPlugin";
-
-bool isValidVersion(const QString& in_cVersion)
-{
-    int nSuffix = 0;
-    const QVersionNumber cVersion = QVersionNumber::fromString(in_cVersion, &nSuffix);
-    return !cVersion.isNull() && nSuffix == in_cVersion.size();
-}
 
 // A text that the metadata gives either as one string or as a list of lines.
 QString textValue(const QJsonValue& in_cValue)
@@ -44,6 +40,15 @@ bool readDependencyType(const QJsonValue& in_cValue, PluginDependency::Type* in_
 }
 
 } // namespace
+
+// Numbers and dots only, checked by hand: QVersionNumber::fromString is declared pure, so an optimising
+// compiler may drop the read of its suffix index.
+bool PluginSpec::isValidVersion(const QString& in_cVersion)
+{
+    static const QRegularExpression s_cForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)*")));
+    return s_cForm.match(in_cVersion).hasMatch();
+}
 
 PluginSpec::PluginSpec() = default;
 
@@ -235,7 +240,16 @@ bool PluginSpec::loadLibrary()
         return setError(QStringLiteral("Plug-in %1 does not provide an ExtensionSystem::IPlugin object.").arg(m_cName));
     }
     m_nState = Loaded;
+    registerMimeTypes();
     return true;
+}
+
+// The plug-in's MIME types join the IDE's database when the plug-in is loaded, before it initializes.
+void PluginSpec::registerMimeTypes()
+{
+    QString cError;
+    if (!m_cMimeTypes.trimmed().isEmpty() && !Utils::MimeDatabase::addMimeTypes(m_cMimeTypes, &cError))
+        qWarning("Plug-in %s: %s", qPrintable(m_cName), qPrintable(cError));
 }
 
 bool PluginSpec::initializePlugin(const QStringList& in_cArguments)
@@ -254,6 +268,22 @@ void PluginSpec::initializeExtensions()
 {
     m_pPlugin->extensionsInitialized();
     m_nState = Running;
+}
+
+void PluginSpec::delayedInitialize()
+{
+    if (m_nState == Running && m_pPlugin)
+        m_pPlugin->delayedInitialize();
+}
+
+bool PluginSpec::isEnabledWarnings() const
+{
+    return m_bEnabledWarnings;
+}
+
+void PluginSpec::setEnabledWarnings(bool in_bEnabled)
+{
+    m_bEnabledWarnings = in_bEnabled;
 }
 
 IPlugin::ShutdownFlag PluginSpec::stop()

@@ -33,11 +33,17 @@ public:
     QString mimeTypes() const;
     QString filePath() const;
     bool isBuiltIn() const;
+    // Whether the plug-in's warnings are shown; off unless switched on.
+    bool isEnabledWarnings() const;
+    void setEnabledWarnings(bool in_bEnabled);
 
     State state() const;
     bool hasError() const;
     QString errorString() const;
     IPlugin* plugin() const;
+
+    // Dot-separated decimal numbers, such as "4.9.2".
+    static bool isValidVersion(const QString& in_cVersion);
 
 private:
     friend class PluginManager;
@@ -50,8 +56,10 @@ private:
     bool resolveDependencies(const QVector<PluginSpec*>& in_cSpecs);
     QVector<PluginSpec*> dependencySpecs(bool in_bRequiredOnly) const;
     bool loadLibrary();
+    void registerMimeTypes();
     bool initializePlugin(const QStringList& in_cArguments);
     void initializeExtensions();
+    void delayedInitialize();
     IPlugin::ShutdownFlag stop();
     void kill();
     // Keeps the first error only and returns false.
@@ -68,6 +76,7 @@ private:
     QVector<PluginDependency> m_cDependencies;
     QVector<QPair<PluginSpec*, bool>> m_cDependencySpecs; // resolved spec, required
     bool m_bBuiltIn = false;
+    bool m_bEnabledWarnings = false;
     State m_nState = Invalid;
     QString m_cErrorString;
     std::unique_ptr<QPluginLoader> m_pLoader;

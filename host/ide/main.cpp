@@ -1,7 +1,7 @@
 // The IDE program: the main window of the host, with the plug-ins of its plug-in folder.
 //
 // Plug-in folder: <program folder>/../lib/ide/plugins (in the build tree: build/lib/ide/plugins), or the
-// folders given with --plugin-path. Configuration folder: --settings-path, else the environment variable
+// folders given with --plugin-path. The host's own modules come from <program folder>/../lib/ide/host. Configuration folder: --settings-path, else the environment variable
 // ZELK_IDE_CONFIG_DIR, else the user's standard one (QStandardPaths::AppConfigLocation, ~/.config/Zelk/ide).
 
 #include "coreplugin/ICore.h"
@@ -88,15 +88,20 @@ QStringList pluginPaths(const QCommandLineParser& in_cParser)
     return {QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/ide/plugins"))};
 }
 
+// The host's own modules (ProjectExplorer, TextEditor, CppTools) load like plug-ins, from their own folder.
+QString hostModulePath()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/ide/host"));
+}
+
 void loadPlugins(const QStringList& in_cPaths)
 {
-    for (const char* pName : {"Core", "ProjectExplorer", "CppTools", "TextEditor"})
-        PluginManager::addBuiltIn(QLatin1String(pName));
+    PluginManager::addBuiltIn(QStringLiteral("Core"));
     for (const QString& cPath : in_cPaths) {
         if (!QDir(cPath).exists())
             printLine(QStringLiteral("plug-in folder %1 does not exist").arg(cPath));
     }
-    PluginManager::setPluginPaths(in_cPaths);
+    PluginManager::setPluginPaths(QStringList{hostModulePath()} + in_cPaths);
     PluginManager::loadPlugins();
     for (const PluginSpec* pSpec : PluginManager::plugins()) {
         if (pSpec->isBuiltIn())
@@ -144,23 +149,20 @@ int main(int argc, char** argv)
 
     Core::Internal::MainWindow cWindow;
     Core::Internal::TextOutputPane cCompileOutput(QObject::tr("Compile Output"));
-    Core::Internal::TextOutputPane cIssues(QObject::tr("Issues"));
     PluginManager::addObject(&cCompileOutput);
-    PluginManager::addObject(&cIssues);
 
     if (cParser.isSet(QLatin1String(g_cNoPlugins)))
         printLine(QStringLiteral("started without plug-ins"));
-    else
-        loadPlugins(pluginPaths(cParser));
+    loadPlugins(cParser.isSet(QLatin1String(g_cNoPlugins)) ? QStringList() : pluginPaths(cParser));
     emit Core::ICore::instance()->coreAboutToOpen();
     cWindow.show();
     if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))
         quitWhenIdle(cClock);
 
     const int nResult = cApplication.exec();
+    Core::ICore::saveSettings();
     emit Core::ICore::instance()->coreAboutToClose();
     PluginManager::shutdown();
-    PluginManager::removeObject(&cIssues);
     PluginManager::removeObject(&cCompileOutput);
     return nResult;
 }

@@ -1,7 +1,10 @@
 #include "platform/linux/MountTable.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
+
+#include <sys/vfs.h>
 
 namespace Platform {
 
@@ -78,6 +81,30 @@ QString MountTable::typeOf(const QString& in_cPath) const
             nBest = n;
     }
     return nBest < 0 ? QString() : m_cMounts[nBest].type;
+}
+
+QString MountTable::volumeType(const QString& in_cPath) const
+{
+    const QString cType = typeOf(in_cPath);
+    return cType.isEmpty() ? fileSystemType(in_cPath) : cType;
+}
+
+QString MountTable::fileSystemType(const QString& in_cPath)
+{
+    static const QHash<quint32, QString> cNames = {
+        {0xEF53, QStringLiteral("ext4")},          {0x58465342, QStringLiteral("xfs")},
+        {0x9123683E, QStringLiteral("btrfs")},     {0x01021994, QStringLiteral("tmpfs")},
+        {0x794C7630, QStringLiteral("overlay")},   {0x9FA0, QStringLiteral("proc")},
+        {0x6969, QStringLiteral("nfs")},           {0xFF534D42, QStringLiteral("cifs")},
+        {0xFE534D42, QStringLiteral("smb3")},      {0x517B, QStringLiteral("smbfs")},
+        {0x01021997, QStringLiteral("9p")},        {0x5346414F, QStringLiteral("afs")},
+        {0x00C36400, QStringLiteral("ceph")},      {0x65735546, QStringLiteral("fuse")},
+        {0x2FC12FC1, QStringLiteral("zfs")},       {0x4D44, QStringLiteral("vfat")}};
+    struct statfs cInfo;
+    if (::statfs(QFile::encodeName(in_cPath).constData(), &cInfo) != 0)
+        return QString();
+    const quint32 nMagic = quint32(cInfo.f_type);
+    return cNames.value(nMagic, QStringLiteral("0x") + QString::number(nMagic, 16));
 }
 
 bool MountTable::isNetworkType(const QString& in_cType)

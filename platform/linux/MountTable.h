@@ -24,6 +24,12 @@ public:
     // Type of the file system holding an absolute, clean path: the mount with the longest mount point that
     // contains it (the later one of equal mount points); empty when none does.
     QString typeOf(const QString& in_cPath) const;
+    // typeOf, or for a path no listed mount holds (a root entered with chroot is not a mount point) the type
+    // statfs reports for the path, which must exist then.
+    QString volumeType(const QString& in_cPath) const;
+    // The file system type statfs reports: a mount table name for the usual types, else "0x" and the magic
+    // number in hex; empty when the path cannot be looked up.
+    static QString fileSystemType(const QString& in_cPath);
 
     static bool isNetworkType(const QString& in_cType);
 

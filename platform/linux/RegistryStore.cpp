@@ -173,13 +173,8 @@ RegistryStore::Snapshot RegistryStore::read(const QString& in_cFile)
     return c.snapshot;
 }
 
-bool RegistryStore::write(const QString& in_cFile, const Snapshot& in_cOld, const RegistryNode& in_cTree)
+bool RegistryStore::write(const QString& in_cFile, const RegistryNode& in_cTree)
 {
-    if (in_cOld.status == Registry::StoreCorrupt) {
-        const QByteArray corrupt = QFile::encodeName(in_cFile + QStringLiteral(".corrupt"));
-        if (::rename(QFile::encodeName(in_cFile).constData(), corrupt.constData()) != 0)
-            return false;
-    }
     const QByteArray bytes = serialize(in_cTree);
     QSaveFile file(in_cFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -202,10 +197,10 @@ bool RegistryStore::modify(const QString& in_cFile, const Editor& in_cEditor)
         return false;
     const Snapshot old = read(in_cFile);
     bool ok = false;
-    if (old.tree) {
+    if (old.tree && old.status != Registry::StoreCorrupt) {
         RegistryNode tree = *old.tree;
         const Edit edit = in_cEditor(tree);
-        ok = edit == EditNone || (edit == EditDone && write(in_cFile, old, tree));
+        ok = edit == EditNone || (edit == EditDone && write(in_cFile, tree));
     }
     ::close(lock);
     return ok;

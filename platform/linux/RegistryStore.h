@@ -25,7 +25,7 @@ public:
 
     static Snapshot read(const QString& in_cFile);
     // Runs the editor on the present tree under the store's lock and writes the tree when it reports a
-    // change. False when the editor fails or the store cannot be read or written.
+    // change. False when the editor fails or the store cannot be read or written, or is damaged.
     static bool modify(const QString& in_cFile, const Editor& in_cEditor);
 
     static QStringList rootPath(Registry::Root in_nRoot, Registry::View in_nView);
@@ -35,7 +35,7 @@ private:
     static bool parseRoots(const QJsonObject& in_cTop, int in_nVersion, RegistryNode& io_cTree);
     static QByteArray serialize(const RegistryNode& in_cTree);
     static RegistryNode emptyTree();
-    static bool write(const QString& in_cFile, const Snapshot& in_cOld, const RegistryNode& in_cTree);
+    static bool write(const QString& in_cFile, const RegistryNode& in_cTree);
 };
 
 } // namespace Platform

@@ -9,16 +9,22 @@ namespace Platform {
 
 namespace {
 
+// The longest leading part of the path that exists ("/" at least).
+QString existingPart(const QString& in_cCleanPath)
+{
+    QString cExisting = in_cCleanPath;
+    while (cExisting != QLatin1String("/") && !QFileInfo::exists(cExisting)) {
+        const int nSlash = cExisting.lastIndexOf(QLatin1Char('/'));
+        cExisting = nSlash > 0 ? cExisting.left(nSlash) : QStringLiteral("/");
+    }
+    return cExisting;
+}
+
 // The path with symbolic links resolved as far as it exists; the missing rest is appended unchanged.
 QString resolvedPath(const QString& in_cCleanPath)
 {
-    QString cExisting = in_cCleanPath;
-    QString cRest;
-    while (cExisting != QLatin1String("/") && !QFileInfo::exists(cExisting)) {
-        const int nSlash = cExisting.lastIndexOf(QLatin1Char('/'));
-        cRest.prepend(cExisting.mid(nSlash));
-        cExisting = nSlash > 0 ? cExisting.left(nSlash) : QStringLiteral("/");
-    }
+    const QString cExisting = existingPart(in_cCleanPath);
+    QString cRest = in_cCleanPath.mid(cExisting.size());
     QString cCanonical = QFileInfo(cExisting).canonicalFilePath();
     if (cCanonical.isEmpty())
         cCanonical = cExisting;
@@ -38,7 +44,7 @@ bool isOnRemoteVolume(const QString& in_cPath)
     // A path that lies on a network mount as written needs no look-up on that mount.
     if (MountTable::isNetworkType(cMounts.typeOf(cClean)))
         return true;
-    return MountTable::isNetworkType(cMounts.typeOf(resolvedPath(cClean)));
+    return MountTable::isNetworkType(cMounts.volumeType(existingPart(resolvedPath(cClean))));
 }
 
 } // namespace Platform

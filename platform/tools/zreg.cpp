@@ -113,7 +113,7 @@ int run(const Options& in_cOptions, QTextStream& io_cOut, QTextStream& io_cErr)
     const QString where = Registry::rootName(in_cOptions.root) + QLatin1Char('\\') + path + QStringLiteral(" (view ")
         + Registry::viewName(in_cOptions.view) + QLatin1Char(')');
     if (Registry::storeStatus(Registry::storeFile()) == Registry::StoreCorrupt)
-        io_cErr << "zreg: the store file is corrupt and reads as empty: " << Registry::storeFile() << '\n';
+        return fail(io_cErr, Registry::damagedStoreMessage(Registry::storeFile()));
     if (command == QLatin1String("list")) {
         const RegistryKey key = RegistryKey::open(in_cOptions.root, in_cOptions.view, path);
         if (!key.isOpen())

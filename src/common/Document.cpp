@@ -37,6 +37,23 @@ char nodeKind(const tinyxml2::XMLNode* in_pNode)
     return 'u';
 }
 
+// A file reads back only with its declarations first and nothing but comments and declarations before the
+// root element: a new declaration follows the leading ones, any other new node goes just before the root.
+void insertBeforeRoot(tinyxml2::XMLNode* io_pDocument, tinyxml2::XMLNode* in_pNode)
+{
+    tinyxml2::XMLNode* pAfter = nullptr;
+    for (tinyxml2::XMLNode* pChild = io_pDocument->FirstChild(); pChild && !pChild->ToElement();
+         pChild = pChild->NextSibling()) {
+        if (in_pNode->ToDeclaration() && !pChild->ToDeclaration())
+            break;
+        pAfter = pChild;
+    }
+    if (pAfter)
+        io_pDocument->InsertAfterChild(pAfter, in_pNode);
+    else
+        io_pDocument->InsertFirstChild(in_pNode);
+}
+
 bool isListed(const char* const* in_pList, const char* in_pName)
 {
     for (; *in_pList; ++in_pList) {
@@ -181,6 +198,8 @@ void Document::mergeNode(const tinyxml2::XMLNode* in_pSource, tinyxml2::XMLNode*
         tinyxml2::XMLNode* pClone = pChild->ShallowClone(in_pTarget->GetDocument());
         if (bTopLevel && cKey.compare(0, 4, "xml ") == 0)
             in_pTarget->InsertFirstChild(pClone);
+        else if (bTopLevel && !pChild->ToElement())
+            insertBeforeRoot(in_pTarget, pClone);
         else
             in_pTarget->InsertEndChild(pClone);
         copyChildren(pChild, pClone);

@@ -107,21 +107,19 @@ bool is64BitKit(const Configurations::Kit& in_cKit)
     return std::strcmp(in_cKit.info.target, "amd64") == 0;
 }
 
-// Everything the program printed on its standard output; empty when it did not start or did not end within
-// the wait, in which case it is killed.
+// What the program printed on its standard output; empty when it did not start. A program that has not ended
+// within the wait is killed, and what it printed until then is returned.
 QByteArray programOutput(const QString& in_cProgram, const QStringList& in_cArguments)
 {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(in_cProgram, in_cArguments, QIODevice::ReadOnly);
-    if (process.waitForFinished(g_nEnumeratorWait))
-        return process.readAllStandardOutput();
-    if (process.state() != QProcess::NotRunning) {
+    if (!process.waitForFinished(g_nEnumeratorWait) && process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(g_nEnumeratorWait);
     }
-    return QByteArray();
+    return process.readAllStandardOutput();
 }
 
 std::size_t sharedLength(const std::string& in_cA, const std::string& in_cB)

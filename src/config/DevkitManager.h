@@ -44,8 +44,9 @@ public:
     virtual bool registerKit(const std::string& in_cFolder) = 0;
     // A handle unique to the new watch of the installed kits, or -1.
     virtual std::intptr_t watch() = 0;
-    // Removes the entries whose install folder is gone.
-    virtual void prune() = 0;
+    // Removes the entries whose install folder is gone; false when one of them stayed or the entries could
+    // not be read.
+    virtual bool prune() = 0;
     virtual bool unregisterKit(const std::string& in_cFolder) = 0;
     // False when the handle is not a watch of this manager.
     virtual bool unwatch(std::intptr_t in_nHandle) = 0;

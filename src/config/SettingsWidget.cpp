@@ -9,9 +9,12 @@
 #include <QBrush>
 #include <QColor>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 using namespace Morvanth::Common::File;
 
@@ -226,6 +229,8 @@ void SettingsWidget::browseRootLocation()
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Select Root kits folder"),
                                                              m_pUi->lineEdit_root_location->text(),
                                                              QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
     m_pUi->lineEdit_root_location->setText(Platform::displayPath(folder));
     checkRootLocation(utf8(folder));
 }
@@ -299,6 +304,18 @@ void SettingsWidget::refreshStatus()
             updateRowStatus(row);
         for (int c = 0; c < row->childCount(); ++c)
             updateRowStatus(row->child(c));
+    }
+    fitColumns();
+}
+
+// Each column at least as wide as its widest text and its heading, never narrower than its first width.
+void SettingsWidget::fitColumns()
+{
+    QTreeWidget* tree = m_pUi->treeWidget_kits;
+    for (int column = 0; column < tree->columnCount(); ++column) {
+        const int nWidth = tree->columnWidth(column);
+        tree->resizeColumnToContents(column);
+        tree->setColumnWidth(column, std::max(nWidth, tree->columnWidth(column)));
     }
 }
 

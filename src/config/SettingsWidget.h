@@ -41,6 +41,7 @@ private:
     void checkRootLocation(const std::string& in_cFolder);
     void updateRowStatus(QTreeWidgetItem* in_pRow);
     void refreshStatus();
+    void fitColumns();
     void selectKitRow(const QString& in_cIdentity);
     std::string fieldFolder() const;
 

@@ -69,24 +69,33 @@ WinDevkitManager& WinDevkitManager::instance()
     return *s_pManager;
 }
 
-RegistryKey WinDevkitManager::openViewKey(Registry::Root in_nRoot, const QString& in_cSubKey, bool in_b32BitView)
+RegistryKey WinDevkitManager::openViewKey(Registry::Root in_nRoot, const QString& in_cSubKey, bool in_b32BitView,
+                                          bool in_bCreate)
 {
     // The key is created when missing: "SOFTWARE" always exists under the roots on Windows, a fresh store
     // may not have it yet.
-    if (!Platform::isNative64Bit()) {
-        if (!in_b32BitView) {
-            std::fputs("Unable to create a 64bit key as running on 32bit Windows", stdout);
-            return RegistryKey();
-        }
-        return RegistryKey::create(in_nRoot, Registry::View32, in_cSubKey);
+    if (!Platform::isNative64Bit() && !in_b32BitView) {
+        std::fputs("Unable to create a 64bit key as running on 32bit Windows", stdout);
+        return RegistryKey();
     }
-    return RegistryKey::create(in_nRoot, in_b32BitView ? Registry::View32 : Registry::View64, in_cSubKey);
+    const Registry::View view = in_b32BitView ? Registry::View32 : Registry::View64;
+    return in_bCreate ? RegistryKey::create(in_nRoot, view, in_cSubKey) : RegistryKey::open(in_nRoot, view, in_cSubKey);
 }
 
-RegistryKey WinDevkitManager::openSdkKey(bool in_b32BitView)
+RegistryKey WinDevkitManager::openSdkKey(bool in_b32BitView, bool in_bCreate)
 {
-    const RegistryKey software = openViewKey(Registry::CurrentUser, g_cSoftware, in_b32BitView);
-    return software.isOpen() ? software.createSubKey(g_cSdk) : RegistryKey();
+    const RegistryKey software = openViewKey(Registry::CurrentUser, g_cSoftware, in_b32BitView, in_bCreate);
+    if (!software.isOpen())
+        return RegistryKey();
+    return in_bCreate ? software.createSubKey(g_cSdk) : software.openSubKey(g_cSdk);
+}
+
+RegistryKey WinDevkitManager::readSdkKey(bool in_b32BitView, bool& out_bReadable)
+{
+    const RegistryKey sdk = openSdkKey(in_b32BitView, false);
+    const Registry::StoreStatus status = Registry::storeStatus(Registry::storeFile());
+    out_bReadable = sdk.isOpen() || status == Registry::StoreOk || status == Registry::StoreMissing;
+    return sdk;
 }
 
 QString WinDevkitManager::readString(const RegistryKey& in_cKey, const QString& in_cName)
@@ -120,7 +129,10 @@ bool WinDevkitManager::writeDllVersion(const RegistryKey& in_cKey, XMLdocument* 
 
 bool WinDevkitManager::listInstalled(bool in_b32BitView, PairList& io_cPairs)
 {
-    const RegistryKey sdk = openSdkKey(in_b32BitView);
+    bool readable = false;
+    const RegistryKey sdk = readSdkKey(in_b32BitView, readable);
+    if (!sdk.isOpen())
+        return readable;
     bool ok = false;
     const QStringList names = sdk.subKeyNames(&ok);
     if (!ok)
@@ -199,16 +211,26 @@ bool WinDevkitManager::unregisterKit(const std::string& in_cFolder)
     return sdk.isOpen() && sdk.deleteSubKey(entryName(info));
 }
 
-void WinDevkitManager::prune()
+bool WinDevkitManager::prune()
 {
+    bool pruned = true;
     for (bool view32 : {false, true}) {
-        const RegistryKey sdk = openSdkKey(view32);
-        for (const QString& name : sdk.subKeyNames()) {
+        bool readable = false;
+        const RegistryKey sdk = readSdkKey(view32, readable);
+        if (!sdk.isOpen()) {
+            pruned = pruned && readable;
+            continue;
+        }
+        bool ok = false;
+        const QStringList names = sdk.subKeyNames(&ok);
+        pruned = pruned && ok;
+        for (const QString& name : names) {
             const RegistryKey entry = sdk.openSubKey(name);
             if (entry.isOpen() && !folderExists(Platform::nativePath(readString(entry, g_cInstallDir))))
-                sdk.deleteSubKey(name);
+                pruned = sdk.deleteSubKey(name) && pruned;
         }
     }
+    return pruned;
 }
 
 std::intptr_t WinDevkitManager::watch()

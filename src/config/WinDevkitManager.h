@@ -40,15 +40,18 @@ public:
     bool listInstalled(bool in_b32BitView, PairList& io_cPairs) override;
     bool registerKit(const std::string& in_cFolder) override;
     std::intptr_t watch() override;
-    void prune() override;
+    bool prune() override;
     bool unregisterKit(const std::string& in_cFolder) override;
     bool unwatch(std::intptr_t in_nHandle) override;
     bool hasChanged(std::intptr_t in_nHandle) override;
 
-    // The SDK key of a view, created when missing; not open on failure.
-    static Platform::RegistryKey openSdkKey(bool in_b32BitView);
+    // The SDK key of a view, created when missing (in_bCreate); not open on failure or when it is missing.
+    static Platform::RegistryKey openSdkKey(bool in_b32BitView, bool in_bCreate = true);
     static Platform::RegistryKey openViewKey(Platform::Registry::Root in_nRoot, const QString& in_cSubKey,
-                                             bool in_b32BitView);
+                                             bool in_b32BitView, bool in_bCreate = true);
+    // The SDK key of a view for reading: not open, with out_bReadable true, when the store is readable but
+    // has no such key.
+    static Platform::RegistryKey readSdkKey(bool in_b32BitView, bool& out_bReadable);
     // Empty when the value is missing or longer than 260 UTF-16 units.
     static QString readString(const Platform::RegistryKey& in_cKey, const QString& in_cName);
     static bool writeString(const Platform::RegistryKey& in_cKey, const QString& in_cName, const QString& in_cText);

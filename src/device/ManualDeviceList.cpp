@@ -58,6 +58,8 @@ void addText(tinyxml2::XMLElement* in_pParent, const char* in_pName, const std::
 
 std::string ds_device_list_path(const char* in_pDatabasePath)
 {
+    if (!in_pDatabasePath)
+        return std::string();
     std::string cPath(in_pDatabasePath);
     const size_t nSuffix = cPath.rfind(".xml");
     if (nSuffix != std::string::npos)
@@ -67,6 +69,8 @@ std::string ds_device_list_path(const char* in_pDatabasePath)
 
 bool ds_read_device_list(const char* in_pDatabasePath, const char* in_pKit, std::vector<DeviceListEntry>& in_cEntries)
 {
+    if (!in_pDatabasePath)
+        return false;
     Morvanth::XML::Document cDocument(s_aNoKeyElements, s_aKeyAttributes);
     if (cDocument.LoadFile(ds_device_list_path(in_pDatabasePath).c_str()) != tinyxml2::XML_SUCCESS)
         return true;
@@ -81,6 +85,8 @@ bool ds_read_device_list(const char* in_pDatabasePath, const char* in_pKit, std:
 
 bool ds_write_device_list(const char* in_pDatabasePath, const std::vector<DeviceListEntry>& in_cEntries)
 {
+    if (!in_pDatabasePath)
+        return false;
     Morvanth::XML::Document cDocument(s_aNoKeyElements, s_aKeyAttributes);
     cDocument.SetBOM(true);
     cDocument.InsertEndChild(cDocument.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
@@ -99,6 +105,8 @@ bool ds_write_device_list(const char* in_pDatabasePath, const std::vector<Device
 int ds_add_manual_device(const char* in_pDatabasePath, const DeviceEntry* in_pDevice)
 {
     using namespace Morvanth::Device;
+    if (!in_pDatabasePath || !in_pDevice)
+        return DS_DEVICE_BAD_ARGUMENT;
     std::vector<DeviceListEntry> cEntries;
     if (!ds_read_device_list(in_pDatabasePath, nullptr, cEntries))
         return DS_DEVICE_FILE_ERROR;
@@ -117,6 +125,8 @@ int ds_add_manual_device(const char* in_pDatabasePath, const DeviceEntry* in_pDe
 int ds_remove_manual_device(const char* in_pDatabasePath, const char* in_pKit, const char* in_pUri)
 {
     using namespace Morvanth::Device;
+    if (!in_pDatabasePath || !in_pKit || !in_pUri)
+        return DS_DEVICE_BAD_ARGUMENT;
     std::vector<DeviceListEntry> cEntries;
     if (!ds_read_device_list(in_pDatabasePath, nullptr, cEntries))
         return DS_DEVICE_FILE_ERROR;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The devices entered by hand, kept in "<database without .xml>.devices.xml" beside the device
-// database.
+// database. A null database path (or other null argument but the kit filter) is refused: an empty path,
+// false or DS_DEVICE_BAD_ARGUMENT.
 
 #include "device/DeviceEntry.h"
 #include "device/DeviceListEntry.h"
@@ -14,6 +15,7 @@ namespace Device {
 
 enum ManualDeviceResult : int {
     DS_DEVICE_DONE = 0,
+    DS_DEVICE_BAD_ARGUMENT = 1,
     DS_DEVICE_LISTED = 3,
     DS_DEVICE_NOT_LISTED = 4,
     DS_DEVICE_FILE_ERROR = 6

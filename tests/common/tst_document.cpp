@@ -146,6 +146,12 @@ void TestDocument::merge_data()
     QTest::newRow("new declaration first") << QByteArray("<r/>")
                                            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>") << int(NameKey)
                                            << false << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>";
+    QTest::newRow("new instruction before the root")
+        << QByteArray("<?xml version=\"1.0\"?><!--c--><r/>")
+        << QByteArray("<?xml version=\"1.0\"?><?xml-stylesheet href=\"a.css\"?><!--c--><r/>") << int(NameKey) << false
+        << "<?xml version=\"1.0\"?><?xml-stylesheet href=\"a.css\"?><!--c--><r/>";
+    QTest::newRow("new comment before the root") << QByteArray("<r/>") << QByteArray("<!--c--><r/>") << int(NameKey)
+                                                 << false << "<!--c--><r/>";
     QTest::newRow("repeated siblings kept") << QByteArray("<r><file>a</file><file>b</file></r>")
                                             << QByteArray("<r><file>a</file><file>c</file><file>d</file></r>")
                                             << int(NoKeys) << false << "<r><file>a</file><file>c</file><file>d</file></r>";

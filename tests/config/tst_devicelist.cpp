@@ -109,6 +109,7 @@ private slots:
     void refreshOneKit();
     void manualDevicesAndListeners();
     void hangingEnumerator();
+    void outputBeforeTimeLimit();
     void programOutput_data();
     void programOutput();
     void thirtyTwoBitKit_data();
@@ -124,8 +125,8 @@ private:
     void install(const std::vector<FixtureKit>& in_cKits);
     void writeKit(const FixtureKit& in_cKit);
     void addBoard(const FixtureKit& in_cKit, const Sim::Board& in_cBoard);
-    // A stand-in enumerator that prints the file output.txt of the kit folder it is given.
-    void useEchoingEnumerator();
+    // A stand-in enumerator that prints the file output.txt of the kit folder it is given (and then hangs).
+    void useEchoingEnumerator(bool in_bHang = false);
 
     QTemporaryDir* m_pDir = nullptr;
     Configurations* m_pModel = nullptr;
@@ -197,11 +198,12 @@ void DeviceListTest::install(const std::vector<FixtureKit>& in_cKits)
     QCOMPARE(m_pModel->kits(false).size(), in_cKits.size());
 }
 
-void DeviceListTest::useEchoingEnumerator()
+void DeviceListTest::useEchoingEnumerator(bool in_bHang)
 {
     const QString program = m_pDir->filePath("app/lumaro64/lumaro64");
     QVERIFY(QDir().mkpath(QFileInfo(program).path()));
-    QVERIFY(Maker::writeFile(program.toStdString(), "#!/bin/sh\ncat \"$2/output.txt\"\n"));
+    QVERIFY(Maker::writeFile(program.toStdString(),
+                             std::string("#!/bin/sh\ncat \"$2/output.txt\"\n") + (in_bHang ? "exec sleep 60\n" : "")));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     m_pModel->setApplicationFolder(m_pDir->filePath("app").toStdString());
 }
@@ -296,6 +298,19 @@ void DeviceListTest::hangingEnumerator()
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed >= 5000 && elapsed < 15000, qPrintable(QString("took %1 ms").arg(elapsed)));
     QCOMPARE(processesMentioning(QString::fromStdString(kitFolder(slow))), 0);
+}
+
+// What a killed program printed before the time limit is still read; a line cut mid-way is skipped.
+void DeviceListTest::outputBeforeTimeLimit()
+{
+    const FixtureKit alpha{"{Alpha}", "amd64", {}, {}, 0};
+    install({alpha});
+    useEchoingEnumerator(true);
+    const std::string line = "kitres://{alpha},device://x/%1,description:\"One\",default:1,supported:2,options:0\n";
+    const std::string whole = QString::fromStdString(line).arg(1).toStdString();
+    QVERIFY(Maker::writeFile(kitFolder(alpha) + "/output.txt", "items:2\n" + whole + whole.substr(0, 40)));
+    QCOMPARE(texts(m_pModel->devices(true, true, std::string())), QStringList{"kitres://{alpha}|device://x/1|One|2|1|2"});
+    QCOMPARE(processesMentioning(QString::fromStdString(kitFolder(alpha))), 0);
 }
 
 void DeviceListTest::programOutput_data()

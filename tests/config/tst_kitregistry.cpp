@@ -88,6 +88,9 @@ private slots:
     void watchHandles();
     void twoProcessesAtOnce();
     void kitregTool();
+    void readingNeverWrites();
+    void damagedStore_data();
+    void damagedStore();
 
 private:
     QString path(const QString& in_cName) const { return m_pDir->filePath(in_cName); }
@@ -274,9 +277,15 @@ void KitRegistryTest::prune()
     QVERIFY(sdkKey().createSubKey("other").writeString("InstallDir", windowsForm(path("empty"))));
     QCOMPARE(installed(), (QStringList{"{a}=" + path("amd")}));
 
-    WinDevkitManager::instance().prune();
+    QVERIFY(!WinDevkitManager::instance().prune());   // "{c}:{mine1}" has a sub-key: it stays
     QCOMPARE(sdkKey().subKeyNames(), (QStringList{"other", "{a}", "{c}:{mine1}"}));
     QCOMPARE(installed(), (QStringList{"{a}=" + path("amd")}));
+    QString err;
+    QCOMPARE(run("kitreg", {"prune"}, nullptr, &err), 1);
+    QCOMPARE(err, QString("kitreg: some entries whose install folder is gone could not be removed\n"));
+    QVERIFY(sdkKey().deleteTree("{c}:{mine1}"));
+    QVERIFY(WinDevkitManager::instance().prune());
+    QCOMPARE(run("kitreg", {"prune"}), 0);
 }
 
 void KitRegistryTest::watch_data()
@@ -421,6 +430,56 @@ void KitRegistryTest::kitregTool()
     QCOMPARE(out, "{a}\t" + path("amd") + "\n");
     QCOMPARE(run("kitreg", {"remove", path("amd")}), 0);
     QCOMPARE(sdkKey().subKeyNames(), QStringList());
+}
+
+// Listing and pruning a store that does not exist (or has no kit key) write nothing, not even a lock file.
+void KitRegistryTest::readingNeverWrites()
+{
+    QString out;
+    for (const char* command : {"list", "prune"}) {
+        QCOMPARE(run("kitreg", {command}, &out), 0);
+        QCOMPARE(out, QString());
+    }
+    QCOMPARE(installed(), QStringList());
+    QVERIFY(WinDevkitManager::instance().prune());
+    QVERIFY(!QFileInfo::exists(path("registry")));
+    QVERIFY(RegistryKey::create(Registry::CurrentUser, Registry::View64, "SOFTWARE\\Other").isOpen());
+    const QByteArray store = TestSupport::readBytes(path("registry/registry.json"));
+    QCOMPARE(run("kitreg", {"list"}, &out), 0);
+    QCOMPARE(TestSupport::readBytes(path("registry/registry.json")), store);
+}
+
+void KitRegistryTest::damagedStore_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("cut short") << QByteArray("{ \"format\": \"zelk-registry\", \"version\": 2, \"HKEY_CU");
+    QTest::newRow("not JSON") << QByteArray("\x7f" "ELF garbage");
+}
+
+// A damaged store fails every command with a message saying how to keep it; nothing is written, and the
+// kit functions list no installed kits.
+void KitRegistryTest::damagedStore()
+{
+    QFETCH(QByteArray, content);
+    const QString file = path("registry/registry.json");
+    QVERIFY(Maker::writeFile(file.toStdString(), content.toStdString()));
+    const QString message = "kitreg: " + Registry::damagedStoreMessage(file) + "\n";
+    QVERIFY(message.contains("mv '" + file + "' '" + file + ".corrupt'"));
+    for (const QStringList& arguments :
+         QList<QStringList>{{"list"}, {"prune"}, {"add", path("amd")}, {"remove", path("amd")}}) {
+        QString out;
+        QString err;
+        QCOMPARE(run("kitreg", arguments, &out, &err), 1);
+        QCOMPARE(out, QString());
+        QCOMPARE(err, message);
+    }
+    QCOMPARE(dk_add_kit(folder("amd").c_str()), int(DK_NOT_FOUND));
+    DK_LIST* list = nullptr;
+    QCOMPARE(dk_list_installed(&list), int(DK_EMPTY));
+    QVERIFY(!WinDevkitManager::instance().prune());
+    QCOMPARE(TestSupport::readBytes(file), content);
+    QCOMPARE(QDir(path("registry")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"registry.json", "registry.json.lock"}));
 }
 
 QTEST_GUILESS_MAIN(KitRegistryTest)

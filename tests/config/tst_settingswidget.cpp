@@ -5,6 +5,7 @@
 #include "resources/Resources.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -200,6 +201,12 @@ void SettingsWidgetTest::initialRow()
     QCOMPARE(row->data(0, Qt::UserRole).toString(), QString("kitres://{alpha}"));
     QCOMPARE(row->foreground(3).color(), QColor(Qt::darkGreen));
     QCOMPARE(tree()->currentItem(), row);
+    // Every column is wide enough for its texts and heading.
+    for (int column = 0; column < tree()->columnCount(); ++column) {
+        const int width = tree()->columnWidth(column);
+        tree()->resizeColumnToContents(column);
+        QVERIFY2(width >= tree()->columnWidth(column), qPrintable(QString::number(column)));
+    }
     QCOMPARE(field()->text(), shownForm(path("alpha")));
     QCOMPARE(message(), QString("SDK has been added."));
     QCOMPARE(icon(), kTick);
@@ -335,15 +342,18 @@ void SettingsWidgetTest::badLocation()
     QCOMPARE(rowTexts(0)[3], QString("OK"));
 }
 
+// A cancelled chooser changes nothing: the field keeps its text and its check.
 void SettingsWidgetTest::cancelledChooser()
 {
     makeWidget();
-    QVERIFY(!field()->text().isEmpty());
+    const QString text = field()->text();
+    QVERIFY(!text.isEmpty());
+    const QString shown = message();
     onNextModal([](QWidget*) {});
     QTest::mouseClick(child<QPushButton>("pushButoon_root_browse"), Qt::LeftButton);
-    QCOMPARE(field()->text(), QString());
-    QCOMPARE(message(), QString());
-    QCOMPARE(icon(), QString());
+    QCOMPARE(field()->text(), text);
+    QCOMPARE(message(), shown);
+    QCOMPARE(icon(), kTick);
 }
 
 void SettingsWidgetTest::sdkStatus_data()

@@ -28,10 +28,10 @@ struct EventLog
     std::vector<std::pair<std::string, int>> events;
     std::vector<std::thread::id> threads;
     std::atomic<int> inCallback{0};
-    int readyResult = -1;           // dc_signal_debugger_ready2 called inside the callback
+    std::atomic<int> readyResult{-1};   // dc_signal_debugger_ready2 called inside the callback
     DEVICE_CONTROL* api = nullptr;  // set to try calls from the monitor thread
     void* handle = nullptr;
-    int sleepMs = 0;
+    std::atomic<int> sleepMs{0};
 
     static void callback(void* in_pContext, const char* in_pUri, int in_nEvent)
     {
@@ -382,7 +382,7 @@ void TestDeviceControl::readySignalOnMonitorThreadRefused()
     cLog.handle = pHandle;
     QCOMPARE(m_pApi->dc_start_debugging(pHandle, DC_OPTION_RESET_ON_ATTACH), 0);
     QVERIFY(cLog.waitFor(2));
-    QCOMPARE(cLog.readyResult, int(DC_ERR_ON_MONITOR_THREAD));
+    QCOMPARE(cLog.readyResult.load(), int(DC_ERR_ON_MONITOR_THREAD));
     // The core still waits: the refused call changed nothing.
     QCOMPARE(m_pApi->dc_signal_debugger_ready2(pHandle, s_pDualCpu0, 0), 0);
     QCOMPARE(m_pApi->dc_disconnect(pHandle), 0);

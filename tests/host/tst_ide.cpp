@@ -45,6 +45,7 @@ private slots:
     void startsWithoutPlugins();
     void helpWithoutDisplay();
     void refusesUnknownArguments();
+    void lastSessionRestoredAtStart();
 };
 
 void TestIde::quitAfterStartLoadsPlugins_data()
@@ -107,6 +108,32 @@ void TestIde::refusesUnknownArguments()
     QTemporaryDir cConfig;
     QCOMPARE(runIde({"--no-plugins", "--settings-path", cConfig.path(), "stray"}).exitCode, 1);
     QCOMPARE(runIde({"--no-such-option", "--settings-path", cConfig.path()}).exitCode, 1);
+}
+
+// A project opened in one run of the IDE is open again in the next, with its file's tree read again.
+void TestIde::lastSessionRestoredAtStart()
+{
+    QTemporaryDir cConfig;
+    QTemporaryDir cProjects;
+    const QString cProject = cProjects.filePath(QStringLiteral("demo.tproj"));
+    QFile cFile(cProject);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write("main.c\n");
+    cFile.close();
+    const QStringList cArguments{"--quit-after-start", "--settings-path", cConfig.path(), "--plugin-path",
+                                 HOST_TEST_PROJECTS_PLUGIN_DIR};
+    qputenv("ZELK_TEST_OPEN_PROJECT", QFile::encodeName(cProject));
+    const Run cFirst = runIde(cArguments);
+    qunsetenv("ZELK_TEST_OPEN_PROJECT");
+    QCOMPARE(cFirst.exitCode, 0);
+    QVERIFY2(cFirst.err.contains("test-projects: open " + cProject), qPrintable(cFirst.err));
+    QVERIFY(QFile::exists(cConfig.filePath(QStringLiteral("default.qws"))));
+
+    const Run cSecond = runIde(cArguments);
+    QCOMPARE(cSecond.exitCode, 0);
+    QVERIFY2(cSecond.err.contains("test-projects: open " + cProject), qPrintable(cSecond.err));
+    QVERIFY(cSecond.err.contains("test-projects: startup demo"));
+    QVERIFY(cSecond.err.contains("ide: loaded plug-in ProjectExplorer 4.9.2"));
 }
 
 QTEST_GUILESS_MAIN(TestIde)

@@ -5,6 +5,8 @@
 
 #include "extensionsystem/PluginManager.h"
 
+#include "utils/MimeDatabase.h"
+
 using ExtensionSystem::PluginDependency;
 using ExtensionSystem::PluginManager;
 using ExtensionSystem::PluginSpec;
@@ -37,12 +39,17 @@ class TestPluginManager : public QObject
 
 private slots:
     void objectPool();
+    void versionForms_data();
+    void versionForms();
     void loadPlugins();
     void builtInModules();
     void goodPluginMetadata();
     void refusedPlugins_data();
     void refusedPlugins();
     void phasesInDependencyOrder();
+    void delayedInitializeLaterInTheSameOrder();
+    void mimeTypesOfPluginsRegistered_data();
+    void mimeTypesOfPluginsRegistered();
     void pluginUsedTheHost();
     void shutdownInReverseOrderWaitsForAsynchronous();
 };
@@ -71,6 +78,30 @@ void TestPluginManager::objectPool()
     QVERIFY(!PluginManager::getObject<QTimer>());
     PluginManager::removeObject(&cFirst);
     QVERIFY(PluginManager::allObjects().isEmpty());
+}
+
+void TestPluginManager::versionForms_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("three numbers") << "2.5.0" << true;
+    QTest::newRow("one number") << "4" << true;
+    QTest::newRow("four numbers") << "4.9.2.17" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("letter") << "1.x" << false;
+    QTest::newRow("trailing dot") << "1.2." << false;
+    QTest::newRow("double dot") << "1..2" << false;
+    QTest::newRow("suffix") << "2.5.0-beta" << false;
+    QTest::newRow("trailing newline") << "2.5.0\n" << false;
+    QTest::newRow("leading space") << " 2.5.0" << false;
+}
+
+// Checked in every build type: an optimised build once refused every valid version.
+void TestPluginManager::versionForms()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, valid);
+    QCOMPARE(PluginSpec::isValidVersion(version), valid);
 }
 
 void TestPluginManager::loadPlugins()
@@ -165,6 +196,35 @@ void TestPluginManager::phasesInDependencyOrder()
                                    "HostTestFailing.initialize", "HostTestDependent.extensionsInitialized",
                                    "HostTestGood.extensionsInitialized"}));
     QCOMPARE(spec(QStringLiteral("HostTestDependent"))->state(), PluginSpec::Running);
+}
+
+void TestPluginManager::delayedInitializeLaterInTheSameOrder()
+{
+    QSignalSpy cDone(PluginManager::instance(), &PluginManager::initializationDone);
+    QVERIFY(cDone.wait());
+    QCOMPARE(calls().mid(5), QStringList({"HostTestDependent.delayedInitialize", "HostTestGood.delayedInitialize"}));
+}
+
+// The declared patterns win over the system's; among them the higher weight, then the longer pattern.
+void TestPluginManager::mimeTypesOfPluginsRegistered_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("higher weight") << "a.htp" << "text/x-hosttest-any";
+    QTest::newRow("same weight, longer pattern") << "b.hlong" << "text/x-hosttest-long";
+    QTest::newRow("declared over the system's") << "c.hpp" << "text/x-hosttest-any";
+    QTest::newRow("the system's") << "d.png" << "image/png";
+}
+
+void TestPluginManager::mimeTypesOfPluginsRegistered()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, type);
+    QCOMPARE(Utils::mimeTypeForFile(file).name(), type);
+    const Utils::MimeType cProject = Utils::mimeTypeForName(QStringLiteral("text/x-hosttest-project"));
+    QCOMPARE(cProject.comment(), QStringLiteral("Host Test Project"));
+    QCOMPARE(cProject.preferredSuffix(), QStringLiteral("htp"));
+    QVERIFY(Utils::mimeTypeForName(QStringLiteral("text/x-hosttest-any")).inherits(QStringLiteral("text/plain")));
 }
 
 void TestPluginManager::pluginUsedTheHost()

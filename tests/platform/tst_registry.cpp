@@ -506,13 +506,19 @@ void tst_Registry::missingOrCorruptStore()
     QVERIFY(!RegistryKey::open(HKCU, V64, "SOFTWARE").isOpen());
     QCOMPARE(readAll(m_cFile), content.isNull() ? QByteArray() : content);   // reading changes nothing
 
-    QVERIFY(root.createSubKey("NEW").writeString("v", "1"));
+    // A damaged store is never replaced: writes fail until it is moved aside.
+    const bool damaged = status == Registry::StoreCorrupt;
+    QCOMPARE(root.createSubKey("NEW").isOpen(), !damaged);
+    QCOMPARE(QDir(QFileInfo(m_cFile).path()).entryList(QStringList{"*corrupt*"}), QStringList());
+    if (damaged) {
+        QCOMPARE(readAll(m_cFile), content);
+        QCOMPARE(Registry::damagedStoreCopy(m_cFile), m_cFile + ".corrupt");
+        QVERIFY(QFile::rename(m_cFile, Registry::damagedStoreCopy(m_cFile)));
+        QCOMPARE(Registry::damagedStoreCopy(m_cFile), m_cFile + ".corrupt.2");   // each copy a name of its own
+        QVERIFY(root.createSubKey("NEW").isOpen());
+    }
     QCOMPARE(Registry::storeStatus(m_cFile), Registry::StoreOk);
     QCOMPARE(root.subKeyNames(), QStringList{"NEW"});
-    const QString corrupt = m_cFile + ".corrupt";
-    QCOMPARE(QFile::exists(corrupt), status == Registry::StoreCorrupt);
-    if (status == Registry::StoreCorrupt)
-        QCOMPARE(readAll(corrupt), content);
 }
 
 void tst_Registry::unreadableStoreIsNotReplaced()
@@ -764,9 +770,12 @@ void tst_Registry::zregCommands()
     QVERIFY(err.startsWith("zreg: cannot delete"));
 
     QVERIFY(writeAll(m_cFile, "not a store"));
-    QCOMPARE(zreg({"list"}, &out, &err), 0);
-    QCOMPARE(out, QString("[HKEY_CURRENT_USER]\n"));
-    QVERIFY(err.contains("corrupt"));
+    for (const QStringList& arguments : QList<QStringList>{{"list"}, {"set", "SOFTWARE\\X", "a", "b"}}) {
+        QCOMPARE(zreg(arguments, &out, &err), 1);
+        QCOMPARE(out, QString());
+        QCOMPARE(err, "zreg: " + Registry::damagedStoreMessage(m_cFile) + "\n");
+    }
+    QCOMPARE(readAll(m_cFile), QByteArray("not a store"));
 }
 
 void tst_Registry::zregArguments_data()

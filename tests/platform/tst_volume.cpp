@@ -34,7 +34,8 @@ private slots:
     void networkTypes();
     void localPathsAreNotRemote_data();
     void localPathsAreNotRemote();
-    void currentMountTableHasRoot();
+    void volumeTypeOfAnyExistingPath_data();
+    void volumeTypeOfAnyExistingPath();
 };
 
 void TestVolume::parsesMountInfo()
@@ -103,9 +104,27 @@ void TestVolume::localPathsAreNotRemote()
     QVERIFY(!Platform::isOnRemoteVolume(path));
 }
 
-void TestVolume::currentMountTableHasRoot()
+void TestVolume::volumeTypeOfAnyExistingPath_data()
 {
-    QVERIFY(!MountTable::current().typeOf(QStringLiteral("/")).isEmpty());
+    QTest::addColumn<QByteArray>("mountInfo");
+    QTest::addColumn<QString>("path");
+    const QByteArray cNoRoot = "25 22 0:21 / /proc rw,nosuid - proc proc rw\n";
+    QTest::newRow("current table, root") << QByteArray() << QStringLiteral("/");
+    QTest::newRow("current table, temporary folder") << QByteArray() << QDir::tempPath();
+    QTest::newRow("root not listed, root") << cNoRoot << QStringLiteral("/");
+    QTest::newRow("root not listed, temporary folder") << cNoRoot << QDir::tempPath();
+}
+
+// Entered with chroot, the root need not be listed in the mount table: the file system still has a type.
+void TestVolume::volumeTypeOfAnyExistingPath()
+{
+    QFETCH(QByteArray, mountInfo);
+    QFETCH(QString, path);
+    const MountTable cTable = mountInfo.isNull() ? MountTable::current() : MountTable(mountInfo);
+    const QString cType = cTable.volumeType(path);
+    QVERIFY(!cType.isEmpty());
+    if (cTable.typeOf(path).isEmpty())
+        QCOMPARE(cType, MountTable::fileSystemType(path));
 }
 
 QTEST_APPLESS_MAIN(TestVolume)

@@ -165,7 +165,7 @@ void SplashTest::drawsTitleVersionNoticeAndMessage()
     const QVector<DrawnText> cTexts = drawnTexts(cSplash);
     QCOMPARE(cTexts.size(), 6);
     QCOMPARE(cTexts[0].m_cText, QString("Loading SDKs"));
-    QCOMPARE(cTexts[0].m_cFamily, QString("Tarnwick Next Thin"));
+    QCOMPARE(cTexts[0].m_cFamily, QString("Tarnwick Fleem"));
     QCOMPARE(cTexts[0].m_nPoints, 12);
     for (const DrawnText& cText : cTexts)
         QCOMPARE(cText.m_cColour, QColor(Qt::white));
@@ -173,7 +173,7 @@ void SplashTest::drawsTitleVersionNoticeAndMessage()
     const DrawnText* pVersion = findText(cTexts, versionText());
     QVERIFY(pVersion);
     QCOMPARE(pVersion->m_cPoint, QPoint(10, 399 - 9));
-    QCOMPARE(pVersion->m_cFamily, QString("Tarnwick Next Thin"));
+    QCOMPARE(pVersion->m_cFamily, QString("Tarnwick Fleem"));
     QCOMPARE(pVersion->m_nPoints, 10);
 
     QCOMPARE(cTexts[2].m_cPoint, QPoint(10, 399 - 80));

@@ -57,6 +57,9 @@ void VersionTextTest::fileAboveProgramFolder()
     QVERIFY(cExpected.cdUp());
     QCOMPARE(versionFilePath(), cExpected.filePath("ide.xml"));
     QCOMPARE(versionText(), versionTextFrom(versionFilePath()));
+    // The build writes the file with the product's version and build number.
+    QCOMPARE(versionText(), QStringLiteral("64bit Version: " ZELK_PROJECT_VERSION ".%1").arg(buildNumber));
+    QCOMPARE(ZELK_BUILD_NUMBER, buildNumber);
 }
 
 QTEST_GUILESS_MAIN(VersionTextTest)

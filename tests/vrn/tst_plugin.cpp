@@ -7,11 +7,14 @@
 #include "config/DevkitFunctions.h"
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/IOptionsPage.h"
+#include "coreplugin/MessageManager.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
+#include "platform/Registry.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/SettingsPage.h"
+#include "vrn/plugin/Splash.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -130,6 +133,7 @@ class TestPlugin : public QObject
 
 private slots:
     void cleanup();
+    void splashDrawsEmbeddedUprightFaces();
     void instance();
     void identityAndSwitches_data();
     void identityAndSwitches();
@@ -143,6 +147,7 @@ private slots:
     void destroyWithoutShutdown();
     void shutdownEndsChangeDetection();
     void folderChangesGiveOneReload();
+    void damagedRegistryReportedOnce();
 };
 
 void TestPlugin::cleanup()
@@ -152,6 +157,29 @@ void TestPlugin::cleanup()
     debugLogEnabled = false;
     QFile::remove(registryFile());
     QDir(kitFolder()).removeRecursively();
+}
+
+// The splash paints at once; the fonts it then matches are the embedded upright faces, not fallbacks. Runs
+// first, before any other test has registered the fonts.
+void TestPlugin::splashDrawsEmbeddedUprightFaces()
+{
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    const struct
+    {
+        QFont font;
+        QString family;
+        QString style;
+    } aCases[] = {{Morvanth::Vrn::Plugin::Splash::baseFont(12), "Tarnwick Fleem", "Thin"},
+                  {Morvanth::Vrn::Plugin::Splash::baseFont(10), "Tarnwick Fleem", "Thin"},
+                  {Morvanth::Vrn::Plugin::Splash::titleFont(36), "Tarnwick Next", "Regular"}};
+    for (const auto& cCase : aCases) {
+        const QFontInfo cUsed(cCase.font);
+        QCOMPARE(cUsed.family(), cCase.family);
+        QCOMPARE(cUsed.styleName(), cCase.style);
+        QVERIFY(!cUsed.italic());
+    }
+    cPlugin.aboutToShutdown();
 }
 
 // A new plug-in object replaces (deletes) the current one.
@@ -220,10 +248,18 @@ void TestPlugin::identityBelongsToInitializedPlugin()
 
 void TestPlugin::fontsAndHelp()
 {
-    const int nFirst = firstFreeFontId();
+    int nRegistered = 0;
+    {
+        Plugin cFirst;
+        cFirst.initialize({}, nullptr);
+        // All six embedded fonts are registered, once per process.
+        QCOMPARE(Morvanth::Vrn::Plugin::Splash::addFonts(), 6);
+        nRegistered = firstFreeFontId();
+        QVERIFY(nRegistered >= 6);
+    }
     Plugin cPlugin;
     cPlugin.initialize({}, nullptr);
-    QCOMPARE(firstFreeFontId(), nFirst + 6);
+    QCOMPARE(firstFreeFontId(), nRegistered);
     QVERIFY(Core::HelpManager::registeredDocumentation().contains(QCoreApplication::applicationDirPath()
                                                                    + QStringLiteral("/ide.qch")));
 }
@@ -371,6 +407,38 @@ void TestPlugin::folderChangesGiveOneReload()
     QVERIFY(!cTrace.lines(QStringLiteral("Plugin::onDirectoryChanged()")).isEmpty());
     QCOMPARE(cTrace.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).size(), 1);
     QCOMPARE(cPlugin.watchedKitFolders(), QStringList(kitFolder()));
+}
+
+// A damaged registry store is reported once in General Messages and left as it is; the IDE runs on without
+// installed kits and makes its registry watch once the store has been moved aside.
+void TestPlugin::damagedRegistryReportedOnce()
+{
+    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                  QStringLiteral("One")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    QFile cStore(registryFile());
+    QVERIFY(cStore.open(QIODevice::ReadWrite));
+    QVERIFY(cStore.resize(cStore.size() / 2));
+    cStore.close();
+    const QString cCopy = Platform::Registry::damagedStoreCopy(registryFile());
+    const QString cMessage = QStringLiteral("No installed SDKs are listed. ")
+                             + Platform::Registry::damagedStoreMessage(registryFile());
+    const int nBefore = Core::MessageManager::messages().size();
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    cPlugin.onKitsLoaded();
+    cPlugin.onTimerCheckWatch();
+    QCOMPARE(Core::MessageManager::messages().mid(nBefore), QStringList(cMessage));
+    QVERIFY(Configurations::instance()->kits(true).empty());
+    QCOMPARE(cPlugin.kitWatch(), std::intptr_t(-1));
+    QVERIFY(!QFileInfo::exists(cCopy));
+
+    QVERIFY(QFile::rename(registryFile(), cCopy));
+    cPlugin.onTimerCheckWatch();
+    QVERIFY(cPlugin.kitWatch() != -1);
+    QCOMPARE(Core::MessageManager::messages().size(), nBefore + 1);
+    QVERIFY(QFile::remove(cCopy));
+    cPlugin.aboutToShutdown();
 }
 
 // The sandbox holds the configuration folder, the registry and, through the user folders file, the documents

@@ -247,10 +247,17 @@ void TestPluginLoad::resources()
     QVERIFY(QFile::exists(path));
 }
 
+// The registered help file is built with the product: a help database that holds our pages.
 void TestPluginLoad::helpFile()
 {
-    QCOMPARE(Core::HelpManager::registeredDocumentation(),
-             QStringList(QCoreApplication::applicationDirPath() + QStringLiteral("/ide.qch")));
+    const QString cFile = QCoreApplication::applicationDirPath() + QStringLiteral("/ide.qch");
+    QCOMPARE(Core::HelpManager::registeredDocumentation(), QStringList(cFile));
+    QFile cHelp(cFile);
+    QVERIFY(cHelp.open(QIODevice::ReadOnly));
+    const QByteArray cBytes = cHelp.readAll();
+    QVERIFY(cBytes.startsWith(QByteArray("SQLite format 3", 16)));
+    for (const char* pPage : {"devicesdks.html", "enumerator.html", "demokit.html", "org.zelk.ide"})
+        QVERIFY2(cBytes.contains(pPage), pPage);
 }
 
 void TestPluginLoad::shutdown()

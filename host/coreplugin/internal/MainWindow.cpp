@@ -1,6 +1,7 @@
 #include "coreplugin/internal/MainWindow.h"
 
 #include "coreplugin/ActionManager.h"
+#include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/IMode.h"
 #include "coreplugin/ModeManager.h"
@@ -56,7 +57,7 @@ void MainWindow::createMenus()
     ActionContainer* pBar = ActionManager::createMenuBar(Constants::MENU_BAR);
     setMenuBar(pBar->menuBar());
     using namespace Constants;
-    pBar->addMenu(createMenu(M_FILE, tr("&File"), {G_FILE_SAVE, G_FILE_PRINT, G_FILE_OTHER}));
+    pBar->addMenu(createMenu(M_FILE, tr("&File"), {G_FILE_OPEN, G_FILE_PROJECT, G_FILE_SAVE, G_FILE_PRINT, G_FILE_OTHER}));
     ActionContainer* pEdit = createMenu(M_EDIT, tr("&Edit"), {G_EDIT_OTHER});
     pBar->addMenu(pEdit);
     pEdit->addMenu(createMenu(M_EDIT_ADVANCED, tr("&Advanced"), {}), G_EDIT_OTHER);
@@ -103,6 +104,7 @@ void MainWindow::createEditMode()
     m_pEditMode->setDisplayName(tr("Edit"));
     m_pEditMode->setPriority(90);
     m_pEditMode->setWidget(pEditorArea);
+    EditorManager::setEditorArea(pEditorArea);
     ModeManager::activateMode(Constants::MODE_EDIT);
 }
 

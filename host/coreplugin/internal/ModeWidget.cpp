@@ -2,8 +2,10 @@
 
 #include "coreplugin/IMode.h"
 #include "coreplugin/ModeManager.h"
+#include "coreplugin/NavigationWidget.h"
 
 #include <QHBoxLayout>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,7 +27,12 @@ ModeWidget::ModeWidget(QWidget* in_pParent) : QWidget(in_pParent), m_pStack(new 
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(0);
     pLayout->addWidget(pBar);
-    pLayout->addWidget(m_pStack, 1);
+    auto* pSplitter = new QSplitter(Qt::Horizontal, this);
+    pSplitter->addWidget(NavigationWidget::instance());
+    pSplitter->addWidget(m_pStack);
+    pSplitter->setStretchFactor(1, 1);
+    pSplitter->setSizes({280, 1000});
+    pLayout->addWidget(pSplitter, 1);
 }
 
 void ModeWidget::refresh(const QVector<IMode*>& in_cModes, IMode* in_pCurrent)

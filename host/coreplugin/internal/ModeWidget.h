@@ -15,7 +15,8 @@ class IMode;
 
 namespace Internal {
 
-// The mode bar (one button per mode, highest priority on top) beside the widget of the current mode.
+// The mode bar (one button per mode, highest priority on top), the navigation side bar and the widget of
+// the current mode.
 class ModeWidget : public QWidget
 {
     Q_OBJECT

@@ -20,7 +20,8 @@ const char* const g_pUsage =
     "  remove FOLDER   unregister the kit in FOLDER\n"
     "  prune           remove the entries whose install folder is gone\n"
     "  --help          show this text\n"
-    "FOLDER is taken from the current folder when relative. Exit codes: 0 done, 1 failed, 2 bad arguments.\n"
+    "FOLDER is taken from the current folder when relative. Exit codes: 0 done, 1 failed (also when the\n"
+    "registry store is damaged or prune left an entry), 2 bad arguments.\n"
     "The registry store is the file named by ZELK_REGISTRY_FILE, else ";
 
 int usage(QTextStream& io_cOut, int in_nCode)
@@ -32,6 +33,26 @@ int usage(QTextStream& io_cOut, int in_nCode)
 int fail(QTextStream& io_cErr, const QString& in_cWhat, int in_nResult)
 {
     io_cErr << "kitreg: " << in_cWhat << " (result " << in_nResult << ")\n";
+    return 1;
+}
+
+// A damaged or unreadable store fails every command: nothing is read from it or written to it.
+bool storeUsable(QTextStream& io_cErr)
+{
+    const QString file = Platform::Registry::storeFile();
+    const Platform::Registry::StoreStatus status = Platform::Registry::storeStatus(file);
+    if (status == Platform::Registry::StoreCorrupt)
+        io_cErr << "kitreg: " << Platform::Registry::damagedStoreMessage(file) << '\n';
+    else if (status == Platform::Registry::StoreUnreadable)
+        io_cErr << "kitreg: cannot read the registry store " << file << '\n';
+    return status == Platform::Registry::StoreOk || status == Platform::Registry::StoreMissing;
+}
+
+int prune(QTextStream& io_cErr)
+{
+    if (Morvanth::Config::WinDevkitManager::instance().prune())
+        return 0;
+    io_cErr << "kitreg: some entries whose install folder is gone could not be removed\n";
     return 1;
 }
 
@@ -70,14 +91,17 @@ int main(int argc, char** argv)
     const QString command = arguments.value(0);
     if (arguments == QStringList{QStringLiteral("--help")})
         return usage(out, 0);
-    if ((command == QLatin1String("list") || command == QLatin1String("prune")) && arguments.size() == 1) {
-        if (command == QLatin1String("list"))
-            return list(out, err);
-        Morvanth::Config::WinDevkitManager::instance().prune();
-        return 0;
-    }
-    if ((command == QLatin1String("add") || command == QLatin1String("remove")) && arguments.size() == 2
-        && !arguments.at(1).isEmpty())
-        return change(command, arguments.at(1), err);
-    return usage(err, 2);
+    const bool listOrPrune =
+        (command == QLatin1String("list") || command == QLatin1String("prune")) && arguments.size() == 1;
+    const bool addOrRemove = (command == QLatin1String("add") || command == QLatin1String("remove"))
+                        && arguments.size() == 2 && !arguments.at(1).isEmpty();
+    if (!listOrPrune && !addOrRemove)
+        return usage(err, 2);
+    if (!storeUsable(err))
+        return 1;
+    if (command == QLatin1String("list"))
+        return list(out, err);
+    if (command == QLatin1String("prune"))
+        return prune(err);
+    return change(command, arguments.at(1), err);
 }

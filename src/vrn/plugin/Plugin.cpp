@@ -3,9 +3,11 @@
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 #include "coreplugin/HelpManager.h"
+#include "coreplugin/MessageManager.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "platform/ConfigFolder.h"
+#include "platform/Registry.h"
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
@@ -145,14 +147,21 @@ void Plugin::onDirectoryChanged()
 void Plugin::onKitsLoaded()
 {
     ZELK_TRACE("Plugin::onKitsLoaded()");
+    reportRegistryStore();
     kitModel().refresh();
     updateWatcher();
 }
 
+// A watch that could not be made (the store was damaged) is tried again; once made, the kits are reloaded.
 void Plugin::onTimerCheckWatch()
 {
-    if (m_nKitWatch != -1 && dk_kits_changed(m_nKitWatch))
+    if (m_nKitWatch == -1) {
+        m_nKitWatch = dk_watch_kits();
+        if (m_nKitWatch != -1)
+            onKitsLoaded();
+    } else if (dk_kits_changed(m_nKitWatch)) {
         onKitsLoaded();
+    }
 }
 
 void Plugin::createIdentity()
@@ -179,6 +188,7 @@ void Plugin::installCrashDumps(const QString& in_cFolder)
 
 void Plugin::loadKits(const QString& in_cFolder)
 {
+    reportRegistryStore();
     kitModel().configure((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(), g_pCompatibility, false);
 }
 
@@ -225,6 +235,15 @@ void Plugin::updateWatcher()
     }
     if (!cWatched.isEmpty())
         m_cDevkitWatcher.removePaths(cWatched);
+}
+
+void Plugin::reportRegistryStore()
+{
+    const QString cFile = Platform::Registry::storeFile();
+    const bool bDamaged = Platform::Registry::storeStatus(cFile) == Platform::Registry::StoreCorrupt;
+    if (bDamaged && !m_bStoreDamageReported)
+        Core::MessageManager::write(tr("No installed SDKs are listed. %1").arg(Platform::Registry::damagedStoreMessage(cFile)));
+    m_bStoreDamageReported = bDamaged;
 }
 
 } // namespace Morvanth::Vrn::Plugin

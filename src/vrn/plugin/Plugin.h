@@ -22,7 +22,8 @@ class Splash;
 // shut-down. There is one current instance per library. From the end of initialize until aboutToShutdown
 // it follows the installed kits: the registry of installed kits is asked every pollMs whether kits were
 // added or removed, and the installed kit folders are watched; either reloads the kit model (a burst of
-// folder changes once, folderDelayMs after the last one).
+// folder changes once, folderDelayMs after the last one). A damaged registry store is reported once in
+// General Messages; the IDE then has no installed kits until the store is readable again.
 class Plugin : public ExtensionSystem::IPlugin
 {
     Q_OBJECT
@@ -67,6 +68,7 @@ private:
     void startKitWatch();
     void startFolderWatch();
     void updateWatcher();
+    void reportRegistryStore();
 
     Helper::IdCheck* m_pIdentity = nullptr;
     Helper::Awards* m_pAwards = nullptr;
@@ -74,6 +76,7 @@ private:
     SettingsPage* m_pOptionsPage = nullptr;
     QTimer m_cTimerCheckWatch;
     std::intptr_t m_nKitWatch = -1;
+    bool m_bStoreDamageReported = false;
     QFileSystemWatcher m_cDevkitWatcher;
     Helper::DelayEvent m_cDelayEventDevkitWatcher;
 };

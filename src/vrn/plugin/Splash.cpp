@@ -12,17 +12,16 @@ namespace Morvanth::Vrn::Plugin {
 
 namespace {
 
-const char* const baseFamily = "Tarnwick Next Thin";
+const char* const baseFamily = "Tarnwick Fleem";
 const char* const titleFamily = "Tarnwick Next";
 const QSize plainSize(600, 400);
 const QColor plainColour(0x1b, 0x26, 0x3b);
 
-void setPainterFont(QPainter* in_pPainter, const char* in_pFamily, int in_nPoints)
+QFont uprightFont(const char* in_pFamily, int in_nPoints, QFont::Weight in_nWeight)
 {
-    QFont cFont = in_pPainter->font();
-    cFont.setFamily(QString::fromLatin1(in_pFamily));
-    cFont.setPointSize(in_nPoints);
-    in_pPainter->setFont(cFont);
+    QFont cFont(QString::fromLatin1(in_pFamily), in_nPoints, in_nWeight);
+    cFont.setStyle(QFont::StyleNormal);
+    return cFont;
 }
 
 } // namespace
@@ -30,12 +29,26 @@ void setPainterFont(QPainter* in_pPainter, const char* in_pFamily, int in_nPoint
 Splash::Splash()
     : QSplashScreen(background())
 {
+    addFonts();
     show();
     QTimer::singleShot(closeAfterMs, this, &QWidget::close);
 }
 
+QFont Splash::baseFont(int in_nPoints)
+{
+    return uprightFont(baseFamily, in_nPoints, QFont::Thin);
+}
+
+QFont Splash::titleFont(int in_nPoints)
+{
+    return uprightFont(titleFamily, in_nPoints, QFont::Normal);
+}
+
 int Splash::addFonts()
 {
+    static int s_nAdded = -1;
+    if (s_nAdded >= 0)
+        return s_nAdded;
     static const char* const fonts[] = {
         ":/morvanth/res/fonts/TarnwickFleem-Thin.ttf",       ":/morvanth/res/fonts/TarnwickNext-Italic.ttf",
         ":/morvanth/res/fonts/TarnwickNext-Medium.ttf",      ":/morvanth/res/fonts/TarnwickNext-MediumItalic.ttf",
@@ -45,6 +58,7 @@ int Splash::addFonts()
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(pFont)) != -1)
             ++nAdded;
     }
+    s_nAdded = nAdded;
     return nAdded;
 }
 
@@ -69,16 +83,16 @@ QVector<QPoint> Splash::decorationPoints(const QRect& in_cViewport, const QVecto
 void Splash::drawContents(QPainter* in_pPainter)
 {
     const QRect cViewport = in_pPainter->viewport();
-    setPainterFont(in_pPainter, baseFamily, 12);
+    in_pPainter->setFont(baseFont(12));
     in_pPainter->setPen(Qt::white);
     QSplashScreen::drawContents(in_pPainter);
 
     in_pPainter->setPen(Qt::white);
-    setPainterFont(in_pPainter, baseFamily, 10);
+    in_pPainter->setFont(baseFont(10));
     in_pPainter->drawText(cViewport.left() + 10, cViewport.bottom() - 9, versionText());
     drawNotice(in_pPainter, cViewport);
 
-    setPainterFont(in_pPainter, titleFamily, 36);
+    in_pPainter->setFont(titleFont(36));
     in_pPainter->drawText(cViewport.left() + 10, cViewport.top() + 200, tr("Tarnwick Avt"));
     drawDecorations(in_pPainter, cViewport);
 }
@@ -97,9 +111,9 @@ void Splash::drawNotice(QPainter* in_pPainter, const QRect& in_cViewport)
 {
     const int x = in_cViewport.left() + 10;
     const int nBottom = in_cViewport.bottom();
-    setPainterFont(in_pPainter, baseFamily, 12);
+    in_pPainter->setFont(baseFont(12));
     in_pPainter->drawText(x, nBottom - 80, tr("Copyright (c) Morvanth. All rights reserved."));
-    setPainterFont(in_pPainter, baseFamily, 10);
+    in_pPainter->setFont(baseFont(10));
     in_pPainter->drawText(x, nBottom - 64, tr("This program is protected by copyright law and international treaties."));
     in_pPainter->drawText(x, nBottom - 48, tr("Unauthorised copying or distribution may result in prosecution."));
 }

@@ -10,7 +10,9 @@ namespace Morvanth::Vrn::Plugin {
 // The start-up splash screen: background picture, title, version text, legal notice, the current stage
 // message and the user's decorations. Shows itself when created and closes itself after 3000 ms.
 // Without the embedded background picture it uses a plain background of the same layout; without the
-// embedded fonts the font matcher's nearest fonts are used.
+// embedded fonts the font matcher's nearest fonts are used. The texts are drawn in the embedded upright
+// faces: the thin one ("Tarnwick Fleem" Thin) and the title's ("Tarnwick Next" Regular); the fonts are
+// registered before the first paint, since the font matcher keeps what it found for a font.
 class Splash : public QSplashScreen
 {
     Q_OBJECT
@@ -18,8 +20,11 @@ class Splash : public QSplashScreen
 public:
     Splash();
 
-    // Registers the six embedded fonts with the application; returns how many were added.
+    // Registers the six embedded fonts with the application once; returns how many are registered.
     static int addFonts();
+    // The fonts of the texts and of the title.
+    static QFont baseFont(int in_nPoints);
+    static QFont titleFont(int in_nPoints);
     // Text base points of decorations of the given widths, drawn from the last to the first, in the
     // viewport in_cViewport; the result follows the order of in_cWidths.
     static QVector<QPoint> decorationPoints(const QRect& in_cViewport, const QVector<int>& in_cWidths);

@@ -47,6 +47,12 @@ public:
 
     void extensionsInitialized() override { record("extensionsInitialized"); }
 
+    bool delayedInitialize() override
+    {
+        record("delayedInitialize");
+        return true;
+    }
+
     ShutdownFlag aboutToShutdown() override
     {
         record("aboutToShutdown");

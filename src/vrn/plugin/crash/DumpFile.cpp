@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Morvanth {
@@ -103,7 +104,8 @@ uint32_t DumpFile::appendMemory(uintptr_t in_nAddress, size_t in_nSize)
         m_bOk = false;
         return nRva;
     }
-    // write() reports unreadable source memory as EFAULT instead of faulting.
+    // write() reports unreadable source memory as EFAULT instead of faulting. It is called through syscall: the
+    // memory is raw process memory (stacks with their red zones too), which a sanitizer's write() would check.
     static const unsigned char s_aZeros[c_nPage] = {};
     uintptr_t nAddress = in_nAddress;
     size_t nLeft = in_nSize;
@@ -111,7 +113,7 @@ uint32_t DumpFile::appendMemory(uintptr_t in_nAddress, size_t in_nSize)
         size_t nChunk = c_nPage - nAddress % c_nPage;
         if (nChunk > nLeft)
             nChunk = nLeft;
-        ssize_t nWritten = ::write(m_nFd, reinterpret_cast<const void*>(nAddress), nChunk);
+        ssize_t nWritten = ::syscall(SYS_write, m_nFd, reinterpret_cast<const void*>(nAddress), nChunk);
         if (nWritten < 0 && errno == EINTR)
             continue;
         if (nWritten < 0 && errno == EFAULT) {

@@ -73,15 +73,17 @@ bool SignalDumpHandler::install(const QByteArray& in_cFolder)
     return true;
 }
 
+// One static stack: it is set for the installing thread only and lives as long as the process.
 void SignalDumpHandler::setAlternateStack()
 {
-    const size_t nSize = 64 * 1024 + size_t(SIGSTKSZ);
+    alignas(16) static char s_aStack[128 * 1024];
+    const size_t nNeeded = 64 * 1024 + size_t(SIGSTKSZ);
     stack_t cCurrent = {};
-    if (sigaltstack(nullptr, &cCurrent) == 0 && !(cCurrent.ss_flags & SS_DISABLE) && cCurrent.ss_size >= nSize)
+    if (sigaltstack(nullptr, &cCurrent) == 0 && !(cCurrent.ss_flags & SS_DISABLE) && cCurrent.ss_size >= nNeeded)
         return;
     stack_t cStack = {};
-    cStack.ss_sp = new char[nSize];
-    cStack.ss_size = nSize;
+    cStack.ss_sp = s_aStack;
+    cStack.ss_size = sizeof s_aStack;
     sigaltstack(&cStack, nullptr);
 }
 

@@ -1,0 +1,266 @@
+#include "coreplugin/DocumentManager.h"
+
+#include "coreplugin/ICore.h"
+#include "coreplugin/IDocument.h"
+
+#include "utils/FileSystemWatcher.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace Core {
+
+namespace {
+
+DocumentManager* g_pInstance = nullptr;
+
+QString path(const IDocument* in_pDocument)
+{
+    return in_pDocument->filePath().toString();
+}
+
+} // namespace
+
+DocumentManager::DocumentManager() : m_pWatcher(new Utils::FileSystemWatcher(this))
+{
+    connect(m_pWatcher, &Utils::FileSystemWatcher::fileChanged, this, &DocumentManager::onFileChanged);
+}
+
+DocumentManager::~DocumentManager() = default;
+
+DocumentManager* DocumentManager::instance()
+{
+    if (!g_pInstance)
+        g_pInstance = new DocumentManager;
+    return g_pInstance;
+}
+
+void DocumentManager::addDocument(IDocument* in_pDocument, bool in_bAddWatcher)
+{
+    DocumentManager* pManager = instance();
+    if (!in_pDocument || pManager->m_cDocuments.contains(in_pDocument))
+        return;
+    pManager->m_cDocuments.append(in_pDocument);
+    connect(in_pDocument, &QObject::destroyed, pManager, [pManager, in_pDocument] {
+        pManager->m_cDocuments.removeAll(in_pDocument);
+        pManager->m_cWatched.remove(in_pDocument);
+    });
+    connect(in_pDocument, &IDocument::filePathChanged, pManager,
+            [pManager, in_pDocument](const Utils::FileName& in_cOld) { pManager->rewatch(in_pDocument, in_cOld.toString()); });
+    if (in_bAddWatcher)
+        pManager->watch(in_pDocument);
+}
+
+void DocumentManager::addDocuments(const QList<IDocument*>& in_cDocuments, bool in_bAddWatcher)
+{
+    for (IDocument* pDocument : in_cDocuments)
+        addDocument(pDocument, in_bAddWatcher);
+}
+
+bool DocumentManager::removeDocument(IDocument* in_pDocument)
+{
+    DocumentManager* pManager = instance();
+    if (!pManager->m_cDocuments.removeAll(in_pDocument))
+        return false;
+    disconnect(in_pDocument, nullptr, pManager, nullptr);
+    const bool bWatched = pManager->m_cWatched.contains(in_pDocument);
+    pManager->unwatch(in_pDocument);
+    return bWatched;
+}
+
+QList<IDocument*> DocumentManager::modifiedDocuments()
+{
+    QList<IDocument*> cResult;
+    for (IDocument* pDocument : qAsConst(instance()->m_cDocuments)) {
+        if (pDocument->isModified())
+            cResult.append(pDocument);
+    }
+    return cResult;
+}
+
+DocumentManager::FileState DocumentManager::stateOf(const QString& in_cPath)
+{
+    const QFileInfo cInfo(in_cPath);
+    FileState cState;
+    cState.bExists = cInfo.exists();
+    if (cState.bExists) {
+        cState.cModified = cInfo.lastModified();
+        cState.nSize = cInfo.size();
+    }
+    return cState;
+}
+
+void DocumentManager::watch(IDocument* in_pDocument)
+{
+    const QString cPath = path(in_pDocument);
+    m_cWatched.insert(in_pDocument);
+    if (cPath.isEmpty())
+        return;
+    m_cKnownStates.insert(cPath, stateOf(cPath));
+    m_pWatcher->addFile(cPath, Utils::FileSystemWatcher::WatchAllChanges);
+}
+
+void DocumentManager::unwatch(IDocument* in_pDocument)
+{
+    if (!m_cWatched.remove(in_pDocument))
+        return;
+    const QString cPath = path(in_pDocument);
+    for (const IDocument* pOther : qAsConst(m_cWatched)) {
+        if (path(pOther) == cPath)
+            return;
+    }
+    m_pWatcher->removeFile(cPath);
+    m_cKnownStates.remove(cPath);
+}
+
+void DocumentManager::rewatch(IDocument* in_pDocument, const QString& in_cOldPath)
+{
+    if (!m_cWatched.remove(in_pDocument))
+        return;
+    bool bOldUsed = false;
+    for (const IDocument* pOther : qAsConst(m_cWatched))
+        bOldUsed = bOldUsed || path(pOther) == in_cOldPath;
+    if (!bOldUsed) {
+        m_pWatcher->removeFile(in_cOldPath);
+        m_cKnownStates.remove(in_cOldPath);
+    }
+    watch(in_pDocument);
+}
+
+// Changes come in bursts (write, then attributes): they are looked at once the burst is over.
+void DocumentManager::onFileChanged(const QString& in_cPath)
+{
+    if (m_cChangedFiles.isEmpty())
+        QTimer::singleShot(0, this, &DocumentManager::checkChangedFiles);
+    m_cChangedFiles.insert(in_cPath);
+}
+
+void DocumentManager::checkChangedFiles()
+{
+    const QSet<QString> cChanged = m_cChangedFiles;
+    m_cChangedFiles.clear();
+    for (const QString& cPath : cChanged) {
+        const FileState cState = stateOf(cPath);
+        auto it = m_cKnownStates.find(cPath);
+        if (it == m_cKnownStates.end())
+            continue;
+        if (it->bExists == cState.bExists && it->cModified == cState.cModified && it->nSize == cState.nSize)
+            continue;
+        *it = cState;
+        const QList<IDocument*> cDocuments = m_cDocuments;
+        for (IDocument* pDocument : cDocuments) {
+            if (m_cWatched.contains(pDocument) && path(pDocument) == cPath)
+                reloadDocument(pDocument, !cState.bExists);
+        }
+    }
+}
+
+// A removed file leaves its document as it is, so that nothing is lost; it is reloaded if the file comes back.
+void DocumentManager::reloadDocument(IDocument* in_pDocument, bool in_bRemoved)
+{
+    if (in_bRemoved)
+        return;
+    IDocument::ReloadFlag nFlag = IDocument::FlagReload;
+    if (in_pDocument->reloadBehavior(IDocument::TriggerExternal, IDocument::TypeContents) == IDocument::BehaviorAsk) {
+        const auto nAnswer = QMessageBox::question(
+            ICore::mainWindow(), tr("File Changed"),
+            tr("The file %1 has been changed on disk. Do you want to reload it?").arg(in_pDocument->filePath().toUserOutput()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        nFlag = nAnswer == QMessageBox::Yes ? IDocument::FlagReload : IDocument::FlagIgnore;
+    }
+    QString cError;
+    if (!in_pDocument->reload(&cError, nFlag, IDocument::TypeContents))
+        QMessageBox::critical(ICore::mainWindow(), tr("File Error"), cError);
+}
+
+bool DocumentManager::saveDocument(IDocument* in_pDocument, const QString& in_cFileName)
+{
+    const QString cPath = in_cFileName.isEmpty() ? path(in_pDocument) : in_cFileName;
+    QString cError;
+    const bool bSaved = in_pDocument->save(&cError, in_cFileName, false);
+    DocumentManager* pManager = instance();
+    if (pManager->m_cKnownStates.contains(cPath))
+        pManager->m_cKnownStates.insert(cPath, stateOf(cPath));
+    if (!bSaved && !cError.isEmpty())
+        QMessageBox::critical(ICore::mainWindow(), tr("File Error"), cError);
+    return bSaved;
+}
+
+bool DocumentManager::saveModifiedDocumentsSilently(const QList<IDocument*>& in_cDocuments, bool* out_pCanceled,
+                                                    QList<IDocument*>* out_pFailedToSave)
+{
+    if (out_pCanceled)
+        *out_pCanceled = false;
+    bool bAllSaved = true;
+    for (IDocument* pDocument : in_cDocuments) {
+        if (!pDocument->isModified())
+            continue;
+        if (!saveDocument(pDocument)) {
+            bAllSaved = false;
+            if (out_pFailedToSave)
+                out_pFailedToSave->append(pDocument);
+        }
+    }
+    return bAllSaved;
+}
+
+bool DocumentManager::saveAllModifiedDocumentsSilently(bool* out_pCanceled, QList<IDocument*>* out_pFailedToSave)
+{
+    return saveModifiedDocumentsSilently(modifiedDocuments(), out_pCanceled, out_pFailedToSave);
+}
+
+bool DocumentManager::saveModifiedDocuments(const QList<IDocument*>& in_cDocuments, const QString& in_cMessage,
+                                            bool* out_pCanceled, const QString& in_cAlwaysSaveMessage,
+                                            bool* io_pAlwaysSave, QList<IDocument*>* out_pFailedToSave)
+{
+    if (out_pCanceled)
+        *out_pCanceled = false;
+    QList<IDocument*> cModified;
+    QStringList cNames;
+    for (IDocument* pDocument : in_cDocuments) {
+        if (pDocument->isModified()) {
+            cModified.append(pDocument);
+            cNames.append(pDocument->filePath().isEmpty() ? pDocument->displayName() : pDocument->filePath().toUserOutput());
+        }
+    }
+    if (cModified.isEmpty())
+        return true;
+    if (io_pAlwaysSave && *io_pAlwaysSave)
+        return saveModifiedDocumentsSilently(cModified, out_pCanceled, out_pFailedToSave);
+
+    QMessageBox cBox(QMessageBox::Question, tr("Save Changes"),
+                     in_cMessage.isEmpty() ? tr("The following files have unsaved changes:") : in_cMessage,
+                     QMessageBox::NoButton, ICore::mainWindow());
+    cBox.setInformativeText(cNames.join(QLatin1Char('\n')));
+    QPushButton* pSave = cBox.addButton(tr("Save All"), QMessageBox::AcceptRole);
+    QPushButton* pDiscard = cBox.addButton(tr("Do Not Save"), QMessageBox::DestructiveRole);
+    cBox.addButton(QMessageBox::Cancel);
+    cBox.setDefaultButton(pSave);
+    if (!in_cAlwaysSaveMessage.isEmpty())
+        cBox.setCheckBox(new QCheckBox(in_cAlwaysSaveMessage));
+    cBox.exec();
+    if (cBox.checkBox() && io_pAlwaysSave)
+        *io_pAlwaysSave = cBox.checkBox()->isChecked();
+    if (cBox.clickedButton() == pDiscard)
+        return true;
+    if (cBox.clickedButton() != pSave) {
+        if (out_pCanceled)
+            *out_pCanceled = true;
+        return false;
+    }
+    return saveModifiedDocumentsSilently(cModified, nullptr, out_pFailedToSave);
+}
+
+bool DocumentManager::saveAllModifiedDocuments(const QString& in_cMessage, bool* out_pCanceled,
+                                               const QString& in_cAlwaysSaveMessage, bool* io_pAlwaysSave,
+                                               QList<IDocument*>* out_pFailedToSave)
+{
+    return saveModifiedDocuments(modifiedDocuments(), in_cMessage, out_pCanceled, in_cAlwaysSaveMessage,
+                                 io_pAlwaysSave, out_pFailedToSave);
+}
+
+} // namespace Core

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+namespace Utils {
+class FileSystemWatcher;
+}
+
+namespace Core {
+
+class IDocument;
+
+// Keeps the open documents. A watched document whose file changes outside the IDE is reloaded (asking
+// first when the document has changes of its own). Saving modified documents asks the user in a message
+// box. Created on first use and never deleted; used on the GUI thread.
+class DocumentManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static DocumentManager* instance();
+
+    static void addDocument(IDocument* in_pDocument, bool in_bAddWatcher = true);
+    static void addDocuments(const QList<IDocument*>& in_cDocuments, bool in_bAddWatcher = true);
+    // True when the document was watched.
+    static bool removeDocument(IDocument* in_pDocument);
+    static QList<IDocument*> modifiedDocuments();
+
+    // Saves the document, so that its own write is not taken for an outside change.
+    static bool saveDocument(IDocument* in_pDocument, const QString& in_cFileName = QString());
+    // Saves without asking; false when one could not be saved.
+    static bool saveModifiedDocumentsSilently(const QList<IDocument*>& in_cDocuments, bool* out_pCanceled = nullptr,
+                                              QList<IDocument*>* out_pFailedToSave = nullptr);
+    static bool saveAllModifiedDocumentsSilently(bool* out_pCanceled = nullptr,
+                                                 QList<IDocument*>* out_pFailedToSave = nullptr);
+    // Asks whether to save the modified ones among the documents: Save All saves them (true when all were
+    // saved), Do Not Save leaves them (true), Cancel sets *out_pCanceled (false). With an always-save message,
+    // a check box offers to save without asking from then on (*io_pAlwaysSave).
+    static bool saveModifiedDocuments(const QList<IDocument*>& in_cDocuments, const QString& in_cMessage = QString(),
+                                      bool* out_pCanceled = nullptr, const QString& in_cAlwaysSaveMessage = QString(),
+                                      bool* io_pAlwaysSave = nullptr, QList<IDocument*>* out_pFailedToSave = nullptr);
+    static bool saveAllModifiedDocuments(const QString& in_cMessage = QString(), bool* out_pCanceled = nullptr,
+                                         const QString& in_cAlwaysSaveMessage = QString(), bool* io_pAlwaysSave = nullptr,
+                                         QList<IDocument*>* out_pFailedToSave = nullptr);
+
+signals:
+    void documentRenamed(Core::IDocument* in_pDocument, const QString& in_cFrom, const QString& in_cTo);
+
+private:
+    struct FileState
+    {
+        QDateTime cModified;
+        qint64 nSize = -1;
+        bool bExists = false;
+    };
+
+    DocumentManager();
+    ~DocumentManager() override;
+
+    static FileState stateOf(const QString& in_cPath);
+    void watch(IDocument* in_pDocument);
+    void unwatch(IDocument* in_pDocument);
+    void onFileChanged(const QString& in_cPath);
+    void checkChangedFiles();
+    void reloadDocument(IDocument* in_pDocument, bool in_bRemoved);
+    void rewatch(IDocument* in_pDocument, const QString& in_cOldPath);
+
+    QList<IDocument*> m_cDocuments;
+    QSet<IDocument*> m_cWatched;
+    QHash<QString, FileState> m_cKnownStates; // per watched path, as the IDE last read or wrote it
+    QSet<QString> m_cChangedFiles;
+    Utils::FileSystemWatcher* m_pWatcher;
+};
+
+} // namespace Core

@@ -1,0 +1,7 @@
+#include "coreplugin/IEditor.h"
+
+namespace Core {
+
+IEditor::IEditor(QObject* in_pParent) : IContext(in_pParent) {}
+
+} // namespace Core

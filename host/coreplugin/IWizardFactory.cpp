@@ -1,0 +1,96 @@
+#include "coreplugin/IWizardFactory.h"
+
+namespace Core {
+
+namespace {
+
+struct Registry
+{
+    QList<IWizardFactory::FactoryCreator> cCreators;
+    QList<IWizardFactory*> cFactories;
+    bool bMade = false;
+    bool bRunning = false;
+};
+
+Registry& registry()
+{
+    static Registry s_cRegistry;
+    return s_cRegistry;
+}
+
+} // namespace
+
+IWizardFactory::IWizardFactory() = default;
+
+void IWizardFactory::registerFactoryCreator(const FactoryCreator& in_cCreator)
+{
+    registry().cCreators.append(in_cCreator);
+    registry().bMade = false;
+}
+
+QList<IWizardFactory*> IWizardFactory::allWizardFactories()
+{
+    Registry& cRegistry = registry();
+    if (!cRegistry.bMade) {
+        qDeleteAll(cRegistry.cFactories);
+        cRegistry.cFactories.clear();
+        for (const FactoryCreator& cCreator : qAsConst(cRegistry.cCreators))
+            cRegistry.cFactories.append(cCreator());
+        cRegistry.bMade = true;
+    }
+    return cRegistry.cFactories;
+}
+
+void IWizardFactory::clearWizardFactories()
+{
+    Registry& cRegistry = registry();
+    qDeleteAll(cRegistry.cFactories);
+    cRegistry.cFactories.clear();
+    cRegistry.bMade = false;
+}
+
+bool IWizardFactory::isWizardRunning()
+{
+    return registry().bRunning;
+}
+
+void IWizardFactory::runWizard(const QString& in_cPath, QWidget* in_pParent)
+{
+    if (registry().bRunning)
+        return;
+    registry().bRunning = true;
+    runWizardImpl(in_cPath, in_pParent);
+    registry().bRunning = false;
+}
+
+Id IWizardFactory::id() const
+{
+    return m_cId;
+}
+
+void IWizardFactory::setId(Id in_cId)
+{
+    m_cId = in_cId;
+}
+
+QString IWizardFactory::displayName() const
+{
+    return m_cDisplayName;
+}
+
+void IWizardFactory::setDisplayName(const QString& in_cName)
+{
+    m_cDisplayName = in_cName;
+}
+
+QString IWizardFactory::description() const
+{
+    return m_cDescription;
+}
+
+void IWizardFactory::setDescription(const QString& in_cDescription)
+{
+    m_cDescription = in_cDescription;
+}
+
+} // namespace Core

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "coreplugin/Id.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QComboBox;
+class QStackedWidget;
+
+namespace Core {
+
+class INavigationWidgetFactory;
+
+enum class Side { Left, Right };
+
+// The navigation side bar: one view at a time, chosen among the registered navigation factories. The
+// main window shows it beside the modes. Created on first use; the main window owns it once it shows it.
+class NavigationWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static NavigationWidget* instance();
+
+    // Shows the side bar with the view of the factory (made on first use) and returns that view; null
+    // when no factory has the id.
+    static QWidget* activateSubWidget(Id in_cFactoryId, Side in_nSide);
+    Id currentFactoryId() const;
+
+protected:
+    void showEvent(QShowEvent* in_pEvent) override;
+
+private:
+    friend class INavigationWidgetFactory;
+
+    NavigationWidget();
+    ~NavigationWidget() override;
+
+    static void removeFactory(INavigationWidgetFactory* in_pFactory);
+    void updateFactories();
+    void onCurrentIndexChanged(int in_nIndex);
+    QWidget* viewOf(INavigationWidgetFactory* in_pFactory);
+
+    QComboBox* m_pChooser;
+    QStackedWidget* m_pStack;
+    QHash<INavigationWidgetFactory*, QWidget*> m_cViews;
+    QList<INavigationWidgetFactory*> m_cFactories; // in the chooser's order
+};
+
+} // namespace Core

@@ -1,0 +1,317 @@
+#include "projectexplorer/ProjectExplorerPlugin.h"
+
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/DeviceManager.h"
+#include "projectexplorer/KitManager.h"
+#include "projectexplorer/Project.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/ProjectPanelFactory.h"
+#include "projectexplorer/ProjectTree.h"
+#include "projectexplorer/ProjectTreeWidgetFactory.h"
+#include "projectexplorer/ProjectWindow.h"
+#include "projectexplorer/RunConfiguration.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+#include "projectexplorer/TaskHub.h"
+#include "projectexplorer/TaskWindow.h"
+#include "projectexplorer/ToolChainManager.h"
+
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/CoreConstants.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/ICore.h"
+#include "coreplugin/IMode.h"
+
+#include "extensionsystem/PluginManager.h"
+
+#include "utils/MimeDatabase.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace ProjectExplorer {
+
+namespace {
+
+ProjectExplorerPlugin* g_pInstance = nullptr;
+
+const char g_cRecentFilesKey[] = "ProjectExplorer/RecentProjects/FileNames";
+const char g_cRecentNamesKey[] = "ProjectExplorer/RecentProjects/DisplayNames";
+const char g_cCloseAllId[] = "ProjectExplorer.CloseAllProjects";
+const int g_nMaxRecentProjects = 25;
+
+Project* openProjectOf(const QString& in_cFilePath)
+{
+    for (Project* pProject : SessionManager::projects()) {
+        if (pProject->projectFilePath().toString() == in_cFilePath)
+            return pProject;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ProjectExplorerPlugin::ProjectExplorerPlugin()
+{
+    g_pInstance = this;
+    qRegisterMetaType<ProjectExplorer::Project*>();
+    qRegisterMetaType<ProjectExplorer::Target*>();
+    qRegisterMetaType<ProjectExplorer::BuildConfiguration*>();
+    qRegisterMetaType<ProjectExplorer::DeployConfiguration*>();
+    qRegisterMetaType<ProjectExplorer::RunConfiguration*>();
+}
+
+ProjectExplorerPlugin::~ProjectExplorerPlugin()
+{
+    delete m_pProjectsMode;
+    delete m_pTreeFactory;
+    ProjectPanelFactory::destroyFactories();
+    if (m_pTaskWindow)
+        ExtensionSystem::PluginManager::removeObject(m_pTaskWindow);
+    delete m_pTaskWindow;
+    delete m_pProjectTree;
+    delete m_pSession;
+    delete m_pKits;
+    delete m_pToolChains;
+    delete m_pDevices;
+    delete m_pTaskHub;
+    g_pInstance = nullptr;
+}
+
+ProjectExplorerPlugin* ProjectExplorerPlugin::instance()
+{
+    return g_pInstance;
+}
+
+bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
+{
+    m_pTaskHub = new TaskHub;
+    m_pDevices = new DeviceManager;
+    m_pToolChains = new ToolChainManager;
+    m_pKits = new KitManager;
+    m_pSession = new SessionManager;
+    m_pProjectTree = new ProjectTree;
+    m_pTaskWindow = new TaskWindow;
+    ExtensionSystem::PluginManager::addObject(m_pTaskWindow);
+    m_pTreeFactory = new ProjectTreeWidgetFactory;
+    m_pProjectsMode = new Core::IMode;
+    m_pProjectsMode->setId(Constants::MODE_SESSION);
+    m_pProjectsMode->setDisplayName(tr("Projects"));
+    m_pProjectsMode->setPriority(85);
+    m_pProjectsMode->setWidget(new ProjectWindow);
+    connect(Core::ICore::instance(), &Core::ICore::aboutToSaveSettings, this, [this] {
+        if (!m_bRestored)
+            return;
+        m_pToolChains->saveToolChains();
+        m_pKits->saveKits();
+        SessionManager::save();
+    });
+    createActions();
+    return true;
+}
+
+// Kits and the session come once the IDE is up, so that every plug-in can follow kitsLoaded.
+void ProjectExplorerPlugin::extensionsInitialized()
+{
+    QTimer::singleShot(0, this, &ProjectExplorerPlugin::restoreKitsAndSession);
+}
+
+void ProjectExplorerPlugin::restoreKitsAndSession()
+{
+    m_pToolChains->restoreToolChains();
+    m_pKits->restoreKits();
+    m_bRestored = true;
+    const QString cLast = SessionManager::lastSession();
+    if (!cLast.isEmpty() && SessionManager::sessions().contains(cLast))
+        SessionManager::loadSession(cLast);
+}
+
+// What was restored is stored again; nothing is written when the IDE stopped before it restored.
+ExtensionSystem::IPlugin::ShutdownFlag ProjectExplorerPlugin::aboutToShutdown()
+{
+    if (m_bRestored) {
+        SessionManager::save();
+        m_pToolChains->saveToolChains();
+        m_pKits->saveKits();
+    }
+    SessionManager::closeAllProjects();
+    return SynchronousShutdown;
+}
+
+void ProjectExplorerPlugin::createActions()
+{
+    Core::ActionContainer* pFile = Core::ActionManager::actionContainer(Core::Constants::M_FILE);
+    if (!pFile)
+        return;
+    auto* pOpen = new QAction(tr("&Open File or Project..."), this);
+    connect(pOpen, &QAction::triggered, this, &ProjectExplorerPlugin::onOpenFileOrProject);
+    Core::Command* pCommand = Core::ActionManager::registerAction(pOpen, Constants::OPEN);
+    pCommand->setDefaultKeySequence(QKeySequence::Open);
+    pFile->addAction(pCommand, Core::Constants::G_FILE_OPEN);
+
+    Core::ActionContainer* pRecent = Core::ActionManager::createMenu(Constants::M_RECENTPROJECTS);
+    pRecent->menu()->setTitle(tr("Recent P&rojects"));
+    m_pRecentMenu = pRecent->menu();
+    connect(this, &ProjectExplorerPlugin::recentProjectsChanged, this, &ProjectExplorerPlugin::updateRecentProjectsMenu);
+    pFile->addMenu(pRecent, Core::Constants::G_FILE_OPEN);
+    updateRecentProjectsMenu();
+
+    auto* pCloseAll = new QAction(tr("Close All Projects"), this);
+    connect(pCloseAll, &QAction::triggered, this, &ProjectExplorerPlugin::onCloseAllProjects);
+    pFile->addAction(Core::ActionManager::registerAction(pCloseAll, g_cCloseAllId), Core::Constants::G_FILE_PROJECT);
+}
+
+OpenProjectResult ProjectExplorerPlugin::openProject(const QString& in_cFileName)
+{
+    return openProjects({in_cFileName});
+}
+
+OpenProjectResult ProjectExplorerPlugin::openProjects(const QStringList& in_cFileNames)
+{
+    QList<Project*> cOpened;
+    QList<Project*> cAlreadyOpen;
+    QStringList cErrors;
+    for (const QString& cFileName : in_cFileNames) {
+        const QFileInfo cInfo(cFileName);
+        const QString cPath = QDir::cleanPath(cInfo.absoluteFilePath());
+        if (Project* pOpen = openProjectOf(cPath)) {
+            cAlreadyOpen.append(pOpen);
+            continue;
+        }
+        const Utils::MimeType cType = Utils::mimeTypeForFile(cPath);
+        const QString cShown = QDir::toNativeSeparators(cPath);
+        if (!ProjectManager::canOpenProjectForMimeType(cType)) {
+            cErrors.append(tr("Failed opening project \"%1\": No plugin can open project type \"%2\".").arg(cShown, cType.name()));
+            continue;
+        }
+        if (!cInfo.isFile()) {
+            cErrors.append(tr("Failed opening project \"%1\": Project is not a file.").arg(cShown));
+            continue;
+        }
+        Project* pProject = ProjectManager::openProject(cType, Utils::FileName::fromString(cPath));
+        if (!pProject) {
+            cErrors.append(tr("Failed opening project \"%1\": The project could not be created.").arg(cShown));
+            continue;
+        }
+        QString cError;
+        if (pProject->restoreSettings(&cError) != Project::Ok) {
+            if (!cError.isEmpty())
+                cErrors.append(cError);
+            delete pProject;
+            continue;
+        }
+        if (g_pInstance) {
+            connect(pProject, &Project::fileListChanged, g_pInstance, &ProjectExplorerPlugin::fileListChanged);
+            g_pInstance->addToRecentProjects(cPath, pProject->displayName());
+        }
+        SessionManager::addProject(pProject);
+        pProject->projectLoaded();
+        cOpened.append(pProject);
+    }
+    return OpenProjectResult(cOpened, cAlreadyOpen, cErrors.join(QLatin1Char('\n')));
+}
+
+void ProjectExplorerPlugin::showOpenProjectError(const OpenProjectResult& in_cResult)
+{
+    if (in_cResult)
+        return;
+    QString cMessage = in_cResult.errorMessage();
+    if (cMessage.isEmpty()) {
+        QStringList cNames;
+        for (const Project* pProject : in_cResult.alreadyOpen())
+            cNames.append(QDir::toNativeSeparators(pProject->projectFilePath().toString()));
+        cMessage = tr("The projects %1 are open already.").arg(cNames.join(QLatin1String(", ")));
+        if (cNames.size() == 1)
+            cMessage = tr("The project %1 is open already.").arg(cNames.first());
+    }
+    QMessageBox::critical(Core::ICore::mainWindow(), tr("Failed to Open Project"), cMessage);
+}
+
+void ProjectExplorerPlugin::onOpenFileOrProject()
+{
+    QStringList cFilters;
+    const QStringList cPatterns = ProjectManager::projectFilePatterns();
+    if (!cPatterns.isEmpty())
+        cFilters.append(tr("All Projects (%1)").arg(cPatterns.join(QLatin1Char(' '))));
+    cFilters.append(tr("All Files (*)"));
+    const QStringList cFiles = QFileDialog::getOpenFileNames(Core::ICore::mainWindow(), tr("Open File"), QString(),
+                                                             cFilters.join(QLatin1String(";;")), nullptr,
+                                                             QFileDialog::DontUseNativeDialog);
+    QStringList cProjects;
+    for (const QString& cFile : cFiles) {
+        if (ProjectManager::canOpenProjectForMimeType(Utils::mimeTypeForFile(cFile)))
+            cProjects.append(cFile);
+        else
+            Core::EditorManager::openEditor(cFile);
+    }
+    if (!cProjects.isEmpty())
+        showOpenProjectError(openProjects(cProjects));
+}
+
+void ProjectExplorerPlugin::onCloseAllProjects()
+{
+    if (!Core::EditorManager::closeAllEditors())
+        return;
+    emit aboutToCloseAllProjects();
+    SessionManager::closeAllProjects();
+}
+
+QList<QPair<QString, QString>> ProjectExplorerPlugin::recentProjects()
+{
+    QSettings* pSettings = Core::ICore::settings();
+    const QStringList cFiles = pSettings->value(QLatin1String(g_cRecentFilesKey)).toStringList();
+    const QStringList cNames = pSettings->value(QLatin1String(g_cRecentNamesKey)).toStringList();
+    QList<QPair<QString, QString>> cResult;
+    for (int i = 0; i < cFiles.size(); ++i)
+        cResult.append({cFiles[i], cNames.value(i, QFileInfo(cFiles[i]).fileName())});
+    return cResult;
+}
+
+void ProjectExplorerPlugin::addToRecentProjects(const QString& in_cFileName, const QString& in_cDisplayName)
+{
+    QList<QPair<QString, QString>> cRecent = recentProjects();
+    cRecent.erase(std::remove_if(cRecent.begin(), cRecent.end(),
+                                 [&](const QPair<QString, QString>& in_cEntry) { return in_cEntry.first == in_cFileName; }),
+                  cRecent.end());
+    cRecent.prepend({in_cFileName, in_cDisplayName});
+    QStringList cFiles;
+    QStringList cNames;
+    for (int i = 0; i < cRecent.size() && i < g_nMaxRecentProjects; ++i) {
+        cFiles.append(cRecent[i].first);
+        cNames.append(cRecent[i].second);
+    }
+    Core::ICore::settings()->setValue(QLatin1String(g_cRecentFilesKey), cFiles);
+    Core::ICore::settings()->setValue(QLatin1String(g_cRecentNamesKey), cNames);
+    emit recentProjectsChanged();
+}
+
+void ProjectExplorerPlugin::updateRecentProjectsMenu()
+{
+    m_pRecentMenu->clear();
+    const QList<QPair<QString, QString>> cRecent = recentProjects();
+    for (const auto& cEntry : cRecent) {
+        QAction* pAction = m_pRecentMenu->addAction(QDir::toNativeSeparators(cEntry.first));
+        const QString cFile = cEntry.first;
+        connect(pAction, &QAction::triggered, this, [cFile] { showOpenProjectError(openProject(cFile)); });
+    }
+    m_pRecentMenu->setEnabled(!cRecent.isEmpty());
+    if (cRecent.isEmpty())
+        return;
+    m_pRecentMenu->addSeparator();
+    QAction* pClear = m_pRecentMenu->addAction(tr("Clear Menu"));
+    connect(pClear, &QAction::triggered, this, [this] {
+        Core::ICore::settings()->remove(QLatin1String("ProjectExplorer/RecentProjects"));
+        emit recentProjectsChanged();
+    });
+}
+
+} // namespace ProjectExplorer

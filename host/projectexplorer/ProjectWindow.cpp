@@ -1,0 +1,65 @@
+#include "projectexplorer/ProjectWindow.h"
+
+#include "projectexplorer/Project.h"
+#include "projectexplorer/ProjectPanelFactory.h"
+#include "projectexplorer/ProjectTree.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace ProjectExplorer {
+
+ProjectWindow::ProjectWindow() : m_pTitle(new QLabel), m_pPanels(new QTabWidget)
+{
+    setObjectName(QStringLiteral("ProjectWindow"));
+    QFont cFont = m_pTitle->font();
+    cFont.setBold(true);
+    cFont.setPointSizeF(cFont.pointSizeF() * 1.4);
+    m_pTitle->setFont(cFont);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pTitle);
+    pLayout->addWidget(m_pPanels, 1);
+    connect(ProjectTree::instance(), &ProjectTree::currentProjectChanged, this, [this] {
+        if (isVisible())
+            rebuild();
+        else
+            m_bBuilt = false;
+    });
+}
+
+QTabWidget* ProjectWindow::panels() const
+{
+    return m_pPanels;
+}
+
+void ProjectWindow::showEvent(QShowEvent* in_pEvent)
+{
+    if (!m_bBuilt || m_pShown != ProjectTree::currentProject())
+        rebuild();
+    QWidget::showEvent(in_pEvent);
+}
+
+void ProjectWindow::rebuild()
+{
+    while (m_pPanels->count() > 0) {
+        QWidget* pPanel = m_pPanels->widget(0);
+        m_pPanels->removeTab(0);
+        delete pPanel;
+    }
+    Project* pProject = ProjectTree::currentProject();
+    m_pShown = pProject;
+    m_bBuilt = true;
+    m_pTitle->setText(pProject ? pProject->displayName() : tr("No project is open."));
+    if (!pProject)
+        return;
+    for (ProjectPanelFactory* pFactory : ProjectPanelFactory::factories()) {
+        if (!pFactory->supports(pProject))
+            continue;
+        if (QWidget* pPanel = pFactory->createWidget(pProject))
+            m_pPanels->addTab(pPanel, QIcon(pFactory->icon()), pFactory->displayName());
+    }
+}
+
+} // namespace ProjectExplorer

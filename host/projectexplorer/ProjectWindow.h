@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QTabWidget;
+
+namespace ProjectExplorer {
+
+class Project;
+
+// The Projects mode: the registered project panels of the project tree's current project, one tab each.
+// The panels are made while the mode is shown and again when the current project changes.
+class ProjectWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProjectWindow();
+
+    QTabWidget* panels() const;
+
+protected:
+    void showEvent(QShowEvent* in_pEvent) override;
+
+private:
+    void rebuild();
+
+    QLabel* m_pTitle;
+    QTabWidget* m_pPanels;
+    QPointer<Project> m_pShown;
+    bool m_bBuilt = false;
+};
+
+} // namespace ProjectExplorer

@@ -1,0 +1,421 @@
+#include "projectexplorer/SessionManager.h"
+
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/Kit.h"
+#include "projectexplorer/Project.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/Target.h"
+
+#include "coreplugin/ICore.h"
+
+#include "utils/PersistentSettings.h"
+#include "utils/QtcAssert.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ProjectExplorer {
+
+namespace {
+
+SessionManager* g_pInstance = nullptr;
+
+const char g_cDefaultSession[] = "default";
+const char g_cStartupSessionKey[] = "ProjectExplorer/StartupSession";
+const char g_cProjectListKey[] = "ProjectList";
+const char g_cStartupProjectKey[] = "StartupProject";
+const char g_cDependenciesKey[] = "ProjectDependencies";
+
+} // namespace
+
+SessionManager::SessionManager() : m_cActiveSession(QLatin1String(g_cDefaultSession))
+{
+    g_pInstance = this;
+}
+
+SessionManager::~SessionManager()
+{
+    g_pInstance = nullptr;
+}
+
+SessionManager* SessionManager::instance()
+{
+    return g_pInstance;
+}
+
+QString SessionManager::pathOf(const Project* in_pProject)
+{
+    return in_pProject->projectFilePath().toString();
+}
+
+QList<Project*> SessionManager::projects()
+{
+    return g_pInstance ? g_pInstance->m_cProjects : QList<Project*>();
+}
+
+bool SessionManager::hasProjects()
+{
+    return !projects().isEmpty();
+}
+
+bool SessionManager::hasProject(Project* in_pProject)
+{
+    return projects().contains(in_pProject);
+}
+
+Project* SessionManager::startupProject()
+{
+    return g_pInstance ? g_pInstance->m_pStartupProject : nullptr;
+}
+
+void SessionManager::setStartupProject(Project* in_pProject)
+{
+    if (!g_pInstance || g_pInstance->m_pStartupProject == in_pProject || (in_pProject && !hasProject(in_pProject)))
+        return;
+    g_pInstance->m_pStartupProject = in_pProject;
+    emit g_pInstance->startupProjectChanged(in_pProject);
+}
+
+void SessionManager::addProject(Project* in_pProject)
+{
+    QTC_ASSERT(g_pInstance && in_pProject, return);
+    if (hasProject(in_pProject))
+        return;
+    g_pInstance->m_cProjects.append(in_pProject);
+    connect(in_pProject, &Project::displayNameChanged, g_pInstance,
+            [in_pProject] { emit g_pInstance->projectDisplayNameChanged(in_pProject); });
+    connect(in_pProject, &Project::parsingFinished, g_pInstance,
+            [in_pProject] { emit g_pInstance->projectFinishedParsing(in_pProject); });
+    emit g_pInstance->projectAdded(in_pProject);
+    if (!startupProject())
+        setStartupProject(in_pProject);
+}
+
+void SessionManager::removeProject(Project* in_pProject)
+{
+    removeProjects({in_pProject});
+}
+
+void SessionManager::removeProjects(const QList<Project*>& in_cProjects)
+{
+    if (!g_pInstance)
+        return;
+    QList<Project*> cRemove;
+    for (Project* pProject : in_cProjects) {
+        if (hasProject(pProject) && !cRemove.contains(pProject))
+            cRemove.append(pProject);
+    }
+    for (Project* pProject : qAsConst(cRemove))
+        emit g_pInstance->aboutToRemoveProject(pProject);
+    bool bChangeStartup = false;
+    for (Project* pProject : qAsConst(cRemove)) {
+        pProject->saveSettings();
+        g_pInstance->m_cProjects.removeOne(pProject);
+        bChangeStartup = bChangeStartup || pProject == g_pInstance->m_pStartupProject;
+        disconnect(pProject, nullptr, g_pInstance, nullptr);
+        emit g_pInstance->projectRemoved(pProject);
+    }
+    QHash<QString, QStringList> cDependencies;
+    for (Project* pProject : qAsConst(g_pInstance->m_cProjects)) {
+        QStringList cKept;
+        for (const QString& cDependency : g_pInstance->m_cDependencies.value(pathOf(pProject))) {
+            if (!cRemove.contains(projectForFile(Utils::FileName::fromString(cDependency))))
+                cKept.append(cDependency);
+        }
+        if (!cKept.isEmpty())
+            cDependencies.insert(pathOf(pProject), cKept);
+    }
+    g_pInstance->m_cDependencies = cDependencies;
+    if (bChangeStartup) {
+        g_pInstance->m_pStartupProject = nullptr;
+        Project* pNext = g_pInstance->m_cProjects.value(0);
+        if (pNext)
+            setStartupProject(pNext);
+        else
+            emit g_pInstance->startupProjectChanged(nullptr);
+    }
+    qDeleteAll(cRemove);
+}
+
+void SessionManager::closeAllProjects()
+{
+    removeProjects(projects());
+}
+
+Project* SessionManager::projectForFile(const Utils::FileName& in_cFile)
+{
+    for (Project* pProject : projects()) {
+        if (pProject->projectFilePath() == in_cFile)
+            return pProject;
+    }
+    for (Project* pProject : projects()) {
+        if (pProject->isKnownFile(in_cFile))
+            return pProject;
+    }
+    return nullptr;
+}
+
+bool SessionManager::dependsOn(const QString& in_cProject, const QString& in_cDependency) const
+{
+    QStringList cPending = m_cDependencies.value(in_cProject);
+    QStringList cSeen;
+    while (!cPending.isEmpty()) {
+        const QString cNext = cPending.takeFirst();
+        if (cNext == in_cDependency)
+            return true;
+        if (!cSeen.contains(cNext)) {
+            cSeen.append(cNext);
+            cPending.append(m_cDependencies.value(cNext));
+        }
+    }
+    return false;
+}
+
+void SessionManager::appendWithDependencies(const QString& in_cProject, QStringList& io_cOrder) const
+{
+    if (io_cOrder.contains(in_cProject))
+        return;
+    for (const QString& cDependency : m_cDependencies.value(in_cProject))
+        appendWithDependencies(cDependency, io_cOrder);
+    io_cOrder.append(in_cProject);
+}
+
+QList<Project*> SessionManager::projectOrder(const Project* in_pProject)
+{
+    if (!g_pInstance)
+        return {};
+    QStringList cOrder;
+    if (in_pProject) {
+        g_pInstance->appendWithDependencies(pathOf(in_pProject), cOrder);
+    } else {
+        for (Project* pProject : qAsConst(g_pInstance->m_cProjects))
+            g_pInstance->appendWithDependencies(pathOf(pProject), cOrder);
+    }
+    QList<Project*> cResult;
+    for (const QString& cPath : qAsConst(cOrder)) {
+        for (Project* pProject : qAsConst(g_pInstance->m_cProjects)) {
+            if (pathOf(pProject) == cPath)
+                cResult.append(pProject);
+        }
+    }
+    return cResult;
+}
+
+QList<Project*> SessionManager::dependencies(const Project* in_pProject)
+{
+    QList<Project*> cResult;
+    if (!g_pInstance || !in_pProject)
+        return cResult;
+    for (const QString& cPath : g_pInstance->m_cDependencies.value(pathOf(in_pProject))) {
+        if (Project* pDependency = projectForFile(Utils::FileName::fromString(cPath)))
+            cResult.append(pDependency);
+    }
+    return cResult;
+}
+
+bool SessionManager::hasDependency(const Project* in_pProject, const Project* in_pDependency)
+{
+    return g_pInstance && in_pProject && in_pDependency
+           && g_pInstance->m_cDependencies.value(pathOf(in_pProject)).contains(pathOf(in_pDependency));
+}
+
+bool SessionManager::canAddDependency(const Project* in_pProject, const Project* in_pDependency)
+{
+    return g_pInstance && in_pProject && in_pDependency && in_pProject != in_pDependency
+           && !g_pInstance->dependsOn(pathOf(in_pDependency), pathOf(in_pProject));
+}
+
+bool SessionManager::addDependency(Project* in_pProject, Project* in_pDependency)
+{
+    if (!canAddDependency(in_pProject, in_pDependency))
+        return false;
+    QStringList& cList = g_pInstance->m_cDependencies[pathOf(in_pProject)];
+    if (!cList.contains(pathOf(in_pDependency))) {
+        cList.append(pathOf(in_pDependency));
+        emit g_pInstance->dependencyChanged(in_pProject, in_pDependency);
+    }
+    return true;
+}
+
+void SessionManager::removeDependency(Project* in_pProject, Project* in_pDependency)
+{
+    if (!hasDependency(in_pProject, in_pDependency))
+        return;
+    QStringList& cList = g_pInstance->m_cDependencies[pathOf(in_pProject)];
+    cList.removeAll(pathOf(in_pDependency));
+    if (cList.isEmpty())
+        g_pInstance->m_cDependencies.remove(pathOf(in_pProject));
+    emit g_pInstance->dependencyChanged(in_pProject, in_pDependency);
+}
+
+void SessionManager::setActiveTarget(Project* in_pProject, Target* in_pTarget, SetActive in_nCascade)
+{
+    if (!in_pProject)
+        return;
+    in_pProject->setActiveTarget(in_pTarget);
+    if (!in_pTarget || in_nCascade != SetActive::Cascade || !projectConfigurationCascading() || loadingSession())
+        return;
+    for (Project* pOther : projects()) {
+        if (pOther == in_pProject)
+            continue;
+        if (Target* pTarget = pOther->target(in_pTarget->kit()))
+            pOther->setActiveTarget(pTarget);
+    }
+}
+
+void SessionManager::setActiveBuildConfiguration(Target* in_pTarget, BuildConfiguration* in_pConfiguration,
+                                                 SetActive in_nCascade)
+{
+    setActiveConfiguration(in_pTarget, in_pConfiguration, in_nCascade, &Target::buildConfigurations,
+                           &Target::setActiveBuildConfiguration);
+}
+
+void SessionManager::setActiveDeployConfiguration(Target* in_pTarget, DeployConfiguration* in_pConfiguration,
+                                                  SetActive in_nCascade)
+{
+    setActiveConfiguration(in_pTarget, in_pConfiguration, in_nCascade, &Target::deployConfigurations,
+                           &Target::setActiveDeployConfiguration);
+}
+
+// Cascading makes the namesake active in every other project whose active target has the same kit.
+template <class Configuration>
+void SessionManager::setActiveConfiguration(Target* in_pTarget, Configuration* in_pConfiguration, SetActive in_nCascade,
+                                            QList<Configuration*> (Target::*in_pList)() const,
+                                            void (Target::*in_pSetActive)(Configuration*))
+{
+    if (!in_pTarget)
+        return;
+    (in_pTarget->*in_pSetActive)(in_pConfiguration);
+    if (!in_pConfiguration || in_nCascade != SetActive::Cascade || !projectConfigurationCascading() || loadingSession())
+        return;
+    for (Project* pOther : projects()) {
+        Target* pTarget = pOther->activeTarget();
+        if (pOther == in_pTarget->project() || !pTarget || pTarget->kit() != in_pTarget->kit())
+            continue;
+        for (Configuration* pConfiguration : (pTarget->*in_pList)()) {
+            if (pConfiguration->displayName() == in_pConfiguration->displayName()) {
+                (pTarget->*in_pSetActive)(pConfiguration);
+                break;
+            }
+        }
+    }
+}
+
+void SessionManager::setProjectConfigurationCascading(bool in_bCascading)
+{
+    if (g_pInstance)
+        g_pInstance->m_bCascading = in_bCascading;
+}
+
+bool SessionManager::projectConfigurationCascading()
+{
+    return g_pInstance && g_pInstance->m_bCascading;
+}
+
+QString SessionManager::activeSession()
+{
+    return g_pInstance ? g_pInstance->m_cActiveSession : QString();
+}
+
+QString SessionManager::lastSession()
+{
+    return Core::ICore::settings()->value(QLatin1String(g_cStartupSessionKey)).toString();
+}
+
+QString SessionManager::sessionNameToFileName(const QString& in_cName)
+{
+    return QDir(Core::ICore::userResourcePath()).filePath(in_cName + QStringLiteral(".qws"));
+}
+
+QStringList SessionManager::sessions()
+{
+    QStringList cResult{QLatin1String(g_cDefaultSession)};
+    const QFileInfoList cFiles =
+        QDir(Core::ICore::userResourcePath()).entryInfoList({QStringLiteral("*.qws")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& cFile : cFiles) {
+        if (!cResult.contains(cFile.completeBaseName()))
+            cResult.append(cFile.completeBaseName());
+    }
+    return cResult;
+}
+
+// A session name is a file name in the configuration folder: no folder separators, not empty.
+bool SessionManager::createSession(const QString& in_cName)
+{
+    if (in_cName.isEmpty() || in_cName.contains(QLatin1Char('/')) || in_cName.contains(QLatin1Char('\\'))
+        || in_cName.startsWith(QLatin1Char('.')) || sessions().contains(in_cName))
+        return false;
+    return Utils::PersistentSettings::save(sessionNameToFileName(in_cName), QVariantMap());
+}
+
+bool SessionManager::loadingSession()
+{
+    return g_pInstance && g_pInstance->m_bLoading;
+}
+
+bool SessionManager::save()
+{
+    if (!g_pInstance)
+        return false;
+    emit g_pInstance->aboutToSaveSession();
+    QVariantMap cData;
+    QStringList cFiles;
+    for (Project* pProject : qAsConst(g_pInstance->m_cProjects))
+        cFiles.append(pathOf(pProject));
+    cData.insert(QLatin1String(g_cProjectListKey), cFiles);
+    cData.insert(QLatin1String(g_cStartupProjectKey), startupProject() ? pathOf(startupProject()) : QString());
+    QVariantMap cDependencies;
+    for (auto it = g_pInstance->m_cDependencies.cbegin(); it != g_pInstance->m_cDependencies.cend(); ++it)
+        cDependencies.insert(it.key(), it.value());
+    cData.insert(QLatin1String(g_cDependenciesKey), cDependencies);
+    QString cError;
+    if (!Utils::PersistentSettings::save(sessionNameToFileName(activeSession()), cData, &cError)) {
+        qWarning("%s", qPrintable(cError));
+        return false;
+    }
+    Core::ICore::settings()->setValue(QLatin1String(g_cStartupSessionKey), activeSession());
+    return true;
+}
+
+bool SessionManager::loadSession(const QString& in_cName)
+{
+    if (!g_pInstance || g_pInstance->m_bLoading || !sessions().contains(in_cName))
+        return false;
+    QString cError;
+    const QVariantMap cData = Utils::PersistentSettings::load(sessionNameToFileName(in_cName), &cError);
+    if (!cError.isEmpty()) {
+        qWarning("%s", qPrintable(cError));
+        return false;
+    }
+    const QString cOld = activeSession();
+    if (hasProjects())
+        save();
+    g_pInstance->m_bLoading = true;
+    emit g_pInstance->aboutToUnloadSession(cOld);
+    closeAllProjects();
+    emit g_pInstance->sessionUnloaded(cOld);
+    g_pInstance->m_cActiveSession = in_cName;
+    emit g_pInstance->aboutToLoadSession(in_cName);
+    g_pInstance->restoreSession(cData);
+    g_pInstance->m_bLoading = false;
+    Core::ICore::settings()->setValue(QLatin1String(g_cStartupSessionKey), in_cName);
+    emit g_pInstance->sessionLoaded(in_cName);
+    return true;
+}
+
+void SessionManager::restoreSession(const QVariantMap& in_cData)
+{
+    QStringList cFiles = in_cData.value(QLatin1String(g_cProjectListKey)).toStringList();
+    cFiles.erase(std::remove_if(cFiles.begin(), cFiles.end(), [](const QString& in_cFile) { return !QFileInfo::exists(in_cFile); }),
+                 cFiles.end());
+    const QString cStartup = in_cData.value(QLatin1String(g_cStartupProjectKey)).toString();
+    const QVariantMap cDependencies = in_cData.value(QLatin1String(g_cDependenciesKey)).toMap();
+    for (auto it = cDependencies.cbegin(); it != cDependencies.cend(); ++it)
+        m_cDependencies.insert(it.key(), it.value().toStringList());
+    ProjectExplorerPlugin::openProjects(cFiles);
+    if (Project* pStartup = projectForFile(Utils::FileName::fromString(cStartup)))
+        setStartupProject(pStartup);
+}
+
+} // namespace ProjectExplorer

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+namespace ProjectExplorer {
+
+class ToolChain;
+
+// The IDE's tool chains. They are kept in "toolchains.json" in the configuration folder: at start each
+// stored tool chain is re-created by the factory of its type, then the factories add what they detect.
+// Created by the project explorer plug-in; used on the GUI thread.
+class ToolChainManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ToolChainManager* instance();
+
+    static QList<ToolChain*> toolChains();
+    static ToolChain* findToolChain(const QByteArray& in_cId);
+    // Takes the tool chain; false (and the caller keeps it) for null or one registered already.
+    static bool registerToolChain(ToolChain* in_pToolChain);
+    // Removes and deletes the tool chain.
+    static void deregisterToolChain(ToolChain* in_pToolChain);
+    static bool isLoaded();
+
+    void restoreToolChains();
+    void saveToolChains() const;
+
+signals:
+    void toolChainAdded(ProjectExplorer::ToolChain* in_pToolChain);
+    void toolChainRemoved(ProjectExplorer::ToolChain* in_pToolChain);
+    void toolChainsLoaded();
+
+private:
+    friend class ProjectExplorerPlugin;
+
+    ToolChainManager();
+    ~ToolChainManager() override;
+
+    static QString fileName();
+
+    QList<ToolChain*> m_cToolChains;
+    bool m_bLoaded = false;
+};
+
+} // namespace ProjectExplorer

@@ -1,0 +1,19 @@
+#include "texteditor/PlainTextEditorFactory.h"
+
+#include "texteditor/BaseTextEditor.h"
+
+namespace TextEditor {
+
+PlainTextEditorFactory::PlainTextEditorFactory()
+{
+    setId("Core.PlainTextEditor");
+    setDisplayName(tr("Plain Text Editor"));
+    addMimeType(QStringLiteral("text/plain"));
+}
+
+Core::IEditor* PlainTextEditorFactory::createEditor()
+{
+    return new BaseTextEditor;
+}
+
+} // namespace TextEditor

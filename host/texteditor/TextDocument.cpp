@@ -1,0 +1,94 @@
+#include "texteditor/TextDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextDocumentLayout>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace TextEditor {
+
+TextDocument::TextDocument(QObject* in_pParent) : Core::IDocument(in_pParent), m_pDocument(new QTextDocument(this))
+{
+    m_pDocument->setDocumentLayout(new QPlainTextDocumentLayout(m_pDocument));
+    setMimeType(QStringLiteral("text/plain"));
+    connect(m_pDocument, &QTextDocument::contentsChanged, this, &Core::IDocument::contentsChanged);
+    connect(m_pDocument, &QTextDocument::modificationChanged, this, &Core::IDocument::changed);
+}
+
+QTextDocument* TextDocument::document() const
+{
+    return m_pDocument;
+}
+
+QString TextDocument::plainText() const
+{
+    return m_pDocument->toPlainText();
+}
+
+void TextDocument::setPlainText(const QString& in_cText)
+{
+    m_pDocument->setPlainText(in_cText);
+}
+
+bool TextDocument::readFile(QString* out_pErrorString, const QString& in_cFileName)
+{
+    QFile cFile(in_cFileName);
+    if (!cFile.open(QIODevice::ReadOnly)) {
+        if (out_pErrorString)
+            *out_pErrorString = tr("Cannot read %1: %2").arg(QDir::toNativeSeparators(in_cFileName), cFile.errorString());
+        return false;
+    }
+    m_pDocument->setPlainText(QString::fromUtf8(cFile.readAll()));
+    m_pDocument->setModified(false);
+    return true;
+}
+
+Core::IDocument::OpenResult TextDocument::open(QString* out_pErrorString, const QString& in_cFileName,
+                                               const QString& in_cRealFileName)
+{
+    if (!readFile(out_pErrorString, in_cRealFileName))
+        return ReadError;
+    setFilePath(Utils::FileName::fromString(in_cFileName));
+    return Success;
+}
+
+bool TextDocument::save(QString* out_pErrorString, const QString& in_cFileName, bool)
+{
+    const QString cFileName = in_cFileName.isEmpty() ? filePath().toString() : in_cFileName;
+    QSaveFile cFile(cFileName);
+    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(plainText().toUtf8()) < 0 || !cFile.commit()) {
+        if (out_pErrorString)
+            *out_pErrorString = tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(cFileName), cFile.errorString());
+        return false;
+    }
+    m_pDocument->setModified(false);
+    setFilePath(Utils::FileName::fromString(cFileName));
+    return true;
+}
+
+// Ignoring an outside change keeps the text and marks it modified, since it differs from the file now.
+bool TextDocument::reload(QString* out_pErrorString, ReloadFlag in_nFlag, ChangeType in_nType)
+{
+    if (in_nFlag == FlagIgnore) {
+        if (in_nType == TypeContents)
+            m_pDocument->setModified(true);
+        return true;
+    }
+    emit aboutToReload();
+    const bool bRead = readFile(out_pErrorString, filePath().toString());
+    emit reloadFinished(bRead);
+    return bRead;
+}
+
+bool TextDocument::isModified() const
+{
+    return m_pDocument->isModified();
+}
+
+bool TextDocument::isSaveAsAllowed() const
+{
+    return true;
+}
+
+} // namespace TextEditor

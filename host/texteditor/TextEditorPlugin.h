@@ -1,0 +1,26 @@
+#pragma once
+
+#include "extensionsystem/IPlugin.h"
+
+namespace TextEditor {
+
+class PlainTextEditorFactory;
+
+// The host module of text editors.
+class TextEditorPlugin : public ExtensionSystem::IPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QtCreatorPlugin" FILE "TextEditor.json")
+
+public:
+    TextEditorPlugin();
+    ~TextEditorPlugin() override;
+
+    bool initialize(const QStringList& in_cArguments, QString* out_pErrorString) override;
+    void extensionsInitialized() override;
+
+private:
+    PlainTextEditorFactory* m_pFactory = nullptr;
+};
+
+} // namespace TextEditor

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+
+namespace Utils {
+
+// Watches files and reports their changes. WatchModifiedDate reports a change only when the file's
+// modification time moved (or the file went or came back); WatchAllChanges reports every change the
+// system signals. A file replaced by renaming another over it stays watched.
+class FileSystemWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum WatchMode { WatchModifiedDate = 0, WatchAllChanges = 1 };
+
+    explicit FileSystemWatcher(QObject* in_pParent = nullptr);
+
+    void addFile(const QString& in_cPath, WatchMode in_nMode);
+    void addFiles(const QStringList& in_cPaths, WatchMode in_nMode);
+    void removeFile(const QString& in_cPath);
+    void removeFiles(const QStringList& in_cPaths);
+    bool watchesFile(const QString& in_cPath) const;
+    QStringList files() const;
+
+signals:
+    void fileChanged(const QString& in_cPath);
+
+private slots:
+    void onFileChanged(const QString& in_cPath);
+    void onDirectoryChanged(const QString& in_cPath);
+
+private:
+    struct Entry
+    {
+        WatchMode nMode;
+        QDateTime cModified;
+        bool bExists;
+    };
+
+    void watchFolderOf(const QString& in_cPath);
+    void report(const QString& in_cPath);
+
+    QFileSystemWatcher m_cWatcher;
+    QHash<QString, Entry> m_cFiles;
+    QHash<QString, int> m_cFolders; // folders watched for files that were replaced or removed
+};
+
+} // namespace Utils

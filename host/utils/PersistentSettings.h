@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+namespace Utils {
+
+// A map of settings kept in one file (JSON): written whole through a temporary file that replaces the old
+// one, so that a failed write leaves the previous file.
+class PersistentSettings
+{
+public:
+    static bool save(const QString& in_cPath, const QVariantMap& in_cMap, QString* out_pError = nullptr);
+    // The map of the file; empty when the file does not exist or cannot be read (*out_pError tells which).
+    static QVariantMap load(const QString& in_cPath, QString* out_pError = nullptr);
+};
+
+} // namespace Utils

@@ -1,0 +1,489 @@
+#include "HostTestMain.h"
+#include "TestProjectType.h"
+
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/BuildStepList.h"
+#include "projectexplorer/ContainerNode.h"
+#include "projectexplorer/IOutputParser.h"
+#include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/Kit.h"
+#include "projectexplorer/KitInformation.h"
+#include "projectexplorer/KitManager.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/ProjectPanelFactory.h"
+#include "projectexplorer/ProjectTree.h"
+#include "projectexplorer/ProjectTreeWidget.h"
+#include "projectexplorer/ProjectWindow.h"
+#include "projectexplorer/RunConfiguration.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+#include "projectexplorer/TaskHub.h"
+#include "projectexplorer/TaskWindow.h"
+#include "projectexplorer/ToolChainKitInformation.h"
+#include "projectexplorer/ToolChainManager.h"
+
+#include "coreplugin/ICore.h"
+
+#include "cpptools/CppModelManager.h"
+#include "cpptools/CppToolsPlugin.h"
+
+#include "extensionsystem/PluginManager.h"
+#include "coreplugin/NavigationWidget.h"
+
+#include <QLabel>
+#include <QStandardItem>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+
+using namespace ProjectExplorer;
+using TestProjects::ExplorerFixture;
+using TestProjects::TestProject;
+
+namespace {
+
+Kit* registerKit(const QString& in_cName)
+{
+    auto pKit = std::make_unique<Kit>();
+    pKit->setUnexpandedDisplayName(in_cName);
+    Kit* pResult = pKit.get();
+    return KitManager::registerKit(std::move(pKit)) ? pResult : nullptr;
+}
+
+QStringList names(const QList<BuildConfiguration*>& in_cList)
+{
+    QStringList cNames;
+    for (const BuildConfiguration* pConfiguration : in_cList)
+        cNames.append(pConfiguration->displayName());
+    return cNames;
+}
+
+} // namespace
+
+// The project explorer module with the tests' project type: opening projects, targets and their
+// configurations, the session's projects, signals, dependencies and persistence, and the project tree.
+class TestProjectExplorer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void openProject_data();
+    void openProject();
+    void createTargetUsesTheFactorySetups();
+    void sessionSignalOrder();
+    void dependencies();
+    void cascadingActiveConfigurations_data();
+    void cascadingActiveConfigurations();
+    void sessionKitsAndToolChainsSurviveARestart();
+    void nestedNodes();
+    void projectTreeViewAndPanels();
+    void outputParserChainFillsTheIssuesPane();
+    void codeModelKeepsProjectInfo();
+
+private:
+    QString projectFile(const QString& in_cName, const QStringList& in_cSources = {"main.c"});
+
+    std::unique_ptr<QTemporaryDir> m_pFolder;
+    std::unique_ptr<TestProjects::TestProjectType> m_pType;
+    std::unique_ptr<ExplorerFixture> m_pExplorer;
+};
+
+// Every test starts with an empty configuration folder and a folder of its own for its projects.
+void TestProjectExplorer::init()
+{
+    const QDir cConfig(Core::ICore::userResourcePath());
+    for (const QString& cFile : cConfig.entryList({"*.json", "*.qws"}, QDir::Files))
+        QVERIFY(QFile::remove(cConfig.filePath(cFile)));
+    Core::ICore::settings()->remove(QStringLiteral("ProjectExplorer"));
+    m_pFolder = std::make_unique<QTemporaryDir>();
+    m_pType = std::make_unique<TestProjects::TestProjectType>();
+    m_pExplorer = std::make_unique<ExplorerFixture>();
+}
+
+void TestProjectExplorer::cleanup()
+{
+    SessionManager::closeAllProjects();
+    m_pExplorer.reset();
+    m_pType.reset();
+}
+
+QString TestProjectExplorer::projectFile(const QString& in_cName, const QStringList& in_cSources)
+{
+    return TestProjects::writeTestProject(m_pFolder->filePath(in_cName), in_cSources);
+}
+
+void TestProjectExplorer::openProject_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("project type by MIME type") << "a.tproj" << "";
+    QTest::newRow("no creator for the type") << "b.txt" << "No plugin can open project type \"text/plain\"";
+    QTest::newRow("missing file") << "missing.tproj" << "Project is not a file";
+}
+
+void TestProjectExplorer::openProject()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    const QString cPath = file.startsWith(QLatin1String("missing")) ? m_pFolder->filePath(file) : projectFile(file);
+    const OpenProjectResult cResult = ProjectExplorerPlugin::openProject(cPath);
+    QVERIFY2(cResult.errorMessage().contains(error), qPrintable(cResult.errorMessage()));
+    if (!error.isEmpty()) {
+        QVERIFY(!cResult);
+        QVERIFY(!SessionManager::hasProjects());
+        return;
+    }
+    QVERIFY(cResult);
+    auto* pProject = dynamic_cast<TestProject*>(cResult.project());
+    QVERIFY(pProject);
+    QCOMPARE(pProject->projectFilePath().toString(), cPath);
+    QCOMPARE(SessionManager::projects(), QList<Project*>{pProject});
+    QCOMPARE(SessionManager::startupProject(), pProject);
+    QCOMPARE(ProjectExplorerPlugin::recentProjects().value(0).first, cPath);
+
+    const OpenProjectResult cAgain = ProjectExplorerPlugin::openProject(cPath);
+    QVERIFY(!cAgain);
+    QCOMPARE(cAgain.alreadyOpen(), QList<Project*>{pProject});
+    QCOMPARE(SessionManager::projects().size(), 1);
+}
+
+void TestProjectExplorer::createTargetUsesTheFactorySetups()
+{
+    Kit* pFirst = registerKit(QStringLiteral("First Kit"));
+    Kit* pSecond = registerKit(QStringLiteral("Second Kit"));
+    Project* pProject = ProjectExplorerPlugin::openProject(projectFile(QStringLiteral("t.tproj"))).project();
+    QVERIFY(pProject);
+    QSignalSpy cAdded(pProject, &Project::addedTarget);
+    QSignalSpy cActive(pProject, &Project::activeTargetChanged);
+
+    std::unique_ptr<Target> pTarget = pProject->createTarget(pFirst);
+    QVERIFY(pTarget);
+    QCOMPARE(names(pTarget->buildConfigurations()), QStringList({"Debug", "Release"}));
+    QCOMPARE(pTarget->activeBuildConfiguration()->displayName(), QStringLiteral("Debug"));
+    QVERIFY(pTarget->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_BUILD));
+    QVERIFY(pTarget->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_CLEAN));
+    QCOMPARE(pTarget->deployConfigurations().size(), 1);
+    QCOMPARE(pTarget->activeDeployConfiguration()->displayName(), QStringLiteral("Deploy Here"));
+    QCOMPARE(pTarget->activeDeployConfiguration()->stepList()->id(), Core::Id(Constants::BUILDSTEPS_DEPLOY));
+    QCOMPARE(pTarget->runConfigurations().size(), 1);
+    QCOMPARE(pTarget->activeRunConfiguration()->displayName(), QStringLiteral("Run Here"));
+    Target* pFirstTarget = pTarget.get();
+    pProject->addTarget(std::move(pTarget));
+    pProject->addTarget(pProject->createTarget(pSecond));
+    QVERIFY(!pProject->createTarget(pFirst));
+
+    QCOMPARE(cAdded.size(), 2);
+    QCOMPARE(cActive.size(), 1);
+    QCOMPARE(pProject->activeTarget(), pFirstTarget);
+    QVERIFY(pFirstTarget->isActive() && pFirstTarget->activeBuildConfiguration()->isActive());
+    QCOMPARE(pProject->target(pSecond)->displayName(), QStringLiteral("Second Kit"));
+
+    QSignalSpy cRemoved(pProject, &Project::removedTarget);
+    QVERIFY(pProject->removeTarget(pFirstTarget));
+    QCOMPARE(cRemoved.size(), 1);
+    QCOMPARE(pProject->activeTarget(), pProject->target(pSecond));
+}
+
+// Add, remove and close all, as the projects' own code relies on: announce, remove, delete; close all
+// announces every project before it removes the first.
+void TestProjectExplorer::sessionSignalOrder()
+{
+    QStringList cEvents;
+    SessionManager* pSession = SessionManager::instance();
+    auto name = [](Project* in_pProject) { return in_pProject ? in_pProject->displayName() : QStringLiteral("none"); };
+    connect(pSession, &SessionManager::projectAdded, this, [&](Project* p) { cEvents << "added " + name(p); });
+    connect(pSession, &SessionManager::aboutToRemoveProject, this, [&](Project* p) { cEvents << "aboutToRemove " + name(p); });
+    connect(pSession, &SessionManager::projectRemoved, this, [&](Project* p) { cEvents << "removed " + name(p); });
+    connect(pSession, &SessionManager::startupProjectChanged, this, [&](Project* p) { cEvents << "startup " + name(p); });
+    auto open = [&](const QString& in_cName) {
+        Project* pProject = ProjectExplorerPlugin::openProject(projectFile(in_cName + ".tproj")).project();
+        connect(pProject, &QObject::destroyed, this, [&cEvents, in_cName] { cEvents << "deleted " + in_cName; });
+        return pProject;
+    };
+    Project* pA = open(QStringLiteral("A"));
+    open(QStringLiteral("B"));
+    SessionManager::removeProject(pA);
+    open(QStringLiteral("C"));
+    SessionManager::closeAllProjects();
+    disconnect(pSession, nullptr, this, nullptr);
+    QCOMPARE(cEvents, QStringList({"added A", "startup A", "added B",
+                                   "aboutToRemove A", "removed A", "startup B", "deleted A",
+                                   "added C",
+                                   "aboutToRemove B", "aboutToRemove C", "removed B", "removed C", "startup none",
+                                   "deleted B", "deleted C"}));
+}
+
+void TestProjectExplorer::dependencies()
+{
+    QList<Project*> cProjects;
+    for (const char* pName : {"a.tproj", "b.tproj", "c.tproj"})
+        cProjects.append(ProjectExplorerPlugin::openProject(projectFile(QLatin1String(pName))).project());
+    Project* pA = cProjects[0];
+    Project* pB = cProjects[1];
+    Project* pC = cProjects[2];
+    QSignalSpy cChanged(SessionManager::instance(), &SessionManager::dependencyChanged);
+    QVERIFY(SessionManager::addDependency(pA, pB));
+    QVERIFY(SessionManager::addDependency(pB, pC));
+    QVERIFY(!SessionManager::addDependency(pC, pA));
+    QVERIFY(!SessionManager::addDependency(pA, pA));
+    QCOMPARE(cChanged.size(), 2);
+    QVERIFY(SessionManager::hasDependency(pA, pB));
+    QVERIFY(!SessionManager::hasDependency(pA, pC));
+    QCOMPARE(SessionManager::dependencies(pA), QList<Project*>{pB});
+    QCOMPARE(SessionManager::projectOrder(), QList<Project*>({pC, pB, pA}));
+    QCOMPARE(SessionManager::projectOrder(pB), QList<Project*>({pC, pB}));
+
+    SessionManager::removeDependency(pB, pC);
+    QCOMPARE(SessionManager::projectOrder(), QList<Project*>({pB, pA, pC}));
+    QVERIFY(SessionManager::addDependency(pC, pA));
+    QCOMPARE(SessionManager::projectOrder(), QList<Project*>({pB, pA, pC}));
+    SessionManager::removeProject(pA);
+    QVERIFY(SessionManager::dependencies(pC).isEmpty());
+}
+
+void TestProjectExplorer::cascadingActiveConfigurations_data()
+{
+    QTest::addColumn<bool>("cascadingOn");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("otherActive");
+    QTest::newRow("cascade") << true << int(SetActive::Cascade) << "Release";
+    QTest::newRow("no cascade") << true << int(SetActive::NoCascade) << "Debug";
+    QTest::newRow("cascading switched off") << false << int(SetActive::Cascade) << "Debug";
+}
+
+void TestProjectExplorer::cascadingActiveConfigurations()
+{
+    QFETCH(bool, cascadingOn);
+    QFETCH(int, mode);
+    QFETCH(QString, otherActive);
+    Kit* pKit = registerKit(QStringLiteral("Kit"));
+    QList<Target*> cTargets;
+    for (const char* pName : {"one.tproj", "two.tproj"}) {
+        Project* pProject = ProjectExplorerPlugin::openProject(projectFile(QLatin1String(pName))).project();
+        pProject->addTarget(pProject->createTarget(pKit));
+        cTargets.append(pProject->activeTarget());
+    }
+    SessionManager::setProjectConfigurationCascading(cascadingOn);
+    QSignalSpy cChanged(cTargets[0], &Target::activeBuildConfigurationChanged);
+    SessionManager::setActiveBuildConfiguration(cTargets[0], cTargets[0]->buildConfigurations().at(1), SetActive(mode));
+    QCOMPARE(cChanged.size(), 1);
+    QCOMPARE(cTargets[0]->activeBuildConfiguration()->displayName(), QStringLiteral("Release"));
+    QCOMPARE(cTargets[1]->activeBuildConfiguration()->displayName(), otherActive);
+}
+
+// Projects, start-up project, dependencies, the projects' targets, the kits and the tool chains are
+// stored at shut-down and back after the module starts again.
+void TestProjectExplorer::sessionKitsAndToolChainsSurviveARestart()
+{
+    auto* pToolChain = new TestProjects::TestToolChain;
+    pToolChain->setDisplayName(QStringLiteral("Stored Compiler"));
+    QVERIFY(ToolChainManager::registerToolChain(pToolChain));
+    QVERIFY(!ToolChainManager::registerToolChain(pToolChain));
+    const QByteArray cToolChainId = pToolChain->id();
+    Kit* pKit = registerKit(QStringLiteral("Stored Kit"));
+    ToolChainKitInformation::setToolChain(pKit, pToolChain);
+    DeviceTypeKitInformation::setDeviceTypeId(pKit, "Zelk.Device.Type");
+    pKit->setSdkProvided(true);
+    pKit->makeSticky();
+    const Core::Id cKitId = pKit->id();
+
+    const QString cA = projectFile(QStringLiteral("a.tproj"));
+    const QString cB = projectFile(QStringLiteral("b.tproj"));
+    const QList<Project*> cProjects = ProjectExplorerPlugin::openProjects({cA, cB}).projects();
+    QCOMPARE(cProjects.size(), 2);
+    QVERIFY(SessionManager::addDependency(cProjects[0], cProjects[1]));
+    SessionManager::setStartupProject(cProjects[1]);
+    cProjects[0]->addTarget(cProjects[0]->createTarget(pKit));
+    Target* pTarget = cProjects[0]->activeTarget();
+    SessionManager::setActiveBuildConfiguration(pTarget, pTarget->buildConfigurations().at(1), SetActive::NoCascade);
+
+    m_pExplorer->restart();
+
+    QCOMPARE(SessionManager::activeSession(), QStringLiteral("default"));
+    const QList<Project*> cRestored = SessionManager::projects();
+    QCOMPARE(cRestored.size(), 2);
+    QCOMPARE(cRestored[0]->projectFilePath().toString(), cA);
+    QCOMPARE(SessionManager::startupProject(), cRestored[1]);
+    QVERIFY(SessionManager::hasDependency(cRestored[0], cRestored[1]));
+    Kit* pRestoredKit = KitManager::kit(cKitId);
+    QVERIFY(pRestoredKit);
+    QCOMPARE(pRestoredKit->displayName(), QStringLiteral("Stored Kit"));
+    QVERIFY(pRestoredKit->isSdkProvided());
+    QVERIFY(pRestoredKit->isSticky(DeviceTypeKitInformation::id()));
+    QCOMPARE(DeviceTypeKitInformation::deviceTypeId(pRestoredKit), Core::Id("Zelk.Device.Type"));
+    ToolChain* pRestoredChain = ToolChainKitInformation::toolChain(pRestoredKit, "C");
+    QVERIFY(pRestoredChain);
+    QVERIFY(dynamic_cast<TestProjects::TestToolChain*>(pRestoredChain));
+    QCOMPARE(pRestoredChain->id(), cToolChainId);
+    QCOMPARE(pRestoredChain->displayName(), QStringLiteral("Stored Compiler"));
+    QCOMPARE(pRestoredChain->detection(), ToolChain::ManualDetection);
+    Target* pRestoredTarget = cRestored[0]->activeTarget();
+    QVERIFY(pRestoredTarget);
+    QCOMPARE(pRestoredTarget->kit(), pRestoredKit);
+    QCOMPARE(names(pRestoredTarget->buildConfigurations()), QStringList({"Debug", "Release"}));
+    QCOMPARE(pRestoredTarget->activeBuildConfiguration()->displayName(), QStringLiteral("Release"));
+    QCOMPARE(pRestoredTarget->activeDeployConfiguration()->displayName(), QStringLiteral("Deploy Here"));
+    QVERIFY(cRestored[1]->targets().isEmpty());
+
+    SessionManager::closeAllProjects();
+    KitManager::deregisterKit(pRestoredKit);
+    ToolChainManager::deregisterToolChain(pRestoredChain);
+}
+
+// The folders between the base and each file are made once; files outside the base hang below folders of
+// their absolute path.
+void TestProjectExplorer::nestedNodes()
+{
+    using Utils::FileName;
+    const FileName cBase = FileName::fromString(QStringLiteral("/work/p"));
+    ProjectNode cRoot(cBase);
+    for (const char* pFile : {"/work/p/src/a.c", "/work/p/src/sub/b.c", "/work/p/c.c", "/other/d.c"})
+        cRoot.addNestedNode(std::make_unique<FileNode>(FileName::fromString(QLatin1String(pFile)), FileType::Source, false));
+    QCOMPARE(cRoot.fileNodes().size(), 1);
+    QCOMPARE(cRoot.fileNodes()[0]->displayName(), QStringLiteral("c.c"));
+    QCOMPARE(cRoot.folderNodes().size(), 2);
+    FolderNode* pSrc = cRoot.folderNodes()[0];
+    QCOMPARE(pSrc->filePath().toString(), QStringLiteral("/work/p/src"));
+    QCOMPARE(pSrc->displayName(), QStringLiteral("src"));
+    QCOMPARE(pSrc->folderNodes()[0]->filePath().toString(), QStringLiteral("/work/p/src/sub"));
+    QCOMPARE(pSrc->folderNodes()[0]->fileNodes()[0]->parentFolderNode(), pSrc->folderNodes()[0]);
+    QCOMPARE(cRoot.folderNodes()[1]->filePath().toString(), QStringLiteral("/other"));
+    Node* pFound = cRoot.findNode([](Node* in_pNode) { return in_pNode->filePath().fileName() == QLatin1String("b.c"); });
+    QVERIFY(pFound && pFound->asFileNode());
+    QCOMPARE(pFound->parentProjectNode(), &cRoot);
+
+    FolderNode cOther(FileName::fromString(QStringLiteral("/x")));
+    cOther.addNestedNode(std::make_unique<FileNode>(FileName::fromString(QStringLiteral("/work/p/e/f.c")), FileType::Source, false),
+                         cBase);
+    QCOMPARE(cOther.folderNodes()[0]->filePath().toString(), QStringLiteral("/work/p/e"));
+}
+
+void TestProjectExplorer::projectTreeViewAndPanels()
+{
+    auto* pLater = new ProjectPanelFactory;
+    pLater->setPriority(50);
+    pLater->setDisplayName(QStringLiteral("Later"));
+    pLater->setCreateWidgetFunction([](Project* in_pProject) { return new QLabel(in_pProject->displayName()); });
+    ProjectPanelFactory::registerFactory(pLater);
+    auto* pFirst = new ProjectPanelFactory;
+    pFirst->setPriority(30);
+    pFirst->setDisplayName(QStringLiteral("First"));
+    pFirst->setCreateWidgetFunction([](Project*) { return new QLabel; });
+    ProjectPanelFactory::registerFactory(pFirst);
+
+    auto* pTree = qobject_cast<ProjectTreeWidget*>(Core::NavigationWidget::activateSubWidget("Projects", Core::Side::Left));
+    QVERIFY(pTree);
+    Project* pProject = ProjectExplorerPlugin::openProject(projectFile(QStringLiteral("tree.tproj"), {"src/x.c", "y.c"})).project();
+    QCOMPARE(ProjectTree::currentProject(), pProject);
+    QStandardItem* pContainer = pTree->itemForNode(pProject->containerNode());
+    QVERIFY(pContainer);
+    QCOMPARE(pContainer->text(), QStringLiteral("tree"));
+    QStandardItem* pRoot = pContainer->child(0);
+    QCOMPARE(pRoot->rowCount(), 3); // tree.tproj, src, y.c
+    QCOMPARE(pRoot->child(1)->text(), QStringLiteral("src"));
+    QCOMPARE(pRoot->child(1)->child(0)->text(), QStringLiteral("x.c"));
+
+    pTree->treeView()->setCurrentIndex(pRoot->child(2)->index());
+    QCOMPARE(ProjectTree::findCurrentNode()->filePath().fileName(), QStringLiteral("y.c"));
+    QCOMPARE(ProjectTree::projectForNode(ProjectTree::findCurrentNode()), pProject);
+
+    ProjectWindow cWindow;
+    cWindow.show();
+    QCOMPARE(cWindow.panels()->count(), 2);
+    QCOMPARE(cWindow.panels()->tabText(0), QStringLiteral("First"));
+    QCOMPARE(cWindow.panels()->tabText(1), QStringLiteral("Later"));
+    QCOMPARE(qobject_cast<QLabel*>(cWindow.panels()->widget(1))->text(), QStringLiteral("tree"));
+}
+
+namespace {
+
+// Reports "error: <text>" lines as tasks; holds back a task until flushed when the line ends with '\\'.
+class ErrorParser : public IOutputParser
+{
+public:
+    void stdOutput(const QString& in_cLine) override
+    {
+        if (!in_cLine.startsWith(QLatin1String("error: ")))
+            return IOutputParser::stdOutput(in_cLine);
+        const Task cTask(Task::Error, rightTrimmed(in_cLine.mid(7)), Utils::FileName::fromString(m_cFolder + "/main.c"), 3,
+                         Constants::TASK_CATEGORY_COMPILE);
+        m_bFatal = true;
+        emit addTask(cTask, 1);
+    }
+    bool hasFatalErrors() const override { return m_bFatal || IOutputParser::hasFatalErrors(); }
+    void setWorkingDirectory(const QString& in_cFolder) override { m_cFolder = in_cFolder; }
+
+private:
+    QString m_cFolder;
+    bool m_bFatal = false;
+};
+
+} // namespace
+
+void TestProjectExplorer::outputParserChainFillsTheIssuesPane()
+{
+    IOutputParser cTop;
+    auto* pParser = new ErrorParser;
+    cTop.appendOutputParser(new IOutputParser);
+    cTop.appendOutputParser(pParser);
+    QCOMPARE(cTop.childParser()->childParser(), pParser);
+    connect(&cTop, &IOutputParser::addTask, this, [](const Task& in_cTask) { TaskHub::addTask(in_cTask); });
+    cTop.setWorkingDirectory(QStringLiteral("/src"));
+    cTop.stdOutput(QStringLiteral("compiling"));
+    QVERIFY(!cTop.hasFatalErrors());
+    cTop.stdOutput(QStringLiteral("error: no such symbol  \t"));
+    cTop.flush();
+    QVERIFY(cTop.hasFatalErrors());
+
+    auto* pPane = ExtensionSystem::PluginManager::getObject<TaskWindow>();
+    QVERIFY(pPane);
+    QCOMPARE(pPane->displayName(), QStringLiteral("Issues"));
+    auto* pView = qobject_cast<QTreeWidget*>(pPane->outputWidget());
+    QCOMPARE(pView->topLevelItemCount(), 1);
+    QCOMPARE(pView->topLevelItem(0)->text(0), QStringLiteral("no such symbol"));
+    QCOMPARE(pView->topLevelItem(0)->text(1), QStringLiteral("/src/main.c"));
+    QCOMPARE(pView->topLevelItem(0)->text(2), QStringLiteral("3"));
+    TaskHub::addTask(Task::Warning, QStringLiteral("other"), Constants::TASK_CATEGORY_BUILDSYSTEM);
+    TaskHub::clearTasks(Constants::TASK_CATEGORY_COMPILE);
+    QCOMPARE(pView->topLevelItemCount(), 1);
+    pPane->clearContents();
+    QCOMPARE(pView->topLevelItemCount(), 0);
+}
+
+void TestProjectExplorer::codeModelKeepsProjectInfo()
+{
+    CppTools::CppToolsPlugin cPlugin;
+    QString cError;
+    QVERIFY(cPlugin.initialize({}, &cError));
+    CppTools::CppModelManager* pModel = CppTools::CppModelManager::instance();
+    QVERIFY(pModel);
+    Project* pProject = ProjectExplorerPlugin::openProject(projectFile(QStringLiteral("cm.tproj"), {"a.c", "b.c"})).project();
+    TestProjects::writeTestProject(m_pFolder->filePath(QStringLiteral("a.c")), {"int a;"});
+    CppTools::ProjectInfo cInfo(pProject);
+    auto pPart = CppTools::ProjectPart::Ptr::create();
+    pPart->project = pProject;
+    pPart->languageVersion = CppTools::ProjectPart::C11;
+    pPart->toolChainMacros = Macro::toMacros("#define ONE 1\n#undef TWO\nint x;\n#define  EMPTY");
+    for (const QString& cName : {QStringLiteral("a.c"), QStringLiteral("b.c")})
+        pPart->files.append(CppTools::ProjectFile(m_pFolder->filePath(cName), CppTools::ProjectFile::CSource));
+    pPart->updateLanguageFeatures();
+    cInfo.appendProjectPart(pPart);
+    QCOMPARE(pPart->toolChainMacros, Macros({Macro("ONE", "1"), Macro("TWO", MacroType::Undefine), Macro("EMPTY")}));
+    QVERIFY(pPart->languageFeatures.c99Enabled && !pPart->languageFeatures.cxxEnabled);
+
+    QFutureInterface<void> cCaller;
+    QFuture<void> cUpdate = pModel->updateProjectInfo(cCaller, cInfo);
+    cUpdate.waitForFinished();
+    QVERIFY(cUpdate.isFinished() && !cUpdate.isCanceled());
+    QCOMPARE(pModel->projectInfo(pProject).projectParts().size(), 1);
+    QCOMPARE(pModel->indexedFiles(), QSet<QString>{m_pFolder->filePath(QStringLiteral("a.c"))});
+
+    SessionManager::removeProject(pProject);
+    QVERIFY(pModel->projectInfos().isEmpty());
+}
+
+HOST_GUI_TEST_MAIN(TestProjectExplorer)
+#include "tst_projectexplorer.moc"

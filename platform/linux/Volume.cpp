@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace Platform {
 
@@ -18,6 +20,18 @@ QString existingPart(const QString& in_cCleanPath)
         cExisting = nSlash > 0 ? cExisting.left(nSlash) : QStringLiteral("/");
     }
     return cExisting;
+}
+
+QMutex s_cTestMutex;
+QStringList s_cTestFolders;
+
+bool isTestRemote(const QString& in_cCleanPath)
+{
+    QMutexLocker cLock(&s_cTestMutex);
+    for (const QString& cFolder : s_cTestFolders)
+        if (in_cCleanPath == cFolder || in_cCleanPath.startsWith(cFolder + QLatin1Char('/')))
+            return true;
+    return false;
 }
 
 // The path with symbolic links resolved as far as it exists; the missing rest is appended unchanged.
@@ -39,12 +53,22 @@ bool isOnRemoteVolume(const QString& in_cPath)
 {
     if (!in_cPath.startsWith(QLatin1Char('/')))
         return false;
-    const MountTable cMounts = MountTable::current();
     const QString cClean = QDir::cleanPath(in_cPath);
+    if (isTestRemote(cClean))
+        return true;
+    const MountTable cMounts = MountTable::current();
     // A path that lies on a network mount as written needs no look-up on that mount.
     if (MountTable::isNetworkType(cMounts.typeOf(cClean)))
         return true;
     return MountTable::isNetworkType(cMounts.volumeType(existingPart(resolvedPath(cClean))));
+}
+
+void setRemoteFoldersForTest(const QStringList& in_cFolders)
+{
+    QMutexLocker cLock(&s_cTestMutex);
+    s_cTestFolders.clear();
+    for (const QString& cFolder : in_cFolders)
+        s_cTestFolders << QDir::cleanPath(cFolder);
 }
 
 } // namespace Platform

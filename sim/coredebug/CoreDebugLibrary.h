@@ -3,6 +3,7 @@
 #include "CoreConnection.h"
 #include "FaultTable.h"
 #include "Ledger.h"
+#include "SymbolStore.h"
 #include "VariableCatalog.h"
 
 #include <map>
@@ -26,6 +27,7 @@ public:
 
     FaultTable& faults();
     Ledger& ledger();
+    SymbolStore& symbols();
     VariableCatalog& variables();
 
     int open(void** in_pHandle);
@@ -50,6 +52,9 @@ private:
     std::map<std::string, const void*> m_cCores; // connected core URI -> session
     FaultTable m_cFaults;
     Ledger m_cLedger;
+    SymbolStore m_cSymbols;
+
+    void dropSymbols(const void* in_pHandle);
     VariableCatalog m_cVariables{m_cLedger};
 };
 

@@ -118,14 +118,15 @@ void TestCoreDebug::pendingFunctions()
 {
     void* pHandle = nullptr;
     QCOMPARE(m_pOpen(&pHandle), 0);
-    auto pAddSymbols = resolve<cd_add_symbol_file_fn>(m_cLibrary, "cd_add_symbol_file");
+    auto pSections = resolve<cd_get_elf_sections_fn>(m_cLibrary, "cd_get_elf_sections");
     auto pRead = resolve<cd_read_variable_fn>(m_cLibrary, "cd_read_variable");
     auto pQualifiers = resolve<cd_variable_get_type_qualifiers_fn>(m_cLibrary, "cd_variable_get_type_qualifiers");
-    uint64_t nSymbols = 0;
-    QCOMPARE(pAddSymbols("app.elf", pHandle, &nSymbols), int(CD_ERR_NOT_IMPLEMENTED));
+    void* pList = nullptr;
+    uint32_t nCount = 0;
+    QCOMPARE(pSections(1, &pList, &nCount), int(CD_ERR_NOT_IMPLEMENTED));
     const char* pText = nullptr;
     QCOMPARE(m_pLastError(&pText), int(CD_ERR_NOT_IMPLEMENTED));
-    QVERIFY(QByteArray(pText).startsWith("cd_add_symbol_file:"));
+    QVERIFY(QByteArray(pText).startsWith("cd_get_elf_sections:"));
     void* pData = nullptr;
     QCOMPARE(pRead(pHandle, nullptr, &pData), int(CD_ERR_NOT_IMPLEMENTED));
     uint32_t nQualifiers = 0;

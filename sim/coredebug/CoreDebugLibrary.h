@@ -4,6 +4,7 @@
 #include "FaultTable.h"
 #include "Ledger.h"
 #include "SymbolStore.h"
+#include "VariableCatalog.h"
 
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@ public:
     FaultTable& faults();
     Ledger& ledger();
     SymbolStore& symbols();
+    VariableCatalog& variables();
 
     int open(void** in_pHandle);
     int close(void* in_pHandle);
@@ -53,6 +55,7 @@ private:
     SymbolStore m_cSymbols;
 
     void dropSymbols(const void* in_pHandle);
+    VariableCatalog m_cVariables{m_cLedger};
 };
 
 } // namespace Sim

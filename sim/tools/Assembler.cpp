@@ -396,6 +396,7 @@ bool Assembler::assemble(SymbolFile& out_cFile)
         cFunction.end += m_nBase[0];
     }
     cDebug.write(out_cFile.records);
+    buildVariables(out_cFile);
     out_cFile.signature = out_cFile.imageSignature();
     return m_cErrors.empty();
 }
@@ -589,6 +590,13 @@ void Assembler::readLine(int in_nSource, int in_nLine, std::string in_cText)
     cStatement.operation = lowered(in_cText.substr(0, nBlank));
     cStatement.operands = splitOperands(nBlank == std::string::npos ? std::string() : in_cText.substr(nBlank));
 
+    if (VariableDirectives::handles(cStatement.operation)) {
+        m_cVariables.add({in_nSource, in_nLine, m_nUnit}, cStatement.operation, cStatement.operands,
+                         [this](const VariableDirectives::Place& in_cPlace, const std::string& in_cText) {
+                             error(in_cPlace.source, in_cPlace.line, in_cText);
+                         });
+        return;
+    }
     if (cStatement.operation[0] == '.') {
         readDirective(cStatement);
         return;
@@ -877,6 +885,38 @@ void Assembler::fillSymbols(SymbolFile& out_cFile, const std::vector<int>& in_cS
             out_cFile.symbols.push_back(cSymbol);
         }
     }
+}
+
+void Assembler::setGlobalsTable(bool in_bWrite)
+{
+    m_cVariables.setGlobalsTable(in_bWrite);
+}
+
+void Assembler::buildVariables(SymbolFile& io_cFile)
+{
+    VariableInfo cInfo;
+    const auto cReport = [this](const VariableDirectives::Place& in_cPlace, const std::string& in_cText) {
+        error(in_cPlace.source, in_cPlace.line, in_cText);
+    };
+    const auto cEvaluate = [this, &cReport](const VariableDirectives::Place& in_cPlace, const std::string& in_cText,
+                                            int64_t& out_nValue) {
+        std::string cError;
+        if (evaluate(in_cPlace.source, in_cText, out_nValue, cError))
+            return true;
+        cReport(in_cPlace, cError);
+        return false;
+    };
+    // A function of the directive's own unit first, else of any unit.
+    const auto cFunction = [this](const VariableDirectives::Place& in_cPlace, const std::string& in_cName) {
+        uint32_t nFound = 0;
+        for (const DebugInfo::Function& cFunction : m_cDebug.functions) {
+            if (cFunction.name == in_cName && (!nFound || cFunction.unit == in_cPlace.unit))
+                nFound = cFunction.id;
+        }
+        return nFound;
+    };
+    m_cVariables.build(cInfo, cEvaluate, cFunction, cReport);
+    cInfo.write(io_cFile.records);
 }
 
 bool Assembler::evaluate(int in_nSource, const std::string& in_cText, int64_t& out_nValue, std::string& out_cError)

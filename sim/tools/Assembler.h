@@ -2,6 +2,7 @@
 
 #include "DebugInfo.h"
 #include "SymbolFile.h"
+#include "VariableDirectives.h"
 
 #include <cstdint>
 #include <map>
@@ -27,6 +28,8 @@ public:
     bool addFile(const std::string& in_cPath);
     bool assemble(SymbolFile& out_cFile);
     const std::vector<std::string>& errors() const;
+    // Leaves the globals table out of the type and variable information.
+    void setGlobalsTable(bool in_bWrite);
 
 private:
     struct Definition
@@ -75,6 +78,7 @@ private:
     void emitData(const Statement& in_cStatement, int in_nWidth);
     void emitInstruction(const Statement& in_cStatement);
     void fillSymbols(SymbolFile& out_cFile, const std::vector<int>& in_cSectionIndex);
+    void buildVariables(SymbolFile& io_cFile);
 
     bool evaluate(int in_nSource, const std::string& in_cText, int64_t& out_nValue, std::string& out_cError);
     bool resolve(int in_nSource, const std::string& in_cName, int64_t& out_nValue, std::string& out_cError);
@@ -100,6 +104,7 @@ private:
     uint32_t m_nUnit = 0;     // the current primary unit
     int m_nFunction = -1;     // index of the open .func
     int m_nFunctionLine = 0;  // source line of the open .func
+    VariableDirectives m_cVariables;
 };
 
 } // namespace Sim

@@ -8,7 +8,7 @@
         .include "/src/demo/demo.h"
 
         .text
-        .global main
+        .global main, rounds, last, fault_request
         .entry main
 
 main:   .func main, 25

@@ -200,7 +200,10 @@ void TestSymbolManager::loadBuildsTheTree()
         {"/demo/COMPDIR.  1", "/src/demo"},
         {"/demo/COMPDIR.  1/FILE.  1", "/src/demo/demo.c"},
         {"/demo/COMPDIR.  1/FILE.  1/PHYSICAL", cDemo + "/demo.c"},
-        {"/demo/COMPDIR.  1/FILE.  1/INCLUDE", "/src/demo"}};
+        {"/demo/COMPDIR.  1/FILE.  1/INCLUDE", "/src/demo"},
+        {"/demo/COMPDIR.  1/FILE.  2", "/src/demo/shapes.c"},
+        {"/demo/COMPDIR.  1/FILE.  2/PHYSICAL", cDemo + "/shapes.c"},
+        {"/demo/COMPDIR.  1/FILE.  2/INCLUDE", "/src/demo"}};
     QCOMPARE(pRecord->fileTree, cExpected);
     // Without a kit of the engine's kit URI the kit folder counts as empty: every root is written with "sdk:/".
     QCOMPARE(text(QString::fromStdString(cElf) + ".map"), QString::fromStdString("/src/demo,sdk:/" + cDemo + "\n"));

@@ -1,5 +1,7 @@
 #include "vrn/toolchain/ToolChain.h"
 
+#include "vrn/toolchain/Parser.h"
+
 #include "projectexplorer/ToolChainKitInformation.h"
 
 #include <QDir>
@@ -40,6 +42,11 @@ QString ToolChain::typeDisplayName() const
 bool ToolChain::isValid() const
 {
     return m_cKit.path[0] != '\0';
+}
+
+ProjectExplorer::IOutputParser* ToolChain::outputParser() const
+{
+    return new Parser;
 }
 
 QString ToolChain::kitUri() const

@@ -30,6 +30,8 @@ public:
 
     QString typeDisplayName() const override;
     bool isValid() const override;
+    // A new build output parser, owned by the caller.
+    ProjectExplorer::IOutputParser* outputParser() const override;
 
     QString kitUri() const;
     QString kitName() const;

@@ -126,6 +126,10 @@ void TestParser::output_data()
     QTest::newRow("a second end record hands nothing again")
         << QStringList({outputRecord({"\"f.c\" line 1: error: once"}), cEnd2, cEnd2})
         << QStringList({"error|f.c|1|once"}) << QStringList({"\"f.c\" line 1: error: once"}) << false;
+    QTest::newRow("entities, and a record left to the XML document")
+        << QStringList({outputRecord({"a<b & c"}), "<buildlog id='buildoutput'><!-- c --><text>x&#65;\r\ny</text></buildlog>",
+                        "<buildlog id=\"buildoutput\"><text>&#66;&quot;\r\nz</text></buildlog>"})
+        << QStringList() << QStringList({"a<b & c", "xA\ny", "B\"\nz"}) << false;
     QTest::newRow("a stray '<' line does not hold back later lines")
         << QStringList({"<", "after", outputRecord({"shown"})}) << QStringList() << QStringList({"<", "after", "shown"})
         << false;

@@ -169,22 +169,26 @@ void Parser::startFatal(const ProjectExplorer::Task& in_cTask)
 bool Parser::parseLine(const QString& in_cLine)
 {
     const QString cLine = rightTrimmed(in_cLine);
-    if (m_cPatternInFile.indexIn(cLine) >= 0)
+    // Each pattern is tried only on lines that hold the texts it cannot match without.
+    const bool bQuoted = cLine.startsWith('"');
+    const bool bLine = cLine.contains(QLatin1String("line"));
+    const bool bColon = cLine.contains(':');
+    if (bLine && bColon && cLine.contains('"') && m_cPatternInFile.indexIn(cLine) >= 0)
         return addOrMergeTask(m_cPatternInFile.capturedTexts(), 3, 1, 2, 4);
-    if (m_cPatternXmlFile.indexIn(cLine) >= 0)
+    if (bLine && cLine.contains(QLatin1String("file")) && m_cPatternXmlFile.indexIn(cLine) >= 0)
         return addOrMergeTask(m_cPatternXmlFile.capturedTexts(), 1, 3, 4, 2);
-    if (m_cPattern.indexIn(cLine) >= 0)
+    if (bQuoted && bLine && bColon && m_cPattern.indexIn(cLine) >= 0)
         return addOrMergeTask(m_cPattern.capturedTexts(), 3, 1, 2, 3);
-    if (m_cPatternNoLine.indexIn(cLine) >= 0) {
+    if (bQuoted && m_cPatternNoLine.indexIn(cLine) >= 0) {
         startFatal(newTask(taskType(QStringLiteral("error")), m_cPatternNoLine.cap(2), m_cPatternNoLine.cap(1), -1));
         return true;
     }
-    if (m_cPatternLinker.indexIn(cLine) >= 0) {
+    if (bColon && m_cPatternLinker.indexIn(cLine) >= 0) {
         const QString cFile = m_cPatternLinker.cap(1).split('\n').last();
         startFatal(newTask(ProjectExplorer::Task::Error, m_cPatternLinker.cap(3), cFile, m_cPatternLinker.cap(2).toInt()));
         return true;
     }
-    if (m_cPatternFatal.indexIn(cLine) >= 0) {
+    if (bColon && m_cPatternFatal.indexIn(cLine) >= 0) {
         startFatal(newTask(ProjectExplorer::Task::Error, m_cPatternFatal.cap(2), QString(), -1));
         return true;
     }
@@ -257,36 +261,189 @@ bool Parser::collect(QString& io_cLine)
     return bHandled;
 }
 
-bool Parser::handleRecords(QString& io_cLine)
+namespace {
+
+struct Record
+{
+    QString id;
+    QString core;
+    QString exitStatus;
+    bool hasCore = false;
+    QStringList texts;
+};
+
+// Entities of XML text: the five named ones and character references. False for anything else.
+bool decode(const QString& in_cText, int in_nFrom, int in_nTo, QString& out_cText)
+{
+    const QStringRef cRange = in_cText.midRef(in_nFrom, in_nTo - in_nFrom);
+    if (!cRange.contains('&') && !cRange.contains('\r')) {
+        out_cText = cRange.toString();
+        return true;
+    }
+    out_cText.clear();
+    for (int nIndex = in_nFrom; nIndex < in_nTo; ++nIndex) {
+        const QChar cChar = in_cText.at(nIndex);
+        if (cChar == '\r') {
+            // Line ends read as the XML document reads them.
+            if (nIndex + 1 >= in_nTo || in_cText.at(nIndex + 1) != '\n')
+                out_cText += QLatin1Char('\n');
+            continue;
+        }
+        if (cChar != '&') {
+            out_cText += cChar;
+            continue;
+        }
+        const int nEnd = in_cText.indexOf(';', nIndex);
+        if (nEnd < 0 || nEnd >= in_nTo)
+            return false;
+        const QStringRef cName = in_cText.midRef(nIndex + 1, nEnd - nIndex - 1);
+        static const std::pair<const char*, char> s_cNamed[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool bKnown = false;
+        for (const auto& cEntity : s_cNamed)
+            if (cName == QLatin1String(cEntity.first)) {
+                out_cText += QLatin1Char(cEntity.second);
+                bKnown = true;
+            }
+        if (!bKnown) {
+            bool bNumber = false;
+            const uint nCode = cName.startsWith('#')
+                                   ? (cName.startsWith(QLatin1String("#x")) ? cName.mid(2).toUInt(&bNumber, 16)
+                                                                            : cName.mid(1).toUInt(&bNumber, 10))
+                                   : 0;
+            if (!bNumber || nCode == 0)
+                return false;
+            out_cText += QString::fromUcs4(&nCode, 1);
+        }
+        nIndex = nEnd;
+    }
+    return true;
+}
+
+bool skipSpace(const QString& in_cText, int& io_nPos)
+{
+    while (io_nPos < in_cText.size() && in_cText.at(io_nPos).isSpace())
+        ++io_nPos;
+    return io_nPos < in_cText.size();
+}
+
+bool consume(const QString& in_cText, int& io_nPos, const QLatin1String& in_cToken)
+{
+    if (in_cText.midRef(io_nPos, in_cToken.size()) != in_cToken)
+        return false;
+    io_nPos += in_cToken.size();
+    return true;
+}
+
+// Records made only of build-log elements with attributes and text children, read without a full XML
+// parser; false for anything else, which the XML document then reads.
+bool readPlainRecords(const QString& in_cBuffer, QVector<Record>& out_cRecords)
+{
+    int nPos = 0;
+    QString cValue;
+    while (skipSpace(in_cBuffer, nPos)) {
+        if (!consume(in_cBuffer, nPos, QLatin1String("<buildlog")))
+            return false;
+        Record cRecord;
+        for (;;) {
+            const int nBefore = nPos;
+            skipSpace(in_cBuffer, nPos);
+            if (consume(in_cBuffer, nPos, QLatin1String(">")))
+                break;
+            if (nPos == nBefore)
+                return false;
+            const int nEquals = in_cBuffer.indexOf(QLatin1String("=\""), nPos);
+            const int nQuote = nEquals < 0 ? -1 : in_cBuffer.indexOf('"', nEquals + 2);
+            if (nQuote < 0)
+                return false;
+            const QStringRef cName = in_cBuffer.midRef(nPos, nEquals - nPos);
+            for (const QChar cChar : cName)
+                if (!cChar.isLetterOrNumber() && cChar != '_')
+                    return false;
+            if (in_cBuffer.midRef(nEquals + 2, nQuote - nEquals - 2).contains('<') ||
+                !decode(in_cBuffer, nEquals + 2, nQuote, cValue))
+                return false;
+            if (cName == QLatin1String("id"))
+                cRecord.id = cValue;
+            else if (cName == QLatin1String("core")) {
+                cRecord.core = cValue;
+                cRecord.hasCore = true;
+            } else if (cName == QLatin1String("exit_status"))
+                cRecord.exitStatus = cValue;
+            nPos = nQuote + 1;
+        }
+        for (;;) {
+            if (!skipSpace(in_cBuffer, nPos))
+                return false;
+            if (consume(in_cBuffer, nPos, QLatin1String("</buildlog>")))
+                break;
+            if (consume(in_cBuffer, nPos, QLatin1String("<text/>"))) {
+                cRecord.texts.append(QString());
+                continue;
+            }
+            if (!consume(in_cBuffer, nPos, QLatin1String("<text>")))
+                return false;
+            const int nEnd = in_cBuffer.indexOf('<', nPos);
+            if (nEnd < 0 || !decode(in_cBuffer, nPos, nEnd, cValue))
+                return false;
+            nPos = nEnd;
+            if (!consume(in_cBuffer, nPos, QLatin1String("</text>")))
+                return false;
+            cRecord.texts.append(cValue);
+        }
+        out_cRecords.append(cRecord);
+    }
+    return true;
+}
+
+bool readXmlRecords(const QString& in_cBuffer, QVector<Record>& out_cRecords)
 {
     XML::Document cDocument;
-    if (cDocument.Parse(m_cBuffer.toUtf8().constData()) != tinyxml2::XML_SUCCESS)
-        return true;
+    if (cDocument.Parse(in_cBuffer.toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+        return false;
+    for (auto pElement = cDocument.FirstChildElement("buildlog"); pElement;
+         pElement = pElement->NextSiblingElement("buildlog")) {
+        Record cRecord;
+        cRecord.id = QString::fromUtf8(pElement->Attribute("id"));
+        cRecord.hasCore = pElement->Attribute("core") != nullptr;
+        cRecord.core = QString::fromUtf8(pElement->Attribute("core"));
+        cRecord.exitStatus = QString::fromUtf8(pElement->Attribute("exit_status"));
+        for (auto pText = pElement->FirstChildElement("text"); pText; pText = pText->NextSiblingElement("text"))
+            cRecord.texts.append(QString::fromUtf8(pText->GetText() ? pText->GetText() : ""));
+        out_cRecords.append(cRecord);
+    }
+    return true;
+}
+
+} // namespace
+
+bool Parser::handleRecords(QString& io_cLine)
+{
+    QVector<Record> cRecords;
+    if (!readPlainRecords(m_cBuffer, cRecords)) {
+        cRecords.clear();
+        if (!readXmlRecords(m_cBuffer, cRecords))
+            return true;
+    }
     bool bAnswer = true;
-    for (auto pRecord = cDocument.FirstChildElement("buildlog"); pRecord;
-         pRecord = pRecord->NextSiblingElement("buildlog")) {
-        const char* pId = pRecord->Attribute("id");
-        const QByteArray cId = pId ? QByteArray(pId) : QByteArray();
-        if (cId == "buildoutput" || cId == "deployoutput") {
-            for (auto pText = pRecord->FirstChildElement("text"); pText; pText = pText->NextSiblingElement("text")) {
-                const QString cText = QString::fromUtf8(pText->GetText() ? pText->GetText() : "");
+    for (const Record& cRecord : cRecords) {
+        if (cRecord.id == QLatin1String("buildoutput") || cRecord.id == QLatin1String("deployoutput")) {
+            for (const QString& cText : cRecord.texts) {
                 if (cText.isEmpty() || isPythonBanner(cText))
                     continue;
                 if (looksLikeDiagnostic(cText))
                     bAnswer = parseLine(cText);
                 io_cLine += cText;
             }
-        } else if (cId == "elfpath") {
-            const char* pCore = pRecord->Attribute("core");
-            const tinyxml2::XMLElement* pText = pRecord->FirstChildElement("text");
-            const char* pPath = pText ? pText->GetText() : nullptr;
-            if (pCore && pPath && *pPath && m_pBuildConfiguration)
-                m_pBuildConfiguration->addSymbolFile(pCore,
-                                                     QDir::fromNativeSeparators(QString::fromUtf8(pPath)).toStdString());
-        } else if (cId == "buildend" || cId == "deployend") {
+        } else if (cRecord.id == QLatin1String("elfpath")) {
+            const QString cPath = cRecord.texts.value(0);
+            if (cRecord.hasCore && !cPath.isEmpty() && m_pBuildConfiguration)
+                m_pBuildConfiguration->addSymbolFile(cRecord.core.toStdString(),
+                                                     QDir::fromNativeSeparators(cPath).toStdString());
+        } else if (cRecord.id == QLatin1String("buildend") || cRecord.id == QLatin1String("deployend")) {
             // A missing or garbled exit status is a failure.
             bool bNumber = false;
-            const int nStatus = QString::fromUtf8(pRecord->Attribute("exit_status")).toInt(&bNumber);
+            const int nStatus = cRecord.exitStatus.toInt(&bNumber);
             endRun(bNumber && nStatus == 0);
         }
     }

@@ -77,10 +77,10 @@ void TestSettings::projectScope()
 {
     Kit* pKit = PluginKits::registerKit(PluginKits::firstKit());
     QVERIFY(pKit);
-    const QString cProjectFile = TestProjects::writeTestProject(m_cDir.filePath("demo.x.tproj"), {"main.c"});
-    const QList<Project*> cProjects = ProjectExplorerPlugin::openProjects({cProjectFile}).projects();
-    QCOMPARE(cProjects.size(), 1);
-    Target* pTarget = PluginKits::addTarget(cProjects[0], pKit);
+    Project* pProject = PluginKits::openProject(m_cDir.filePath("demo.x.tproj"));
+    QVERIFY(pProject);
+    const QList<Project*> cProjects = {pProject};
+    Target* pTarget = PluginKits::addTarget(pProject, pKit);
     QVERIFY(pTarget);
     const QString cGroup = QString::fromStdString(Morvanth::Vrn::ToolChain::ofKit(pKit)->devkitGroup());
     QVERIFY(!cGroup.isEmpty());
@@ -127,9 +127,9 @@ void TestSettings::defaultStore()
     }
     QCOMPARE(itemText(cFile, "default", {"a", "b"}), QStringLiteral("1"));
     // A project whose kit has no tool chain of the plug-in uses the same store.
-    const QString cProjectFile = TestProjects::writeTestProject(m_cDir.filePath("plain.tproj"), {"main.c"});
-    const QList<Project*> cProjects = ProjectExplorerPlugin::openProjects({cProjectFile}).projects();
-    QCOMPARE(cProjects.size(), 1);
+    Project* pProject = PluginKits::openProject(m_cDir.filePath("plain.tproj"));
+    QVERIFY(pProject);
+    const QList<Project*> cProjects = {pProject};
     auto pKit = std::make_unique<Kit>();
     Kit* pPlain = pKit.get();
     QVERIFY(KitManager::registerKit(std::move(pKit)));

@@ -8,6 +8,7 @@
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
 #include "projectexplorer/Project.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/Target.h"
 #include "projectexplorer/ToolChainKitInformation.h"
 #include "projectexplorer/ToolChainManager.h"
@@ -42,6 +43,15 @@ inline std::string firstKit()
 {
     const auto& cKits = Morvanth::Config::Configurations::instance()->kits(false);
     return cKits.empty() ? std::string() : std::string(cKits.front()->info.uri);
+}
+
+// Opens a test project listing main.c, written at the path, in the session.
+inline ProjectExplorer::Project* openProject(const QString& in_cPath)
+{
+    const QString cFile = TestProjects::writeTestProject(in_cPath, {"main.c"});
+    const QList<ProjectExplorer::Project*> cProjects =
+        ProjectExplorer::ProjectExplorerPlugin::openProjects({cFile}).projects();
+    return cProjects.size() == 1 ? cProjects[0] : nullptr;
 }
 
 // A test project (build configurations "Debug" and "Release") with an active target on the kit.

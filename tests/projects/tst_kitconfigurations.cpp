@@ -126,10 +126,8 @@ void TestKitConfigurations::cleanupTestCase()
 void TestKitConfigurations::init()
 {
     m_pDir = std::make_unique<QTemporaryDir>();
-    const QString cFile = TestProjects::writeTestProject(m_pDir->filePath("p.tproj"), {"main.c"});
-    const QList<Project*> cProjects = ProjectExplorerPlugin::openProjects({cFile}).projects();
-    QCOMPARE(cProjects.size(), 1);
-    m_pProject = cProjects[0];
+    m_pProject = PluginKits::openProject(m_pDir->filePath("p.tproj"));
+    QVERIFY(m_pProject);
 }
 
 void TestKitConfigurations::cleanup()

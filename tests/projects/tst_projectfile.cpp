@@ -100,10 +100,8 @@ void TestProjectFile::cleanupTestCase()
 void TestProjectFile::init()
 {
     m_pDir = std::make_unique<QTemporaryDir>();
-    const QString cFile = TestProjects::writeTestProject(m_pDir->filePath("p.tproj"), {"main.c"});
-    const QList<Project*> cProjects = ProjectExplorerPlugin::openProjects({cFile}).projects();
-    QCOMPARE(cProjects.size(), 1);
-    m_pProject = cProjects[0];
+    m_pProject = PluginKits::openProject(m_pDir->filePath("p.tproj"));
+    QVERIFY(m_pProject);
     m_pTarget = PluginKits::addTarget(m_pProject, m_pKit);
     QVERIFY(m_pTarget);
 }

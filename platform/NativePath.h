@@ -15,4 +15,13 @@ QString nativePath(const QString& in_cWindowsPath);
 QString displayPath(const QString& in_cPath);
 QString fromDisplayPath(const QString& in_cText);
 
+// Whether a source path that a build recorded is in another operating system's form, and the local form of
+// such a path.
+// Windows: a path beginning with '/' is another system's; it is made local by putting the current drive in
+// front.
+// Linux: a path with a drive letter ("C:") at its start or with a '\' is another system's (Windows'); it is
+// made local by dropping the drive and turning every '\' into '/'.
+bool isOtherSystemPath(const QString& in_cPath);
+QString localFromOtherSystemPath(const QString& in_cPath);
+
 } // namespace Platform

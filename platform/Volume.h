@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Platform {
 
@@ -13,5 +14,8 @@ namespace Platform {
 // system (nfs, nfs4, cifs, smb3, smbfs, 9p, afs, ceph, glusterfs, sshfs, ... see MountTable). A relative path
 // names no volume, as it names no drive on Windows: not remote.
 bool isOnRemoteVolume(const QString& in_cPath);
+
+// Test hook: paths inside these folders count as remote as well (an empty list ends it).
+void setRemoteFoldersForTest(const QStringList& in_cFolders);
 
 } // namespace Platform

@@ -4,10 +4,24 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace Platform {
 
 namespace {
+
+QMutex s_cTestMutex;
+QStringList s_cTestFolders;
+
+bool isTestRemote(const QString& in_cCleanPath)
+{
+    QMutexLocker cLock(&s_cTestMutex);
+    for (const QString& cFolder : s_cTestFolders)
+        if (in_cCleanPath == cFolder || in_cCleanPath.startsWith(cFolder + QLatin1Char('/')))
+            return true;
+    return false;
+}
 
 // The longest leading part of the path that exists ("/" at least).
 QString existingPart(const QString& in_cCleanPath)
@@ -39,12 +53,22 @@ bool isOnRemoteVolume(const QString& in_cPath)
 {
     if (!in_cPath.startsWith(QLatin1Char('/')))
         return false;
-    const MountTable cMounts = MountTable::current();
     const QString cClean = QDir::cleanPath(in_cPath);
+    if (isTestRemote(cClean))
+        return true;
+    const MountTable cMounts = MountTable::current();
     // A path that lies on a network mount as written needs no look-up on that mount.
     if (MountTable::isNetworkType(cMounts.typeOf(cClean)))
         return true;
     return MountTable::isNetworkType(cMounts.volumeType(existingPart(resolvedPath(cClean))));
+}
+
+void setRemoteFoldersForTest(const QStringList& in_cFolders)
+{
+    QMutexLocker cLock(&s_cTestMutex);
+    s_cTestFolders.clear();
+    for (const QString& cFolder : in_cFolders)
+        s_cTestFolders << QDir::cleanPath(cFolder);
 }
 
 } // namespace Platform

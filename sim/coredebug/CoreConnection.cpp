@@ -52,6 +52,7 @@ int CoreConnection::open(const std::string& in_cUri, Ledger& in_cLedger, std::un
     if (std::filesystem::exists(cFlash)) {
         if (!cImage.load(cFlash, &cError) || !pConnection->m_pRunner->reset(&cImage, &cError))
             return LastError::set(CD_ERR_CHIP_ACCESS, "cannot load the flash image of " + in_cUri + ": " + cError);
+        pConnection->m_cImageSignature = cImage.signature;
     }
     pConnection->buildMemoryMap(cBoard.memory);
     in_cConnection = std::move(pConnection);
@@ -78,6 +79,11 @@ const std::string& CoreConnection::uri() const
 CoreRunner& CoreConnection::runner()
 {
     return *m_pRunner;
+}
+
+const std::string& CoreConnection::imageSignature() const
+{
+    return m_cImageSignature;
 }
 
 const AddressSpace* CoreConnection::spaces() const

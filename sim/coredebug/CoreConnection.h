@@ -23,6 +23,8 @@ public:
 
     const std::string& uri() const;
     CoreRunner& runner();
+    // The build signature of the flash image the core loaded; empty without one.
+    const std::string& imageSignature() const;
     const Morvanth::Device::AddressSpace* spaces() const;
     uint32_t spaceCount() const;
     // Reads the board description again and rebuilds the memory map.
@@ -42,6 +44,7 @@ private:
     std::string m_cUri;
     std::string m_cFolder; // the boards folder
     std::string m_cBoard;
+    std::string m_cImageSignature;
     Ledger& m_cLedger;
     std::unique_ptr<CoreRunner> m_pRunner;
     std::vector<std::string> m_cNames; // of the regions

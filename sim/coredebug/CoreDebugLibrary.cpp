@@ -23,6 +23,22 @@ Ledger& CoreDebugLibrary::ledger()
     return m_cLedger;
 }
 
+VariableCatalog& CoreDebugLibrary::variables()
+{
+    return m_cVariables;
+}
+
+SymbolStore& CoreDebugLibrary::symbols()
+{
+    return m_cSymbols;
+}
+
+void CoreDebugLibrary::dropSymbols(const void* in_pHandle)
+{
+    std::lock_guard<std::mutex> cLock(m_cSymbols.mutex());
+    m_cSymbols.dropSession(in_pHandle, m_cLedger);
+}
+
 int CoreDebugLibrary::open(void** in_pHandle)
 {
     if (!in_pHandle)
@@ -49,8 +65,10 @@ int CoreDebugLibrary::close(void* in_pHandle)
             m_cCores.erase(pSession->connection->uri());
         m_cLedger.remove("session", in_pHandle);
     }
+    m_cVariables.removeSession(in_pHandle);
     // Outside the lock: ending the core's thread waits for a callback that may call in.
     pSession.reset();
+    dropSymbols(in_pHandle);
     return CD_OK;
 }
 
@@ -93,6 +111,7 @@ int CoreDebugLibrary::disconnect(void* in_pHandle)
         m_cCores.erase(pConnection->uri());
     }
     pConnection.reset();
+    dropSymbols(in_pHandle);
     return CD_OK;
 }
 

@@ -3,6 +3,8 @@
 #include "CoreConnection.h"
 #include "FaultTable.h"
 #include "Ledger.h"
+#include "SymbolStore.h"
+#include "VariableCatalog.h"
 
 #include <map>
 #include <memory>
@@ -25,6 +27,8 @@ public:
 
     FaultTable& faults();
     Ledger& ledger();
+    SymbolStore& symbols();
+    VariableCatalog& variables();
 
     int open(void** in_pHandle);
     int close(void* in_pHandle);
@@ -48,6 +52,10 @@ private:
     std::map<std::string, const void*> m_cCores; // connected core URI -> session
     FaultTable m_cFaults;
     Ledger m_cLedger;
+    SymbolStore m_cSymbols;
+
+    void dropSymbols(const void* in_pHandle);
+    VariableCatalog m_cVariables{m_cLedger};
 };
 
 } // namespace Sim

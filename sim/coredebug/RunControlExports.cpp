@@ -2,6 +2,7 @@
 
 #include "CoreDebugExports.h"
 #include "CoreDebugLibrary.h"
+#include "Frame.h"
 #include "LastError.h"
 #include "LogicalAddress.h"
 
@@ -10,6 +11,7 @@
 using Sim::CoreConnection;
 using Sim::CoreDebugLibrary;
 using Sim::CoreRunner;
+using Sim::Frame;
 using Sim::LastError;
 using Sim::LogicalAddress;
 using Sim::Operation;
@@ -19,15 +21,6 @@ namespace Morvanth {
 namespace Device {
 
 namespace {
-
-// One frame of an unwound call stack: it belongs to the stop it was read at.
-struct Frame
-{
-    const void* session;
-    uint64_t stop;
-    uint32_t pc;
-    uint32_t index;
-};
 
 int refuse(const char* in_pFunction, int in_nCode, const std::string& in_cText)
 {

@@ -2,6 +2,8 @@
 
 // Test-only exports of the simulated core-debug library.
 
+#include <cstdint>
+
 #define SIM_CONTROL_EXPORT extern "C" __attribute__((visibility("default")))
 
 // The next count calls of function answer code (count below 1: every call until cleared; code 0
@@ -20,3 +22,6 @@ SIM_CONTROL_EXPORT int sim_session_access(void* in_pHandle);
 SIM_CONTROL_EXPORT int sim_fail_steps(void* in_pHandle, int in_nCount);
 // The session's core connection is lost: run control reports kind 1, state 7, and later calls answer 16.
 SIM_CONTROL_EXPORT int sim_lose_connection(void* in_pHandle);
+// Moves the device-to-file mapping of a loaded symbol file's program section to another address.
+// -1 for an unknown symbol file.
+SIM_CONTROL_EXPORT int sim_move_file_mapping(uint64_t in_nSymbolHandle, uint32_t in_nAddress);

@@ -79,7 +79,46 @@ bool CoreRunner::reset(const FlashImage* in_pImage, std::string* in_pError)
 bool CoreRunner::isStep(Operation in_nOperation) const
 {
     return in_nOperation == Operation::Step || in_nOperation == Operation::StepOver ||
-           in_nOperation == Operation::StepOut;
+           in_nOperation == Operation::StepOut || in_nOperation == Operation::StepLine ||
+           in_nOperation == Operation::StepOverLine;
+}
+
+void CoreRunner::setLines(std::map<uint32_t, uint64_t> in_cRows)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_cLines = std::move(in_cRows);
+}
+
+uint64_t CoreRunner::lineHolding(uint32_t in_nPc) const
+{
+    auto it = m_cLines.upper_bound(in_nPc);
+    return it == m_cLines.begin() ? 0 : std::prev(it)->second;
+}
+
+bool CoreRunner::isCaller(uint32_t in_nFrame, uint32_t in_nInner) const
+{
+    uint32_t nFrame = in_nInner;
+    for (int i = 0; i < 1024 && nFrame != 0; ++i) {
+        uint32_t nCaller = 0;
+        if (!m_cMemory.load(Processor::DataSpace, nFrame, 4, nCaller))
+            return false;
+        if (nCaller == in_nFrame)
+            return true;
+        nFrame = nCaller;
+    }
+    return false;
+}
+
+bool CoreRunner::lineStepEnds() const
+{
+    auto it = m_cLines.find(m_cProcessor.pc);
+    if (it == m_cLines.end() || it->second == 0)
+        return false;
+    const uint32_t nFrame = m_cProcessor.registers[Isa::FP];
+    const bool bSameFrame = nFrame == m_cPending.frame;
+    if (m_cPending.operation == Operation::StepOverLine && !bSameFrame && isCaller(m_cPending.frame, nFrame))
+        return false; // inside a call made from the line
+    return it->second != m_cPending.line || !bSameFrame;
 }
 
 int CoreRunner::start(Operation in_nOperation, uint32_t in_nTarget)
@@ -103,6 +142,11 @@ int CoreRunner::start(Operation in_nOperation, uint32_t in_nTarget)
         if (nFrame == 0 || !m_cMemory.load(Processor::DataSpace, nFrame + 4, 4, cPending.target))
             return LastError::set(s_nInvalidParameter, "no caller frame to step out to");
         cPending.frame = nFrame + Isa::FrameSize;
+    } else if (in_nOperation == Operation::StepLine || in_nOperation == Operation::StepOverLine) {
+        cPending.line = lineHolding(m_cProcessor.pc);
+        if (!cPending.line)
+            return LastError::set(NoCompileUnit, "the program counter lies outside every compilation unit");
+        cPending.frame = m_cProcessor.registers[Isa::FP];
     }
     m_cPending = cPending;
     m_bPause = false;
@@ -344,6 +388,11 @@ bool CoreRunner::execute()
         }
         if (std::find(m_cBreakpoints.begin(), m_cBreakpoints.end(), nPc) != m_cBreakpoints.end()) {
             stop(AtBreakpoint, 1);
+            return true;
+        }
+        if ((cPending.operation == Operation::StepLine || cPending.operation == Operation::StepOverLine) &&
+            lineStepEnds()) {
+            stop(Stopped, 1);
             return true;
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,6 +59,7 @@ public:
     };
 
     static const int StepTimedOut = 50;
+    static const int NoCompileUnit = 41;
 
     // in_nRate instructions per second; the slot counts bound the breakpoints.
     CoreRunner(const MemoryLayout& in_cLayout, uint32_t in_nRate, uint32_t in_nProgramSlots,
@@ -74,7 +76,9 @@ public:
 
     // in_nTarget: the address of RunTo, the number of frames of StepOut (0 and 1: one).
     // 0 when the operation started; 97 while another one runs; 12 for a step out of the outermost
-    // frame; 16 after the connection was lost.
+    // frame; 41 for a source-line step outside every source line; 16 after the connection was lost.
+    // A source-line step (StepLine) runs until the start of a row of another line, or of the same line
+    // in another frame; StepOverLine does not stop in the frames of calls.
     int start(Operation in_nOperation, uint32_t in_nTarget = 0);
     // Stops a running core (reported as operation 2); wakes a sleeping core into the stopped state.
     int pause();
@@ -100,6 +104,10 @@ public:
 
     // 0, 33 without a free slot, 12 for an address outside program memory; adding an address twice
     // answers 0 and keeps one breakpoint.
+    // The line table of the loaded symbol files: row address -> a key of its source line, 0 where no
+    // source holds. Source-line steps use it.
+    void setLines(std::map<uint32_t, uint64_t> in_cRows);
+
     int addBreakpoint(uint32_t in_nAddress);
     bool removeBreakpoint(uint32_t in_nAddress);
     void removeBreakpoints();
@@ -114,7 +122,8 @@ private:
     {
         Operation operation = Operation::None;
         uint32_t target = 0;
-        uint32_t frame = 0; // stack pointer the step over / out returns to
+        uint32_t frame = 0; // stack pointer the step over / out returns to; frame pointer of a line step
+        uint64_t line = 0;  // the source line a line step leaves
         uint64_t executed = 0;
         bool first = true;
     };
@@ -128,6 +137,11 @@ private:
     void deliver(std::unique_lock<std::mutex>& in_cLock);
     bool watched(const Processor::Result& in_cResult) const;
     bool isStep(Operation in_nOperation) const;
+    uint64_t lineHolding(uint32_t in_nPc) const;
+    // True when a source-line step ends at the current instruction.
+    bool lineStepEnds() const;
+    // The frame of in_nFrame is one that the frame at in_nInner was called from, directly or not.
+    bool isCaller(uint32_t in_nFrame, uint32_t in_nInner) const;
 
     mutable std::mutex m_cMutex;
     std::condition_variable m_cWake;
@@ -141,6 +155,7 @@ private:
     const uint32_t m_nDataSlots;
     std::vector<uint32_t> m_cBreakpoints;
     std::vector<Watch> m_cWatches;
+    std::map<uint32_t, uint64_t> m_cLines;
     std::deque<Event> m_cEvents;
 
     int m_nState = Stopped;

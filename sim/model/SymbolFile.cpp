@@ -109,7 +109,8 @@ bool fail(std::string* out_pError, const std::string& in_cText)
     return false;
 }
 
-std::vector<uint8_t> debugInformation(const std::string& in_cSignature)
+std::vector<uint8_t> debugInformation(const std::string& in_cSignature,
+                                      const std::vector<SymbolFile::DebugRecord>& in_cRecords)
 {
     Writer cDebug;
     cDebug.raw(c_pDebugMagic, 4);
@@ -118,13 +119,21 @@ std::vector<uint8_t> debugInformation(const std::string& in_cSignature)
     cDebug.u32(uint32_t(in_cSignature.size()));
     cDebug.raw(in_cSignature.data(), in_cSignature.size());
     cDebug.align(4);
+    for (const SymbolFile::DebugRecord& cRecord : in_cRecords) {
+        cDebug.u32(cRecord.tag);
+        cDebug.u32(uint32_t(cRecord.bytes.size()));
+        cDebug.raw(cRecord.bytes.data(), cRecord.bytes.size());
+        cDebug.align(4);
+    }
     return cDebug.bytes;
 }
 
-std::string signatureOf(const std::vector<uint8_t>& in_cDebug)
+// The signature and the other records of the debug section.
+void readDebugInformation(const std::vector<uint8_t>& in_cDebug, std::string& out_cSignature,
+                          std::vector<SymbolFile::DebugRecord>& out_cRecords)
 {
     if (in_cDebug.size() < 8 || std::memcmp(in_cDebug.data(), c_pDebugMagic, 4) != 0)
-        return std::string();
+        return;
     size_t nOffset = 8;
     while (nOffset + 8 <= in_cDebug.size()) {
         const uint32_t nTag = read32(in_cDebug, nOffset);
@@ -132,11 +141,13 @@ std::string signatureOf(const std::vector<uint8_t>& in_cDebug)
         nOffset += 8;
         if (nLength > in_cDebug.size() - nOffset)
             break;
+        const auto itStart = in_cDebug.begin() + long(nOffset);
         if (nTag == SymbolFile::TagSignature)
-            return std::string(in_cDebug.begin() + nOffset, in_cDebug.begin() + nOffset + nLength);
-        nOffset += (nLength + 3) & ~3u;
+            out_cSignature.assign(itStart, itStart + nLength);
+        else
+            out_cRecords.push_back({nTag, std::vector<uint8_t>(itStart, itStart + nLength)});
+        nOffset += (size_t(nLength) + 3) & ~size_t(3);
     }
-    return std::string();
 }
 
 unsigned char symbolInfo(const SymbolFile::Symbol& in_cSymbol)
@@ -203,7 +214,7 @@ std::vector<uint8_t> SymbolFile::serialize() const
         cHeaders.push_back(cHeader);
     }
 
-    const std::vector<uint8_t> cDebug = debugInformation(signature);
+    const std::vector<uint8_t> cDebug = debugInformation(signature, records);
     cFile.align(4);
     Header cDebugHeader;
     cDebugHeader.name = cNames.add(c_pDebugSection);
@@ -335,7 +346,7 @@ bool SymbolFile::parse(const std::vector<uint8_t>& in_cBytes, std::string* out_p
             cSectionOf[n] = int(sections.size());
             sections.push_back({cName, (cHeader.flags & SpaceFlag) ? 1u : 0u, cHeader.address, bytesOf(cHeader)});
         } else if (cHeader.type == SHT_PROGBITS && cName == c_pDebugSection) {
-            signature = signatureOf(bytesOf(cHeader));
+            readDebugInformation(bytesOf(cHeader), signature, records);
         }
     }
     for (uint32_t n = 1; n < nCount; ++n) {

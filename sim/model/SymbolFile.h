@@ -12,7 +12,7 @@ namespace Sim {
 //   - ".symtab"/".strtab": the symbols, locals first;
 //   - ".sim.debug": the simulator's own information, "ZDBG", version, then records (tag, length, bytes
 //     padded to 4; all numbers 32-bit little-endian). Readers skip tags they do not know. Tag 1 holds
-//     the build signature.
+//     the build signature; the others are kept in records (DebugInfo reads tags 2 to 5).
 // e_entry is the entry point.
 class SymbolFile
 {
@@ -27,6 +27,12 @@ public:
         std::string name;
         uint32_t space = 0;
         uint32_t address = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    struct DebugRecord
+    {
+        uint32_t tag = 0;
         std::vector<uint8_t> bytes;
     };
 
@@ -45,6 +51,7 @@ public:
     std::string signature;
     std::vector<Section> sections;
     std::vector<Symbol> symbols;
+    std::vector<DebugRecord> records; // of ".sim.debug" after the signature, in file order
 
     // A signature of the image: the entry and every section's space, address and bytes.
     std::string imageSignature() const;

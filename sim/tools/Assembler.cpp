@@ -388,6 +388,15 @@ bool Assembler::assemble(SymbolFile& out_cFile)
                                       m_nBase[nSection], m_cImage[nSection]});
     }
     fillSymbols(out_cFile, cSectionIndex);
+    DebugInfo cDebug = m_cDebug;
+    for (DebugInfo::Line& cLine : cDebug.lines)
+        cLine.address += m_nBase[0];
+    for (DebugInfo::Function& cFunction : cDebug.functions) {
+        cFunction.first += m_nBase[0];
+        cFunction.end += m_nBase[0];
+    }
+    cDebug.write(out_cFile.records);
+    buildVariables(out_cFile);
     out_cFile.signature = out_cFile.imageSignature();
     return m_cErrors.empty();
 }
@@ -396,8 +405,162 @@ void Assembler::readSource(int in_nSource)
 {
     m_nSection = 0;
     const std::vector<std::string> cLines = m_cSources[in_nSource].lines;
+    m_nFolder = 0;
+    m_nUnit = 0;
     for (size_t n = 0; n < cLines.size(); ++n)
         readLine(in_nSource, int(n + 1), trimmed(withoutComment(cLines[n])));
+    endSourceLines(in_nSource);
+}
+
+void Assembler::endSourceLines(int in_nSource)
+{
+    if (m_nFunction >= 0) {
+        error(in_nSource, m_nFunctionLine, ".func without .endfunc");
+        m_nFunction = -1;
+    }
+    if (!m_cDebug.lines.empty() && m_cDebug.lines.back().line != 0)
+        addLine(0, 0);
+}
+
+bool Assembler::debugText(const Statement& in_cStatement, size_t in_nOperand, std::string& out_cText)
+{
+    std::vector<uint8_t> cBytes;
+    std::string cError;
+    if (in_nOperand >= in_cStatement.operands.size() || !unquote(in_cStatement.operands[in_nOperand], cBytes, cError)) {
+        error(in_cStatement.source, in_cStatement.line, in_cStatement.operation + " needs a quoted path");
+        return false;
+    }
+    out_cText.assign(cBytes.begin(), cBytes.end());
+    return true;
+}
+
+uint32_t Assembler::debugUnit(uint32_t in_nFolder, uint32_t in_nIncluder, const std::string& in_cPath)
+{
+    for (const DebugInfo::Unit& cUnit : m_cDebug.units)
+        if (cUnit.folder == in_nFolder && cUnit.includer == in_nIncluder && cUnit.path == in_cPath)
+            return cUnit.id;
+    DebugInfo::Unit cUnit;
+    cUnit.id = uint32_t(m_cDebug.units.size() + 1);
+    cUnit.folder = in_nFolder;
+    cUnit.includer = in_nIncluder;
+    cUnit.path = in_cPath;
+    m_cDebug.units.push_back(cUnit);
+    return cUnit.id;
+}
+
+void Assembler::addLine(uint32_t in_nUnit, uint32_t in_nLine)
+{
+    DebugInfo::Line cLine;
+    cLine.address = uint32_t(m_cImage[0].size());
+    cLine.unit = in_nUnit;
+    cLine.line = in_nLine;
+    m_cDebug.lines.push_back(cLine);
+}
+
+bool Assembler::readDebugDirective(const Statement& in_cStatement)
+{
+    const std::string& cName = in_cStatement.operation;
+    const std::vector<std::string>& cOperands = in_cStatement.operands;
+    const int nSource = in_cStatement.source;
+    const int nLine = in_cStatement.line;
+    auto fail = [&](const std::string& in_cText) {
+        error(nSource, nLine, in_cText);
+        return true;
+    };
+    std::string cText;
+    if (cName == ".compdir") {
+        if (cOperands.size() != 1 || !debugText(in_cStatement, 0, cText))
+            return cOperands.size() != 1 ? fail(".compdir takes 1 operand(s)") : true;
+        m_nFolder = 0;
+        for (const DebugInfo::Folder& cFolder : m_cDebug.folders)
+            if (cFolder.path == cText)
+                m_nFolder = cFolder.id;
+        if (!m_nFolder) {
+            m_nFolder = uint32_t(m_cDebug.folders.size() + 1);
+            m_cDebug.folders.push_back({m_nFolder, cText});
+        }
+        m_nUnit = 0;
+    } else if (cName == ".unit" || cName == ".include") {
+        if (cOperands.size() != 1)
+            return fail(cName + " takes 1 operand(s)");
+        if (!debugText(in_cStatement, 0, cText))
+            return true;
+        if (!m_nFolder)
+            return fail(cName + " needs a .compdir before it");
+        if (cName == ".unit")
+            m_nUnit = debugUnit(m_nFolder, 0, cText);
+        else if (!m_nUnit)
+            return fail(".include needs a .unit before it");
+        else
+            debugUnit(m_nFolder, m_nUnit, cText);
+    } else if (cName == ".line") {
+        int64_t nNumber = 0;
+        if (cOperands.empty() || cOperands.size() > 2)
+            return fail(".line takes a line number and an optional quoted path");
+        if (m_nSection != 0)
+            return fail(".line belongs in the program section (.text)");
+        if (!m_nUnit)
+            return fail(".line needs a .unit before it");
+        if (!value(in_cStatement, cOperands[0], nNumber))
+            return true;
+        if (nNumber < 1 || nNumber > 0xffffffffll)
+            return fail(".line needs a line number from 1");
+        uint32_t nUnit = m_nUnit;
+        if (cOperands.size() == 2) {
+            if (!debugText(in_cStatement, 1, cText))
+                return true;
+            nUnit = 0;
+            for (const DebugInfo::Unit& cUnit : m_cDebug.units)
+                if (cUnit.path == cText && (cUnit.id == m_nUnit || cUnit.includer == m_nUnit))
+                    nUnit = cUnit.id;
+            if (!nUnit)
+                return fail("'" + cText + "' is neither the unit nor one of its .include files");
+        }
+        addLine(nUnit, uint32_t(nNumber));
+    } else if (cName == ".noline") {
+        if (!cOperands.empty())
+            return fail(".noline takes no operands");
+        if (m_nSection != 0)
+            return fail(".noline belongs in the program section (.text)");
+        addLine(0, 0);
+    } else if (cName == ".func") {
+        int64_t nNumber = 0;
+        if (cOperands.empty() || cOperands.size() > 2)
+            return fail(".func takes a name and an optional line number");
+        if (m_nFunction >= 0)
+            return fail(".func inside another .func");
+        if (!m_nUnit)
+            return fail(".func needs a .unit before it");
+        if (m_nSection != 0)
+            return fail(".func belongs in the program section (.text)");
+        if (cOperands.size() == 2 && !value(in_cStatement, cOperands[1], nNumber))
+            return true;
+        DebugInfo::Function cFunction;
+        cFunction.id = uint32_t(m_cDebug.functions.size() + 1);
+        cFunction.unit = m_nUnit;
+        cFunction.first = uint32_t(m_cImage[0].size());
+        cFunction.line = uint32_t(nNumber);
+        cFunction.name = cOperands[0];
+        m_nFunction = int(m_cDebug.functions.size());
+        m_nFunctionLine = nLine;
+        m_cDebug.functions.push_back(cFunction);
+    } else if (cName == ".endfunc") {
+        if (!cOperands.empty())
+            return fail(".endfunc takes no operands");
+        if (m_nFunction < 0)
+            return fail(".endfunc without .func");
+        DebugInfo::Function& cFunction = m_cDebug.functions[size_t(m_nFunction)];
+        cFunction.end = uint32_t(m_cImage[0].size());
+        for (const DebugInfo::Line& cRow : m_cDebug.lines)
+            if (!cFunction.line && cRow.address >= cFunction.first && cRow.address < cFunction.end && cRow.line &&
+                cRow.unit == cFunction.unit)
+                cFunction.line = cRow.line;
+        m_nFunction = -1;
+        addLine(0, 0);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void Assembler::readLine(int in_nSource, int in_nLine, std::string in_cText)
@@ -427,6 +590,13 @@ void Assembler::readLine(int in_nSource, int in_nLine, std::string in_cText)
     cStatement.operation = lowered(in_cText.substr(0, nBlank));
     cStatement.operands = splitOperands(nBlank == std::string::npos ? std::string() : in_cText.substr(nBlank));
 
+    if (VariableDirectives::handles(cStatement.operation)) {
+        m_cVariables.add({in_nSource, in_nLine, m_nUnit}, cStatement.operation, cStatement.operands,
+                         [this](const VariableDirectives::Place& in_cPlace, const std::string& in_cText) {
+                             error(in_cPlace.source, in_cPlace.line, in_cText);
+                         });
+        return;
+    }
     if (cStatement.operation[0] == '.') {
         readDirective(cStatement);
         return;
@@ -461,6 +631,8 @@ void Assembler::readDirective(Statement& io_cStatement)
         return false;
     };
     size_t nSize = 0;
+    if (readDebugDirective(io_cStatement))
+        return;
     if (cName == ".text" || cName == ".data") {
         if (needs(0, 0))
             m_nSection = cName == ".data" ? 1 : 0;
@@ -713,6 +885,38 @@ void Assembler::fillSymbols(SymbolFile& out_cFile, const std::vector<int>& in_cS
             out_cFile.symbols.push_back(cSymbol);
         }
     }
+}
+
+void Assembler::setGlobalsTable(bool in_bWrite)
+{
+    m_cVariables.setGlobalsTable(in_bWrite);
+}
+
+void Assembler::buildVariables(SymbolFile& io_cFile)
+{
+    VariableInfo cInfo;
+    const auto cReport = [this](const VariableDirectives::Place& in_cPlace, const std::string& in_cText) {
+        error(in_cPlace.source, in_cPlace.line, in_cText);
+    };
+    const auto cEvaluate = [this, &cReport](const VariableDirectives::Place& in_cPlace, const std::string& in_cText,
+                                            int64_t& out_nValue) {
+        std::string cError;
+        if (evaluate(in_cPlace.source, in_cText, out_nValue, cError))
+            return true;
+        cReport(in_cPlace, cError);
+        return false;
+    };
+    // A function of the directive's own unit first, else of any unit.
+    const auto cFunction = [this](const VariableDirectives::Place& in_cPlace, const std::string& in_cName) {
+        uint32_t nFound = 0;
+        for (const DebugInfo::Function& cFunction : m_cDebug.functions) {
+            if (cFunction.name == in_cName && (!nFound || cFunction.unit == in_cPlace.unit))
+                nFound = cFunction.id;
+        }
+        return nFound;
+    };
+    m_cVariables.build(cInfo, cEvaluate, cFunction, cReport);
+    cInfo.write(io_cFile.records);
 }
 
 bool Assembler::evaluate(int in_nSource, const std::string& in_cText, int64_t& out_nValue, std::string& out_cError)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DebugInfo.h"
 #include "SymbolFile.h"
+#include "VariableDirectives.h"
 
 #include <cstdint>
 #include <map>
@@ -26,6 +28,8 @@ public:
     bool addFile(const std::string& in_cPath);
     bool assemble(SymbolFile& out_cFile);
     const std::vector<std::string>& errors() const;
+    // Leaves the globals table out of the type and variable information.
+    void setGlobalsTable(bool in_bWrite);
 
 private:
     struct Definition
@@ -61,12 +65,20 @@ private:
     void readSource(int in_nSource);
     void readLine(int in_nSource, int in_nLine, std::string in_cText);
     void readDirective(Statement& io_cStatement);
+    // True when the statement is a debug directive (.compdir, .unit, .include, .line, .noline, .func,
+    // .endfunc), which this then handles.
+    bool readDebugDirective(const Statement& in_cStatement);
+    bool debugText(const Statement& in_cStatement, size_t in_nOperand, std::string& out_cText);
+    uint32_t debugUnit(uint32_t in_nFolder, uint32_t in_nIncluder, const std::string& in_cPath);
+    void addLine(uint32_t in_nUnit, uint32_t in_nLine);
+    void endSourceLines(int in_nSource);
     void define(int in_nSource, int in_nLine, const std::string& in_cName, const Definition& in_cDefinition);
     void exportSymbols();
     void emit(const Statement& in_cStatement);
     void emitData(const Statement& in_cStatement, int in_nWidth);
     void emitInstruction(const Statement& in_cStatement);
     void fillSymbols(SymbolFile& out_cFile, const std::vector<int>& in_cSectionIndex);
+    void buildVariables(SymbolFile& io_cFile);
 
     bool evaluate(int in_nSource, const std::string& in_cText, int64_t& out_nValue, std::string& out_cError);
     bool resolve(int in_nSource, const std::string& in_cName, int64_t& out_nValue, std::string& out_cError);
@@ -86,6 +98,13 @@ private:
     int m_nEntryLine = 0;
     bool m_bPlaced = false; // labels have addresses
     int m_nSection = 0;
+    // Debug information; line rows and functions hold program offsets until assemble adds the base.
+    DebugInfo m_cDebug;
+    uint32_t m_nFolder = 0;   // of the current source
+    uint32_t m_nUnit = 0;     // the current primary unit
+    int m_nFunction = -1;     // index of the open .func
+    int m_nFunctionLine = 0;  // source line of the open .func
+    VariableDirectives m_cVariables;
 };
 
 } // namespace Sim

@@ -1,5 +1,5 @@
 // The kit's assembler and linker: all sources of one core's image into one symbol file.
-//   simasm [--program-base ADDRESS] [--data-base ADDRESS] -o OUTPUT SOURCE...
+//   simasm [--program-base ADDRESS] [--data-base ADDRESS] [--no-globals-table] -o OUTPUT SOURCE...
 // The bases default to 0 and 0x20000000, the standard memory layout's flash and RAM.
 
 #include "Assembler.h"
@@ -13,7 +13,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: simasm [--program-base ADDRESS] [--data-base ADDRESS] -o OUTPUT SOURCE...\n");
+    std::fprintf(stderr, "usage: simasm [--program-base ADDRESS] [--data-base ADDRESS] [--no-globals-table] -o OUTPUT SOURCE...\n");
     return 2;
 }
 
@@ -32,11 +32,14 @@ int main(int argc, char** argv)
     uint32_t nProgramBase = 0;
     uint32_t nDataBase = 0x20000000;
     std::string cOutput;
+    bool bGlobalsTable = true;
     std::vector<std::string> cSources;
     for (int n = 1; n < argc; ++n) {
         const std::string cArgument = argv[n];
         const bool bValue = n + 1 < argc;
-        if (cArgument == "-o" && bValue)
+        if (cArgument == "--no-globals-table")
+            bGlobalsTable = false;
+        else if (cArgument == "-o" && bValue)
             cOutput = argv[++n];
         else if (cArgument == "--program-base" && bValue) {
             if (!address(argv[++n], nProgramBase))
@@ -53,6 +56,7 @@ int main(int argc, char** argv)
         return usage();
 
     Sim::Assembler cAssembler(nProgramBase, nDataBase);
+    cAssembler.setGlobalsTable(bGlobalsTable);
     for (const std::string& cSource : cSources)
         cAssembler.addFile(cSource);
     Sim::SymbolFile cFile;

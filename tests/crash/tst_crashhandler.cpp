@@ -16,7 +16,9 @@
 using Morvanth::Vrn::Plugin::installCrashHandler;
 
 // The crash that the debugger check looks for by name; out of line and not static so that it has a symbol.
-__attribute__((noinline)) void crashWithNullWrite()
+// The deliberate faults are left to the processor: a checking build would otherwise end the child before its
+// signal.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void crashWithNullWrite()
 {
     volatile int* volatile pTarget = nullptr;
     *pTarget = 42;
@@ -26,7 +28,7 @@ namespace {
 
 enum class Crash { NullWrite, Abort, Trap, DivideByZero, BusError, StackOverflow, Sent, ManyThreads };
 
-__attribute__((noinline)) int divide(int in_nDivisor)
+__attribute__((noinline, no_sanitize("undefined"))) int divide(int in_nDivisor)
 {
     volatile int nDividend = 1000;
     volatile int nDivisor = in_nDivisor;

@@ -2,6 +2,7 @@
 // the symbol file as an independent ELF reader sees it.
 
 #include "Assembler.h"
+#include "DebugInfo.h"
 #include "SymbolFile.h"
 
 #include <QProcess>
@@ -79,6 +80,9 @@ private slots:
     void unreadableFile();
     void roundTrip();
     void readelfReadsIt();
+    void debugInformation();
+    void debugErrors_data();
+    void debugErrors();
 };
 
 void TestAssembler::sources_data()
@@ -255,6 +259,98 @@ void TestAssembler::readelfReadsIt()
     QVERIFY(cOut.contains(QRegularExpression("00000004 +0 NOTYPE +LOCAL +DEFAULT +1 f\n")));
     QVERIFY(cOut.contains(QRegularExpression("00001000 +0 OBJECT +LOCAL +DEFAULT +2 buffer\n")));
     QVERIFY(cOut.contains(QRegularExpression("00000000 +0 NOTYPE +GLOBAL +DEFAULT +1 main\n")));
+}
+
+// Rows as "address:unit:line".
+QStringList rowTexts(const Sim::DebugInfo& in_cDebug)
+{
+    QStringList cRows;
+    for (const Sim::DebugInfo::Line& cLine : in_cDebug.lines)
+        cRows << QString::asprintf("%x:%u:%u", cLine.address, cLine.unit, cLine.line);
+    return cRows;
+}
+
+void TestAssembler::debugInformation()
+{
+    Sim::SymbolFile cFile;
+    QStringList cErrors;
+    QVERIFY2(assemble({"a.s|.compdir \"/b\"\n.unit \"/b/a.c\"\n.include \"/b/a.h\"\n"
+                       "f: .func f\n.line 3\n.line 4\nnop\n.line 7, \"/b/a.h\"\nnop\n.line 3\nret\n.endfunc\n"
+                       "nop\n.data\n.word 1\n",
+                       "b.s|.compdir \"/b\"\n.unit \"/b/a.c\"\n.line 9\nnop\n"
+                       "c: .compdir \"/c\"\n.unit \"/c/c.c\"\n.func g, 20\n.line 21\nret\n.endfunc\n"},
+                      0x100, 0x1000, cFile, &cErrors),
+             qPrintable(cErrors.join('\n')));
+    Sim::SymbolFile cRead;
+    QVERIFY(cRead.parse(cFile.serialize()));
+    Sim::DebugInfo cDebug;
+    std::string cError;
+    QVERIFY2(cDebug.read(cRead.records, &cError), cError.c_str());
+
+    QCOMPARE(int(cDebug.folders.size()), 2);
+    QCOMPARE(QString::fromStdString(cDebug.folder(2)->path), QString("/c"));
+    QCOMPARE(int(cDebug.units.size()), 3); // a.c once for both sources, a.h included by it, c.c
+    QCOMPARE(cDebug.unit(2)->includer, 1u);
+    QCOMPARE(cDebug.unit(3)->folder, 2u);
+    QCOMPARE(rowTexts(cDebug), QStringList({"100:1:3", "100:1:4", "104:2:7", "108:1:3", "10c:0:0", "110:1:9",
+                                            "114:3:21", "118:0:0"}));
+    QCOMPARE(cDebug.lineAt(0x100)->line, 4u); // of two lines at one address the later holds
+    QCOMPARE(cDebug.lineAt(0x107)->unit, 2u);
+    QVERIFY(!cDebug.lineAt(0x10c));           // after .endfunc
+    QVERIFY(!cDebug.lineAt(0xfc));
+    QCOMPARE(cDebug.addressesOf(1, 3), std::vector<uint32_t>({0x100, 0x108}));
+    QVERIFY(cDebug.addressesOf(1, 5).empty()); // a line without code
+
+    QCOMPARE(int(cDebug.functions.size()), 2);
+    const Sim::DebugInfo::Function* pF = cDebug.findFunction("f");
+    QVERIFY(pF);
+    QCOMPARE(pF->first, 0x100u);
+    QCOMPARE(pF->end, 0x10cu);
+    QCOMPARE(pF->line, 3u); // its first row
+    QCOMPARE(cDebug.functionAt(0x114)->name, std::string("g"));
+    QCOMPARE(cDebug.functionAt(0x114)->line, 20u);
+    QVERIFY(!cDebug.functionAt(0x10c));
+    QCOMPARE(cDebug.unitsWithPath("/b/a.c"), std::vector<uint32_t>({1}));
+
+    // A record of an unknown tag is skipped; one cut short is refused.
+    std::vector<Sim::SymbolFile::DebugRecord> cRecords = cRead.records;
+    cRecords.insert(cRecords.begin(), {99, {1, 2, 3}});
+    QVERIFY(cDebug.read(cRecords));
+    QCOMPARE(int(cDebug.units.size()), 3);
+    cRecords.back().bytes.resize(6);
+    QVERIFY(!cDebug.read(cRecords, &cError));
+}
+
+void TestAssembler::debugErrors_data()
+{
+    QTest::addColumn<Sources>("sources");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("order")
+        << Sources{"a.s|.unit \"x\"\n.line 1\n.include \"y\"\n.compdir \"/\"\n.include \"y\"\n.func f\n"
+                   ".endfunc\n.compdir x\n"}
+        << QStringList{"a.s:1: .unit needs a .compdir before it", "a.s:2: .line needs a .unit before it",
+                       "a.s:3: .include needs a .compdir before it", "a.s:5: .include needs a .unit before it",
+                       "a.s:6: .func needs a .unit before it", "a.s:7: .endfunc without .func",
+                       "a.s:8: .compdir needs a quoted path"};
+    QTest::newRow("lines and functions")
+        << Sources{"a.s|.compdir \"/\"\n.unit \"/a\"\n.line 0\n.line 2, \"/b\"\n.data\n.line 3\n.text\n"
+                   ".func f\n.func g\nnop\n"}
+        << QStringList{"a.s:3: .line needs a line number from 1",
+                       "a.s:4: '/b' is neither the unit nor one of its .include files",
+                       "a.s:6: .line belongs in the program section (.text)", "a.s:8: .func without .endfunc",
+                       "a.s:9: .func inside another .func"};
+}
+
+void TestAssembler::debugErrors()
+{
+    QFETCH(Sources, sources);
+    QFETCH(QStringList, expected);
+
+    Sim::SymbolFile cFile;
+    QStringList cErrors;
+    QVERIFY(!assemble(sources, 0, 0, cFile, &cErrors));
+    QCOMPARE(cErrors, expected);
 }
 
 QTEST_GUILESS_MAIN(TestAssembler)

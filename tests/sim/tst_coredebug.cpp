@@ -28,6 +28,7 @@ private slots:
     void refusals_data();
     void refusals();
     void pendingFunctions();
+    void variableListsWithoutSymbols();
     void injectedResults();
     void unloadsAndLoadsAgain();
 
@@ -117,18 +118,49 @@ void TestCoreDebug::pendingFunctions()
 {
     void* pHandle = nullptr;
     QCOMPARE(m_pOpen(&pHandle), 0);
-    auto pAddSymbols = resolve<cd_add_symbol_file_fn>(m_cLibrary, "cd_add_symbol_file");
-    auto pGlobals = resolve<cd_get_globals_fn>(m_cLibrary, "cd_get_globals");
-    auto pQualifiers = resolve<cd_get_type_cv_qualifiers_fn>(m_cLibrary, "cd_get_type_cv_qualifiers");
-    uint64_t nSymbols = 0;
-    QCOMPARE(pAddSymbols("app.elf", pHandle, &nSymbols), int(CD_ERR_NOT_IMPLEMENTED));
+    auto pSections = resolve<cd_get_elf_sections_fn>(m_cLibrary, "cd_get_elf_sections");
+    auto pRead = resolve<cd_read_variable_fn>(m_cLibrary, "cd_read_variable");
+    auto pQualifiers = resolve<cd_variable_get_type_qualifiers_fn>(m_cLibrary, "cd_variable_get_type_qualifiers");
+    void* pList = nullptr;
+    uint32_t nCount = 0;
+    QCOMPARE(pSections(1, &pList, &nCount), int(CD_ERR_NOT_IMPLEMENTED));
     const char* pText = nullptr;
     QCOMPARE(m_pLastError(&pText), int(CD_ERR_NOT_IMPLEMENTED));
-    QVERIFY(QByteArray(pText).startsWith("cd_add_symbol_file:"));
-    VariableHandleList cGlobals{};
-    QCOMPARE(pGlobals(pHandle, &cGlobals), int(CD_ERR_NOT_IMPLEMENTED));
+    QVERIFY(QByteArray(pText).startsWith("cd_get_elf_sections:"));
+    void* pData = nullptr;
+    QCOMPARE(pRead(pHandle, nullptr, &pData), int(CD_ERR_NOT_IMPLEMENTED));
     uint32_t nQualifiers = 0;
-    QCOMPARE(pQualifiers(1, &nQualifiers), int(CD_ERR_NOT_IMPLEMENTED));
+    QCOMPARE(pQualifiers(nullptr, &nQualifiers), int(CD_ERR_NOT_IMPLEMENTED));
+    QCOMPARE(m_pClose(pHandle), 0);
+}
+
+// Without symbol files the global list is empty (31) and still a list to give back; given back, it and
+// unknown handles are refused.
+void TestCoreDebug::variableListsWithoutSymbols()
+{
+    void* pHandle = nullptr;
+    QCOMPARE(m_pOpen(&pHandle), 0);
+    auto pGlobals = resolve<cd_get_globals_fn>(m_cLibrary, "cd_get_globals");
+    auto pFree = resolve<cd_free_variables_fn>(m_cLibrary, "cd_free_variables");
+    auto pLocals = resolve<cd_get_locals_fn>(m_cLibrary, "cd_get_locals");
+    auto pKind = resolve<cd_get_kind_of_type_fn>(m_cLibrary, "cd_get_kind_of_type");
+    auto pName = resolve<cd_get_variable_name_fn>(m_cLibrary, "cd_get_variable_name");
+    VariableHandleList cGlobals{};
+    QCOMPARE(pGlobals(pHandle, &cGlobals), int(CD_ERR_NO_SYMBOLS_LOADED));
+    QCOMPARE(cGlobals.count, 0u);
+    QCOMPARE(m_pOutstanding("variable_list"), 1L);
+    VariableHandleList cCopy = cGlobals;
+    QCOMPARE(pFree(pHandle, &cGlobals), 0);
+    QVERIFY(!cGlobals.handles);
+    QCOMPARE(m_pOutstanding("variable_list"), 0L);
+    QCOMPARE(pFree(pHandle, &cCopy), int(CD_ERR_INVALID_HANDLE));
+    VariableHandleList cLocals{};
+    int nFrame = 0;
+    QCOMPARE(pLocals(pHandle, &nFrame, &cLocals), int(CD_ERR_INVALID_HANDLE));
+    int nKind = 0;
+    QCOMPARE(pKind(uint64_t(reinterpret_cast<uintptr_t>(&nKind)), &nKind), int(CD_ERR_INVALID_HANDLE));
+    const char* pText = nullptr;
+    QCOMPARE(pName(&nKind, &pText), int(CD_ERR_INVALID_HANDLE));
     QCOMPARE(m_pClose(pHandle), 0);
 }
 

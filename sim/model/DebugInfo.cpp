@@ -1,0 +1,233 @@
+#include "DebugInfo.h"
+
+#include <algorithm>
+
+namespace Sim {
+
+namespace {
+
+class RecordWriter
+{
+public:
+    explicit RecordWriter(uint32_t in_nTag) { m_cRecord.tag = in_nTag; }
+
+    RecordWriter& u32(uint32_t in_nValue)
+    {
+        for (int n = 0; n < 4; ++n)
+            m_cRecord.bytes.push_back(uint8_t(in_nValue >> (8 * n)));
+        return *this;
+    }
+    RecordWriter& text(const std::string& in_cText)
+    {
+        u32(uint32_t(in_cText.size()));
+        m_cRecord.bytes.insert(m_cRecord.bytes.end(), in_cText.begin(), in_cText.end());
+        while (m_cRecord.bytes.size() % 4)
+            m_cRecord.bytes.push_back(0);
+        return *this;
+    }
+    const SymbolFile::DebugRecord& record() const { return m_cRecord; }
+
+private:
+    SymbolFile::DebugRecord m_cRecord;
+};
+
+class RecordReader
+{
+public:
+    explicit RecordReader(const std::vector<uint8_t>& in_cBytes) : m_cBytes(in_cBytes) {}
+
+    uint32_t u32()
+    {
+        if (m_nOffset + 4 > m_cBytes.size()) {
+            m_bOk = false;
+            return 0;
+        }
+        uint32_t nValue = 0;
+        for (int n = 3; n >= 0; --n)
+            nValue = nValue << 8 | m_cBytes[m_nOffset + size_t(n)];
+        m_nOffset += 4;
+        return nValue;
+    }
+    std::string text()
+    {
+        const uint32_t nLength = u32();
+        if (!m_bOk || nLength > m_cBytes.size() - m_nOffset) {
+            m_bOk = false;
+            return std::string();
+        }
+        const std::string cText(m_cBytes.begin() + long(m_nOffset), m_cBytes.begin() + long(m_nOffset + nLength));
+        m_nOffset += (size_t(nLength) + 3) & ~size_t(3);
+        return cText;
+    }
+    bool ok() const { return m_bOk; }
+
+private:
+    const std::vector<uint8_t>& m_cBytes;
+    size_t m_nOffset = 0;
+    bool m_bOk = true;
+};
+
+template <typename T>
+const T* byId(const std::vector<T>& in_cItems, uint32_t in_nId)
+{
+    // Ids count from 1 in order; fall back to a search for hand-made information.
+    if (in_nId >= 1 && in_nId <= in_cItems.size() && in_cItems[in_nId - 1].id == in_nId)
+        return &in_cItems[in_nId - 1];
+    for (const T& cItem : in_cItems)
+        if (cItem.id == in_nId)
+            return &cItem;
+    return nullptr;
+}
+
+} // namespace
+
+void DebugInfo::write(std::vector<SymbolFile::DebugRecord>& io_cRecords) const
+{
+    for (const Folder& cFolder : folders)
+        io_cRecords.push_back(RecordWriter(TagFolder).u32(cFolder.id).text(cFolder.path).record());
+    for (const Unit& cUnit : units)
+        io_cRecords.push_back(
+            RecordWriter(TagUnit).u32(cUnit.id).u32(cUnit.folder).u32(cUnit.includer).text(cUnit.path).record());
+    if (!lines.empty()) {
+        RecordWriter cLines(TagLines);
+        cLines.u32(uint32_t(lines.size()));
+        for (const Line& cLine : lines)
+            cLines.u32(cLine.address).u32(cLine.unit).u32(cLine.line);
+        io_cRecords.push_back(cLines.record());
+    }
+    for (const Function& cFunction : functions)
+        io_cRecords.push_back(RecordWriter(TagFunction)
+                                  .u32(cFunction.id)
+                                  .u32(cFunction.unit)
+                                  .u32(cFunction.first)
+                                  .u32(cFunction.end)
+                                  .u32(cFunction.line)
+                                  .text(cFunction.name)
+                                  .record());
+}
+
+bool DebugInfo::read(const std::vector<SymbolFile::DebugRecord>& in_cRecords, std::string* out_pError)
+{
+    *this = DebugInfo();
+    for (const SymbolFile::DebugRecord& cRecord : in_cRecords) {
+        RecordReader cReader(cRecord.bytes);
+        switch (cRecord.tag) {
+        case TagFolder: {
+            Folder cFolder;
+            cFolder.id = cReader.u32();
+            cFolder.path = cReader.text();
+            folders.push_back(cFolder);
+            break;
+        }
+        case TagUnit: {
+            Unit cUnit;
+            cUnit.id = cReader.u32();
+            cUnit.folder = cReader.u32();
+            cUnit.includer = cReader.u32();
+            cUnit.path = cReader.text();
+            units.push_back(cUnit);
+            break;
+        }
+        case TagLines: {
+            const uint32_t nCount = cReader.u32();
+            if (uint64_t(nCount) * 12 > cRecord.bytes.size()) {
+                if (out_pError)
+                    *out_pError = "a line table longer than its record";
+                return false;
+            }
+            for (uint32_t n = 0; n < nCount && cReader.ok(); ++n) {
+                Line cLine;
+                cLine.address = cReader.u32();
+                cLine.unit = cReader.u32();
+                cLine.line = cReader.u32();
+                lines.push_back(cLine);
+            }
+            break;
+        }
+        case TagFunction: {
+            Function cFunction;
+            cFunction.id = cReader.u32();
+            cFunction.unit = cReader.u32();
+            cFunction.first = cReader.u32();
+            cFunction.end = cReader.u32();
+            cFunction.line = cReader.u32();
+            cFunction.name = cReader.text();
+            functions.push_back(cFunction);
+            break;
+        }
+        default:
+            continue;
+        }
+        if (!cReader.ok()) {
+            if (out_pError)
+                *out_pError = "a debug record of tag " + std::to_string(cRecord.tag) + " is cut short";
+            return false;
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.address < b.address; });
+    return true;
+}
+
+const DebugInfo::Folder* DebugInfo::folder(uint32_t in_nId) const
+{
+    return byId(folders, in_nId);
+}
+
+const DebugInfo::Unit* DebugInfo::unit(uint32_t in_nId) const
+{
+    return byId(units, in_nId);
+}
+
+const DebugInfo::Function* DebugInfo::function(uint32_t in_nId) const
+{
+    return byId(functions, in_nId);
+}
+
+const DebugInfo::Function* DebugInfo::functionAt(uint32_t in_nAddress) const
+{
+    for (const Function& cFunction : functions)
+        if (in_nAddress >= cFunction.first && in_nAddress < cFunction.end)
+            return &cFunction;
+    return nullptr;
+}
+
+const DebugInfo::Function* DebugInfo::findFunction(const std::string& in_cName) const
+{
+    for (const Function& cFunction : functions)
+        if (cFunction.name == in_cName)
+            return &cFunction;
+    return nullptr;
+}
+
+const DebugInfo::Line* DebugInfo::lineAt(uint32_t in_nAddress) const
+{
+    // The last row at or below the address: of two rows at one address the later one holds.
+    auto it = std::upper_bound(lines.begin(), lines.end(), in_nAddress,
+                               [](uint32_t in_nValue, const Line& in_cLine) { return in_nValue < in_cLine.address; });
+    if (it == lines.begin())
+        return nullptr;
+    --it;
+    return it->line ? &*it : nullptr;
+}
+
+std::vector<uint32_t> DebugInfo::addressesOf(uint32_t in_nUnit, uint32_t in_nLine) const
+{
+    std::vector<uint32_t> cAddresses;
+    for (const Line& cLine : lines)
+        if (cLine.unit == in_nUnit && cLine.line == in_nLine &&
+            (cAddresses.empty() || cAddresses.back() != cLine.address))
+            cAddresses.push_back(cLine.address);
+    return cAddresses;
+}
+
+std::vector<uint32_t> DebugInfo::unitsWithPath(const std::string& in_cPath) const
+{
+    std::vector<uint32_t> cIds;
+    for (const Unit& cUnit : units)
+        if (cUnit.path == in_cPath)
+            cIds.push_back(cUnit.id);
+    return cIds;
+}
+
+} // namespace Sim

@@ -1,0 +1,140 @@
+#pragma once
+
+// The tests' CoreServices: simulated cores attached through a real kit session and its bound core-debug
+// tables. It answers what the symbol, breakpoint and variable managers use; any other operation fails the
+// running test. To answer a further operation, override it in the "Answered" part below (and keep the
+// recording of what it was asked).
+
+#include "debugger/engine/CoreServices.h"
+#include "debugger/engine/ErrorReports.h"
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+class TestCoreServices : public Morvanth::Debugger::CoreServices
+{
+public:
+    using CORE_DEBUG = Morvanth::Debugger::CORE_DEBUG;
+    using CallStack = Morvanth::Debugger::CallStack;
+
+    TestCoreServices();
+    // Detaches every core and closes the kit session.
+    ~TestCoreServices() override;
+
+    // Opens a kit session on the kit folder (checksums not verified) and takes the kit's identity as the
+    // engine's kit URI. False when the session does not open.
+    bool openKit(const QString& in_cKitFolder);
+    // Binds the core's table ("kit://plugins/debug/system/" + core name), opens and connects a handle to
+    // the core URI; the device counts as connected from then on. False when a step fails.
+    bool attach(const std::string& in_cCore, const std::string& in_cCoreUri);
+    // Closes the core's handle (the library forgets its symbol files).
+    void detach(const std::string& in_cCore);
+    void setDeviceConnected(bool in_bConnected);
+    // The core then has no table: getCoreDebug fails for it.
+    void setCoreUnavailable(const std::string& in_cCore, bool in_bUnavailable);
+    void setSymbolManager(Morvanth::Debugger::SymbolManager* in_pManager);
+    void setKitURI(const std::string& in_cUri);
+    CORE_DEBUG* table(const std::string& in_cCore) const;
+    void* handle(const std::string& in_cCore) const;
+
+    // What was reported and asked.
+    std::vector<std::string> systemInfo; // every line of the message pane: reports and errors
+    std::vector<std::string> errorTexts; // the error texts handed back by reportError
+    std::vector<std::string> unwound;    // cores whose call stack was to be read again
+    std::vector<std::string> unexpected; // operations no answer exists for
+
+    // Answered.
+    bool isDeviceConnected() override;
+    bool getCoreDebug(const std::string& in_cCore, CORE_DEBUG** out_pApi, void** out_pHandle) override;
+    bool isCoreAttached(const std::string& in_cCore) override;
+    std::vector<CoreInfo> cores(bool in_bFromKit) override;
+    std::string coreURI(const std::string& in_cCore) override;
+    std::string kitURI() override;
+    int coreState(const std::string& in_cCore) override;
+    std::string errorText(CORE_DEBUG* in_pApi, int in_nCode) override;
+    void reportSystemInfo(const std::string& in_cMessage) override;
+    void reportError(CORE_DEBUG* in_pApi, const std::string& in_cContext, std::string* out_pErrorText) override;
+    void unwindCallStack(const std::string& in_cCore, uint32_t in_nDepth) override;
+    const CallStack* callStack(const std::string& in_cCore) override;
+    uint32_t currentFrame(const std::string& in_cCore) override;
+    const void* frameAddress(const std::string& in_cCore, uint32_t in_nFrame) override;
+    const void* createProgramAddress(const std::string& in_cCore, uint64_t in_nValue) override;
+    const void* createDataAddress(const std::string& in_cCore, uint64_t in_nValue) override;
+    bool getAddressValue(const std::string& in_cCore, const void* in_pAddress, uint64_t* out_pValue,
+                         uint32_t* out_pSpace) override;
+    bool freeAddress(const std::string& in_cCore, const void** io_pAddress) override;
+    std::string functionName(const std::string& in_cCore, const void* in_pAddress) override;
+    Morvanth::Debugger::SymbolManager* symbolManager() override;
+
+    // Not answered: each fails the test.
+    bool loadSymbols(const std::string&) override;
+    int addressPadding(const std::string&, bool) override;
+    Morvanth::Debugger::BreakpointManager* breakpointManager() override;
+    bool isCoreActive(const std::string&) override;
+    void disconnectDevice(Morvanth::Common::File::UserSettings*) override;
+    uint32_t debuggingOptions() override;
+    bool connectDevice(Morvanth::Common::File::UserSettings*, bool, const std::string&, const std::string&,
+                       const std::string&, const Morvanth::Debugger::ELFlist&, uint32_t, bool) override;
+    const std::string& deviceProperty(const std::string&) override;
+    std::list<std::string> devicePropertyNames() override;
+    std::string debugCore() override;
+    std::string deviceURI() override;
+    void requestFindAllReferences(const std::string&) override;
+    bool showCallSiteLocation() override;
+    void requestDisassembler(const std::string&, const void*, bool) override;
+    void requestMemory(const std::string&, const void*) override;
+    void requestSourceFile(const std::string&, const std::string&, int) override;
+    void requestSourceFileByAddress(const std::string&, const void*, bool) override;
+    bool hasMemoryMap(const std::string&) override;
+    const Morvanth::Debugger::BreakpointIcons* breakpointIcons() override;
+    bool hasProgramBreakpoint(const std::string&, const void*) override;
+    bool devicePropertyType(const std::string&) override;
+    bool attachOption() override;
+    bool isCoreProtected(const std::string&) override;
+    bool isCoreRunning(const std::string&) override;
+    bool hasSourceFile(const std::string&, const void*, bool) override;
+    bool trackCores() override;
+    bool trackVariablesFully() override;
+    bool trackVariablesPartially() override;
+    uint32_t callStackDepth() override;
+    QChar memberSeparator() override;
+    QChar scopeSeparator() override;
+    void addSymbolFile(const std::string&, const std::string&) override;
+    const std::vector<std::pair<std::string, std::string>>* configurationValues() override;
+    std::string relativeFilename(const std::string&, const std::string&, uint32_t) override;
+    void requestCoreSelect(const std::string&) override;
+    void setDeviceLost() override;
+    bool selectFrame(const std::string&, uint32_t, bool) override;
+    void setShowCallSiteLocation(bool) override;
+    void requestSnapshot(const std::string&) override;
+    uint32_t raiseCallStackDepth(uint32_t) override;
+    void showLocation(const std::string&, bool) override;
+    bool requestSelectByName(const std::string&, const std::string&, bool) override;
+    void requestUpdate(QObject*, const std::string&, bool) override;
+    Morvanth::Debugger::VariableManager* variableManager() override;
+
+private:
+    struct Core
+    {
+        CoreInfo info;
+        bool unavailable = false;
+    };
+
+    Core* find(const std::string& in_cCore);
+    void fail(const char* in_pOperation);
+    void freeCallStack(Core& io_cCore);
+
+    int64_t m_nSession = -1;
+    std::string m_cKitURI;
+    bool m_bConnected = false;
+    std::vector<Core> m_cCores;
+    Morvanth::Debugger::SymbolManager* m_pSymbols = nullptr;
+    Morvanth::Debugger::ErrorReports m_cReports;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,81 @@
+#include "vrn/plugin/Settings.h"
+
+#include "vrn/toolchain/ToolChain.h"
+
+#include "coreplugin/IDocument.h"
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/Project.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Morvanth {
+namespace Vrn {
+
+namespace {
+
+ProjectExplorer::BuildConfiguration* activeConfiguration(ProjectExplorer::Target* in_pTarget)
+{
+    return in_pTarget ? in_pTarget->activeBuildConfiguration() : nullptr;
+}
+
+} // namespace
+
+Settings::Settings(ProjectExplorer::Project* in_pProject)
+{
+    open(activeConfiguration(in_pProject ? in_pProject->activeTarget() : nullptr));
+}
+
+Settings::Settings(ProjectExplorer::Target* in_pTarget)
+{
+    open(activeConfiguration(in_pTarget));
+}
+
+void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
+{
+    Core::IDocument* pDocument = nullptr;
+    std::string cGroup;
+    if (in_pConfiguration) {
+        ProjectExplorer::Project* pProject = in_pConfiguration->project();
+        pDocument = pProject ? pProject->document() : nullptr;
+        if (const ToolChain* pToolChain = ToolChain::ofKit(in_pConfiguration->target()->kit()))
+            cGroup = pToolChain->devkitGroup();
+    }
+    QString cFile;
+    QString cScope;
+    if (pDocument && !cGroup.empty()) {
+        const QFileInfo cInfo(pDocument->filePath().toString());
+        const QString cPath = cInfo.absoluteFilePath();
+        const int nDot = cPath.lastIndexOf('.');
+        cFile = nDot > cPath.lastIndexOf('/') ? cPath.left(nDot) : cPath;
+        cScope = QString::fromStdString(cGroup) + '/' + in_pConfiguration->displayName() + '/' +
+                 ProjectExplorer::SessionManager::activeSession();
+    } else {
+        cFile = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + QStringLiteral("/default");
+        cScope = QStringLiteral("default");
+    }
+    UserSettings::open(cFile.toUtf8().constData(), cScope.toUtf8().constData());
+}
+
+QString Settings::value(const QString& in_cKey) const
+{
+    std::string cValue;
+    if (!getString(in_cKey.toStdString(), cValue))
+        return QString();
+    return QString::fromStdString(cValue);
+}
+
+bool Settings::setValue(const QString& in_cKey, const QString& in_cValue)
+{
+    return setString(in_cKey.toStdString(), in_cValue.toStdString());
+}
+
+bool Settings::remove(const QString& in_cKey)
+{
+    return UserSettings::remove(in_cKey.toStdString());
+}
+
+} // namespace Vrn
+} // namespace Morvanth

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/UserSettings.h"
+
+#include <QString>
+
+namespace ProjectExplorer {
+class BuildConfiguration;
+class Project;
+class Target;
+} // namespace ProjectExplorer
+
+namespace Morvanth {
+namespace Vrn {
+
+// Text values of one project as built with one kit, one build configuration and one session: the file
+// beside the project file, the group "<kit group>/<build configuration>/<session>". Without a project of
+// the plug-in's kits: "default.settings" in the configuration folder, group "default". Written when destroyed.
+class Settings : public Common::File::UserSettings
+{
+public:
+    explicit Settings(ProjectExplorer::Project* in_pProject);
+    explicit Settings(ProjectExplorer::Target* in_pTarget);
+
+    QString value(const QString& in_cKey) const;
+    bool setValue(const QString& in_cKey, const QString& in_cValue);
+    bool remove(const QString& in_cKey);
+
+private:
+    void open(ProjectExplorer::BuildConfiguration* in_pConfiguration);
+};
+
+} // namespace Vrn
+} // namespace Morvanth

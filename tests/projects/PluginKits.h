@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TestProjectType.h"
+
+#include "vrn/toolchain/ToolChain.h"
+
+#include "config/Configurations.h"
+#include "projectexplorer/Kit.h"
+#include "projectexplorer/KitManager.h"
+#include "projectexplorer/Project.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/Target.h"
+#include "projectexplorer/ToolChainKitInformation.h"
+#include "projectexplorer/ToolChainManager.h"
+
+#include <QtTest>
+
+// Host kits with the plug-in's tool chain of an installed kit, and test projects with a target on them.
+namespace PluginKits {
+
+// A host kit whose "C" tool chain is the plug-in's tool chain of the installed kit with the identity; null
+// when no such kit is installed.
+inline ProjectExplorer::Kit* registerKit(const std::string& in_cIdentity)
+{
+    using namespace ProjectExplorer;
+    const Morvanth::Config::Configurations::Kit* pRecord =
+        Morvanth::Config::Configurations::instance()->findKit(in_cIdentity);
+    if (!pRecord)
+        return nullptr;
+    auto* pToolChain = new Morvanth::Vrn::ToolChain(QString::fromUtf8(pRecord->info.name), *pRecord,
+                                                    ToolChain::AutoDetection);
+    if (!ToolChainManager::registerToolChain(pToolChain))
+        return nullptr;
+    auto pKit = std::make_unique<Kit>();
+    pKit->setUnexpandedDisplayName(pToolChain->displayName());
+    ToolChainKitInformation::setToolChain(pKit.get(), pToolChain);
+    Kit* pResult = pKit.get();
+    return KitManager::registerKit(std::move(pKit)) ? pResult : nullptr;
+}
+
+// The first usable installed kit's identity.
+inline std::string firstKit()
+{
+    const auto& cKits = Morvanth::Config::Configurations::instance()->kits(false);
+    return cKits.empty() ? std::string() : std::string(cKits.front()->info.uri);
+}
+
+// Opens a test project listing main.c, written at the path, in the session.
+inline ProjectExplorer::Project* openProject(const QString& in_cPath)
+{
+    const QString cFile = TestProjects::writeTestProject(in_cPath, {"main.c"});
+    const QList<ProjectExplorer::Project*> cProjects =
+        ProjectExplorer::ProjectExplorerPlugin::openProjects({cFile}).projects();
+    return cProjects.size() == 1 ? cProjects[0] : nullptr;
+}
+
+// A test project (build configurations "Debug" and "Release") with an active target on the kit.
+inline ProjectExplorer::Target* addTarget(ProjectExplorer::Project* in_pProject, ProjectExplorer::Kit* in_pKit)
+{
+    in_pProject->addTarget(in_pProject->createTarget(in_pKit));
+    return in_pProject->activeTarget();
+}
+
+} // namespace PluginKits

@@ -1,0 +1,197 @@
+#include "vrn/build_deploy_run/BuildConfiguration.h"
+#include "vrn/toolchain/Parser.h"
+
+#include "HostTestMain.h"
+#include "TestProjectType.h"
+
+#include "projectexplorer/Kit.h"
+#include "projectexplorer/KitManager.h"
+#include "projectexplorer/Target.h"
+
+#include <QSignalSpy>
+
+using Morvanth::Vrn::Parser;
+using ProjectExplorer::Task;
+
+namespace {
+
+// The lines that reach the end of the chain.
+class Recorder : public ProjectExplorer::IOutputParser
+{
+public:
+    void stdOutput(const QString& in_cLine) override { lines.append(in_cLine); }
+    void stdError(const QString& in_cLine) override { lines.append("E:" + in_cLine); }
+    QStringList lines;
+};
+
+QString text(const Task& in_cTask)
+{
+    static const char* const s_cTypes[] = {"note", "error", "warning"};
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(QLatin1String(s_cTypes[in_cTask.type]), in_cTask.file.toString(), QString::number(in_cTask.line),
+             in_cTask.description);
+}
+
+QString record(const QString& in_cId, const QString& in_cBody, const QString& in_cAttributes = QString())
+{
+    return QStringLiteral("<buildlog id=\"%1\"%2>%3</buildlog>").arg(in_cId, in_cAttributes, in_cBody);
+}
+
+QString outputRecord(const QStringList& in_cTexts)
+{
+    QString cBody;
+    for (const QString& cText : in_cTexts)
+        cBody += "<text>" + cText.toHtmlEscaped() + "</text>";
+    return record("buildoutput", cBody);
+}
+
+} // namespace
+
+// Recorded tool output through the parser: tasks handed to the host, lines shown, symbol files, failure.
+class TestParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void output_data();
+    void output();
+    void symbolFiles();
+
+private:
+    QTemporaryDir m_cDir;
+};
+
+void TestParser::initTestCase()
+{
+    QDir(m_cDir.path()).mkpath("src");
+    QFile cFile(m_cDir.filePath("src/known.c"));
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+}
+
+void TestParser::output_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("tasks");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("fatal");
+    const QString cEnd0 = record("buildend", "", " exit_status=\"0\"");
+    const QString cEnd2 = record("buildend", "", " exit_status=\"2\"");
+    const QString cKnown = m_cDir.filePath("src/known.c");
+
+    QTest::newRow("pattern 1, kept as error on failure")
+        << QStringList({outputRecord({"\"known.c\" line 12: error: bad thing"}), cEnd2})
+        << QStringList({"error|" + cKnown + "|12|bad thing"}) << QStringList({"\"known.c\" line 12: error: bad thing"})
+        << false;
+    QTest::newRow("errors become notes on success, warnings stay")
+        << QStringList({outputRecord({"\"a.c\" line 3: error: e1", "\"a.c\" line 9: warning: w1"}), cEnd0})
+        << QStringList({"note|a.c|3|e1", "warning|a.c|9|w1"}) << QStringList({"\"a.c\" line 3: error: e1\"a.c\" line 9: warning: w1"})
+        << false;
+    QTest::newRow("pattern 2")
+        << QStringList({outputRecord({"Warning : unused x - file path:b.c line:7 column:3"}), cEnd2})
+        << QStringList({"warning|b.c|7|unused x"}) << QStringList({"Warning : unused x - file path:b.c line:7 column:3"})
+        << false;
+    QTest::newRow("pattern 3 and merging at the same line")
+        << QStringList({outputRecord({"\"c.c\" line 5: undefined value", "\"c.c\" line 5:  more"}), cEnd2})
+        << QStringList({"error|c.c|5|undefined value more"})
+        << QStringList({"\"c.c\" line 5: undefined value\"c.c\" line 5:  more"}) << false;
+    QTest::newRow("pattern 3, another line hands the first on")
+        << QStringList({outputRecord({"\"c.c\" line 5: error one", "\"c.c\" line 6: error two"}), cEnd2})
+        << QStringList({"error|c.c|5|error one", "error|c.c|6|error two"})
+        << QStringList({"\"c.c\" line 5: error one\"c.c\" line 6: error two"}) << false;
+    QTest::newRow("pattern 4 on standard error fails the step and stays an error")
+        << QStringList({"E:\"d.c\" cannot open", cEnd0}) << QStringList({"error|d.c|-1|cannot open"}) << QStringList()
+        << true;
+    QTest::newRow("pattern 5 and an unknown file")
+        << QStringList({"E:x.c:12: undefined symbol foo", cEnd2})
+        << QStringList({"error|x.c|12| undefined symbol foo"}) << QStringList() << true;
+    QTest::newRow("pattern 6")
+        << QStringList({"E:ld: fatal: out of memory", cEnd2}) << QStringList({"error||-1|out of memory"})
+        << QStringList() << true;
+    QTest::newRow("other standard-error lines")
+        << QStringList({"E:ab", "E:abc", "E:# comment", "E:", cEnd2}) << QStringList({"error||-1|abc"})
+        << QStringList({"E:abc"}) << false;
+    QTest::newRow("record split over reads, several per buffer")
+        << QStringList({"<buildlog id=\"buildoutput\">", "<text>one </text>", "</buildlog>" + outputRecord({"two"})})
+        << QStringList() << QStringList({"one two"}) << false;
+    QTest::newRow("plain output with a diagnostic shape makes no task")
+        << QStringList({"main.c:10: error: x", cEnd2}) << QStringList() << QStringList({"main.c:10: error: x"})
+        << false;
+    QTest::newRow("no end record: tasks handed on at the end of the process")
+        << QStringList({outputRecord({"\"e.c\" line 1: error: lost"})}) << QStringList({"error|e.c|1|lost"})
+        << QStringList({"\"e.c\" line 1: error: lost"}) << false;
+    QTest::newRow("end record without exit status is a failure")
+        << QStringList({outputRecord({"\"e.c\" line 1: error: kept"}), record("buildend", "")})
+        << QStringList({"error|e.c|1|kept"}) << QStringList({"\"e.c\" line 1: error: kept"}) << false;
+    QTest::newRow("a second end record hands nothing again")
+        << QStringList({outputRecord({"\"f.c\" line 1: error: once"}), cEnd2, cEnd2})
+        << QStringList({"error|f.c|1|once"}) << QStringList({"\"f.c\" line 1: error: once"}) << false;
+    QTest::newRow("entities, and a record left to the XML document")
+        << QStringList({outputRecord({"a<b & c"}), "<buildlog id='buildoutput'><!-- c --><text>x&#65;\r\ny</text></buildlog>",
+                        "<buildlog id=\"buildoutput\"><text>&#66;&quot;\r\nz</text></buildlog>"})
+        << QStringList() << QStringList({"a<b & c", "xA\ny", "B\"\nz"}) << false;
+    QTest::newRow("a stray '<' line does not hold back later lines")
+        << QStringList({"<", "after", outputRecord({"shown"})}) << QStringList() << QStringList({"<", "after", "shown"})
+        << false;
+    QTest::newRow("an unfinished record is shown when the next one starts")
+        << QStringList({"<buildlog id=\"buildoutput\"><text>cut", outputRecord({"next"})}) << QStringList()
+        << QStringList({"<buildlog id=\"buildoutput\"><text>cut\nnext"}) << false;
+}
+
+void TestParser::output()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, tasks);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, fatal);
+    Parser cParser;
+    auto* pRecorder = new Recorder;
+    cParser.appendOutputParser(pRecorder);
+    cParser.setWorkingDirectory(m_cDir.filePath("none"));
+    cParser.setWorkingDirectory(m_cDir.filePath("src"));
+    QSignalSpy cTasks(&cParser, &ProjectExplorer::IOutputParser::addTask);
+    // As the steps do: each standard-output line through the records, what remains is shown.
+    QStringList cShown;
+    for (const QString& cLine : lines) {
+        if (cLine.startsWith("E:")) {
+            cParser.stdError(cLine.mid(2));
+            continue;
+        }
+        QString cRewritten = cLine;
+        cParser.parseXmlOutput(cRewritten);
+        if (!cRewritten.isEmpty())
+            cShown.append(cRewritten);
+    }
+    cParser.flush();
+    QStringList cTexts;
+    for (const QList<QVariant>& cArguments : cTasks)
+        cTexts.append(text(cArguments.at(0).value<Task>()));
+    QCOMPARE(cTexts, tasks);
+    QCOMPARE(cShown + pRecorder->lines, shown);
+    QCOMPARE(cParser.hasFatalErrors(), fatal);
+}
+
+void TestParser::symbolFiles()
+{
+    const QString cProjectFile = TestProjects::writeTestProject(m_cDir.filePath("p.tproj"), {"known.c"});
+    auto pProject = std::make_unique<TestProjects::TestProject>(Utils::FileName::fromString(cProjectFile));
+    auto pKit = std::make_unique<ProjectExplorer::Kit>();
+    std::unique_ptr<ProjectExplorer::Target> pTarget = pProject->createTarget(pKit.get());
+    QVERIFY(pTarget);
+    Morvanth::Vrn::BuildConfiguration cConfiguration(pTarget.get(), Morvanth::Vrn::BuildConfiguration::kId);
+    Parser cParser;
+    const QString cElf = m_cDir.filePath("src/known.c");
+    cParser.stdOutput(record("elfpath", "<text>" + cElf + "</text>", " core=\"cpu0\""));
+    QVERIFY(cConfiguration.symbolFiles().isEmpty());
+    cParser.setBuildConfiguration(&cConfiguration);
+    cParser.stdOutput(record("elfpath", "<text>" + cElf + "</text>", " core=\"cpu0\"") +
+                      record("elfpath", "<text>" + cElf + "</text>", " core=\"cpu0\"") +
+                      record("elfpath", "<text>" + cElf + "</text>", " core=\"cpu1\"") +
+                      record("elfpath", "<text>/no/such.elf</text>", " core=\"cpu2\"") +
+                      record("elfpath", "<text>" + cElf + "</text>"));
+    QCOMPARE(cConfiguration.symbolFiles(),
+             (Morvanth::Debugger::ELFlist{{"cpu0", cElf.toStdString()}, {"cpu1", cElf.toStdString()}}));
+}
+
+HOST_GUI_TEST_MAIN(TestParser)
+#include "tst_parser.moc"

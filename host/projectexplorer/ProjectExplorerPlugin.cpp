@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -72,7 +73,10 @@ ProjectExplorerPlugin::ProjectExplorerPlugin()
 
 ProjectExplorerPlugin::~ProjectExplorerPlugin()
 {
+    // The mode's window is ours; a main window that took it may have deleted it already.
+    const QPointer<QWidget> pWindow = m_pProjectsMode ? m_pProjectsMode->widget() : nullptr;
     delete m_pProjectsMode;
+    delete pWindow;
     delete m_pTreeFactory;
     ProjectPanelFactory::destroyFactories();
     if (m_pTaskWindow)

@@ -270,9 +270,11 @@ void TestSymbolManager::signatures()
     QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
     QCOMPARE(QString::fromStdString(m_pManager->symbolFile(0)->status), status);
     QCOMPARE(m_pManager->symbolFile(0)->statusOk, status == "Active");
+    // The manager gives its lists back before the cores close; the board is then free for the deploy.
+    m_pManager.reset();
     m_pServices.reset();
     QVERIFY(!deploy(m_cKit + "/demo/demo.elf").isEmpty());
-    m_pServices.reset(new TestCoreServices);
+    init();
 }
 
 void TestSymbolManager::rootSearchFindsMovedSources()

@@ -63,7 +63,16 @@ SymbolManager::SymbolManager(CoreServices* in_pServices) : m_pServices(in_pServi
 {
 }
 
-SymbolManager::~SymbolManager() = default;
+SymbolManager::~SymbolManager()
+{
+    // The unit lists go back to the library while their cores are still attached.
+    for (SymbolFile& cRecord : m_cSymbolFiles) {
+        CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        if (cRecord.compileDirs.count != 0 && m_pServices->getCoreDebug(cRecord.core, &pApi, &pHandle))
+            freeUnitLists(cRecord, pApi);
+    }
+}
 
 QString SymbolManager::shadowPathOf(const std::string& in_cElfPath)
 {

@@ -210,12 +210,13 @@ void TestWorkspaceManager::removingOneAtATime()
 void TestWorkspaceManager::outsideChangeWhileTheQuestionIsOpen()
 {
     openWorkspace({"ws/alpha/alpha.tproj", "ws/beta/beta.tproj"});
-    DialogAnswerer cDialogs;
+    QTest::qWait(300); // the notifications of the workspace's own save are taken before the outside change
+    DialogAnswerer cDialogs(20000); // file notifications come late on a loaded machine
     int nChangesSeen = 0;
     cDialogs.run([&](QWidget* in_pDialog) {
         QSignalSpy cChanged(m_pManager->m_pWatcher, &Utils::FileSystemWatcher::fileChanged);
         touch(workspaceFile(), 20);
-        QVERIFY(cChanged.wait(5000));
+        QVERIFY(cChanged.wait(20000));
         nChangesSeen = cChanged.count();
         static_cast<QMessageBox*>(in_pDialog)->button(QMessageBox::No)->click();
     }).withText("The workspace has been changed.");

@@ -1,71 +1,13 @@
 #include "DebugInfo.h"
 
+#include "RecordReader.h"
+#include "RecordWriter.h"
+
 #include <algorithm>
 
 namespace Sim {
 
 namespace {
-
-class RecordWriter
-{
-public:
-    explicit RecordWriter(uint32_t in_nTag) { m_cRecord.tag = in_nTag; }
-
-    RecordWriter& u32(uint32_t in_nValue)
-    {
-        for (int n = 0; n < 4; ++n)
-            m_cRecord.bytes.push_back(uint8_t(in_nValue >> (8 * n)));
-        return *this;
-    }
-    RecordWriter& text(const std::string& in_cText)
-    {
-        u32(uint32_t(in_cText.size()));
-        m_cRecord.bytes.insert(m_cRecord.bytes.end(), in_cText.begin(), in_cText.end());
-        while (m_cRecord.bytes.size() % 4)
-            m_cRecord.bytes.push_back(0);
-        return *this;
-    }
-    const SymbolFile::DebugRecord& record() const { return m_cRecord; }
-
-private:
-    SymbolFile::DebugRecord m_cRecord;
-};
-
-class RecordReader
-{
-public:
-    explicit RecordReader(const std::vector<uint8_t>& in_cBytes) : m_cBytes(in_cBytes) {}
-
-    uint32_t u32()
-    {
-        if (m_nOffset + 4 > m_cBytes.size()) {
-            m_bOk = false;
-            return 0;
-        }
-        uint32_t nValue = 0;
-        for (int n = 3; n >= 0; --n)
-            nValue = nValue << 8 | m_cBytes[m_nOffset + size_t(n)];
-        m_nOffset += 4;
-        return nValue;
-    }
-    std::string text()
-    {
-        const uint32_t nLength = u32();
-        if (!m_bOk || nLength > m_cBytes.size() - m_nOffset) {
-            m_bOk = false;
-            return std::string();
-        }
-        const std::string cText(m_cBytes.begin() + long(m_nOffset), m_cBytes.begin() + long(m_nOffset + nLength));
-        m_nOffset += (size_t(nLength) + 3) & ~size_t(3);
-        return cText;
-    }
-    bool ok() const { return m_bOk; }
-
-private:
-    const std::vector<uint8_t>& m_cBytes;
-    size_t m_nOffset = 0;
-    bool m_bOk = true;
-};
 
 template <typename T>
 const T* byId(const std::vector<T>& in_cItems, uint32_t in_nId)

@@ -1,94 +1,27 @@
 #include "VariableInfo.h"
 
+#include "RecordReader.h"
+#include "RecordWriter.h"
+
 namespace Sim {
 
 namespace {
 
-class Writer
+void writeLocation(RecordWriter& io_cWriter, const VariableInfo::Location& in_cLocation)
 {
-public:
-    explicit Writer(uint32_t in_nTag) { m_cRecord.tag = in_nTag; }
+    io_cWriter.u32(uint32_t(in_cLocation.place)).u32(uint32_t(in_cLocation.value));
+}
 
-    Writer& u32(uint32_t in_nValue)
-    {
-        for (int n = 0; n < 4; ++n)
-            m_cRecord.bytes.push_back(uint8_t(in_nValue >> (8 * n)));
-        return *this;
-    }
-    Writer& text(const std::string& in_cText)
-    {
-        u32(uint32_t(in_cText.size()));
-        m_cRecord.bytes.insert(m_cRecord.bytes.end(), in_cText.begin(), in_cText.end());
-        while (m_cRecord.bytes.size() % 4)
-            m_cRecord.bytes.push_back(0);
-        return *this;
-    }
-    Writer& location(const VariableInfo::Location& in_cLocation)
-    {
-        return u32(uint32_t(in_cLocation.place)).u32(uint32_t(in_cLocation.value));
-    }
-    SymbolFile::DebugRecord record() const { return m_cRecord; }
-
-private:
-    SymbolFile::DebugRecord m_cRecord;
-};
-
-class Reader
+VariableInfo::Location readLocation(RecordReader& io_cReader)
 {
-public:
-    explicit Reader(const std::vector<uint8_t>& in_cBytes)
-        : m_cBytes(in_cBytes)
-    {
-    }
-
-    uint32_t u32()
-    {
-        if (m_nOffset + 4 > m_cBytes.size()) {
-            m_bOk = false;
-            return 0;
-        }
-        uint32_t nValue = 0;
-        for (int n = 3; n >= 0; --n)
-            nValue = nValue << 8 | m_cBytes[m_nOffset + size_t(n)];
-        m_nOffset += 4;
-        return nValue;
-    }
-    std::string text()
-    {
-        const uint32_t nLength = u32();
-        if (!m_bOk || nLength > m_cBytes.size() - m_nOffset) {
-            m_bOk = false;
-            return std::string();
-        }
-        const std::string cText(m_cBytes.begin() + long(m_nOffset), m_cBytes.begin() + long(m_nOffset + nLength));
-        m_nOffset += (size_t(nLength) + 3) & ~size_t(3);
-        return cText;
-    }
-    // A count of entries of at least in_nWords words each that the record can still hold.
-    uint32_t count(size_t in_nWords)
-    {
-        const uint32_t nCount = u32();
-        if (m_bOk && nCount > (m_cBytes.size() - m_nOffset) / (4 * in_nWords))
-            m_bOk = false;
-        return m_bOk ? nCount : 0;
-    }
-    VariableInfo::Location location()
-    {
-        VariableInfo::Location cLocation;
-        const uint32_t nPlace = u32();
-        cLocation.value = int32_t(u32());
-        if (nPlace > uint32_t(VariableInfo::Place::Register))
-            m_bOk = false;
-        cLocation.place = VariableInfo::Place(nPlace);
-        return cLocation;
-    }
-    bool ok() const { return m_bOk; }
-
-private:
-    const std::vector<uint8_t>& m_cBytes;
-    size_t m_nOffset = 0;
-    bool m_bOk = true;
-};
+    VariableInfo::Location cLocation;
+    const uint32_t nPlace = io_cReader.u32();
+    cLocation.value = int32_t(io_cReader.u32());
+    if (nPlace > uint32_t(VariableInfo::Place::Register))
+        io_cReader.fail();
+    cLocation.place = VariableInfo::Place(nPlace);
+    return cLocation;
+}
 
 const std::string c_cKinds = "abefmpstux";
 
@@ -104,7 +37,7 @@ const T* byId(const std::vector<T>& in_cItems, uint32_t in_nId)
     return nullptr;
 }
 
-bool readType(Reader& io_cReader, VariableInfo::Type& out_cType)
+bool readType(RecordReader& io_cReader, VariableInfo::Type& out_cType)
 {
     out_cType.id = io_cReader.u32();
     const uint32_t nKind = io_cReader.u32();
@@ -129,7 +62,7 @@ bool readType(Reader& io_cReader, VariableInfo::Type& out_cType)
     return io_cReader.ok() && nKind < 128 && c_cKinds.find(char(nKind)) != std::string::npos;
 }
 
-bool readVariable(Reader& io_cReader, VariableInfo::Variable& out_cVariable)
+bool readVariable(RecordReader& io_cReader, VariableInfo::Variable& out_cVariable)
 {
     out_cVariable.id = io_cReader.u32();
     const uint32_t nScope = io_cReader.u32();
@@ -137,12 +70,12 @@ bool readVariable(Reader& io_cReader, VariableInfo::Variable& out_cVariable)
     out_cVariable.unit = io_cReader.u32();
     out_cVariable.function = io_cReader.u32();
     out_cVariable.type = io_cReader.u32();
-    out_cVariable.location = io_cReader.location();
+    out_cVariable.location = readLocation(io_cReader);
     for (uint32_t n = io_cReader.count(4); n > 0; --n) {
         VariableInfo::Range cRange;
         cRange.first = io_cReader.u32();
         cRange.end = io_cReader.u32();
-        cRange.location = io_cReader.location();
+        cRange.location = readLocation(io_cReader);
         out_cVariable.ranges.push_back(cRange);
     }
     out_cVariable.name = io_cReader.text();
@@ -154,7 +87,7 @@ bool readVariable(Reader& io_cReader, VariableInfo::Variable& out_cVariable)
 void VariableInfo::write(std::vector<SymbolFile::DebugRecord>& io_cRecords) const
 {
     for (const Type& cType : types) {
-        Writer cWriter(TagType);
+        RecordWriter cWriter(TagType);
         cWriter.u32(cType.id).u32(uint32_t(uint8_t(cType.kind))).u32(cType.qualifiers).u32(cType.size);
         cWriter.u32(cType.count).u32(cType.target).u32(cType.offset).u32(cType.bitWidth).u32(cType.bitOffset);
         cWriter.text(cType.name).text(cType.member).u32(uint32_t(cType.members.size()));
@@ -166,15 +99,19 @@ void VariableInfo::write(std::vector<SymbolFile::DebugRecord>& io_cRecords) cons
         io_cRecords.push_back(cWriter.record());
     }
     for (const Variable& cVariable : variables) {
-        Writer cWriter(TagVariable);
+        RecordWriter cWriter(TagVariable);
         cWriter.u32(cVariable.id).u32(uint32_t(cVariable.scope)).u32(cVariable.unit).u32(cVariable.function);
-        cWriter.u32(cVariable.type).location(cVariable.location).u32(uint32_t(cVariable.ranges.size()));
-        for (const Range& cRange : cVariable.ranges)
-            cWriter.u32(cRange.first).u32(cRange.end).location(cRange.location);
+        cWriter.u32(cVariable.type);
+        writeLocation(cWriter, cVariable.location);
+        cWriter.u32(uint32_t(cVariable.ranges.size()));
+        for (const Range& cRange : cVariable.ranges) {
+            cWriter.u32(cRange.first).u32(cRange.end);
+            writeLocation(cWriter, cRange.location);
+        }
         io_cRecords.push_back(cWriter.text(cVariable.name).record());
     }
     if (hasGlobalsTable && !(types.empty() && variables.empty())) {
-        Writer cWriter(TagGlobals);
+        RecordWriter cWriter(TagGlobals);
         cWriter.u32(uint32_t(globals.size()));
         for (uint32_t nId : globals)
             cWriter.u32(nId);
@@ -186,7 +123,7 @@ bool VariableInfo::read(const std::vector<SymbolFile::DebugRecord>& in_cRecords,
 {
     *this = VariableInfo();
     for (const SymbolFile::DebugRecord& cRecord : in_cRecords) {
-        Reader cReader(cRecord.bytes);
+        RecordReader cReader(cRecord.bytes);
         bool bOk = true;
         if (cRecord.tag == TagType) {
             types.emplace_back();

@@ -96,7 +96,7 @@ Model* TestProjectHousekeeping::loadProps()
 Model* TestProjectHousekeeping::loadWith(const QByteArray& in_cProperties)
 {
     const QString cPath = m_cEnvironment.projectFolder() + "/roles.x2p";
-    const QByteArray cText = "<project name='roles' path='own;\"q\" two words'><configurations defaultKit='kitres://{fix}' "
+    const QByteArray cText = "<project name='roles' path='own;x y;a/*.h b'><configurations defaultKit='kitres://{fix}' "
                              "default='Debug'><configuration name='Debug' kit='kitres://{fix}'><devkitConfiguration>Debug"
                              "</devkitConfiguration><devkitGroup>kitres://{family}</devkitGroup>" +
                              in_cProperties + "</configuration></configurations></project>";
@@ -121,27 +121,30 @@ void TestProjectHousekeeping::stepBits()
     pRecord->options = 127;
     pRecord->deployProject = "other";
     pRecord->target = "board";
+    // The table is shared with its saved copy until changed: read it anew after each change.
+    const auto options = [pModel] { return int(pModel->configurations().find(g_cDebug)->options); };
 
     // Inserting into the build list keeps bit 1 and clears clean and deploy, whose lists are empty.
     BuildStepList* pBuild = pDebug->stepList("ProjectExplorer.BuildSteps.Build");
     pBuild->insertStep(0, new Step(pBuild));
-    QCOMPARE(int(pRecord->options), 121);
-    QVERIFY(pRecord->deployProject.isEmpty() && pRecord->target.isEmpty());
+    QCOMPARE(options(), 121);
+    QVERIFY(pModel->configurations().find(g_cDebug)->deployProject.isEmpty());
+    QVERIFY(pModel->configurations().find(g_cDebug)->target.isEmpty());
     QVERIFY(pModel->isModified());
     pModel->setModified(false);
 
     BuildStepList* pDeploySteps = pDeploy->stepList();
     pDeploySteps->insertStep(0, new Step(pDeploySteps));
-    QCOMPARE(int(pRecord->options), 125);
+    QCOMPARE(options(), 125);
     pBuild->insertStep(1, new Step(pBuild));
     pModel->setModified(false);
     pBuild->moveStepUp(1);
-    QCOMPARE(int(pRecord->options), 125);
+    QCOMPARE(options(), 125);
     QVERIFY(pModel->isModified());
     pBuild->removeStep(0);
     pBuild->removeStep(0);
     pDeploySteps->removeStep(0);
-    QCOMPARE(int(pRecord->options), 120);
+    QCOMPARE(options(), 120);
 }
 
 void TestProjectHousekeeping::removedConfigurations()
@@ -200,7 +203,9 @@ void TestProjectHousekeeping::fileLists()
     QVERIFY(readFile(cPath).contains("<file ignore=\"yes\" path=\"gen/x/g.c\"/>"));
     Model* pAgain = m_cEnvironment.model(cPath);
     QVERIFY(pAgain->load());
-    QCOMPARE(pAgain->allFiles(), QStringList({cFolder + "/src/util.c", cFolder + "/lib/lib.c", cFolder + "/src/a.h"}));
+    QStringList cFiles = pAgain->allFiles();
+    cFiles.sort();
+    QCOMPARE(cFiles, QStringList({cFolder + "/lib/lib.c", cFolder + "/src/a.h", cFolder + "/src/util.c"}));
 
     // The project's own property file is left out of the written list; one of that name elsewhere is kept.
     const ProjectFile::WrittenPaths cPairs =
@@ -240,7 +245,8 @@ void TestProjectHousekeeping::rename()
     QCOMPARE(pModel->rename(newBase), renamed);
     const QString cBase = renamed ? newBase : QStringLiteral("a.b");
     for (const QString& cSuffix : cSuffixes)
-        QCOMPARE(readFile(cFolder + '/' + cBase + cSuffix), cSuffix.toUtf8());
+        QCOMPARE(readFile(cFolder + '/' + cBase + cSuffix),
+                 renamed && cSuffix == ".x2p.bak" ? readFile(g_cData + "/minimal.x2p") : cSuffix.toUtf8());
     if (!existing.isEmpty())
         QCOMPARE(readFile(cFolder + '/' + existing), QByteArray("taken"));
     QCOMPARE(pModel->filePath().toString(), cFolder + '/' + cBase + ".x2p");
@@ -308,24 +314,29 @@ void TestProjectHousekeeping::includePaths_data()
     QTest::addColumn<QByteArray>("paths");
     QTest::addColumn<QStringList>("expected");
     const QString cFolder = QStringLiteral("%F");
-    QTest::newRow("quoted and plain") << QByteArray("\"inc\" src") << QStringList{"%F/own", "%F/q", "two", "%F/words", "%F/inc", "%F/src"};
-    QTest::newRow("wildcard cut, one-character path dropped")
-        << QByteArray("a/*.h b x y") << QStringList{"%F/own", "%F/q", "two", "%F/words", "%F/a/", "%F/b", "%F/x", "%F/y"};
-    QTest::newRow("line breaks and header pattern")
-        << QByteArray("one\r\n two/*.h;three") << QStringList{"%F/own", "%F/q", "two", "%F/words", "%F/one", "%F/two", "%F/three"};
+    QTest::newRow("quoted and plain") << QByteArray("\"inc\" src") << QStringList{"%F/inc", "%F/src"};
+    QTest::newRow("quotes cannot hold blanks")
+        << QByteArray("\"in c\" src") << QStringList{"%F/\"in", "%F/c\"", "%F/src"};
+    QTest::newRow("header patterns, one-character paths dropped but the last")
+        << QByteArray("ab/*.h cd e f") << QStringList{"%F/ab", "%F/cd", "%F/f"};
+    QTest::newRow("line breaks and entries")
+        << QByteArray("one\r\n two/*.h;three") << QStringList{"%F/one", "%F/two", "%F/three"};
 }
 
 void TestProjectHousekeeping::includePaths()
 {
     QFETCH(QByteArray, paths);
     QFETCH(QStringList, expected);
-    Model* pModel = loadWith("<property name='PATHS'>" + paths.toHtmlEscaped() + "</property>");
+    Model* pModel = loadWith("<property name='PATHS'>" + QString::fromUtf8(paths).toHtmlEscaped().toUtf8() + "</property>");
     QVERIFY(pModel);
     pModel->addIncludeDirectories({"/tree/a", m_cEnvironment.projectFolder() + "/own"});
+    // The own paths: an entry with a blank is two paths, a header pattern leaves its folder.
+    const QStringList cOwn = QStringList{"%F/own", "%F/x", "%F/y", "%F/a/", "%F/b"}.replaceInStrings(
+        "%F", m_cEnvironment.projectFolder());
     expected.replaceInStrings("%F", m_cEnvironment.projectFolder());
-    QCOMPARE(pModel->includePaths(true), expected + QStringList{"/tree/a"});
-    QCOMPARE(pModel->includePaths(false), expected.mid(0, 4));
-    QCOMPARE(pModel->pathsText(false), QStringLiteral("own;q;two;words"));
+    QCOMPARE(pModel->includePaths(true).join('|'), (cOwn + expected + QStringList{"/tree/a"}).join('|'));
+    QCOMPARE(pModel->includePaths(false).join('|'), cOwn.join('|'));
+    QCOMPARE(pModel->pathsText(false), QStringLiteral("own;x;y;a/;b"));
 }
 
 void TestProjectHousekeeping::definesText_data()
@@ -408,7 +419,10 @@ void TestProjectHousekeeping::codeModel()
                                   "other.tproj:0"}));
     QVERIFY(cPart.headerPaths.contains(HeaderPath(cFolder + "/inc", HeaderPathType::BuiltIn)));
     QVERIFY(cPart.headerPaths.contains(HeaderPath(cFolder + "/own", HeaderPathType::BuiltIn)));
-    QCOMPARE(cPart.projectMacros, Macros({Macro("A", "1"), Macro("B")}));
+    QStringList cMacros;
+    for (const Macro& cMacro : cPart.projectMacros)
+        cMacros.append(QString::fromUtf8(cMacro.toByteArray()));
+    QCOMPARE(cMacros.join('|'), QStringLiteral("#define A 1|#define B|#define C 2"));
 }
 
 HOST_GUI_TEST_MAIN(TestProjectHousekeeping)

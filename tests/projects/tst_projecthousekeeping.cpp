@@ -1,3 +1,4 @@
+#include "DialogAnswerer.h"
 #include "HostTestMain.h"
 #include "ProjectFileFixture.h"
 
@@ -46,6 +47,7 @@ private slots:
     void removedConfigurations();
     void removedTarget();
     void fileLists();
+    void propertyWatcher();
     void rename_data();
     void rename();
     void snapshotAndRevert();
@@ -213,6 +215,27 @@ void TestProjectHousekeeping::fileLists()
     QCOMPARE(cPairs.size(), 2);
     QCOMPARE(cPairs[0].second, QStringLiteral("b.c"));
     QCOMPARE(cPairs[1].second, QStringLiteral("sub/rich.props"));
+}
+
+void TestProjectHousekeeping::propertyWatcher()
+{
+    Model* pModel = loadProps();
+    QVERIFY(pModel);
+    const QString cProps = m_cEnvironment.projectFolder() + "/props.props";
+    const QString cOverride = m_cEnvironment.projectFolder() + "/extra.override";
+    QVERIFY(writeFile(cOverride, readFile(cOverride).replace("-Os", "-O3")));
+    QTRY_VERIFY(pModel->isModified());
+    QCOMPARE(pModel->configurations().find(g_cDebug)->properties.value("OPT").value, std::string("-O3"));
+
+    // A file that can no longer be read is detached and reported.
+    pModel->setModified(false);
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.accept().withText("Updating Properties");
+    QVERIFY(writeFile(cProps, "<project"));
+    QVERIFY(cDialogs.wait());
+    QVERIFY(!pModel->isModified());
+    QCOMPARE(int(pModel->configurations().find(g_cDebug)->properties.value("LEVEL").state), 2);
+    QVERIFY(pModel->watchedFiles().contains(cProps));
 }
 
 void TestProjectHousekeeping::rename_data()

@@ -102,7 +102,7 @@ void TestToolChain::initTestCase()
     for (const char* pFolder : {"fix", "gone"})
         QCOMPARE(dk_add_kit(kitPath(pFolder).toUtf8().constData()), int(DK_OK));
     QCOMPARE(dk_add_kit(ZELK_DEMO_KIT), int(DK_OK));
-    QCOMPARE(Configurations::instance()->configure("db.xml", g_cDemoCompatibility, true), int(DK_OK));
+    QCOMPARE(Configurations::instance()->configure(m_cKitDir.filePath("db.xml").toStdString(), g_cDemoCompatibility, true), int(DK_OK));
     m_pFixtureKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(kitPath("fix").toStdString())->info.uri);
     m_pDemoKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(ZELK_DEMO_KIT)->info.uri);
     m_cGone = Configurations::instance()->findKitByPath(kitPath("gone").toStdString())->info.uri;

@@ -265,6 +265,7 @@ bool ToolChain::configurationProperties(ProjectExplorer::Project* in_pProject, c
     return !out_cProperties.empty();
 }
 
+// The kit's "deprecated" entry names old configurations, it is none itself.
 QStringList ToolChain::configurationNames(ProjectExplorer::Project* in_pProject) const
 {
     const Config::Configurations::Kit* pKit = Config::Configurations::instance()->findKit(m_cKit.info.uri);
@@ -272,9 +273,13 @@ QStringList ToolChain::configurationNames(ProjectExplorer::Project* in_pProject)
         return QStringList();
     const Projects::ProjectFile* pFile = Projects::ProjectFile::ofProject(in_pProject);
     QStringList cNames = pFile ? pFile->configurationNames(m_cKit.info.uri) : QStringList();
-    if (cNames.isEmpty())
-        for (const auto& cEntry : pKit->configurations)
-            cNames.append(QString::fromStdString(cEntry.first.substr(cEntry.first.rfind('/') + 1)));
+    if (!cNames.isEmpty())
+        return cNames;
+    for (const auto& cEntry : pKit->configurations) {
+        const QString cName = QString::fromStdString(cEntry.first.substr(cEntry.first.rfind('/') + 1));
+        if (cName != QLatin1String("deprecated"))
+            cNames.append(cName);
+    }
     return cNames;
 }
 

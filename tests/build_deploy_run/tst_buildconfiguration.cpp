@@ -10,6 +10,7 @@
 #include "vrn/build_deploy_run/DeployStepProject.h"
 #include "vrn/build_deploy_run/DeployStepProjectFactory.h"
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
+#include "vrn/build_deploy_run/RunWorker.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/toolchain/ToolChain.h"
 
@@ -20,6 +21,8 @@
 
 #include "config/DevkitFunctions.h"
 #include "projectexplorer/BuildStepList.h"
+#include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/RunControl.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/SessionManager.h"
@@ -115,6 +118,7 @@ private slots:
     void renameAndCopy();
     void restoredOnItsOwnTarget();
     void propertiesAndFlags();
+    void stepsAndWorker();
 
 private:
     ProjectFile* file() const { return ProjectFile::ofProject(m_pProject); }
@@ -394,6 +398,50 @@ void TestBuildConfiguration::propertiesAndFlags()
     file()->setDefaultConfiguration("None");
     QCOMPARE(pB->configurationKey(cBases), key("B"));
     QCOMPARE(cBases, QStringList({"Release"}));
+}
+
+// What the steps and the run worker do so far: the build step forms its kit command, no step reorders the
+// queue, and running a kit command or a debug session fails with a message.
+void TestBuildConfiguration::stepsAndWorker()
+{
+    Target* pTarget = addTarget(m_pDemoKit);
+    VrnConfiguration* pDebug = configuration(pTarget, "Debug");
+    QVERIFY(pDebug);
+    auto* pBuild = qobject_cast<Morvanth::Vrn::BuildStep*>(pDebug->stepList(Constants::BUILDSTEPS_BUILD)->at(0));
+    QVERIFY(pBuild && pBuild->init());
+    QCOMPARE(pBuild->program(), VrnToolChain::ofKit(m_pDemoKit)->devkitPath(true) + "/bin/simbuild");
+    QCOMPARE(pBuild->arguments(), "--project " + m_pProject->projectFilePath().toString().replace('/', '\\') +
+                                      " --configuration Debug --defines \"SIM_BOARD=1 DEBUG TRACE_LEVEL=2\" -O0"
+                                      " --all-steps no");
+    QSignalSpy cFinished(pBuild, &ProjectExplorer::BuildStep::finished);
+    pBuild->run();
+    QCOMPARE(cFinished.count(), 1);
+    QCOMPARE(cFinished[0][0].toBool(), false);
+
+    BuildStepList* pDeploy = pTarget->deployConfigurations()[0]->stepList();
+    BuildStep* pDevice = m_pDeviceSteps->create(pDeploy);
+    BuildStep* pProject = m_pProjectSteps->create(pDeploy);
+    QVERIFY(qobject_cast<Morvanth::Vrn::DeployStepDevice*>(pProject));
+    QCOMPARE(pProject->id(), Core::Id("Zelk.ProjectManager.Deploy.Step.Project"));
+    QCOMPARE(pDevice->id(), Core::Id("Zelk.ProjectManager.Deploy.Step.Device"));
+    QList<const BuildStep*> cAll{pBuild, pDevice, pProject};
+    QList<BuildStep*> cSteps{pBuild, pDevice, pProject};
+    QStringList cNames({"b", "d", "p"});
+    for (BuildStep* pStep : {static_cast<BuildStep*>(pBuild), pDevice, pProject}) {
+        QCOMPARE(pStep->finalizeStageCount(), size_t(3));
+        for (size_t nStage = 0; nStage < 3; ++nStage)
+            pStep->finalizeSteps(nStage, cAll, cSteps, cNames);
+    }
+    QCOMPARE(cSteps, (QList<BuildStep*>{pBuild, pDevice, pProject}));
+    QCOMPARE(cNames, QStringList({"b", "d", "p"}));
+    delete pDevice;
+    delete pProject;
+
+    RunControl cControl(pTarget->runConfigurations()[0], "RunConfiguration.DebugRunMode");
+    auto* pWorker = new Morvanth::Vrn::RunWorker(&cControl);
+    QSignalSpy cFailed(pWorker, &ProjectExplorer::RunWorker::failed);
+    pWorker->start();
+    QCOMPARE(cFailed.count(), 1);
 }
 
 HOST_GUI_TEST_MAIN(TestBuildConfiguration)

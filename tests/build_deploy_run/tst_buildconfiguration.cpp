@@ -19,7 +19,6 @@
 #include "PluginKits.h"
 #include "TestProjectType.h"
 
-#include "config/DevkitFunctions.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/RunControl.h"
@@ -38,7 +37,6 @@ using namespace ProjectExplorer;
 
 namespace {
 
-const char g_cDemoCompatibility[] = "{34E71291-920E-4fe0-8871-5F119C8D0E40}";
 const char g_cMimeXml[] =
     "<?xml version='1.0'?>\n"
     "<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
@@ -159,19 +157,12 @@ void TestBuildConfiguration::initTestCase()
     m_pRun = std::make_unique<Morvanth::Vrn::RunConfigurationFactory>();
     QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cMimeXml)));
     ProjectManager::registerProjectType<KitProject>(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
-    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cKitDir.filePath("registry.json")));
     KitModelFixture::KitDraft cKit;
     cKit.uuid = "{Fix}";
-    cKit.name = "Fixture";
-    cKit.compatibility = g_cDemoCompatibility;
+    cKit.name = "fix";
     cKit.extraXml = g_cConfigurations;
+    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, {cKit}, ZELK_DEMO_KIT));
     const std::string cFolder = m_cKitDir.filePath("fix").toStdString();
-    QVERIFY(KitModelFixture::writeKit(cFolder, cKit));
-    QCOMPARE(dk_add_kit(cFolder.c_str()), int(DK_OK));
-    QCOMPARE(dk_add_kit(ZELK_DEMO_KIT), int(DK_OK));
-    QCOMPARE(Configurations::instance()->configure(m_cKitDir.filePath("db.xml").toStdString(), g_cDemoCompatibility,
-                                                   true),
-             int(DK_OK));
     m_pKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(cFolder)->info.uri);
     m_pDemoKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(ZELK_DEMO_KIT)->info.uri);
     QVERIFY(m_pKit && m_pDemoKit);

@@ -25,8 +25,6 @@ using namespace ProjectExplorer;
 
 namespace {
 
-const char g_cDemoCompatibility[] = "{34E71291-920E-4fe0-8871-5F119C8D0E40}";
-
 // The fixture kit: a relative build program, an absolute deploy program, a clean command without one, and
 // configurations whose names begin alike.
 const char g_cFixtureXml[] =
@@ -90,19 +88,18 @@ void TestToolChain::initTestCase()
     m_pFactory = std::make_unique<VrnFactory>();
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
     m_pType = std::make_unique<TestProjects::TestProjectType>();
-    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cKitDir.filePath("registry.json")));
+    std::vector<KitModelFixture::KitDraft> cKits;
     for (const char* pFolder : {"fix", "gone", "other"}) {
         KitModelFixture::KitDraft cKit;
         cKit.uuid = std::string("{") + pFolder + "}";
         cKit.name = pFolder;
-        cKit.compatibility = g_cDemoCompatibility;
         cKit.extraXml = g_cFixtureXml;
-        QVERIFY(KitModelFixture::writeKit(kitPath(pFolder).toStdString(), cKit));
+        cKits.push_back(cKit);
     }
-    for (const char* pFolder : {"fix", "gone"})
-        QCOMPARE(dk_add_kit(kitPath(pFolder).toUtf8().constData()), int(DK_OK));
-    QCOMPARE(dk_add_kit(ZELK_DEMO_KIT), int(DK_OK));
-    QCOMPARE(Configurations::instance()->configure(m_cKitDir.filePath("db.xml").toStdString(), g_cDemoCompatibility, true), int(DK_OK));
+    // The last one's folder holds a kit that is not installed.
+    QVERIFY(KitModelFixture::writeKit(kitPath("other").toStdString(), cKits.back()));
+    cKits.pop_back();
+    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, cKits, ZELK_DEMO_KIT));
     m_pFixtureKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(kitPath("fix").toStdString())->info.uri);
     m_pDemoKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(ZELK_DEMO_KIT)->info.uri);
     m_cGone = Configurations::instance()->findKitByPath(kitPath("gone").toStdString())->info.uri;

@@ -18,7 +18,7 @@
 #include <QtTest>
 
 // Project files on disk for the tests: a fixture kit "Fixture" (group "{Family}", base configurations Debug and
-// Release, deprecated names Old -> Dbg -> Debug) in <root>/kits/fix and the demo kit installed; project files
+// Release, deprecated names Old -> Dbg -> Debug) in <root>/Fixture and the demo kit installed; project files
 // in <root>/proj, opened as the document of a test project whose active target is on the fixture kit.
 namespace ProjectFileFixture {
 
@@ -72,7 +72,7 @@ inline bool writeFile(const QString& in_cPath, const QByteArray& in_cData)
     return cFile.open(QIODevice::WriteOnly) && cFile.write(in_cData) == in_cData.size();
 }
 
-// A kit folder of the fixture's compatibility with the fixture's configurations.
+// A kit folder of the fixture's compatibility and configurations in a group of its own, not installed.
 inline bool writeKit(const QString& in_cFolder, const std::string& in_cUuid, const std::string& in_cName,
                      const std::string& in_cGroup)
 {
@@ -97,13 +97,11 @@ public:
         QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cMimeXml)));
         m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
         m_pType = std::make_unique<TestProjects::TestProjectType>();
-        qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cRoot.filePath("registry.json")));
-        const QString cFolder = kitFolder("fix");
-        QVERIFY(writeKit(cFolder, "{Fix}", "Fixture", "{Family}"));
-        QCOMPARE(dk_add_kit(cFolder.toUtf8().constData()), int(DK_OK));
-        QCOMPARE(dk_add_kit(in_cDemoKit.toUtf8().constData()), int(DK_OK));
-        using Morvanth::Config::Configurations;
-        QCOMPARE(Configurations::instance()->configure("db.xml", g_cCompatibility, true), int(DK_OK));
+        KitModelFixture::KitDraft cDraft;
+        cDraft.uuid = "{Fix}";
+        cDraft.name = "Fixture";
+        cDraft.extraXml = g_cConfigurations;
+        QVERIFY(PluginKits::installWithDemoKit(m_cRoot, {cDraft}, in_cDemoKit.toUtf8().constData()));
         m_pKit = PluginKits::registerKit(g_cKit);
         QVERIFY(m_pKit);
     }
@@ -155,7 +153,7 @@ public:
     }
 
     QString root() const { return m_cRoot.path(); }
-    QString kitFolder(const QString& in_cName) const { return m_cRoot.filePath("kits/" + in_cName); }
+    QString kitFolder(const QString& in_cName) const { return m_cRoot.filePath(in_cName); }
     QString projectFolder() const { return m_cRoot.filePath("proj"); }
     ProjectExplorer::Project* project() const { return m_pProject; }
     ProjectExplorer::Target* target() const { return m_pTarget; }

@@ -277,15 +277,15 @@ void TestProjectFileFormat::migration_data()
     const QString cSkipped = QStringLiteral("The configuration <b>kitres://{fix}/Release</b> has no settings and was not written.");
     QTest::newRow("missing kit, choice saved")
         << "missing-kit" << 1 << QStringList{"", cSkipped, ""} << true
-        << QStringList{"kit=\"kitres://{fix}\"", "<devkitPath>../kits/fix</devkitPath>"}
+        << QStringList{"kit=\"kitres://{fix}\"", "<devkitPath>../Fixture</devkitPath>"}
         << QStringList{"kitres://{fix}/Debug"};
     QTest::newRow("moved kit folder")
         << "moved-kit" << 0
         << QStringList{"", "",
                        "Debug(<b>moved-kit.x2p</b>) SDK path changed, Release(<b>moved-kit.x2p</b>) SDK path changed"
-                       "<br/>SDK path has been changed in various projects.  <b>Was</b>: %ROOT%/kits/moved -> "
-                       "<b>Now</b>: %ROOT%/kits/fix<br/><br/>"}
-        << true << QStringList{"<devkitPath>../kits/fix</devkitPath>"}
+                       "<br/>SDK path has been changed in various projects.  <b>Was</b>: %ROOT%/moved -> "
+                       "<b>Now</b>: %ROOT%/Fixture<br/><br/>"}
+        << true << QStringList{"<devkitPath>../Fixture</devkitPath>"}
         << QStringList{"kitres://{fix}/Debug", "kitres://{fix}/Release"};
     QTest::newRow("deprecated base, renamed twice")
         << "deprecated-base" << 0
@@ -374,7 +374,7 @@ void TestProjectFileFormat::unsettledGroup()
     QVERIFY(!cDebug.contains("<devkitPath>"));
     QVERIFY(!cDebug.contains("name=\"Debug\" kit="));
     QVERIFY(cRelease.contains("kit=\"kitres://{fix}\""));
-    QVERIFY(cRelease.contains("<devkitPath>../kits/fix</devkitPath>"));
+    QVERIFY(cRelease.contains("<devkitPath>../Fixture</devkitPath>"));
     QVERIFY(cSaved.contains("defaultKit=\"kitres://{fix}\""));
 }
 

@@ -382,7 +382,7 @@ void TestProjectHousekeeping::definesText()
     Model* pModel = loadWith("<property name='DEFINES'>" + defines + "</property><property name='PRIVATE_DEFINES'>" +
                              privateDefines + "</property>");
     QVERIFY(pModel);
-    QCOMPARE(pModel->definesText(), QByteArray(expected).replace("%K", m_cEnvironment.kitFolder("fix").toUtf8()));
+    QCOMPARE(pModel->definesText(), QByteArray(expected).replace("%K", m_cEnvironment.kitFolder("Fixture").toUtf8()));
 }
 
 void TestProjectHousekeeping::preIncludeFiles()

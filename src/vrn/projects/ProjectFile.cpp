@@ -239,6 +239,11 @@ ProjectFile::~ProjectFile()
     Core::DocumentManager::removeDocument(this);
 }
 
+ProjectFile* ProjectFile::ofProject(const ProjectExplorer::Project* in_pProject)
+{
+    return in_pProject ? in_pProject->findChild<ProjectFile*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 bool ProjectFile::save(QString* out_pErrorString, const QString& in_cFileName, bool)
 {
     if (!in_cFileName.isEmpty())
@@ -2270,7 +2275,7 @@ void ProjectFile::updateCodeModel()
         return;
     const QList<ProjectExplorer::Project*> cProjects = ProjectExplorer::SessionManager::projects();
     for (ProjectExplorer::Project* pProject : cProjects)
-        if (ProjectFile* pFile = pProject->findChild<ProjectFile*>(QString(), Qt::FindDirectChildrenOnly))
+        if (ProjectFile* pFile = ofProject(pProject))
             if (pFile->m_cCodeModelFuture.isRunning()) {
                 pFile->m_cCodeModelFuture.cancel();
                 pFile->m_cCodeModelFuture.waitForFinished();
@@ -2303,7 +2308,7 @@ void ProjectFile::updateCodeModel()
 
     std::map<QString, CppTools::ProjectFile::Kind> cFiles;
     for (ProjectExplorer::Project* pProject : cProjects) {
-        if (!pProject->findChild<ProjectFile*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!ofProject(pProject))
             continue;
         for (const Utils::FileName& cFile : pProject->files(ProjectExplorer::Project::AllFiles)) {
             if (cFile.endsWith(QLatin1String(".c")))

@@ -3,6 +3,7 @@
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/projects/PropertiesDocument.h"
 #include "vrn/projects/WorkspaceManager.h"
+#include "vrn/projects/XmlText.h"
 #include "vrn/toolchain/ToolChain.h"
 
 #include "common/Document.h"
@@ -114,19 +115,8 @@ std::string lowerCase(const char* in_pText)
     return cText;
 }
 
-std::string childText(const tinyxml2::XMLElement* in_pElement, const char* in_pName)
-{
-    const tinyxml2::XMLElement* pChild = in_pElement->FirstChildElement(in_pName);
-    const char* pText = pChild ? pChild->GetText() : nullptr;
-    return pText ? pText : "";
-}
-
-void appendText(tinyxml2::XMLElement* in_pParent, const char* in_pName, const std::string& in_cText)
-{
-    tinyxml2::XMLElement* pElement = in_pParent->InsertNewChildElement(in_pName);
-    if (!in_cText.empty())
-        pElement->SetText(in_cText.c_str());
-}
+using XmlText::appendText;
+using XmlText::childText;
 
 std::string lastSegment(const std::string& in_cUri)
 {

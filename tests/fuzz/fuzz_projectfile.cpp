@@ -33,11 +33,15 @@ public:
     }
 };
 
+// The files live in memory where it can (/dev/shm): the writer syncs every file it replaces, and a busy disk
+// would otherwise stall single runs for seconds. The kit registry is an empty one of the folder.
 struct Environment
 {
     Environment()
+        : folder((QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) + "/fuzz_projectfile-XXXXXX")
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(folder.filePath("registry.json")));
         static int s_nArgc = 1;
         static char s_cName[] = "fuzz_projectfile";
         static char* s_pArgv[] = {s_cName, nullptr};
@@ -47,9 +51,9 @@ struct Environment
         path = folder.filePath("fuzz.x2p");
     }
 
+    QTemporaryDir folder;
     std::unique_ptr<QApplication> application;
     Decliner decliner;
-    QTemporaryDir folder;
     QString path;
 };
 

@@ -52,6 +52,7 @@ private slots:
     void rename();
     void snapshotAndRevert();
     void messages();
+    void outsideChange();
     void includePaths_data();
     void includePaths();
     void definesText_data();
@@ -330,6 +331,22 @@ void TestProjectHousekeeping::messages()
     pModel->addMessage(1, "b");
     QCOMPARE(pModel->message(1), QStringLiteral("a<br/>b"));
     QCOMPARE(pModel->message(0) + pModel->message(2) + pModel->message(3), QString());
+}
+
+void TestProjectHousekeeping::outsideChange()
+{
+    const QString cPath = m_cEnvironment.copy(g_cData + "/minimal.x2p");
+    Model* pModel = m_cEnvironment.model(cPath);
+    QVERIFY(pModel->load());
+    QSignalSpy cTree(pModel, &ProjectFile::buildFileNodeTree);
+    // Our own save is no outside change; another program's write is read again.
+    QString cError;
+    QVERIFY(pModel->save(&cError, cPath));
+    QTest::qWait(200);
+    QCOMPARE(cTree.count(), 0);
+    QVERIFY(writeFile(cPath, QByteArray(readFile(g_cData + "/minimal.x2p")).replace("Minimal", "Changed")));
+    QTRY_COMPARE(pModel->displayName(), QStringLiteral("Changed"));
+    QCOMPARE(cTree.count(), 1);
 }
 
 void TestProjectHousekeeping::includePaths_data()

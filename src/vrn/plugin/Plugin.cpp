@@ -8,12 +8,15 @@
 #include "extensionsystem/PluginManager.h"
 #include "platform/ConfigFolder.h"
 #include "platform/Registry.h"
+#include "projectexplorer/ProjectManager.h"
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/plugin/Splash.h"
 #include "vrn/plugin/crash/CrashHandler.h"
+#include "vrn/build_deploy_run/Constants.h"
+#include "vrn/projects/Project.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,6 +84,7 @@ bool Plugin::initialize(const QStringList&, QString*)
     registerHelp();
     showMessage(tr("Adding Plugins"));
     addOptionsPage();
+    ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
     startKitWatch();
     startFolderWatch();
     return true;

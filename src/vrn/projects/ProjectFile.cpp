@@ -1,6 +1,7 @@
 #include "vrn/projects/ProjectFile.h"
 
 #include "vrn/projects/MessageDialog.h"
+#include "vrn/projects/Project.h"
 #include "vrn/projects/PropertiesDocument.h"
 #include "vrn/projects/WorkspaceManager.h"
 #include "vrn/projects/XmlText.h"
@@ -258,9 +259,14 @@ bool ProjectFile::reload(QString* out_pErrorString, ReloadFlag in_nFlag, ChangeT
 {
     if (!out_pErrorString || in_nFlag == FlagIgnore)
         return true;
+    auto* pProject = qobject_cast<Project*>(project());
+    if (pProject)
+        pProject->clearFileNodes();
     const bool bLoaded = load();
     if (!bLoaded)
         *out_pErrorString = message(0);
+    else if (pProject)
+        pProject->finaliseLoad(false);
     refreshEnvironment();
     emit buildFileNodeTree();
     return bLoaded;

@@ -16,6 +16,7 @@
 #include "HostTestMain.h"
 #include "ProjectFileFixture.h"
 
+#include "coreplugin/MessageManager.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
@@ -110,6 +111,7 @@ private slots:
     void commonFolder_data();
     void commonFolder();
     void fileOperations();
+    void networkFiles();
     void loadsOneAfterTheOther();
 
 private:
@@ -382,6 +384,26 @@ void TestProject::fileOperations()
     QVERIFY(!pProject->projectFile()->allFiles().contains(cRenamed));
     QVERIFY(!pProject->treeFiles().contains(cRenamed));
     QVERIFY(pProject->findNode(cMain));
+}
+
+// A file on a network share (tree form) marks the project and warns at every build; the tree is built all the
+// same.
+void TestProject::networkFiles()
+{
+    ZelkProject* pProject = open("a.x2p", projectText({"main.c"}));
+    QVERIFY(pProject);
+    pProject->projectFile()->setTreeType(1);
+    pProject->rebuildFileNodes();
+    QVERIFY(!pProject->hasNetworkFiles());
+    const int nBefore = Core::MessageManager::messages().size();
+    const QString cRemote = QStringLiteral("//server/share/net.c");
+    QVERIFY(pProject->addFile(cRemote, true, true));
+    QVERIFY(pProject->findNode(cRemote));
+    QVERIFY(pProject->hasNetworkFiles());
+    pProject->buildFileNodes();
+    const QStringList cNew = Core::MessageManager::messages().mid(nBefore);
+    QCOMPARE(cNew.filter("contains files on the network.  Your IDE").size(), 2);
+    QVERIFY(cNew.first().contains("(a.x2p)"));
 }
 
 // While one project shows its failure message, the other's load waits for the lock and follows after.

@@ -113,6 +113,7 @@ private slots:
     void fileOperations();
     void networkFiles();
     void loadsOneAfterTheOther();
+    void kitChoiceAskedPerLoad();
 
 private:
     ZelkProject* open(const QString& in_cName, const QByteArray& in_cText);
@@ -435,6 +436,21 @@ void TestProject::loadsOneAfterTheOther()
     QTRY_VERIFY_WITH_TIMEOUT(!pGood->isParsing(), 5000);
     QCOMPARE(pGood->targets().size(), 2);
     QVERIFY(pBad->targets().isEmpty());
+}
+
+// A kit choice cancelled while one project loads does not keep a project opened later from asking.
+void TestProject::kitChoiceAskedPerLoad()
+{
+    const QString cSource = QStringLiteral(PROJECT_DATA "/migration/cancelled.x2p");
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.reject().withText("first.x2p");
+    cDialogs.reject().withText("second.x2p");
+    ZelkProject* pFirst = open("first.x2p", ProjectFileFixture::readFile(cSource));
+    QVERIFY(pFirst);
+    ZelkProject* pSecond = open("second.x2p", ProjectFileFixture::readFile(cSource));
+    QVERIFY(pSecond);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(pSecond->targets().size(), 1);
 }
 
 HOST_GUI_TEST_MAIN(TestProject)

@@ -86,12 +86,10 @@ Project::Project(const Utils::FileName& in_cFile)
       m_pDefaultConfigurationDelay(new Helper::DelayEvent(QStringLiteral("Project::onDelaySetDefaultConfiguration"),
                                                           100, this, &Project::onDelayEventSetDefaultConfiguration)),
       m_pCodeModelDelay(new Helper::DelayEvent(QStringLiteral("Project::onDelayUpdateCodeModel()"), 500, this,
-                                               &Project::onDelayEventUpdateCodeModel)),
-      m_pPluginsDelay(new Helper::DelayEvent(QStringLiteral("Project::onDelayEventUpdatePlugins()"), 500, this,
-                                             &Project::onDelayEventUpdatePlugins))
+                                               &Project::onDelayEventUpdateCodeModel))
 {
     for (Helper::DelayEvent* pEvent :
-         {m_pTreeDelay, m_pLoadDelay, m_pDefaultConfigurationDelay, m_pCodeModelDelay, m_pPluginsDelay})
+         {m_pTreeDelay, m_pLoadDelay, m_pDefaultConfigurationDelay, m_pCodeModelDelay})
         pEvent->setParent(this);
     setId(Constants::PROJECT_TYPE);
     setProjectLanguages(Core::Context("C"));
@@ -173,6 +171,8 @@ bool Project::loadProject()
     disconnect(this, &Project::activeTargetChanged, this, &Project::onActiveTargetChanged);
     if (ProjectExplorer::ProjectTree* pTree = ProjectExplorer::ProjectTree::instance())
         disconnect(pTree, &ProjectExplorer::ProjectTree::currentProjectChanged, this, &Project::onCurrentProjectChanged);
+    if (!WorkspaceManager::instance()->isLoading())
+        WorkspaceManager::instance()->resetKitChoice();
     Config::Configurations::instance()->markKitsForEnumeration();
     const int nTargets = targets().size();
     const bool bLoaded = m_pProjectFile->load();
@@ -329,7 +329,6 @@ void Project::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
             setProperty("SessionWorkspace", pWorkspace->fileInfo().absoluteFilePath());
         setProperty("SessionKits", pWorkspace->sessionKits());
         m_pTreeDelay->trigger(false);
-        m_pPluginsDelay->trigger(true);
         return;
     }
     pWorkspace->setSessionKits(property("SessionKits").toStringList());
@@ -347,9 +346,6 @@ void Project::onDelayEventUpdateCodeModel(const Helper::DelayEvent&)
     m_bCodeModelPending = false;
     m_pProjectFile->updateCodeModel();
 }
-
-// The kit's menu commands follow the start-up project's kit once the debug mode offers them.
-void Project::onDelayEventUpdatePlugins(const Helper::DelayEvent&) {}
 
 // ---- Targets and configurations.
 
@@ -596,7 +592,6 @@ void Project::onActiveTargetChanged(Target* in_pTarget)
     connect(in_pTarget, &Target::activeBuildConfigurationChanged, this, &Project::onBuildConfigurationChanged,
             Qt::UniqueConnection);
     m_pDefaultConfigurationDelay->trigger(false);
-    m_pPluginsDelay->trigger(false);
 }
 
 void Project::onBuildConfigurationChanged(BuildConfiguration* in_pConfiguration)

@@ -110,7 +110,6 @@ private:
     void onDelayEventLoadProject(const Helper::DelayEvent& in_cEvent);
     void onDelayEventSetDefaultConfiguration(const Helper::DelayEvent& in_cEvent);
     void onDelayEventUpdateCodeModel(const Helper::DelayEvent& in_cEvent);
-    void onDelayEventUpdatePlugins(const Helper::DelayEvent& in_cEvent);
 
     bool isStartupProject() const;
     void restartCodeModelDelay();
@@ -128,7 +127,6 @@ private:
     Helper::DelayEvent* m_pLoadDelay;
     Helper::DelayEvent* m_pDefaultConfigurationDelay;
     Helper::DelayEvent* m_pCodeModelDelay;
-    Helper::DelayEvent* m_pPluginsDelay;
     bool m_bBuildingNodes = false;
     bool m_bRootKnown = false;
     bool m_bCodeModelPending = false;

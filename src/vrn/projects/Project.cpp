@@ -174,7 +174,6 @@ bool Project::loadProject()
     if (!WorkspaceManager::instance()->isLoading())
         WorkspaceManager::instance()->resetKitChoice();
     Config::Configurations::instance()->markKitsForEnumeration();
-    const int nTargets = targets().size();
     const bool bLoaded = m_pProjectFile->load();
     emitParsingFinished(bLoaded);
     restartCodeModelDelay();
@@ -184,7 +183,6 @@ bool Project::loadProject()
                                      .arg(m_pProjectFile->filePath().toString()),
                                  QMessageBox::Ok);
     } else {
-        Q_UNUSED(nTargets)
         finaliseLoad(true);
     }
     s_cLoadLock.unlock();

@@ -1558,6 +1558,10 @@ bool ProjectFile::writeTargets(tinyxml2::XMLDocument& io_cDocument, tinyxml2::XM
 
 void ProjectFile::setDocumentsRegistered(bool in_bRegistered)
 {
+    if (auto* pProject = qobject_cast<Project*>(project())) {
+        pProject->setDocumentsRegistered(in_bRegistered);
+        return;
+    }
     if (in_bRegistered)
         Core::DocumentManager::addDocument(this);
     else

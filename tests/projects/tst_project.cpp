@@ -102,6 +102,8 @@ private slots:
     void targetsAndConfigurations();
     void settingsWithoutTargets_data();
     void settingsWithoutTargets();
+    void savePrompts_data();
+    void savePrompts();
     void kitChangeSpreads();
     void buildConfigurationChange();
     void deploySteps_data();
@@ -227,6 +229,50 @@ void TestProject::settingsWithoutTargets()
     QFETCH(QVariantMap, map);
     QFETCH(QStringList, kept);
     QCOMPARE(ZelkProject::stripTargets(map).keys(), kept);
+}
+
+void TestProject::savePrompts_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("suppress");
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<int>("revert");
+    QTest::addColumn<bool>("modifiedAfter");
+    QTest::newRow("unchanged") << false << false << QString() << 0 << false;
+    QTest::newRow("suppressed") << true << true << QString() << 0 << true;
+    QTest::newRow("saved") << true << false << "Save All" << 0 << false;
+    QTest::newRow("cancelled, reverted") << true << false << "Cancel" << int(QMessageBox::Yes) << false;
+    QTest::newRow("cancelled, kept") << true << false << "Cancel" << int(QMessageBox::No) << true;
+}
+
+// Storing the settings of a modified project offers to save it, and to revert it when the save is cancelled;
+// a revert leaves the other projects' changes alone.
+void TestProject::savePrompts()
+{
+    QFETCH(bool, modified);
+    QFETCH(bool, suppress);
+    QFETCH(QString, save);
+    QFETCH(int, revert);
+    QFETCH(bool, modifiedAfter);
+    ZelkProject* pProject = open("a.x2p", projectText({"main.c"}));
+    ZelkProject* pOther = open("b.x2p", projectText({"b.c"}));
+    QVERIFY(pProject && pOther);
+    pProject->projectFile()->setModified(modified);
+    pOther->projectFile()->setModified(true);
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(suppress);
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        if (!save.isEmpty())
+            cDialogs.button(save).withText("Save Changes");
+        if (revert)
+            cDialogs.button(QMessageBox::StandardButton(revert)).withText("Revert Changes");
+        const QVariantMap cMap = pProject->toMap();
+        QVERIFY(cDialogs.wait());
+        QVERIFY(!cMap.contains("ProjectExplorer.Project.TargetCount"));
+    }
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    QCOMPARE(pProject->projectFile()->isModified(), modifiedAfter);
+    QCOMPARE(pOther->projectFile()->isModified(), save != "Save All");
 }
 
 // Switching the kit of one project switches the other projects to it, creating the target they miss.

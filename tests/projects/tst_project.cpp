@@ -1,15 +1,7 @@
 #include "vrn/projects/Project.h"
 
-#include "vrn/build_deploy_run/BuildConfigurationFactory.h"
-#include "vrn/build_deploy_run/BuildStepFactory.h"
-#include "vrn/build_deploy_run/CleanStepFactory.h"
 #include "vrn/build_deploy_run/Constants.h"
-#include "vrn/build_deploy_run/DeployConfigurationFactory.h"
-#include "vrn/build_deploy_run/DeployStepDevice.h"
-#include "vrn/build_deploy_run/DeployStepDeviceFactory.h"
 #include "vrn/build_deploy_run/DeployStepProject.h"
-#include "vrn/build_deploy_run/DeployStepProjectFactory.h"
-#include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/projects/ProjectFile.h"
 
 #include "DialogAnswerer.h"
@@ -123,13 +115,7 @@ private:
 
     ProjectFileFixture::Environment m_cEnvironment;
     Kit* m_pSecondKit = nullptr;
-    std::unique_ptr<Morvanth::Vrn::BuildConfigurationFactory> m_pBuild;
-    std::unique_ptr<Morvanth::Vrn::BuildStepFactory> m_pBuildSteps;
-    std::unique_ptr<Morvanth::Vrn::CleanStepFactory> m_pCleanSteps;
-    std::unique_ptr<Morvanth::Vrn::DeployConfigurationFactory> m_pDeploy;
-    std::unique_ptr<Morvanth::Vrn::DeployStepDeviceFactory> m_pDeviceSteps;
-    std::unique_ptr<Morvanth::Vrn::DeployStepProjectFactory> m_pProjectSteps;
-    std::unique_ptr<Morvanth::Vrn::RunConfigurationFactory> m_pRun;
+    std::unique_ptr<PluginKits::Factories> m_pFactories;
 };
 
 void TestProject::initTestCase()
@@ -142,13 +128,7 @@ void TestProject::initTestCase()
     QVERIFY(m_pSecondKit);
     for (Kit* pKit : {m_cEnvironment.kit(), m_pSecondKit})
         DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);
-    m_pBuild = std::make_unique<Morvanth::Vrn::BuildConfigurationFactory>();
-    m_pBuildSteps = std::make_unique<Morvanth::Vrn::BuildStepFactory>();
-    m_pCleanSteps = std::make_unique<Morvanth::Vrn::CleanStepFactory>();
-    m_pDeploy = std::make_unique<Morvanth::Vrn::DeployConfigurationFactory>();
-    m_pDeviceSteps = std::make_unique<Morvanth::Vrn::DeployStepDeviceFactory>();
-    m_pProjectSteps = std::make_unique<Morvanth::Vrn::DeployStepProjectFactory>();
-    m_pRun = std::make_unique<Morvanth::Vrn::RunConfigurationFactory>();
+    m_pFactories = std::make_unique<PluginKits::Factories>();
     ProjectManager::registerProjectType<ZelkProject>(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
 }
 

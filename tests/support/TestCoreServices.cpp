@@ -92,6 +92,12 @@ void TestCoreServices::setKitURI(const std::string& in_cUri)
     m_cKitURI = in_cUri;
 }
 
+void TestCoreServices::setCoreState(const std::string& in_cCore, int in_nState)
+{
+    if (Core* pCore = find(in_cCore))
+        pCore->info.state = in_nState;
+}
+
 TestCoreServices::CORE_DEBUG* TestCoreServices::table(const std::string& in_cCore) const
 {
     for (const Core& cCore : m_cCores)
@@ -284,6 +290,12 @@ Morvanth::Debugger::SymbolManager* TestCoreServices::symbolManager()
     return m_pSymbols;
 }
 
+bool TestCoreServices::isCoreRunning(const std::string& in_cCore)
+{
+    const int nState = coreState(in_cCore);
+    return nState == Morvanth::Debugger::Running || nState == Morvanth::Debugger::Sleeping;
+}
+
 // ---- Not answered
 
 #define TEST_SERVICES_UNEXPECTED(name, result)                                                                   \
@@ -321,7 +333,6 @@ bool TestCoreServices::hasProgramBreakpoint(const std::string&, const void*) { T
 bool TestCoreServices::devicePropertyType(const std::string&) { TEST_SERVICES_UNEXPECTED("devicePropertyType", false); }
 bool TestCoreServices::attachOption() { TEST_SERVICES_UNEXPECTED("attachOption", false); }
 bool TestCoreServices::isCoreProtected(const std::string&) { TEST_SERVICES_UNEXPECTED("isCoreProtected", false); }
-bool TestCoreServices::isCoreRunning(const std::string&) { TEST_SERVICES_UNEXPECTED("isCoreRunning", false); }
 bool TestCoreServices::hasSourceFile(const std::string&, const void*, bool) { TEST_SERVICES_UNEXPECTED("hasSourceFile", false); }
 bool TestCoreServices::trackCores() { TEST_SERVICES_UNEXPECTED("trackCores", false); }
 bool TestCoreServices::trackVariablesFully() { TEST_SERVICES_UNEXPECTED("trackVariablesFully", false); }

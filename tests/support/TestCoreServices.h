@@ -39,6 +39,8 @@ public:
     void setCoreUnavailable(const std::string& in_cCore, bool in_bUnavailable);
     void setSymbolManager(Morvanth::Debugger::SymbolManager* in_pManager);
     void setKitURI(const std::string& in_cUri);
+    // A CoreState of the core (attached cores start Paused).
+    void setCoreState(const std::string& in_cCore, int in_nState);
     CORE_DEBUG* table(const std::string& in_cCore) const;
     void* handle(const std::string& in_cCore) const;
 
@@ -70,6 +72,8 @@ public:
     bool freeAddress(const std::string& in_cCore, const void** io_pAddress) override;
     std::string functionName(const std::string& in_cCore, const void* in_pAddress) override;
     Morvanth::Debugger::SymbolManager* symbolManager() override;
+    // Running or Sleeping.
+    bool isCoreRunning(const std::string& in_cCore) override;
 
     // Not answered: each fails the test.
     bool loadSymbols(const std::string&) override;
@@ -96,7 +100,6 @@ public:
     bool devicePropertyType(const std::string&) override;
     bool attachOption() override;
     bool isCoreProtected(const std::string&) override;
-    bool isCoreRunning(const std::string&) override;
     bool hasSourceFile(const std::string&, const void*, bool) override;
     bool trackCores() override;
     bool trackVariablesFully() override;

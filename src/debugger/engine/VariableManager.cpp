@@ -887,8 +887,6 @@ bool VariableManager::updateGlobalList(const QString& in_cCoreName)
     releaseLists(cRoot, false);
     const bool bOwnList = nResult == Device::CD_ERR_NO_GLOBALS_ACCELERATOR;
     if (bOwnList) {
-        // The library's answer holds no handles to keep: it is given back and the list built from the units.
-        pApi->cd_free_variables(pHandle, &cList);
         cList = VariableHandleList{0, nullptr};
         collectFileGlobals(in_cCoreName, pApi, cList);
     } else {

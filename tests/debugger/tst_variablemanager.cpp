@@ -95,6 +95,7 @@ private slots:
     void watches();
     void load();
     void updates();
+    void leavingAFunction();
 
 private:
     bool attach(const QString& in_cElf);
@@ -732,7 +733,7 @@ void TestVariableManager::updates()
     QVERIFY(!m_pManager->flushUpdate("cpu0"));
     QCOMPARE(cChanged.count(), 0);
 
-    m_pManager->onSymbolsChange("cpu0", true);
+    emit m_pSymbols->symbolsChanged("cpu0", true);
     QCOMPARE(cChanged.count(), 0);
     QCOMPARE(m_pManager->m_cForceRebuild.value("cpu0"), true);
     m_pManager->scheduleUpdate("cpu0");
@@ -757,6 +758,43 @@ void TestVariableManager::updates()
     QVERIFY(!m_pManager->rebuildLists("cpu0", true));
     QCOMPARE(cChanged.count(), 0);
     m_pServices->setCoreState("cpu0", Morvanth::Debugger::Paused);
+}
+
+// A stop in another function: the old frame's variables are removed (only the top-most ones are named),
+// the new ones listed, and the globals keep their handles without a forced rebuild.
+void TestVariableManager::leavingAFunction()
+{
+    QVERIFY(attach(m_cDemo));
+    auto* pApi = m_pServices->table("cpu0");
+    void* pHandle = m_pServices->handle("cpu0");
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    QVERIFY(known(VariableId("cpu0", "/frame/local/round")));
+    void* pRounds = record(global("rounds")).variableHandle;
+
+    const void* pInner = nullptr;
+    QCOMPARE(pApi->cd_look_up_code_symbol_by_name(pHandle, "inner", &pInner), 0);
+    uint64_t nInner = 0;
+    QVERIFY(m_pServices->getAddressValue("cpu0", pInner, &nInner, nullptr));
+    const void* pAt = m_pServices->createProgramAddress("cpu0", nInner + 8);
+    QCOMPARE(pApi->cd_set_program_location(pHandle, pAt), 0);
+    QVERIFY(m_pServices->freeAddress("cpu0", &pInner) && m_pServices->freeAddress("cpu0", &pAt));
+    m_pServices->unwindCallStack("cpu0", 8);
+
+    QSignalSpy cRemoved(m_pManager.get(), &VariableManager::variablesRemoved);
+    QSignalSpy cChanged(m_pManager.get(), &VariableManager::variablesChanged);
+    QVERIFY(m_pManager->rebuildLists("cpu0", false));
+    QCOMPARE(cRemoved.count(), 1);
+    const VariableList cExpected{VariableId("cpu0", "/frame/local/round"), VariableId("cpu0", "/frame/active/round")};
+    QCOMPARE(cRemoved.first().first().value<VariableList>(), cExpected);
+    QVERIFY(!known(VariableId("cpu0", "/frame/local/round")));
+    QCOMPARE(cChanged.count(), 1);
+    const QStringList cPaths = cChanged.first().at(1).toStringList();
+    for (const char* pPath : {"/frame/local/twice", "/frame/formal/m", "/frame/active/twice", "/frame/active/m"})
+        QVERIFY2(cPaths.contains(pPath), pPath);
+    QVERIFY(!cPaths.contains("/global/rounds"));
+    QCOMPARE(record(global("rounds")).variableHandle, pRounds);
+    QVERIFY(record(global("rounds")).valid);
 }
 
 QTEST_MAIN(TestVariableManager)

@@ -647,10 +647,17 @@ bool VariableManager::resolveFrameVariables(const QString& in_cCoreName, void* i
         report(pApi, QStringLiteral("VariableManager::resolveFrameVariables() - variable list error"));
         return false;
     }
+    resolveTopLevel(in_cCoreName, in_pFrame, pApi, variableRoots().at(in_nRoot), in_cList);
+    return true;
+}
+
+void VariableManager::resolveTopLevel(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi,
+                                      const QString& in_cRoot, const VariableHandleList& in_cList)
+{
     quint64 nNameless = 1;
     for (uint32_t n = 0; n < in_cList.count; ++n) {
-        const VariableId cId = resolveVariable(in_cCoreName, in_pFrame, pApi, variableRoots().at(in_nRoot),
-                                               in_cList.handles[n], nNameless, QString());
+        const VariableId cId = resolveVariable(in_cCoreName, in_pFrame, in_pApi, in_cRoot, in_cList.handles[n],
+                                               nNameless, QString());
         CORE_DEBUG* pIdApi = nullptr;
         void* pIdHandle = nullptr;
         if (coreDebug(cId.coreName, &pIdApi, &pIdHandle)) {
@@ -658,7 +665,6 @@ bool VariableManager::resolveFrameVariables(const QString& in_cCoreName, void* i
             expand(pIdApi, pIdHandle, cId, cScratch);
         }
     }
-    return true;
 }
 
 void VariableManager::releaseLists(const VariableId& in_cPrefix, bool in_bKeep)
@@ -892,16 +898,7 @@ bool VariableManager::updateGlobalList(const QString& in_cCoreName)
     } else {
         retainList(cRoot, cList);
     }
-    quint64 nNameless = 1;
-    for (uint32_t n = 0; n < cList.count; ++n) {
-        const VariableId cId = resolveVariable(in_cCoreName, nullptr, pApi, cRoot.path, cList.handles[n], nNameless, QString());
-        CORE_DEBUG* pIdApi = nullptr;
-        void* pIdHandle = nullptr;
-        if (coreDebug(cId.coreName, &pIdApi, &pIdHandle)) {
-            VariableList cScratch;
-            expand(pIdApi, pIdHandle, cId, cScratch);
-        }
-    }
+    resolveTopLevel(in_cCoreName, nullptr, pApi, cRoot.path, cList);
     if (bOwnList)
         delete[] cList.handles;
     return true;

@@ -127,6 +127,9 @@ private:
     void report(CORE_DEBUG* in_pApi, const QString& in_cContext) const;
     void resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cParent,
                          VariableList& out_cChildren, int in_nDepth);
+    // Each handle of a list under the root, and one level of its children.
+    void resolveTopLevel(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi, const QString& in_cRoot,
+                         const VariableHandleList& in_cList);
     int defaultFormatOf(const TypeInfo& in_cType) const;
     // Per core, the removed identities of the smallest depth.
     std::map<QString, VariableList> topmost(const RemovedSet& in_cRemoved) const;

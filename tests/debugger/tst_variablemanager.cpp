@@ -32,11 +32,12 @@ namespace {
 const char* const s_pCore = "device://sim/solo/cpu0";
 
 // Added to the demo's sources: a pointer type that points to itself, a structure whose member is a
-// pointer type without a name, and a global of each.
+// pointer type without a name, an array of two structures, and a global of each.
 const char* const s_pCyclic = R"(
         .type pointer, "loop", loop
         .type pointer, "", int
         .type struct, "struct holder", p:""
+        .type array, "struct point[2]", struct point, 2
         .compdir "/src/demo"
         .unit "/src/demo/cyclic.c"
         .data
@@ -44,6 +45,7 @@ const char* const s_pCyclic = R"(
 cyc:    .word cyc
         .variable global, cyc, loop, addr(cyc)
         .variable global, holder, struct holder, addr(cyc)
+        .variable global, points, struct point[2], addr(cyc)
 )";
 
 VariableId global(const QString& in_cPath)
@@ -85,7 +87,7 @@ private slots:
     void arrayRanges_data();
     void arrayRanges();
     void frameLists();
-    void cyclicPointerType();
+    void typesOfATestFile();
     void listsGivenBack();
     void findAndEnsure();
     void lookupVariable();
@@ -96,9 +98,10 @@ private slots:
     void load();
     void updates();
     void leavingAFunction();
+    void minimalLibrary();
 
 private:
-    bool attach(const QString& in_cElf);
+    bool attach(const QString& in_cElf, const QString& in_cKit = QString());
     QString assemble(const QString& in_cName, const QStringList& in_cOptions, const QString& in_cExtra = QString());
     template <typename Function>
     Function control(const char* in_pName) const;
@@ -144,11 +147,12 @@ void TestVariableManager::cleanup()
 }
 
 // Deploys the symbol file's image onto the solo board, attaches its core and loads the file.
-bool TestVariableManager::attach(const QString& in_cElf)
+bool TestVariableManager::attach(const QString& in_cElf, const QString& in_cKit)
 {
+    const QString cKit = in_cKit.isEmpty() ? m_cKit : in_cKit;
     return TestSupport::runTool(TestSupport::tool("simdeploy"),
-                                {"--boards", m_cKit + "/boards", in_cElf, "device://sim/solo"}) == 0 &&
-           m_pServices->openKit(m_cKit) && m_pServices->attach("cpu0", s_pCore) &&
+                                {"--boards", cKit + "/boards", in_cElf, "device://sim/solo"}) == 0 &&
+           m_pServices->openKit(cKit) && m_pServices->attach("cpu0", s_pCore) &&
            m_pSymbols->addSymbolFile("cpu0", in_cElf.toStdString());
 }
 
@@ -492,8 +496,9 @@ void TestVariableManager::frameLists()
     QCOMPARE(m_pManager->m_cRetainedLists.keys(), QList<VariableId>{VariableId("cpu0", "/frame/")});
 }
 
-// Following a pointer type that points to itself stops after 32 levels with a report.
-void TestVariableManager::cyclicPointerType()
+// Types the demo lacks: following a pointer type that points to itself stops after 32 levels with a report;
+// types without a name; an array of structures whose known entries outnumber its elements.
+void TestVariableManager::typesOfATestFile()
 {
     const QString cElf = assemble("cyclic", {}, s_pCyclic);
     QVERIFY(!cElf.isEmpty());
@@ -520,6 +525,17 @@ void TestVariableManager::cyclicPointerType()
     const TypeInfo cMember = m_pManager->getTypeInfo(pApi, cHolder.childTypes.at(0));
     QCOMPARE(cMember.name, QString("member"));
     QCOMPARE(m_pManager->getTypeInfo(pApi, cMember.childTypes.at(0)).name, QString("pointer"));
+
+    // Six entries known below an array of two: its re-expansion asks for two elements, not six.
+    VariableList cScratch;
+    for (const char* pPath : {"points/[0]", "points/[1]"})
+        QVERIFY(m_pManager->expandVariable(global(pPath), cScratch));
+    QVERIFY(known(global("points/[1]/y")));
+    const size_t nBefore = m_pServices->errorTexts.size();
+    cChildren.clear();
+    QVERIFY(m_pManager->expandVariable(global("points"), cChildren));
+    QCOMPARE(cChildren, VariableList({global("points/<raw>"), global("points/[0]"), global("points/[1]")}));
+    QCOMPARE(m_pServices->errorTexts.size(), nBefore);
 }
 
 // Every list handed out is given back; empty ones at once.
@@ -795,6 +811,24 @@ void TestVariableManager::leavingAFunction()
     QVERIFY(!cPaths.contains("/global/rounds"));
     QCOMPARE(record(global("rounds")).variableHandle, pRounds);
     QVERIFY(record(global("rounds")).valid);
+}
+
+// Without the optional functions: qualifiers through cd_get_type_cv_qualifiers, bit-fields through the member
+// forms of the queries.
+void TestVariableManager::minimalLibrary()
+{
+    const QString cKit = m_cDir.path() + "/minimal";
+    QVERIFY(Morvanth::Common::File::copyDirectory(m_cKit.toStdString(), cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QFile::remove(cKit + "/lib/libsimcd.so");
+    QVERIFY(QFile::copy(SIM_CD_MIN_LIBRARY, cKit + "/lib/libsimcd.so"));
+    QVERIFY(attach(cKit + "/demo/demo.elf", cKit));
+    QVERIFY(!m_pServices->table("cpu0")->cd_is_member_bitfield_ex);
+    resolveGlobals();
+    QCOMPARE(record(global("shape/flags/mode")).bitfieldWidth, 3);
+    QCOMPARE(record(global("shape/flags/level")).bitfieldWidth, 0);
+    const TypeInfo& cStatus = m_pManager->getTypeInfo(m_pServices->table("cpu0"), record(global("status")).typeHandle);
+    QCOMPARE(cStatus.qualifiers, 2u);
+    QCOMPARE(VariableManager::typeGlyph(cStatus, record(global("status")).lifetimeClass), QString("v:+8"));
 }
 
 QTEST_MAIN(TestVariableManager)

@@ -281,7 +281,7 @@ void TestVariableManager::libraryAnswersFromLoadedFiles()
 }
 
 // Every type handle is described once: a structure that points to itself ends the walk through its child
-// types; a failed kind query leaves a basic type without a child query; an empty name takes the kind's word.
+// types; a failed kind query leaves a basic type without a child query.
 void TestVariableManager::typeCache()
 {
     QVERIFY(attach(m_cDemo));

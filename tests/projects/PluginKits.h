@@ -1,10 +1,12 @@
 #pragma once
 
+#include "KitModelFixture.h"
 #include "TestProjectType.h"
 
 #include "vrn/toolchain/ToolChain.h"
 
 #include "config/Configurations.h"
+#include "config/DevkitFunctions.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
 #include "projectexplorer/Project.h"
@@ -36,6 +38,24 @@ inline ProjectExplorer::Kit* registerKit(const std::string& in_cIdentity)
     ToolChainKitInformation::setToolChain(pKit.get(), pToolChain);
     Kit* pResult = pKit.get();
     return KitManager::registerKit(std::move(pKit)) ? pResult : nullptr;
+}
+
+// Installs, in a registry of the folder, fixture kits of the demo kit's compatibility (in folders named after
+// the kits) and the demo kit of the folder given, and configures the kit model with a database in the folder.
+inline bool installWithDemoKit(const QTemporaryDir& in_cDir, const std::vector<KitModelFixture::KitDraft>& in_cKits,
+                               const char* in_pDemoKit)
+{
+    static const char s_cDemoCompatibility[] = "{34E71291-920E-4fe0-8871-5F119C8D0E40}";
+    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(in_cDir.filePath("registry.json")));
+    for (KitModelFixture::KitDraft cKit : in_cKits) {
+        cKit.compatibility = s_cDemoCompatibility;
+        const std::string cFolder = in_cDir.filePath(QString::fromStdString(cKit.name)).toStdString();
+        if (!KitModelFixture::writeKit(cFolder, cKit) || dk_add_kit(cFolder.c_str()) != DK_OK)
+            return false;
+    }
+    return dk_add_kit(in_pDemoKit) == DK_OK
+           && Morvanth::Config::Configurations::instance()->configure(in_cDir.filePath("db.xml").toStdString(),
+                                                                       s_cDemoCompatibility, true) == DK_OK;
 }
 
 // The first usable installed kit's identity.

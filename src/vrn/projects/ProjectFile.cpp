@@ -103,6 +103,11 @@ ProjectFile::~ProjectFile()
     Core::DocumentManager::removeDocument(this);
 }
 
+ProjectFile* ProjectFile::ofProject(const ProjectExplorer::Project* in_pProject)
+{
+    return in_pProject ? in_pProject->findChild<ProjectFile*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 bool ProjectFile::save(QString* out_pErrorString, const QString& in_cFileName, bool)
 {
     if (!in_cFileName.isEmpty())

@@ -80,6 +80,9 @@ public:
     ProjectFile(ProjectExplorer::Project* in_pParent, const QString& in_cPath);
     ~ProjectFile() override;
 
+    // The project file model of a project (its child), or null.
+    static ProjectFile* ofProject(const ProjectExplorer::Project* in_pProject);
+
     bool save(QString* out_pErrorString, const QString& in_cFileName = QString(), bool in_bAutoSave = false) override;
     void setFilePath(const Utils::FileName& in_cPath) override;
     bool isModified() const override { return m_bModified; }

@@ -1,0 +1,62 @@
+#include "vrn/toolchain/ToolChainFactory.h"
+
+#include "vrn/toolchain/ToolChain.h"
+
+#include "config/Configurations.h"
+
+namespace Morvanth {
+namespace Vrn {
+
+ToolChainFactory::ToolChainFactory()
+{
+    setDisplayName(tr("Zelk ToolChain"));
+    setSupportedToolChainType(ToolChain::kTypeId);
+    setSupportedLanguages({"C"});
+}
+
+QList<ProjectExplorer::ToolChain*> ToolChainFactory::autoDetect(const QList<ProjectExplorer::ToolChain*>&)
+{
+    QList<ProjectExplorer::ToolChain*> cToolChains;
+    for (ToolChain* pToolChain : detectToolChains())
+        cToolChains.append(pToolChain);
+    return cToolChains;
+}
+
+bool ToolChainFactory::canCreate()
+{
+    return false;
+}
+
+ProjectExplorer::ToolChain* ToolChainFactory::create(Core::Id)
+{
+    return new ToolChain;
+}
+
+// Saved ids begin with the factory's id or, as the host forms ids from the type, with the type id.
+bool ToolChainFactory::canRestore(const QVariantMap& in_cMap)
+{
+    const QByteArray cId = idFromMap(in_cMap);
+    return cId.startsWith(QByteArray(ToolChain::kFactoryId) + ':') || cId.startsWith(QByteArray(ToolChain::kTypeId) + ':');
+}
+
+ProjectExplorer::ToolChain* ToolChainFactory::restore(const QVariantMap& in_cMap)
+{
+    auto* pToolChain = new ToolChain;
+    if (pToolChain->fromMap(in_cMap))
+        return pToolChain;
+    delete pToolChain;
+    return nullptr;
+}
+
+QList<ToolChain*> ToolChainFactory::detectToolChains()
+{
+    QList<ToolChain*> cToolChains;
+    for (const Config::Configurations::Kit* pKit : Config::Configurations::instance()->kits(false)) {
+        const QString cName = QString::fromUtf8(pKit->info.name) + tr(" - ") + QString::fromLatin1(pKit->info.build_text);
+        cToolChains.append(new ToolChain(cName, *pKit, ProjectExplorer::ToolChain::AutoDetection));
+    }
+    return cToolChains;
+}
+
+} // namespace Vrn
+} // namespace Morvanth

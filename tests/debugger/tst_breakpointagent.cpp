@@ -5,9 +5,11 @@
 
 #include "debugger/dialogs/ResolveBreakpointsDialog.h"
 #include "debugger/engine/AddressBreakpoint.h"
+#include "debugger/engine/AddressTracepoint.h"
 #include "debugger/engine/BreakpointAgent.h"
 #include "debugger/engine/DataBreakpoint.h"
 #include "debugger/engine/SourceBreakpoint.h"
+#include "debugger/engine/SourceTracepoint.h"
 #include "debugger/engine/SymbolManager.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/BreakpointIcons.h"
@@ -81,6 +83,8 @@ private slots:
     void equalBreakpointsOneState_data();
     void equalBreakpointsOneState();
     void appliedBreakpointStopsTheCore();
+    void resetTakesEverythingOff();
+    void tracepointsStayOffTheDevice();
     void disconnectInsideTheConflictDialog();
 
 private:
@@ -168,11 +172,7 @@ bool TestBreakpointAgent::attach(const std::string& in_cCore)
 template <typename F>
 F TestBreakpointAgent::control(const char* in_pName)
 {
-    void* pLibrary = dlopen(QFile::encodeName(m_cKit + "/lib/libsimcd.so").constData(), RTLD_NOW | RTLD_NOLOAD);
-    F pFunction = pLibrary ? reinterpret_cast<F>(dlsym(pLibrary, in_pName)) : nullptr;
-    if (pLibrary)
-        dlclose(pLibrary);
-    return pFunction;
+    return TestSupport::loadedFunction<F>(m_cKit + "/lib/libsimcd.so", in_pName);
 }
 
 uint64_t TestBreakpointAgent::lineAddress(int in_nLine, const std::string& in_cCore)
@@ -542,6 +542,50 @@ void TestBreakpointAgent::appliedBreakpointStopsTheCore()
     pApi->cd_get_logical_address_value(pPc, 0, &nPc, nullptr);
     pApi->cd_free_logical_address(pPc);
     QCOMPARE(nPc, qobject_cast<AddressBreakpoint*>(pSource->at(0))->address());
+}
+
+void TestBreakpointAgent::resetTakesEverythingOff()
+{
+    AddressBreakpoint* pAddress = addAddress(lineAddress(s_nRoundLine));
+    SourceBreakpoint* pSource = addSource(s_nRoundsLine);
+    DataBreakpoint* pData = addData(0x20000000);
+    m_pAgent->applyBreakpoints();
+    QCOMPARE(describeStates({pAddress, pSource, pData}), QStringLiteral("%1 %1 %1").arg(State::Enabled));
+    QCOMPARE(deviceBreakpoints().size(), 2);
+
+    m_pAgent->resetBreakpoints();
+    QCOMPARE(describeStates({pAddress, pSource, pData}), QStringLiteral("%1 %1 %1").arg(State::Pending));
+    QCOMPARE(pSource->size(), 0);
+    QVERIFY(pAddress->symbol().empty());
+    QCOMPARE(deviceBreakpoints(), QList<uint64_t>());
+    const Morvanth::Device::DataBreakpointRange* pRanges = nullptr;
+    uint32_t nRanges = 99;
+    QCOMPARE(m_pServices->table("cpu0")->cd_list_data_bps(m_pServices->handle("cpu0"), &pRanges, &nRanges), 0);
+    QCOMPARE(nRanges, 0u);
+    m_pServices->table("cpu0")->cd_free_data_bp_list(pRanges);
+
+    m_pAgent->applyBreakpoints();
+    QCOMPARE(describeStates({pAddress, pSource, pData}), QStringLiteral("%1 %1 %1").arg(State::Enabled));
+    QCOMPARE(deviceBreakpoints(), enabledAddresses());
+}
+
+// Tracepoints take no hardware slot: they are Enabled without a library call.
+void TestBreakpointAgent::tracepointsStayOffTheDevice()
+{
+    AddressTracepoint cTrace(1, "cpu0", &m_cIcons);
+    cTrace.setAddress(lineAddress(s_nRoundLine));
+    Breakpoint* pTrace = m_pList->addBreakpoint(&cTrace, false);
+    SourceTracepoint cSourceTrace(0, &m_cIcons, [](SourceBreakpoint*) { return std::string(); });
+    cSourceTrace.setLocation(s_pDemo, s_nRoundsLine);
+    auto pSourceTrace = static_cast<SourceBreakpoint*>(m_pList->addBreakpoint(&cSourceTrace, false));
+    const long nSets = calls("cd_set_program_bp");
+    m_pAgent->applyBreakpoints();
+    QCOMPARE(describeStates({pTrace, pSourceTrace}), QStringLiteral("%1 %1").arg(State::Enabled));
+    QCOMPARE(pSourceTrace->size(), 1);
+    QCOMPARE(pSourceTrace->at(0)->resourceType(), int(Breakpoint::ResourceType::TraceEnd));
+    QCOMPARE(pSourceTrace->at(0)->state(), int(State::Enabled));
+    QCOMPARE(calls("cd_set_program_bp"), nSets);
+    QCOMPARE(deviceBreakpoints(), QList<uint64_t>());
 }
 
 // The device goes away while the conflict dialog runs: the engine resets the breakpoints and the core is

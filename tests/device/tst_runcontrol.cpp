@@ -153,11 +153,7 @@ private:
 template <typename F>
 F TestRunControl::control(const char* in_pName)
 {
-    void* pLibrary = dlopen(QFile::encodeName(m_cKit + "/lib/libsimcd.so").constData(), RTLD_NOW | RTLD_NOLOAD);
-    F pFunction = pLibrary ? reinterpret_cast<F>(dlsym(pLibrary, in_pName)) : nullptr;
-    if (pLibrary)
-        dlclose(pLibrary);
-    return pFunction;
+    return TestSupport::loadedFunction<F>(m_cKit + "/lib/libsimcd.so", in_pName);
 }
 
 void TestRunControl::initTestCase()

@@ -74,6 +74,7 @@ private slots:
     void conflicts();
     void dataSlotConflict();
     void notSettableYetIsTriedAgain();
+    void unsetPending();
     void sourceLines_data();
     void sourceLines();
     void allChildrenFailing_data();
@@ -369,6 +370,22 @@ void TestBreakpointAgent::notSettableYetIsTriedAgain()
     m_pAgent->applyBreakpoints();
     QCOMPARE(pBreakpoint->state(), int(State::Enabled));
     QCOMPARE(deviceBreakpoints(), QList<uint64_t>{pBreakpoint->address()});
+}
+
+// A breakpoint the device refused for now was never placed: unsetting it disables it without a library call.
+void TestBreakpointAgent::unsetPending()
+{
+    auto pRefuse = control<int (*)(void*, int, int)>("sim_refuse_breakpoints");
+    QVERIFY(pRefuse);
+    QCOMPARE(pRefuse(m_pServices->handle("cpu0"), 55, 1), 0);
+    AddressBreakpoint* pBreakpoint = addAddress(lineAddress(s_nRoundsLine));
+    m_pAgent->applyBreakpoints();
+    QCOMPARE(pBreakpoint->state(), int(State::Pending));
+    const long nRemoves = calls("cd_remove_program_bp");
+    QVERIFY(m_pAgent->unsetWithChildren(pBreakpoint));
+    QCOMPARE(pBreakpoint->state(), int(State::Disabled));
+    QCOMPARE(calls("cd_remove_program_bp"), nRemoves);
+    QCOMPARE(deviceBreakpoints(), QList<uint64_t>());
 }
 
 void TestBreakpointAgent::sourceLines_data()

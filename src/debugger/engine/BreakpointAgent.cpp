@@ -465,11 +465,13 @@ bool BreakpointAgent::unsetBreakpoint(Breakpoint* in_pBreakpoint)
     const int nState = in_pBreakpoint->state();
     if (nState != State::Pending && nState != State::Enabled && nState != State::Partial)
         return false;
+    // A pending address or data breakpoint was never placed: there is nothing to take off the device.
+    const bool bPlaced = nState != State::Pending;
     int nResult = 0;
     std::string cText;
     Library cLibrary;
     if (auto pAddress = qobject_cast<AddressBreakpoint*>(in_pBreakpoint)) {
-        if (pAddress->resourceType() == ResourceType::Program && library(pAddress->coreName(), cLibrary)) {
+        if (bPlaced && pAddress->resourceType() == ResourceType::Program && library(pAddress->coreName(), cLibrary)) {
             nResult = removeProgramBreakpoint(pAddress->coreName(), cLibrary, pAddress->address());
             cText = m_pServices->errorText(cLibrary.api, nResult);
         }
@@ -477,7 +479,7 @@ bool BreakpointAgent::unsetBreakpoint(Breakpoint* in_pBreakpoint)
         nResult = removeSourceBreakpoint(pSource, nullptr, &cText);
     } else if (auto pData = qobject_cast<DataBreakpoint*>(in_pBreakpoint)) {
         Device::DataBreakpointRange cRange{};
-        if (library(pData->coreName(), cLibrary)) {
+        if (bPlaced && library(pData->coreName(), cLibrary)) {
             nResult = makeDataRange(cLibrary, pData, cRange);
             if (nResult == 0) {
                 nResult = cLibrary.api->cd_remove_data_bp(cLibrary.handle, &cRange);

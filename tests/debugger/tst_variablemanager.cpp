@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <dlfcn.h>
-
 using Morvanth::Common::File::UserSettings;
 using Morvanth::Debugger::EnumeratorEntry;
 using Morvanth::Debugger::SymbolManager;
@@ -179,8 +177,7 @@ QString TestVariableManager::assemble(const QString& in_cName, const QStringList
 template <typename Function>
 Function TestVariableManager::control(const char* in_pName) const
 {
-    void* pLibrary = dlopen(QFile::encodeName(m_cKit + "/lib/libsimcd.so").constData(), RTLD_NOW | RTLD_NOLOAD);
-    return pLibrary ? reinterpret_cast<Function>(dlsym(pLibrary, in_pName)) : nullptr;
+    return TestSupport::loadedFunction<Function>(m_cKit + "/lib/libsimcd.so", in_pName);
 }
 
 long TestVariableManager::outstanding(const char* in_pKind) const

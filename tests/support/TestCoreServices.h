@@ -39,6 +39,11 @@ public:
     void setCoreUnavailable(const std::string& in_cCore, bool in_bUnavailable);
     void setSymbolManager(Morvanth::Debugger::SymbolManager* in_pManager);
     void setKitURI(const std::string& in_cUri);
+    void setBreakpointManager(Morvanth::Debugger::BreakpointManager* in_pManager);
+    void setBreakpointIcons(const Morvanth::Debugger::BreakpointIcons* in_pIcons);
+    // A core counts as active in the states Running, Sleeping, Paused, Unavailable and Exception; attached
+    // cores start Paused.
+    void setCoreState(const std::string& in_cCore, int in_nState);
     CORE_DEBUG* table(const std::string& in_cCore) const;
     void* handle(const std::string& in_cCore) const;
 
@@ -70,12 +75,16 @@ public:
     bool freeAddress(const std::string& in_cCore, const void** io_pAddress) override;
     std::string functionName(const std::string& in_cCore, const void* in_pAddress) override;
     Morvanth::Debugger::SymbolManager* symbolManager() override;
+    Morvanth::Debugger::BreakpointManager* breakpointManager() override;
+    const Morvanth::Debugger::BreakpointIcons* breakpointIcons() override;
+    bool isCoreActive(const std::string& in_cCore) override;
+    // 2 hex digits per byte of the address space's addresses.
+    int addressPadding(const std::string& in_cCore, bool in_bProgram) override;
+    // Running or Sleeping.
+    bool isCoreRunning(const std::string& in_cCore) override;
 
     // Not answered: each fails the test.
     bool loadSymbols(const std::string&) override;
-    int addressPadding(const std::string&, bool) override;
-    Morvanth::Debugger::BreakpointManager* breakpointManager() override;
-    bool isCoreActive(const std::string&) override;
     void disconnectDevice(Morvanth::Common::File::UserSettings*) override;
     uint32_t debuggingOptions() override;
     bool connectDevice(Morvanth::Common::File::UserSettings*, bool, const std::string&, const std::string&,
@@ -91,12 +100,10 @@ public:
     void requestSourceFile(const std::string&, const std::string&, int) override;
     void requestSourceFileByAddress(const std::string&, const void*, bool) override;
     bool hasMemoryMap(const std::string&) override;
-    const Morvanth::Debugger::BreakpointIcons* breakpointIcons() override;
     bool hasProgramBreakpoint(const std::string&, const void*) override;
     bool devicePropertyType(const std::string&) override;
     bool attachOption() override;
     bool isCoreProtected(const std::string&) override;
-    bool isCoreRunning(const std::string&) override;
     bool hasSourceFile(const std::string&, const void*, bool) override;
     bool trackCores() override;
     bool trackVariablesFully() override;
@@ -134,6 +141,8 @@ private:
     bool m_bConnected = false;
     std::vector<Core> m_cCores;
     Morvanth::Debugger::SymbolManager* m_pSymbols = nullptr;
+    Morvanth::Debugger::BreakpointManager* m_pBreakpoints = nullptr;
+    const Morvanth::Debugger::BreakpointIcons* m_pIcons = nullptr;
     Morvanth::Debugger::ErrorReports m_cReports;
 };
 

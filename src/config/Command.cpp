@@ -200,11 +200,8 @@ Command::Groups Command::collectOptions(const Pairs& in_cPairs, const UriList& i
             continue;
         }
         // Values go into the arguments the template splits into: a value with blanks stays one argument.
-        for (const QString& token : splitTokens(fromUtf8(pair.second))) {
-            const QString text = expandVariables(name, token.toUtf8().toStdString(), in_cPairs);
-            if (!text.isEmpty())
-                texts << absolutePaths(text);
-        }
+        for (const QString& token : splitTokens(fromUtf8(pair.second)))
+            texts << absolutePaths(expandVariables(name, token.toUtf8().toStdString(), in_cPairs));
     }
     return groups;
 }

@@ -284,6 +284,37 @@ Morvanth::Debugger::SymbolManager* TestCoreServices::symbolManager()
     return m_pSymbols;
 }
 
+void TestCoreServices::setDeviceURI(const std::string& in_cUri)
+{
+    m_cDeviceURI = in_cUri;
+}
+
+void TestCoreServices::setDeviceProperty(const std::string& in_cName, const std::string& in_cValue)
+{
+    m_cDeviceProperties[in_cName] = in_cValue;
+}
+
+void TestCoreServices::setBreakpointManager(Morvanth::Debugger::BreakpointManager* in_pManager)
+{
+    m_pBreakpoints = in_pManager;
+}
+
+std::string TestCoreServices::deviceURI()
+{
+    return m_cDeviceURI;
+}
+
+// Empty for a property never set.
+const std::string& TestCoreServices::deviceProperty(const std::string& in_cName)
+{
+    return m_cDeviceProperties[in_cName];
+}
+
+Morvanth::Debugger::BreakpointManager* TestCoreServices::breakpointManager()
+{
+    return m_pBreakpoints;
+}
+
 // ---- Not answered
 
 #define TEST_SERVICES_UNEXPECTED(name, result)                                                                   \
@@ -292,7 +323,6 @@ Morvanth::Debugger::SymbolManager* TestCoreServices::symbolManager()
 
 bool TestCoreServices::loadSymbols(const std::string&) { TEST_SERVICES_UNEXPECTED("loadSymbols", false); }
 int TestCoreServices::addressPadding(const std::string&, bool) { TEST_SERVICES_UNEXPECTED("addressPadding", 0); }
-Morvanth::Debugger::BreakpointManager* TestCoreServices::breakpointManager() { TEST_SERVICES_UNEXPECTED("breakpointManager", nullptr); }
 bool TestCoreServices::isCoreActive(const std::string&) { TEST_SERVICES_UNEXPECTED("isCoreActive", false); }
 void TestCoreServices::disconnectDevice(Morvanth::Common::File::UserSettings*) { fail("disconnectDevice"); }
 uint32_t TestCoreServices::debuggingOptions() { TEST_SERVICES_UNEXPECTED("debuggingOptions", 0); }
@@ -301,14 +331,8 @@ bool TestCoreServices::connectDevice(Morvanth::Common::File::UserSettings*, bool
 {
     TEST_SERVICES_UNEXPECTED("connectDevice", false);
 }
-const std::string& TestCoreServices::deviceProperty(const std::string&)
-{
-    static const std::string s_cEmpty;
-    TEST_SERVICES_UNEXPECTED("deviceProperty", s_cEmpty);
-}
 std::list<std::string> TestCoreServices::devicePropertyNames() { TEST_SERVICES_UNEXPECTED("devicePropertyNames", {}); }
 std::string TestCoreServices::debugCore() { TEST_SERVICES_UNEXPECTED("debugCore", {}); }
-std::string TestCoreServices::deviceURI() { TEST_SERVICES_UNEXPECTED("deviceURI", {}); }
 void TestCoreServices::requestFindAllReferences(const std::string&) { fail("requestFindAllReferences"); }
 bool TestCoreServices::showCallSiteLocation() { TEST_SERVICES_UNEXPECTED("showCallSiteLocation", false); }
 void TestCoreServices::requestDisassembler(const std::string&, const void*, bool) { fail("requestDisassembler"); }

@@ -130,6 +130,13 @@ void TestParser::output_data()
         << QStringList({outputRecord({"a<b & c"}), "<buildlog id='buildoutput'><!-- c --><text>x&#65;\r\ny</text></buildlog>",
                         "<buildlog id=\"buildoutput\"><text>&#66;&quot;\r\nz</text></buildlog>"})
         << QStringList() << QStringList({"a<b & c", "xA\ny", "B\"\nz"}) << false;
+    QTest::newRow("one-line records of other shapes")
+        << QStringList({"<buildlog id=\"buildoutput\"><text></text></buildlog>",
+                        "<buildlog id=\"buildoutput\"><text>t1</text></buildlog> ",
+                        "<buildlog id=\"deployoutput\"><text>t2</text></buildlog>",
+                        "<buildlog id=\"other\"><text>t3</text></buildlog>",
+                        "<buildlog id=\"buildoutput\"><text>\"g.c\" line 4: warning: w</text></buildlog>"})
+        << QStringList({"warning|g.c|4|w"}) << QStringList({"t1", "t2", "\"g.c\" line 4: warning: w"}) << false;
     QTest::newRow("a stray '<' line does not hold back later lines")
         << QStringList({"<", "after", outputRecord({"shown"})}) << QStringList() << QStringList({"<", "after", "shown"})
         << false;

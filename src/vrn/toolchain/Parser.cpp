@@ -24,6 +24,19 @@ QRegExp pattern(const char* in_pText)
     return cPattern;
 }
 
+// One pass over the text for several short needles.
+bool containsAny(const QString& in_cText, std::initializer_list<QLatin1String> in_cNeedles)
+{
+    const int nSize = in_cText.size();
+    for (int nIndex = 0; nIndex < nSize; ++nIndex) {
+        const QChar cChar = in_cText.at(nIndex);
+        for (const QLatin1String& cNeedle : in_cNeedles)
+            if (cChar == QLatin1Char(cNeedle.front()) && in_cText.midRef(nIndex, cNeedle.size()) == cNeedle)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Parser::Parser()
@@ -88,14 +101,13 @@ ProjectExplorer::Task::TaskType Parser::taskType(const QString& in_cText)
 bool Parser::isPythonBanner(const QString& in_cText)
 {
     return in_cText.startsWith('#') || in_cText.startsWith(QLatin1String("import")) ||
-           in_cText.contains(QLatin1String("Python")) || in_cText.startsWith(QLatin1String("Type \"help\"")) ||
-           in_cText.contains(QLatin1String(".pyd"));
+           in_cText.startsWith(QLatin1String("Type \"help\"")) ||
+           containsAny(in_cText, {QLatin1String("Python"), QLatin1String(".pyd")});
 }
 
 bool Parser::looksLikeDiagnostic(const QString& in_cText)
 {
-    if (in_cText.contains(QLatin1String(" line ")) || in_cText.contains(QLatin1String("FATAL_ERROR")) ||
-        in_cText.contains(QLatin1String(" line:")))
+    if (containsAny(in_cText, {QLatin1String(" line "), QLatin1String(" line:"), QLatin1String("FATAL_ERROR")}))
         return true;
     int nColon = in_cText.indexOf(':');
     while (nColon >= 0) {
@@ -242,6 +254,8 @@ bool Parser::collect(QString& io_cLine)
     if (m_cBuffer.isEmpty()) {
         if (!io_cLine.startsWith(QLatin1String(g_cRecordStart)))
             return false;
+        if (collectOneLineOutput(io_cLine))
+            return true;
         m_cBuffer = io_cLine;
     } else {
         m_cBuffer += '\n' + io_cLine;
@@ -417,6 +431,46 @@ bool readXmlRecords(const QString& in_cBuffer, QVector<Record>& out_cRecords)
 
 } // namespace
 
+// Most of a build log: one output record with one plain text on one line, read in place. False (and the
+// line untouched) for any other shape, which the general readers take.
+bool Parser::collectOneLineOutput(QString& io_cLine)
+{
+    static const QLatin1String s_cIdStart("<buildlog id=\"");
+    static const QLatin1String s_cTextStart("\"><text>");
+    static const QLatin1String s_cEnd("</text></buildlog>");
+    if (!io_cLine.startsWith(s_cIdStart) || !io_cLine.endsWith(s_cEnd))
+        return false;
+    const int nIdEnd = io_cLine.indexOf('"', s_cIdStart.size());
+    if (nIdEnd < 0 || io_cLine.midRef(nIdEnd, s_cTextStart.size()) != s_cTextStart)
+        return false;
+    const QStringRef cId = io_cLine.midRef(s_cIdStart.size(), nIdEnd - s_cIdStart.size());
+    if (cId != QLatin1String("buildoutput") && cId != QLatin1String("deployoutput"))
+        return false;
+    const int nText = nIdEnd + s_cTextStart.size();
+    const int nTextEnd = io_cLine.size() - s_cEnd.size();
+    if (nTextEnd < nText)
+        return false;
+    for (int nIndex = nText; nIndex < nTextEnd; ++nIndex) {
+        const QChar cChar = io_cLine.at(nIndex);
+        if (cChar == '<' || cChar == '&' || cChar == '\r')
+            return false;
+    }
+    const QString cText = io_cLine.mid(nText, nTextEnd - nText);
+    io_cLine.clear();
+    bool bAnswer = true;
+    handleOutputText(cText, io_cLine, bAnswer);
+    return bAnswer;
+}
+
+void Parser::handleOutputText(const QString& in_cText, QString& io_cLine, bool& io_bAnswer)
+{
+    if (in_cText.isEmpty() || isPythonBanner(in_cText))
+        return;
+    if (looksLikeDiagnostic(in_cText))
+        io_bAnswer = parseLine(in_cText);
+    io_cLine += in_cText;
+}
+
 bool Parser::handleRecords(QString& io_cLine)
 {
     QVector<Record> cRecords;
@@ -428,13 +482,8 @@ bool Parser::handleRecords(QString& io_cLine)
     bool bAnswer = true;
     for (const Record& cRecord : cRecords) {
         if (cRecord.id == QLatin1String("buildoutput") || cRecord.id == QLatin1String("deployoutput")) {
-            for (const QString& cText : cRecord.texts) {
-                if (cText.isEmpty() || isPythonBanner(cText))
-                    continue;
-                if (looksLikeDiagnostic(cText))
-                    bAnswer = parseLine(cText);
-                io_cLine += cText;
-            }
+            for (const QString& cText : cRecord.texts)
+                handleOutputText(cText, io_cLine, bAnswer);
         } else if (cRecord.id == QLatin1String("elfpath")) {
             const QString cPath = cRecord.texts.value(0);
             if (cRecord.hasCore && !cPath.isEmpty() && m_pBuildConfiguration)

@@ -55,7 +55,9 @@ private:
     void handOnPending();
     void startFatal(const ProjectExplorer::Task& in_cTask);
     bool collect(QString& io_cLine);
+    bool collectOneLineOutput(QString& io_cLine);
     bool handleRecords(QString& io_cLine);
+    void handleOutputText(const QString& in_cText, QString& io_cLine, bool& io_bAnswer);
     void endRun(bool in_bSucceeded);
     QString resolveFile(const QString& in_cFile) const;
 

@@ -9,6 +9,8 @@
 #include "TestProjectType.h"
 
 #include "config/Configurations.h"
+#include "debugger/engine/AddressTracepoint.h"
+#include "vrn/debugger/BreakpointHandler.h"
 #include "coreplugin/ActionContainer.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
@@ -84,7 +86,9 @@ private slots:
     void entryIds();
     void help();
     void running();
+    void tracePoints();
     void prompt();
+    void debugManager();
 
 private:
     void setState(const std::string& in_cUri, bool in_bConnected, bool in_bCanLock, bool in_bLocked);
@@ -289,6 +293,26 @@ void TestKitMenus::running()
     QVERIFY(!cMessages.join('\n').contains(QStringLiteral("--trace-in")));
 }
 
+// The first trace-start point's location goes to the command; without a trace-end point that option is left
+// out. Offline, no symbol files are handed over.
+void TestKitMenus::tracePoints()
+{
+    Morvanth::Vrn::Debugger::BreakpointHandler cBreakpoints;
+    Morvanth::Debugger::AddressTracepoint cStart(1, "core0", nullptr);
+    cStart.setAddress(0xF1A0);
+    QVERIFY(cBreakpoints.addBreakpoint(&cStart, false));
+    m_cServices.setBreakpointManager(&cBreakpoints);
+    setState("device://sim/solo", false, false, false);
+    QCOMPARE(PluginManager::instance()->tracepointIds(3), std::string());
+    const QStringList cMessages = runAndWait(QStringLiteral("List Boards"));
+    m_cServices.setBreakpointManager(nullptr);
+    setState("device://sim/solo", false, false, false);
+    QVERIFY2(cMessages.contains(QStringLiteral("argument: core0/0x0000f1a0")), qPrintable(cMessages.join('\n')));
+    QVERIFY(cMessages.contains(QStringLiteral("argument: --trace-in")));
+    QVERIFY(!cMessages.contains(QStringLiteral("argument: --trace-out")));
+    QVERIFY(cMessages.contains(QStringLiteral("SIMTOOL_MENU=boards")));
+}
+
 // Answered No, nothing runs; answered Yes, the board is added and the kit's devices are enumerated again.
 void TestKitMenus::prompt()
 {
@@ -318,6 +342,35 @@ void TestKitMenus::prompt()
     QVERIFY(cDialogs.wait());
     QVERIFY2(cMessages.contains(QStringLiteral("boards: dual extra solo")), qPrintable(cMessages.join('\n')));
     QTRY_VERIFY(hasExtra());
+}
+
+// One current manager; the delayed update waits half a second after the last request; system information
+// goes to General Messages.
+void TestKitMenus::debugManager()
+{
+    m_pDebugManager->updateDeviceLock(std::string(), true);
+    QVERIFY(PluginManager::instance()->projectEntries().empty());
+    QElapsedTimer cClock;
+    cClock.start();
+    m_pDebugManager->onUpdateRunActions();
+    QTest::qWait(300);
+    m_pDebugManager->onUpdateRunActions();
+    QTest::qWait(300);
+    QVERIFY(PluginManager::instance()->projectEntries().empty());
+    QTRY_VERIFY(!PluginManager::instance()->projectEntries().empty());
+    QVERIFY(cClock.elapsed() >= 600 + DebugManager::runActionsDelayMs * 9 / 10 - 300);
+
+    const int nBefore = Core::MessageManager::messages().size();
+    m_pDebugManager->onReportSystemInfo(QStringLiteral("board found"));
+    QCOMPARE(Core::MessageManager::messages().mid(nBefore), QStringList(QStringLiteral("board found")));
+
+    auto* pOther = new DebugManager;
+    QCOMPARE(DebugManager::instance(), pOther);
+    pOther->shutdown();
+    QVERIFY(!DebugManager::instance());
+    delete pOther;
+    m_pDebugManager.release(); // deleted by the second manager
+    QVERIFY(!DebugManager::instance());
 }
 
 HOST_GUI_TEST_MAIN(TestKitMenus)

@@ -1,4 +1,6 @@
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/Plugin.h"
+#include "vrn/plugin/SettingsPage.h"
 #include "vrn/toolchain/ToolChain.h"
 
 #include "HostTestMain.h"
@@ -6,6 +8,7 @@
 #include "TestProjectType.h"
 
 #include "config/Configurations.h"
+#include "extensionsystem/PluginManager.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
@@ -53,7 +56,9 @@ private slots:
     void cleanupTestCase();
     void followsInstalledKits();
     void pluginKitsOnly();
+    void applySettings();
     void restart();
+    void debugManagerLifetime();
 
 private:
     void startPlugin();
@@ -142,6 +147,27 @@ void TestKitSync::pluginKitsOnly()
                                       "Two - demo: Zelk.ToolChain.Type"}));
 }
 
+// Applying the options page after it was shown registers missing tool chains and drops invalid ones of
+// the plug-in; without the page shown nothing changes.
+void TestKitSync::applySettings()
+{
+    auto* pPage = ExtensionSystem::PluginManager::getObject<Morvanth::Vrn::Plugin::SettingsPage>();
+    QVERIFY(pPage);
+    auto* pInvalid = new Morvanth::Vrn::ToolChain;
+    pInvalid->setDisplayName(QStringLiteral("Gone - 1"));
+    QVERIFY(ToolChainManager::registerToolChain(pInvalid));
+    QSignalSpy cApplied(pPage, &Morvanth::Vrn::Plugin::SettingsPage::applySettings);
+    pPage->apply();
+    QCOMPARE(cApplied.count(), 0);
+    QCOMPARE(pluginToolChains(), QStringList({"Gone - 1", "Two - demo"}));
+
+    pPage->widget();
+    pPage->apply();
+    QCOMPARE(cApplied.count(), 1);
+    QCOMPARE(pluginToolChains(), QStringList{"Two - demo"});
+    pPage->finish();
+}
+
 // After a restart the stored tool chains and kits come back as they were, and the kit installed meanwhile
 // is added.
 void TestKitSync::restart()
@@ -162,6 +188,18 @@ void TestKitSync::restart()
     QStringList cAfter = cBefore + QStringList{"One - demo: Zelk.ToolChain.Type"};
     cAfter.sort();
     QCOMPARE(hostKits(), cAfter);
+}
+
+// The plug-in makes the debug mode's manager when the IDE's extensions are up; none is reachable after
+// shut-down.
+void TestKitSync::debugManagerLifetime()
+{
+    QVERIFY(!Morvanth::Vrn::Debugger::DebugManager::instance());
+    m_pPlugin->extensionsInitialized();
+    QVERIFY(Morvanth::Vrn::Debugger::DebugManager::instance());
+    m_pPlugin->aboutToShutdown();
+    QVERIFY(!Morvanth::Vrn::Debugger::DebugManager::instance());
+    m_pPlugin.reset();
 }
 
 HOST_GUI_TEST_MAIN(TestKitSync)

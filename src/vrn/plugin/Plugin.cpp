@@ -35,6 +35,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,7 @@ void Plugin::onDeviceListReplaced()
 void Plugin::onDirectoryChanged()
 {
     ZELK_TRACE("Plugin::onDirectoryChanged()");
+    m_bKitModelFresh = false;
     m_cDelayEventDevkitWatcher.trigger(false);
 }
 
@@ -187,7 +189,8 @@ void Plugin::onKitsLoaded()
 {
     ZELK_TRACE("Plugin::onKitsLoaded()");
     reportRegistryStore();
-    kitModel().refresh();
+    if (!std::exchange(m_bKitModelFresh, false))
+        kitModel().refresh();
     syncToolChainsAndKits();
     updateWatcher();
     updateQtCreatorKitList();
@@ -196,13 +199,11 @@ void Plugin::onKitsLoaded()
 // A watch that could not be made (the store was damaged) is tried again; once made, the kits are reloaded.
 void Plugin::onTimerCheckWatch()
 {
-    if (m_nKitWatch == -1) {
-        m_nKitWatch = dk_watch_kits();
-        if (m_nKitWatch != -1)
-            onKitsLoaded();
-    } else if (dk_kits_changed(m_nKitWatch)) {
-        onKitsLoaded();
-    }
+    const bool bChanged = m_nKitWatch == -1 ? (m_nKitWatch = dk_watch_kits()) != -1 : dk_kits_changed(m_nKitWatch);
+    if (!bChanged)
+        return;
+    m_bKitModelFresh = false;
+    onKitsLoaded();
 }
 
 void Plugin::createIdentity()
@@ -231,6 +232,7 @@ void Plugin::loadKits(const QString& in_cFolder)
 {
     reportRegistryStore();
     kitModel().configure((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(), g_pCompatibility, false);
+    m_bKitModelFresh = true;
 }
 
 void Plugin::registerHelp()

@@ -112,6 +112,9 @@ private:
     QTimer m_cTimerCheckWatch;
     std::intptr_t m_nKitWatch = -1;
     bool m_bStoreDamageReported = false;
+    // The kit model was loaded at start and no kit folder changed since: the host's first announcement of
+    // its kits needs no second load. A registry change is still seen by the poll.
+    bool m_bKitModelFresh = false;
     QFileSystemWatcher m_cDevkitWatcher;
     Helper::DelayEvent m_cDelayEventDevkitWatcher;
 };

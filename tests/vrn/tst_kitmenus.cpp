@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 
 using Morvanth::Config::Configurations;
 using Morvanth::Vrn::Debugger::DebugManager;
@@ -88,6 +89,7 @@ private slots:
     void running();
     void tracePoints();
     void prompt();
+    void picture();
     void debugManager();
 
 private:
@@ -342,6 +344,33 @@ void TestKitMenus::prompt()
     QVERIFY(cDialogs.wait());
     QVERIFY2(cMessages.contains(QStringLiteral("boards: dual extra solo")), qPrintable(cMessages.join('\n')));
     QTRY_VERIFY(hasExtra());
+}
+
+// The main window after a run, with the Tools menu's Simulator sub-menu beside it, saved for a look by eye.
+void TestKitMenus::picture()
+{
+    setState("device://sim/solo", false, true, true);
+    runAndWait(QStringLiteral("List Boards"));
+    m_pWindow->resize(900, 600);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    QMenu* pSimulator = nullptr;
+    for (QAction* pAction : Core::ActionManager::actionContainer(Core::Constants::M_TOOLS)->menu()->actions()) {
+        if (pAction->menu() && pAction->menu()->title() == QStringLiteral("Simulator"))
+            pSimulator = pAction->menu();
+    }
+    QVERIFY(pSimulator);
+    const QPixmap cWindow = m_pWindow->grab();
+    const QPixmap cMenu = pSimulator->grab();
+    QPixmap cPicture(cWindow.width() + cMenu.width() + 10, std::max(cWindow.height(), cMenu.height()));
+    cPicture.fill(Qt::white);
+    QPainter cPainter(&cPicture);
+    cPainter.drawPixmap(0, 0, cWindow);
+    cPainter.drawPixmap(cWindow.width() + 10, 0, cMenu);
+    cPainter.end();
+    QVERIFY(cPicture.save(QStringLiteral(ZELK_KITMENUS_PICTURE)));
+    qInfo("kit menus saved as %s", ZELK_KITMENUS_PICTURE);
+    m_pWindow->hide();
 }
 
 // One current manager; the delayed update waits half a second after the last request; system information

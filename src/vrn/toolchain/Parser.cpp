@@ -455,10 +455,12 @@ bool Parser::collectOneLineOutput(QString& io_cLine)
         if (cChar == '<' || cChar == '&' || cChar == '\r')
             return false;
     }
-    const QString cText = io_cLine.mid(nText, nTextEnd - nText);
+    // The text buffer is reused once whoever took the last text has let it go.
+    m_cText.resize(0);
+    m_cText.append(io_cLine.constData() + nText, nTextEnd - nText);
     io_cLine.clear();
     bool bAnswer = true;
-    handleOutputText(cText, io_cLine, bAnswer);
+    handleOutputText(m_cText, io_cLine, bAnswer);
     return bAnswer;
 }
 

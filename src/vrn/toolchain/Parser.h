@@ -74,6 +74,7 @@ private:
     BuildConfiguration* m_pBuildConfiguration = nullptr;
     int m_nErrorCount = 0;
     QString m_cBuffer;
+    QString m_cText;
     QList<ProjectExplorer::Task> m_cTasks;
     // Per collected task: it came from a line that fails the step.
     QVector<bool> m_cFatal;

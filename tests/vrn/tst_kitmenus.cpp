@@ -15,6 +15,7 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/HelpManager.h"
+#include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "projectexplorer/SessionManager.h"
@@ -260,6 +261,12 @@ void TestKitMenus::help()
     QVERIFY(pManager->helpNamespace().isEmpty());
     m_pDebugManager->updateDeviceLock(m_cKit, true);
     QVERIFY(Core::HelpManager::registeredDocumentation().contains(cFile));
+
+    // A help file the user added himself is left to him.
+    Core::ICore::settings()->setValue(QStringLiteral("Help/UserDocumentation"), QStringList(cFile));
+    m_pDebugManager->updateDeviceLock(m_cKit, true);
+    QVERIFY(pManager->helpFiles().isEmpty());
+    Core::ICore::settings()->remove(QStringLiteral("Help/UserDocumentation"));
 }
 
 // Triggers the menu item and waits for the command's end: the messages it wrote.

@@ -24,6 +24,8 @@ DebugManager::DebugManager()
     m_cRunActionsDelay.setSingleShot(true);
     m_cRunActionsDelay.setInterval(runActionsDelayMs);
     connect(&m_cRunActionsDelay, &QTimer::timeout, this, &DebugManager::updateRunActions);
+    // Made now, so that the kit menus see the help's set-up at the end of the IDE's start.
+    Plugin::PluginManager::instance();
     if (ProjectExplorer::SessionManager::instance())
         connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged,
                 this, &DebugManager::onUpdateRunActions);

@@ -178,4 +178,9 @@ void CoreConnection::clearMemoryMap()
     m_cMap = MemoryMap{};
 }
 
+FaultTable& CoreConnection::breakpointRefusals()
+{
+    return m_cBreakpointRefusals;
+}
+
 } // namespace Sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreRunner.h"
+#include "FaultTable.h"
 #include "device/CoreDebug.h"
 
 #include <memory>
@@ -35,6 +36,9 @@ public:
     // Null in_pCallback ends the reports.
     void setCallback(void* in_pContext, Morvanth::Device::RunControlCallback in_pCallback);
 
+    // Results that this session's program breakpoint settings answer instead of placing one.
+    FaultTable& breakpointRefusals();
+
 private:
     CoreConnection(const std::string& in_cUri, const std::string& in_cFolder, const std::string& in_cBoard,
                    Ledger& in_cLedger);
@@ -53,6 +57,7 @@ private:
     std::vector<std::vector<Morvanth::Device::MemoryMapRegion>> m_cRegions;
     std::vector<Morvanth::Device::MemoryMapBlock> m_cBlocks;
     Morvanth::Device::MemoryMap m_cMap{};
+    FaultTable m_cBreakpointRefusals;
 };
 
 } // namespace Sim

@@ -119,3 +119,12 @@ int sim_lose_connection(void* in_pHandle)
     pConnection->runner().loseConnection();
     return 0;
 }
+
+int sim_refuse_breakpoints(void* in_pHandle, int in_nCode, int in_nCount)
+{
+    Sim::CoreConnection* pConnection = Sim::CoreDebugLibrary::instance().liveConnection(in_pHandle);
+    if (!pConnection)
+        return -1;
+    pConnection->breakpointRefusals().inject("cd_set_program_bp", in_nCode, in_nCount);
+    return 0;
+}

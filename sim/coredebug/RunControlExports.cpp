@@ -66,6 +66,15 @@ int frameLocation(const char* in_pFunction, void* in_pFrame, bool in_bCallSite, 
     });
 }
 
+std::string refusalText(int in_nCode)
+{
+    switch (in_nCode) {
+    case CD_ERR_UNDETERMINED_INSTRUCTION_SET: return "the instruction set at that address is not known yet";
+    case CD_ERR_NO_LOADER_ENTRY: return "no entry for that address in the loader's look-up table";
+    default: return "refused by the session (result " + std::to_string(in_nCode) + ")";
+    }
+}
+
 CoreRunner::Watch watchOf(CoreDebugLibrary& in_cLibrary, const DataBreakpointRange* in_pRange, int& in_nResult,
                           const char* in_pFunction)
 {
@@ -156,6 +165,8 @@ int cd_set_program_bp(void* in_pHandle, const void* in_pAddress, int, const void
         uint32_t nValue = 0;
         if (const int nResult = programAddress(in_cLibrary, "cd_set_program_bp", in_pAddress, nValue))
             return nResult;
+        if (const int nRefused = in_cConnection.breakpointRefusals().take("cd_set_program_bp"))
+            return refuse("cd_set_program_bp", nRefused, refusalText(nRefused));
         if (const int nResult = in_cConnection.runner().addBreakpoint(nValue))
             return refuse("cd_set_program_bp", nResult, LastError::text());
         if (in_pPlaced)

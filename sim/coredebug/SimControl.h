@@ -25,3 +25,7 @@ SIM_CONTROL_EXPORT int sim_lose_connection(void* in_pHandle);
 // Moves the device-to-file mapping of a loaded symbol file's program section to another address.
 // -1 for an unknown symbol file.
 SIM_CONTROL_EXPORT int sim_move_file_mapping(uint64_t in_nSymbolHandle, uint32_t in_nAddress);
+// The next count program breakpoint settings (cd_set_program_bp) of a connected session answer code
+// and place nothing: 55 a breakpoint not settable yet, 12 or 88 a refusal (count below 1: every one;
+// code 0 clears). -1 without a connection.
+SIM_CONTROL_EXPORT int sim_refuse_breakpoints(void* in_pHandle, int in_nCode, int in_nCount);

@@ -126,6 +126,8 @@ private slots:
     void secondOperationWhileRunning();
     void injectedStepTimeout();
     void fullSlots();
+    void refusedBreakpoints_data();
+    void refusedBreakpoints();
     void dataBreakpointStopsAWrite();
     void unwindThreeFrames();
     void memoryAndAddressSpaces();
@@ -151,11 +153,7 @@ private:
 template <typename F>
 F TestRunControl::control(const char* in_pName)
 {
-    void* pLibrary = dlopen(QFile::encodeName(m_cKit + "/lib/libsimcd.so").constData(), RTLD_NOW | RTLD_NOLOAD);
-    F pFunction = pLibrary ? reinterpret_cast<F>(dlsym(pLibrary, in_pName)) : nullptr;
-    if (pLibrary)
-        dlclose(pLibrary);
-    return pFunction;
+    return TestSupport::loadedFunction<F>(m_cKit + "/lib/libsimcd.so", in_pName);
 }
 
 void TestRunControl::initTestCase()
@@ -413,6 +411,41 @@ void TestRunControl::fullSlots()
     QCOMPARE(m_pTable->cd_remove_all_data_bps(m_pHandle), 0);
     QCOMPARE(m_pTable->cd_free_logical_address(pFirst), 0);
     QCOMPARE(m_pTable->cd_free_logical_address(pLast), 0);
+}
+
+void TestRunControl::refusedBreakpoints_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("not settable yet") << int(CD_ERR_UNDETERMINED_INSTRUCTION_SET);
+    QTest::newRow("no loader entry") << int(CD_ERR_NO_LOADER_ENTRY);
+    QTest::newRow("invalid parameter") << int(CD_ERR_INVALID_PARAMETER);
+}
+
+// The session's next setting answers the code and places nothing; the one after it is placed and stops.
+void TestRunControl::refusedBreakpoints()
+{
+    QFETCH(int, code);
+    auto pRefuse = control<int (*)(void*, int, int)>("sim_refuse_breakpoints");
+    QVERIFY(pRefuse);
+    QCOMPARE(pRefuse(nullptr, code, 1), -1);
+    QCOMPARE(pRefuse(m_pHandle, code, 1), 0);
+    const void* pAddress = address(B);
+    const void* pPlaced = nullptr;
+    QCOMPARE(m_pTable->cd_set_program_bp(m_pHandle, pAddress, -1, &pPlaced), code);
+    QCOMPARE(m_pTable->cd_get_last_error(nullptr), code);
+    QVERIFY(!pPlaced);
+    const ProgramBreakpoint* pList = nullptr;
+    uint32_t nCount = 99;
+    QCOMPARE(m_pTable->cd_list_program_bps(m_pHandle, &pList, &nCount), 0);
+    QCOMPARE(nCount, 0u);
+    QCOMPARE(m_pTable->cd_free_program_bp_list(pList), 0);
+    QCOMPARE(m_pTable->cd_set_program_bp(m_pHandle, pAddress, -1, &pPlaced), 0);
+    QCOMPARE(m_pTable->cd_free_logical_address(pPlaced), 0);
+    QCOMPARE(m_pTable->cd_free_logical_address(pAddress), 0);
+    QCOMPARE(m_pTable->cd_run(m_pHandle), 0);
+    Event cStop{};
+    QVERIFY(m_cRecorder.waitStop(cStop));
+    QCOMPARE(cStop.pc, uint64_t(B));
 }
 
 void TestRunControl::dataBreakpointStopsAWrite()

@@ -92,6 +92,22 @@ void TestCoreServices::setKitURI(const std::string& in_cUri)
     m_cKitURI = in_cUri;
 }
 
+void TestCoreServices::setBreakpointManager(Morvanth::Debugger::BreakpointManager* in_pManager)
+{
+    m_pBreakpoints = in_pManager;
+}
+
+void TestCoreServices::setBreakpointIcons(const Morvanth::Debugger::BreakpointIcons* in_pIcons)
+{
+    m_pIcons = in_pIcons;
+}
+
+void TestCoreServices::setCoreState(const std::string& in_cCore, int in_nState)
+{
+    if (Core* pCore = find(in_cCore))
+        pCore->info.state = in_nState;
+}
+
 TestCoreServices::CORE_DEBUG* TestCoreServices::table(const std::string& in_cCore) const
 {
     for (const Core& cCore : m_cCores)
@@ -294,11 +310,6 @@ void TestCoreServices::setDeviceProperty(const std::string& in_cName, const std:
     m_cDeviceProperties[in_cName] = in_cValue;
 }
 
-void TestCoreServices::setBreakpointManager(Morvanth::Debugger::BreakpointManager* in_pManager)
-{
-    m_pBreakpoints = in_pManager;
-}
-
 std::string TestCoreServices::deviceURI()
 {
     return m_cDeviceURI;
@@ -315,6 +326,33 @@ Morvanth::Debugger::BreakpointManager* TestCoreServices::breakpointManager()
     return m_pBreakpoints;
 }
 
+const Morvanth::Debugger::BreakpointIcons* TestCoreServices::breakpointIcons()
+{
+    return m_pIcons;
+}
+
+bool TestCoreServices::isCoreActive(const std::string& in_cCore)
+{
+    using namespace Morvanth::Debugger;
+    const int nState = coreState(in_cCore);
+    return m_bConnected && (nState == Running || nState == Sleeping || nState == Paused || nState == Unavailable ||
+                            nState == Exception);
+}
+
+int TestCoreServices::addressPadding(const std::string& in_cCore, bool in_bProgram)
+{
+    Core* pCore = find(in_cCore);
+    const Morvanth::Device::AddressSpace* pSpaces = nullptr;
+    uint32_t nCount = 0;
+    uint32_t nIndex = 0;
+    if (!pCore || pCore->info.api->cd_address_spaces_list_get(pCore->info.handle, &pSpaces, &nCount) != 0 ||
+        (in_bProgram ? pCore->info.api->cd_get_program_address_space_index(pCore->info.handle, &nIndex)
+                     : pCore->info.api->cd_get_data_address_space_index(pCore->info.handle, &nIndex)) != 0 ||
+        nIndex >= nCount)
+        return 0;
+    return int(pSpaces[nIndex].addressSize * 2);
+}
+
 // ---- Not answered
 
 #define TEST_SERVICES_UNEXPECTED(name, result)                                                                   \
@@ -322,8 +360,6 @@ Morvanth::Debugger::BreakpointManager* TestCoreServices::breakpointManager()
     return result
 
 bool TestCoreServices::loadSymbols(const std::string&) { TEST_SERVICES_UNEXPECTED("loadSymbols", false); }
-int TestCoreServices::addressPadding(const std::string&, bool) { TEST_SERVICES_UNEXPECTED("addressPadding", 0); }
-bool TestCoreServices::isCoreActive(const std::string&) { TEST_SERVICES_UNEXPECTED("isCoreActive", false); }
 void TestCoreServices::disconnectDevice(Morvanth::Common::File::UserSettings*) { fail("disconnectDevice"); }
 uint32_t TestCoreServices::debuggingOptions() { TEST_SERVICES_UNEXPECTED("debuggingOptions", 0); }
 bool TestCoreServices::connectDevice(Morvanth::Common::File::UserSettings*, bool, const std::string&, const std::string&,
@@ -340,7 +376,6 @@ void TestCoreServices::requestMemory(const std::string&, const void*) { fail("re
 void TestCoreServices::requestSourceFile(const std::string&, const std::string&, int) { fail("requestSourceFile"); }
 void TestCoreServices::requestSourceFileByAddress(const std::string&, const void*, bool) { fail("requestSourceFileByAddress"); }
 bool TestCoreServices::hasMemoryMap(const std::string&) { TEST_SERVICES_UNEXPECTED("hasMemoryMap", false); }
-const Morvanth::Debugger::BreakpointIcons* TestCoreServices::breakpointIcons() { TEST_SERVICES_UNEXPECTED("breakpointIcons", nullptr); }
 bool TestCoreServices::hasProgramBreakpoint(const std::string&, const void*) { TEST_SERVICES_UNEXPECTED("hasProgramBreakpoint", false); }
 bool TestCoreServices::devicePropertyType(const std::string&) { TEST_SERVICES_UNEXPECTED("devicePropertyType", false); }
 bool TestCoreServices::attachOption() { TEST_SERVICES_UNEXPECTED("attachOption", false); }

@@ -42,6 +42,10 @@ public:
     void setDeviceURI(const std::string& in_cUri);
     void setDeviceProperty(const std::string& in_cName, const std::string& in_cValue);
     void setBreakpointManager(Morvanth::Debugger::BreakpointManager* in_pManager);
+    void setBreakpointIcons(const Morvanth::Debugger::BreakpointIcons* in_pIcons);
+    // A core counts as active in the states Running, Sleeping, Paused, Unavailable and Exception; attached
+    // cores start Paused.
+    void setCoreState(const std::string& in_cCore, int in_nState);
     CORE_DEBUG* table(const std::string& in_cCore) const;
     void* handle(const std::string& in_cCore) const;
 
@@ -76,11 +80,13 @@ public:
     std::string deviceURI() override;
     const std::string& deviceProperty(const std::string& in_cName) override;
     Morvanth::Debugger::BreakpointManager* breakpointManager() override;
+    const Morvanth::Debugger::BreakpointIcons* breakpointIcons() override;
+    bool isCoreActive(const std::string& in_cCore) override;
+    // 2 hex digits per byte of the address space's addresses.
+    int addressPadding(const std::string& in_cCore, bool in_bProgram) override;
 
     // Not answered: each fails the test.
     bool loadSymbols(const std::string&) override;
-    int addressPadding(const std::string&, bool) override;
-    bool isCoreActive(const std::string&) override;
     void disconnectDevice(Morvanth::Common::File::UserSettings*) override;
     uint32_t debuggingOptions() override;
     bool connectDevice(Morvanth::Common::File::UserSettings*, bool, const std::string&, const std::string&,
@@ -94,7 +100,6 @@ public:
     void requestSourceFile(const std::string&, const std::string&, int) override;
     void requestSourceFileByAddress(const std::string&, const void*, bool) override;
     bool hasMemoryMap(const std::string&) override;
-    const Morvanth::Debugger::BreakpointIcons* breakpointIcons() override;
     bool hasProgramBreakpoint(const std::string&, const void*) override;
     bool devicePropertyType(const std::string&) override;
     bool attachOption() override;
@@ -140,6 +145,7 @@ private:
     Morvanth::Debugger::BreakpointManager* m_pBreakpoints = nullptr;
     std::string m_cDeviceURI;
     std::map<std::string, std::string> m_cDeviceProperties;
+    const Morvanth::Debugger::BreakpointIcons* m_pIcons = nullptr;
     Morvanth::Debugger::ErrorReports m_cReports;
 };
 

@@ -35,6 +35,18 @@ inline bool isInProcess(const QString& in_cPath)
     return pHandle != nullptr;
 }
 
+// A function of a library that is loaded in this process already (a test-only export of a simulated
+// library); null when the library is not loaded or has no such function.
+template <typename F>
+F loadedFunction(const QString& in_cLibrary, const char* in_pName)
+{
+    void* pLibrary = dlopen(QFile::encodeName(in_cLibrary).constData(), RTLD_NOW | RTLD_NOLOAD);
+    F pFunction = pLibrary ? reinterpret_cast<F>(dlsym(pLibrary, in_pName)) : nullptr;
+    if (pLibrary)
+        dlclose(pLibrary);
+    return pFunction;
+}
+
 // A program built beside the test program.
 inline QString tool(const QString& in_cName)
 {

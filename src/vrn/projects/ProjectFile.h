@@ -3,8 +3,12 @@
 #include "vrn/projects/AliasTable.h"
 #include "vrn/projects/OrderedTable.h"
 
+#include "config/Configurations.h"
 #include "coreplugin/IDocument.h"
 
+#include <QFuture>
+#include <QFutureInterface>
+#include <QPair>
 #include <QStringList>
 
 #include <cstdint>
@@ -15,8 +19,22 @@ class QFileSystemWatcher;
 
 namespace ProjectExplorer {
 class BuildConfiguration;
+class BuildStepList;
+class DeployConfiguration;
 class Project;
+class Target;
 } // namespace ProjectExplorer
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
+
+namespace Morvanth {
+namespace XML {
+class Document;
+}
+} // namespace Morvanth
 
 namespace Morvanth {
 namespace Vrn {
@@ -69,6 +87,8 @@ public:
         std::string devkitConfiguration;
         QString target;
         QString deployProject;
+        // The group text as read when it was not settled ("@@@"); written back in place of the kit's group.
+        std::string unsettledGroup;
         bool kitValid = false;
         std::uint8_t options = 0;
         Properties properties;
@@ -76,6 +96,8 @@ public:
         bool operator==(const Configuration& in_cOther) const;
     };
     using Configurations = OrderedTable<Configuration>;
+    // (stored path, written path) pairs of a file list.
+    using WrittenPaths = QList<QPair<QString, QString>>;
 
     ProjectFile(ProjectExplorer::Project* in_pParent, const QString& in_cPath);
     ~ProjectFile() override;
@@ -140,6 +162,77 @@ public:
 
     void setModified(bool in_bModified);
 
+    // The file on disk.
+    bool load();
+    bool write(QString& io_cError);
+    bool isSdkProject() const;
+    bool isLoading() const { return m_bLoading; }
+    std::string activeKitIdentity() const;
+    static bool savePromptSuppressed();
+    static int normaliseSdkProject(const QString& in_cPath, const std::string& in_cKitIdentity,
+                                   XML::Document& io_cDocument);
+    static std::string sdkProjectText(const QString& in_cPath, const std::string& in_cKitIdentity);
+    bool mergePropertyFile(const QString& in_cPath);
+    void unmergePropertyFile(const QString& in_cPath);
+    bool updateProperties(const QString& in_cPath, bool in_bReport);
+
+    // Messages of the latest load: 0 errors, 1 warnings, 2 information.
+    void addMessage(int in_nLevel, const QString& in_cText);
+    QString message(int in_nLevel) const;
+
+    // File lists.
+    std::vector<std::string> patternFiles() const;
+    QStringList allFiles() const;
+    bool removeFile(const QString& in_cPath);
+    QStringList filesToWrite() const;
+    QStringList ignoredFilesToWrite() const;
+    WrittenPaths pathsForWriting(const QStringList& in_cPaths, bool in_bConvert);
+    const QStringList& filePatterns() const { return m_cFilePatterns; }
+    const QStringList& recursivePatterns() const { return m_cRecursivePatterns; }
+    const QStringList& hiddenFiles() const { return m_cHiddenFiles; }
+    const QStringList& watchedFiles() const { return m_cWatchedFiles; }
+    const QString& displayName() const { return m_cDisplayName; }
+
+    // Project actions.
+    bool rename(const QString& in_cNewBase);
+    bool snapshot(bool in_bReplace);
+    bool revert();
+    void discardChanges();
+    void clear();
+    void refreshEnvironment();
+
+    // Step lists and option bits.
+    void connectStepList(ProjectExplorer::BuildStepList* in_pList);
+    void disconnectStepList(ProjectExplorer::BuildStepList* in_pList);
+    void connectStepLists(ProjectExplorer::BuildConfiguration* in_pBuild, ProjectExplorer::DeployConfiguration* in_pDeploy);
+    void disconnectStepLists(ProjectExplorer::BuildConfiguration* in_pBuild,
+                             ProjectExplorer::DeployConfiguration* in_pDeploy);
+    void syncStepBits(ProjectExplorer::BuildStepList* in_pSender);
+
+    // Code-model inputs.
+    QStringList includePaths(bool in_bWithKit);
+    QString extractPaths(const QString& in_cText, const QString& in_cPattern, QStringList& out_cPaths);
+    QByteArray definesText() const;
+    QStringList preIncludeFiles() const;
+    void addIncludeDirectories(const QStringList& in_cFolders);
+    const QStringList& includeDirectories() const { return m_cIncludeDirectories; }
+    QString pathsText(bool in_bExpanded);
+    // Hands the inputs of the session's start-up project to the host's code model.
+    void updateCodeModel();
+    QFuture<void> codeModelUpdate() const { return m_cCodeModelFuture; }
+
+public slots:
+    void onAddedTarget(ProjectExplorer::Target* in_pTarget);
+    void onAddedBuildConfiguration(ProjectExplorer::BuildConfiguration* in_pConfiguration);
+    void onRemovedBuildConfiguration(ProjectExplorer::BuildConfiguration* in_pConfiguration);
+    void onAddedDeployConfiguration(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void onRemovedDeployConfiguration(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void onStepInserted(int in_nPosition);
+    void onStepMoved(int in_nFrom, int in_nTo);
+    void onStepRemoved(int in_nPosition);
+    void onRemovedTarget(ProjectExplorer::Target* in_pTarget);
+    void onFileChanged(const QString& in_cFilename);
+
     static std::string kitValue(const std::string& in_cKitIdentity, const std::string& in_cUri);
     static std::vector<std::string> propertyOptions(const std::string& in_cKitIdentity, const std::string& in_cUri);
     static void readPropertyDefinition(const std::string& in_cKitIdentity, const std::string& in_cUri,
@@ -160,6 +253,48 @@ signals:
     void projectFileChanged(Morvanth::Vrn::Projects::ProjectFile* in_pProjectFile);
 
 protected:
+    bool readProjectElement(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated);
+    void readFileElement(const tinyxml2::XMLElement* in_pElement);
+    void readFilesElement(const tinyxml2::XMLElement* in_pElement);
+    void readConfigurations(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated);
+    bool readConfiguration(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated, QStringList& io_cMoved,
+                           QStringList& io_cFolders);
+    bool settleKit(std::string& io_cKit, std::string& io_cGroup,
+                   std::string& out_cUnsettled, bool& io_bMigrated);
+    void settleKitFolder(const QString& in_cName, const QString& in_cPath, const std::string& in_cKit,
+                         bool& io_bMigrated, QStringList& io_cMoved, QStringList& io_cFolders);
+    std::string deriveBase(const QString& in_cName, const std::string& in_cKit);
+    void checkBase(const QString& in_cKey, const std::string& in_cKit, std::string& io_cBase, bool& io_bMigrated);
+    bool readProperties(const QString& in_cKey, const tinyxml2::XMLElement* in_pParent, Properties& out_cProperties,
+                        const std::string& in_cPrefix);
+    void readTargets(const tinyxml2::XMLElement* in_pElement);
+    void mergeCompanion(bool in_bMerged);
+    bool writeConfigurations(tinyxml2::XMLDocument& io_cDocument, tinyxml2::XMLElement* in_pProject);
+    void writeConfiguration(tinyxml2::XMLElement* in_pConfigurations, const QString& in_cKey,
+                            const Configuration& in_cRecord, const ToolChain* in_pToolChain, bool in_bKitReferences,
+                            bool in_bDefault);
+    static void writeProperties(tinyxml2::XMLElement* in_pConfiguration, const Properties& in_cProperties);
+    bool writeFileList(tinyxml2::XMLDocument& io_cDocument, tinyxml2::XMLElement* in_pParent,
+                       const WrittenPaths& in_cPaths, const char* in_pName, const char* in_pFlag,
+                       const char* in_pValue);
+    bool writeFileEntry(tinyxml2::XMLDocument& io_cDocument, tinyxml2::XMLElement* in_pParent, const QString& in_cPath,
+                        const char* in_pName, const char* in_pFlag, const char* in_pValue);
+    bool writeTargets(tinyxml2::XMLDocument& io_cDocument, tinyxml2::XMLElement* in_pProject);
+    bool isCompanionPropertyFile(const QString& in_cPath) const;
+    QString roleText(const std::string& in_cRole) const;
+    ProjectExplorer::Project* project() const;
+    void setDocumentsRegistered(bool in_bRegistered);
+    void prepareAliases();
+    void removeHostTargets();
+    void settleDefaultKit();
+    void checkCase(const QString& in_cPath) const;
+    const Config::Configurations::Kit* registerKitFolder(const QString& in_cFolder);
+    static void applyKitSettings();
+    void mergeDefinition(const QString& in_cKey, const QString& in_cName, const Property& in_cDefinition,
+                         bool in_bOverride, const std::string& in_cRelative, const QString& in_cMapping);
+    void restoreKitProperty(const QString& in_cKey, const QString& in_cName);
+    std::string relativeToProject(const QString& in_cPath) const;
+
     // The record of a build configuration, or null when its key is empty.
     Configuration* record(const ProjectExplorer::BuildConfiguration* in_pConfiguration);
     const Configuration* record(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
@@ -183,9 +318,12 @@ protected:
     QString m_cDefaultConfiguration;
     QString m_cDefaultKit;
     QStringList m_cMessages;
+    // Configuration elements left unread by a cancelled kit choice, written back as they were.
+    QList<QByteArray> m_cUnreadConfigurations;
     QFileSystemWatcher* m_pWatcher;
+    QFutureInterface<void> m_cCodeModelInterface;
+    QFuture<void> m_cCodeModelFuture;
     int m_nTreeType = 0;
-    std::string m_cUnsettledGroup;
     bool m_bModified = false;
     bool m_bKeepConfigurations = false;
     bool m_bLoading = false;

@@ -1,4 +1,5 @@
 #include "vrn/projects/PropertiesDocument.h"
+#include "vrn/projects/XmlText.h"
 
 #include "common/Document.h"
 
@@ -13,19 +14,8 @@ namespace {
 const char* const g_cKeyElements[] = {nullptr};
 const char* const g_cKeyAttributes[] = {"name", "path", "src", nullptr};
 
-std::string childText(const tinyxml2::XMLElement* in_pElement, const char* in_pName)
-{
-    const tinyxml2::XMLElement* pChild = in_pElement->FirstChildElement(in_pName);
-    const char* pText = pChild ? pChild->GetText() : nullptr;
-    return pText ? pText : "";
-}
-
-void appendText(tinyxml2::XMLElement* in_pParent, const char* in_pName, const std::string& in_cText)
-{
-    tinyxml2::XMLElement* pElement = in_pParent->InsertNewChildElement(in_pName);
-    if (!in_cText.empty())
-        pElement->SetText(in_cText.c_str());
-}
+using XmlText::appendText;
+using XmlText::childText;
 
 } // namespace
 

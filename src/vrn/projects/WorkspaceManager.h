@@ -56,6 +56,7 @@ public:
     void setSuppressSavePrompt(bool in_bSuppress) { m_bSuppressSavePrompt = in_bSuppress; }
     QString resolveAliases(const QString& in_cPath) { return m_cAliases.resolvePath(in_cPath); }
     QString aliasValue(const QString& in_cName) const { return m_cAliases.lookup(in_cName); }
+    const AliasTable& aliases() const { return m_cAliases; }
     void setAlias(const QString& in_cName, const QString& in_cLocation) { m_cAliases.setAlias(in_cName, in_cLocation); }
     bool findWorkspaceRoot(QString& out_cRoot) { return m_cAliases.findWorkspaceRoot(out_cRoot); }
     ProjectExplorer::Project* findProject(const QString& in_cPath);

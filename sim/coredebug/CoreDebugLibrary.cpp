@@ -65,7 +65,6 @@ int CoreDebugLibrary::close(void* in_pHandle)
             m_cCores.erase(pSession->connection->uri());
         m_cLedger.remove("session", in_pHandle);
     }
-    m_cVariables.removeSession(in_pHandle);
     // Outside the lock: ending the core's thread waits for a callback that may call in.
     pSession.reset();
     dropSymbols(in_pHandle);

@@ -55,7 +55,7 @@ private:
     SymbolStore m_cSymbols;
 
     void dropSymbols(const void* in_pHandle);
-    VariableCatalog m_cVariables{m_cLedger};
+    VariableCatalog m_cVariables{m_cLedger, m_cSymbols};
 };
 
 } // namespace Sim

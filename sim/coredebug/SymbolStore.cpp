@@ -46,8 +46,12 @@ int SymbolStore::add(const void* in_pSession, const std::string& in_cPath, Ledge
         return LastError::set(92, "cd_add_symbol_file: cannot open " + in_cPath);
     auto pFile = std::make_unique<LoadedSymbols>();
     std::string cError;
-    if (!pFile->file.load(in_cPath, &cError) || !pFile->debug.read(pFile->file.records, &cError))
+    auto pVariables = std::make_shared<VariableInfo>();
+    if (!pFile->file.load(in_cPath, &cError) || !pFile->debug.read(pFile->file.records, &cError) ||
+        !pVariables->read(pFile->file.records, &cError))
         return LastError::set(InvalidFile, "cd_add_symbol_file: " + cError);
+    pFile->variables = std::move(pVariables);
+    pFile->sharedDebug = std::make_shared<const DebugInfo>(pFile->debug);
     // Each part gets an item whose address is its handle; ids count from 1 in order.
     auto items = [&](SymbolItem::Kind in_nKind, size_t in_nCount, std::vector<std::unique_ptr<SymbolItem>>& out_cItems) {
         for (size_t n = 0; n < in_nCount; ++n) {
@@ -113,6 +117,14 @@ std::vector<LoadedSymbols*> SymbolStore::files(const void* in_pSession) const
     for (const auto& cEntry : m_cFiles)
         if (cEntry.second->session == in_pSession)
             cFiles.push_back(cEntry.second.get());
+    return cFiles;
+}
+
+std::vector<LoadedSymbols*> SymbolStore::allFiles() const
+{
+    std::vector<LoadedSymbols*> cFiles;
+    for (const auto& cEntry : m_cFiles)
+        cFiles.push_back(cEntry.second.get());
     return cFiles;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DebugInfo.h"
 #include "SymbolFile.h"
+#include "VariableInfo.h"
 
 #include <cstdint>
 #include <map>
@@ -35,6 +36,10 @@ struct LoadedSymbols
     DebugInfo debug;
     std::vector<std::unique_ptr<SymbolItem>> folders, units, functions; // by id - 1
     uint32_t programAddress = 0; // where the file's program section is mapped on the device
+    // Types and variables, and a copy of the source information for the variable queries: shared so
+    // that handles handed out keep what they describe while a call works on them.
+    std::shared_ptr<const VariableInfo> variables;
+    std::shared_ptr<const DebugInfo> sharedDebug;
 
     SymbolItem* unitItem(uint32_t in_nId) const;
     SymbolItem* folderItem(uint32_t in_nId) const;
@@ -61,6 +66,8 @@ public:
     SymbolItem* item(uint64_t in_nHandle, SymbolItem::Kind in_nKind) const;
     // In the order they were added.
     std::vector<LoadedSymbols*> files(const void* in_pSession) const;
+    // Of every session.
+    std::vector<LoadedSymbols*> allFiles() const;
     // The row of a code address in the session's files (the latest file first), and its file.
     const DebugInfo::Line* lineAt(const void* in_pSession, uint32_t in_nAddress, LoadedSymbols** out_pFile) const;
     // The source lines of all the session's files, as run control uses them.

@@ -1,6 +1,7 @@
 #include "VariableCatalog.h"
 
 #include "Ledger.h"
+#include "SymbolStore.h"
 
 #include <algorithm>
 
@@ -8,58 +9,39 @@ using Morvanth::Device::VariableHandleList;
 
 namespace Sim {
 
-VariableCatalog::VariableCatalog(Ledger& in_cLedger)
+VariableCatalog::VariableCatalog(Ledger& in_cLedger, SymbolStore& in_cStore)
     : m_cLedger(in_cLedger)
+    , m_cStore(in_cStore)
 {
 }
 
-void VariableCatalog::addFile(const File& in_cFile)
+std::vector<VariableCatalog::File> VariableCatalog::filesOf(const SymbolStore& in_cStore, const void* in_pSession,
+                                                            bool in_bAll)
 {
-    std::lock_guard<std::mutex> cLock(m_cMutex);
-    m_cFiles.push_back(in_cFile);
-    for (const VariableInfo::Type& cType : in_cFile.info->types)
-        m_cTypes[&cType] = in_cFile.info;
-}
-
-void VariableCatalog::removeFile(uint64_t in_nSymbolHandle)
-{
-    std::lock_guard<std::mutex> cLock(m_cMutex);
-    for (auto it = m_cFiles.begin(); it != m_cFiles.end();) {
-        if (it->symbolHandle != in_nSymbolHandle) {
-            ++it;
-            continue;
-        }
-        for (const VariableInfo::Type& cType : it->info->types) {
-            m_cTypes.erase(&cType);
-            m_cEnumerators.erase(&cType);
-            m_cChildTypes.erase(&cType);
-        }
-        it = m_cFiles.erase(it);
+    std::vector<File> cFiles;
+    for (LoadedSymbols* pLoaded : in_bAll ? in_cStore.allFiles() : in_cStore.files(in_pSession)) {
+        File cFile;
+        cFile.session = pLoaded->session;
+        cFile.symbolHandle = pLoaded->handle;
+        cFile.info = pLoaded->variables;
+        cFile.source = pLoaded->sharedDebug;
+        for (const std::unique_ptr<SymbolItem>& pUnit : pLoaded->units)
+            cFile.unitHandles.push_back(uint64_t(reinterpret_cast<uintptr_t>(pUnit.get())));
+        cFiles.push_back(std::move(cFile));
     }
-}
-
-void VariableCatalog::removeSession(const void* in_pSession)
-{
-    std::vector<uint64_t> cHandles;
-    for (const File& cFile : files(in_pSession))
-        cHandles.push_back(cFile.symbolHandle);
-    for (uint64_t nHandle : cHandles)
-        removeFile(nHandle);
+    return cFiles;
 }
 
 std::vector<VariableCatalog::File> VariableCatalog::files(const void* in_pSession) const
 {
-    std::lock_guard<std::mutex> cLock(m_cMutex);
-    std::vector<File> cFiles;
-    std::copy_if(m_cFiles.begin(), m_cFiles.end(), std::back_inserter(cFiles),
-                 [in_pSession](const File& in_cFile) { return in_cFile.session == in_pSession; });
-    return cFiles;
+    std::lock_guard<std::mutex> cLock(m_cStore.mutex());
+    return filesOf(m_cStore, in_pSession, false);
 }
 
 std::vector<VariableCatalog::File> VariableCatalog::allFiles() const
 {
-    std::lock_guard<std::mutex> cLock(m_cMutex);
-    return m_cFiles;
+    std::lock_guard<std::mutex> cLock(m_cStore.mutex());
+    return filesOf(m_cStore, nullptr, true);
 }
 
 uint64_t VariableCatalog::typeHandle(const VariableInfo::Type* in_pType)
@@ -69,12 +51,20 @@ uint64_t VariableCatalog::typeHandle(const VariableInfo::Type* in_pType)
 
 bool VariableCatalog::findType(uint64_t in_nHandle, TypeRef& out_cType) const
 {
-    std::lock_guard<std::mutex> cLock(m_cMutex);
-    const auto it = m_cTypes.find(reinterpret_cast<const VariableInfo::Type*>(uintptr_t(in_nHandle)));
-    if (it == m_cTypes.end())
-        return false;
-    out_cType = {it->second, it->first};
-    return true;
+    const auto* pType = reinterpret_cast<const VariableInfo::Type*>(uintptr_t(in_nHandle));
+    std::lock_guard<std::mutex> cLock(m_cStore.mutex());
+    for (LoadedSymbols* pLoaded : m_cStore.allFiles()) {
+        const std::vector<VariableInfo::Type>& cTypes = pLoaded->variables->types;
+        // Compared as numbers: a handle of no loaded file points anywhere.
+        const uintptr_t nFirst = reinterpret_cast<uintptr_t>(cTypes.data());
+        const uintptr_t nAddress = uintptr_t(in_nHandle);
+        if (cTypes.empty() || nAddress < nFirst || nAddress >= nFirst + cTypes.size() * sizeof(VariableInfo::Type) ||
+            (nAddress - nFirst) % sizeof(VariableInfo::Type) != 0)
+            continue;
+        out_cType = {pLoaded->variables, pType};
+        return true;
+    }
+    return false;
 }
 
 const VariableInfo::Type* VariableCatalog::underlying(const VariableInfo& in_cInfo, const VariableInfo::Type* in_pType)
@@ -85,30 +75,38 @@ const VariableInfo::Type* VariableCatalog::underlying(const VariableInfo& in_cIn
     return in_pType;
 }
 
-const Morvanth::Device::EnumeratorDescription* VariableCatalog::enumerators(const TypeRef& in_cType, uint32_t& out_nCount)
+template <typename Entry, typename Fill>
+const Entry* VariableCatalog::kept(std::map<const VariableInfo::Type*, Kept<Entry>>& io_cArrays, const TypeRef& in_cType,
+                                   uint32_t& out_nCount, Fill in_cFill)
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    auto it = m_cEnumerators.find(in_cType.type);
-    if (it == m_cEnumerators.end()) {
-        it = m_cEnumerators.emplace(in_cType.type, std::vector<Morvanth::Device::EnumeratorDescription>()).first;
-        for (const VariableInfo::Enumerator& cEnumerator : in_cType.type->enumerators)
-            it->second.push_back({cEnumerator.name.c_str(), cEnumerator.value});
+    auto it = io_cArrays.find(in_cType.type);
+    if (it == io_cArrays.end() || it->second.info.lock() != in_cType.info) {
+        for (auto itOld = io_cArrays.begin(); itOld != io_cArrays.end();)
+            itOld = itOld->second.info.expired() ? io_cArrays.erase(itOld) : std::next(itOld);
+        Kept<Entry>& cKept = io_cArrays[in_cType.type];
+        cKept = Kept<Entry>{in_cType.info, {}};
+        in_cFill(cKept.entries);
+        it = io_cArrays.find(in_cType.type);
     }
-    out_nCount = uint32_t(it->second.size());
-    return it->second.data();
+    out_nCount = uint32_t(it->second.entries.size());
+    return it->second.entries.data();
+}
+
+const Morvanth::Device::EnumeratorDescription* VariableCatalog::enumerators(const TypeRef& in_cType, uint32_t& out_nCount)
+{
+    return kept(m_cEnumerators, in_cType, out_nCount, [&](std::vector<Morvanth::Device::EnumeratorDescription>& out_cEntries) {
+        for (const VariableInfo::Enumerator& cEnumerator : in_cType.type->enumerators)
+            out_cEntries.push_back({cEnumerator.name.c_str(), cEnumerator.value});
+    });
 }
 
 const uint64_t* VariableCatalog::childTypes(const TypeRef& in_cType, uint32_t& out_nCount)
 {
-    std::lock_guard<std::mutex> cLock(m_cMutex);
-    auto it = m_cChildTypes.find(in_cType.type);
-    if (it == m_cChildTypes.end()) {
-        it = m_cChildTypes.emplace(in_cType.type, std::vector<uint64_t>()).first;
+    return kept(m_cChildTypes, in_cType, out_nCount, [&](std::vector<uint64_t>& out_cEntries) {
         for (const VariableInfo::Type* pChild : childTypesOf(in_cType))
-            it->second.push_back(typeHandle(pChild));
-    }
-    out_nCount = uint32_t(it->second.size());
-    return it->second.data();
+            out_cEntries.push_back(typeHandle(pChild));
+    });
 }
 
 std::vector<const VariableInfo::Type*> VariableCatalog::childTypesOf(const TypeRef& in_cType)

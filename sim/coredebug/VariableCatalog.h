@@ -14,10 +14,12 @@
 namespace Sim {
 
 class Ledger;
+class SymbolStore;
 
-// The types and variables of the symbol files loaded into the library's sessions, and the variable
-// handles and lists handed out for them. A type handle is the address of its description and is
-// valid while its symbol file is loaded. A variable handle is valid until its list is freed.
+// The types and variables of the symbol files loaded into the library's sessions (read from the symbol
+// store), and the variable handles and lists handed out for them. A type handle is the address of its
+// description and is valid while its symbol file is loaded. A variable handle is valid until its list
+// is freed.
 class VariableCatalog
 {
 public:
@@ -52,11 +54,9 @@ public:
         Frame frame{};
     };
 
-    explicit VariableCatalog(Ledger& in_cLedger);
+    VariableCatalog(Ledger& in_cLedger, SymbolStore& in_cStore);
 
-    void addFile(const File& in_cFile);
-    void removeFile(uint64_t in_nSymbolHandle);
-    void removeSession(const void* in_pSession);
+    // The session's loaded files in the order they were added. Locks the store.
     std::vector<File> files(const void* in_pSession) const;
     std::vector<File> allFiles() const;
 
@@ -83,13 +83,25 @@ public:
     const Variable* find(const void* in_pHandle) const;
 
 private:
+    // An array kept for a type of one file; a type of a file loaded later at the same address gets a
+    // new one.
+    template <typename Entry>
+    struct Kept
+    {
+        std::weak_ptr<const VariableInfo> info;
+        std::vector<Entry> entries;
+    };
+    template <typename Entry, typename Fill>
+    const Entry* kept(std::map<const VariableInfo::Type*, Kept<Entry>>& io_cArrays, const TypeRef& in_cType,
+                      uint32_t& out_nCount, Fill in_cFill);
+    static std::vector<File> filesOf(const SymbolStore& in_cStore, const void* in_pSession, bool in_bAll);
+
     Ledger& m_cLedger;
+    SymbolStore& m_cStore;
     mutable std::mutex m_cMutex;
-    std::vector<File> m_cFiles;
-    std::map<const VariableInfo::Type*, std::shared_ptr<const VariableInfo>> m_cTypes;
     std::map<const void*, std::vector<std::unique_ptr<Variable>>> m_cLists; // handle array -> its variables
-    std::map<const VariableInfo::Type*, std::vector<Morvanth::Device::EnumeratorDescription>> m_cEnumerators;
-    std::map<const VariableInfo::Type*, std::vector<uint64_t>> m_cChildTypes;
+    std::map<const VariableInfo::Type*, Kept<Morvanth::Device::EnumeratorDescription>> m_cEnumerators;
+    std::map<const VariableInfo::Type*, Kept<uint64_t>> m_cChildTypes;
 };
 
 } // namespace Sim

@@ -171,7 +171,7 @@ int cd_get_globals(void* in_pHandle, VariableHandleList* in_pList)
         const std::vector<VariableCatalog::File> cFiles = in_cLibrary.variables().files(in_pHandle);
         std::vector<Variable> cGlobals;
         for (const VariableCatalog::File& cFile : cFiles) {
-            if (!cFile.info->hasGlobalsTable)
+            if (!cFile.info->hasGlobalsTable && !cFile.info->variables.empty())
                 return LastError::set(CD_ERR_NO_GLOBALS_ACCELERATOR,
                                       std::string(__func__) + ": a symbol file has no globals table");
             for (uint32_t nId : cFile.info->globals) {

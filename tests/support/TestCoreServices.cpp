@@ -353,6 +353,12 @@ int TestCoreServices::addressPadding(const std::string& in_cCore, bool in_bProgr
     return int(pSpaces[nIndex].addressSize * 2);
 }
 
+bool TestCoreServices::isCoreRunning(const std::string& in_cCore)
+{
+    const int nState = coreState(in_cCore);
+    return nState == Morvanth::Debugger::Running || nState == Morvanth::Debugger::Sleeping;
+}
+
 // ---- Not answered
 
 #define TEST_SERVICES_UNEXPECTED(name, result)                                                                   \
@@ -380,7 +386,6 @@ bool TestCoreServices::hasProgramBreakpoint(const std::string&, const void*) { T
 bool TestCoreServices::devicePropertyType(const std::string&) { TEST_SERVICES_UNEXPECTED("devicePropertyType", false); }
 bool TestCoreServices::attachOption() { TEST_SERVICES_UNEXPECTED("attachOption", false); }
 bool TestCoreServices::isCoreProtected(const std::string&) { TEST_SERVICES_UNEXPECTED("isCoreProtected", false); }
-bool TestCoreServices::isCoreRunning(const std::string&) { TEST_SERVICES_UNEXPECTED("isCoreRunning", false); }
 bool TestCoreServices::hasSourceFile(const std::string&, const void*, bool) { TEST_SERVICES_UNEXPECTED("hasSourceFile", false); }
 bool TestCoreServices::trackCores() { TEST_SERVICES_UNEXPECTED("trackCores", false); }
 bool TestCoreServices::trackVariablesFully() { TEST_SERVICES_UNEXPECTED("trackVariablesFully", false); }

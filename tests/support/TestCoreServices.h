@@ -84,6 +84,8 @@ public:
     bool isCoreActive(const std::string& in_cCore) override;
     // 2 hex digits per byte of the address space's addresses.
     int addressPadding(const std::string& in_cCore, bool in_bProgram) override;
+    // Running or Sleeping.
+    bool isCoreRunning(const std::string& in_cCore) override;
 
     // Not answered: each fails the test.
     bool loadSymbols(const std::string&) override;
@@ -104,7 +106,6 @@ public:
     bool devicePropertyType(const std::string&) override;
     bool attachOption() override;
     bool isCoreProtected(const std::string&) override;
-    bool isCoreRunning(const std::string&) override;
     bool hasSourceFile(const std::string&, const void*, bool) override;
     bool trackCores() override;
     bool trackVariablesFully() override;

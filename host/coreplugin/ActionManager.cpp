@@ -45,6 +45,16 @@ Command* ActionManager::registerAction(QAction* in_pAction, Id in_cId, const Con
     return pCommand;
 }
 
+void ActionManager::unregisterAction(QAction* in_pAction, Id in_cId)
+{
+    ActionManager* pManager = instance();
+    Command* pCommand = pManager->m_cCommands.value(in_cId);
+    if (!pCommand || !pCommand->removeAction(in_pAction))
+        return;
+    pManager->m_cCommands.remove(in_cId);
+    delete pCommand;
+}
+
 Command* ActionManager::command(Id in_cId)
 {
     return instance()->m_cCommands.value(in_cId);

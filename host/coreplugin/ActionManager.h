@@ -24,6 +24,8 @@ public:
     // Registers the action under the command id in the context. Registering more actions under one id
     // (for other contexts) gives the same command.
     static Command* registerAction(QAction* in_pAction, Id in_cId, const Context& in_cContext = Context(Constants::C_GLOBAL));
+    // Takes the action off the command; a command left without actions is deleted, and its menu items go.
+    static void unregisterAction(QAction* in_pAction, Id in_cId);
     static Command* command(Id in_cId);
     // Returns the existing container when the id is taken.
     static ActionContainer* createMenu(Id in_cId);

@@ -79,6 +79,18 @@ void Command::addAction(QAction* in_pAction, const Context& in_cContext)
     updateCurrent();
 }
 
+bool Command::removeAction(QAction* in_pAction)
+{
+    disconnect(in_pAction, &QObject::destroyed, this, &Command::onActionDestroyed);
+    m_cActions.erase(std::remove_if(m_cActions.begin(), m_cActions.end(),
+                                    [in_pAction](const QPair<Context, QPointer<QAction>>& in_cEntry) {
+                                        return !in_cEntry.second || in_cEntry.second == in_pAction;
+                                    }),
+                     m_cActions.end());
+    updateCurrent();
+    return m_cActions.isEmpty();
+}
+
 // The current action is the first registered one whose context is active.
 void Command::updateCurrent()
 {

@@ -45,6 +45,8 @@ private:
 
     Command(Id in_cId, const Context& in_cActiveContext, QObject* in_pParent);
     void addAction(QAction* in_pAction, const Context& in_cContext);
+    // True when no action is left.
+    bool removeAction(QAction* in_pAction);
     void updateCurrent();
 
     Id m_cId;

@@ -5,6 +5,7 @@
 // ZELK_IDE_CONFIG_DIR, else the user's standard one (QStandardPaths::AppConfigLocation, ~/.config/Zelk/ide).
 
 #include "coreplugin/ICore.h"
+#include "coreplugin/HelpManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "coreplugin/internal/TextOutputPane.h"
 
@@ -102,6 +103,9 @@ void loadPlugins(const QStringList& in_cPaths)
             printLine(QStringLiteral("plug-in folder %1 does not exist").arg(cPath));
     }
     PluginManager::setPluginPaths(QStringList{hostModulePath()} + in_cPaths);
+    // The help is set up once every plug-in has had its delayed start.
+    QObject::connect(PluginManager::instance(), &PluginManager::initializationDone, Core::HelpManager::Signals::instance(),
+                     &Core::HelpManager::Signals::setupFinished);
     PluginManager::loadPlugins();
     for (const PluginSpec* pSpec : PluginManager::plugins()) {
         if (pSpec->isBuiltIn())

@@ -194,10 +194,14 @@ Command::Groups Command::collectOptions(const Pairs& in_cPairs, const UriList& i
             groups.push_back(Group{key, QStringList()});
         }
         QStringList& texts = groups[it.value()].texts;
-        for (const QString& token : splitTokens(value)) {
-            const QString text = absolutePaths(token);
-            texts << (in_bAsEnvironment ? fromUtf8(name) + QLatin1Char('=') + text : text);
+        if (in_bAsEnvironment) {
+            for (const QString& token : splitTokens(value))
+                texts << fromUtf8(name) + QLatin1Char('=') + absolutePaths(token);
+            continue;
         }
+        // Values go into the arguments the template splits into: a value with blanks stays one argument.
+        for (const QString& token : splitTokens(fromUtf8(pair.second)))
+            texts << absolutePaths(expandVariables(name, token.toUtf8().toStdString(), in_cPairs));
     }
     return groups;
 }

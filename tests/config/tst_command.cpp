@@ -156,6 +156,9 @@ void CommandTest::optionArguments_data()
     const QString project = "kit://commands/project";
     QTest::newRow("variable set as a path") << project << QStringList{"project=/w/a.x2p"} << true << QStringList()
                                             << QStringList() << QStringList{"-p", "/w/a.x2p"};
+    QTest::newRow("value with blanks and an option text stays one argument")
+        << project << QStringList{"project=/w/my project -x"} << false << QStringList() << QStringList()
+        << QStringList{"-p", "/w/my project -x"};
     QTest::newRow("variable set empty") << project << QStringList{"project="} << false << QStringList()
                                         << QStringList() << QStringList();
     QTest::newRow("variable unset") << project << QStringList() << false << QStringList() << QStringList()

@@ -300,6 +300,27 @@ Morvanth::Debugger::SymbolManager* TestCoreServices::symbolManager()
     return m_pSymbols;
 }
 
+void TestCoreServices::setDeviceURI(const std::string& in_cUri)
+{
+    m_cDeviceURI = in_cUri;
+}
+
+void TestCoreServices::setDeviceProperty(const std::string& in_cName, const std::string& in_cValue)
+{
+    m_cDeviceProperties[in_cName] = in_cValue;
+}
+
+std::string TestCoreServices::deviceURI()
+{
+    return m_cDeviceURI;
+}
+
+// Empty for a property never set.
+const std::string& TestCoreServices::deviceProperty(const std::string& in_cName)
+{
+    return m_cDeviceProperties[in_cName];
+}
+
 Morvanth::Debugger::BreakpointManager* TestCoreServices::breakpointManager()
 {
     return m_pBreakpoints;
@@ -352,14 +373,8 @@ bool TestCoreServices::connectDevice(Morvanth::Common::File::UserSettings*, bool
 {
     TEST_SERVICES_UNEXPECTED("connectDevice", false);
 }
-const std::string& TestCoreServices::deviceProperty(const std::string&)
-{
-    static const std::string s_cEmpty;
-    TEST_SERVICES_UNEXPECTED("deviceProperty", s_cEmpty);
-}
 std::list<std::string> TestCoreServices::devicePropertyNames() { TEST_SERVICES_UNEXPECTED("devicePropertyNames", {}); }
 std::string TestCoreServices::debugCore() { TEST_SERVICES_UNEXPECTED("debugCore", {}); }
-std::string TestCoreServices::deviceURI() { TEST_SERVICES_UNEXPECTED("deviceURI", {}); }
 void TestCoreServices::requestFindAllReferences(const std::string&) { fail("requestFindAllReferences"); }
 bool TestCoreServices::showCallSiteLocation() { TEST_SERVICES_UNEXPECTED("showCallSiteLocation", false); }
 void TestCoreServices::requestDisassembler(const std::string&, const void*, bool) { fail("requestDisassembler"); }

@@ -39,6 +39,8 @@ public:
     void setCoreUnavailable(const std::string& in_cCore, bool in_bUnavailable);
     void setSymbolManager(Morvanth::Debugger::SymbolManager* in_pManager);
     void setKitURI(const std::string& in_cUri);
+    void setDeviceURI(const std::string& in_cUri);
+    void setDeviceProperty(const std::string& in_cName, const std::string& in_cValue);
     void setBreakpointManager(Morvanth::Debugger::BreakpointManager* in_pManager);
     void setBreakpointIcons(const Morvanth::Debugger::BreakpointIcons* in_pIcons);
     // A core counts as active in the states Running, Sleeping, Paused, Unavailable and Exception; attached
@@ -75,6 +77,8 @@ public:
     bool freeAddress(const std::string& in_cCore, const void** io_pAddress) override;
     std::string functionName(const std::string& in_cCore, const void* in_pAddress) override;
     Morvanth::Debugger::SymbolManager* symbolManager() override;
+    std::string deviceURI() override;
+    const std::string& deviceProperty(const std::string& in_cName) override;
     Morvanth::Debugger::BreakpointManager* breakpointManager() override;
     const Morvanth::Debugger::BreakpointIcons* breakpointIcons() override;
     bool isCoreActive(const std::string& in_cCore) override;
@@ -89,10 +93,8 @@ public:
     uint32_t debuggingOptions() override;
     bool connectDevice(Morvanth::Common::File::UserSettings*, bool, const std::string&, const std::string&,
                        const std::string&, const Morvanth::Debugger::ELFlist&, uint32_t, bool) override;
-    const std::string& deviceProperty(const std::string&) override;
     std::list<std::string> devicePropertyNames() override;
     std::string debugCore() override;
-    std::string deviceURI() override;
     void requestFindAllReferences(const std::string&) override;
     bool showCallSiteLocation() override;
     void requestDisassembler(const std::string&, const void*, bool) override;
@@ -142,6 +144,8 @@ private:
     std::vector<Core> m_cCores;
     Morvanth::Debugger::SymbolManager* m_pSymbols = nullptr;
     Morvanth::Debugger::BreakpointManager* m_pBreakpoints = nullptr;
+    std::string m_cDeviceURI;
+    std::map<std::string, std::string> m_cDeviceProperties;
     const Morvanth::Debugger::BreakpointIcons* m_pIcons = nullptr;
     Morvanth::Debugger::ErrorReports m_cReports;
 };

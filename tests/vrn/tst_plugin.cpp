@@ -318,7 +318,7 @@ void TestPlugin::splashMessages()
     cPlugin.initialize({}, nullptr);
     cPlugin.extensionsInitialized();
     QCOMPARE(cRecorder.m_cMessages, QStringList({"Adding Tarnwick fonts", "Intializing breakpad handler", "Loading SDKs",
-                                                 "Adding Help", "Adding Plugins", "Initialized.  Now starting IDE"}));
+                                                 "Adding Help", "Initialising Factories", "Adding Plugins", "Initialized.  Now starting IDE"}));
 }
 
 // A plug-in object that never started deletes nothing of others, but releases the kit model and the kit

@@ -103,7 +103,7 @@ void TestSdkStartup::initTestCase()
 void TestSdkStartup::splashMessages()
 {
     QCOMPARE(m_cSplash.m_cMessages, QStringList({"Adding Tarnwick fonts", "Intializing breakpad handler", "Loading SDKs",
-                                                  "Adding Help", "Adding Plugins", "Initialized.  Now starting IDE"}));
+                                                  "Adding Help", "Initialising Factories", "Adding Plugins", "Initialized.  Now starting IDE"}));
 }
 
 // The page is registered once, under "Device SDKs", and belongs to the plug-in object.

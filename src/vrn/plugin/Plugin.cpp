@@ -8,20 +8,36 @@
 #include "extensionsystem/PluginManager.h"
 #include "platform/ConfigFolder.h"
 #include "platform/Registry.h"
+#include "projectexplorer/DeviceManager.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
+#include "projectexplorer/Kit.h"
+#include "projectexplorer/KitManager.h"
 #include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/RunConfiguration.h"
+#include "projectexplorer/RunWorkerFactory.h"
+#include "projectexplorer/ToolChainKitInformation.h"
+#include "projectexplorer/ToolChainManager.h"
+#include "vrn/build_deploy_run/Constants.h"
+#include "vrn/build_deploy_run/RunConfigurationFactory.h"
+#include "vrn/build_deploy_run/RunWorker.h"
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
+#include "vrn/plugin/PluginFactories.h"
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/plugin/Splash.h"
 #include "vrn/plugin/crash/CrashHandler.h"
-#include "vrn/build_deploy_run/Constants.h"
 #include "vrn/projects/Project.h"
+#include "vrn/toolchain/ToolChain.h"
+#include "vrn/toolchain/ToolChainFactory.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,7 +47,13 @@ namespace {
 
 const char g_pCompatibility[] = "{34E71291-920E-4fe0-8871-5F119C8D0E40}";
 
+const char g_cOlderToolChainType[] = "Morvanth.ToolChain.Type";
+
 Plugin* g_pInstance = nullptr;
+
+using ProjectExplorer::KitManager;
+using ProjectExplorer::ToolChainKitInformation;
+using ProjectExplorer::ToolChainManager;
 
 Config::Configurations& kitModel()
 {
@@ -58,6 +80,8 @@ Plugin::~Plugin()
     // Without aboutToShutdown the page would stay in the object pool after it is gone.
     ExtensionSystem::PluginManager::removeObject(m_pOptionsPage);
     delete m_pOptionsPage;
+    delete m_pDebugManager;
+    delete m_pFactories;
     if (g_pInstance == this)
         g_pInstance = nullptr;
 }
@@ -82,6 +106,9 @@ bool Plugin::initialize(const QStringList&, QString*)
     loadKits(cFolder);
     showMessage(tr("Adding Help"));
     registerHelp();
+    showMessage(tr("Initialising Factories"));
+    m_pFactories = new PluginFactories;
+    addRunWorkerFactory();
     showMessage(tr("Adding Plugins"));
     addOptionsPage();
     ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
@@ -93,6 +120,7 @@ bool Plugin::initialize(const QStringList&, QString*)
 void Plugin::extensionsInitialized()
 {
     showMessage(tr("Initialized.  Now starting IDE"));
+    m_pDebugManager = new Debugger::DebugManager;
     QDir::setCurrent(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + tr("/projects"));
 }
 
@@ -104,7 +132,11 @@ ExtensionSystem::IPlugin::ShutdownFlag Plugin::aboutToShutdown()
     const QStringList cFolders = m_cDevkitWatcher.directories();
     if (!cFolders.isEmpty())
         m_cDevkitWatcher.removePaths(cFolders);
+    if (m_pDebugManager)
+        m_pDebugManager->shutdown();
     ExtensionSystem::PluginManager::removeObject(m_pOptionsPage);
+    delete m_pFactories;
+    m_pFactories = nullptr;
     return SynchronousShutdown;
 }
 
@@ -127,7 +159,9 @@ void Plugin::onApplySettings()
 {
     ZELK_TRACE("Plugin::onApplySettings()");
     kitModel().refresh();
+    syncToolChainsAndKits();
     updateWatcher();
+    updateQtCreatorKitList();
 }
 
 void Plugin::onAwardsChanged()
@@ -142,9 +176,15 @@ void Plugin::onDelayEventDevkitWatcher(const Helper::DelayEvent&)
     onKitsLoaded();
 }
 
+void Plugin::onDeviceListReplaced()
+{
+    ZELK_TRACE("Plugin::onDeviceListReplaced()");
+}
+
 void Plugin::onDirectoryChanged()
 {
     ZELK_TRACE("Plugin::onDirectoryChanged()");
+    m_bKitModelFresh = false;
     m_cDelayEventDevkitWatcher.trigger(false);
 }
 
@@ -152,20 +192,21 @@ void Plugin::onKitsLoaded()
 {
     ZELK_TRACE("Plugin::onKitsLoaded()");
     reportRegistryStore();
-    kitModel().refresh();
+    if (!std::exchange(m_bKitModelFresh, false))
+        kitModel().refresh();
+    syncToolChainsAndKits();
     updateWatcher();
+    updateQtCreatorKitList();
 }
 
 // A watch that could not be made (the store was damaged) is tried again; once made, the kits are reloaded.
 void Plugin::onTimerCheckWatch()
 {
-    if (m_nKitWatch == -1) {
-        m_nKitWatch = dk_watch_kits();
-        if (m_nKitWatch != -1)
-            onKitsLoaded();
-    } else if (dk_kits_changed(m_nKitWatch)) {
-        onKitsLoaded();
-    }
+    const bool bChanged = m_nKitWatch == -1 ? (m_nKitWatch = dk_watch_kits()) != -1 : dk_kits_changed(m_nKitWatch);
+    if (!bChanged)
+        return;
+    m_bKitModelFresh = false;
+    onKitsLoaded();
 }
 
 void Plugin::createIdentity()
@@ -194,6 +235,7 @@ void Plugin::loadKits(const QString& in_cFolder)
 {
     reportRegistryStore();
     kitModel().configure((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(), g_pCompatibility, false);
+    m_bKitModelFresh = true;
 }
 
 void Plugin::registerHelp()
@@ -202,11 +244,30 @@ void Plugin::registerHelp()
         {QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("ide.qch"))});
 }
 
+// Kept for the life of the process: debug runs of the plug-in's run configurations.
+void Plugin::addRunWorkerFactory()
+{
+    static ProjectExplorer::RunWorkerFactory* s_pFactory = nullptr;
+    if (s_pFactory)
+        return;
+    s_pFactory = new ProjectExplorer::RunWorkerFactory;
+    s_pFactory->setProducer([](ProjectExplorer::RunControl* in_pControl) { return new RunWorker(in_pControl); });
+    s_pFactory->addSupportedRunMode("RunConfiguration.DebugRunMode");
+    s_pFactory->addConstraint([](ProjectExplorer::RunConfiguration* in_pConfiguration) {
+        return in_pConfiguration->id().name() == QByteArray(RunConfigurationFactory::kId);
+    });
+}
+
 void Plugin::addOptionsPage()
 {
     m_pOptionsPage = new SettingsPage(this);
     ExtensionSystem::PluginManager::addObject(m_pOptionsPage);
     connect(m_pOptionsPage, &SettingsPage::applySettings, this, &Plugin::onApplySettings, Qt::UniqueConnection);
+    if (KitManager::instance())
+        connect(KitManager::instance(), &KitManager::kitsLoaded, this, &Plugin::onKitsLoaded, Qt::UniqueConnection);
+    if (ProjectExplorer::DeviceManager::instance())
+        connect(ProjectExplorer::DeviceManager::instance(), &ProjectExplorer::DeviceManager::deviceListReplaced, this,
+                &Plugin::onDeviceListReplaced, Qt::UniqueConnection);
 }
 
 void Plugin::startKitWatch()
@@ -221,6 +282,137 @@ void Plugin::startFolderWatch()
 {
     connect(&m_cDevkitWatcher, &QFileSystemWatcher::directoryChanged, this, &Plugin::onDirectoryChanged);
     updateWatcher();
+}
+
+ProjectExplorer::ToolChain* Plugin::findMatch(const QList<ProjectExplorer::ToolChain*>& in_cList,
+                                              const ProjectExplorer::ToolChain* in_pToolChain)
+{
+    for (ProjectExplorer::ToolChain* pCandidate : in_cList) {
+        if (*pCandidate == *in_pToolChain && pCandidate->displayName() == in_pToolChain->displayName())
+            return pCandidate;
+    }
+    return nullptr;
+}
+
+bool Plugin::isPluginToolChain(const ProjectExplorer::ToolChain* in_pToolChain)
+{
+    return in_pToolChain
+           && (in_pToolChain->typeId() == Core::Id(ToolChain::kTypeId)
+               || in_pToolChain->typeId() == Core::Id(g_cOlderToolChainType));
+}
+
+void Plugin::syncToolChainsAndKits()
+{
+    if (!ToolChainManager::instance() || !KitManager::instance())
+        return;
+    QList<ProjectExplorer::ToolChain*> cUnmatched = ToolChainManager::toolChains();
+    for (ToolChain* pNew : ToolChainFactory::detectToolChains()) {
+        ProjectExplorer::ToolChain* pMatch = findMatch(cUnmatched, pNew);
+        if (!pMatch) {
+            if (!ToolChainManager::registerToolChain(pNew))
+                delete pNew;
+        } else {
+            cUnmatched.removeOne(pMatch);
+            delete pNew;
+        }
+    }
+    for (ProjectExplorer::ToolChain* pLeft : cUnmatched) {
+        if (isPluginToolChain(pLeft) && !pLeft->isValid())
+            ToolChainManager::deregisterToolChain(pLeft);
+    }
+
+    // Each tool chain belongs to one kit; a second plug-in kit on a claimed tool chain goes.
+    QList<ProjectExplorer::ToolChain*> cUnclaimed = ToolChainManager::toolChains();
+    QList<ProjectExplorer::Kit*> cStale;
+    for (ProjectExplorer::Kit* pKit : KitManager::kits()) {
+        ProjectExplorer::ToolChain* pToolChain = ToolChainKitInformation::toolChain(pKit, "C");
+        if (!pToolChain)
+            continue;
+        ProjectExplorer::ToolChain* pMatch = findMatch(cUnclaimed, pToolChain);
+        if (pMatch)
+            cUnclaimed.removeOne(pMatch);
+        else if (isPluginToolChain(pToolChain))
+            cStale.append(pKit);
+    }
+    for (ProjectExplorer::ToolChain* pToolChain : cUnclaimed) {
+        if (pToolChain->typeId() == Core::Id(ToolChain::kTypeId))
+            registerKit(createKit(pToolChain));
+    }
+    for (ProjectExplorer::Kit* pKit : cStale)
+        KitManager::deregisterKit(pKit);
+}
+
+void Plugin::updateQtCreatorKitList()
+{
+    ZELK_TRACE("Plugin::updateQtCreatorKitList()");
+    if (!ToolChainManager::instance() || !KitManager::instance())
+        return;
+    std::vector<std::unique_ptr<ProjectExplorer::Kit>> cNew;
+    for (ProjectExplorer::ToolChain* pToolChain : ToolChainManager::toolChains()) {
+        if (pToolChain->detection() != ProjectExplorer::ToolChain::ManualDetection && isPluginToolChain(pToolChain))
+            cNew.push_back(createKit(pToolChain));
+    }
+    QList<ProjectExplorer::Kit*> cOld;
+    for (ProjectExplorer::Kit* pKit : KitManager::kits()) {
+        if (ProjectExplorer::DeviceTypeKitInformation::deviceTypeId(pKit) == Core::Id(Constants::DEVICE_TYPE)
+            && pKit->isAutoDetected() && !pKit->isSdkProvided())
+            cOld.append(pKit);
+    }
+    for (int i = cOld.size() - 1; i >= 0; --i) {
+        ProjectExplorer::ToolChain* pToolChain = ToolChainKitInformation::toolChain(cOld[i], "C");
+        auto it = std::find_if(cNew.begin(), cNew.end(), [pToolChain](const std::unique_ptr<ProjectExplorer::Kit>& p) {
+            return ToolChainKitInformation::toolChain(p.get(), "C") == pToolChain;
+        });
+        if (it == cNew.end())
+            continue;
+        cNew.erase(it);
+        const auto* pOurs = dynamic_cast<const ToolChain*>(pToolChain);
+        if (pOurs && kitModel().findKit(pOurs->kitUri().toStdString())) {
+            cOld[i]->makeSticky();
+            cOld.removeAt(i);
+        }
+    }
+    for (ProjectExplorer::Kit* pKit : cOld) {
+        if (ProjectExplorer::ToolChain* pToolChain = ToolChainKitInformation::toolChain(pKit, "C"))
+            ToolChainManager::deregisterToolChain(pToolChain);
+        KitManager::deregisterKit(pKit);
+    }
+    for (auto& pKit : cNew) {
+        ProjectExplorer::ToolChain* pToolChain = ToolChainKitInformation::toolChain(pKit.get(), "C");
+        const auto* pOurs = dynamic_cast<const ToolChain*>(pToolChain);
+        const bool bShared = pOurs && std::any_of(cNew.begin(), cNew.end(), [&](const std::unique_ptr<ProjectExplorer::Kit>& p) {
+            const auto* pOther = dynamic_cast<const ToolChain*>(ToolChainKitInformation::toolChain(p.get(), "C"));
+            return p != pKit && pOther && pOther->kitUri() == pOurs->kitUri();
+        });
+        if (bShared)
+            pKit->setUnexpandedDisplayName(tr("%1").arg(pToolChain->displayName()));
+        registerKit(std::move(pKit));
+    }
+}
+
+// A sticky, auto-detected kit of the plug-in's device type on the tool chain.
+std::unique_ptr<ProjectExplorer::Kit> Plugin::createKit(ProjectExplorer::ToolChain* in_pToolChain)
+{
+    auto pKit = std::make_unique<ProjectExplorer::Kit>();
+    pKit->setIconPath(Utils::FileName::fromString(QStringLiteral(":/morvanth/res/morvanth.bmp")));
+    ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(pKit.get(), Constants::DEVICE_TYPE);
+    ToolChainKitInformation::setToolChain(pKit.get(), in_pToolChain);
+    pKit->setUnexpandedDisplayName(kitDisplayName(in_pToolChain));
+    pKit->makeSticky();
+    pKit->setAutoDetected(true);
+    return pKit;
+}
+
+// The kit's name and build text; the tool chain's name for tool chains of another class.
+QString Plugin::kitDisplayName(const ProjectExplorer::ToolChain* in_pToolChain)
+{
+    const auto* pOurs = dynamic_cast<const ToolChain*>(in_pToolChain);
+    return pOurs ? tr("%1 - %2").arg(pOurs->kitName(), pOurs->kitBuild()) : in_pToolChain->displayName();
+}
+
+void Plugin::registerKit(std::unique_ptr<ProjectExplorer::Kit>&& in_pKit)
+{
+    KitManager::registerKit(std::move(in_pKit));
 }
 
 // Watches the install folders of the registered kits, and no others.

@@ -7,14 +7,26 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
 
 namespace Morvanth::Helper {
 class Awards;
 class IdCheck;
 } // namespace Morvanth::Helper
 
+namespace Morvanth::Vrn::Debugger {
+class DebugManager;
+}
+
+namespace ProjectExplorer {
+class Kit;
+class RunWorkerFactory;
+class ToolChain;
+} // namespace ProjectExplorer
+
 namespace Morvanth::Vrn::Plugin {
 
+class PluginFactories;
 class SettingsPage;
 class Splash;
 
@@ -24,6 +36,8 @@ class Splash;
 // added or removed, and the installed kit folders are watched; either reloads the kit model (a burst of
 // folder changes once, folderDelayMs after the last one). A damaged registry store is reported once in
 // General Messages; the IDE then has no installed kits until the store is readable again.
+// Each reload keeps the host's tool chains and kits in step with the installed kits: one plug-in tool chain
+// and one host kit per usable installed kit. Host kits of other tool chains are never removed.
 class Plugin : public ExtensionSystem::IPlugin
 {
     Q_OBJECT
@@ -50,10 +64,26 @@ public:
     std::intptr_t kitWatch() const;
     QStringList watchedKitFolders() const;
 
+    // One registered plug-in tool chain per usable installed kit (those of kits no longer installed are
+    // deregistered), and a host kit for each tool chain that has none.
+    void syncToolChainsAndKits();
+    // One host kit per automatically detected plug-in tool chain whose kit is installed; the others go with
+    // their tool chains.
+    void updateQtCreatorKitList();
+    // Watches the install folders of the registered kits, and no others.
+    void updateWatcher();
+
+    // A registered tool chain of the list that matches the given one (equal and of the same name), or null.
+    static ProjectExplorer::ToolChain* findMatch(const QList<ProjectExplorer::ToolChain*>& in_cList,
+                                                 const ProjectExplorer::ToolChain* in_pToolChain);
+    // Of the current or the older plug-in tool chain type.
+    static bool isPluginToolChain(const ProjectExplorer::ToolChain* in_pToolChain);
+
 public slots:
     void onApplySettings();
     void onAwardsChanged();
     void onDelayEventDevkitWatcher(const Helper::DelayEvent& in_cEvent);
+    void onDeviceListReplaced();
     void onDirectoryChanged();
     void onKitsLoaded();
     void onTimerCheckWatch();
@@ -64,19 +94,27 @@ private:
     void installCrashDumps(const QString& in_cFolder);
     void loadKits(const QString& in_cFolder);
     void registerHelp();
+    void addRunWorkerFactory();
     void addOptionsPage();
     void startKitWatch();
     void startFolderWatch();
-    void updateWatcher();
     void reportRegistryStore();
+    static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
+    static QString kitDisplayName(const ProjectExplorer::ToolChain* in_pToolChain);
+    static void registerKit(std::unique_ptr<ProjectExplorer::Kit>&& in_pKit);
 
+    PluginFactories* m_pFactories = nullptr;
     Helper::IdCheck* m_pIdentity = nullptr;
     Helper::Awards* m_pAwards = nullptr;
+    Debugger::DebugManager* m_pDebugManager = nullptr;
     Splash* m_pSplash = nullptr;
     SettingsPage* m_pOptionsPage = nullptr;
     QTimer m_cTimerCheckWatch;
     std::intptr_t m_nKitWatch = -1;
     bool m_bStoreDamageReported = false;
+    // The kit model was loaded at start and no kit folder changed since: the host's first announcement of
+    // its kits needs no second load. A registry change is still seen by the poll.
+    bool m_bKitModelFresh = false;
     QFileSystemWatcher m_cDevkitWatcher;
     Helper::DelayEvent m_cDelayEventDevkitWatcher;
 };

@@ -22,7 +22,8 @@ public:
 
     // Made on first use, and again after finish.
     QWidget* widget() override;
-    // Emits applySettings when the widget exists; the kit folders themselves are changed by the widget.
+    // When the widget exists: brings the host's tool chains in step with the installed kits and emits
+    // applySettings. The kit folders themselves are changed by the widget.
     void apply() override;
     void finish() override;
 

@@ -4,6 +4,8 @@
 
 #include "config/Configurations.h"
 
+#include <algorithm>
+
 namespace Morvanth {
 namespace Vrn {
 
@@ -14,11 +16,19 @@ ToolChainFactory::ToolChainFactory()
     setSupportedLanguages({"C"});
 }
 
-QList<ProjectExplorer::ToolChain*> ToolChainFactory::autoDetect(const QList<ProjectExplorer::ToolChain*>&)
+// Kits whose tool chain is known already (restored from the settings) get no second one.
+QList<ProjectExplorer::ToolChain*> ToolChainFactory::autoDetect(const QList<ProjectExplorer::ToolChain*>& in_cAlreadyKnown)
 {
     QList<ProjectExplorer::ToolChain*> cToolChains;
-    for (ToolChain* pToolChain : detectToolChains())
-        cToolChains.append(pToolChain);
+    for (ToolChain* pToolChain : detectToolChains()) {
+        const bool bKnown = std::any_of(in_cAlreadyKnown.begin(), in_cAlreadyKnown.end(), [pToolChain](const ProjectExplorer::ToolChain* p) {
+            return *p == *pToolChain && p->displayName() == pToolChain->displayName();
+        });
+        if (bKnown)
+            delete pToolChain;
+        else
+            cToolChains.append(pToolChain);
+    }
     return cToolChains;
 }
 

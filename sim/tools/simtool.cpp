@@ -1,0 +1,78 @@
+// The kit's menu tool: reports how it was started and changes the list of simulated boards.
+//   simtool [--boards FOLDER] [--print-env NAME]... [--add-board NAME] [--remove-board NAME] [ARGUMENT]...
+// Writes every argument it was given, one line each ("argument: TEXT"), then "NAME=VALUE" for each
+// environment variable asked for ("NAME unset" when it is not set), and the boards after the change
+// ("boards: a b ..."). Lines end with CR LF, as the kit's tools write them. Ends with one line on its
+// error output. The boards folder is FOLDER, else ZELK_SIM_BOARDS, else SIM_BOARDS.
+
+#include "BoardStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+void line(const std::string& in_cText)
+{
+    std::printf("%s\r\n", in_cText.c_str());
+}
+
+int failed(const std::string& in_cText)
+{
+    std::fprintf(stderr, "simtool: %s\r\n", in_cText.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> cEnvironment;
+    std::string cAdd;
+    std::string cRemove;
+    std::string cFolder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string cArgument = argv[i];
+        line("argument: " + cArgument);
+        if (i + 1 >= argc)
+            continue;
+        if (cArgument == "--print-env")
+            cEnvironment.push_back(argv[i + 1]);
+        else if (cArgument == "--add-board")
+            cAdd = argv[i + 1];
+        else if (cArgument == "--remove-board")
+            cRemove = argv[i + 1];
+        else if (cArgument == "--boards")
+            cFolder = argv[i + 1];
+    }
+    for (const std::string& cName : cEnvironment) {
+        const char* pValue = std::getenv(cName.c_str());
+        line(pValue ? cName + "=" + pValue : cName + " unset");
+    }
+
+    const Sim::BoardStore cStore(Sim::BoardStore::locate(cFolder, "."));
+    if (cStore.folder().empty())
+        return failed("no boards folder (ZELK_SIM_BOARDS or SIM_BOARDS)");
+    if (!cAdd.empty()) {
+        Sim::Board cBoard;
+        cBoard.name = cAdd;
+        cBoard.description = "Board added by simtool";
+        cBoard.cores.push_back(Sim::Core{"cpu0"});
+        if (!cStore.create(cBoard))
+            return failed("cannot add board " + cAdd + " in " + cStore.folder());
+    }
+    if (!cRemove.empty()) {
+        std::error_code cError;
+        if (std::filesystem::remove_all(std::filesystem::path(cStore.folder()) / cRemove, cError) == 0 || cError)
+            return failed("no board " + cRemove + " in " + cStore.folder());
+    }
+    std::string cBoards = "boards:";
+    for (const std::string& cName : cStore.boardNames())
+        cBoards += " " + cName;
+    line(cBoards);
+    std::fprintf(stderr, "simtool: %d arguments\r\n", argc - 1);
+    return 0;
+}

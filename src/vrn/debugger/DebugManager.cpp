@@ -1,0 +1,100 @@
+#include "vrn/debugger/DebugManager.h"
+
+#include "config/Configurations.h"
+#include "coreplugin/MessageManager.h"
+#include "debugger/engine/CoreServices.h"
+#include "projectexplorer/Project.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+#include "vrn/plugin/PluginManager.h"
+#include "vrn/toolchain/ToolChain.h"
+
+namespace Morvanth::Vrn::Debugger {
+
+namespace {
+
+DebugManager* g_pInstance = nullptr;
+
+} // namespace
+
+DebugManager::DebugManager()
+{
+    delete g_pInstance;
+    g_pInstance = this;
+    m_cRunActionsDelay.setSingleShot(true);
+    m_cRunActionsDelay.setInterval(runActionsDelayMs);
+    connect(&m_cRunActionsDelay, &QTimer::timeout, this, &DebugManager::updateRunActions);
+    // Made now, so that the kit menus see the help's set-up at the end of the IDE's start.
+    Plugin::PluginManager::instance();
+    if (ProjectExplorer::SessionManager::instance())
+        connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged,
+                this, &DebugManager::onUpdateRunActions);
+}
+
+DebugManager::~DebugManager()
+{
+    if (g_pInstance == this)
+        g_pInstance = nullptr;
+}
+
+DebugManager* DebugManager::instance()
+{
+    return g_pInstance;
+}
+
+void DebugManager::shutdown()
+{
+    m_cRunActionsDelay.stop();
+    m_pServices = nullptr;
+    if (g_pInstance == this)
+        g_pInstance = nullptr;
+}
+
+void DebugManager::attachEngine(Morvanth::Debugger::CoreServices* in_pServices)
+{
+    m_pServices = in_pServices;
+}
+
+void DebugManager::updateDeviceLock(const std::string& in_cKit, bool in_bForce)
+{
+    auto yes = [this](const char* in_pName) { return m_pServices->deviceProperty(in_pName) == "yes"; };
+    Plugin::PluginManager* pMenus = Plugin::PluginManager::instance();
+    if (!m_pServices) {
+        pMenus->update(nullptr, nullptr, in_cKit, in_bForce, false, false, false, std::string());
+        return;
+    }
+    pMenus->update(m_pServices->symbolManager(), m_pServices->breakpointManager(), in_cKit, in_bForce,
+                   m_pServices->isDeviceConnected(), yes("canLock"), yes("locked"), m_pServices->deviceURI());
+}
+
+void DebugManager::refreshDevices()
+{
+    const std::string cKit = startupKit();
+    if (!cKit.empty())
+        Config::Configurations::instance()->devices(true, true, cKit);
+}
+
+std::string DebugManager::startupKit()
+{
+    ProjectExplorer::Project* pProject = ProjectExplorer::SessionManager::startupProject();
+    ProjectExplorer::Target* pTarget = pProject ? pProject->activeTarget() : nullptr;
+    const ToolChain* pToolChain = pTarget ? ToolChain::ofKit(pTarget->kit()) : nullptr;
+    return pToolChain ? pToolChain->kitUri().toStdString() : std::string();
+}
+
+void DebugManager::onReportSystemInfo(const QString& in_cMessage)
+{
+    Core::MessageManager::write(in_cMessage, Core::MessageManager::Flash);
+}
+
+void DebugManager::onUpdateRunActions()
+{
+    m_cRunActionsDelay.start();
+}
+
+void DebugManager::updateRunActions()
+{
+    updateDeviceLock(startupKit(), false);
+}
+
+} // namespace Morvanth::Vrn::Debugger

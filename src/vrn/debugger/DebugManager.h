@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <string>
+
+namespace Morvanth::Debugger {
+class CoreServices;
+}
+
+namespace Morvanth::Vrn::Debugger {
+
+// The debug mode's manager, so far only what the kit menu commands need of it: the device state they are
+// built for and the device refresh after a command. The debug engine is not part of it yet: until one is
+// attached, no device is known and none is connected. There is one current instance.
+class DebugManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int runActionsDelayMs = 500;
+
+    // Becomes the current instance, deleting an older one.
+    DebugManager();
+    ~DebugManager() override;
+
+    // The current instance; null before one is made and after shutdown.
+    static DebugManager* instance();
+    // Ends the delayed work and stops being the current instance.
+    void shutdown();
+
+    // The debug engine's services (device, connection, symbol and breakpoint managers); null detaches.
+    void attachEngine(Morvanth::Debugger::CoreServices* in_pServices);
+
+    // Rebuilds the kit menus of the kit for the session's device, its lock and connection state.
+    void updateDeviceLock(const std::string& in_cKit, bool in_bForce);
+    // Enumerates the devices of the start-up project's kit again.
+    void refreshDevices();
+    // The identity of the start-up project's active kit when it is one of the plug-in's; else empty.
+    static std::string startupKit();
+
+public slots:
+    // Writes the message to General Messages, flashing the pane.
+    void onReportSystemInfo(const QString& in_cMessage);
+    // (Re)starts the delayed update of what depends on the start-up project and device.
+    void onUpdateRunActions();
+
+private:
+    void updateRunActions();
+
+    Morvanth::Debugger::CoreServices* m_pServices = nullptr;
+    QTimer m_cRunActionsDelay;
+};
+
+} // namespace Morvanth::Vrn::Debugger

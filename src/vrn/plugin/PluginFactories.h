@@ -1,0 +1,29 @@
+#pragma once
+
+#include "vrn/build_deploy_run/BuildConfigurationFactory.h"
+#include "vrn/build_deploy_run/BuildStepFactory.h"
+#include "vrn/build_deploy_run/CleanStepFactory.h"
+#include "vrn/build_deploy_run/DeployConfigurationFactory.h"
+#include "vrn/build_deploy_run/DeployStepDeviceFactory.h"
+#include "vrn/build_deploy_run/DeployStepProjectFactory.h"
+#include "vrn/build_deploy_run/RunConfigurationFactory.h"
+#include "vrn/toolchain/ToolChainFactory.h"
+
+namespace Morvanth::Vrn::Plugin {
+
+// The plug-in's host factories. Each registers itself with the host when made and withdraws when destroyed,
+// in the reverse order.
+class PluginFactories
+{
+public:
+    ToolChainFactory m_cToolChainFactory;
+    BuildConfigurationFactory m_cBuildConfigurationFactory;
+    BuildStepFactory m_cBuildStepFactory;
+    CleanStepFactory m_cCleanStepFactory;
+    DeployConfigurationFactory m_cDeployConfigurationFactory;
+    DeployStepDeviceFactory m_cDeployStepDeviceFactory;
+    DeployStepProjectFactory m_cDeployStepProjectFactory;
+    RunConfigurationFactory m_cRunConfigurationFactory;
+};
+
+} // namespace Morvanth::Vrn::Plugin

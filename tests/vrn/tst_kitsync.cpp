@@ -1,0 +1,207 @@
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/plugin/Plugin.h"
+#include "vrn/plugin/SettingsPage.h"
+#include "vrn/toolchain/ToolChain.h"
+
+#include "HostTestMain.h"
+#include "SandboxKits.h"
+#include "TestProjectType.h"
+
+#include "config/Configurations.h"
+#include "extensionsystem/PluginManager.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
+#include "projectexplorer/Kit.h"
+#include "projectexplorer/KitManager.h"
+#include "projectexplorer/ToolChainKitInformation.h"
+#include "projectexplorer/ToolChainManager.h"
+
+using Morvanth::Vrn::Plugin::Plugin;
+using namespace ProjectExplorer;
+
+namespace {
+
+// "host kit name: tool chain type" of every host kit, sorted.
+QStringList hostKits()
+{
+    QStringList cKits;
+    for (Kit* pKit : KitManager::kits()) {
+        ToolChain* pToolChain = ToolChainKitInformation::toolChain(pKit, "C");
+        cKits.append(pKit->displayName() + QStringLiteral(": ") + (pToolChain ? pToolChain->typeId().toString() : QString()));
+    }
+    cKits.sort();
+    return cKits;
+}
+
+QStringList pluginToolChains()
+{
+    QStringList cNames;
+    for (ToolChain* pToolChain : ToolChainManager::toolChains()) {
+        if (Plugin::isPluginToolChain(pToolChain))
+            cNames.append(pToolChain->displayName());
+    }
+    cNames.sort();
+    return cNames;
+}
+
+} // namespace
+
+// The host's tool chains and kits follow the kits installed and removed by another program while the host
+// runs, through the plug-in's registry poll; the user's own kits stay; a restart restores the same.
+class TestKitSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void followsInstalledKits();
+    void pluginKitsOnly();
+    void applySettings();
+    void restart();
+    void debugManagerLifetime();
+
+private:
+    void startPlugin();
+    QString kit(const char* in_pName) const { return m_cSandbox.filePath(QLatin1String(in_pName)); }
+    // Waits for the plug-in's next registry poll to take in the change.
+    void waitForKits(const QStringList& in_cToolChains);
+
+    QTemporaryDir m_cSandbox;
+    std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
+    std::unique_ptr<TestProjects::TestProjectType> m_pType;
+    std::unique_ptr<Plugin> m_pPlugin;
+};
+
+void TestKitSync::initTestCase()
+{
+    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cSandbox.filePath(QStringLiteral("registry.json"))));
+    QVERIFY(SandboxKits::writeKit(kit("one"), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"), QStringLiteral("One")));
+    QVERIFY(SandboxKits::writeKit(kit("two"), QStringLiteral("{00000000-0000-4000-8000-0000000000A2}"), QStringLiteral("Two")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kit("one")));
+    m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
+    m_pType = std::make_unique<TestProjects::TestProjectType>();
+    startPlugin();
+}
+
+void TestKitSync::cleanupTestCase()
+{
+    if (m_pPlugin)
+        m_pPlugin->aboutToShutdown();
+    m_pPlugin.reset();
+    m_pType.reset();
+    m_pExplorer.reset();
+}
+
+// As the host starts the plug-in: initialize, then the host's kits are loaded.
+void TestKitSync::startPlugin()
+{
+    m_pPlugin = std::make_unique<Plugin>();
+    m_pPlugin->initialize({}, nullptr);
+    emit KitManager::instance()->kitsLoaded();
+}
+
+void TestKitSync::waitForKits(const QStringList& in_cToolChains)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(pluginToolChains(), in_cToolChains, Plugin::pollMs * 4);
+}
+
+void TestKitSync::followsInstalledKits()
+{
+    QCOMPARE(pluginToolChains(), QStringList{"One - demo"});
+    QCOMPARE(hostKits(), QStringList{"One - demo: Zelk.ToolChain.Type"});
+    Kit* pKit = KitManager::kits().first();
+    QVERIFY(pKit->isAutoDetected());
+    QVERIFY(pKit->isSticky(ToolChainKitInformation::id()));
+    QCOMPARE(DeviceTypeKitInformation::deviceTypeId(pKit), Core::Id("Zelk.Device.Type"));
+
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kit("two")));
+    waitForKits({"One - demo", "Two - demo"});
+    QCOMPARE(hostKits(), QStringList({"One - demo: Zelk.ToolChain.Type", "Two - demo: Zelk.ToolChain.Type"}));
+    QCOMPARE(KitManager::kits().first(), pKit);
+
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), kit("one")));
+    waitForKits({"Two - demo"});
+    QCOMPARE(hostKits(), QStringList{"Two - demo: Zelk.ToolChain.Type"});
+    QCOMPARE(m_pPlugin->watchedKitFolders(), QStringList(kit("two")));
+}
+
+// A user's kit on a tool chain of another type stays, also when it shares that tool chain with another kit;
+// a second kit on the plug-in's tool chain goes.
+void TestKitSync::pluginKitsOnly()
+{
+    auto* pForeign = new TestProjects::TestToolChain;
+    QVERIFY(ToolChainManager::registerToolChain(pForeign));
+    for (const char* pName : {"Mine", "Mine too"}) {
+        auto pKit = std::make_unique<Kit>();
+        pKit->setUnexpandedDisplayName(QLatin1String(pName));
+        ToolChainKitInformation::setToolChain(pKit.get(), pForeign);
+        QVERIFY(KitManager::registerKit(std::move(pKit)));
+    }
+    auto pSecond = std::make_unique<Kit>();
+    pSecond->setUnexpandedDisplayName(QStringLiteral("Second on plug-in"));
+    ToolChainKitInformation::setToolChain(pSecond.get(), ToolChainKitInformation::toolChain(KitManager::kits().first(), "C"));
+    QVERIFY(KitManager::registerKit(std::move(pSecond)));
+
+    m_pPlugin->onKitsLoaded();
+    QCOMPARE(hostKits(), QStringList({"Mine too: ZelkTest.ToolChain", "Mine: ZelkTest.ToolChain",
+                                      "Two - demo: Zelk.ToolChain.Type"}));
+}
+
+// Applying the options page after it was shown registers missing tool chains and drops invalid ones of
+// the plug-in; without the page shown nothing changes.
+void TestKitSync::applySettings()
+{
+    auto* pPage = ExtensionSystem::PluginManager::getObject<Morvanth::Vrn::Plugin::SettingsPage>();
+    QVERIFY(pPage);
+    auto* pInvalid = new Morvanth::Vrn::ToolChain;
+    pInvalid->setDisplayName(QStringLiteral("Gone - 1"));
+    QVERIFY(ToolChainManager::registerToolChain(pInvalid));
+    QSignalSpy cApplied(pPage, &Morvanth::Vrn::Plugin::SettingsPage::applySettings);
+    pPage->apply();
+    QCOMPARE(cApplied.count(), 0);
+    QCOMPARE(pluginToolChains(), QStringList({"Gone - 1", "Two - demo"}));
+
+    pPage->widget();
+    pPage->apply();
+    QCOMPARE(cApplied.count(), 1);
+    QCOMPARE(pluginToolChains(), QStringList{"Two - demo"});
+    pPage->finish();
+}
+
+// After a restart the stored tool chains and kits come back as they were, and the kit installed meanwhile
+// is added.
+void TestKitSync::restart()
+{
+    const QStringList cBefore = hostKits();
+    m_pPlugin->aboutToShutdown();
+    m_pPlugin.reset();
+    m_pExplorer->stop();
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kit("one")));
+    Morvanth::Config::Configurations::release();
+    // The host's kits come after the plug-in's start; the fixture starts them at once, so the plug-in is
+    // told of them here.
+    m_pPlugin = std::make_unique<Plugin>();
+    m_pPlugin->initialize({}, nullptr);
+    m_pExplorer->start();
+    m_pPlugin->onKitsLoaded();
+    QCOMPARE(pluginToolChains(), QStringList({"One - demo", "Two - demo"}));
+    QStringList cAfter = cBefore + QStringList{"One - demo: Zelk.ToolChain.Type"};
+    cAfter.sort();
+    QCOMPARE(hostKits(), cAfter);
+}
+
+// The plug-in makes the debug mode's manager when the IDE's extensions are up; none is reachable after
+// shut-down.
+void TestKitSync::debugManagerLifetime()
+{
+    QVERIFY(!Morvanth::Vrn::Debugger::DebugManager::instance());
+    m_pPlugin->extensionsInitialized();
+    QVERIFY(Morvanth::Vrn::Debugger::DebugManager::instance());
+    m_pPlugin->aboutToShutdown();
+    QVERIFY(!Morvanth::Vrn::Debugger::DebugManager::instance());
+    m_pPlugin.reset();
+}
+
+HOST_GUI_TEST_MAIN(TestKitSync)
+
+#include "tst_kitsync.moc"

@@ -108,7 +108,10 @@ FolderNode* FolderNode::findOrCreateFolder(const Utils::FileName& in_cFolder, co
         cPath = cBase;
     } else {
         cParts = in_cFolder.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (in_cFolder.toString().startsWith(QLatin1Char('/')))
+        // A network path keeps its two leading slashes.
+        if (in_cFolder.toString().startsWith(QLatin1String("//")))
+            cPath = Utils::FileName::fromString(QStringLiteral("//"));
+        else if (in_cFolder.toString().startsWith(QLatin1Char('/')))
             cPath = Utils::FileName::fromString(QStringLiteral("/"));
     }
     FolderNode* pParent = this;

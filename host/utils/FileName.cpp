@@ -52,9 +52,13 @@ QString FileName::fileName() const
 // The folder that holds the path; empty for a path without a folder part or for the root.
 FileName FileName::parentDir() const
 {
-    const QString cClean = QDir::cleanPath(m_cPath);
+    QString cClean = QDir::cleanPath(m_cPath);
+    // A network path ("//server/share/...") keeps its two leading slashes.
+    const bool bNetwork = m_cPath.startsWith(QLatin1String("//")) && !m_cPath.startsWith(QLatin1String("///"));
+    if (bNetwork && !cClean.startsWith(QLatin1String("//")))
+        cClean.prepend(QLatin1Char('/'));
     const int nSlash = cClean.lastIndexOf(QLatin1Char('/'));
-    if (cClean.isEmpty() || cClean == QLatin1String("/") || nSlash < 0)
+    if (cClean.isEmpty() || cClean == QLatin1String("/") || nSlash < 0 || (bNetwork && nSlash == 1))
         return {};
     return FileName(nSlash == 0 ? QStringLiteral("/") : cClean.left(nSlash));
 }

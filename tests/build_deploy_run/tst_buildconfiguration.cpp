@@ -131,13 +131,7 @@ private:
     }
 
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
-    std::unique_ptr<VrnFactory> m_pFactory;
-    std::unique_ptr<Morvanth::Vrn::BuildStepFactory> m_pBuildSteps;
-    std::unique_ptr<Morvanth::Vrn::CleanStepFactory> m_pCleanSteps;
-    std::unique_ptr<Morvanth::Vrn::DeployConfigurationFactory> m_pDeploy;
-    std::unique_ptr<Morvanth::Vrn::DeployStepDeviceFactory> m_pDeviceSteps;
-    std::unique_ptr<Morvanth::Vrn::DeployStepProjectFactory> m_pProjectSteps;
-    std::unique_ptr<Morvanth::Vrn::RunConfigurationFactory> m_pRun;
+    std::unique_ptr<PluginKits::Factories> m_pFactories;
     QTemporaryDir m_cKitDir;
     std::unique_ptr<QTemporaryDir> m_pDir;
     Kit* m_pKit = nullptr;
@@ -148,13 +142,7 @@ private:
 void TestBuildConfiguration::initTestCase()
 {
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
-    m_pFactory = std::make_unique<VrnFactory>();
-    m_pBuildSteps = std::make_unique<Morvanth::Vrn::BuildStepFactory>();
-    m_pCleanSteps = std::make_unique<Morvanth::Vrn::CleanStepFactory>();
-    m_pDeploy = std::make_unique<Morvanth::Vrn::DeployConfigurationFactory>();
-    m_pDeviceSteps = std::make_unique<Morvanth::Vrn::DeployStepDeviceFactory>();
-    m_pProjectSteps = std::make_unique<Morvanth::Vrn::DeployStepProjectFactory>();
-    m_pRun = std::make_unique<Morvanth::Vrn::RunConfigurationFactory>();
+    m_pFactories = std::make_unique<PluginKits::Factories>();
     QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cMimeXml)));
     ProjectManager::registerProjectType<KitProject>(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
     KitModelFixture::KitDraft cKit;
@@ -190,7 +178,7 @@ void TestBuildConfiguration::init()
 
 void TestBuildConfiguration::cleanup()
 {
-    m_pFactory->setPendingConfigurations({});
+    m_pFactories->build.setPendingConfigurations({});
     SessionManager::closeAllProjects();
 }
 
@@ -249,9 +237,9 @@ void TestBuildConfiguration::pendingSetUps()
     VrnFactory::Setups cPending;
     cPending.insert(key("Fast"), "Fast");
     cPending.insert(key("Release"), "Release");
-    m_pFactory->setPendingConfigurations(cPending);
+    m_pFactories->build.setPendingConfigurations(cPending);
     Target* pTarget = addTarget(m_pKit);
-    m_pFactory->setPendingConfigurations({});
+    m_pFactories->build.setPendingConfigurations({});
     QCOMPARE(displayNames(pTarget), QStringList({"Fast", "Release"}));
     QCOMPARE(file()->configurationProperty(key("Fast"), "G")->value, std::string("-g3"));
     QCOMPARE(file()->baseConfiguration(key("Fast")), QStringLiteral("Debug"));
@@ -260,10 +248,10 @@ void TestBuildConfiguration::pendingSetUps()
 
     // Without pending configurations a target that has configurations offers those.
     QStringList cOffered;
-    for (const BuildInfo& cInfo : m_pFactory->availableSetups(m_pKit, m_pProject->projectFilePath().toString()))
+    for (const BuildInfo& cInfo : m_pFactories->build.availableSetups(m_pKit, m_pProject->projectFilePath().toString()))
         cOffered.append(cInfo.typeName + '=' + cInfo.displayName);
     QCOMPARE(cOffered, QStringList({key("Fast") + "=Fast", key("Release") + "=Release"}));
-    QVERIFY(m_pFactory->availableSetups(nullptr, m_pProject->projectFilePath().toString()).isEmpty());
+    QVERIFY(m_pFactories->build.availableSetups(nullptr, m_pProject->projectFilePath().toString()).isEmpty());
 }
 
 void TestBuildConfiguration::availableBuilds()
@@ -274,7 +262,7 @@ void TestBuildConfiguration::availableBuilds()
     QVERIFY(file()->addConfiguration(pToolChain, "Release", key("D")));
     Target* pTarget = addTarget(m_pKit);
     QStringList cBases;
-    for (const BuildInfo& cInfo : m_pFactory->availableBuilds(pTarget)) {
+    for (const BuildInfo& cInfo : m_pFactories->build.availableBuilds(pTarget)) {
         QCOMPARE(cInfo.displayName, cInfo.typeName);
         QCOMPARE(cInfo.kitId, m_pKit->id());
         QCOMPARE(cInfo.buildDirectory, m_pProject->projectDirectory());
@@ -283,7 +271,7 @@ void TestBuildConfiguration::availableBuilds()
     QCOMPARE(cBases, QStringList({"Debug", "Release"}));
 
     // Add: a bare base name makes a record under the new configuration's own name.
-    BuildConfiguration* pAdded = m_pFactory->create(pTarget, info("Extra", "Release"));
+    BuildConfiguration* pAdded = m_pFactories->build.create(pTarget, info("Extra", "Release"));
     QVERIFY(pAdded);
     pTarget->addBuildConfiguration(pAdded);
     QCOMPARE(file()->baseConfiguration(key("Extra")), QStringLiteral("Release"));
@@ -296,7 +284,7 @@ void TestBuildConfiguration::uniqueNames()
     file()->configurationProperty(key("Debug"), "G")->value = "mine";
     QStringList cNames;
     for (int i = 0; i < 2; ++i) {
-        BuildConfiguration* pCopy = m_pFactory->create(pTarget, info("Debug", "Debug"));
+        BuildConfiguration* pCopy = m_pFactories->build.create(pTarget, info("Debug", "Debug"));
         QVERIFY(pCopy);
         cNames.append(qobject_cast<VrnConfiguration*>(pCopy)->configurationName());
         pTarget->addBuildConfiguration(pCopy);
@@ -410,8 +398,8 @@ void TestBuildConfiguration::stepsAndWorker()
     QCOMPARE(cFinished[0][0].toBool(), false);
 
     BuildStepList* pDeploy = pTarget->deployConfigurations()[0]->stepList();
-    BuildStep* pDevice = m_pDeviceSteps->create(pDeploy);
-    BuildStep* pProject = m_pProjectSteps->create(pDeploy);
+    BuildStep* pDevice = m_pFactories->deviceSteps.create(pDeploy);
+    BuildStep* pProject = m_pFactories->projectSteps.create(pDeploy);
     QVERIFY(qobject_cast<Morvanth::Vrn::DeployStepDevice*>(pProject));
     QCOMPARE(pProject->id(), Core::Id("Zelk.ProjectManager.Deploy.Step.Project"));
     QCOMPARE(pDevice->id(), Core::Id("Zelk.ProjectManager.Deploy.Step.Device"));

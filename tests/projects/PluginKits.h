@@ -3,6 +3,13 @@
 #include "KitModelFixture.h"
 #include "TestProjectType.h"
 
+#include "vrn/build_deploy_run/BuildConfigurationFactory.h"
+#include "vrn/build_deploy_run/BuildStepFactory.h"
+#include "vrn/build_deploy_run/CleanStepFactory.h"
+#include "vrn/build_deploy_run/DeployConfigurationFactory.h"
+#include "vrn/build_deploy_run/DeployStepDeviceFactory.h"
+#include "vrn/build_deploy_run/DeployStepProjectFactory.h"
+#include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/toolchain/ToolChain.h"
 
 #include "config/Configurations.h"
@@ -19,6 +26,19 @@
 
 // Host kits with the plug-in's tool chain of an installed kit, and test projects with a target on them.
 namespace PluginKits {
+
+// The plug-in's factories of build configurations, steps, deploy and run configurations, registered while
+// they live.
+struct Factories
+{
+    Morvanth::Vrn::BuildConfigurationFactory build;
+    Morvanth::Vrn::BuildStepFactory buildSteps;
+    Morvanth::Vrn::CleanStepFactory cleanSteps;
+    Morvanth::Vrn::DeployConfigurationFactory deploy;
+    Morvanth::Vrn::DeployStepDeviceFactory deviceSteps;
+    Morvanth::Vrn::DeployStepProjectFactory projectSteps;
+    Morvanth::Vrn::RunConfigurationFactory run;
+};
 
 // A host kit whose "C" tool chain is the plug-in's tool chain of the installed kit with the identity; null
 // when no such kit is installed.

@@ -92,7 +92,8 @@ class Environment
 {
 public:
     // Installs the kits and the project type; call from initTestCase.
-    void start(const QString& in_cDemoKit)
+    // Extra kits are installed beside the fixture kit, with the fixture's configurations.
+    void start(const QString& in_cDemoKit, std::vector<KitModelFixture::KitDraft> in_cExtra = {})
     {
         QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cMimeXml)));
         m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
@@ -101,7 +102,10 @@ public:
         cDraft.uuid = "{Fix}";
         cDraft.name = "Fixture";
         cDraft.extraXml = g_cConfigurations;
-        QVERIFY(PluginKits::installWithDemoKit(m_cRoot, {cDraft}, in_cDemoKit.toUtf8().constData()));
+        in_cExtra.insert(in_cExtra.begin(), cDraft);
+        for (KitModelFixture::KitDraft& cExtra : in_cExtra)
+            cExtra.extraXml = g_cConfigurations;
+        QVERIFY(PluginKits::installWithDemoKit(m_cRoot, in_cExtra, in_cDemoKit.toUtf8().constData()));
         m_pKit = PluginKits::registerKit(g_cKit);
         QVERIFY(m_pKit);
     }

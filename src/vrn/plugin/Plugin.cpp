@@ -12,6 +12,7 @@
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
+#include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/RunConfiguration.h"
 #include "projectexplorer/RunWorkerFactory.h"
 #include "projectexplorer/ToolChainKitInformation.h"
@@ -27,6 +28,7 @@
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/plugin/Splash.h"
 #include "vrn/plugin/crash/CrashHandler.h"
+#include "vrn/projects/Project.h"
 #include "vrn/toolchain/ToolChain.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
@@ -109,6 +111,7 @@ bool Plugin::initialize(const QStringList&, QString*)
     addRunWorkerFactory();
     showMessage(tr("Adding Plugins"));
     addOptionsPage();
+    ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
     startKitWatch();
     startFolderWatch();
     return true;

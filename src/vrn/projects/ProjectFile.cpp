@@ -1,6 +1,7 @@
 #include "vrn/projects/ProjectFile.h"
 
 #include "vrn/projects/MessageDialog.h"
+#include "vrn/projects/Project.h"
 #include "vrn/projects/PropertiesDocument.h"
 #include "vrn/projects/WorkspaceManager.h"
 #include "vrn/projects/XmlText.h"
@@ -258,9 +259,14 @@ bool ProjectFile::reload(QString* out_pErrorString, ReloadFlag in_nFlag, ChangeT
 {
     if (!out_pErrorString || in_nFlag == FlagIgnore)
         return true;
+    auto* pProject = qobject_cast<Project*>(project());
+    if (pProject)
+        pProject->clearFileNodes();
     const bool bLoaded = load();
     if (!bLoaded)
         *out_pErrorString = message(0);
+    else if (pProject)
+        pProject->finaliseLoad(false);
     refreshEnvironment();
     emit buildFileNodeTree();
     return bLoaded;
@@ -1552,6 +1558,10 @@ bool ProjectFile::writeTargets(tinyxml2::XMLDocument& io_cDocument, tinyxml2::XM
 
 void ProjectFile::setDocumentsRegistered(bool in_bRegistered)
 {
+    if (auto* pProject = qobject_cast<Project*>(project())) {
+        pProject->setDocumentsRegistered(in_bRegistered);
+        return;
+    }
     if (in_bRegistered)
         Core::DocumentManager::addDocument(this);
     else

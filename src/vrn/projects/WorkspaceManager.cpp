@@ -500,6 +500,7 @@ bool WorkspaceManager::save(const QString& in_cPath, const QString& in_cDefaultP
 void WorkspaceManager::load()
 {
     const QString cPath = m_cFileName;
+    resetKitChoice();
     closeAll();
     if (!cPath.isEmpty())
         ProjectExplorer::ProjectExplorerPlugin::showOpenProjectError(

@@ -71,6 +71,8 @@ public:
     // The kit of the group for a project file, asking the user when the group has none installed. False
     // when the choice was cancelled (now or earlier in the same load).
     bool chooseKit(const QString& in_cFileName, std::string in_cGroup, std::string& io_cKit, bool& out_bSaveInProject);
+    // Forgets a cancelled kit choice: a new load may ask again.
+    void resetKitChoice() { m_bCancelled = false; }
     QStringList sessionKits() const;
     void setSessionKits(const QStringList& in_cKits);
 

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "projectexplorer/Project.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QModelIndex>
+#include <QStringList>
+
+#include <string>
+
+namespace ProjectExplorer {
+class BuildConfiguration;
+class DeployConfiguration;
+class FolderNode;
+class Node;
+class Target;
+} // namespace ProjectExplorer
+
+namespace Morvanth {
+namespace Helper {
+class DelayEvent;
+}
+namespace Vrn {
+namespace Projects {
+
+class ProjectFile;
+
+// The host project of one ".x2p" project file: loads the file under the process-wide load lock, keeps one
+// target per configured kit, and shows the file list as a node tree.
+class Project : public ProjectExplorer::Project
+{
+    Q_OBJECT
+
+public:
+    explicit Project(const Utils::FileName& in_cFile);
+    ~Project() override;
+
+    ProjectFile* projectFile() const { return m_pProjectFile; }
+    bool isLoading() const;
+    bool hasNetworkFiles() const { return m_bHasNetworkFiles; }
+    void finaliseLoad(bool in_bKeepFiles);
+    void setWorkspaceName(const QString& in_cName);
+    QString workspaceName() const;
+    QString loadMessages(int in_nCategory) const;
+    void setProjectFilePath(const QString& in_cPath, bool in_bReset);
+    bool setDocumentsRegistered(bool in_bRegister);
+    void notifyDeviceListChanged() { emit deviceListChanged(); }
+    void notifyDeviceURIchanged() { emit deviceURIchanged(); }
+    void notifyFileListChanged();
+    static void refreshAllDependencies();
+    // The settings map without the targets and the active target.
+    static QVariantMap stripTargets(const QVariantMap& in_cMap);
+
+    QVariantMap toMap() const override;
+    bool needsConfiguration() const override;
+    QList<Utils::FileName> addedFiles() const override;
+
+    // Targets and configurations.
+    void connectTargetSignals();
+    std::string activeKitName() const;
+    static QString targetName(ProjectExplorer::Target* in_pTarget);
+    QString deployProject(ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
+    std::uint8_t configurationFlags(ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
+    void setConfigurationFlags(ProjectExplorer::BuildConfiguration* in_pConfiguration, std::uint8_t in_nBits);
+    void setDeployProject(ProjectExplorer::BuildConfiguration* in_pConfiguration, const QString& in_cName);
+    bool isTargetAll() const;
+    bool setTargetAll(ProjectExplorer::BuildConfiguration* in_pConfiguration, bool in_bOn);
+    bool copyConfiguration(const QString& in_cFrom, const QString& in_cTo);
+    void createDeployConfigurations(ProjectExplorer::Target* in_pTarget);
+    void setupDeployConfiguration(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+
+    // The file node tree.
+    bool addFile(const QString& in_cPath, bool in_bRefresh, bool in_bForce);
+    void refreshFileNodes(const QStringList& in_cPaths);
+    bool removeFiles(const QStringList& in_cPaths, QStringList* out_pNotRemoved);
+    bool renameFile(const QString& in_cFrom, const QString& in_cTo);
+    void clearFileNodes();
+    ProjectExplorer::Node* findNode(const QString& in_cPath, ProjectExplorer::FolderNode* in_pFolder = nullptr) const;
+    static QList<ProjectExplorer::Node*> allNodes(ProjectExplorer::FolderNode* in_pParent);
+    bool updateNetworkFlags(ProjectExplorer::FolderNode* in_pFolder);
+    bool setFolderIcon(ProjectExplorer::FolderNode* in_pFolder);
+    void rebuildFileNodes();
+    bool buildFileNodes();
+    static QString commonFolder(const QStringList& in_cPaths);
+    const QString& rootFolder() const { return m_cRootFolder; }
+    const QStringList& treeFiles() const { return m_cTreeFiles; }
+
+    // Reads the project file under the load lock; false when the lock is busy or the read failed.
+    bool loadProject();
+
+signals:
+    void deviceListChanged();
+    void deviceURIchanged();
+    void refreshDependencies();
+
+public slots:
+    void onActiveTargetChanged(ProjectExplorer::Target* in_pTarget);
+    void onBuildFileNodeTree();
+    void onBuildConfigurationChanged(ProjectExplorer::BuildConfiguration* in_pConfiguration);
+    void onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfiguration);
+    void onCurrentProjectChanged(ProjectExplorer::Project* in_pProject);
+    void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
+
+protected:
+    RestoreResult fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage) override;
+
+private:
+    void onDelayEventBuildFileNodeTree(const Helper::DelayEvent& in_cEvent);
+    void onDelayEventLoadProject(const Helper::DelayEvent& in_cEvent);
+    void onDelayEventSetDefaultConfiguration(const Helper::DelayEvent& in_cEvent);
+    void onDelayEventUpdateCodeModel(const Helper::DelayEvent& in_cEvent);
+
+    bool isStartupProject() const;
+    void restartCodeModelDelay();
+    void removeKitTarget(ProjectExplorer::Kit* in_pKit);
+    void activateConfiguration(ProjectExplorer::Target* in_pTarget, const QString& in_cName);
+    void updateRootFolder();
+    static void report(const QString& in_cText);
+
+    QStringList m_cTreeFiles;
+    ProjectFile* m_pProjectFile = nullptr;
+    QString m_cRootFolder;
+    QString m_cFileName;
+    QString m_cWorkspaceName;
+    Helper::DelayEvent* m_pTreeDelay;
+    Helper::DelayEvent* m_pLoadDelay;
+    Helper::DelayEvent* m_pDefaultConfigurationDelay;
+    Helper::DelayEvent* m_pCodeModelDelay;
+    bool m_bBuildingNodes = false;
+    bool m_bRootKnown = false;
+    bool m_bCodeModelPending = false;
+    bool m_bHasNetworkFiles = false;
+    bool m_bCreatingTargets = false;
+    QHash<ProjectExplorer::DeployConfiguration*, QString> m_cDeployNames;
+};
+
+} // namespace Projects
+} // namespace Vrn
+} // namespace Morvanth

@@ -17,7 +17,7 @@ const uint32_t s_nStackTop = 0x20010000u;
 // "r1=0x12 sp=... pc=8 m:0x20000000=5": register, program counter or data word values.
 void verifyState(const QString& in_cExpected, const Processor& in_cProcessor, const Memory& in_cMemory)
 {
-    for (const QString& cItem : in_cExpected.split(' ', QString::SkipEmptyParts)) {
+    for (const QString& cItem : in_cExpected.split(' ', Qt::SkipEmptyParts)) {
         const QString cName = cItem.section('=', 0, 0);
         const uint32_t nExpected = cItem.section('=', 1).toUInt(nullptr, 0);
         uint32_t nActual = 0;

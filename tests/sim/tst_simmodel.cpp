@@ -250,7 +250,7 @@ void TestSimModel::faultTable()
 void TestSimModel::ledger()
 {
     Sim::Ledger cLedger;
-    int aObjects[2];
+    int aObjects[2] = {0, 0};
     cLedger.add("list", &aObjects[0]);
     cLedger.add("string", &aObjects[1]);
     QCOMPARE(cLedger.outstanding(""), 2L);

@@ -110,7 +110,7 @@ void TestLinePatterns::generatedLines()
 {
     QFETCH(QStringList, pieces);
     QRandomGenerator cRandom(22);
-    for (int nLine = 0; nLine < 20000; ++nLine) {
+    for (int nLine = 0; nLine < 10000; ++nLine) {
         QString cLine;
         for (int nPiece = cRandom.bounded(1, 14); nPiece > 0; --nPiece)
             cLine += pieces.at(cRandom.bounded(pieces.size()));

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <array>
 #include <cstring>
 
 namespace Morvanth {
@@ -114,42 +113,30 @@ bool Parser::looksLikeDiagnostic(const QString& in_cText)
 
 Parser::TextMarks Parser::scanText(const QChar* in_pText, int in_nSize)
 {
-    // The characters that can begin what the scan looks for; it passes over all others.
-    static const std::array<bool, 128> s_cStarts = [] {
-        std::array<bool, 128> cStarts{};
-        for (const char cChar : {'<', '&', '\r', 'P', '.', ' ', 'F', ':'})
-            cStarts[uchar(cChar)] = true;
-        return cStarts;
-    }();
+    // The characters that can begin what the scan looks for, as bits of their codes below 64 and from 64 on;
+    // it passes over all others.
+    constexpr quint64 nStartsLow = 1ull << '\r' | 1ull << ' ' | 1ull << '&' | 1ull << '.' | 1ull << ':' | 1ull << '<';
+    constexpr quint64 nStartsHigh = 1ull << ('F' - 64) | 1ull << ('P' - 64);
     TextMarks cMarks;
     for (int nIndex = 0; nIndex < in_nSize; ++nIndex) {
         const ushort nChar = in_pText[nIndex].unicode();
-        if (nChar >= 128 || !s_cStarts[nChar])
+        if (nChar > 'P' || !((nChar < 64 ? nStartsLow >> nChar : nStartsHigh >> (nChar - 64)) & 1))
             continue;
-        switch (nChar) {
-        case '<':
-        case '&':
-        case '\r':
-            cMarks.markup = true;
-            break;
-        case 'P':
-        case '.':
-            cMarks.pythonWord = cMarks.pythonWord || hasAt(in_pText, in_nSize, nIndex, QLatin1String("Python")) ||
-                                hasAt(in_pText, in_nSize, nIndex, QLatin1String(".pyd"));
-            break;
-        case ' ':
-        case 'F':
+        if (nChar == ' ' || nChar == 'F') {
             cMarks.diagnostic = cMarks.diagnostic || hasAt(in_pText, in_nSize, nIndex, QLatin1String(" line ")) ||
                                 hasAt(in_pText, in_nSize, nIndex, QLatin1String(" line:")) ||
                                 hasAt(in_pText, in_nSize, nIndex, QLatin1String("FATAL_ERROR"));
-            break;
-        default: {
+        } else if (nChar == '.' || nChar == 'P') {
+            cMarks.pythonWord = cMarks.pythonWord || hasAt(in_pText, in_nSize, nIndex, QLatin1String("Python")) ||
+                                hasAt(in_pText, in_nSize, nIndex, QLatin1String(".pyd"));
+        } else if (nChar == ':') {
             int nDigits = nIndex + 1;
             while (nDigits < in_nSize && in_pText[nDigits].isDigit())
                 ++nDigits;
             cMarks.diagnostic =
                 cMarks.diagnostic || (nDigits > nIndex + 1 && nDigits < in_nSize && in_pText[nDigits] == ':');
-        }
+        } else {
+            cMarks.markup = true;
         }
     }
     return cMarks;

@@ -43,6 +43,16 @@ struct Line
                 return nPos;
         return -1;
     }
+    bool startsQuoted() const { return size > 0 && text[0] == '"'; }
+    // The last quote after the position that the test accepts, or -1.
+    template <typename Accept>
+    int lastQuote(int in_nAfter, Accept in_cAccept) const
+    {
+        for (int nPos = size - 1; nPos > in_nAfter; --nPos)
+            if (text[nPos] == '"' && in_cAccept(nPos))
+                return nPos;
+        return -1;
+    }
     // End of "\sline\s(\d*):\s" at a closing quote, or -1.
     int lineNumberEnd(int in_nQuote) const
     {
@@ -99,17 +109,16 @@ bool LinePatterns::matchInFile(QStringView in_cLine, Groups& out_cGroups)
     const int nLastColon = cLine.last(cLine.size, ": ");
     if (nStart < 0 || nLastColon < 0)
         return false;
-    for (int nQuote = cLine.size - 1; nQuote > nStart; --nQuote) {
-        if (cLine.text[nQuote] != '"')
-            continue;
-        const int nDigits = cLine.lineNumberEnd(nQuote);
-        if (nDigits < 0 || nLastColon < nDigits + 2)
-            continue;
-        out_cGroups = {cLine.view(nStart, cLine.size), cLine.view(nStart + 1, nQuote), cLine.view(nQuote + 7, nDigits),
-                       cLine.view(nDigits + 2, nLastColon), cLine.view(nLastColon + 2, cLine.size), QStringView()};
-        return true;
-    }
-    return false;
+    int nDigits = -1;
+    const int nQuote = cLine.lastQuote(nStart, [&](int in_nQuote) {
+        nDigits = cLine.lineNumberEnd(in_nQuote);
+        return nDigits >= 0 && nLastColon >= nDigits + 2;
+    });
+    if (nQuote < 0)
+        return false;
+    out_cGroups = {cLine.view(nStart, cLine.size), cLine.view(nStart + 1, nQuote), cLine.view(nQuote + 7, nDigits),
+                   cLine.view(nDigits + 2, nLastColon), cLine.view(nLastColon + 2, cLine.size), QStringView()};
+    return true;
 }
 
 // (.*)\s:\s(.*)\s-\sfile\spath:(.*)\sline:(\d*)\scolumn:(\d*), ending at the first "column:" it can.
@@ -139,33 +148,33 @@ bool LinePatterns::matchXmlFile(QStringView in_cLine, Groups& out_cGroups)
 bool LinePatterns::matchPlain(QStringView in_cLine, Groups& out_cGroups)
 {
     const Line cLine(in_cLine);
-    if (cLine.size == 0 || cLine.text[0] != '"')
+    if (!cLine.startsQuoted())
         return false;
-    for (int nQuote = cLine.size - 1; nQuote > 0; --nQuote) {
-        const int nDigits = cLine.text[nQuote] == '"' ? cLine.lineNumberEnd(nQuote) : -1;
-        if (nDigits < 0)
-            continue;
-        out_cGroups = {cLine.view(0, cLine.size), cLine.view(1, nQuote), cLine.view(nQuote + 7, nDigits),
-                       cLine.view(nDigits + 2, cLine.size), QStringView(), QStringView()};
-        return true;
-    }
-    return false;
+    int nDigits = -1;
+    const int nQuote = cLine.lastQuote(0, [&](int in_nQuote) {
+        nDigits = cLine.lineNumberEnd(in_nQuote);
+        return nDigits >= 0;
+    });
+    if (nQuote < 0)
+        return false;
+    out_cGroups = {cLine.view(0, cLine.size), cLine.view(1, nQuote), cLine.view(nQuote + 7, nDigits),
+                   cLine.view(nDigits + 2, cLine.size), QStringView(), QStringView()};
+    return true;
 }
 
 // ^"(.*)"\s(.*)$
 bool LinePatterns::matchNoLine(QStringView in_cLine, Groups& out_cGroups)
 {
     const Line cLine(in_cLine);
-    if (cLine.size == 0 || cLine.text[0] != '"')
+    if (!cLine.startsQuoted())
         return false;
-    for (int nQuote = cLine.size - 2; nQuote > 0; --nQuote) {
-        if (cLine.text[nQuote] != '"' || !cLine.text[nQuote + 1].isSpace())
-            continue;
-        out_cGroups = {cLine.view(0, cLine.size), cLine.view(1, nQuote), cLine.view(nQuote + 2, cLine.size),
-                       QStringView(), QStringView(), QStringView()};
-        return true;
-    }
-    return false;
+    const int nQuote = cLine.lastQuote(
+        0, [&](int in_nQuote) { return in_nQuote + 1 < cLine.size && cLine.text[in_nQuote + 1].isSpace(); });
+    if (nQuote < 0)
+        return false;
+    out_cGroups = {cLine.view(0, cLine.size), cLine.view(1, nQuote), cLine.view(nQuote + 2, cLine.size),
+                   QStringView(), QStringView(), QStringView()};
+    return true;
 }
 
 // (.*):(\d+):(\D.*$)

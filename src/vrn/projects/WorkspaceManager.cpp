@@ -760,7 +760,8 @@ void WorkspaceManager::load()
         Core::MessageManager::write(QStringLiteral("ERROR: %1: %2.  Possible additional information: %3 - %4")
                                         .arg(fileInfo().absoluteFilePath(),
                                              QString::fromStdString(XML::Document::errorText(nError)),
-                                             QString::fromUtf8(cDocument.ErrorStr()), QString()),
+                                             QString::fromUtf8(cDocument.ErrorStr()),
+                                             QString::number(cDocument.ErrorLineNum())),
                                     Core::MessageManager::ModeSwitch);
         return;
     }

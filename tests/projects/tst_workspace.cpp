@@ -129,6 +129,7 @@ private slots:
     void newerRevision_data();
     void newerRevision();
     void projectNode();
+    void snapshotAndRevert();
 
 private:
     // Writes the workspace text and projects "<name>/<name>.x2p" for each name; opens the workspace.
@@ -399,6 +400,37 @@ void TestWorkspace::projectNode()
     cDialogs.accept().withText("unsaved changes");
     WorkspaceManager::instance()->closeAll();
     QVERIFY(cDialogs.wait());
+}
+
+// The snapshot taken while both projects are in; a project removed since comes back with the revert, which
+// loads the workspace again a second later.
+void TestWorkspace::snapshotAndRevert()
+{
+    DialogAnswerer cDialogs;
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/>"
+                  "<project name=\"b\" path=\"b/b.x2p\"/></workspace>",
+                  {"a", "b"});
+    WorkspaceManager* pManager = WorkspaceManager::instance();
+    QVERIFY(pManager->saveWorkspace());
+    QFile::remove(workspaceFile() + ".original");
+    pManager->snapshot(false);
+    const QByteArray cSnapshot = readFile(workspaceFile() + ".original");
+    QCOMPARE(cSnapshot, readFile(workspaceFile()));
+    pManager->snapshot(false);
+    QCOMPARE(readFile(workspaceFile() + ".original"), cSnapshot);
+
+    SessionManager::removeProject(byName("b"));
+    QCOMPARE(fileEntries(workspaceFile()), QStringList({"a a/a.x2p yes"}));
+    pManager->snapshot(false);
+    QCOMPARE(readFile(workspaceFile() + ".original"), cSnapshot);
+    pManager->revert();
+    QCOMPARE(readFile(workspaceFile()), cSnapshot);
+    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"a", "b"}), 5000);
+    QCOMPARE(pManager->fileName(), workspaceFile());
+
+    SessionManager::removeProject(byName("b"));
+    pManager->snapshot(true);
+    QCOMPARE(fileEntries(workspaceFile() + ".original"), QStringList({"a a/a.x2p yes"}));
 }
 
 HOST_GUI_TEST_MAIN(TestWorkspace)

@@ -385,14 +385,16 @@ void TestKitMenus::tracePoints()
 void TestKitMenus::prompt()
 {
     setState("device://sim/solo", false, false, false);
-    const auto hasExtra = [this] {
+    const auto has = [this](const char* in_pUri) {
         for (const auto& cDevice : Configurations::instance()->devices(false, true, m_cKit)) {
-            if (std::string(cDevice.uri) == "device://sim/extra")
+            if (std::string(cDevice.uri) == in_pUri)
                 return true;
         }
         return false;
     };
+    const auto hasExtra = [has] { return has("device://sim/extra"); };
     Configurations::instance()->devices(true, true, m_cKit);
+    QVERIFY2(has("device://sim/solo"), "the kit's boards are not listed: is the enumerator program there?");
     QVERIFY(!hasExtra());
     const int nBefore = Core::MessageManager::messages().size();
     {

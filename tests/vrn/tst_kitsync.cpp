@@ -12,6 +12,9 @@
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
 #include "projectexplorer/ToolChainKitInformation.h"
 #include "projectexplorer/ToolChainManager.h"
 
@@ -57,6 +60,7 @@ private slots:
     void followsInstalledKits();
     void pluginKitsOnly();
     void applySettings();
+    void startupProject();
     void restart();
     void debugManagerLifetime();
 
@@ -188,6 +192,48 @@ void TestKitSync::restart()
     QStringList cAfter = cBefore + QStringList{"One - demo: Zelk.ToolChain.Type"};
     cAfter.sort();
     QCOMPARE(hostKits(), cAfter);
+}
+
+// A plug-in tool chain whose host kit went gets one again when the start-up project or its active target
+// changes; setting the same start-up project again changes nothing.
+void TestKitSync::startupProject()
+{
+    const auto dropHostKit = [] {
+        for (Kit* pKit : KitManager::kits()) {
+            if (pKit->displayName() == QStringLiteral("Two - demo"))
+                KitManager::deregisterKit(pKit);
+        }
+    };
+    const QStringList cAll = hostKits();
+    const QList<Project*> cOpened = ProjectExplorerPlugin::openProjects(
+        {TestProjects::writeTestProject(m_cSandbox.filePath(QStringLiteral("first.tproj")), {"main.c"}),
+         TestProjects::writeTestProject(m_cSandbox.filePath(QStringLiteral("second.tproj")), {"main.c"})}).projects();
+    QCOMPARE(cOpened.size(), 2);
+    Project* pProject = cOpened.first();
+    // Targets on the user's kits, which stay.
+    for (Kit* pKit : KitManager::kits()) {
+        if (pKit->displayName().startsWith(QStringLiteral("Mine")))
+            pProject->addTarget(pProject->createTarget(pKit));
+    }
+    QCOMPARE(pProject->targets().size(), 2);
+    QCOMPARE(SessionManager::startupProject(), pProject);
+
+    dropHostKit();
+    QVERIFY(hostKits() != cAll);
+    SessionManager::setStartupProject(pProject);
+    QVERIFY(hostKits() != cAll);
+    SessionManager::setActiveTarget(pProject, pProject->targets().last(), SetActive::NoCascade);
+    QCOMPARE(hostKits(), cAll);
+
+    dropHostKit();
+    SessionManager::setStartupProject(cOpened.last());
+    QCOMPARE(hostKits(), cAll);
+    // The former start-up project's target changes are no longer followed.
+    dropHostKit();
+    SessionManager::setActiveTarget(pProject, pProject->targets().first(), SetActive::NoCascade);
+    QVERIFY(hostKits() != cAll);
+    m_pPlugin->onKitsLoaded();
+    SessionManager::closeAllProjects();
 }
 
 // The plug-in makes the debug mode's manager when the IDE's extensions are up; none is reachable after

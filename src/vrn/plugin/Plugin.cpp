@@ -12,9 +12,12 @@
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
+#include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/RunConfiguration.h"
 #include "projectexplorer/RunWorkerFactory.h"
+#include "projectexplorer/Target.h"
+#include "projectexplorer/SessionManager.h"
 #include "projectexplorer/ToolChainKitInformation.h"
 #include "projectexplorer/ToolChainManager.h"
 #include "vrn/build_deploy_run/Constants.h"
@@ -34,6 +37,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -50,6 +54,9 @@ const char g_pCompatibility[] = "{34E71291-920E-4fe0-8871-5F119C8D0E40}";
 const char g_cOlderToolChainType[] = "Morvanth.ToolChain.Type";
 
 Plugin* g_pInstance = nullptr;
+
+// The start-up project whose active target changes are followed.
+QPointer<ProjectExplorer::Project> g_pStartupProject;
 
 using ProjectExplorer::KitManager;
 using ProjectExplorer::ToolChainKitInformation;
@@ -112,6 +119,7 @@ bool Plugin::initialize(const QStringList&, QString*)
     showMessage(tr("Adding Plugins"));
     addOptionsPage();
     ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
+    followStartupProject();
     startKitWatch();
     startFolderWatch();
     return true;
@@ -199,6 +207,28 @@ void Plugin::onKitsLoaded()
     updateQtCreatorKitList();
 }
 
+void Plugin::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
+{
+    ZELK_TRACE("Plugin::onCurrentProjectChanged()");
+    if (in_pProject == g_pStartupProject) {
+        ZELK_TRACE("Plugin::onCurrentProjectChanged() -> aborted as same project");
+        return;
+    }
+    if (g_pStartupProject)
+        disconnect(g_pStartupProject, &ProjectExplorer::Project::activeTargetChanged, this, &Plugin::onTargetChanged);
+    g_pStartupProject = in_pProject;
+    if (in_pProject)
+        connect(in_pProject, &ProjectExplorer::Project::activeTargetChanged, this, &Plugin::onTargetChanged);
+    updateQtCreatorKitList();
+    ZELK_TRACE("Plugin::onCurrentProjectChanged() -> complete");
+}
+
+void Plugin::onTargetChanged(ProjectExplorer::Target*)
+{
+    ZELK_TRACE("Plugin::onTargetChanged()");
+    updateQtCreatorKitList();
+}
+
 // A watch that could not be made (the store was damaged) is tried again; once made, the kits are reloaded.
 void Plugin::onTimerCheckWatch()
 {
@@ -268,6 +298,13 @@ void Plugin::addOptionsPage()
     if (ProjectExplorer::DeviceManager::instance())
         connect(ProjectExplorer::DeviceManager::instance(), &ProjectExplorer::DeviceManager::deviceListReplaced, this,
                 &Plugin::onDeviceListReplaced, Qt::UniqueConnection);
+}
+
+void Plugin::followStartupProject()
+{
+    if (ProjectExplorer::SessionManager::instance())
+        connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged, this,
+                &Plugin::onStartupProjectChanged);
 }
 
 void Plugin::startKitWatch()

@@ -20,7 +20,9 @@ class DebugManager;
 
 namespace ProjectExplorer {
 class Kit;
+class Project;
 class RunWorkerFactory;
+class Target;
 class ToolChain;
 } // namespace ProjectExplorer
 
@@ -86,6 +88,9 @@ public slots:
     void onDeviceListReplaced();
     void onDirectoryChanged();
     void onKitsLoaded();
+    // Follows the active target of the start-up project; its kit list is brought up to date.
+    void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
+    void onTargetChanged(ProjectExplorer::Target* in_pTarget);
     void onTimerCheckWatch();
 
 private:
@@ -98,6 +103,7 @@ private:
     void addOptionsPage();
     void startKitWatch();
     void startFolderWatch();
+    void followStartupProject();
     void reportRegistryStore();
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
     static QString kitDisplayName(const ProjectExplorer::ToolChain* in_pToolChain);

@@ -2,7 +2,12 @@
 
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
 #include "coreplugin/HelpManager.h"
+#include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
@@ -24,6 +29,7 @@
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/build_deploy_run/RunWorker.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/plugin/AboutDialog.h"
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
@@ -35,8 +41,10 @@
 #include "vrn/toolchain/ToolChain.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMainWindow>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -119,6 +127,7 @@ bool Plugin::initialize(const QStringList&, QString*)
     showMessage(tr("Adding Plugins"));
     addOptionsPage();
     ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
+    addAboutAction();
     followStartupProject();
     startKitWatch();
     startFolderWatch();
@@ -298,6 +307,22 @@ void Plugin::addOptionsPage()
     if (ProjectExplorer::DeviceManager::instance())
         connect(ProjectExplorer::DeviceManager::instance(), &ProjectExplorer::DeviceManager::deviceListReplaced, this,
                 &Plugin::onDeviceListReplaced, Qt::UniqueConnection);
+}
+
+void Plugin::addAboutAction()
+{
+    auto* pAbout = new QAction(tr("About Tarnwick Avt..."), this);
+    Core::Command* pCommand =
+        Core::ActionManager::registerAction(pAbout, "Zelk.About", Core::Context(Core::Constants::C_GLOBAL));
+    connect(pAbout, &QAction::triggered, this, &Plugin::onTriggeredAbout, Qt::UniqueConnection);
+    if (Core::ActionContainer* pHelp = Core::ActionManager::actionContainer(Core::Constants::M_HELP))
+        pHelp->addAction(pCommand, Core::Constants::G_HELP_ABOUT);
+}
+
+void Plugin::onTriggeredAbout()
+{
+    AboutDialog cDialog(Core::ICore::mainWindow());
+    cDialog.exec();
 }
 
 void Plugin::followStartupProject()

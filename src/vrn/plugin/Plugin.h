@@ -92,6 +92,8 @@ public slots:
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
     void onTargetChanged(ProjectExplorer::Target* in_pTarget);
     void onTimerCheckWatch();
+    // Shows the About dialog modally.
+    void onTriggeredAbout();
 
 private:
     void createIdentity();
@@ -104,6 +106,7 @@ private:
     void startKitWatch();
     void startFolderWatch();
     void followStartupProject();
+    void addAboutAction();
     void reportRegistryStore();
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
     static QString kitDisplayName(const ProjectExplorer::ToolChain* in_pToolChain);

@@ -117,6 +117,7 @@ void TestKitSync::startPlugin()
     m_pPlugin = std::make_unique<Plugin>();
     m_pPlugin->initialize({}, nullptr);
     emit KitManager::instance()->kitsLoaded();
+    QTRY_VERIFY(!m_pPlugin->isLoadingKits());
 }
 
 void TestKitSync::waitForKits(const QStringList& in_cToolChains)
@@ -203,6 +204,7 @@ void TestKitSync::restart()
     m_pPlugin->initialize({}, nullptr);
     m_pExplorer->start();
     m_pPlugin->onKitsLoaded();
+    QTRY_VERIFY(!m_pPlugin->isLoadingKits());
     QCOMPARE(pluginToolChains(), QStringList({"One - demo", "Two - demo"}));
     QStringList cAfter = cBefore + QStringList{"One - demo: Zelk.ToolChain.Type"};
     cAfter.sort();

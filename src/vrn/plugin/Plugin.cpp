@@ -209,6 +209,10 @@ void Plugin::onKitsLoaded()
 {
     ZELK_TRACE("Plugin::onKitsLoaded()");
     reportRegistryStore();
+    if (m_bLoadingKits) {
+        m_bSyncAfterLoad = true;
+        return;
+    }
     if (!std::exchange(m_bKitModelFresh, false))
         kitModel().refresh();
     syncToolChainsAndKits();
@@ -270,11 +274,30 @@ void Plugin::installCrashDumps(const QString& in_cFolder)
     QDir().mkpath(in_cFolder);
 }
 
+// The kits load in the background while the IDE starts; what needs them waits for the end of the load.
 void Plugin::loadKits(const QString& in_cFolder)
 {
     reportRegistryStore();
-    kitModel().configure((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(), g_pCompatibility, false);
+    m_bLoadingKits = true;
     m_bKitModelFresh = true;
+    kitModel().configureInBackground((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(),
+                                     g_pCompatibility, false, [this] {
+                                         QMetaObject::invokeMethod(this, &Plugin::onKitModelLoaded, Qt::QueuedConnection);
+                                     });
+}
+
+// The folder watch starts; tool chains and kits follow the kits if the host announced its own meanwhile.
+void Plugin::onKitModelLoaded()
+{
+    m_bLoadingKits = false;
+    updateWatcher();
+    if (std::exchange(m_bSyncAfterLoad, false))
+        onKitsLoaded();
+}
+
+bool Plugin::isLoadingKits() const
+{
+    return m_bLoadingKits;
 }
 
 void Plugin::registerHelp()
@@ -339,11 +362,10 @@ void Plugin::startKitWatch()
     m_cTimerCheckWatch.start(pollMs);
 }
 
-// Until the host announces its restored kits, the watch starts from the kits loaded above.
+// The watched folders are set once the kits are loaded.
 void Plugin::startFolderWatch()
 {
     connect(&m_cDevkitWatcher, &QFileSystemWatcher::directoryChanged, this, &Plugin::onDirectoryChanged);
-    updateWatcher();
 }
 
 ProjectExplorer::ToolChain* Plugin::findMatch(const QList<ProjectExplorer::ToolChain*>& in_cList,

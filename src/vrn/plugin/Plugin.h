@@ -61,6 +61,8 @@ public:
     void extensionsInitialized() override;
     ShutdownFlag aboutToShutdown() override;
 
+    // True from initialize until the kits loaded in the background are taken in.
+    bool isLoadingKits() const;
     // The state of the change detection.
     bool isPollingKits() const;
     std::intptr_t kitWatch() const;
@@ -100,6 +102,7 @@ private:
     void showMessage(const QString& in_cMessage);
     void installCrashDumps(const QString& in_cFolder);
     void loadKits(const QString& in_cFolder);
+    void onKitModelLoaded();
     void registerHelp();
     void addRunWorkerFactory();
     void addOptionsPage();
@@ -124,6 +127,9 @@ private:
     // The kit model was loaded at start and no kit folder changed since: the host's first announcement of
     // its kits needs no second load. A registry change is still seen by the poll.
     bool m_bKitModelFresh = false;
+    bool m_bLoadingKits = false;
+    // The host announced its kits while the kit model was loading.
+    bool m_bSyncAfterLoad = false;
     QFileSystemWatcher m_cDevkitWatcher;
     Helper::DelayEvent m_cDelayEventDevkitWatcher;
 };

@@ -544,6 +544,10 @@ void TestKitMenus::debugManager()
     QVERIFY(PluginManager::instance()->projectEntries().empty());
     QTRY_VERIFY(!PluginManager::instance()->projectEntries().empty());
     QVERIFY(cClock.elapsed() >= 600 + DebugManager::runActionsDelayMs * 9 / 10 - 300);
+    // A change of the start-up project's active target may change its kit.
+    m_pDebugManager->updateDeviceLock(std::string(), true);
+    emit m_pTestProject->activeTargetChanged(m_pTestProject->activeTarget());
+    QTRY_VERIFY(!PluginManager::instance()->projectEntries().empty());
 
     const int nBefore = Core::MessageManager::messages().size();
     m_pDebugManager->onReportSystemInfo(QStringLiteral("board found"));

@@ -1340,6 +1340,10 @@ void TestVariableManager::setValue_data()
     QTest::newRow("refused write") << "v32" << 4 << "7" << "cd_write_variable" << false << 26u
                                    << "VariableManager::setValue() - cd_write_variable()";
     QTest::newRow("bit-field") << "shape/flags/mode" << 3 << "2" << "" << true << 2u << "";
+    QTest::newRow("float") << "scale" << 10 << "2.5" << "" << true << 0x40200000u << "";
+    QTest::newRow("character") << "letter" << 7 << "'A'" << "" << true << 65u << "";
+    QTest::newRow("fraction") << "v16" << 11 << "0.5" << "" << true << 16384u << "";
+    QTest::newRow("symbolic name") << "palette" << 6 << "GREEN" << "" << true << 5u << "";
     QTest::newRow("placeholder") << "nowhere" << 3 << "2" << "" << false << 0u << "";
 }
 

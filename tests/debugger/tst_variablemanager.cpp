@@ -1259,6 +1259,15 @@ void TestVariableManager::dropCore()
     QCOMPARE(m_pManager->m_cVariables.keys(), QList<VariableId>{VariableId("cpu1", "/global/x")});
     QVERIFY(m_pManager->m_cRetainedLists.isEmpty() && m_pManager->m_cTypeCache.isEmpty());
     QCOMPARE(outstanding("variable_list"), 0L);
+
+    // A reset that is not silent names each core's top-most ids, in the map's core order.
+    m_pManager->m_cVariables.insert(VariableId("cpu0", "/global/y"), VariableRecord());
+    m_pManager->m_cVariables.insert(VariableId("cpu0", "/global/y/z"), VariableRecord());
+    m_pManager->reset(false, false);
+    QCOMPARE(cRemoved.count(), 2);
+    QCOMPARE(cRemoved.at(0).first().value<VariableList>(), VariableList{VariableId("cpu1", "/global/x")});
+    QCOMPARE(cRemoved.at(1).first().value<VariableList>(), VariableList{VariableId("cpu0", "/global/y")});
+    QVERIFY(m_pManager->m_cVariables.isEmpty());
 }
 
 // Watches and preferred formats saved and loaded again; a format without a name loads as 15.

@@ -1269,19 +1269,22 @@ void VariableManager::collectSubtree(const VariableId& in_cId, RemovedSet& io_cR
     }
 }
 
-std::map<QString, VariableList> VariableManager::topmost(const RemovedSet& in_cRemoved) const
+std::vector<std::pair<QString, VariableList>> VariableManager::topmost(const RemovedSet& in_cRemoved) const
 {
-    std::map<QString, VariableList> cSelected;
-    std::map<QString, int> cDepths;
+    // The set is in identity order: the ids of one core follow each other, cores in the map's order.
+    std::vector<std::pair<QString, VariableList>> cSelected;
+    int nDepth = 0;
     for (const auto& cEntry : in_cRemoved) {
         const VariableId& cId = cEntry.first;
-        const int nDepth = depthOf(cId.path);
-        auto itDepth = cDepths.find(cId.coreName);
-        if (itDepth == cDepths.end() || nDepth < itDepth->second) {
-            cDepths[cId.coreName] = nDepth;
-            cSelected[cId.coreName] = VariableList{cId};
-        } else if (nDepth == itDepth->second) {
-            cSelected[cId.coreName].append(cId);
+        const int nIdDepth = depthOf(cId.path);
+        if (cSelected.empty() || cSelected.back().first != cId.coreName) {
+            cSelected.emplace_back(cId.coreName, VariableList{cId});
+            nDepth = nIdDepth;
+        } else if (nIdDepth < nDepth) {
+            cSelected.back().second = VariableList{cId};
+            nDepth = nIdDepth;
+        } else if (nIdDepth == nDepth) {
+            cSelected.back().second.append(cId);
         }
     }
     return cSelected;

@@ -1006,13 +1006,15 @@ bool VariableManager::resolveFrameVariables(const QString& in_cCoreName, void* i
 void VariableManager::resolveTopLevel(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi,
                                       const QString& in_cRoot, const VariableHandleList& in_cList)
 {
+    // Every id resolved here is of this core (or empty when resolution failed): its table is asked once.
+    CORE_DEBUG* pIdApi = nullptr;
+    void* pIdHandle = nullptr;
+    const bool bAvailable = coreDebug(in_cCoreName, &pIdApi, &pIdHandle);
     quint64 nNameless = 1;
     for (uint32_t n = 0; n < in_cList.count; ++n) {
         const VariableId cId = resolveVariable(in_cCoreName, in_pFrame, in_pApi, in_cRoot, in_cList.handles[n],
                                                nNameless, QString());
-        CORE_DEBUG* pIdApi = nullptr;
-        void* pIdHandle = nullptr;
-        if (coreDebug(cId.coreName, &pIdApi, &pIdHandle)) {
+        if (bAvailable && cId.coreName == in_cCoreName) {
             VariableList cScratch;
             expand(pIdApi, pIdHandle, cId, cScratch);
         }

@@ -24,9 +24,20 @@ VariableId& VariableId::operator=(VariableId in_cOther)
     return *this;
 }
 
+namespace {
+
+// Copies of one text share its data: those are equal without a look at the characters.
+inline bool sameText(const QString& in_cLeft, const QString& in_cRight)
+{
+    return const_cast<QString&>(in_cLeft).data_ptr() == const_cast<QString&>(in_cRight).data_ptr() ||
+           in_cLeft == in_cRight;
+}
+
+} // namespace
+
 bool VariableId::operator==(const VariableId& in_cOther) const
 {
-    return coreName == in_cOther.coreName && path == in_cOther.path;
+    return sameText(coreName, in_cOther.coreName) && sameText(path, in_cOther.path);
 }
 
 bool VariableId::operator!=(const VariableId& in_cOther) const
@@ -36,7 +47,7 @@ bool VariableId::operator!=(const VariableId& in_cOther) const
 
 bool VariableId::operator<(const VariableId& in_cOther) const
 {
-    if (in_cOther.coreName != coreName)
+    if (!sameText(in_cOther.coreName, coreName))
         return in_cOther.coreName < coreName;
     return in_cOther.path < path;
 }

@@ -2,9 +2,15 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSet>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -40,6 +46,72 @@ bool contains(const QString& in_cMountPoint, const QString& in_cPath)
         && (in_cPath.size() == in_cMountPoint.size() || in_cPath[in_cMountPoint.size()] == QLatin1Char('/'));
 }
 
+// The whole file from its start; false when it cannot be read.
+bool readAll(int in_nFile, QByteArray& out_cText)
+{
+    if (::lseek(in_nFile, 0, SEEK_SET) != 0)
+        return false;
+    out_cText.clear();
+    char cBuffer[16384];
+    for (;;) {
+        const ssize_t nRead = ::read(in_nFile, cBuffer, sizeof cBuffer);
+        if (nRead < 0)
+            return false;
+        if (nRead == 0)
+            return true;
+        out_cText.append(cBuffer, int(nRead));
+    }
+}
+
+// The kernel marks the open mount table with a priority event whenever a mount or unmount changes it since the
+// last read, so the parsed table is kept until then.
+class CachedMounts
+{
+public:
+    MountTable get()
+    {
+        QMutexLocker cLock(&m_cMutex);
+        // An open table stays with the namespace it was opened in.
+        const ino_t nNamespace = mountNamespace();
+        if (m_nFile >= 0 && nNamespace != m_nNamespace) {
+            ::close(m_nFile);
+            m_nFile = -1;
+        }
+        if (m_nFile < 0) {
+            m_nFile = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+            m_nNamespace = nNamespace;
+            m_bValid = false;
+        }
+        if (m_nFile < 0)
+            return MountTable(QByteArray());
+        if (!m_bValid || changed()) {
+            QByteArray cText;
+            m_bValid = readAll(m_nFile, cText);
+            m_cTable = MountTable(cText);
+        }
+        return m_cTable;
+    }
+
+private:
+    static ino_t mountNamespace()
+    {
+        struct stat cInfo;
+        return ::stat("/proc/self/ns/mnt", &cInfo) == 0 ? cInfo.st_ino : 0;
+    }
+
+    bool changed() const
+    {
+        pollfd cPoll{m_nFile, POLLPRI, 0};
+        return ::poll(&cPoll, 1, 0) != 0;
+    }
+
+    QMutex m_cMutex;
+    int m_nFile = -1;
+    ino_t m_nNamespace = 0;
+    bool m_bValid = false;
+    MountTable m_cTable{QByteArray()};
+};
+
 } // namespace
 
 MountTable::MountTable(const QByteArray& in_cMountInfo)
@@ -50,11 +122,8 @@ MountTable::MountTable(const QByteArray& in_cMountInfo)
 
 MountTable MountTable::current()
 {
-    QFile cFile(QStringLiteral("/proc/self/mountinfo"));
-    if (!cFile.open(QIODevice::ReadOnly))
-        return MountTable(QByteArray());
-    // Files in /proc report size 0: read until the end.
-    return MountTable(cFile.readAll());
+    static CachedMounts s_cMounts;
+    return s_cMounts.get();
 }
 
 // id parent major:minor root mount-point options [optional fields...] - type source super-options

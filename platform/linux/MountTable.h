@@ -18,6 +18,7 @@ public:
 
     // Parses the text of a mountinfo file; malformed lines are skipped.
     explicit MountTable(const QByteArray& in_cMountInfo);
+    // The process's table now; read again only after a mount or unmount changed it.
     static MountTable current();
 
     const QVector<Mount>& mounts() const;

@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 using Platform::MountTable;
 
 namespace {
@@ -36,6 +39,7 @@ private slots:
     void localPathsAreNotRemote();
     void volumeTypeOfAnyExistingPath_data();
     void volumeTypeOfAnyExistingPath();
+    void currentFollowsMountChanges();
 };
 
 void TestVolume::parsesMountInfo()
@@ -125,6 +129,34 @@ void TestVolume::volumeTypeOfAnyExistingPath()
     QVERIFY(!cType.isEmpty());
     if (cTable.typeOf(path).isEmpty())
         QCOMPARE(cType, MountTable::fileSystemType(path));
+}
+
+namespace {
+
+bool listed(const QString& in_cPoint)
+{
+    for (const MountTable::Mount& cMount : MountTable::current().mounts())
+        if (cMount.point == in_cPoint)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The table is kept between calls: a mount and an unmount made after it was read must still show.
+void TestVolume::currentFollowsMountChanges()
+{
+    QTemporaryDir cFolder;
+    QVERIFY(cFolder.isValid());
+    const QString cPoint = QFileInfo(cFolder.path()).canonicalFilePath();
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        QSKIP("no private mount namespace here");
+    QVERIFY(!listed(cPoint));
+    QCOMPARE(::mount("none", QFile::encodeName(cPoint).constData(), "tmpfs", 0, nullptr), 0);
+    QVERIFY(listed(cPoint));
+    QVERIFY(!Platform::isOnRemoteVolume(cPoint + "/file"));
+    QCOMPARE(::umount(QFile::encodeName(cPoint).constData()), 0);
+    QVERIFY(!listed(cPoint));
 }
 
 QTEST_APPLESS_MAIN(TestVolume)

@@ -79,14 +79,7 @@ void AliasTable::clear()
 
 bool AliasTable::load(const QString& in_cPath, QString& io_cErrors)
 {
-    const QFileInfo cInfo(in_cPath);
-    m_cFolder = cInfo.absolutePath();
-    m_cBaseName = cInfo.baseName();
-    // "root" first, so that the marker file may use it.
-    m_cEntries[m_cFolder.size()].append({s_cRoot, m_cFolder});
-    QString cRoot;
-    findWorkspaceRoot(cRoot);
-
+    const QString cRoot = start(in_cPath);
     AliasDocument cDocument;
     const tinyxml2::XMLError nResult = cDocument.load(in_cPath);
     if (nResult != tinyxml2::XML_SUCCESS) {
@@ -97,23 +90,46 @@ bool AliasTable::load(const QString& in_cPath, QString& io_cErrors)
                                                             : QString());
         return false;
     }
-    const tinyxml2::XMLElement* pTop = cDocument.RootElement();
-    if (!pTop) {
+    return read(in_cPath, cRoot, cDocument.RootElement(), io_cErrors);
+}
+
+bool AliasTable::load(const QString& in_cPath, const tinyxml2::XMLElement* in_pTop, QString& io_cErrors)
+{
+    const QString cRoot = start(in_cPath);
+    return read(in_cPath, cRoot, in_pTop, io_cErrors);
+}
+
+QString AliasTable::start(const QString& in_cPath)
+{
+    const QFileInfo cInfo(in_cPath);
+    m_cFolder = cInfo.absolutePath();
+    m_cBaseName = cInfo.baseName();
+    // "root" first, so that the marker file may use it.
+    m_cEntries[m_cFolder.size()].append({s_cRoot, m_cFolder});
+    QString cRoot;
+    findWorkspaceRoot(cRoot);
+    return cRoot;
+}
+
+bool AliasTable::read(const QString& in_cPath, const QString& in_cRoot, const tinyxml2::XMLElement* in_pTop,
+                      QString& io_cErrors)
+{
+    if (!in_pTop) {
         io_cErrors = QStringLiteral("Unable to open file '%1'").arg(html(in_cPath));
         return false;
     }
-    m_cEntries[0].append({s_cWorkspaceRoot, cRoot});
+    m_cEntries[0].append({s_cWorkspaceRoot, in_cRoot});
     resolvePending();
 
     m_cDocument.Clear();
     tinyxml2::XMLElement* pStored = m_cDocument.NewElement("root");
     m_cDocument.InsertEndChild(pStored);
-    for (const tinyxml2::XMLElement* pBlock = pTop->FirstChildElement("aliases"); pBlock;
+    for (const tinyxml2::XMLElement* pBlock = in_pTop->FirstChildElement("aliases"); pBlock;
          pBlock = pBlock->NextSiblingElement("aliases"))
         pStored->InsertFirstChild(pBlock->DeepClone(&m_cDocument));
 
     m_cIncludes.clear();
-    return parse(pTop, io_cErrors);
+    return parse(in_pTop, io_cErrors);
 }
 
 bool AliasTable::parse(const tinyxml2::XMLElement* in_pElement, QString& io_cErrors)
@@ -289,10 +305,12 @@ QString AliasTable::resolvePath(const QString& in_cPath)
     findWorkspaceRoot(cRoot);
     QString cPath = QString(in_cPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     bool bExpanded = false;
-    for (auto it = m_cEntries.cend(); it != m_cEntries.cbegin() && !bExpanded;) {
+    // Without a separator no alias can lead the path.
+    const bool bAliased = cPath.contains(s_cSeparator);
+    for (auto it = m_cEntries.cend(); bAliased && it != m_cEntries.cbegin() && !bExpanded;) {
         --it;
         for (const Alias& cAlias : *it)
-            if (cPath.startsWith(cAlias.name + s_cSeparator)) {
+            if (cPath.startsWith(cAlias.name) && cPath.midRef(cAlias.name.size()).startsWith(s_cSeparator)) {
                 cPath = cAlias.location + QLatin1Char('/') + cPath.mid(cAlias.name.size() + s_cSeparator.size());
                 bExpanded = true;
                 break;

@@ -37,6 +37,8 @@ public:
 
     void clear();
     bool load(const QString& in_cPath, QString& io_cErrors);
+    // As load, with the file's top element already parsed by the caller.
+    bool load(const QString& in_cPath, const tinyxml2::XMLElement* in_pTop, QString& io_cErrors);
     bool parse(const tinyxml2::XMLElement* in_pElement, QString& io_cErrors);
     void setAlias(const QString& in_cName, const QString& in_cLocation);
     QString lookup(const QString& in_cName) const;
@@ -53,6 +55,9 @@ public:
 
 
 private:
+    QString start(const QString& in_cPath);
+    bool read(const QString& in_cPath, const QString& in_cRoot, const tinyxml2::XMLElement* in_pTop,
+              QString& io_cErrors);
     bool readInclude(const tinyxml2::XMLElement* in_pElement, QString& io_cErrors);
     bool readAlias(const tinyxml2::XMLElement* in_pElement, QString& io_cErrors);
     void readMarker();

@@ -850,7 +850,9 @@ bool Project::updateNetworkFlags(FolderNode* in_pFolder)
 bool Project::setFolderIcon(FolderNode* in_pFolder)
 {
     const bool bNetwork = Common::File::isRemotePath(in_pFolder->filePath().toString().toStdString());
-    in_pFolder->setIcon(QIcon(QLatin1String(bNetwork ? g_cNetworkIcon : g_cProjectIcon)));
+    static const QIcon s_cNetworkIcon{QString::fromLatin1(g_cNetworkIcon)};
+    static const QIcon s_cProjectIcon{QString::fromLatin1(g_cProjectIcon)};
+    in_pFolder->setIcon(bNetwork ? s_cNetworkIcon : s_cProjectIcon);
     return bNetwork;
 }
 

@@ -789,7 +789,9 @@ bool ProjectFile::load()
         return false;
     }
     QString& cErrors = m_cMessages[0];
-    if (!m_cAliases.load(cPath, cErrors))
+    const bool bAliases = m_bSdkProject ? m_cAliases.load(cPath, cErrors)
+                                        : m_cAliases.load(cPath, cDocument.RootElement(), cErrors);
+    if (!bAliases)
         return false;
     const tinyxml2::XMLElement* pProject = cDocument.FirstChildElement("project");
     if (!pProject) {
@@ -806,7 +808,9 @@ bool ProjectFile::load()
             pOwner->setDisplayName(m_cDisplayName);
     }
     bool bMigrated = false;
+    m_cReadFiles = QSet<QString>(m_cFiles.cbegin(), m_cFiles.cend());
     readProjectElement(pProject, bMigrated);
+    m_cReadFiles.clear();
     if (m_cTargets.isEmpty())
         m_cTargets.insert(QStringLiteral("device"), std::string());
     settleDefaultKit();
@@ -816,8 +820,8 @@ bool ProjectFile::load()
     addNewKitProperties();
     bool bMerged = false;
     for (const QString& cFile : allFiles()) {
-        const QString cSuffix = QFileInfo(cFile).suffix();
-        if ((cSuffix == QLatin1String("props") || cSuffix == QLatin1String("override")) && mergePropertyFile(cFile))
+        if ((cFile.endsWith(QLatin1String(".props")) || cFile.endsWith(QLatin1String(".override"))) &&
+            mergePropertyFile(cFile))
             bMerged = true;
     }
     mergeCompanion(bMerged);
@@ -956,12 +960,14 @@ void ProjectFile::readFileElement(const tinyxml2::XMLElement* in_pElement)
     checkCase(cPath);
     const char* pIgnore = in_pElement->Attribute("ignore");
     if (!pIgnore || !isYes(pIgnore)) {
-        if (!m_cFiles.contains(cPath)) {
+        if (!m_cReadFiles.contains(cPath)) {
             m_cIgnoredFiles.removeAll(cPath);
             m_cFiles.append(cPath);
+            m_cReadFiles.insert(cPath);
         }
     } else if (!m_cIgnoredFiles.contains(cPath)) {
-        m_cFiles.removeAll(cPath);
+        if (m_cReadFiles.remove(cPath))
+            m_cFiles.removeAll(cPath);
         m_cIgnoredFiles.append(cPath);
     }
 }

@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QFutureInterface>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdint>
@@ -309,6 +310,8 @@ protected:
     QStringList m_cFilePatterns;
     QStringList m_cRecursivePatterns;
     QStringList m_cFiles;
+    // m_cFiles as a set while the project element is read.
+    QSet<QString> m_cReadFiles;
     QStringList m_cHiddenFiles;
     QStringList m_cIgnoredFiles;
     QString m_cOpenedPath;

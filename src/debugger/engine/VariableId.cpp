@@ -1,5 +1,7 @@
 #include "VariableId.h"
 
+#include <cstring>
+
 namespace Morvanth::Debugger {
 
 VariableId::VariableId() = default;
@@ -29,8 +31,10 @@ namespace {
 // Copies of one text share its data: those are equal without a look at the characters.
 inline bool sameText(const QString& in_cLeft, const QString& in_cRight)
 {
-    return const_cast<QString&>(in_cLeft).data_ptr() == const_cast<QString&>(in_cRight).data_ptr() ||
-           in_cLeft == in_cRight;
+    if (const_cast<QString&>(in_cLeft).data_ptr() == const_cast<QString&>(in_cRight).data_ptr())
+        return true;
+    return in_cLeft.size() == in_cRight.size() &&
+           std::memcmp(in_cLeft.constData(), in_cRight.constData(), size_t(in_cLeft.size()) * sizeof(QChar)) == 0;
 }
 
 } // namespace

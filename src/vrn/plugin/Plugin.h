@@ -98,6 +98,7 @@ private:
     void addOptionsPage();
     void startKitWatch();
     void startFolderWatch();
+    void registerProjectPanels();
     void reportRegistryStore();
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
     static QString kitDisplayName(const ProjectExplorer::ToolChain* in_pToolChain);

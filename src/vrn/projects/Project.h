@@ -5,9 +5,15 @@
 #include <QFuture>
 #include <QHash>
 #include <QModelIndex>
+#include <QPair>
 #include <QStringList>
 
 #include <string>
+
+namespace Core {
+class Command;
+class Id;
+} // namespace Core
 
 namespace ProjectExplorer {
 class BuildConfiguration;
@@ -89,6 +95,19 @@ public:
     // Reads the project file under the load lock; false when the lock is busy or the read failed.
     bool loadProject();
 
+    // The commands of the project tree, shared by every open project.
+    using MenuPlacement = QPair<const char*, const char*>;
+    static Core::Command* registerTreeAction(QObject* in_pParent, const char* in_pContext, const Core::Id& in_cId,
+                                             const QString& in_cText, const QList<MenuPlacement>& in_cMenus);
+    static void addTreeSeparators();
+    // The project of the node's container; without a node the start-up project. Null for other projects.
+    static Project* projectOfNode(ProjectExplorer::Node* in_pNode);
+
+    // Device URIs of deploy targets.
+    std::string findDeviceURI(const QString& in_cName);
+    std::string deviceURI(ProjectExplorer::Target* in_pTarget, bool in_bFind);
+    bool setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify);
+
 signals:
     void deviceListChanged();
     void deviceURIchanged();
@@ -101,6 +120,20 @@ public slots:
     void onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfiguration);
     void onCurrentProjectChanged(ProjectExplorer::Project* in_pProject);
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
+
+    void onSaveProjectAction();
+    void onRenameProjectAction();
+    void onShowInExplorerAction();
+    void onSnapshotAllAction();
+    void onRevertAllAction();
+    void onPathsAction();
+    void onParseProjectAction();
+    void onProjectActivated(const QModelIndex& in_cMainIndex);
+
+    void onDeployConfigurationAdded(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void onDeployConfigurationRemoved(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void onDeployConfigurationChanged(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void onDeployNameChanged();
 
 protected:
     RestoreResult fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage) override;
@@ -117,6 +150,13 @@ private:
     void activateConfiguration(ProjectExplorer::Target* in_pTarget, const QString& in_cName);
     void updateRootFolder();
     static void report(const QString& in_cText);
+    void registerTreeActions();
+    bool ownsCurrentNode(bool in_bStartupWithoutNode) const;
+    void syncDeployTargets(ProjectExplorer::Target* in_pTarget);
+    void renameDeployConfigurations(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void renameDeployTarget(const QString& in_cOld, const QString& in_cNew);
+    void mirrorDeployConfiguration(ProjectExplorer::Target* in_pTarget, const QString& in_cName,
+                                   const QString& in_cPrevious, bool in_bActivate);
 
     QStringList m_cTreeFiles;
     ProjectFile* m_pProjectFile = nullptr;
@@ -132,6 +172,7 @@ private:
     bool m_bCodeModelPending = false;
     bool m_bHasNetworkFiles = false;
     bool m_bCreatingTargets = false;
+    bool m_bCreatingDeploy = false;
     QHash<ProjectExplorer::DeployConfiguration*, QString> m_cDeployNames;
 };
 

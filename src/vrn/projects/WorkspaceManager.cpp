@@ -440,6 +440,28 @@ bool WorkspaceManager::saveWorkspace()
     return bSaved;
 }
 
+bool WorkspaceManager::snapshot(bool in_bReplace)
+{
+    if (m_cFileName.isEmpty() || !writableByOwner(m_cFileName))
+        return false;
+    const QString cOriginal = m_cFileName + QStringLiteral(".original");
+    if (in_bReplace)
+        QFile::remove(cOriginal);
+    return !QFile::exists(cOriginal) && QFile::copy(m_cFileName, cOriginal);
+}
+
+bool WorkspaceManager::revert()
+{
+    const QString cOriginal = m_cFileName + QStringLiteral(".original");
+    if (m_cFileName.isEmpty() || !writableByOwner(cOriginal) || !writableByOwner(m_cFileName))
+        return false;
+    m_pWatcher->removeFile(m_cFileName);
+    replaceCopy(cOriginal, m_cFileName);
+    m_pWatcher->addFile(m_cFileName, Utils::FileSystemWatcher::WatchModifiedDate);
+    m_pReload->trigger(false);
+    return true;
+}
+
 bool WorkspaceManager::save(const QString& in_cPath, const QString& in_cDefaultProject)
 {
     const QString cOriginal = in_cPath + QStringLiteral(".original");

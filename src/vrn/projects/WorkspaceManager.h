@@ -80,6 +80,9 @@ public:
     bool saveWorkspace();
     // Loads the workspace file again.
     void load();
+    // The ".original" copy of the workspace file: made (replaced when asked), or copied back and reloaded.
+    bool snapshot(bool in_bReplace);
+    bool revert();
 
 private slots:
     void onAboutToCloseAllProjects();

@@ -13,9 +13,11 @@ namespace OpenedProjects {
 
 using ZelkProject = Morvanth::Vrn::Projects::Project;
 
-// Writes the project file and opens it; null when it did not open or load within five seconds.
-inline ZelkProject* open(const QString& in_cPath, const QByteArray& in_cText)
+// Writes the project file, named after the file, and opens it; null when it did not open or load within five
+// seconds.
+inline ZelkProject* open(const QString& in_cPath, QByteArray in_cText)
 {
+    in_cText.replace("<project name=\"P\"", "<project name=\"" + QFileInfo(in_cPath).completeBaseName().toUtf8() + '"');
     if (!ProjectFileFixture::writeFile(in_cPath, in_cText))
         return nullptr;
     auto* pProject = qobject_cast<ZelkProject*>(

@@ -125,7 +125,7 @@ void TestDeployTargets::initTestCase()
         QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
     for (const auto& cDevice : Configurations::instance()->devices(true, true, g_cDemoKit))
         m_cDevices.append(QString::fromUtf8(cDevice.uri));
-    QVERIFY2(m_cDevices.size() >= 2, qPrintable(m_cDevices.join(' ')));
+    QVERIFY2(m_cDevices.size() >= 2, qPrintable(m_cDevices.join(' ') + Configurations::instance()->findKit(g_cDemoKit)->path));
 }
 
 void TestDeployTargets::cleanupTestCase()
@@ -227,7 +227,7 @@ void TestDeployTargets::setDeviceURI_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("held");
     QTest::addColumn<QString>("storedAfter");
-    QTest::addColumn<int>("signals");
+    QTest::addColumn<int>("emitted");
     QTest::newRow("another device") << "device" << "1" << false << true << "1" << "1" << 1;
     QTest::newRow("empty") << "device" << "" << false << false << "0" << "0" << 0;
     QTest::newRow("the same device") << "device" << "0" << false << false << "0" << "0" << 0;
@@ -244,7 +244,7 @@ void TestDeployTargets::setDeviceURI()
     QFETCH(bool, result);
     QFETCH(QString, held);
     QFETCH(QString, storedAfter);
-    QFETCH(int, signals);
+    QFETCH(int, emitted);
     const auto device = [this](const QString& in_cText) { return in_cText.isEmpty() ? in_cText : m_cDevices[in_cText.toInt()]; };
     ZelkProject* pProject = open("p.x2p", {"device"});
     QVERIFY(pProject);
@@ -255,7 +255,7 @@ void TestDeployTargets::setDeviceURI()
     QCOMPARE(pProject->setDeviceURI(name, device(uri).toStdString(), force, true), result);
     QCOMPARE(QString::fromStdString(pProject->projectFile()->deviceURI(name)), device(held));
     QCOMPARE(stored(pProject, name), device(storedAfter));
-    QCOMPARE(cChanged.size(), signals);
+    QCOMPARE(cChanged.size(), emitted);
 }
 
 void TestDeployTargets::addToAll_data()

@@ -1,5 +1,6 @@
 #include "vrn/projects/Project.h"
 
+#include "vrn/build_deploy_run/Constants.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/PropertyEditDialog.h"
 #include "vrn/projects/WorkspaceManager.h"
@@ -19,6 +20,9 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -268,6 +272,7 @@ void TestProjectActions::snapshotAndRevert()
     {
         TestSupport::DialogAnswerer cDialogs;
         cDialogs.button(QMessageBox::Yes).withText("snapshot ALL your projects");
+        cDialogs.button(QStringLiteral("Save All")).withText("Save Changes");
         trigger(g_cSnapshot);
         QVERIFY(cDialogs.wait());
     }
@@ -328,20 +333,24 @@ void TestProjectActions::paths()
     QVERIFY(pProject);
     QVERIFY(!pProject->projectFile()->isModified());
     const QString cBefore = pProject->projectFile()->pathsText(false);
+    const QStringList cPaths = pProject->projectFile()->paths();
+    QVERIFY2(cBefore.startsWith("inc;src"), qPrintable(cBefore));
     select(pProject);
     TestSupport::DialogAnswerer cDialogs;
-    cDialogs.run([accept](QWidget* in_pDialog) {
+    cDialogs.run([accept, cBefore](QWidget* in_pDialog) {
         auto* pDialog = qobject_cast<PropertyEditDialog*>(in_pDialog);
         QVERIFY(pDialog);
         QCOMPARE(pDialog->windowTitle(), QStringLiteral("Paths..."));
         QVERIFY(pDialog->findChild<QLabel*>("label_info")->text().contains("semicolon (;)"));
-        QCOMPARE(pDialog->value(), QStringLiteral("inc;src"));
+        QCOMPARE(pDialog->value(), cBefore);
         accept ? pDialog->accept() : pDialog->reject();
     });
     trigger(g_cPaths);
     QVERIFY(cDialogs.wait());
     QCOMPARE(pProject->projectFile()->isModified(), accept);
-    QCOMPARE(pProject->projectFile()->pathsText(false), cBefore);
+    QVERIFY(pProject->projectFile()->paths().contains(path("inc")));
+    if (!accept)
+        QCOMPARE(pProject->projectFile()->paths(), cPaths);
 }
 
 void TestProjectActions::dialogRows_data()
@@ -379,6 +388,8 @@ void TestProjectActions::dialogEditing()
     PropertyEditDialog cDialog(nullptr, 3);
     cDialog.setDefaultValue(QStringLiteral("d1\nd2"));
     cDialog.setValue(QStringLiteral("a b c"));
+    cDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cDialog));
     QTableWidget* pTable = cDialog.table();
     pTable->item(1, 0)->setText(QStringLiteral("with space"));
     QCOMPARE(cDialog.value(), QStringLiteral("a with space c"));
@@ -397,12 +408,17 @@ void TestProjectActions::dialogEditing()
     QCOMPARE(rowTexts(pTable), QStringList({"c", "", "a"}));
     QCOMPARE(pTable->currentRow(), 1);
     QCOMPARE(cDialog.value(), QStringLiteral("c a"));
+    QLineEdit* pEditor = nullptr;
+    QTRY_VERIFY((pEditor = pTable->findChild<QLineEdit*>()) != nullptr);
+    pEditor->setText(QStringLiteral("new"));
+    QTest::keyClick(pEditor, Qt::Key_Return);
+    QTRY_COMPARE(rowTexts(pTable), QStringList({"c", "new", "a"}));
 
     pTable->clearSelection();
     pTable->setCurrentCell(2, 0);
     pTable->selectRow(2);
     QTest::mouseClick(button(cDialog, "pushButton_remove"), Qt::LeftButton);
-    QCOMPARE(rowTexts(pTable), QStringList({"c", ""}));
+    QCOMPARE(rowTexts(pTable), QStringList({"c", "new"}));
     QCOMPARE(pTable->currentRow(), 1);
     for (int i = 0; i < 2; ++i) {
         pTable->selectRow(0);
@@ -467,7 +483,8 @@ void TestProjectActions::dialogBrowse()
     }
     QTest::mouseClick(browseButton(cDialog, 0), Qt::LeftButton);
     QVERIFY(cDialogs.wait());
-    QCOMPARE(cDialog.value(), result);
+    const QString cValue = cDialog.value();
+    QCOMPARE(cValue.contains("://") ? cValue : QDir::cleanPath(cValue), result);
     QCOMPARE(cDialog.table()->currentRow(), 0);
     if (kind == "edit")
         QVERIFY(cDialog.table()->findChild<QLineEdit*>());

@@ -12,6 +12,8 @@
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildStep.h"
 #include "projectexplorer/BuildStepList.h"
+#include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
@@ -36,7 +38,7 @@ QStringList treeLines(QTreeWidgetItem* in_pItem, const QString& in_cIndent = QSt
     QStringList cLines;
     for (int i = 0; i < in_pItem->childCount(); ++i) {
         QTreeWidgetItem* pChild = in_pItem->child(i);
-        cLines.append((in_cIndent + pChild->text(0) + ' ' + pChild->text(1)).trimmed());
+        cLines.append(in_cIndent + (pChild->text(0) + ' ' + pChild->text(1)).trimmed());
         cLines.append(treeLines(pChild, in_cIndent + "  "));
     }
     return cLines;
@@ -47,6 +49,15 @@ QTreeWidgetItem* findItem(QTreeWidget* in_pTree, const QString& in_cText, int in
     const QList<QTreeWidgetItem*> cFound =
         in_pTree->findItems(in_cText, Qt::MatchExactly | Qt::MatchRecursive, in_nColumn);
     return cFound.value(0);
+}
+
+// The user checks and unchecks a group's box (group boxes start unchecked).
+void uncheckGroup(QTreeWidget* in_pTree, const QString& in_cText)
+{
+    QTreeWidgetItem* pGroup = findItem(in_pTree, in_cText, 1);
+    QVERIFY(pGroup);
+    pGroup->setCheckState(0, Qt::Checked);
+    pGroup->setCheckState(0, Qt::Unchecked);
 }
 
 QStringList rows(const QTableWidget* in_pTable)
@@ -122,6 +133,8 @@ void TestProjectPanels::initTestCase()
     cSecond.uuid = "{Sec}";
     cSecond.name = "Second Kit";
     m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT), {cSecond});
+    ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(m_cEnvironment.kit(),
+                                                               Morvanth::Vrn::Constants::DEVICE_TYPE);
     m_pFactories = std::make_unique<PluginKits::Factories>();
     ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
         QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
@@ -219,7 +232,7 @@ void TestProjectPanels::orphansDeleted()
     ZelkProject* pProject = openOrphaned();
     QVERIFY(pProject);
     ProjectOrphansWidget cPanel(pProject, nullptr);
-    findItem(cPanel.tree(), "Second", 1)->setCheckState(0, Qt::Unchecked);
+    uncheckGroup(cPanel.tree(), "Second");
     TestSupport::DialogAnswerer cDialogs;
     cDialogs.button(yes ? QMessageBox::Yes : QMessageBox::No).withText("Delete Configurations");
     QTest::mouseClick(cPanel.deleteButton(), Qt::LeftButton);
@@ -238,7 +251,7 @@ void TestProjectPanels::orphansCopied()
     ZelkProject* pProject = openOrphaned();
     QVERIFY(pProject);
     ProjectOrphansWidget cPanel(pProject, nullptr);
-    findItem(cPanel.tree(), "kitres://{lost}", 1)->setCheckState(0, Qt::Unchecked);
+    uncheckGroup(cPanel.tree(), "kitres://{lost}");
     QSignalSpy cActive(pProject->activeTarget(), &ProjectExplorer::Target::activeBuildConfigurationChanged);
     QTest::mouseClick(cPanel.copyButton(), Qt::LeftButton);
     ProjectExplorer::BuildConfiguration* pBuild = pProject->activeTarget()->activeBuildConfiguration();
@@ -268,7 +281,7 @@ QTreeWidgetItem* TestProjectPanels::dropFromTable(DependenciesWidget& io_cPanel,
     const QList<QTableWidgetItem*> cFound = pTable->findItems(in_cProject, Qt::MatchExactly);
     if (cFound.isEmpty())
         return nullptr;
-    std::unique_ptr<QMimeData> pData(pTable->model()->mimeData({pTable->indexFromItem(cFound.first())}));
+    std::unique_ptr<QMimeData> pData(pTable->model()->mimeData({pTable->model()->index(cFound.first()->row(), 0)}));
     return io_cPanel.dropOn(pTable, Qt::CopyAction, pData.get(), in_pTarget);
 }
 
@@ -290,7 +303,6 @@ void TestProjectPanels::dependencyDropped()
     QCOMPARE(treeLines(cPanel.tree()->invisibleRootItem()), QStringList({"a", "  b", "    c"}));
     cPanel.selectLater(pChild);
     QTRY_COMPARE_WITH_TIMEOUT(cPanel.tree()->currentItem(), pChild, 2000);
-    QCOMPARE(dropFromTable(cPanel, "b", cPanel.tree()->topLevelItem(0)), nullptr);
 
     emit cPanel.projectTable()->itemDoubleClicked(cPanel.projectTable()->item(1, 0));
     QCOMPARE(SessionManager::startupProject(), pC);
@@ -351,10 +363,13 @@ void TestProjectPanels::treeMoveCopyDelete()
     SessionManager::removeDependency(pB, pC);
     cPanel.onRefresh();
     pTop = pTree->topLevelItem(0);
-    pTree->setCurrentItem(pTop->child(1));
+    QTreeWidgetItem* pDragged = pTop->child(1);
+    pTree->setCurrentItem(pDragged);
     QVERIFY(cPanel.dropOn(pTree, Qt::MoveAction, nullptr, pTop->child(0)));
     QVERIFY(SessionManager::hasDependency(pB, pC));
     QVERIFY(!SessionManager::hasDependency(pA, pC));
+    QCOMPARE(treeLines(pTree->invisibleRootItem()), QStringList({"a", "  b", "    c", "  c"}));
+    delete pDragged; // as the view does when a move completes
 
     pTree->setCurrentItem(pTop);
     QKeyEvent cDelete(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);

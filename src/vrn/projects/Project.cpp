@@ -482,6 +482,9 @@ void Project::activateConfiguration(Target* in_pTarget, const QString& in_cName)
 
 void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfiguration)
 {
+    FlagGuard cAdding(s_bAddingDeploy);
+    FlagGuard cRemoving(s_bRemovingDeploy);
+    FlagGuard cCreating(m_bCreatingDeploy);
     QString cDefaultName = in_cDefaultConfiguration;
     const QStringList cKeys = m_pProjectFile->configurations().keys();
     for (ProjectExplorer::Kit* pKit : ProjectExplorer::KitManager::kits()) {
@@ -1015,8 +1018,6 @@ bool Project::ownsCurrentNode(bool in_bStartupWithoutNode) const
 {
     Node* pCurrent = ProjectExplorer::ProjectTree::findCurrentNode();
     FolderNode* pFolder = pCurrent ? pCurrent->asFolderNode() : nullptr;
-    if (!pFolder && pCurrent)
-        pFolder = pCurrent->parentFolderNode();
     if (!pFolder && !in_bStartupWithoutNode)
         return false;
     return projectOfNode(pFolder) == this;

@@ -51,6 +51,13 @@ QString pathOf(const ProjectExplorer::Project* in_pProject)
     return in_pProject->projectFilePath().toString();
 }
 
+// Shift and Ctrl do not extend a selection in the panel's views: a click is a plain click.
+QMouseEvent plainClick(const QMouseEvent* in_pEvent)
+{
+    return QMouseEvent(in_pEvent->type(), in_pEvent->localPos(), in_pEvent->windowPos(), in_pEvent->screenPos(),
+                       in_pEvent->button(), in_pEvent->buttons(), Qt::NoModifier);
+}
+
 QIcon fileIcon(const ProjectExplorer::Project* in_pProject)
 {
     return Core::FileIconProvider::icon(QFileInfo(pathOf(in_pProject)));
@@ -76,11 +83,9 @@ DependenciesWidget::TreeWidget::TreeWidget(DependenciesWidget* in_pPanel) : QTre
 
 DependenciesWidget::TreeWidget::~TreeWidget() = default;
 
-// Shift and Ctrl do not extend a selection here: a click is a plain click.
 void DependenciesWidget::TreeWidget::mousePressEvent(QMouseEvent* in_pEvent)
 {
-    QMouseEvent cPlain(in_pEvent->type(), in_pEvent->localPos(), in_pEvent->windowPos(), in_pEvent->screenPos(),
-                       in_pEvent->button(), in_pEvent->buttons(), Qt::NoModifier);
+    QMouseEvent cPlain = plainClick(in_pEvent);
     QTreeWidget::mousePressEvent(&cPlain);
 }
 
@@ -139,8 +144,7 @@ DependenciesWidget::TableWidget::~TableWidget() = default;
 
 void DependenciesWidget::TableWidget::mousePressEvent(QMouseEvent* in_pEvent)
 {
-    QMouseEvent cPlain(in_pEvent->type(), in_pEvent->localPos(), in_pEvent->windowPos(), in_pEvent->screenPos(),
-                       in_pEvent->button(), in_pEvent->buttons(), Qt::NoModifier);
+    QMouseEvent cPlain = plainClick(in_pEvent);
     QTableWidget::mousePressEvent(&cPlain);
 }
 

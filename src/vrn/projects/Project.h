@@ -119,6 +119,7 @@ public slots:
     void onBuildConfigurationChanged(ProjectExplorer::BuildConfiguration* in_pConfiguration);
     void onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfiguration);
     void onCurrentProjectChanged(ProjectExplorer::Project* in_pProject);
+    void onProjectActivated(QModelIndex in_cMainIndex);
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
 
     void onSaveProjectAction();
@@ -128,7 +129,6 @@ public slots:
     void onRevertAllAction();
     void onPathsAction();
     void onParseProjectAction();
-    void onProjectActivated(const QModelIndex& in_cMainIndex);
 
     void onDeployConfigurationAdded(ProjectExplorer::DeployConfiguration* in_pConfiguration);
     void onDeployConfigurationRemoved(ProjectExplorer::DeployConfiguration* in_pConfiguration);
@@ -143,6 +143,8 @@ private:
     void onDelayEventLoadProject(const Helper::DelayEvent& in_cEvent);
     void onDelayEventSetDefaultConfiguration(const Helper::DelayEvent& in_cEvent);
     void onDelayEventUpdateCodeModel(const Helper::DelayEvent& in_cEvent);
+    void onDelayEventUpdatePlugins(const Helper::DelayEvent& in_cEvent);
+    void showMissingProject();
 
     bool isStartupProject() const;
     void restartCodeModelDelay();
@@ -167,6 +169,7 @@ private:
     Helper::DelayEvent* m_pLoadDelay;
     Helper::DelayEvent* m_pDefaultConfigurationDelay;
     Helper::DelayEvent* m_pCodeModelDelay;
+    Helper::DelayEvent* m_pPluginsDelay;
     bool m_bBuildingNodes = false;
     bool m_bRootKnown = false;
     bool m_bCodeModelPending = false;

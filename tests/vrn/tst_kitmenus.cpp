@@ -159,7 +159,7 @@ void TestKitMenus::initTestCase()
                                           "{34E71291-920E-4fe0-8871-5F119C8D0E40}", false);
     m_cKit = Configurations::instance()->findKitByPath(m_cKitFolder.toStdString())->info.uri;
     m_cOtherKit = Configurations::instance()->findKitByPath(cOtherFolder.toStdString())->info.uri;
-    QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(ProjectFileFixture::g_cMimeXml)));
+    QVERIFY(TestSupport::addProjectMimeType());
     m_pFactories = std::make_unique<PluginKits::Factories>();
     ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
         QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));

@@ -1,0 +1,25 @@
+#include "debugger/engine/DebugEngineCore.h"
+
+namespace Morvanth::Debugger {
+
+DebugEngineCore::DebugEngineCore(DebugEngine* in_pEngine)
+    : m_pEngine(in_pEngine)
+{
+}
+
+uint32_t DebugEngineCore::nextEventId()
+{
+    return __atomic_add_fetch(&eventId, 1u, __ATOMIC_SEQ_CST);
+}
+
+uint32_t DebugEngineCore::currentEventId() const
+{
+    return __atomic_load_n(&eventId, __ATOMIC_SEQ_CST);
+}
+
+void DebugEngineCore::setEventId(uint32_t in_nId)
+{
+    __atomic_store_n(&eventId, in_nId, __ATOMIC_SEQ_CST);
+}
+
+} // namespace Morvanth::Debugger

@@ -134,6 +134,7 @@ VariableCatalog::Variable VariableCatalog::variableOf(const void* in_pSession,
     cVariable.name = in_cVariable.name;
     cVariable.lifetimeClass = VariableInfo::lifetimeClass(in_cVariable.scope);
     cVariable.location = in_pFrame ? VariableInfo::locationAt(in_cVariable, in_pFrame->pc) : in_cVariable.location;
+    cVariable.rangeLimited = !in_cVariable.ranges.empty();
     if (in_pFrame) {
         cVariable.inFrame = true;
         cVariable.frame = *in_pFrame;

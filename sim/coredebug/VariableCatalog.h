@@ -52,6 +52,10 @@ public:
         uint32_t offset = 0;             // bytes from there
         bool inFrame = false;
         Frame frame{};
+        bool part = false;         // a member, element or pointer target
+        bool rangeLimited = false; // the location depends on the program counter
+        // A pointer target: the pointer whose value is the address the offset counts from.
+        std::shared_ptr<const Variable> pointer;
     };
 
     VariableCatalog(Ledger& in_cLedger, SymbolStore& in_cStore);

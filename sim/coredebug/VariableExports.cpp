@@ -48,6 +48,9 @@ Variable partOf(const Variable& in_cParent, const VariableInfo::Type* in_pType)
     cPart.offset = in_cParent.offset;
     cPart.inFrame = in_cParent.inFrame;
     cPart.frame = in_cParent.frame;
+    cPart.part = true;
+    cPart.rangeLimited = in_cParent.rangeLimited;
+    cPart.pointer = in_cParent.pointer;
     return cPart;
 }
 
@@ -78,6 +81,7 @@ std::vector<Variable> childrenOf(const Variable& in_cVariable)
         Variable cChild = partOf(in_cVariable, cInfo.type(pType->target));
         cChild.location = VariableInfo::Location();
         cChild.offset = 0;
+        cChild.pointer = std::make_shared<const Variable>(in_cVariable);
         cChild.hasName = false;
         cChild.nameResult = CD_ERR_CHILD_WITHOUT_NAME;
         cChildren.push_back(cChild);

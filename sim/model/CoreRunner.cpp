@@ -257,6 +257,27 @@ bool CoreRunner::read(uint32_t in_nSpace, uint32_t in_nAddress, uint8_t* in_pBuf
     return m_cMemory.read(in_nSpace, in_nAddress, in_pBuffer, in_nCount);
 }
 
+bool CoreRunner::write(uint32_t in_nSpace, uint32_t in_nAddress, const uint8_t* in_pData, uint32_t in_nCount)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    return m_cMemory.write(in_nSpace, in_nAddress, in_pData, in_nCount, false);
+}
+
+bool CoreRunner::loadWord(uint32_t in_nSpace, uint32_t in_nAddress, uint32_t& out_nValue) const
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    return m_cMemory.load(in_nSpace, in_nAddress, 4, out_nValue);
+}
+
+bool CoreRunner::setRegister(uint32_t in_nRegister, uint32_t in_nValue)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    if (in_nRegister >= Isa::RegisterCount)
+        return false;
+    m_cProcessor.registers[in_nRegister] = in_nValue;
+    return true;
+}
+
 std::vector<uint32_t> CoreRunner::unwind(uint32_t in_nDepth) const
 {
     const uint32_t nLimit = in_nDepth ? in_nDepth : 1024;

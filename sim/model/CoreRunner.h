@@ -98,6 +98,11 @@ public:
     Processor processor() const;
     const MemoryLayout& layout() const;
     bool read(uint32_t in_nSpace, uint32_t in_nAddress, uint8_t* in_pBuffer, uint32_t in_nCount) const;
+    // A debugger's write: false when the bytes are not all in one writable region.
+    bool write(uint32_t in_nSpace, uint32_t in_nAddress, const uint8_t* in_pData, uint32_t in_nCount);
+    // 32-bit values in the space's byte order.
+    bool loadWord(uint32_t in_nSpace, uint32_t in_nAddress, uint32_t& out_nValue) const;
+    bool setRegister(uint32_t in_nRegister, uint32_t in_nValue);
     // The frame pointer chain from the program counter: code locations and frame pointers, at most
     // in_nDepth entries (0: all).
     std::vector<uint32_t> unwind(uint32_t in_nDepth) const;

@@ -10,6 +10,8 @@
 #include "common/UserSettings.h"
 #include "debugger/engine/SymbolManager.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -44,6 +46,62 @@ cyc:    .word cyc
         .variable global, cyc, loop, addr(cyc)
         .variable global, holder, struct holder, addr(cyc)
         .variable global, points, struct point[2], addr(cyc)
+)";
+
+// Added to the demo's sources: values of each size, enumerators, texts and memory dumps, an array whose
+// element is wider than the dump, a variable outside every region and one in the test board's read-only
+// region, a structure local and a 2-byte parameter of main.
+const char* const s_pValues = R"(
+        .type array, "char[6]", char, 6
+        .type array, "char[4]", char, 4
+        .type array, "short[3]", short, 3
+        .type array, "block[1]", int[100], 1
+        .compdir "/src/demo"
+        .unit "/src/demo/values.c"
+        .data
+        .align 4
+v32:    .word 0x1a
+v16:    .half 0x1a
+v8:     .byte 0x1a
+        .align 4
+red:    .word 2
+other:  .word 7
+text:   .asciz "hello"
+        .align 2
+wide16: .half 0x6800, 0x6900, 0
+mixed:  .half 0x4101, 0, 0
+dump:   .byte 0, 1, 2, 3
+lvl:    .half 5
+        .align 4
+        .variable global, v32, int, addr(v32)
+        .variable global, v16, short, addr(v16)
+        .variable global, v8, char, addr(v8)
+        .variable global, red, enum color, addr(red)
+        .variable global, other, enum color, addr(other)
+        .variable global, text, char[6], addr(text)
+        .variable global, wide16, short[3], addr(wide16)
+        .variable global, mixed, short[3], addr(mixed)
+        .variable global, dump, char[4], addr(dump)
+        .variable global, block, block[1], addr(dump)
+        .variable global, ghost, int, addr(0x40000000)
+        .variable global, rodata, int, addr(0x20010000)
+        .variable local, main, box, struct shape, addr(v32)
+        .variable param, main, level, short, addr(lvl)
+)";
+
+// A board whose data space has a read-only region beside the RAM, in little-endian order (flag 0).
+const char* const s_pLayoutBoard = R"(<?xml version="1.0" encoding="UTF-8"?>
+<board name="layout" description="Test board with a read-only data region" type="sim-board" reset="no">
+    <options supported="0" defaults="0"/>
+    <core name="cpu0" power="on" control="yes"/>
+    <space name="program" addressSize="4" byteOrder="0">
+        <region name="flash" first="0x00000000" last="0x0000ffff" readOnly="yes"/>
+    </space>
+    <space name="data" addressSize="4" byteOrder="0">
+        <region name="ram" first="0x20000000" last="0x2000ffff" readOnly="no"/>
+        <region name="rodata" first="0x20010000" last="0x200100ff" readOnly="yes"/>
+    </space>
+</board>
 )";
 
 VariableId global(const QString& in_cPath)
@@ -97,9 +155,32 @@ private slots:
     void updates();
     void leavingAFunction();
     void minimalLibrary();
+    void readVariable_data();
+    void readVariable();
+    void rawBytesText_data();
+    void rawBytesText();
+    void arrayAddress();
+    void readOnly_data();
+    void readOnly();
+    void memoryMapAskedAgain();
+    void refreshRules();
+    void frameParameters();
+    void rebuildAfterStep();
+    void rebuildFailures();
+    void delayedUpdate();
+    void symbolsChanged();
+    void dropCore();
+    void saveAndLoad();
+    void setValue_data();
+    void setValue();
+    void displayFormats();
+    void queries();
+    void variablePaths();
 
 private:
-    bool attach(const QString& in_cElf, const QString& in_cKit = QString());
+    bool attach(const QString& in_cElf, const QString& in_cKit = QString(), const QString& in_cBoard = "solo");
+    // The demo with the value globals, on the solo board or on the layout board.
+    bool attachValues(const QString& in_cBoard = "solo");
     QString assemble(const QString& in_cName, const QStringList& in_cOptions, const QString& in_cExtra = QString());
     template <typename Function>
     Function control(const char* in_pName) const;
@@ -109,10 +190,12 @@ private:
     bool known(const VariableId& in_cId) const;
     // Resolves the globals and expands what the tests look into below them.
     void resolveGlobals();
+    void moveTo(const char* in_pFunction, uint64_t in_nOffset);
 
     QTemporaryDir m_cDir;
     QString m_cKit;
     QString m_cDemo;
+    QString m_cValues;
     std::unique_ptr<TestCoreServices> m_pServices;
     std::unique_ptr<SymbolManager> m_pSymbols;
     std::unique_ptr<VariableManager> m_pManager;
@@ -145,13 +228,25 @@ void TestVariableManager::cleanup()
 }
 
 // Deploys the symbol file's image onto the solo board, attaches its core and loads the file.
-bool TestVariableManager::attach(const QString& in_cElf, const QString& in_cKit)
+bool TestVariableManager::attach(const QString& in_cElf, const QString& in_cKit, const QString& in_cBoard)
 {
     const QString cKit = in_cKit.isEmpty() ? m_cKit : in_cKit;
     return TestSupport::runTool(TestSupport::tool("simdeploy"),
-                                {"--boards", cKit + "/boards", in_cElf, "device://sim/solo"}) == 0 &&
-           m_pServices->openKit(cKit) && m_pServices->attach("cpu0", s_pCore) &&
+                                {"--boards", cKit + "/boards", in_cElf, "device://sim/" + in_cBoard + "/cpu0"}) == 0 &&
+           m_pServices->openKit(cKit) && m_pServices->attach("cpu0", ("device://sim/" + in_cBoard + "/cpu0").toStdString()) &&
            m_pSymbols->addSymbolFile("cpu0", in_cElf.toStdString());
+}
+
+bool TestVariableManager::attachValues(const QString& in_cBoard)
+{
+    if (m_cValues.isEmpty())
+        m_cValues = assemble("values", {}, s_pValues);
+    const QString cBoard = m_cKit + "/boards/layout";
+    if (!QFile::exists(cBoard + "/board.xml")) {
+        QDir().mkpath(cBoard);
+        TestSupport::writeBytes(cBoard + "/board.xml", s_pLayoutBoard);
+    }
+    return !m_cValues.isEmpty() && attach(m_cValues, QString(), in_cBoard);
 }
 
 // The demo's sources (and an extra one) assembled with the options into the demo folder.
@@ -778,21 +873,11 @@ void TestVariableManager::updates()
 void TestVariableManager::leavingAFunction()
 {
     QVERIFY(attach(m_cDemo));
-    auto* pApi = m_pServices->table("cpu0");
-    void* pHandle = m_pServices->handle("cpu0");
     m_pServices->unwindCallStack("cpu0", 8);
     QVERIFY(m_pManager->rebuildLists("cpu0", true));
     QVERIFY(known(VariableId("cpu0", "/frame/local/round")));
     void* pRounds = record(global("rounds")).variableHandle;
-
-    const void* pInner = nullptr;
-    QCOMPARE(pApi->cd_look_up_code_symbol_by_name(pHandle, "inner", &pInner), 0);
-    uint64_t nInner = 0;
-    QVERIFY(m_pServices->getAddressValue("cpu0", pInner, &nInner, nullptr));
-    const void* pAt = m_pServices->createProgramAddress("cpu0", nInner + 8);
-    QCOMPARE(pApi->cd_set_program_location(pHandle, pAt), 0);
-    QVERIFY(m_pServices->freeAddress("cpu0", &pInner) && m_pServices->freeAddress("cpu0", &pAt));
-    m_pServices->unwindCallStack("cpu0", 8);
+    moveTo("inner", 8);
 
     QSignalSpy cRemoved(m_pManager.get(), &VariableManager::variablesRemoved);
     QSignalSpy cChanged(m_pManager.get(), &VariableManager::variablesChanged);
@@ -826,6 +911,553 @@ void TestVariableManager::minimalLibrary()
     const TypeInfo& cStatus = m_pManager->getTypeInfo(m_pServices->table("cpu0"), record(global("status")).typeHandle);
     QCOMPARE(cStatus.qualifiers, 2u);
     QCOMPARE(VariableManager::typeGlyph(cStatus, record(global("status")).lifetimeClass), QString("v:+8"));
+}
+
+
+void TestVariableManager::readVariable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("injected");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("2-byte hex") << "v16" << 5 << 0 << "   0x001a" << true;
+    QTest::newRow("4-byte hex") << "v32" << 5 << 0 << "0x0000001a" << true;
+    QTest::newRow("1-byte hex") << "v8" << 5 << 0 << "     0x1a" << true;
+    QTest::newRow("binary") << "v8" << 1 << 0 << " 00011010" << true;
+    QTest::newRow("octal") << "v16" << 2 << 0 << "       32" << true;
+    QTest::newRow("unsigned of -3") << "small" << 3 << 0 << "    65533" << true;
+    QTest::newRow("signed") << "small" << 4 << 0 << "       -3" << true;
+    QTest::newRow("hex of -3") << "small" << 5 << 0 << "   0xfffd" << true;
+    QTest::newRow("8-byte hex") << "big" << 5 << 0 << "0xfffffffffffffffe" << true;
+    QTest::newRow("symbolic") << "red" << 6 << 0 << "      red" << true;
+    QTest::newRow("char") << "letter" << 7 << 0 << "      'z'" << true;
+    QTest::newRow("char of a high byte") << "status" << 7 << 0 << "   '\\x80'" << true;
+    QTest::newRow("ascii") << "letter" << 8 << 0 << "        z" << true;
+    QTest::newRow("scientific") << "scale" << 9 << 0 << "1.500000e+00" << true;
+    QTest::newRow("float") << "scale" << 10 << 0 << "      1.5" << true;
+    QTest::newRow("fractional") << "v16" << 11 << 0 << "0.000793457" << true;
+    QTest::newRow("enumerator") << "red" << 13 << 0 << "  RED (2)" << true;
+    QTest::newRow("negative enumerator") << "palette" << 13 << 0 << "BLUE (-1)" << true;
+    QTest::newRow("no enumerator") << "other" << 13 << 0 << "        7" << true;
+    QTest::newRow("no location") << "<unassigned>" << 4 << 0 << "<no location>" << true;
+    QTest::newRow("48") << "v32" << 5 << 48 << "" << true;
+    QTest::newRow("62") << "v32" << 5 << 62 << "" << true;
+    QTest::newRow("49") << "v32" << 5 << 49 << "<no location>" << true;
+    QTest::newRow("70") << "v32" << 5 << 70 << "<noloc@PC>" << true;
+    QTest::newRow("88") << "v32" << 5 << 88 << "<no loader entry>" << true;
+    QTest::newRow("13") << "v32" << 5 << 13 << "<unavailable>" << false;
+    QTest::newRow("other result") << "v32" << 5 << 12 << "<unavailable>" << true;
+    QTest::newRow("outside every region") << "ghost" << 5 << 0 << "<unavailable>" << false;
+}
+
+// Values in each format, the texts of the read results; every block and text is given back.
+void TestVariableManager::readVariable()
+{
+    QFETCH(QString, path);
+    QFETCH(int, format);
+    QFETCH(int, injected);
+    QFETCH(QString, text);
+    QFETCH(bool, result);
+    QVERIFY(attachValues());
+    QVERIFY(m_pManager->updateGlobalList("cpu0"));
+    VariableRecord cRecord = record(global(path));
+    QVERIFY2(cRecord.variableHandle, qPrintable(path));
+    cRecord.format = format;
+    if (injected)
+        control<int (*)(const char*, int, int)>("sim_inject")("cd_read_variable", injected, 1);
+    QCOMPARE(m_pManager->readVariable("cpu0", m_pServices->table("cpu0"), m_pServices->handle("cpu0"), cRecord), result);
+    QCOMPARE(cRecord.valueText, text);
+    if (injected && injected != 13 && injected != 12)
+        QVERIFY(cRecord.readOnly);
+    QVERIFY(!cRecord.inRegister);
+    QCOMPARE(outstanding("variable_data"), 0L);
+    QCOMPARE(outstanding("string"), 0L);
+    QCOMPARE(outstanding("address"), 0L);
+    for (const std::string& cLine : m_pServices->systemInfo)
+        QVERIFY2(cLine.find("readVariable") == std::string::npos, cLine.c_str());
+}
+
+void TestVariableManager::rawBytesText_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text") << "text/<raw>" << "hello";
+    QTest::newRow("first byte 0") << "dump/<raw>" << "00 01 02 03 ...";
+    // 2-byte elements in a space of byte-order flag 0: the pairs are swapped for the text test...
+    QTest::newRow("swapped pairs") << "wide16/<raw>" << "h";
+    // ...and the dump keeps the memory order.
+    QTest::newRow("dump in memory order") << "mixed/<raw>" << "01 41 00 00 00 00 ...";
+    QTest::newRow("stride above 100") << "block/<raw>" << " ...";
+    QTest::newRow("pointer target") << "cursor/<raw>" << "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ...";
+}
+
+void TestVariableManager::rawBytesText()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QVERIFY(attachValues());
+    resolveGlobals();
+    VariableList cScratch;
+    for (const char* pArray : {"text", "dump", "wide16", "mixed", "block"})
+        m_pManager->expandVariable(global(pArray), cScratch);
+    const long nReads = calls("cd_read_block8");
+    QVERIFY(m_pManager->refreshValue(global(path)));
+    QCOMPARE(record(global(path)).valueText, text);
+    QCOMPARE(calls("cd_read_block8") - nReads, path.startsWith("block") ? 0L : 1L);
+    QCOMPARE(outstanding("address"), 0L);
+    QCOMPARE(outstanding("variable_data"), 0L);
+}
+
+// Arrays show their address at the width of the space's addresses.
+void TestVariableManager::arrayAddress()
+{
+    QVERIFY(attachValues());
+    QVERIFY(m_pManager->updateGlobalList("cpu0"));
+    QVERIFY(m_pManager->refreshValue(global("samples")));
+    const void* pAddress = m_pManager->address(global("samples"));
+    uint64_t nValue = 0;
+    QVERIFY(m_pServices->getAddressValue("cpu0", pAddress, &nValue, nullptr));
+    QVERIFY(m_pManager->freeAddress("cpu0", &pAddress));
+    QVERIFY(!pAddress);
+    QCOMPARE(record(global("samples")).valueText, QString("1:%1").arg(nValue, 8, 16, QChar('0')));
+    QCOMPARE(outstanding("address"), 0L);
+    // An address that cannot be had is reported with the path.
+    QVERIFY(!m_pManager->address(global("unknown")));
+    QVERIFY(m_pServices->systemInfo.back().find("VariableManager::address() - cd_get_address_of_variable(/global/unknown)") !=
+            std::string::npos);
+}
+
+void TestVariableManager::readOnly_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("inRegister");
+    QTest::newRow("in RAM") << "/global/v32" << false << false;
+    QTest::newRow("read-only region") << "/global/rodata" << true << false;
+    QTest::newRow("outside every region") << "/global/ghost" << true << false;
+    QTest::newRow("register") << "/frame/local/round" << true << true;
+}
+
+void TestVariableManager::readOnly()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, inRegister);
+    QVERIFY(attachValues("layout"));
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    const VariableId cId("cpu0", path);
+    VariableRecord cRecord = record(cId);
+    bool bInRegister = false;
+    QCOMPARE(m_pManager->isReadOnlyLocation("cpu0", m_pServices->table("cpu0"), m_pServices->handle("cpu0"),
+                                            cRecord.variableHandle, &bInRegister),
+             readOnly);
+    QCOMPARE(bInRegister, inRegister);
+    if (path != "/global/ghost") {
+        QVERIFY(m_pManager->refreshValue(cId));
+        QCOMPARE(record(cId).readOnly, readOnly);
+        QCOMPARE(record(cId).inRegister, inRegister);
+    }
+    QCOMPARE(outstanding("address"), 0L);
+}
+
+// A memory map that could not be had is asked for again; one that was had is kept.
+void TestVariableManager::memoryMapAskedAgain()
+{
+    QVERIFY(attachValues("layout"));
+    QVERIFY(m_pManager->updateGlobalList("cpu0"));
+    auto* pApi = m_pServices->table("cpu0");
+    void* pHandle = m_pServices->handle("cpu0");
+    void* pVariable = record(global("v32")).variableHandle;
+    control<int (*)(const char*, int, int)>("sim_inject")("cd_memory_map_get", 16, 1);
+    const long nMaps = calls("cd_memory_map_get");
+    QVERIFY(m_pManager->isReadOnlyLocation("cpu0", pApi, pHandle, pVariable, nullptr));
+    QVERIFY(!m_pManager->m_cMemoryRegions.contains("cpu0"));
+    QVERIFY(!m_pManager->isReadOnlyLocation("cpu0", pApi, pHandle, pVariable, nullptr));
+    QVERIFY(!m_pManager->isReadOnlyLocation("cpu0", pApi, pHandle, pVariable, nullptr));
+    QCOMPARE(calls("cd_memory_map_get") - nMaps, 2L);
+    QCOMPARE(m_pManager->m_cMemoryRegions.value("cpu0").size(), 3);
+    QCOMPARE(m_pManager->m_cMemoryRegions.value("cpu0").at(2).flags, 8u);
+    m_pManager->reset(true, false);
+    QVERIFY(!m_pManager->m_cMemoryRegions.contains("cpu0"));
+}
+
+// Which records refreshValue reads, and canDisplay's test of a format.
+void TestVariableManager::refreshRules()
+{
+    QVERIFY(attachValues());
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    const long nReads = calls("cd_read_variable");
+    QVERIFY(m_pManager->refreshValue(global("unknown")));
+    QVERIFY(!m_pManager->m_cVariables.contains(global("unknown")));
+    m_pManager->m_cVariables[global("placeholder")];
+    QVERIFY(!m_pManager->refreshValue(global("placeholder")));
+    VariableRecord cOther = record(VariableId("cpu0", "/frame/local/round"));
+    cOther.frameHandle = &cOther; // a frame that is not the selected one
+    m_pManager->m_cVariables.insert(VariableId("cpu0", "/frame/local/other"), cOther);
+    QVERIFY(!m_pManager->refreshValue(VariableId("cpu0", "/frame/local/other")));
+    m_pServices->setCoreUnavailable("cpu0", true);
+    QVERIFY(!m_pManager->refreshValue(global("v32")));
+    m_pServices->setCoreUnavailable("cpu0", false);
+    m_pManager->refreshValues({global("unknown"), global("placeholder"), VariableId("cpu0", "/frame/local/other")});
+    QCOMPARE(calls("cd_read_variable"), nReads);
+
+    QVERIFY(m_pManager->refreshValue(VariableId("cpu0", "/frame/local/round")));
+    QCOMPARE(record(VariableId("cpu0", "/frame/local/round")).valueText, QString("        0"));
+    control<int (*)(const char*, int, int)>("sim_inject")("cd_read_variable", 13, 1);
+    QVERIFY(!m_pManager->refreshValue(global("v32")));
+
+    QVERIFY(m_pManager->canDisplay(global("red"), 13));
+    QVERIFY(!m_pManager->canDisplay(global("v32"), 13));
+    QVERIFY(m_pManager->canDisplay(global("scale"), 9));
+    QVERIFY(!m_pManager->canDisplay(global("scale"), 11));
+    QVERIFY(!m_pManager->canDisplay(global("unknown"), 5));
+    QCOMPARE(outstanding("variable_data"), 0L);
+    QCOMPARE(outstanding("string"), 0L);
+}
+
+// The formal parameters of a frame as one text; an empty list is given back too.
+void TestVariableManager::frameParameters()
+{
+    QVERIFY(attachValues());
+    m_pServices->unwindCallStack("cpu0", 8);
+    void* pFrame = m_pServices->callStack("cpu0")->frames[0];
+    QCOMPARE(m_pManager->frameParameters("cpu0", pFrame), QString("short level =    0x0005"));
+    QCOMPARE(outstanding("variable_list"), 0L);
+    // The demo's main has no parameters (its code is the same).
+    QVERIFY(m_pSymbols->removeSymbolFile("cpu0", m_cValues.toStdString()));
+    QVERIFY(m_pSymbols->addSymbolFile("cpu0", m_cDemo.toStdString()));
+    m_pServices->unwindCallStack("cpu0", 8);
+    const long nFrees = calls("cd_free_variables");
+    QCOMPARE(m_pManager->frameParameters("cpu0", m_pServices->callStack("cpu0")->frames[0]), QString());
+    QCOMPARE(calls("cd_free_variables") - nFrees, 1L);
+    QCOMPARE(outstanding("variable_list"), 0L);
+}
+
+// Moves the core's program counter to the function's address + offset and reads the call stack again.
+void TestVariableManager::moveTo(const char* in_pFunction, uint64_t in_nOffset)
+{
+    auto* pApi = m_pServices->table("cpu0");
+    void* pHandle = m_pServices->handle("cpu0");
+    const void* pFunction = nullptr;
+    QCOMPARE(pApi->cd_look_up_code_symbol_by_name(pHandle, in_pFunction, &pFunction), 0);
+    uint64_t nAddress = 0;
+    QVERIFY(m_pServices->getAddressValue("cpu0", pFunction, &nAddress, nullptr));
+    const void* pAt = m_pServices->createProgramAddress("cpu0", nAddress + in_nOffset);
+    QCOMPARE(pApi->cd_set_program_location(pHandle, pAt), 0);
+    QVERIFY(m_pServices->freeAddress("cpu0", &pFunction) && m_pServices->freeAddress("cpu0", &pAt));
+    m_pServices->unwindCallStack("cpu0", 8);
+}
+
+// A step inside a function finds every variable again: nothing is removed, all are listed, globals first
+// when forced; a member two levels below a frame variable is found again through its parent.
+void TestVariableManager::rebuildAfterStep()
+{
+    QVERIFY(attachValues());
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    VariableList cScratch;
+    QVERIFY(m_pManager->expandVariable(VariableId("cpu0", "/frame/local/box/origin"), cScratch));
+    const VariableId cDeep("cpu0", "/frame/local/box/origin/x");
+    QVERIFY(known(cDeep));
+    QStringList cAll;
+    QVERIFY(m_pManager->variablePaths("cpu0", false, cAll));
+    moveTo("main", 4);
+
+    for (bool bForce : {false, true}) {
+        QSignalSpy cRemoved(m_pManager.get(), &VariableManager::variablesRemoved);
+        QSignalSpy cChanged(m_pManager.get(), &VariableManager::variablesChanged);
+        QVERIFY(m_pManager->rebuildLists("cpu0", bForce));
+        QCOMPARE(cRemoved.count(), 0);
+        QCOMPARE(cChanged.count(), 1);
+        const QStringList cPaths = cChanged.first().at(1).toStringList();
+        QVERIFY(cPaths.contains(cDeep.path));
+        QVERIFY(record(cDeep).valid && record(cDeep).variableHandle);
+        QCOMPARE(cPaths.contains("/global/v32"), bForce);
+        for (const QString& cPath : cAll) {
+            if (cPath.startsWith("/frame/") || bForce)
+                QVERIFY2(cPaths.contains(cPath), qPrintable(cPath));
+        }
+        if (bForce)
+            QVERIFY(cPaths.indexOf("/global/v32") < cPaths.indexOf("/frame/local/round"));
+    }
+}
+
+// The rebuild's failures: a running core changes nothing, no frame gives an empty list, 71 ends the frame
+// update before the later lists.
+void TestVariableManager::rebuildFailures()
+{
+    QVERIFY(attach(m_cDemo));
+    QSignalSpy cChanged(m_pManager.get(), &VariableManager::variablesChanged);
+    QVERIFY(!m_pManager->rebuildLists("cpu0", false));
+    QCOMPARE(cChanged.count(), 1);
+    QCOMPARE(cChanged.first().at(0).toString(), QString("cpu0"));
+    QVERIFY(cChanged.first().at(1).toStringList().isEmpty());
+
+    m_pServices->unwindCallStack("cpu0", 8);
+    cChanged.clear();
+    m_pServices->setCoreState("cpu0", Morvanth::Debugger::Running);
+    QVERIFY(!m_pManager->rebuildLists("cpu0", true));
+    QCOMPARE(cChanged.count(), 0);
+    m_pServices->setCoreState("cpu0", Morvanth::Debugger::Paused);
+
+    control<int (*)(const char*, int, int)>("sim_inject")("cd_get_locals", 71, 1);
+    const long nParameters = calls("cd_get_formal_parameters");
+    const long nActive = calls("cd_get_active_variables");
+    QVERIFY(!m_pManager->updateFrameList("cpu0"));
+    QCOMPARE(calls("cd_get_formal_parameters"), nParameters);
+    QCOMPARE(calls("cd_get_active_variables"), nActive);
+    // With force, the globals alone make the rebuild a success.
+    control<int (*)(const char*, int, int)>("sim_inject")("cd_get_asm_cu_variables", 71, 1);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    QVERIFY(known(global("rounds")) && !known(VariableId("cpu0", "/frame/local/round")));
+}
+
+// Two requests 600 ms apart give one rebuild, 1000 ms after the second.
+void TestVariableManager::delayedUpdate()
+{
+    QVERIFY(attach(m_cDemo));
+    m_pServices->unwindCallStack("cpu0", 8);
+    QSignalSpy cChanged(m_pManager.get(), &VariableManager::variablesChanged);
+    m_pManager->scheduleUpdate("cpu0");
+    QTest::qWait(600);
+    QCOMPARE(cChanged.count(), 0);
+    QElapsedTimer cTimer;
+    cTimer.start();
+    m_pManager->scheduleUpdate("cpu0");
+    QVERIFY(cChanged.wait(3000));
+    const qint64 nElapsed = cTimer.elapsed();
+    QVERIFY2(nElapsed >= 950 && nElapsed < 1600, qPrintable(QString::number(nElapsed)));
+    QTest::qWait(200);
+    QCOMPARE(cChanged.count(), 1);
+}
+
+// Changed symbols with the flag clear rebuild at once, twice for a core with known variables.
+void TestVariableManager::symbolsChanged()
+{
+    QVERIFY(attach(m_cDemo));
+    m_pServices->unwindCallStack("cpu0", 8);
+    QSignalSpy cChanged(m_pManager.get(), &VariableManager::variablesChanged);
+    m_pManager->onSymbolsChange("cpu0", false);
+    QCOMPARE(cChanged.count(), 2);
+    QCOMPARE(m_pManager->m_cForceRebuild.value("cpu0"), false);
+    QVERIFY(known(global("rounds")) && record(global("rounds")).valid);
+}
+
+// Dropping a core forgets its variables and lists silently; the others stay.
+void TestVariableManager::dropCore()
+{
+    QVERIFY(attach(m_cDemo));
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    m_pManager->m_cVariables.insert(VariableId("cpu1", "/global/x"), VariableRecord());
+    QSignalSpy cRemoved(m_pManager.get(), &VariableManager::variablesRemoved);
+    m_pManager->dropCore("cpu0");
+    QCOMPARE(cRemoved.count(), 0);
+    QCOMPARE(m_pManager->m_cVariables.keys(), QList<VariableId>{VariableId("cpu1", "/global/x")});
+    QVERIFY(m_pManager->m_cRetainedLists.isEmpty() && m_pManager->m_cTypeCache.isEmpty());
+    QCOMPARE(outstanding("variable_list"), 0L);
+}
+
+// Watches and preferred formats saved and loaded again; a format without a name loads as 15.
+void TestVariableManager::saveAndLoad()
+{
+    m_pManager->addWatch("rounds", false);
+    m_pManager->addWatch("shape.origin", false);
+    m_pManager->m_cPreferredFormats[global("rounds")] = 1;
+    m_pManager->m_cPreferredFormats[VariableId("cpu1", "/frame/local/x")] = 13;
+    m_pManager->m_cPreferredFormats[global("samples/<raw>")] = 14;
+    const QString cName = m_cDir.filePath("saved");
+    {
+        UserSettings cSettings;
+        QVERIFY(cSettings.open(cName.toUtf8().constData(), "session"));
+        cSettings.setString("watches/5/", "stale");
+        m_pManager->save(cSettings);
+        std::string cText;
+        QVERIFY(!cSettings.getString("watches/5/", cText));
+        // In identity order: cpu1 first, then the paths of cpu0 descending.
+        QVERIFY(cSettings.getString("preferredFormats/1/format", cText));
+        QCOMPARE(QString::fromStdString(cText), QString("14"));
+        QVERIFY(cSettings.getString("preferredFormats/2/name", cText));
+        QCOMPARE(QString::fromStdString(cText), QString("/global/rounds"));
+        QVERIFY(cSettings.getString("preferredFormats/2/format", cText));
+        QCOMPARE(QString::fromStdString(cText), QString("binary"));
+    }
+    QSignalSpy cRemoved(m_pManager.get(), &VariableManager::watchRemoved);
+    m_pManager->clearWatches();
+    QCOMPARE(cRemoved.count(), 2);
+    QVERIFY(m_pManager->m_cWatches.isEmpty() && m_pManager->m_cPreferredFormats.isEmpty());
+    cRemoved.clear();
+    m_pManager->clearWatches();
+    QCOMPARE(cRemoved.count(), 0);
+
+    UserSettings cSettings;
+    QVERIFY(cSettings.open(cName.toUtf8().constData(), "session"));
+    m_pManager->load(cSettings);
+    QCOMPARE(m_pManager->m_cWatches, QStringList({"rounds", "shape.origin"}));
+    const QMap<VariableId, int> cExpected{{global("rounds"), 1}, {VariableId("cpu1", "/frame/local/x"), 13},
+                                          {global("samples/<raw>"), 15}};
+    QCOMPARE(m_pManager->m_cPreferredFormats, cExpected);
+
+    m_pManager->removeWatch("");
+    m_pManager->removeWatch("unknown");
+    QCOMPARE(cRemoved.count(), 0);
+    m_pManager->removeWatch("rounds");
+    QCOMPARE(cRemoved.count(), 1);
+    QCOMPARE(m_pManager->m_cWatches, QStringList{"shape.origin"});
+
+    // No watches: the count 0 and no watch keys.
+    m_pManager->clearWatches();
+    UserSettings cEmpty;
+    QVERIFY(cEmpty.open(m_cDir.filePath("none").toUtf8().constData(), "session"));
+    m_pManager->save(cEmpty);
+    int nCount = -1;
+    QVERIFY(cEmpty.getInt("watches/number", nCount));
+    QCOMPARE(nCount, 0);
+    std::vector<std::string> cKeys;
+    cEmpty.childKeys("watches/", cKeys);
+    QCOMPARE(cKeys, std::vector<std::string>{"watches/number"});
+}
+
+void TestVariableManager::setValue_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("injected");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<uint>("stored");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("hex on a signed value") << "v32" << 4 << " 0x1F " << "" << true << 31u << "";
+    QTest::newRow("negative on an unsigned one") << "ticks" << 5 << "-3" << "" << true << 4294967293u << "";
+    QTest::newRow("enumerator name") << "red" << 13 << "set GREEN" << "" << true << 5u << "";
+    QTest::newRow("no enumerator named") << "red" << 13 << "PURPLE" << "" << false << 2u
+                                         << "VariableManager::setValue() - cd_variable_string_to_data()";
+    QTest::newRow("too wide") << "v8" << 3 << "256" << "" << false << 26u
+                              << "VariableManager::setValue() - cd_write_variable()";
+    QTest::newRow("refused write") << "v32" << 4 << "7" << "cd_write_variable" << false << 26u
+                                   << "VariableManager::setValue() - cd_write_variable()";
+    QTest::newRow("bit-field") << "shape/flags/mode" << 3 << "2" << "" << true << 2u << "";
+    QTest::newRow("placeholder") << "nowhere" << 3 << "2" << "" << false << 0u << "";
+}
+
+// Written values reach memory (read back through the library); failures answer false.
+void TestVariableManager::setValue()
+{
+    QFETCH(QString, path);
+    QFETCH(int, format);
+    QFETCH(QString, text);
+    QFETCH(QString, injected);
+    QFETCH(bool, result);
+    QFETCH(uint, stored);
+    QFETCH(QString, report);
+    QVERIFY(attachValues());
+    resolveGlobals();
+    if (path == "nowhere")
+        m_pManager->m_cVariables[global(path)];
+    m_pManager->m_cVariables[global(path)].format = format;
+    if (!injected.isEmpty())
+        control<int (*)(const char*, int, int)>("sim_inject")(injected.toLatin1().constData(), 13, 1);
+    const size_t nReports = m_pServices->errorTexts.size();
+    QCOMPARE(m_pManager->setValue(global(path), text), result);
+    QCOMPARE(m_pServices->errorTexts.size() - nReports, size_t(report.isEmpty() ? 0 : 1));
+    if (!report.isEmpty())
+        QVERIFY(m_pServices->systemInfo.back().find(report.toStdString()) != std::string::npos);
+    QCOMPARE(m_pServices->updates.size(), size_t(path == "nowhere" ? 0 : 1));
+    uint32_t nValue = 0;
+    QCOMPARE(m_pManager->readUnsigned(m_pServices->table("cpu0"), m_pServices->handle("cpu0"), global(path), nValue),
+             path != "nowhere");
+    QCOMPARE(nValue, stored);
+    if (path != "nowhere")
+        QVERIFY(record(global(path)).valueText != "...");
+    QCOMPARE(outstanding("variable_data"), 0L);
+    QCOMPARE(outstanding("string"), 0L);
+}
+
+// One format for the same variable under every root; resetting puts the default back.
+void TestVariableManager::displayFormats()
+{
+    QVERIFY(attachValues());
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    const VariableId cLocal("cpu0", "/frame/local/round");
+    const VariableId cActive("cpu0", "/frame/active/round");
+    QCOMPARE(m_pManager->sameVariableInRoots(cLocal), VariableList({cActive, cLocal}));
+    QVERIFY(m_pManager->sameVariableInRoots(VariableId("cpu0", "/frame/local/")).isEmpty());
+    QSignalSpy cReload(m_pManager.get(), &VariableManager::variableReload);
+    QVERIFY(m_pManager->setDisplayFormat(cLocal, 1));
+    QCOMPARE(cReload.count(), 2);
+    QCOMPARE(record(cLocal).format, 1);
+    QCOMPARE(record(cActive).format, 1);
+    QCOMPARE(m_pManager->m_cPreferredFormats.value(cActive), 1);
+    QVERIFY(!m_pManager->setDisplayFormat(VariableId("cpu0", "/frame/local/none"), 1));
+    QVERIFY(m_pManager->setDisplayFormat(global("v32"), 5));
+
+    cReload.clear();
+    m_pManager->m_cPreferredFormats[VariableId("cpu1", "/global/v32")] = 2;
+    m_pManager->resetFormats("cpu0");
+    QCOMPARE(cReload.count(), 3);
+    QCOMPARE(record(cLocal).format, record(cLocal).defaultFormat);
+    QCOMPARE(record(cLocal).valueText, QString("        0"));
+    QCOMPARE(m_pManager->m_cPreferredFormats.keys(), QList<VariableId>{VariableId("cpu1", "/global/v32")});
+}
+
+// Queries by identity.
+void TestVariableManager::queries()
+{
+    QVERIFY(attachValues());
+    resolveGlobals();
+    QCOMPARE(m_pManager->displayValue(global("never")), QString("Undefined"));
+    QCOMPARE(m_pManager->displayValue(global("v32")), QString("..."));
+    QString cText = "untouched";
+    QVERIFY(!m_pManager->findDisplayValue(global("never"), cText));
+    QCOMPARE(cText, QString("untouched"));
+    QVERIFY(m_pManager->refreshValue(global("v32")));
+    QVERIFY(m_pManager->findDisplayValue(global("v32"), cText));
+    QCOMPARE(cText, QString("       26"));
+    bool bBitfield = false;
+    QCOMPARE(m_pManager->variableSize(global("shape/flags/mode"), bBitfield), 3);
+    QVERIFY(bBitfield);
+    QCOMPARE(m_pManager->variableSize(global("big"), bBitfield), 8);
+    QVERIFY(!bBitfield);
+    QCOMPARE(m_pManager->variableSize(global("never"), bBitfield), 0);
+    QCOMPARE(m_pManager->typeText(global("status"), false), QString("volatile unsigned char"));
+    QCOMPARE(m_pManager->declarationText(m_pServices->table("cpu0"), record(global("v32")).typeHandle, false, 2),
+             QString("static int"));
+    QCOMPARE(m_pManager->typeText(global("cursor"), true), QString::fromUtf8("*:±32"));
+    QCOMPARE(m_pManager->typeText(global("never"), true), QString());
+    QSignalSpy cShow(m_pManager.get(), &VariableManager::variableShow);
+    QVERIFY(m_pManager->selectVariable(global("v32"), true));
+    QVERIFY(!m_pManager->selectVariable(global("never"), true));
+    QCOMPARE(cShow.count(), 1);
+}
+
+// The paths of a core's variables: one identity per handle and order, grouped by order on request;
+// placeholders are dropped then.
+void TestVariableManager::variablePaths()
+{
+    QVERIFY(attach(m_cDemo));
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    m_pManager->m_cVariables[global("zz placeholder")];
+    QStringList cPaths;
+    QVERIFY(m_pManager->variablePaths("cpu0", false, cPaths));
+    QVERIFY(cPaths.contains("/global/zz placeholder"));
+    QVERIFY(cPaths.contains("/frame/local/round") && cPaths.contains("/global/rounds"));
+    QVERIFY(m_pManager->variablePaths("cpu0", true, cPaths));
+    QVERIFY(!known(global("zz placeholder")));
+    QVERIFY(cPaths.indexOf("/global/rounds") < cPaths.indexOf("/global/last"));
+    QVERIFY(cPaths.indexOf("/global/last") < cPaths.indexOf("/frame/local/round"));
+    // While the core runs, only globals (lifetime class 3) are listed.
+    m_pServices->setCoreState("cpu0", Morvanth::Debugger::Running);
+    QVERIFY(m_pManager->variablePaths("cpu0", true, cPaths));
+    QVERIFY(cPaths.contains("/global/rounds") && !cPaths.contains("/frame/local/round"));
+    m_pServices->setCoreState("cpu0", Morvanth::Debugger::Paused);
+    cPaths.clear();
+    QVERIFY(m_pManager->variablePaths("cpu1", false, cPaths));
+    QVERIFY(cPaths.isEmpty());
 }
 
 QTEST_MAIN(TestVariableManager)

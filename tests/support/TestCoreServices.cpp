@@ -359,6 +359,11 @@ bool TestCoreServices::isCoreRunning(const std::string& in_cCore)
     return nState == Morvanth::Debugger::Running || nState == Morvanth::Debugger::Sleeping;
 }
 
+void TestCoreServices::requestUpdate(QObject*, const std::string& in_cCore, bool)
+{
+    updates.push_back(in_cCore);
+}
+
 // ---- Not answered
 
 #define TEST_SERVICES_UNEXPECTED(name, result)                                                                   \
@@ -404,7 +409,6 @@ void TestCoreServices::requestSnapshot(const std::string&) { fail("requestSnapsh
 uint32_t TestCoreServices::raiseCallStackDepth(uint32_t) { TEST_SERVICES_UNEXPECTED("raiseCallStackDepth", 0); }
 void TestCoreServices::showLocation(const std::string&, bool) { fail("showLocation"); }
 bool TestCoreServices::requestSelectByName(const std::string&, const std::string&, bool) { TEST_SERVICES_UNEXPECTED("requestSelectByName", false); }
-void TestCoreServices::requestUpdate(QObject*, const std::string&, bool) { fail("requestUpdate"); }
 Morvanth::Debugger::VariableManager* TestCoreServices::variableManager() { TEST_SERVICES_UNEXPECTED("variableManager", nullptr); }
 
 } // namespace TestSupport

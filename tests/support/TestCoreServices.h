@@ -54,6 +54,7 @@ public:
     std::vector<std::string> errorTexts; // the error texts handed back by reportError
     std::vector<std::string> unwound;    // cores whose call stack was to be read again
     std::vector<std::string> unexpected; // operations no answer exists for
+    std::vector<std::string> updates;    // cores whose views were asked to update
 
     // Answered.
     bool isDeviceConnected() override;
@@ -86,6 +87,7 @@ public:
     int addressPadding(const std::string& in_cCore, bool in_bProgram) override;
     // Running or Sleeping.
     bool isCoreRunning(const std::string& in_cCore) override;
+    void requestUpdate(QObject* in_pSender, const std::string& in_cCore, bool in_bRefresh) override;
 
     // Not answered: each fails the test.
     bool loadSymbols(const std::string&) override;
@@ -124,7 +126,6 @@ public:
     uint32_t raiseCallStackDepth(uint32_t) override;
     void showLocation(const std::string&, bool) override;
     bool requestSelectByName(const std::string&, const std::string&, bool) override;
-    void requestUpdate(QObject*, const std::string&, bool) override;
     Morvanth::Debugger::VariableManager* variableManager() override;
 
 private:

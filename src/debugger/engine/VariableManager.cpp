@@ -205,6 +205,350 @@ void VariableManager::releaseTypeInfo(const QString&, CORE_DEBUG*)
     m_cTypeCache.clear();
 }
 
+// ---- Values and addresses
+
+bool VariableManager::readVariable(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle,
+                                   VariableRecord& io_cRecord)
+{
+    io_cRecord.valueText = QStringLiteral("<unavailable>");
+    io_cRecord.inRegister = false;
+    bool bResult = true;
+    const TypeInfo cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
+    if (cType.kind == 'a') {
+        readArrayAddress(in_pApi, in_pHandle, io_cRecord, bResult);
+        return bResult;
+    }
+    void* pData = nullptr;
+    int nLast = in_pApi->cd_read_variable(in_pHandle, io_cRecord.variableHandle, &pData);
+    const int nRead = nLast;
+    if (io_cRecord.format == FormatRaw && nRead == 0) {
+        const char* pText = nullptr;
+        nLast = in_pApi->cd_variable_data_to_string(FormatUnsigned, pData, &pText);
+        uint32_t nSpace = 0;
+        if (nLast == 0) {
+            const quint64 nValue = QString::fromLatin1(pText).toULongLong();
+            nLast = in_pApi->cd_free_string(pText);
+            const void* pAddress = nullptr;
+            if (in_pApi->cd_get_data_address_space_index(in_pHandle, &nSpace) == 0) {
+                nLast = in_pApi->cd_create_logical_address(in_pHandle, nValue, 0, nSpace, &pAddress);
+                if (nLast == 0) {
+                    rawBytesText(in_pApi, in_pHandle, pAddress, io_cRecord);
+                    in_pApi->cd_free_logical_address(pAddress);
+                }
+            }
+        }
+    } else if (nRead == 0) {
+        convertValue(in_cCoreName, in_pApi, in_pHandle, pData, io_cRecord, nLast);
+    } else {
+        switch (nRead) {
+        case Device::CD_ERR_CHIP_ACCESS:
+            bResult = false;
+            break;
+        case Device::CD_ERR_DECODE_UNSUPPORTED:
+        case Device::CD_ERR_CHILD_WITHOUT_LOCATION:
+            io_cRecord.valueText.clear();
+            io_cRecord.readOnly = true;
+            break;
+        case Device::CD_ERR_NO_LOCATION:
+            io_cRecord.valueText = QStringLiteral("<no location>");
+            io_cRecord.readOnly = true;
+            break;
+        case Device::CD_ERR_NO_LOCATION_AT_PC:
+            io_cRecord.valueText = QStringLiteral("<noloc@PC>");
+            io_cRecord.readOnly = true;
+            break;
+        case Device::CD_ERR_NO_LOADER_ENTRY:
+            io_cRecord.valueText = QStringLiteral("<no loader entry>");
+            io_cRecord.readOnly = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (pData) {
+        if (nLast != 0)
+            report(in_pApi, QStringLiteral("VariableManager::readVariable() - soft-free error"));
+        if (in_pApi->cd_free_variable_data(pData) != 0)
+            report(in_pApi, QStringLiteral("VariableManager::readVariable() -> cd_free_variable_data()"));
+    }
+    return bResult;
+}
+
+void VariableManager::convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,
+                                   VariableRecord& io_cRecord, int& io_nLast)
+{
+    const int nFormat = io_cRecord.format;
+    const char* pText = nullptr;
+    io_nLast = in_pApi->cd_variable_data_to_string(nFormat == FormatSymbolicAlt ? FormatUnsigned : nFormat, in_pData, &pText);
+    if (io_nLast != 0) {
+        report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_variable_data_to_string()"));
+        return;
+    }
+    QString cText = QString::fromLatin1(pText);
+    io_nLast = in_pApi->cd_free_string(pText);
+    if (io_nLast != 0)
+        report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_free_string()"));
+    const TypeInfo cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
+    if (nFormat == FormatHex) {
+        cText = QStringLiteral("0x%1").arg(cText.toLower(), int(cType.size) * 2, QLatin1Char('0'));
+    } else if (nFormat == FormatSymbolicAlt) {
+        // The unsigned text of a negative value is read back as its 32-bit pattern.
+        bool bSigned = false;
+        int32_t nValue = cText.toInt(&bSigned);
+        if (!bSigned)
+            nValue = int32_t(cText.toUInt());
+        for (const EnumeratorEntry& cEntry : cType.enumerators) {
+            if (cEntry.value == nValue) {
+                cText = QStringLiteral("%1 (%2)").arg(cEntry.name).arg(nValue);
+                break;
+            }
+        }
+    } else if (nFormat != 7 && nFormat != 8) {
+        cText = cText.toLower();
+    }
+    io_cRecord.valueText = cText.rightJustified(9, QLatin1Char(' '));
+    io_cRecord.readOnly = cType.qualifiers & 1;
+    if (!io_cRecord.readOnly)
+        io_cRecord.readOnly = isReadOnlyLocation(in_cCoreName, in_pApi, in_pHandle, io_cRecord.variableHandle,
+                                                 &io_cRecord.inRegister);
+}
+
+void VariableManager::readArrayAddress(CORE_DEBUG* in_pApi, void* in_pHandle, VariableRecord& io_cRecord, bool& io_bResult)
+{
+    const void* pAddress = nullptr;
+    const int nResult = in_pApi->cd_get_address_of_variable(in_pHandle, io_cRecord.variableHandle, &pAddress);
+    if (nResult != 0) {
+        io_bResult = nResult != Device::CD_ERR_CHIP_ACCESS;
+        return;
+    }
+    if (io_cRecord.format == FormatRaw) {
+        rawBytesText(in_pApi, in_pHandle, pAddress, io_cRecord);
+    } else {
+        uint64_t nValue = 0;
+        uint32_t nSpace = 0;
+        in_pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace);
+        const Device::AddressSpace* pSpaces = nullptr;
+        uint32_t nCount = 0;
+        int nWidth = 0;
+        if (in_pApi->cd_address_spaces_list_get(in_pHandle, &pSpaces, &nCount) != 0 || !pSpaces || nSpace >= nCount)
+            report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_address_spaces_list_get()"));
+        else
+            nWidth = int(pSpaces[nSpace].addressSize) * 2;
+        const QString cHex = QString::number(nValue, 16).rightJustified(nWidth, QLatin1Char('0')).right(nWidth);
+        io_cRecord.valueText = QStringLiteral("%1:%2").arg(nSpace).arg(cHex);
+    }
+    in_pApi->cd_free_logical_address(pAddress);
+}
+
+bool VariableManager::rawBytesText(CORE_DEBUG* in_pApi, void* in_pHandle, const void* in_pAddress, VariableRecord& io_cRecord)
+{
+    io_cRecord.valueText.clear();
+    const TypeInfo cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
+    const int nBuffer = 100;
+    uint8_t aBuffer[nBuffer] = {};
+    qint64 nStride = 1;
+    qint64 nCount = nBuffer;
+    if (cType.elementCount != 0) {
+        nStride = cType.size / cType.elementCount;
+        nCount = std::clamp<qint64>(std::min<qint64>(cType.size, nBuffer - nStride), 0, nBuffer);
+    }
+    if (nCount >= 2) {
+        while (in_pApi->cd_read_block8(in_pHandle, in_pAddress, aBuffer, uint32_t(nCount)) != 0) {
+            if (--nCount <= 1)
+                return false;
+        }
+    }
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    in_pApi->cd_get_logical_address_value(in_pAddress, 0, &nValue, &nSpace);
+    const Device::AddressSpace* pSpaces = nullptr;
+    uint32_t nSpaces = 0;
+    // Without a descriptor of the space nothing is swapped.
+    const bool bSwap = nStride == 2 && in_pApi->cd_address_spaces_list_get(in_pHandle, &pSpaces, &nSpaces) == 0 &&
+                       pSpaces && nSpace < nSpaces && pSpaces[nSpace].byteOrder == 0;
+    uint8_t aCopy[nBuffer];
+    std::copy(std::begin(aBuffer), std::end(aBuffer), aCopy);
+    if (bSwap) {
+        for (int n = 0; n + 1 < nBuffer; n += 2)
+            std::swap(aCopy[n], aCopy[n + 1]);
+    }
+    const auto itStop = std::find_if(std::begin(aCopy), std::end(aCopy), [](uint8_t in_nByte) { return int8_t(in_nByte) < 32; });
+    const int nStop = int(itStop - std::begin(aCopy));
+    if (nStop == nBuffer || (nStop > 0 && aCopy[nStop] == 0)) {
+        io_cRecord.valueText = QString::fromLatin1(reinterpret_cast<const char*>(aCopy), nStop);
+        return true;
+    }
+    QStringList cBytes;
+    for (int n = 0; n < std::min<qint64>(nCount, 25); ++n)
+        cBytes << QStringLiteral("%1").arg(aBuffer[n], 2, 16, QLatin1Char('0'));
+    io_cRecord.valueText = cBytes.join(QLatin1Char(' ')) + QLatin1String(" ...");
+    return true;
+}
+
+bool VariableManager::loadMemoryRegions(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle)
+{
+    if (m_cMemoryRegions.contains(in_cCoreName))
+        return true;
+    Device::MemoryMap cMap{nullptr, 0};
+    if (in_pApi->cd_memory_map_get(in_pHandle, &cMap) != 0)
+        return false;
+    QList<MemoryRegion>& cRegions = m_cMemoryRegions[in_cCoreName];
+    for (uint32_t nBlock = 0; nBlock < cMap.count; ++nBlock) {
+        const Device::MemoryMapBlock& cBlock = cMap.blocks[nBlock];
+        for (uint32_t nRegion = 0; nRegion < cBlock.count; ++nRegion) {
+            const Device::MemoryMapRegion& cRegion = cBlock.regions[nRegion];
+            MemoryRegion cEntry{nBlock, 0, 0, cRegion.flags};
+            uint32_t nFirstSpace = 0;
+            uint32_t nLastSpace = 0;
+            if (in_pApi->cd_get_logical_address_value(cRegion.first, 0, &cEntry.first, &nFirstSpace) == 0 &&
+                in_pApi->cd_get_logical_address_value(cRegion.last, 0, &cEntry.last, &nLastSpace) == 0 &&
+                nFirstSpace == nBlock && nLastSpace == nBlock)
+                cRegions.append(cEntry);
+        }
+    }
+    in_pApi->cd_memory_map_free(in_pHandle, &cMap);
+    return true;
+}
+
+bool VariableManager::isReadOnlyLocation(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle,
+                                         void* in_pVariable, bool* out_pInRegister)
+{
+    if (!loadMemoryRegions(in_cCoreName, in_pApi, in_pHandle))
+        return true;
+    const void* pAddress = nullptr;
+    const int nResult = in_pApi->cd_get_address_of_variable(in_pHandle, in_pVariable, &pAddress);
+    if (nResult != 0) {
+        if (out_pInRegister)
+            *out_pInRegister = nResult == Device::CD_ERR_REGISTER_ONLY;
+        return true;
+    }
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    const bool bValue = in_pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace) == 0;
+    in_pApi->cd_free_logical_address(pAddress);
+    if (!bValue)
+        return true;
+    for (const MemoryRegion& cRegion : m_cMemoryRegions.value(in_cCoreName)) {
+        if (cRegion.space == nSpace && cRegion.first <= nValue && nValue <= cRegion.last)
+            return cRegion.flags & 0x8;
+    }
+    return true;
+}
+
+bool VariableManager::canDisplay(const VariableId& in_cId, int in_nFormat)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!coreDebug(in_cId.coreName, &pApi, &pHandle) || !ensureVariable(in_cId))
+        return false;
+    const VariableRecord cRecord = m_cVariables.value(in_cId);
+    if (in_nFormat == FormatSymbolicAlt) {
+        if (getTypeInfo(pApi, cRecord.typeHandle).enumerators.empty())
+            return false;
+        in_nFormat = FormatUnsigned;
+    }
+    void* pData = nullptr;
+    pApi->cd_read_variable(pHandle, cRecord.variableHandle, &pData);
+    const char* pText = nullptr;
+    const int nResult = pApi->cd_variable_data_to_string(in_nFormat, pData, &pText);
+    if (nResult == 0 && pText)
+        pApi->cd_free_string(pText);
+    if (pData)
+        pApi->cd_free_variable_data(pData);
+    return nResult == 0;
+}
+
+bool VariableManager::isReadable(const VariableId& in_cId, const VariableRecord& in_cRecord)
+{
+    if (!in_cRecord.variableHandle)
+        return false;
+    if (in_cRecord.frameHandle) {
+        const std::string cCore = in_cId.coreName.toStdString();
+        const uint32_t nIndex = m_pEngine->currentFrame(cCore);
+        const CallStack* pStack = m_pEngine->callStack(cCore);
+        if (nIndex == 0xFFFFFFFF || !pStack || nIndex >= pStack->frameCount || pStack->frames[nIndex] != in_cRecord.frameHandle)
+            return false;
+    }
+    return true;
+}
+
+bool VariableManager::refreshValue(const VariableId& in_cId)
+{
+    auto it = m_cVariables.find(in_cId);
+    if (it == m_cVariables.end())
+        return true;
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!isReadable(in_cId, it.value()) || !coreDebug(in_cId.coreName, &pApi, &pHandle) ||
+        (it.value().format != FormatRaw && getTypeInfo(pApi, it.value().typeHandle).size == 0))
+        return false;
+    return readVariable(in_cId.coreName, pApi, pHandle, it.value());
+}
+
+void VariableManager::refreshValues(const VariableList& in_cIds)
+{
+    for (const VariableId& cId : in_cIds)
+        refreshValue(cId);
+}
+
+const void* VariableManager::address(const VariableId& in_cId)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!coreDebug(in_cId.coreName, &pApi, &pHandle))
+        return nullptr;
+    const void* pAddress = nullptr;
+    if (pApi->cd_get_address_of_variable(pHandle, m_cVariables[in_cId].variableHandle, &pAddress) == 0)
+        return pAddress;
+    report(pApi, QStringLiteral("VariableManager::address() - cd_get_address_of_variable(%1)").arg(in_cId.path));
+    return nullptr;
+}
+
+bool VariableManager::freeAddress(const QString& in_cCoreName, const void** io_pAddress)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!coreDebug(in_cCoreName, &pApi, &pHandle))
+        return false;
+    pApi->cd_free_logical_address(*io_pAddress);
+    *io_pAddress = nullptr;
+    return true;
+}
+
+QString VariableManager::frameParameters(const QString& in_cCoreName, void* in_pFrame)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    VariableHandleList cList{0, nullptr};
+    if (!coreDebug(in_cCoreName, &pApi, &pHandle) || pApi->cd_get_formal_parameters(pHandle, in_pFrame, &cList) != 0)
+        return QString();
+    QString cText;
+    for (uint32_t n = 0; n < cList.count; ++n) {
+        VariableRecord cRecord;
+        cRecord.variableHandle = cList.handles[n];
+        const char* pName = nullptr;
+        if (pApi->cd_get_variable_name(cRecord.variableHandle, &pName) != 0) {
+            report(pApi, QStringLiteral("VariableManager::frameParameters() - cd_get_variable_name()"));
+            continue;
+        }
+        uint64_t nType = 0;
+        if (pApi->cd_get_type_of_variable(cRecord.variableHandle, &nType) != 0) {
+            report(pApi, QStringLiteral("VariableManager::frameParameters() - cd_get_type_of_variable()"));
+            continue;
+        }
+        cRecord.typeHandle = nType;
+        const QString cType = getTypeInfo(pApi, nType).name;
+        if (cType.isEmpty())
+            continue;
+        readVariable(in_cCoreName, pApi, pHandle, cRecord);
+        if (!cText.isEmpty())
+            cText += QLatin1String(", ");
+        cText += cType + QLatin1Char(' ') + QString::fromLatin1(pName) + QLatin1String(" = ") + cRecord.valueText;
+    }
+    pApi->cd_free_variables(pHandle, &cList);
+    return cText;
+}
+
 // ---- Look-ups and retained lists
 
 VariableRecord* VariableManager::findRecord(const VariableId& in_cId)
@@ -944,6 +1288,7 @@ void VariableManager::reset(bool in_bSilent, bool in_bKeepHandles)
             releaseTypeInfo(cName, pApi);
         for (const VariableId& cKey : m_cRetainedLists.keys())
             releaseLists(cKey, in_bKeepHandles);
+        m_cMemoryRegions.remove(cName);
     }
     if (!in_bSilent) {
         RemovedSet cRemoved;
@@ -957,6 +1302,98 @@ void VariableManager::reset(bool in_bSilent, bool in_bKeepHandles)
             m_cVariables.remove(cEntry.first);
     }
     m_cVariables.clear();
+}
+
+void VariableManager::dropCore(const std::string& in_cCoreName)
+{
+    const QString cCore = QString::fromStdString(in_cCoreName);
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (coreDebug(cCore, &pApi, &pHandle))
+        releaseTypeInfo(cCore, pApi);
+    for (const VariableId& cKey : m_cRetainedLists.keys()) {
+        if (cKey.coreName == cCore)
+            releaseLists(cKey, false);
+    }
+    for (auto it = m_cVariables.begin(); it != m_cVariables.end();)
+        it = it.key().coreName == cCore ? m_cVariables.erase(it) : std::next(it);
+}
+
+void VariableManager::removeWatch(const QString& in_cName)
+{
+    if (!in_cName.isEmpty() && m_cWatches.removeOne(in_cName))
+        emit watchRemoved(in_cName);
+}
+
+void VariableManager::clearWatches()
+{
+    for (const QString& cWatch : m_cWatches)
+        emit watchRemoved(cWatch);
+    m_cWatches.clear();
+    m_cPreferredFormats.clear();
+}
+
+void VariableManager::save(Common::File::UserSettings& in_cSettings)
+{
+    in_cSettings.remove("watches");
+    in_cSettings.setInt("watches/number", m_cWatches.size());
+    for (int n = 0; n < m_cWatches.size(); ++n)
+        in_cSettings.setString(tr("watches/%1/").arg(n).toStdString(), m_cWatches.at(n).toStdString());
+    in_cSettings.remove("preferredFormats");
+    in_cSettings.setInt("preferredFormats/number", m_cPreferredFormats.size());
+    int n = 0;
+    for (auto it = m_cPreferredFormats.constBegin(); it != m_cPreferredFormats.constEnd(); ++it, ++n) {
+        // A number without a name is written as the number: it loads as FormatUnknown.
+        const auto itName = formatNames().find(it.value());
+        const QString cFormat = itName != formatNames().end() ? itName->second : QString::number(it.value());
+        in_cSettings.setString(tr("preferredFormats/%1/coreName").arg(n).toStdString(), it.key().coreName.toStdString());
+        in_cSettings.setString(tr("preferredFormats/%1/name").arg(n).toStdString(), it.key().path.toStdString());
+        in_cSettings.setString(tr("preferredFormats/%1/format").arg(n).toStdString(), cFormat.toStdString());
+    }
+}
+
+void VariableManager::resetFormats(const QString& in_cCoreName)
+{
+    for (const VariableId& cId : m_cPreferredFormats.keys()) {
+        if (cId.coreName != in_cCoreName || !m_cPreferredFormats.contains(cId))
+            continue;
+        VariableRecord& cRecord = m_cVariables[cId];
+        cRecord.format = cRecord.defaultFormat;
+        refreshValue(cId);
+        m_cPreferredFormats.remove(cId);
+        emit variableReload(cId);
+    }
+}
+
+bool VariableManager::variablePaths(const QString& in_cCoreName, bool in_bByOrder, QStringList& out_cPaths)
+{
+    const bool bRunning = m_pEngine->isCoreRunning(in_cCoreName.toStdString());
+    // The first identity, in map order, of each variable handle and order number.
+    std::map<std::pair<void*, qint64>, VariableId> cFirst;
+    for (auto it = m_cVariables.constBegin(); it != m_cVariables.constEnd(); ++it)
+        cFirst.emplace(std::make_pair(it.value().variableHandle, it.value().order), it.key());
+    std::map<qint64, QStringList> cGroups;
+    QList<VariableId> cStale;
+    for (auto it = m_cVariables.constBegin(); it != m_cVariables.constEnd(); ++it) {
+        const VariableRecord& cRecord = it.value();
+        const VariableId& cShown = cFirst.at(std::make_pair(cRecord.variableHandle, cRecord.order));
+        if (cShown.coreName != in_cCoreName || (cRecord.lifetimeClass != 3 && bRunning))
+            continue;
+        if (!in_bByOrder)
+            out_cPaths.append(cShown.path);
+        else if (cRecord.variableHandle)
+            cGroups[cRecord.order].append(cShown.path);
+        else
+            cStale.append(cShown);
+    }
+    for (const VariableId& cId : cStale)
+        m_cVariables.remove(cId);
+    if (in_bByOrder) {
+        out_cPaths.clear();
+        for (const auto& cGroup : cGroups)
+            out_cPaths += cGroup.second;
+    }
+    return true;
 }
 
 // ---- Watches, persisted state and updates
@@ -1046,6 +1483,163 @@ void VariableManager::onSymbolsChange(QString in_CoreName, bool in_bShowSymbols)
     m_cForceRebuild[in_CoreName] = !bKnown;
     if (bKnown)
         rebuildLists(in_CoreName, true);
+}
+
+
+// ---- Writing values, formats and queries
+
+bool VariableManager::setValue(const VariableId& in_cId, const QString& in_cText)
+{
+    auto it = m_cVariables.constFind(in_cId);
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (it == m_cVariables.constEnd() || !it.value().typeHandle || !coreDebug(in_cId.coreName, &pApi, &pHandle) ||
+        !m_cTypeCache.contains(it.value().typeHandle))
+        return false;
+    const VariableRecord cRecord = it.value();
+    const TypeInfo cType = m_cTypeCache.value(cRecord.typeHandle);
+    QString cText = in_cText.trimmed();
+    int nFormat = cRecord.format;
+    if (nFormat == FormatSymbolicAlt) {
+        for (const EnumeratorEntry& cEntry : cType.enumerators) {
+            if (cText.contains(cEntry.name)) {
+                cText = tr("%1").arg(cEntry.value);
+                break;
+            }
+        }
+        nFormat = FormatUnsigned;
+    }
+    if (cText.startsWith(QLatin1String("0x"))) {
+        cText.remove(0, 2);
+        nFormat = FormatHex;
+    } else if (cText.startsWith(QLatin1Char('-'))) {
+        nFormat = FormatSigned;
+    }
+    bool bWritten = false;
+    void* pData = nullptr;
+    if (pApi->cd_variable_string_to_data(nFormat, cText.toUtf8().constData(), &pData) != 0) {
+        report(pApi, QStringLiteral("VariableManager::setValue() - cd_variable_string_to_data()"));
+    } else {
+        bWritten = pApi->cd_write_variable(pHandle, cRecord.variableHandle, pData) == 0;
+        if (!bWritten)
+            report(pApi, QStringLiteral("VariableManager::setValue() - cd_write_variable()"));
+        if (pApi->cd_free_variable_data(pData) != 0)
+            report(pApi, QStringLiteral("VariableManager::setValue() - cd_free_variable_data()"));
+    }
+    refreshValue(in_cId);
+    m_pEngine->requestUpdate(this, in_cId.coreName.toStdString(), false);
+    return bWritten;
+}
+
+bool VariableManager::setDisplayFormat(const VariableId& in_cId, int in_nFormat)
+{
+    if (!m_cVariables.contains(in_cId))
+        return false;
+    for (const VariableId& cSame : sameVariableInRoots(in_cId)) {
+        m_cVariables[cSame].format = in_nFormat;
+        m_cPreferredFormats[cSame] = in_nFormat;
+        emit variableReload(cSame);
+    }
+    return true;
+}
+
+VariableList VariableManager::sameVariableInRoots(const VariableId& in_cId) const
+{
+    VariableList cSame;
+    const int nRoot = rootPrefixLength(in_cId.path);
+    const QString cRest = in_cId.path.mid(nRoot);
+    if (nRoot == 0 || cRest.isEmpty())
+        return cSame;
+    for (const QString& cRoot : variableRoots()) {
+        const VariableId cId(in_cId.coreName, cRoot + cRest);
+        if (m_cVariables.contains(cId))
+            cSame.append(cId);
+    }
+    return cSame;
+}
+
+bool VariableManager::selectVariable(const VariableId& in_cId, bool in_bRaise)
+{
+    if (!m_cVariables.contains(in_cId))
+        return false;
+    emit variableShow(in_cId, in_bRaise);
+    return true;
+}
+
+QString VariableManager::typeText(const VariableId& in_cId, bool in_bDetailed)
+{
+    auto it = m_cVariables.constFind(in_cId);
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (it == m_cVariables.constEnd() || !it.value().typeHandle || !coreDebug(in_cId.coreName, &pApi, &pHandle))
+        return QString();
+    return declarationText(pApi, it.value().typeHandle, in_bDetailed, it.value().lifetimeClass);
+}
+
+QString VariableManager::declarationText(CORE_DEBUG*, quint64 in_nType, bool in_bDetailed, int in_nLifetimeClass)
+{
+    auto it = m_cTypeCache.constFind(in_nType);
+    if (it == m_cTypeCache.constEnd())
+        return QString();
+    const TypeInfo& cType = it.value();
+    if (!in_bDetailed)
+        return (in_nLifetimeClass == 1 || in_nLifetimeClass == 2 ? tr("static ") : QString()) + cType.name;
+    QString cText = typeGlyph(cType, in_nLifetimeClass);
+    for (quint64 nChild : cType.childTypes) {
+        auto itChild = m_cTypeCache.constFind(nChild);
+        if (itChild == m_cTypeCache.constEnd())
+            continue;
+        const QString cGlyph = typeGlyph(itChild.value(), 0);
+        if (cGlyph.isEmpty() || cText.contains(cGlyph))
+            continue;
+        if (!cText.isEmpty())
+            cText += QLatin1Char(':');
+        cText += cGlyph;
+    }
+    return cText;
+}
+
+int VariableManager::variableSize(const VariableId& in_cId, bool& out_bIsBitfield) const
+{
+    auto it = m_cVariables.constFind(in_cId);
+    if (it == m_cVariables.constEnd() || !m_cTypeCache.contains(it.value().typeHandle))
+        return 0;
+    out_bIsBitfield = it.value().isBitfield;
+    return out_bIsBitfield ? it.value().bitfieldWidth : int(m_cTypeCache.value(it.value().typeHandle).size);
+}
+
+QString VariableManager::displayValue(const VariableId& in_cId) const
+{
+    auto it = m_cVariables.constFind(in_cId);
+    return it == m_cVariables.constEnd() ? QStringLiteral("Undefined") : it.value().valueText;
+}
+
+bool VariableManager::findDisplayValue(const VariableId& in_cId, QString& out_cText) const
+{
+    auto it = m_cVariables.constFind(in_cId);
+    if (it == m_cVariables.constEnd())
+        return false;
+    out_cText = it.value().valueText;
+    return true;
+}
+
+bool VariableManager::readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, uint32_t& out_nValue)
+{
+    auto it = m_cVariables.constFind(in_cId);
+    if (it == m_cVariables.constEnd())
+        return false;
+    void* pData = nullptr;
+    if (in_pApi->cd_read_variable(in_pHandle, it.value().variableHandle, &pData) != 0)
+        return false;
+    const char* pText = nullptr;
+    if (in_pApi->cd_variable_data_to_string(FormatUnsigned, pData, &pText) != 0) {
+        in_pApi->cd_free_variable_data(pData);
+        return false;
+    }
+    out_nValue = QString::fromLatin1(pText).toUInt();
+    in_pApi->cd_free_string(pText);
+    in_pApi->cd_free_variable_data(pData);
+    return true;
 }
 
 } // namespace Morvanth::Debugger

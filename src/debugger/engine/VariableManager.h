@@ -2,6 +2,7 @@
 
 #include "common/DelayEvent.h"
 #include "debugger/engine/CoreServices.h"
+#include "debugger/engine/MemoryRegion.h"
 #include "debugger/engine/TypeInfo.h"
 #include "debugger/engine/VariableId.h"
 #include "debugger/engine/VariableRecord.h"
@@ -43,6 +44,10 @@ public:
 
     // Replaces the watches and preferred formats by those of the settings; drops every variable.
     virtual void load(Common::File::UserSettings& in_cSettings);
+    // The core's variables go back to their default formats, which stop being preferred.
+    virtual void resetFormats(const QString& in_cCoreName);
+    // Writes the watches and the preferred formats.
+    virtual void save(Common::File::UserSettings& in_cSettings);
 
     // "/frame/active/", "/frame/asm/", "/frame/local/", "/frame/formal/", "/frame/statics/",
     // "/frame/file/", "/global/": look-ups take the first that matches.
@@ -63,6 +68,21 @@ public:
     bool isArray(const VariableId& in_cId);
     uint arraySize(const VariableId& in_cId);
     void releaseTypeInfo(const QString& in_cCoreName, CORE_DEBUG* in_pApi);
+
+    // Values and addresses. readVariable is false only when the core could not be accessed (13).
+    bool readVariable(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, VariableRecord& io_cRecord);
+    // The text of the memory at the address (raw format).
+    bool rawBytesText(CORE_DEBUG* in_pApi, void* in_pHandle, const void* in_pAddress, VariableRecord& io_cRecord);
+    bool isReadOnlyLocation(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pVariable,
+                            bool* out_pInRegister);
+    bool canDisplay(const VariableId& in_cId, int in_nFormat);
+    bool refreshValue(const VariableId& in_cId);
+    void refreshValues(const VariableList& in_cIds);
+    // Null on failure; the caller gives it back with freeAddress.
+    const void* address(const VariableId& in_cId);
+    bool freeAddress(const QString& in_cCoreName, const void** io_pAddress);
+    // "type name = value" of each formal parameter of the frame, separated by ", ".
+    QString frameParameters(const QString& in_cCoreName, void* in_pFrame);
 
     // Look-ups.
     VariableRecord* findRecord(const VariableId& in_cId);
@@ -99,6 +119,26 @@ public:
     bool updateGlobalList(const QString& in_cCoreName);
     void collectSubtree(const VariableId& in_cId, RemovedSet& io_cRemoved) const;
     void reset(bool in_bSilent, bool in_bKeepHandles);
+    // Forgets the core's variables and lists, silently.
+    void dropCore(const std::string& in_cCoreName);
+    void removeWatch(const QString& in_cName);
+    void clearWatches();
+    // The paths of the core's variables (by order: grouped by order number); always true.
+    bool variablePaths(const QString& in_cCoreName, bool in_bByOrder, QStringList& out_cPaths);
+
+    // Writing values, formats and queries. setValue is false when nothing could be written.
+    bool setValue(const VariableId& in_cId, const QString& in_cText);
+    bool setDisplayFormat(const VariableId& in_cId, int in_nFormat);
+    // The known ids of the same root-less path under each root, in root order.
+    VariableList sameVariableInRoots(const VariableId& in_cId) const;
+    bool selectVariable(const VariableId& in_cId, bool in_bRaise);
+    QString typeText(const VariableId& in_cId, bool in_bDetailed);
+    QString declarationText(CORE_DEBUG* in_pApi, quint64 in_nType, bool in_bDetailed, int in_nLifetimeClass);
+    // In bits for a bit-field, else the type's size in bytes; 0 when unknown.
+    int variableSize(const VariableId& in_cId, bool& out_bIsBitfield) const;
+    QString displayValue(const VariableId& in_cId) const;
+    bool findDisplayValue(const VariableId& in_cId, QString& out_cText) const;
+    bool readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, uint32_t& out_nValue);
 
     // Watches and updates.
     bool addWatch(const QString& in_cName, bool in_bShow);
@@ -131,6 +171,13 @@ private:
     void resolveTopLevel(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi, const QString& in_cRoot,
                          const VariableHandleList& in_cList);
     int defaultFormatOf(const TypeInfo& in_cType) const;
+    // The value text of a read that gave data; the last library result in io_nLast.
+    void convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,
+                      VariableRecord& io_cRecord, int& io_nLast);
+    void readArrayAddress(CORE_DEBUG* in_pApi, void* in_pHandle, VariableRecord& io_cRecord, bool& io_bResult);
+    bool loadMemoryRegions(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle);
+    // A record with a handle, of no frame or of the selected one.
+    bool isReadable(const VariableId& in_cId, const VariableRecord& in_cRecord);
     // Per core, the removed identities of the smallest depth.
     std::map<QString, VariableList> topmost(const RemovedSet& in_cRemoved) const;
 
@@ -140,6 +187,7 @@ private:
     CoreServices* m_pEngine;
     qint64 m_nNextOrder = 1;
     QMap<VariableId, QList<VariableHandleList>> m_cRetainedLists;
+    QMap<QString, QList<MemoryRegion>> m_cMemoryRegions;
     QMap<QString, bool> m_cForceRebuild;
     QHash<QString, Helper::DelayEvent> m_cUpdateEvents;
     QMap<VariableId, int> m_cPreferredFormats;

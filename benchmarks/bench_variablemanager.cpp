@@ -1,0 +1,177 @@
+// A forced list rebuild at a stop: the variable manager's rebuildLists against the same core-debug calls in
+// a bare loop, on a simulated core of a copy of the demo kit. The generated program has N globals and a
+// function with N locals (each also an active variable of the frame); N is the benchmark's argument.
+
+#include "debugger/engine/SymbolManager.h"
+#include "debugger/engine/VariableManager.h"
+
+#include "Assembler.h"
+#include "SymbolFile.h"
+#include "TestCoreServices.h"
+#include "TestSupport.h"
+#include "common/FileFunctions.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+using Morvanth::Device::VariableHandleList;
+
+const int c_nLargest = 1000;
+
+std::string program(int in_nCount)
+{
+    std::string cText = "        .compdir \"/bench\"\n        .unit \"/bench/gen.c\"\n        .type basic, int, 4\n"
+                        "        .text\n        .entry main\nmain:   .func main, 1\n        .line 1\n        nop\n"
+                        "        .line 2\n        b main\n        .endfunc\n        .data\n        .align 4\n";
+    cText += "g:      .space " + std::to_string(4 * c_nLargest) + "\nl:      .space " + std::to_string(4 * c_nLargest) + "\n";
+    for (int n = 0; n < in_nCount; ++n) {
+        cText += "        .variable global, g" + std::to_string(n) + ", int, addr(g + " + std::to_string(4 * n) + ")\n";
+        cText += "        .variable local, main, l" + std::to_string(n) + ", int, addr(l + " + std::to_string(4 * n) + ")\n";
+    }
+    return cText;
+}
+
+struct Fixture
+{
+    QTemporaryDir folder;
+    std::map<int, std::string> elfs;
+    int loaded = 0;
+    TestSupport::TestCoreServices services;
+    Morvanth::Debugger::SymbolManager symbols{&services};
+    bool ready = false;
+
+    Fixture()
+    {
+        const QString cKit = folder.path() + "/kit";
+        Morvanth::Common::File::copyDirectory(DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr);
+        for (int nCount : {250, c_nLargest}) {
+            Sim::Assembler cAssembler;
+            cAssembler.addSource("gen.s", program(nCount));
+            Sim::SymbolFile cFile;
+            if (!cAssembler.assemble(cFile))
+                return;
+            elfs[nCount] = (folder.path() + "/gen" + QString::number(nCount) + ".elf").toStdString();
+            if (!cFile.save(elfs[nCount]))
+                return;
+        }
+        ready = TestSupport::runTool(TestSupport::tool("simdeploy"),
+                                     {"--boards", cKit + "/boards", QString::fromStdString(elfs[c_nLargest]),
+                                      "device://sim/solo"}) == 0 &&
+                services.openKit(cKit) && services.attach("cpu0", "device://sim/solo/cpu0");
+        services.setSymbolManager(&symbols);
+    }
+
+    // The symbol file of that many variables, and the call stack.
+    bool load(int in_nCount)
+    {
+        if (!ready)
+            return false;
+        if (loaded != in_nCount) {
+            symbols.unloadSymbolFiles("");
+            if (!symbols.addSymbolFile("cpu0", elfs[in_nCount]))
+                return false;
+            loaded = in_nCount;
+        }
+        services.unwindCallStack("cpu0", 8);
+        return services.callStack("cpu0")->frameCount > 0;
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture s_cFixture;
+    return s_cFixture;
+}
+
+// What the manager asks of each variable it resolves: name, type, lifetime, bit-field test and children.
+void describe(Morvanth::Debugger::CORE_DEBUG* in_pApi, const VariableHandleList& in_cList, std::vector<VariableHandleList>& io_cKept)
+{
+    for (uint32_t n = 0; n < in_cList.count; ++n) {
+        void* pVariable = in_cList.handles[n];
+        const char* pName = nullptr;
+        uint64_t nType = 0;
+        int nClass = 0;
+        bool bBitfield = false;
+        in_pApi->cd_get_variable_name(pVariable, &pName);
+        in_pApi->cd_get_type_of_variable(pVariable, &nType);
+        in_pApi->cd_is_member_bitfield_ex(nType, &bBitfield);
+        in_pApi->cd_get_variable_lifetime_class(pVariable, &nClass);
+        VariableHandleList cChildren{0, nullptr};
+        if (in_pApi->cd_get_child_variables(pVariable, &cChildren) == 0)
+            io_cKept.push_back(cChildren);
+    }
+    io_cKept.push_back(in_cList);
+}
+
+void BM_LibraryCalls(benchmark::State& io_cState)
+{
+    Fixture& cFixture = fixture();
+    if (!cFixture.load(int(io_cState.range(0)))) {
+        io_cState.SkipWithError("the generated program did not load");
+        return;
+    }
+    auto* pApi = cFixture.services.table("cpu0");
+    void* pHandle = cFixture.services.handle("cpu0");
+    void* pFrame = cFixture.services.callStack("cpu0")->frames[0];
+    using ListCall = int (*)(void*, void*, VariableHandleList*);
+    const ListCall aLists[] = {pApi->cd_get_asm_cu_variables, pApi->cd_get_locals, pApi->cd_get_formal_parameters,
+                               pApi->cd_get_file_scope_statics_by_frame};
+    std::vector<VariableHandleList> cKept;
+    for (auto _ : io_cState) {
+        VariableHandleList cList{0, nullptr};
+        pApi->cd_get_globals(pHandle, &cList);
+        describe(pApi, cList, cKept);
+        for (ListCall pList : aLists) {
+            pList(pHandle, pFrame, &cList);
+            describe(pApi, cList, cKept);
+        }
+        pApi->cd_get_active_variables(pHandle, pFrame, 1, 0, &cList);
+        describe(pApi, cList, cKept);
+        for (VariableHandleList& cHeld : cKept)
+            pApi->cd_free_variables(pHandle, &cHeld);
+        cKept.clear();
+    }
+}
+
+void BM_ManagerRebuild(benchmark::State& io_cState)
+{
+    Fixture& cFixture = fixture();
+    if (!cFixture.load(int(io_cState.range(0)))) {
+        io_cState.SkipWithError("the generated program did not load");
+        return;
+    }
+    Morvanth::Debugger::VariableManager cManager(&cFixture.services);
+    int nVariables = 0;
+    for (auto _ : io_cState) {
+        if (!cManager.rebuildLists("cpu0", true)) {
+            io_cState.SkipWithError("rebuildLists failed");
+            break;
+        }
+        io_cState.PauseTiming();
+        QStringList cPaths;
+        cManager.variablePaths("cpu0", false, cPaths);
+        nVariables = cPaths.size();
+        io_cState.ResumeTiming();
+    }
+    io_cState.counters["variables"] = double(nVariables);
+    cManager.reset(true, false);
+}
+
+BENCHMARK(BM_LibraryCalls)->Arg(250)->Arg(c_nLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerRebuild)->Arg(250)->Arg(c_nLargest)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication cApplication(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <type_traits>
 
 namespace Morvanth::Debugger {
 
@@ -34,31 +33,6 @@ enum : uint8_t { FlagPc = 0x01, FlagStatus = 0x02, FlagKind0 = 0x04, FlagKind1 =
                  FlagUnexpected = 0x20 };
 
 const std::string s_cEmpty;
-
-// Until the variable manager has its list operations: the engine calls them once they exist.
-template <typename M, typename = void>
-struct HasListOperations : std::false_type
-{
-};
-template <typename M>
-struct HasListOperations<M, std::void_t<decltype(std::declval<M&>().dropCore(QString()))>> : std::true_type
-{
-};
-
-template <typename M>
-void dropCoreOf(M* in_pManager, const QString& in_cCore)
-{
-    if constexpr (HasListOperations<M>::value)
-        in_pManager->dropCore(in_cCore);
-}
-
-template <typename M>
-bool selectVariableOf(M* in_pManager, const VariableId& in_cId, bool in_bRaise)
-{
-    if constexpr (HasListOperations<M>::value)
-        return in_pManager->selectVariable(in_cId, in_bRaise);
-    return false;
-}
 
 bool isStoppedState(int in_nState)
 {
@@ -321,7 +295,7 @@ bool DebugEngine::requestSelectByName(const std::string& in_cCore, const std::st
 {
     const QString cCore = QString::fromStdString(in_cCore);
     const QString cName = QString::fromStdString(in_cName);
-    const bool bKnown = selectVariableOf(m_pVariableManager, VariableId(cCore, cName), in_bRaise);
+    const bool bKnown = m_pVariableManager->selectVariable(VariableId(cCore, cName), in_bRaise);
     if (!bKnown)
         emit selectByName(cCore, cName);
     return bKnown;
@@ -590,7 +564,7 @@ void DebugEngine::detachCore(DebugEngineCore& io_cCore)
             && pApi->cd_free_call_stack(io_cCore.handle, &io_cCore.callStack) != 0)
             reportError(pApi, "CoreCallstack::disconnectCoreItem() - cd_free_call_stack()", nullptr);
         io_cCore.callStack = {0, nullptr};
-        dropVariables(io_cCore.name);
+        m_pVariableManager->dropCore(io_cCore.name);
         m_pSymbolManager->unloadSymbolFiles(io_cCore.name);
         if (pApi->cd_disconnect(io_cCore.handle) != 0)
             reportError(pApi, "DebugEngine::disconnectCoreItem() - cd_disconnect()", nullptr);
@@ -601,11 +575,6 @@ void DebugEngine::detachCore(DebugEngineCore& io_cCore)
     io_cCore.handle = nullptr;
     io_cCore.currentFrame = s_nNoFrame;
     disconnect(&io_cCore, &DebugEngineCore::coreEvent, this, &DebugEngine::onCoreEvent);
-}
-
-void DebugEngine::dropVariables(const std::string& in_cCore)
-{
-    dropCoreOf(m_pVariableManager, QString::fromStdString(in_cCore));
 }
 
 void DebugEngine::disconnectDevice(UserSettings* in_pSettings)
@@ -674,7 +643,7 @@ void DebugEngine::disconnectCoreItem(const std::string& in_cUri, int in_nState, 
     if (!in_bRepublish)
         return;
     publish(*pCore);
-    dropVariables(pCore->name);
+    m_pVariableManager->dropCore(pCore->name);
     m_pSymbolManager->unloadSymbolFiles(pCore->name);
     requestUpdate(this, pCore->name, false);
     emit coreListUpdated(coreNames());
@@ -686,7 +655,7 @@ bool DebugEngine::attachCore(const std::string& in_cUri, int in_nEvent)
     bool bResult = true;
     bool bAttached = false;
     if (!isCoreActive(cName)) {
-        dropVariables(cName);
+        m_pVariableManager->dropCore(cName);
         int nState = 1;
         m_pDeviceControl->dc_get_core_state(m_pDeviceHandle, in_cUri.c_str(), &nState);
         bResult = connectCoreItem(in_cUri, nState, &bAttached);

@@ -231,7 +231,6 @@ private:
     void setCoreSuspended(const std::string& in_cName, bool in_bSuspended);
     void connectionLost(const QString& in_cText);
     QStringList coreNames() const;
-    void dropVariables(const std::string& in_cCore);
 
     // Run control and notifications.
     int makeProgramAddress(DebugEngineCore& in_cCore, uint64_t in_nAddress, const char* in_pOperation,

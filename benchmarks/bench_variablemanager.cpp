@@ -2,11 +2,13 @@
 // a bare loop, on a simulated core of a copy of the demo kit. The generated program has N globals and a
 // function with N locals (each also an active variable of the frame); N is the benchmark's argument.
 
+// Before Qt's headers: the assembler has a member named emit.
+#include "Assembler.h"
+#include "SymbolFile.h"
+
 #include "debugger/engine/SymbolManager.h"
 #include "debugger/engine/VariableManager.h"
 
-#include "Assembler.h"
-#include "SymbolFile.h"
 #include "TestCoreServices.h"
 #include "TestSupport.h"
 #include "common/FileFunctions.h"
@@ -73,7 +75,9 @@ struct Fixture
         if (!ready)
             return false;
         if (loaded != in_nCount) {
-            symbols.unloadSymbolFiles("");
+            if (loaded)
+                symbols.removeSymbolFile("cpu0", elfs[loaded]);
+            loaded = 0;
             if (!symbols.addSymbolFile("cpu0", elfs[in_nCount]))
                 return false;
             loaded = in_nCount;

@@ -735,7 +735,7 @@ int VariableManager::defaultFormatOf(const TypeInfo& in_cType) const
     if (in_cType.kind == 'b') {
         for (const char* pWord : {"char", "int", "long", "short"}) {
             if (in_cType.name.contains(QLatin1String(pWord)))
-                return in_cType.name.contains(tr("unsigned")) ? FormatUnsigned : FormatSigned;
+                return in_cType.name.contains(QLatin1String("unsigned")) ? FormatUnsigned : FormatSigned;
         }
     }
     return FormatHex;
@@ -812,11 +812,8 @@ VariableId VariableManager::resolveVariable(const QString& in_cCoreName, void* i
     cRecord.valid = true;
     cRecord.childrenResolved = false;
     m_cVariables.insert(cId, cRecord);
-
-    CORE_DEBUG* pApi = nullptr;
-    void* pHandle = nullptr;
-    if (nType && coreDebug(in_cCoreName, &pApi, &pHandle)) {
-        const TypeInfo& cType = getTypeInfo(pApi, nType);
+    if (nType) {
+        const TypeInfo& cType = getTypeInfo(in_pApi, nType);
         if (cType.kind == 'a')
             m_nNextOrder += cType.elementCount;
     }
@@ -826,17 +823,20 @@ VariableId VariableManager::resolveVariable(const QString& in_cCoreName, void* i
 void VariableManager::resolveChildVariables(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cParent,
                                             VariableList& out_cChildren)
 {
-    resolveChildren(in_pApi, in_pHandle, in_cParent, out_cChildren, 0);
+    auto itParent = m_cVariables.constFind(in_cParent);
+    if (itParent != m_cVariables.constEnd())
+        resolveChildren(in_pApi, in_pHandle, in_cParent, itParent.value(), out_cChildren, 0);
 }
 
 void VariableManager::resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cParent,
-                                      VariableList& out_cChildren, int in_nDepth)
+                                      const VariableRecord& in_cParentRecord, VariableList& out_cChildren, int in_nDepth)
 {
-    const VariableRecord cParent = m_cVariables[in_cParent];
-    if (!cParent.variableHandle)
+    void* const pVariable = in_cParentRecord.variableHandle;
+    void* const pFrame = in_cParentRecord.frameHandle;
+    if (!pVariable)
         return;
     VariableHandleList cList{0, nullptr};
-    const int nResult = in_pApi->cd_get_child_variables(cParent.variableHandle, &cList);
+    const int nResult = in_pApi->cd_get_child_variables(pVariable, &cList);
     if (nResult != 0 && nResult != Device::CD_ERR_NO_CHILDREN) {
         report(in_pApi, tr("VariableManager::resolveChildVariables() - cd_get_child_variables(%1)").arg(in_cParent.path));
         return;
@@ -844,12 +844,12 @@ void VariableManager::resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, con
     quint64 nNameless = 1;
     const QString cParentPath = in_cParent.path + QLatin1Char('/');
     for (uint32_t n = 0; n < cList.count; ++n) {
-        const VariableId cChild = resolveVariable(in_cParent.coreName, cParent.frameHandle, in_pApi, cParentPath,
+        const VariableId cChild = resolveVariable(in_cParent.coreName, pFrame, in_pApi, cParentPath,
                                                   cList.handles[n], nNameless, QString());
         if (cChild.path != in_cParent.path) {
             out_cChildren.append(cChild);
         } else if (in_nDepth + 1 < MaxSameIdDepth) {
-            resolveChildren(in_pApi, in_pHandle, cChild, out_cChildren, in_nDepth + 1);
+            resolveChildren(in_pApi, in_pHandle, cChild, m_cVariables.value(cChild), out_cChildren, in_nDepth + 1);
         } else {
             report(in_pApi, QStringLiteral("VariableManager::resolveChildVariables() - pointer targets of %1 nested "
                                            "deeper than %2 levels")
@@ -915,41 +915,49 @@ bool VariableManager::resolveArrayRange(const VariableId& in_cArray, uint in_nFi
 
 void VariableManager::expand(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, VariableList& out_cChildren)
 {
-    auto it = m_cVariables.constFind(in_cId);
-    if (it == m_cVariables.constEnd() || it.value().format == FormatRaw)
+    // Only insertions follow: the iterator stays valid.
+    auto it = m_cVariables.find(in_cId);
+    if (it == m_cVariables.end() || it.value().format == FormatRaw)
         return;
     const VariableRecord cRecord = it.value();
-    const TypeInfo cType = getTypeInfo(in_pApi, cRecord.typeHandle);
-    if (cType.kind == 'a') {
-        const QString cPrefix = in_cId.path + QLatin1Char('/');
-        uint nCount = 0;
-        for (auto itKnown = m_cVariables.constBegin(); itKnown != m_cVariables.constEnd(); ++itKnown) {
-            const VariableId& cKnown = itKnown.key();
-            if (cKnown.coreName == in_cId.coreName && cKnown.path.startsWith(cPrefix) &&
-                !cKnown.path.endsWith(QLatin1String("/<raw>")))
-                ++nCount;
-        }
+    const TypeInfo& cInfo = getTypeInfo(in_pApi, cRecord.typeHandle);
+    const int nKind = cInfo.kind;
+    const uint nElements = cInfo.elementCount;
+    const quint64 nTarget = cInfo.childTypes.size() == 1 ? cInfo.childTypes[0] : 0;
+    if (nKind == 'a') {
+        uint nCount = countBelow(in_cId);
         if (nCount < 5)
-            nCount = std::min<uint>(cType.elementCount, 5);
+            nCount = std::min<uint>(nElements, 5);
         // Entries known at any depth below the array count; no more elements than it has are asked for.
-        nCount = std::min<uint>(nCount, cType.elementCount);
+        nCount = std::min<uint>(nCount, nElements);
         const qint64 nKept = m_nNextOrder;
         m_nNextOrder = cRecord.order + 1;
         addRawEntry(in_cId, cRecord.typeHandle, out_cChildren);
         resolveArray(in_pApi, in_cId, 0, nCount, out_cChildren);
         m_nNextOrder = nKept + nCount + 1;
     } else {
-        if (cType.kind == 'p' && cType.childTypes.size() == 1 && getTypeInfo(in_pApi, cType.childTypes[0]).kind == 'b')
-            addRawEntry(in_cId, cType.childTypes[0], out_cChildren);
-        releaseLists(VariableId(in_cId.coreName, in_cId.path + QLatin1Char('/')), false);
-        m_cVariables[in_cId].childrenResolved = false;
+        if (nKind == 'p' && nTarget && getTypeInfo(in_pApi, nTarget).kind == 'b')
+            addRawEntry(in_cId, nTarget, out_cChildren);
+        releaseListsUnder(in_cId.coreName, in_cId.path + QLatin1Char('/'), false);
+        it.value().childrenResolved = false;
         VariableList cChildren;
-        resolveChildVariables(in_pApi, in_pHandle, in_cId, cChildren);
+        resolveChildren(in_pApi, in_pHandle, in_cId, it.value(), cChildren, 0);
         out_cChildren += cChildren;
     }
-    auto itAfter = m_cVariables.find(in_cId);
-    if (itAfter != m_cVariables.end())
-        itAfter.value().childrenResolved = true;
+    it.value().childrenResolved = true;
+}
+
+uint VariableManager::countBelow(const VariableId& in_cId) const
+{
+    // Paths under the prefix are contiguous; in the descending order they start at the greatest one.
+    const QString cPrefix = in_cId.path + QLatin1Char('/');
+    uint nCount = 0;
+    for (auto it = m_cVariables.lowerBound(VariableId(in_cId.coreName, cPrefix + QChar(0xFFFF)));
+         it != m_cVariables.constEnd() && it.key().coreName == in_cId.coreName && it.key().path.startsWith(cPrefix); ++it) {
+        if (!it.key().path.endsWith(QLatin1String("/<raw>")))
+            ++nCount;
+    }
+    return nCount;
 }
 
 bool VariableManager::expandVariable(const VariableId& in_cId, VariableList& out_cChildren)
@@ -1013,9 +1021,14 @@ void VariableManager::resolveTopLevel(const QString& in_cCoreName, void* in_pFra
 
 void VariableManager::releaseLists(const VariableId& in_cPrefix, bool in_bKeep)
 {
+    releaseListsUnder(in_cPrefix.coreName, in_cPrefix.path, in_bKeep);
+}
+
+void VariableManager::releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bKeep)
+{
     QList<QPair<QString, VariableHandleList>> cTaken;
     for (auto it = m_cRetainedLists.begin(); it != m_cRetainedLists.end();) {
-        if (it.key().coreName != in_cPrefix.coreName || !it.key().path.startsWith(in_cPrefix.path)) {
+        if (it.key().coreName != in_cCoreName || !it.key().path.startsWith(in_cPrefix)) {
             ++it;
             continue;
         }
@@ -1090,11 +1103,9 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
     const auto takesPart = [&](const VariableId& in_cId, const VariableRecord& in_cRecord) {
         return in_cId.coreName == in_cCoreName && (in_bForce || in_cRecord.frameHandle);
     };
-    std::map<QString, VariableId> cBefore;
     for (auto it = m_cVariables.begin(); it != m_cVariables.end(); ++it) {
         if (!takesPart(it.key(), it.value()))
             continue;
-        cBefore.emplace(it.key().path, it.key());
         it.value().valid = false;
         it.value().childrenResolved = false;
         it.value().variableHandle = nullptr;
@@ -1115,24 +1126,24 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
         emit variablesChanged(in_cCoreName, QStringList(), false);
         return false;
     }
-    for (auto it = m_cVariables.constBegin(); it != m_cVariables.constEnd(); ++it) {
+    // The records that existed before the update and those that appeared (the updates only insert), in
+    // ascending path order: the map's order reversed. The loop below only inserts, so its nodes stay put.
+    std::vector<QMap<VariableId, VariableRecord>::iterator> cBefore;
+    for (auto it = m_cVariables.end(); it != m_cVariables.begin();) {
+        --it;
         if (takesPart(it.key(), it.value()))
-            cBefore.emplace(it.key().path, it.key());
+            cBefore.push_back(it);
     }
 
     std::map<quint64, QStringList> cChanged;
     RemovedSet cRemoved;
-    const auto changed = [&](const VariableId& in_cId) {
-        const VariableRecord& cRecord = m_cVariables[in_cId];
-        cChanged[quint64(cRecord.order)].append(in_cId.path);
+    const auto changed = [&](const QString& in_cPath, const VariableRecord& in_cRecord) {
+        cChanged[quint64(in_cRecord.order)].append(in_cPath);
     };
-    for (const auto& cEntry : cBefore) {
-        const VariableId& cId = cEntry.second;
-        auto it = m_cVariables.constFind(cId);
-        if (it == m_cVariables.constEnd())
-            continue;
-        if (it.value().valid) {
-            changed(cId);
+    for (const auto& itEntry : cBefore) {
+        const VariableId& cId = itEntry.key();
+        if (itEntry.value().valid) {
+            changed(cId.path, itEntry.value());
             continue;
         }
         const QString cParentPath = cId.path.left(cId.path.lastIndexOf(QLatin1Char('/')));
@@ -1142,15 +1153,13 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
             VariableList cScratch;
             if (!itParent.value().childrenResolved)
                 expand(pApi, pHandle, cParent, cScratch);
-            auto itAgain = m_cVariables.constFind(cId);
-            if (itAgain != m_cVariables.constEnd() && !itAgain.value().valid && !itAgain.value().childrenResolved)
+            if (!itEntry.value().valid && !itEntry.value().childrenResolved)
                 expand(pApi, pHandle, cId, cScratch);
             for (const VariableId& cFound : cScratch)
-                changed(cFound);
+                changed(cFound.path, m_cVariables[cFound]);
         }
-        auto itNow = m_cVariables.constFind(cId);
-        if (itNow != m_cVariables.constEnd() && itNow.value().valid)
-            changed(cId);
+        if (itEntry.value().valid)
+            changed(cId.path, itEntry.value());
         else
             collectSubtree(cId, cRemoved);
     }

@@ -165,11 +165,15 @@ private:
 
     bool coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const;
     void report(CORE_DEBUG* in_pApi, const QString& in_cContext) const;
+    // The parent's handles are read before its children are inserted.
     void resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cParent,
-                         VariableList& out_cChildren, int in_nDepth);
+                         const VariableRecord& in_cParentRecord, VariableList& out_cChildren, int in_nDepth);
     // Each handle of a list under the root, and one level of its children.
     void resolveTopLevel(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi, const QString& in_cRoot,
                          const VariableHandleList& in_cList);
+    void releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bKeep);
+    // Known entries at any depth below the identity, its "<raw>" entries left out.
+    uint countBelow(const VariableId& in_cId) const;
     int defaultFormatOf(const TypeInfo& in_cType) const;
     // The value text of a read that gave data; the last library result in io_nLast.
     void convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,

@@ -835,14 +835,17 @@ void DebugEngine::onCoreEvent(QString in_cName, uint in_nEventId, uchar in_nStat
         return;
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
-    if (!getCoreDebug(cName, &pApi, &pHandle) || !isDeviceConnected() || coreState(cName) == Unpowered)
+    if (!getCoreDebug(cName, &pApi, &pHandle) || !isDeviceConnected())
         return;
+    // A core gone (kind 1) reports itself unpowered: it is detached before that state could stop it.
     if (in_nFlags & (FlagKind1 | FlagUnexpected)) {
         int nDeviceState = 1;
         m_pDeviceControl->dc_get_core_state(m_pDeviceHandle, pCore->uri.c_str(), &nDeviceState);
         disconnectCoreItem(pCore->uri, nDeviceState, true);
         return;
     }
+    if (coreState(cName) == Unpowered)
+        return;
     const void* pPc = nullptr;
     if (pApi->cd_create_logical_address(pHandle, in_nPCaddress, 0, in_nPCaddressSpaceIndex, &pPc) != 0)
         pPc = nullptr;

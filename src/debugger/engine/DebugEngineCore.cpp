@@ -1,9 +1,12 @@
 #include "debugger/engine/DebugEngineCore.h"
 
+#include "debugger/engine/DebugEngine.h"
+
 namespace Morvanth::Debugger {
 
 DebugEngineCore::DebugEngineCore(DebugEngine* in_pEngine)
-    : m_pEngine(in_pEngine)
+    : QObject(in_pEngine)
+    , m_pEngine(in_pEngine)
 {
 }
 

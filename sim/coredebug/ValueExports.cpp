@@ -161,6 +161,18 @@ int readInto(const char* in_pFunction, CoreConnection& in_cConnection, const Pla
     return 0;
 }
 
+// The variable's shape, place and current value.
+int locateAndRead(const char* in_pFunction, CoreConnection& in_cConnection, const Variable& in_cVariable, Shape& out_cShape,
+                  Place& out_cPlace)
+{
+    int nResult = shapeOf(in_pFunction, in_cVariable, out_cShape);
+    if (!nResult)
+        nResult = placeOf(in_pFunction, in_cConnection, in_cVariable, out_cPlace);
+    if (!nResult)
+        nResult = readInto(in_pFunction, in_cConnection, out_cPlace, out_cShape);
+    return nResult;
+}
+
 template <typename Work>
 int valueCall(const char* in_pFunction, void* in_pHandle, void* in_pVariable, Work in_cWork)
 {
@@ -187,12 +199,7 @@ int cd_read_variable(void* in_pHandle, void* in_pVariable, void** in_pData)
             return fail(__func__, CD_ERR_INVALID_PARAMETER, "no result pointer");
         Shape cShape;
         Place cPlace;
-        int nResult = shapeOf(__func__, in_cVariable, cShape);
-        if (!nResult)
-            nResult = placeOf(__func__, in_cConnection, in_cVariable, cPlace);
-        if (!nResult)
-            nResult = readInto(__func__, in_cConnection, cPlace, cShape);
-        if (nResult)
+        if (const int nResult = locateAndRead(__func__, in_cConnection, in_cVariable, cShape, cPlace))
             return nResult;
         ValueData* pData = new ValueData(std::move(cShape.value));
         in_cLibrary.ledger().add(s_pData, pData);
@@ -210,11 +217,7 @@ int cd_write_variable(void* in_pHandle, void* in_pVariable, const void* in_pData
         const ValueData& cData = *static_cast<const ValueData*>(in_pData);
         Shape cShape;
         Place cPlace;
-        int nResult = shapeOf(__func__, in_cVariable, cShape);
-        if (!nResult)
-            nResult = placeOf(__func__, in_cConnection, in_cVariable, cPlace);
-        if (!nResult)
-            nResult = readInto(__func__, in_cConnection, cPlace, cShape);
+        int nResult = locateAndRead(__func__, in_cConnection, in_cVariable, cShape, cPlace);
         uint64_t nBits = cData.bits;
         if (!nResult && cData.fromText)
             nResult = ValueText::bitsFor(cData, cShape.value, nBits);

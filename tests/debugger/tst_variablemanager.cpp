@@ -1259,6 +1259,15 @@ void TestVariableManager::dropCore()
     QCOMPARE(m_pManager->m_cVariables.keys(), QList<VariableId>{VariableId("cpu1", "/global/x")});
     QVERIFY(m_pManager->m_cRetainedLists.isEmpty() && m_pManager->m_cTypeCache.isEmpty());
     QCOMPARE(outstanding("variable_list"), 0L);
+
+    // A reset that is not silent names each core's top-most ids, in the map's core order.
+    m_pManager->m_cVariables.insert(VariableId("cpu0", "/global/y"), VariableRecord());
+    m_pManager->m_cVariables.insert(VariableId("cpu0", "/global/y/z"), VariableRecord());
+    m_pManager->reset(false, false);
+    QCOMPARE(cRemoved.count(), 2);
+    QCOMPARE(cRemoved.at(0).first().value<VariableList>(), VariableList{VariableId("cpu1", "/global/x")});
+    QCOMPARE(cRemoved.at(1).first().value<VariableList>(), VariableList{VariableId("cpu0", "/global/y")});
+    QVERIFY(m_pManager->m_cVariables.isEmpty());
 }
 
 // Watches and preferred formats saved and loaded again; a format without a name loads as 15.
@@ -1340,6 +1349,10 @@ void TestVariableManager::setValue_data()
     QTest::newRow("refused write") << "v32" << 4 << "7" << "cd_write_variable" << false << 26u
                                    << "VariableManager::setValue() - cd_write_variable()";
     QTest::newRow("bit-field") << "shape/flags/mode" << 3 << "2" << "" << true << 2u << "";
+    QTest::newRow("float") << "scale" << 10 << "2.5" << "" << true << 0x40200000u << "";
+    QTest::newRow("character") << "letter" << 7 << "'A'" << "" << true << 65u << "";
+    QTest::newRow("fraction") << "v16" << 11 << "0.5" << "" << true << 16384u << "";
+    QTest::newRow("symbolic name") << "palette" << 6 << "GREEN" << "" << true << 5u << "";
     QTest::newRow("placeholder") << "nowhere" << 3 << "2" << "" << false << 0u << "";
 }
 

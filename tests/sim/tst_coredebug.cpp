@@ -119,7 +119,7 @@ void TestCoreDebug::pendingFunctions()
     void* pHandle = nullptr;
     QCOMPARE(m_pOpen(&pHandle), 0);
     auto pSections = resolve<cd_get_elf_sections_fn>(m_cLibrary, "cd_get_elf_sections");
-    auto pRead = resolve<cd_read_variable_fn>(m_cLibrary, "cd_read_variable");
+    auto pRead = resolve<cd_read_variable_as_string_fn>(m_cLibrary, "cd_read_variable_as_string");
     auto pQualifiers = resolve<cd_variable_get_type_qualifiers_fn>(m_cLibrary, "cd_variable_get_type_qualifiers");
     void* pList = nullptr;
     uint32_t nCount = 0;
@@ -127,8 +127,8 @@ void TestCoreDebug::pendingFunctions()
     const char* pText = nullptr;
     QCOMPARE(m_pLastError(&pText), int(CD_ERR_NOT_IMPLEMENTED));
     QVERIFY(QByteArray(pText).startsWith("cd_get_elf_sections:"));
-    void* pData = nullptr;
-    QCOMPARE(pRead(pHandle, nullptr, &pData), int(CD_ERR_NOT_IMPLEMENTED));
+    const char* pValue = nullptr;
+    QCOMPARE(pRead(pHandle, nullptr, 5, &pValue), int(CD_ERR_NOT_IMPLEMENTED));
     uint32_t nQualifiers = 0;
     QCOMPARE(pQualifiers(nullptr, &nQualifiers), int(CD_ERR_NOT_IMPLEMENTED));
     QCOMPARE(m_pClose(pHandle), 0);

@@ -1006,13 +1006,15 @@ bool VariableManager::resolveFrameVariables(const QString& in_cCoreName, void* i
 void VariableManager::resolveTopLevel(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi,
                                       const QString& in_cRoot, const VariableHandleList& in_cList)
 {
+    // Every id resolved here is of this core (or empty when resolution failed): its table is asked once.
+    CORE_DEBUG* pIdApi = nullptr;
+    void* pIdHandle = nullptr;
+    const bool bAvailable = coreDebug(in_cCoreName, &pIdApi, &pIdHandle);
     quint64 nNameless = 1;
     for (uint32_t n = 0; n < in_cList.count; ++n) {
         const VariableId cId = resolveVariable(in_cCoreName, in_pFrame, in_pApi, in_cRoot, in_cList.handles[n],
                                                nNameless, QString());
-        CORE_DEBUG* pIdApi = nullptr;
-        void* pIdHandle = nullptr;
-        if (coreDebug(cId.coreName, &pIdApi, &pIdHandle)) {
+        if (bAvailable && cId.coreName == in_cCoreName) {
             VariableList cScratch;
             expand(pIdApi, pIdHandle, cId, cScratch);
         }
@@ -1269,19 +1271,22 @@ void VariableManager::collectSubtree(const VariableId& in_cId, RemovedSet& io_cR
     }
 }
 
-std::map<QString, VariableList> VariableManager::topmost(const RemovedSet& in_cRemoved) const
+std::vector<std::pair<QString, VariableList>> VariableManager::topmost(const RemovedSet& in_cRemoved) const
 {
-    std::map<QString, VariableList> cSelected;
-    std::map<QString, int> cDepths;
+    // The set is in identity order: the ids of one core follow each other, cores in the map's order.
+    std::vector<std::pair<QString, VariableList>> cSelected;
+    int nDepth = 0;
     for (const auto& cEntry : in_cRemoved) {
         const VariableId& cId = cEntry.first;
-        const int nDepth = depthOf(cId.path);
-        auto itDepth = cDepths.find(cId.coreName);
-        if (itDepth == cDepths.end() || nDepth < itDepth->second) {
-            cDepths[cId.coreName] = nDepth;
-            cSelected[cId.coreName] = VariableList{cId};
-        } else if (nDepth == itDepth->second) {
-            cSelected[cId.coreName].append(cId);
+        const int nIdDepth = depthOf(cId.path);
+        if (cSelected.empty() || cSelected.back().first != cId.coreName) {
+            cSelected.emplace_back(cId.coreName, VariableList{cId});
+            nDepth = nIdDepth;
+        } else if (nIdDepth < nDepth) {
+            cSelected.back().second = VariableList{cId};
+            nDepth = nIdDepth;
+        } else if (nIdDepth == nDepth) {
+            cSelected.back().second.append(cId);
         }
     }
     return cSelected;

@@ -182,8 +182,8 @@ private:
     bool loadMemoryRegions(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle);
     // A record with a handle, of no frame or of the selected one.
     bool isReadable(const VariableId& in_cId, const VariableRecord& in_cRecord);
-    // Per core, the removed identities of the smallest depth.
-    std::map<QString, VariableList> topmost(const RemovedSet& in_cRemoved) const;
+    // Per core (in the map's core order), the removed identities of the smallest depth.
+    std::vector<std::pair<QString, VariableList>> topmost(const RemovedSet& in_cRemoved) const;
 
     QHash<quint64, TypeInfo> m_cTypeCache;
     QMap<VariableId, VariableRecord> m_cVariables;

@@ -315,8 +315,9 @@ void TestEngineRun::burstGivesOneUpdateOfEach()
     QCOMPARE(cUpdates.size(), 2);
     QCOMPARE(cUpdates[0].second, QStringLiteral("1,1"));
     QCOMPARE(cUpdates[1].second, QStringLiteral("0,1"));
-    QVERIFY2(cUpdates[0].first - nLast >= 95 && cUpdates[0].first - nLast < 500, qPrintable(QString::number(cUpdates[0].first - nLast)));
-    QVERIFY2(cUpdates[1].first - nLast >= 995 && cUpdates[1].first - nLast < 1600, qPrintable(QString::number(cUpdates[1].first - nLast)));
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(cUpdates[0].first - nLast >= 90 && cUpdates[0].first - nLast < 500, qPrintable(QString::number(cUpdates[0].first - nLast)));
+    QVERIFY2(cUpdates[1].first - nLast >= 940 && cUpdates[1].first - nLast < 1600, qPrintable(QString::number(cUpdates[1].first - nLast)));
     // The refresh wish went with the firing.
     f.engine->requestUpdate(&cSender, "cpu0", false);
     QTest::qWait(1300);

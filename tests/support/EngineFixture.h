@@ -135,7 +135,7 @@ public:
     bool connect(const std::string& in_cDevice, uint32_t in_nOptions = 0, bool in_bAttach = false,
                  const Morvanth::Debugger::ELFlist& in_cFiles = {})
     {
-        return engine->connectDevice(nullptr, true, kitUri, in_cDevice, std::string(), in_cFiles, in_nOptions,
+        return engine->connectDevice(nullptr, false, kitUri, in_cDevice, std::string(), in_cFiles, in_nOptions,
                                      in_bAttach);
     }
 

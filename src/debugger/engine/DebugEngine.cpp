@@ -197,7 +197,7 @@ std::vector<CoreServices::CoreInfo> DebugEngine::cores(bool in_bFromKit)
     if (!isDeviceConnected())
         return cResult;
     for (const DebugEngineCore* pCore : m_cCores)
-        cResult.push_back(*pCore);
+        cResult.push_back(pCore->info());
     return cResult;
 }
 
@@ -1057,28 +1057,29 @@ void DebugEngine::showLocation(const std::string& in_cCore, bool in_bInSource)
     pCore->api->cd_free_logical_address(pPc);
 }
 
-const void* DebugEngine::createDataAddress(const std::string& in_cCore, uint64_t in_nValue)
+const void* DebugEngine::createAddress(const std::string& in_cCore, uint64_t in_nValue, bool in_bProgram)
 {
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
     uint32_t nSpace = 0;
     const void* pAddress = nullptr;
-    if (!getCoreDebug(in_cCore, &pApi, &pHandle) || pApi->cd_get_data_address_space_index(pHandle, &nSpace) != 0
-        || pApi->cd_create_logical_address(pHandle, in_nValue, 0, nSpace, &pAddress) != 0)
+    if (!getCoreDebug(in_cCore, &pApi, &pHandle))
+        return nullptr;
+    const int nIndex = in_bProgram ? pApi->cd_get_program_address_space_index(pHandle, &nSpace)
+                                   : pApi->cd_get_data_address_space_index(pHandle, &nSpace);
+    if (nIndex != 0 || pApi->cd_create_logical_address(pHandle, in_nValue, 0, nSpace, &pAddress) != 0)
         return nullptr;
     return pAddress;
 }
 
+const void* DebugEngine::createDataAddress(const std::string& in_cCore, uint64_t in_nValue)
+{
+    return createAddress(in_cCore, in_nValue, false);
+}
+
 const void* DebugEngine::createProgramAddress(const std::string& in_cCore, uint64_t in_nValue)
 {
-    CORE_DEBUG* pApi = nullptr;
-    void* pHandle = nullptr;
-    uint32_t nSpace = 0;
-    const void* pAddress = nullptr;
-    if (!getCoreDebug(in_cCore, &pApi, &pHandle) || pApi->cd_get_program_address_space_index(pHandle, &nSpace) != 0
-        || pApi->cd_create_logical_address(pHandle, in_nValue, 0, nSpace, &pAddress) != 0)
-        return nullptr;
-    return pAddress;
+    return createAddress(in_cCore, in_nValue, true);
 }
 
 bool DebugEngine::getAddressValue(const std::string& in_cCore, const void* in_pAddress, uint64_t* out_pValue,

@@ -233,6 +233,7 @@ private:
     QStringList coreNames() const;
 
     // Run control and notifications.
+    const void* createAddress(const std::string& in_cCore, uint64_t in_nValue, bool in_bProgram);
     int makeProgramAddress(DebugEngineCore& in_cCore, uint64_t in_nAddress, const char* in_pOperation,
                            const void** out_pAddress);
     void freeStack(DebugEngineCore& in_cCore, const char* in_pContext);

@@ -10,6 +10,23 @@ DebugEngineCore::DebugEngineCore(DebugEngine* in_pEngine)
 {
 }
 
+CoreServices::CoreInfo DebugEngineCore::info() const
+{
+    CoreServices::CoreInfo cInfo;
+    cInfo.name = name;
+    cInfo.uri = uri;
+    cInfo.api = api;
+    cInfo.handle = handle;
+    cInfo.eventId = currentEventId();
+    cInfo.state = state;
+    cInfo.controlAvailable = controlAvailable;
+    cInfo.suspended = suspended;
+    cInfo.memoryMapLoaded = memoryMapLoaded;
+    cInfo.callStack = callStack;
+    cInfo.currentFrame = currentFrame;
+    return cInfo;
+}
+
 uint32_t DebugEngineCore::nextEventId()
 {
     return __atomic_add_fetch(&eventId, 1u, __ATOMIC_SEQ_CST);

@@ -22,6 +22,9 @@ public:
     DebugEngine* engine() const { return m_pEngine; }
 
     // The counter after one more report (library thread).
+    // A copy of the record, the counter read atomically.
+    CoreServices::CoreInfo info() const;
+
     uint32_t nextEventId();
     uint32_t currentEventId() const;
     void setEventId(uint32_t in_nId);

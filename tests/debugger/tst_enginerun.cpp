@@ -6,6 +6,7 @@
 #include "common/UserSettings.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/DebugEngineCore.h"
+#include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/SymbolManager.h"
 
 #include <QElapsedTimer>
@@ -422,9 +423,23 @@ void TestEngineRun::movedFileMapping()
     f.engine->updateFileMappings();
     QVERIFY(!f.engine->updateFileMappings());
     QVERIFY(!f.engine->refreshFileMappings("cpu1"));
+    // A breakpoint on the device, then the file's mapping moves: the next stop resets the breakpoints and
+    // sets them again (the library is asked once more).
+    SourceBreakpoint cBreakpoint(&f.icons, [](SourceBreakpoint*) { return std::string("return twice - 1;"); });
+    cBreakpoint.setLocation(s_pSource, 12);
+    auto* pBreakpoint = static_cast<SourceBreakpoint*>(f.breakpoints->addBreakpoint(&cBreakpoint, false));
+    f.engine->loadAllSymbols();
+    QCOMPARE(pBreakpoint->state(), int(Breakpoint::State::Enabled));
+    using Count = long (*)(const char*);
+    const long nSets = f.cd<Count>("sim_call_count")("cd_set_program_bp");
     const uint64_t nSymbols = f.engine->symbolManager()->symbolFile(0)->symbolHandle;
     QCOMPARE(f.cd<int (*)(uint64_t, uint32_t)>("sim_move_file_mapping")(nSymbols, 0x100), 0);
-    QVERIFY(f.engine->updateFileMappings());
+    f.log.clear();
+    QCOMPARE(m_pApi->cd_step_instruction(m_pHandle), 0);
+    QVERIFY(QTest::qWaitFor([&] { return !f.logOf({QStringLiteral("setLocation")}).isEmpty(); }, 5000));
+    QVERIFY(f.cd<Count>("sim_call_count")("cd_set_program_bp") > nSets);
+    QCOMPARE(pBreakpoint->state(), int(Breakpoint::State::Enabled));
+    // The stop took the new mapping in.
     QVERIFY(!f.engine->updateFileMappings());
     QCOMPARE(f.outstanding(true, "mapping_list"), 0L);
 }

@@ -57,6 +57,9 @@ void touch(const QString& in_cPath, int in_nSeconds)
     QFile cFile(in_cPath);
     QVERIFY(cFile.open(QIODevice::Append));
     cFile.write(" ");
+    // Written out first: a write left in the buffer would land at close, stamping the present time over the
+    // time set here (the time of the workspace's own save when both fall in one clock tick).
+    QVERIFY(cFile.flush());
     QVERIFY(cFile.setFileTime(QDateTime::currentDateTime().addSecs(in_nSeconds), QFileDevice::FileModificationTime));
 }
 
@@ -210,7 +213,6 @@ void TestWorkspaceManager::removingOneAtATime()
 void TestWorkspaceManager::outsideChangeWhileTheQuestionIsOpen()
 {
     openWorkspace({"ws/alpha/alpha.tproj", "ws/beta/beta.tproj"});
-    QTest::qWait(300); // the notifications of the workspace's own save are taken before the outside change
     DialogAnswerer cDialogs(20000); // file notifications come late on a loaded machine
     int nChangesSeen = 0;
     cDialogs.run([&](QWidget* in_pDialog) {

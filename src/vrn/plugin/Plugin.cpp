@@ -29,6 +29,7 @@
 #include "vrn/plugin/Splash.h"
 #include "vrn/plugin/crash/CrashHandler.h"
 #include "vrn/projects/Project.h"
+#include "vrn/projects/Workspace.h"
 #include "vrn/toolchain/ToolChain.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
@@ -112,6 +113,7 @@ bool Plugin::initialize(const QStringList&, QString*)
     showMessage(tr("Adding Plugins"));
     addOptionsPage();
     ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
+    ProjectExplorer::ProjectManager::registerProjectType<Projects::Workspace>(QStringLiteral("text/x-zelk-workspace"));
     startKitWatch();
     startFolderWatch();
     return true;

@@ -4,7 +4,10 @@
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 #include "vrn/build_deploy_run/DeployStepProject.h"
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/projects/AliasTable.h"
 #include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/ProjectNode.h"
 #include "vrn/projects/WorkspaceManager.h"
 #include "vrn/toolchain/ToolChain.h"
 
@@ -14,6 +17,7 @@
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
+#include "coreplugin/NavigationWidget.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/ContainerNode.h"
@@ -23,13 +27,17 @@
 #include "projectexplorer/FolderNode.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/ProjectNode.h"
 #include "projectexplorer/ProjectTree.h"
+#include "projectexplorer/ProjectTreeWidget.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 
+#include <QTreeView>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMainWindow>
@@ -86,10 +94,12 @@ Project::Project(const Utils::FileName& in_cFile)
       m_pDefaultConfigurationDelay(new Helper::DelayEvent(QStringLiteral("Project::onDelaySetDefaultConfiguration"),
                                                           100, this, &Project::onDelayEventSetDefaultConfiguration)),
       m_pCodeModelDelay(new Helper::DelayEvent(QStringLiteral("Project::onDelayUpdateCodeModel()"), 500, this,
-                                               &Project::onDelayEventUpdateCodeModel))
+                                               &Project::onDelayEventUpdateCodeModel)),
+      m_pPluginsDelay(new Helper::DelayEvent(QStringLiteral("Project::onDelayEventUpdatePlugins()"), 500, this,
+                                             &Project::onDelayEventUpdatePlugins))
 {
     for (Helper::DelayEvent* pEvent :
-         {m_pTreeDelay, m_pLoadDelay, m_pDefaultConfigurationDelay, m_pCodeModelDelay})
+         {m_pTreeDelay, m_pLoadDelay, m_pDefaultConfigurationDelay, m_pCodeModelDelay, m_pPluginsDelay})
         pEvent->setParent(this);
     setId(Constants::PROJECT_TYPE);
     setProjectLanguages(Core::Context("C"));
@@ -185,8 +195,52 @@ bool Project::loadProject()
     } else {
         finaliseLoad(true);
     }
+    if (m_pProjectFile->isSdkProject() && !QFileInfo::exists(m_pProjectFile->filePath().toString()))
+        showMissingProject();
     s_cLoadLock.unlock();
     return bLoaded;
+}
+
+// The Projects pane lets the user find a project file that is missing from its kit.
+void Project::showMissingProject()
+{
+    auto pTree = qobject_cast<ProjectExplorer::ProjectTreeWidget*>(
+        Core::NavigationWidget::activateSubWidget(ProjectExplorer::Constants::PROJECTTREE_ID, Core::Side::Left));
+    if (pTree)
+        connect(pTree->treeView(), &QAbstractItemView::activated, this, &Project::onProjectActivated,
+                Qt::UniqueConnection);
+}
+
+// Acts for the current project of the tree only: the file chosen becomes the project file, in "sdk://" form
+// when it lies in the kit.
+void Project::onProjectActivated(QModelIndex)
+{
+    if (ProjectExplorer::ProjectTree::currentProject() != this)
+        return;
+    AliasTable cAliases;
+    cAliases.setAlias(QStringLiteral("sdk"), WorkspaceManager::instance()->aliasValue(QStringLiteral("sdk")));
+    const QString cFolder = cAliases.resolvePath(containerNode()->filePath().toString());
+    const QString cChosen = QFileDialog::getOpenFileName(nullptr, tr("Missing Project '%1'").arg(displayName()),
+                                                         QFileInfo(cFolder).absolutePath(),
+                                                         tr("Project File (*.x2p);; All Files (*.*)"), nullptr,
+                                                         QFileDialog::DontUseNativeDialog);
+    if (cChosen.isEmpty())
+        return;
+    if (auto pTree = qobject_cast<ProjectExplorer::ProjectTreeWidget*>(
+            Core::NavigationWidget::activateSubWidget(ProjectExplorer::Constants::PROJECTTREE_ID, Core::Side::Left)))
+        disconnect(pTree->treeView(), &QAbstractItemView::activated, this, &Project::onProjectActivated);
+    m_pProjectFile->setOpenedPath(cAliases.aliasPath(cChosen, false));
+    emitParsingStarted();
+    m_pLoadDelay->trigger(false);
+    m_pTreeDelay->trigger(false);
+}
+
+void Project::onDelayEventUpdatePlugins(const Helper::DelayEvent&)
+{
+    if (!isStartupProject())
+        return;
+    if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+        pManager->updateDeviceLock(activeKitName(), true);
 }
 
 void Project::finaliseLoad(bool in_bKeepFiles)
@@ -235,7 +289,7 @@ void Project::setProjectFilePath(const QString& in_cPath, bool in_bReset)
     document()->setFilePath(cFile);
     containerNode()->setAbsoluteFilePathAndLine(cFile.parentDir(), -1);
     if (in_bReset && rootProjectNode())
-        setRootProjectNode(std::make_unique<ProjectExplorer::ProjectNode>(cFile));
+        setRootProjectNode(std::make_unique<ProjectNode>(this, in_cPath));
 }
 
 bool Project::setDocumentsRegistered(bool in_bRegister)
@@ -327,6 +381,7 @@ void Project::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
             setProperty("SessionWorkspace", pWorkspace->fileInfo().absoluteFilePath());
         setProperty("SessionKits", pWorkspace->sessionKits());
         m_pTreeDelay->trigger(false);
+        m_pPluginsDelay->trigger(true);
         return;
     }
     pWorkspace->setSessionKits(property("SessionKits").toStringList());
@@ -590,6 +645,7 @@ void Project::onActiveTargetChanged(Target* in_pTarget)
     connect(in_pTarget, &Target::activeBuildConfigurationChanged, this, &Project::onBuildConfigurationChanged,
             Qt::UniqueConnection);
     m_pDefaultConfigurationDelay->trigger(false);
+    m_pPluginsDelay->trigger(false);
 }
 
 void Project::onBuildConfigurationChanged(BuildConfiguration* in_pConfiguration)
@@ -642,7 +698,7 @@ void Project::rebuildFileNodes()
         m_cTreeFiles = cFiles;
         buildFileNodes();
     } else if (m_cTreeFiles.isEmpty() && !rootProjectNode()) {
-        setRootProjectNode(std::make_unique<ProjectExplorer::ProjectNode>(projectFilePath()));
+        setRootProjectNode(std::make_unique<ProjectNode>(this, projectFilePath().toString()));
     }
     restartCodeModelDelay();
 }
@@ -655,7 +711,7 @@ bool Project::buildFileNodes()
     ProjectExplorer::ProjectNode* pRoot = rootProjectNode();
     std::unique_ptr<ProjectExplorer::ProjectNode> pNewRoot;
     if (!pRoot) {
-        pNewRoot = std::make_unique<ProjectExplorer::ProjectNode>(projectFilePath());
+        pNewRoot = std::make_unique<ProjectNode>(this, projectFilePath().toString());
         pRoot = pNewRoot.get();
     }
     int nType = m_pProjectFile->treeType();

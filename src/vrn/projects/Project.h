@@ -100,6 +100,7 @@ public slots:
     void onBuildConfigurationChanged(ProjectExplorer::BuildConfiguration* in_pConfiguration);
     void onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfiguration);
     void onCurrentProjectChanged(ProjectExplorer::Project* in_pProject);
+    void onProjectActivated(QModelIndex in_cMainIndex);
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
 
 protected:
@@ -110,6 +111,8 @@ private:
     void onDelayEventLoadProject(const Helper::DelayEvent& in_cEvent);
     void onDelayEventSetDefaultConfiguration(const Helper::DelayEvent& in_cEvent);
     void onDelayEventUpdateCodeModel(const Helper::DelayEvent& in_cEvent);
+    void onDelayEventUpdatePlugins(const Helper::DelayEvent& in_cEvent);
+    void showMissingProject();
 
     bool isStartupProject() const;
     void restartCodeModelDelay();
@@ -127,6 +130,7 @@ private:
     Helper::DelayEvent* m_pLoadDelay;
     Helper::DelayEvent* m_pDefaultConfigurationDelay;
     Helper::DelayEvent* m_pCodeModelDelay;
+    Helper::DelayEvent* m_pPluginsDelay;
     bool m_bBuildingNodes = false;
     bool m_bRootKnown = false;
     bool m_bCodeModelPending = false;

@@ -1,6 +1,8 @@
 #include "vrn/projects/WorkspaceManager.h"
 
 #include "vrn/projects/KitSelectDialog.h"
+#include "vrn/projects/MessageDialog.h"
+#include "vrn/projects/Project.h"
 
 #include "common/DelayEvent.h"
 #include "common/Document.h"
@@ -13,18 +15,28 @@
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/IOutputPane.h"
+#include "coreplugin/MessageManager.h"
 #include "extensionsystem/PluginManager.h"
+#include "extensionsystem/PluginSpec.h"
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/OpenProjectResult.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
 #include "utils/FileSystemWatcher.h"
+#include "utils/MimeDatabase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <tinyxml2.h>
 
@@ -33,7 +45,7 @@
 
 namespace Morvanth::Vrn::Projects {
 
-using ProjectExplorer::Project;
+using HostProject = ProjectExplorer::Project;
 using ProjectExplorer::SessionManager;
 
 namespace {
@@ -74,6 +86,110 @@ QString commonFolder(const QString& in_cRoot, const QString& in_cFolder)
         return QString();
     return nCut == 0 ? QStringLiteral("/") : in_cRoot.left(nCut);
 }
+
+const char s_cSdkPrefix[] = "sdk://";
+const unsigned long long s_nLastRevision = 3477073;
+const std::uint8_t s_nFinalBuild = 16;
+const std::uint8_t s_nFinalDeploy = 32;
+
+std::string lower(const char* in_pText)
+{
+    std::string cText = in_pText ? in_pText : "";
+    std::transform(cText.begin(), cText.end(), cText.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return cText;
+}
+
+// The nearest folder of the path that exists; the folder itself when only a root does.
+QString nearestFolder(const QString& in_cFolder)
+{
+    QString cPath = in_cFolder;
+    for (;;) {
+        QDir cDir(cPath);
+        if (cDir.isRoot() || cDir.exists())
+            break;
+        if (cDir.cdUp()) {
+            cPath = cDir.absolutePath();
+            continue;
+        }
+        int nCut = cPath.lastIndexOf(QLatin1Char('/'));
+        if (nCut < 0)
+            nCut = cPath.lastIndexOf(QLatin1Char('\\'));
+        if (nCut < 0)
+            break;
+        cPath = nCut == 0 ? QStringLiteral("/") : cPath.left(nCut);
+    }
+    return QDir(cPath).isRoot() ? in_cFolder : cPath;
+}
+
+// The entries once each, sorted, "<br/>" between entries with the same first word and "<hr/>" where it changes.
+QString sortedReport(const QString& in_cText)
+{
+    QStringList cEntries = in_cText.split(QStringLiteral("<br/>"), Qt::SkipEmptyParts);
+    cEntries.removeDuplicates();
+    cEntries.sort(Qt::CaseSensitive);
+    QString cResult;
+    QString cWord;
+    for (const QString& cEntry : cEntries) {
+        const QString cFirst = cEntry.section(QLatin1Char(' '), 0, 0);
+        if (!cResult.isEmpty())
+            cResult += cFirst == cWord ? QStringLiteral("<br/>") : QStringLiteral("<hr/>");
+        cResult += cEntry;
+        cWord = cFirst;
+    }
+    return cResult;
+}
+
+// The wait cursor of a load; questions to the user pause it.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        s_pActive = this;
+        show();
+    }
+    ~WaitCursor()
+    {
+        hide();
+        s_pActive = nullptr;
+    }
+    void show()
+    {
+        if (!m_bShown)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_bShown = true;
+    }
+    void hide()
+    {
+        if (m_bShown)
+            QGuiApplication::restoreOverrideCursor();
+        m_bShown = false;
+    }
+
+    class Pause
+    {
+    public:
+        Pause() : m_pCursor(s_pActive && s_pActive->m_bShown ? s_pActive : nullptr)
+        {
+            if (m_pCursor)
+                m_pCursor->hide();
+        }
+        ~Pause()
+        {
+            if (m_pCursor)
+                m_pCursor->show();
+        }
+
+    private:
+        WaitCursor* m_pCursor;
+    };
+
+private:
+    static WaitCursor* s_pActive;
+    bool m_bShown = false;
+};
+
+WaitCursor* WaitCursor::s_pActive = nullptr;
 
 } // namespace
 
@@ -116,12 +232,12 @@ WorkspaceManager::~WorkspaceManager()
         s_pInstance = nullptr;
 }
 
-bool WorkspaceManager::isProject(const Project* in_pProject)
+bool WorkspaceManager::isProject(const HostProject* in_pProject)
 {
     return in_pProject && in_pProject->mimeType() != QLatin1String(s_cWorkspaceMime);
 }
 
-QString WorkspaceManager::workspaceName(const Project* in_pProject)
+QString WorkspaceManager::workspaceName(const HostProject* in_pProject)
 {
     return in_pProject->displayName();
 }
@@ -137,7 +253,7 @@ void WorkspaceManager::onAboutToCloseApp()
     m_bSuppressSavePrompt = true;
 }
 
-void WorkspaceManager::onAboutToRemoveProject(Project* in_pProject)
+void WorkspaceManager::onAboutToRemoveProject(HostProject* in_pProject)
 {
     if (isProject(in_pProject) && !m_cPendingRemoval.contains(in_pProject))
         m_cPendingRemoval.append(in_pProject);
@@ -173,7 +289,7 @@ void WorkspaceManager::onSessionUnloaded(const QString&)
     closeAll();
 }
 
-void WorkspaceManager::onProjectAdded(Project* in_pProject)
+void WorkspaceManager::onProjectAdded(HostProject* in_pProject)
 {
     addProjectEntry(in_pProject, false, false);
 }
@@ -192,13 +308,13 @@ void WorkspaceManager::onFileChanged(const QString& in_cFilename)
         load();
 }
 
-void WorkspaceManager::onProjectRemoved(Project* in_pProject)
+void WorkspaceManager::onProjectRemoved(HostProject* in_pProject)
 {
     if (!isProject(in_pProject))
         return;
     m_cPendingRemoval.removeAll(in_pProject);
-    QList<Project*> cRemaining = SessionManager::projects();
-    for (Project* pPending : m_cPendingRemoval)
+    QList<HostProject*> cRemaining = SessionManager::projects();
+    for (HostProject* pPending : m_cPendingRemoval)
         cRemaining.removeAll(pPending);
     const bool bSave = !cRemaining.isEmpty() && !m_cFileName.isEmpty();
     removeProjectEntry(in_pProject);
@@ -210,7 +326,7 @@ void WorkspaceManager::onProjectRemoved(Project* in_pProject)
         closeAll();
 }
 
-void WorkspaceManager::onStartupProjectChanged(Project* in_pProject)
+void WorkspaceManager::onStartupProjectChanged(HostProject* in_pProject)
 {
     if (m_bClosingApplication || m_bInactive)
         return;
@@ -231,16 +347,16 @@ void WorkspaceManager::onStartupProjectChanged(Project* in_pProject)
         saveWorkspace();
 }
 
-Project* WorkspaceManager::findProject(const QString& in_cPath)
+HostProject* WorkspaceManager::findProject(const QString& in_cPath)
 {
     const QString cPath = m_cAliases.resolvePath(in_cPath);
-    for (Project* pProject : SessionManager::projects())
+    for (HostProject* pProject : SessionManager::projects())
         if (pProject->projectFilePath().toString() == cPath)
             return isProject(pProject) ? pProject : nullptr;
     return nullptr;
 }
 
-void WorkspaceManager::addProjectEntry(Project* in_pProject, bool in_bMakeDefault, bool in_bForceSave)
+void WorkspaceManager::addProjectEntry(HostProject* in_pProject, bool in_bMakeDefault, bool in_bForceSave)
 {
     if (!isProject(in_pProject))
         return;
@@ -266,7 +382,7 @@ void WorkspaceManager::addProjectEntry(Project* in_pProject, bool in_bMakeDefaul
         saveWorkspace();
 }
 
-void WorkspaceManager::removeProjectEntry(Project* in_pProject)
+void WorkspaceManager::removeProjectEntry(HostProject* in_pProject)
 {
     if (!isProject(in_pProject))
         return;
@@ -277,7 +393,7 @@ void WorkspaceManager::removeProjectEntry(Project* in_pProject)
     m_cProjects.remove(workspaceName(in_pProject));
 }
 
-void WorkspaceManager::watchProjectFile(Project* in_pProject)
+void WorkspaceManager::watchProjectFile(HostProject* in_pProject)
 {
     const QString cFile = fileInfo().absoluteDir().absoluteFilePath(in_pProject->projectFilePath().toString());
     if (m_cWatchedProjects.contains(cFile))
@@ -292,11 +408,11 @@ void WorkspaceManager::unwatchProjects(bool in_bRemoveFromSession)
     m_cWatchedProjects.clear();
     if (!in_bRemoveFromSession)
         return;
-    const QHash<QString, ProjectEntry> cEntries = m_cProjects;
+    const ProjectTable cEntries = m_cProjects;
     m_cProjects.clear();
-    for (const ProjectEntry& cEntry : cEntries)
-        for (Project* pProject : SessionManager::projects())
-            if (pProject->projectFilePath().toString() == cEntry.location) {
+    for (const QString& cName : cEntries.keys())
+        for (HostProject* pProject : SessionManager::projects())
+            if (pProject->projectFilePath().toString() == cEntries.find(cName)->location) {
                 SessionManager::removeProject(pProject);
                 break;
             }
@@ -308,6 +424,7 @@ void WorkspaceManager::closeAll()
     if (s_bClosing || (m_cRoot.isEmpty() && !SessionManager::hasProjects() && m_cFileName.isEmpty()))
         return;
     m_bDependenciesByPath = false;
+    m_cRefusedDependencies.clear();
     m_cRoot.clear();
     m_cKits.clear();
     m_cAliases.clear();
@@ -353,10 +470,10 @@ QString WorkspaceManager::computeRoot() const
 {
     QString cRoot;
     bool bFirst = true;
-    for (const Project* pProject : SessionManager::projects()) {
+    for (const HostProject* pProject : SessionManager::projects()) {
         if (!isProject(pProject))
             continue;
-        QList<Utils::FileName> cFiles = pProject->files(Project::AllFiles);
+        QList<Utils::FileName> cFiles = pProject->files(HostProject::AllFiles);
         cFiles.append(pProject->projectFilePath());
         for (const Utils::FileName& cFile : cFiles) {
             const QString cFolder = cFile.parentDir().toString();
@@ -454,29 +571,34 @@ bool WorkspaceManager::save(const QString& in_cPath, const QString& in_cDefaultP
     pWorkspace->SetAttribute("lastRevision", s_cLastRevision);
     m_cAliases.writeAliases(cDocument, pWorkspace);
 
-    for (auto it = m_cProjects.begin(); it != m_cProjects.end(); ++it) {
-        ProjectEntry& cEntry = it.value();
+    for (const QString& cName : m_cProjects.keys()) {
+        ProjectEntry& cEntry = *m_cProjects.find(cName);
         if (cEntry.changed && m_cAliases.resolvePath(cEntry.path) != cEntry.location)
             cEntry.path = m_cAliases.aliasPath(cEntry.location, !m_bAliasPaths);
         cEntry.changed = false;
         tinyxml2::XMLElement* pProject = cDocument.NewElement("project");
         pWorkspace->InsertEndChild(pProject);
-        pProject->SetAttribute("name", it.key().toUtf8().constData());
+        pProject->SetAttribute("name", cName.toUtf8().constData());
         pProject->SetAttribute("path", cEntry.path.toUtf8().constData());
         pProject->SetAttribute("default", cEntry.location == in_cDefaultProject ? "yes" : "no");
-        const Project* pOpen = findProject(cEntry.location);
+        const HostProject* pOpen = findProject(cEntry.location);
         tinyxml2::XMLElement* pDependencies = cDocument.NewElement("dependencies");
-        for (const Project* pOther : SessionManager::projects()) {
-            if (pOther == pOpen || !isProject(pOther) || !SessionManager::hasDependency(pOpen, pOther))
-                continue;
-            const auto cOther = m_cProjects.constFind(workspaceName(pOther));
-            if (cOther == m_cProjects.constEnd())
+        QStringList cNames;
+        for (const HostProject* pOther : SessionManager::projects())
+            if (pOther != pOpen && isProject(pOther) && SessionManager::hasDependency(pOpen, pOther))
+                cNames.append(workspaceName(pOther));
+        for (const auto& cRefused : m_cRefusedDependencies)
+            if (cRefused.first == cName && !cNames.contains(cRefused.second))
+                cNames.append(cRefused.second);
+        for (const QString& cOtherName : cNames) {
+            const ProjectEntry* pOther = m_cProjects.find(cOtherName);
+            if (!pOther)
                 continue;
             tinyxml2::XMLElement* pDependency = cDocument.NewElement("project");
             if (m_bDependenciesByPath)
-                pDependency->SetAttribute("path", cOther->path.toUtf8().constData());
+                pDependency->SetAttribute("path", pOther->path.toUtf8().constData());
             else
-                pDependency->SetAttribute("name", cOther.key().toUtf8().constData());
+                pDependency->SetAttribute("name", cOtherName.toUtf8().constData());
             pDependencies->InsertEndChild(pDependency);
         }
         if (pDependencies->FirstChild())
@@ -496,15 +618,533 @@ bool WorkspaceManager::save(const QString& in_cPath, const QString& in_cDefaultP
     return false;
 }
 
-// Opens the workspace file again through the host, which hands it to the workspace project type.
+void WorkspaceManager::snapshot(bool in_bReplace)
+{
+    if (!writableByOwner(m_cFileName))
+        return;
+    const QString cOriginal = m_cFileName + QStringLiteral(".original");
+    if (in_bReplace)
+        QFile::remove(cOriginal);
+    if (!QFile::exists(cOriginal))
+        QFile::copy(m_cFileName, cOriginal);
+}
+
+void WorkspaceManager::revert()
+{
+    const QString cOriginal = m_cFileName + QStringLiteral(".original");
+    if (!writableByOwner(cOriginal) || !writableByOwner(m_cFileName))
+        return;
+    m_pWatcher->removeFile(m_cFileName);
+    replaceCopy(cOriginal, m_cFileName);
+    m_pWatcher->addFile(m_cFileName, Utils::FileSystemWatcher::WatchModifiedDate);
+    m_pReload->trigger(false);
+}
+
+void WorkspaceManager::readProjects(const tinyxml2::XMLElement* in_pWorkspace, ProjectTable& io_cProjects,
+                                    QString& io_cDefault)
+{
+    QString cFallback;
+    QString cMarked;
+    int nMostDependencies = 0;
+    for (auto pProject = in_pWorkspace->FirstChildElement("project"); pProject;
+         pProject = pProject->NextSiblingElement("project")) {
+        const char* pPath = pProject->Attribute("path");
+        if (!pPath)
+            continue;
+        const QString cPath = QString::fromUtf8(pPath);
+        QString cName = QString::fromUtf8(pProject->Attribute("name"));
+        if (!pProject->Attribute("name"))
+            cName = QFileInfo(cPath).fileName().section(QLatin1Char('.'), 0, 0);
+        io_cProjects.insert(cName, {cPath, m_cAliases.resolvePath(cPath), false, true});
+        if (cPath.startsWith(QLatin1String(s_cSdkPrefix)))
+            continue;
+        if (cFallback.isEmpty())
+            cFallback = cName;
+        if (QString::fromUtf8(pProject->Attribute("default")).compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) {
+            cMarked = cName;
+            continue;
+        }
+        int nDependencies = 0;
+        if (auto pDependencies = pProject->FirstChildElement("dependencies"))
+            for (auto p = pDependencies->FirstChildElement("project"); p; p = p->NextSiblingElement("project"))
+                ++nDependencies;
+        if (nDependencies > nMostDependencies) {
+            nMostDependencies = nDependencies;
+            cFallback = cName;
+        }
+    }
+    if (!cMarked.isEmpty())
+        io_cDefault = cMarked;
+    if (io_cDefault.isEmpty())
+        io_cDefault = cFallback;
+}
+
+bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits)
+{
+    XML::Document cDocument;
+    if (cDocument.LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+        return false;
+    const tinyxml2::XMLElement* pProject = cDocument.FirstChildElement("project");
+    const tinyxml2::XMLElement* pConfigurations = pProject ? pProject->FirstChildElement("configurations") : nullptr;
+    if (!pConfigurations)
+        return false;
+    for (auto p = pConfigurations->FirstChildElement("configuration"); p; p = p->NextSiblingElement("configuration")) {
+        const std::string cKit = lower(p->Attribute("kit"));
+        const tinyxml2::XMLElement* pGroup = p->FirstChildElement("devkitGroup");
+        const std::string cGroup = lower(pGroup ? pGroup->GetText() : nullptr);
+        if ((cKit.empty() && cGroup.empty()) || cGroup.find("@@@") != std::string::npos)
+            continue;
+        std::string& cEntry = io_cKits[cGroup];
+        if (cEntry.empty())
+            cEntry = cKit;
+    }
+    return true;
+}
+
+bool WorkspaceManager::checkPath(const QString& in_cPath)
+{
+    if (!in_cPath.contains(QLatin1Char(' ')))
+        return true;
+    WaitCursor::Pause cPause;
+    QMessageBox::information(
+        Core::ICore::mainWindow(), tr("Workspace Issue"),
+        tr("Unable to open '<b>%1</b>' as there are spaces in the file path.<br/><br/>Unfortunately the underlying "
+           "build systems are not able to process projects in locations that contain spaces.<br/><br/>Please move "
+           "the project folder tree to an appropriately named new location.")
+            .arg(in_cPath),
+        QMessageBox::Ok);
+    return false;
+}
+
+bool WorkspaceManager::locateProject(const QDir& in_cFolder, const QString& in_cPath, QString& out_cPath,
+                                     bool& out_bRelocated)
+{
+    const QString cFile = QDir::cleanPath(in_cFolder.absoluteFilePath(m_cAliases.resolvePath(in_cPath)));
+    out_bRelocated = false;
+    if (QFileInfo::exists(cFile)) {
+        out_cPath = QFileInfo(cFile).absoluteFilePath();
+        return true;
+    }
+    const QString cFolder = nearestFolder(QFileInfo(cFile).absolutePath());
+    const QString cName = QFileInfo(cFile).fileName();
+    WaitCursor::Pause cPause;
+    const QString cChosen = QFileDialog::getOpenFileName(nullptr, tr("Missing Project '%1'").arg(cName),
+                                                         cFolder + QLatin1Char('/') + cName,
+                                                         tr("Project File (*.x2p);; All Files (*.*)"), nullptr,
+                                                         QFileDialog::DontUseNativeDialog);
+    if (cChosen.isEmpty())
+        return false;
+    out_cPath = QFileInfo(cChosen).absoluteFilePath();
+    out_bRelocated = true;
+    return true;
+}
+
 void WorkspaceManager::load()
 {
     const QString cPath = m_cFileName;
-    resetKitChoice();
+    if (cPath.isEmpty() || !checkPath(cPath))
+        return;
+    WaitCursor cCursor;
     closeAll();
-    if (!cPath.isEmpty())
-        ProjectExplorer::ProjectExplorerPlugin::showOpenProjectError(
-            ProjectExplorer::ProjectExplorerPlugin::openProject(cPath));
+    m_cFileName = cPath;
+    Core::MessageManager::write(
+        QStringLiteral("======================================================\nLoading Workspace: '%1'\n"
+                       "======================================================\n")
+            .arg(cPath));
+    for (ExtensionSystem::PluginSpec* pSpec : ExtensionSystem::PluginManager::plugins())
+        pSpec->setEnabledWarnings(true);
+
+    XML::Document cDocument(s_pWorkspaceElements, s_pWorkspaceAttributes);
+    const tinyxml2::XMLError nError = cDocument.LoadFile(cPath.toUtf8().constData());
+    if (nError != tinyxml2::XML_SUCCESS) {
+        Core::MessageManager::write(QStringLiteral("ERROR: %1: %2.  Possible additional information: %3 - %4")
+                                        .arg(fileInfo().absoluteFilePath(),
+                                             QString::fromStdString(XML::Document::errorText(nError)),
+                                             QString::fromUtf8(cDocument.ErrorStr()),
+                                             QString::number(cDocument.ErrorLineNum())),
+                                    Core::MessageManager::ModeSwitch);
+        return;
+    }
+    QString cTexts[3];
+    m_cAliases.clear();
+    if (!m_cAliases.load(cPath, cTexts[0])) {
+        cCursor.hide();
+        MessageDialog(Core::ICore::mainWindow(), tr("Alias Table Issues"), cTexts).exec();
+        return;
+    }
+    AliasTable::Pairs cRoots;
+    m_cAliases.pairs(cRoots);
+    Config::Configurations::instance()->setRoots(cRoots);
+    m_bCancelled = false;
+
+    const tinyxml2::XMLElement* pWorkspace = cDocument.FirstChildElement("workspace");
+    if (!pWorkspace)
+        return;
+    bool bRevisionRead = false;
+    if (QString::fromUtf8(pWorkspace->Attribute("lastRevision")).toULongLong(&bRevisionRead) > s_nLastRevision &&
+        bRevisionRead)
+        cTexts[1] += tr("The workspace (<b>%1</b>) has previously been modified in a newer version of the IDE.  It is "
+                        "recommended that the newest IDE should always be used to avoid unpredictable project "
+                        "behaviour.")
+                         .arg(fileInfo().fileName());
+    QString cDefault = QString::fromUtf8(pWorkspace->Attribute("default"));
+    readProjects(pWorkspace, m_cProjects, cDefault);
+    if (m_cProjects.isEmpty())
+        return;
+    if (!m_cProjects.contains(cDefault))
+        cDefault = m_cProjects.keys().first();
+    m_cKits = m_cSessionKits;
+    for (const QString& cName : m_cProjects.keys()) {
+        const ProjectEntry& cEntry = *m_cProjects.find(cName);
+        if (cEntry.path.contains(QLatin1String("://")))
+            m_bAliasPaths = true;
+        readKitGroups(cEntry.location, m_cKits);
+    }
+
+    const QDir cFolder = fileInfo().absoluteDir();
+    Project* pCandidate = nullptr;
+    if (!openDefaultProject(cFolder, cDefault, cTexts, pCandidate))
+        return;
+    bool bRewrite = false;
+    const bool bLocated = locateProjects(cFolder, bRewrite);
+    if (bLocated && bRewrite)
+        cDocument.SaveFile(cPath.toUtf8().constData());
+    cCursor.hide();
+    if (!bLocated)
+        return;
+
+    m_bLoading = true;
+    m_bInactive = false;
+    Config::Configurations::instance()->markKitsForEnumeration();
+    bool bSave = false;
+    const QList<HostProject*> cLoaded = openProjects(pCandidate, bSave);
+    const HostProject* pDefault = pCandidate;
+    for (HostProject* pProject : cLoaded)
+        finishProject(pProject, pProject == pDefault ? nullptr : cTexts, pCandidate);
+    readDependencies(pWorkspace, cTexts);
+    if (!SessionManager::startupProject() && pCandidate)
+        SessionManager::setStartupProject(pCandidate);
+    report(cTexts);
+    m_bLoading = false;
+    if (bSave || !cTexts[0].isEmpty())
+        saveWorkspace();
+    if (SessionManager::startupProject())
+        SessionManager::save();
+    watchLoaded(cLoaded);
+}
+
+// Opens the default project first: its kit gives the alias "sdk" that projects inside a kit need.
+bool WorkspaceManager::openDefaultProject(const QDir& in_cFolder, const QString& in_cDefaultName, QString io_cTexts[3],
+                                          Project*& out_pCandidate)
+{
+    ProjectEntry& cEntry = *m_cProjects.find(in_cDefaultName);
+    m_cDefaultProject = cEntry.location;
+    QString cLocated;
+    bool bRelocated = false;
+    if (!locateProject(in_cFolder, cEntry.path, cLocated, bRelocated) || !checkPath(cLocated)) {
+        m_bCancelled = true;
+        closeAll();
+        return false;
+    }
+    if (bRelocated) {
+        m_cDefaultProject = cLocated;
+        if (cLocated != cEntry.location) {
+            readKitGroups(cLocated, m_cKits);
+            cEntry.location = cLocated;
+            cEntry.changed = true;
+        }
+    }
+    m_bLoading = true;
+    m_bInactive = false;
+    const ProjectExplorer::OpenProjectResult cResult = ProjectExplorer::ProjectExplorerPlugin::openProject(cLocated);
+    if (cResult.errorMessage().isEmpty() && cResult.alreadyOpen().isEmpty())
+        if (auto pProject = qobject_cast<Project*>(cResult.project())) {
+            WaitCursor::Pause cPause;
+            pProject->setWorkspaceName(in_cDefaultName);
+            pProject->finaliseLoad(true);
+            appendMessages(pProject, io_cTexts);
+            const auto* pKit = Config::Configurations::instance()->findKit(pProject->activeKitName());
+            m_cAliases.setAlias(QStringLiteral("sdk"), pKit ? QString::fromUtf8(pKit->path) : QString());
+            m_cAliases.checkLocations(io_cTexts[0]);
+            out_pCandidate = pProject;
+        }
+    m_bLoading = false;
+    return true;
+}
+
+bool WorkspaceManager::locateProjects(const QDir& in_cFolder, bool& io_bRewrite)
+{
+    const bool bSdkKnown = !m_cAliases.lookup(QStringLiteral("sdk")).isEmpty();
+    for (const QString& cName : m_cProjects.keys()) {
+        ProjectEntry& cEntry = *m_cProjects.find(cName);
+        const bool bInKit = cEntry.path.startsWith(QLatin1String(s_cSdkPrefix));
+        if (bInKit && !QFileInfo::exists(cEntry.location))
+            cEntry.location = m_cAliases.resolvePath(cEntry.path);
+        QString cLocated;
+        if (bSdkKnown || !bInKit) {
+            bool bRelocated = false;
+            if (!locateProject(in_cFolder, cEntry.location, cLocated, bRelocated) || !checkPath(cLocated)) {
+                m_bCancelled = true;
+                return false;
+            }
+            io_bRewrite = io_bRewrite || bRelocated;
+            cEntry.opened = !bRelocated;
+        } else {
+            cEntry.opened = true;
+        }
+        if (!cLocated.isEmpty() && cLocated != cEntry.location) {
+            readKitGroups(cLocated, m_cKits);
+            cEntry.location = cLocated;
+            cEntry.changed = true;
+        }
+    }
+    return true;
+}
+
+// Projects inside a kit are opened one by one, the others in one batch; the default project is open already.
+QList<HostProject*> WorkspaceManager::openProjects(Project* in_pCandidate, bool& io_bSave)
+{
+    QList<HostProject*> cLoaded;
+    if (in_pCandidate)
+        cLoaded.append(in_pCandidate);
+    QStringList cBatch;
+    for (const QString& cName : m_cProjects.keys()) {
+        ProjectEntry& cEntry = *m_cProjects.find(cName);
+        if (cEntry.path.startsWith(QLatin1String(s_cSdkPrefix))) {
+            cEntry.location = m_cAliases.resolvePath(cEntry.path);
+            if (findProject(cEntry.location))
+                continue;
+            if (HostProject* pProject = openInKit(cEntry.location))
+                cLoaded.append(pProject);
+        } else if (!findProject(cEntry.location)) {
+            cBatch.append(cEntry.location);
+        }
+    }
+    const ProjectExplorer::OpenProjectResult cResult = ProjectExplorer::ProjectExplorerPlugin::openProjects(cBatch);
+    cLoaded.append(cResult.projects());
+    if (cResult.errorMessage().isEmpty() && cResult.alreadyOpen().isEmpty())
+        return cLoaded;
+    for (HostProject* pProject : cLoaded)
+        if (ProjectEntry* pEntry = entryOf(pProject))
+            pEntry->opened = true;
+    WaitCursor::Pause cPause;
+    if (QMessageBox::question(Core::ICore::mainWindow(), tr("Workspace Issue"),
+                              QStringLiteral("\n") + cResult.errorMessage() +
+                                  tr("\n\nDo you wish to clear bad project(s) from the workspace?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes)
+        return cLoaded;
+    for (const QString& cName : m_cProjects.keys())
+        if (!m_cProjects.find(cName)->opened)
+            m_cProjects.remove(cName);
+    io_bSave = true;
+    return cLoaded;
+}
+
+HostProject* WorkspaceManager::openInKit(const QString& in_cLocation)
+{
+    const Utils::FileName cFile = Utils::FileName::fromString(in_cLocation);
+    HostProject* pProject = ProjectExplorer::ProjectManager::openProject(Utils::mimeTypeForFile(in_cLocation), cFile);
+    if (!pProject)
+        return nullptr;
+    if (pProject->restoreSettings(nullptr) != HostProject::Ok) {
+        delete pProject;
+        return nullptr;
+    }
+    if (auto pExplorer = ProjectExplorer::ProjectExplorerPlugin::instance())
+        connect(pProject, &HostProject::fileListChanged, pExplorer, &ProjectExplorer::ProjectExplorerPlugin::fileListChanged);
+    SessionManager::addProject(pProject);
+    return pProject;
+}
+
+WorkspaceManager::ProjectEntry* WorkspaceManager::entryOf(const HostProject* in_pProject, QString* out_pName)
+{
+    const QString cDocument = in_pProject->projectFilePath().toString();
+    for (const QString& cName : m_cProjects.keys()) {
+        ProjectEntry* pEntry = m_cProjects.find(cName);
+        if (pEntry->location == cDocument) {
+            if (out_pName)
+                *out_pName = cName;
+            return pEntry;
+        }
+    }
+    return nullptr;
+}
+
+// Without texts the project's messages are not taken (the default project's were taken when it opened).
+void WorkspaceManager::finishProject(HostProject* in_pProject, QString io_cTexts[3], Project*& io_pCandidate)
+{
+    auto pProject = qobject_cast<Project*>(in_pProject);
+    if (!pProject)
+        return;
+    QString cName;
+    if (ProjectEntry* pEntry = entryOf(pProject, &cName)) {
+        pEntry->opened = true;
+        pProject->setWorkspaceName(cName);
+    }
+    pProject->finaliseLoad(true);
+    if (io_cTexts)
+        appendMessages(pProject, io_cTexts);
+    if (m_cDefaultProject.isEmpty() || m_cDefaultProject.endsWith(pProject->projectFilePath().toString()))
+        io_pCandidate = pProject;
+}
+
+void WorkspaceManager::appendMessages(const Project* in_pProject, QString io_cTexts[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString cMessages = in_pProject->loadMessages(i);
+        if (cMessages.isEmpty())
+            continue;
+        if (!io_cTexts[i].isEmpty())
+            io_cTexts[i] += QStringLiteral("<br/>");
+        io_cTexts[i] += cMessages;
+    }
+}
+
+void WorkspaceManager::readDependencies(const tinyxml2::XMLElement* in_pWorkspace, QString io_cTexts[3])
+{
+    m_bDependenciesByPath = true;
+    for (auto pElement = in_pWorkspace->FirstChildElement("project"); pElement;
+         pElement = pElement->NextSiblingElement("project")) {
+        const tinyxml2::XMLElement* pDependencies = pElement->FirstChildElement("dependencies");
+        auto pDependent = qobject_cast<Project*>(findEntryProject(pElement));
+        if (!pDependent || !pDependencies)
+            continue;
+        for (auto p = pDependencies->FirstChildElement("project"); p; p = p->NextSiblingElement("project")) {
+            const char* pName = p->Attribute("name");
+            const char* pPath = p->Attribute("path");
+            if (pName)
+                m_bDependenciesByPath = false;
+            if (!pName && !pPath)
+                continue;
+            if (pName && pPath)
+                io_cTexts[0] += tr("Project <b>%1</b> can't have both <b>name='%2'</b> and <b>path='%3'</b> in a "
+                                   "dependent.  The <b>path</b> will be removed and the <b>name</b> will change if it "
+                                   "can't be found.<br/>")
+                                    .arg(pDependent->workspaceName(), QString::fromUtf8(pName), QString::fromUtf8(pPath));
+            HostProject* pDependency = nullptr;
+            if (const ProjectEntry* pEntry = pName ? m_cProjects.find(QString::fromUtf8(pName)) : nullptr)
+                pDependency = findProject(pEntry->location);
+            if (!pDependency && pPath)
+                pDependency = findProject(QString::fromUtf8(pPath));
+            auto pOwn = qobject_cast<Project*>(pDependency);
+            if (!pOwn)
+                continue;
+            const QStringList cProblems = dependencyProblems(pDependent, pOwn);
+            if (!cProblems.isEmpty())
+                io_cTexts[0] += cProblems.join(QString());
+            else if (!SessionManager::addDependency(pDependent, pOwn))
+                refuseDependency(pDependent->workspaceName(), pOwn->workspaceName(), io_cTexts);
+        }
+    }
+}
+
+// A dependency the session refuses (it would close a cycle) is reported and kept in the file.
+void WorkspaceManager::refuseDependency(const QString& in_cDependent, const QString& in_cDependency,
+                                        QString io_cTexts[3])
+{
+    io_cTexts[0] += tr("Project <b>%1</b> can't have <b>%2</b> as a dependent as it would make the dependencies "
+                       "circular.  The dependency is kept in the workspace but not used.<br/>")
+                        .arg(in_cDependent, in_cDependency);
+    m_cRefusedDependencies.append({in_cDependent, in_cDependency});
+}
+
+HostProject* WorkspaceManager::findEntryProject(const tinyxml2::XMLElement* in_pElement)
+{
+    if (const char* pName = in_pElement->Attribute("name")) {
+        const ProjectEntry* pEntry = m_cProjects.find(QString::fromUtf8(pName));
+        return pEntry ? findProject(pEntry->location) : nullptr;
+    }
+    const char* pPath = in_pElement->Attribute("path");
+    return pPath ? findProject(QString::fromUtf8(pPath)) : nullptr;
+}
+
+QStringList WorkspaceManager::dependencyProblems(Project* in_pDependent,
+                                                 Project* in_pDependency) const
+{
+    QStringList cProblems;
+    const QString cDependent = in_pDependent->workspaceName();
+    const QString cDependency = in_pDependency->workspaceName();
+    for (ProjectExplorer::Target* pTarget : in_pDependent->targets())
+        for (ProjectExplorer::BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
+            const std::uint8_t nBits = in_pDependent->configurationFlags(pConfiguration);
+            if (nBits & s_nFinalBuild)
+                cProblems.append(tr("Project <b>%1</b> (%2) can't have <b>%3</b> as a dependent as <b>%1</b> has a "
+                                    "final build step.  The dependency has been removed.<br/>")
+                                     .arg(cDependent, pConfiguration->displayName(), cDependency));
+            if (nBits & s_nFinalDeploy)
+                cProblems.append(tr("Project <b>%1</b> (%2) can't have <b>%3</b> as a dependent as <b>%1</b> has "
+                                    "final deploy step. The dependency has been removed.<br/>")
+                                     .arg(cDependent, pConfiguration->displayName(), cDependency));
+        }
+    for (ProjectExplorer::Target* pTarget : in_pDependency->targets())
+        for (ProjectExplorer::BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
+            const QString cDeferred = in_pDependent->deployProject(pConfiguration);
+            if (!cDeferred.isEmpty() && deferredDeployer(cDeferred) == in_pDependent)
+                cProblems.append(tr("Project <b>%1</b> (%2) can't have <b>%3</b> as a dependent as its used as a "
+                                    "deferred project deploy step within other projects.  This dependency has been "
+                                    "removed.<br/>")
+                                     .arg(cDependent, pConfiguration->displayName(), cDependency));
+        }
+    return cProblems;
+}
+
+// The project of the build order whose workspace name is the deferred deploy project's name.
+HostProject* WorkspaceManager::deferredDeployer(const QString& in_cName)
+{
+    for (HostProject* pProject : SessionManager::projectOrder())
+        if (auto pOwn = qobject_cast<Project*>(pProject))
+            if (pOwn->workspaceName() == in_cName)
+                return pOwn;
+    return nullptr;
+}
+
+// Each category sorted without duplicates, grouped by first word; written to General Messages and shown.
+void WorkspaceManager::report(QString io_cTexts[3])
+{
+    static const char* const s_pPrefixes[] = {"ERROR: ", "WARNING: ", "INFO: "};
+    bool bAny = false;
+    for (int i = 0; i < 3; ++i) {
+        if (io_cTexts[i].isEmpty())
+            continue;
+        bAny = true;
+        io_cTexts[i] = sortedReport(io_cTexts[i]);
+        QString cPlain = io_cTexts[i];
+        cPlain.replace(QLatin1String("<br/>"), QLatin1String("\n")).replace(QLatin1String("<hr/>"), QLatin1String("\n"));
+        cPlain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        cPlain.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
+        Core::MessageManager::write(QLatin1String(s_pPrefixes[i]) + QLatin1Char('\n') + cPlain,
+                                    Core::MessageManager::ModeSwitch);
+    }
+    if (!bAny)
+        return;
+    WaitCursor::Pause cPause;
+    MessageDialog(Core::ICore::mainWindow(), tr("Load Workspace Report"), io_cTexts).exec();
+}
+
+void WorkspaceManager::watchLoaded(const QList<HostProject*>& in_cProjects)
+{
+    QStringList cMissing;
+    for (HostProject* pProject : in_cProjects) {
+        if (!SessionManager::hasProject(pProject))
+            continue;
+        const QString cName = QFileInfo(pProject->projectFilePath().toString()).completeBaseName();
+        if (pProject->activeTarget())
+            watchProjectFile(pProject);
+        else if (!cMissing.contains(cName))
+            cMissing.append(cName);
+    }
+    if (!cMissing.isEmpty()) {
+        cMissing.sort();
+        const QString cTexts[3] = {
+            tr("The following projects have no associated SDK installed:<b>%1</b>It is recommended you install an "
+               "appropriate SDK and then enable it for the project.  You can also reopen your workspace to do this "
+               "automatically, or copy orphaned configurations to a new SDK.")
+                .arg(QStringLiteral("<ul>") + cMissing.join(QLatin1String("</ul><ul>")) + QStringLiteral("</ul>")),
+            QString(), QString()};
+        MessageDialog(Core::ICore::mainWindow(), tr("Missing SDK(s)"), cTexts).exec();
+    }
+    SessionManager::setProjectConfigurationCascading(false);
+    m_pWatcher->addFile(m_cFileName, Utils::FileSystemWatcher::WatchAllChanges);
 }
 
 } // namespace Morvanth::Vrn::Projects

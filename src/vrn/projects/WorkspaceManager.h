@@ -1,10 +1,12 @@
 #pragma once
 
 #include "vrn/projects/AliasTable.h"
+#include "vrn/projects/OrderedTable.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,10 @@ class Project;
 namespace Utils {
 class FileSystemWatcher;
 }
+namespace tinyxml2 {
+class XMLElement;
+}
+class QDir;
 namespace Morvanth::Helper {
 class DelayEvent;
 }
@@ -25,6 +31,8 @@ class DelayEvent;
 class TestWorkspaceManager;
 
 namespace Morvanth::Vrn::Projects {
+
+class Project;
 
 // The workspace of the IDE session: the workspace file, its projects and aliases, the kit chosen per kit
 // group, the default project and the workspace root. Follows the host's session, keeps the workspace file
@@ -41,7 +49,14 @@ public:
         QString location;
         bool changed = false;
         bool opened = false;
+        bool operator==(const ProjectEntry& in_cOther) const
+        {
+            return path == in_cOther.path && location == in_cOther.location && changed == in_cOther.changed &&
+                   opened == in_cOther.opened;
+        }
     };
+    // Keyed by workspace name, in the order the entries were made.
+    using ProjectTable = OrderedTable<ProjectEntry>;
     using KitTable = std::map<std::string, std::string>;
 
     static WorkspaceManager* instance();
@@ -78,8 +93,23 @@ public:
 
     // Writes the workspace file unless no start-up project exists or a load runs.
     bool saveWorkspace();
-    // Loads the workspace file again.
+    // The ".original" copy of the workspace file: made again (replace) or when missing; copied back.
+    void snapshot(bool in_bReplace);
+    void revert();
+    // Closes the session and opens the workspace file's projects into it.
     void load();
+
+    // Fills the table from the project elements and settles the default project's name.
+    void readProjects(const tinyxml2::XMLElement* in_pWorkspace, ProjectTable& io_cProjects, QString& io_cDefault);
+    // The kit each kit group of a project file uses, added where the table has none; false when the file
+    // has no configurations.
+    static bool readKitGroups(const QString& in_cPath, KitTable& io_cKits);
+    // False (after telling the user) when the path holds a space.
+    static bool checkPath(const QString& in_cPath);
+    // The project file, asked of the user when it is missing; false when the question was cancelled.
+    bool locateProject(const QDir& in_cFolder, const QString& in_cPath, QString& out_cPath, bool& out_bRelocated);
+    // Adds the workspace file's dependencies to the session, reporting those refused into the texts.
+    void readDependencies(const tinyxml2::XMLElement* in_pWorkspace, QString io_cTexts[3]);
 
 private slots:
     void onAboutToCloseAllProjects();
@@ -103,6 +133,20 @@ private:
     void reloadDelayExpired(const Helper::DelayEvent& in_cEvent);
 
     bool save(const QString& in_cPath, const QString& in_cDefaultProject);
+    bool openDefaultProject(const QDir& in_cFolder, const QString& in_cDefaultName, QString io_cTexts[3],
+                            Project*& out_pCandidate);
+    bool locateProjects(const QDir& in_cFolder, bool& io_bRewrite);
+    QList<ProjectExplorer::Project*> openProjects(Project* in_pCandidate, bool& io_bSave);
+    ProjectExplorer::Project* openInKit(const QString& in_cLocation);
+    ProjectEntry* entryOf(const ProjectExplorer::Project* in_pProject, QString* out_pName = nullptr);
+    void finishProject(ProjectExplorer::Project* in_pProject, QString io_cTexts[3], Project*& io_pCandidate);
+    static void appendMessages(const Project* in_pProject, QString io_cTexts[3]);
+    ProjectExplorer::Project* findEntryProject(const tinyxml2::XMLElement* in_pElement);
+    QStringList dependencyProblems(Project* in_pDependent, Project* in_pDependency) const;
+    static ProjectExplorer::Project* deferredDeployer(const QString& in_cName);
+    void refuseDependency(const QString& in_cDependent, const QString& in_cDependency, QString io_cTexts[3]);
+    void report(QString io_cTexts[3]);
+    void watchLoaded(const QList<ProjectExplorer::Project*>& in_cProjects);
     void clearOutputPanes();
     QString computeRoot() const;
     // The projects of the workspace: those of the session that are no workspace themselves.
@@ -110,7 +154,7 @@ private:
     static QString workspaceName(const ProjectExplorer::Project* in_pProject);
 
     QString m_cFileName;
-    QHash<QString, ProjectEntry> m_cProjects;
+    ProjectTable m_cProjects;
     KitTable m_cKits;
     KitTable m_cSessionKits;
     QString m_cText;
@@ -119,6 +163,8 @@ private:
     QString m_cRoot;
     Helper::DelayEvent* m_pReload;
     QList<ProjectExplorer::Project*> m_cPendingRemoval;
+    // (dependent, dependency) workspace names the session refused; kept in the file.
+    QList<QPair<QString, QString>> m_cRefusedDependencies;
     Utils::FileSystemWatcher* m_pWatcher;
     QStringList m_cWatchedProjects;
     bool m_bCancelled = false;

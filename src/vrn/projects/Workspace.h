@@ -1,0 +1,21 @@
+#pragma once
+
+#include "projectexplorer/Project.h"
+
+namespace Morvanth::Vrn::Projects {
+
+// The host project of an opened ".x2w" file: loads the workspace through the workspace manager and leaves
+// the session once the host has loaded it, so that the session holds the workspace's projects.
+class Workspace : public ProjectExplorer::Project
+{
+    Q_OBJECT
+
+public:
+    explicit Workspace(const Utils::FileName& in_cFile);
+    ~Workspace() override;
+
+    bool needsConfiguration() const override { return false; }
+    void projectLoaded() override;
+};
+
+} // namespace Morvanth::Vrn::Projects

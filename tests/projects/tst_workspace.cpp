@@ -1,0 +1,437 @@
+#include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectNode.h"
+#include "vrn/projects/Workspace.h"
+#include "vrn/projects/WorkspaceManager.h"
+
+#include "vrn/build_deploy_run/Constants.h"
+
+#include "DialogAnswerer.h"
+#include "HostTestMain.h"
+#include "resources/Resources.h"
+#include "ProjectFileFixture.h"
+
+#include "coreplugin/MessageManager.h"
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
+#include "projectexplorer/Target.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/SessionManager.h"
+#include "utils/MimeDatabase.h"
+
+#include <QSignalSpy>
+
+#include <tinyxml2.h>
+
+using ZelkProject = Morvanth::Vrn::Projects::Project;
+using Morvanth::Vrn::Projects::WorkspaceManager;
+using ProjectFileFixture::readFile;
+using ProjectFileFixture::writeFile;
+using TestSupport::DialogAnswerer;
+using namespace ProjectExplorer;
+
+namespace {
+
+const char g_cDemoKit[] = "kitres://{74dea6cd-fe2a-463d-8901-05aade376796}";
+const char g_cWorkspaceMime[] =
+    "<?xml version='1.0'?>\n"
+    "<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
+    "  <mime-type type='text/x-zelk-workspace'>\n"
+    "    <sub-class-of type='text/plain'/>\n"
+    "    <glob pattern='*.x2w' weight='20'/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n";
+
+// A project file on the demo kit listing <base>.c, with Debug and Release; the options of Release are given.
+QByteArray projectText(const QString& in_cBase, const QByteArray& in_cReleaseOptions = "build|deploy")
+{
+    const QByteArray cBase = in_cBase.toUtf8();
+    QByteArray cText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project name=\"" + cBase + "\"><file path=\"" +
+                       cBase + ".c\"/><configurations defaultKit=\"" + g_cDemoKit + "\" default=\"Debug\">";
+    for (const QByteArray& cName : {QByteArray("Debug"), QByteArray("Release")})
+        cText += "<configuration name=\"" + cName + "\" kit=\"" + g_cDemoKit + "\" options=\"" +
+                 (cName == "Debug" ? QByteArray("clean|build|deploy|run") : in_cReleaseOptions) +
+                 "\"><devkitConfiguration>" + cName +
+                 "</devkitConfiguration><devkitGroup>kitres://sim</devkitGroup><target>device</target></configuration>";
+    return cText + "</configurations><targets><target name=\"device\"/></targets></project>";
+}
+
+QStringList sessionNames()
+{
+    QStringList cNames;
+    for (Project* pProject : SessionManager::projects())
+        cNames.append(pProject->displayName());
+    return cNames;
+}
+
+Project* byName(const QString& in_cName)
+{
+    for (Project* pProject : SessionManager::projects())
+        if (pProject->displayName() == in_cName)
+            return pProject;
+    return nullptr;
+}
+
+// "a->b" for every dependency of the session, sorted.
+QStringList sessionDependencies()
+{
+    QStringList cPairs;
+    for (Project* pProject : SessionManager::projects())
+        for (Project* pDependency : SessionManager::dependencies(pProject))
+            cPairs.append(pProject->displayName() + "->" + pDependency->displayName());
+    cPairs.sort();
+    return cPairs;
+}
+
+// The project elements of a workspace file, order-insensitive: "name path default [dependency attributes]".
+QStringList fileEntries(const QString& in_cPath)
+{
+    tinyxml2::XMLDocument cDocument;
+    if (cDocument.LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+        return {"unreadable"};
+    QStringList cEntries;
+    for (auto p = cDocument.RootElement()->FirstChildElement("project"); p; p = p->NextSiblingElement("project")) {
+        QString cText = QString::fromUtf8(p->Attribute("name")) + ' ' + QString::fromUtf8(p->Attribute("path")) + ' ' +
+                        QString::fromUtf8(p->Attribute("default"));
+        QStringList cDependencies;
+        if (auto pDependencies = p->FirstChildElement("dependencies"))
+            for (auto d = pDependencies->FirstChildElement("project"); d; d = d->NextSiblingElement("project"))
+                cDependencies.append(d->Attribute("name") ? QString("name=") + d->Attribute("name")
+                                                          : QString("path=") + d->Attribute("path"));
+        cDependencies.sort();
+        if (!cDependencies.isEmpty())
+            cText += " [" + cDependencies.join(',') + ']';
+        cEntries.append(cText);
+    }
+    cEntries.sort();
+    return cEntries;
+}
+
+} // namespace
+
+// Workspaces opened through the host: the demo workspace, dependencies and their checks, a moved project
+// found through the file dialog, saving, and paths the build cannot take.
+class TestWorkspace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void demoWorkspace();
+    void dependencies_data();
+    void dependencies();
+    void movedProject();
+    void nonAsciiNameSurvivesSaves();
+    void spaceInPathKeepsTheSession();
+    void newerRevision_data();
+    void newerRevision();
+    void projectNode();
+    void snapshotAndRevert();
+
+private:
+    // Writes the workspace text and projects "<name>/<name>.x2p" for each name; opens the workspace.
+    void openWorkspace(const QByteArray& in_cText, const QStringList& in_cProjects,
+                       const QByteArray& in_cReleaseOptions = "build|deploy");
+    QString folder() const { return m_pDir->path(); }
+    QString workspaceFile() const { return m_pDir->filePath("ws.x2w"); }
+    // What General Messages received during the test.
+    QString newMessages() const { return Core::MessageManager::messages().mid(m_nMessagesBefore).join('\n'); }
+
+    ProjectFileFixture::Environment m_cEnvironment;
+    std::unique_ptr<PluginKits::Factories> m_pFactories;
+    std::unique_ptr<QTemporaryDir> m_pDir;
+    int m_nMessagesBefore = 0;
+};
+
+void TestWorkspace::initTestCase()
+{
+    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    Morvanth::Vrn::Plugin::registerResources();
+    QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cWorkspaceMime)));
+    Kit* pDemo = PluginKits::registerKit(g_cDemoKit);
+    QVERIFY(pDemo);
+    DeviceTypeKitInformation::setDeviceTypeId(pDemo, Morvanth::Vrn::Constants::DEVICE_TYPE);
+    m_pFactories = std::make_unique<PluginKits::Factories>();
+    ProjectManager::registerProjectType<ZelkProject>(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    ProjectManager::registerProjectType<Morvanth::Vrn::Projects::Workspace>("text/x-zelk-workspace");
+}
+
+void TestWorkspace::cleanupTestCase()
+{
+    ProjectManager::unregisterProjectCreator(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    ProjectManager::unregisterProjectCreator("text/x-zelk-workspace");
+    m_cEnvironment.stop();
+}
+
+void TestWorkspace::init()
+{
+    m_pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_pDir->isValid());
+    QVERIFY(!folder().contains(' '));
+    m_nMessagesBefore = Core::MessageManager::messages().size();
+}
+
+void TestWorkspace::cleanup()
+{
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    m_pDir.reset();
+}
+
+void TestWorkspace::openWorkspace(const QByteArray& in_cText, const QStringList& in_cProjects,
+                                  const QByteArray& in_cReleaseOptions)
+{
+    for (const QString& cName : in_cProjects)
+        QVERIFY(writeFile(m_pDir->filePath(cName + '/' + cName + ".x2p"), projectText(cName, in_cReleaseOptions)));
+    QVERIFY(writeFile(workspaceFile(), in_cText));
+    ProjectExplorerPlugin::openProject(workspaceFile());
+}
+
+// The example workspace of the demo kit: App first and start-up project, Lib, and the kit's own Demo
+// project; dependencies by name; the workspace itself leaves the session.
+void TestWorkspace::demoWorkspace()
+{
+    const QString cSource = QStringLiteral(ZELK_DEMO_WORKSPACE);
+    for (const char* cFile : {"demo.x2w", "app/app.x2p", "app/app.c", "lib/lib.x2p", "lib/lib.c"}) {
+        QDir().mkpath(QFileInfo(m_pDir->filePath(cFile)).absolutePath());
+        QVERIFY(QFile::copy(cSource + '/' + cFile, m_pDir->filePath(cFile)));
+    }
+    DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(m_pDir->filePath("demo.x2w"));
+    // The project inside the kit opens on its own, before the batch of the others.
+    QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib"}));
+    QCOMPARE(SessionManager::startupProject(), byName("App"));
+    QCOMPARE(sessionDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
+    auto pDemo = qobject_cast<ZelkProject*>(byName("Demo"));
+    QVERIFY(pDemo);
+    QVERIFY(pDemo->projectFilePath().toString().startsWith(QStringLiteral(ZELK_DEMO_KIT)));
+    QCOMPARE(pDemo->activeKitName(), std::string(g_cDemoKit));
+    QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), QDir::cleanPath(QStringLiteral(ZELK_DEMO_KIT)));
+    const QString cMessages = newMessages();
+    QVERIFY2(cMessages.contains("Loading Workspace: '" + m_pDir->filePath("demo.x2w") + "'"), qPrintable(cMessages));
+    QVERIFY2(!cMessages.contains("ERROR: "), qPrintable(cMessages));
+    for (Project* pProject : SessionManager::projects()) {
+        QVERIFY(pProject->activeTarget());
+        QCOMPARE(pProject->activeTarget()->activeBuildConfiguration()->displayName(), QStringLiteral("Debug"));
+        QTRY_VERIFY_WITH_TIMEOUT(pProject->rootProjectNode(), 10000);
+        QVERIFY(!pProject->files(Project::SourceFiles).isEmpty());
+    }
+
+    // Saved again: the same projects, dependencies by name, App the default.
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    QCOMPARE(fileEntries(m_pDir->filePath("demo.x2w")),
+             QStringList({"App app/app.x2p yes [name=Demo,name=Lib]", "Demo sdk://demo/demo.x2p no",
+                          "Lib lib/lib.x2p no [name=Demo]"}));
+    QVERIFY(QFile::exists(m_pDir->filePath("demo.x2w.original")));
+    QVERIFY(QFile::exists(m_pDir->filePath("demo.x2w.bak")));
+}
+
+void TestWorkspace::dependencies_data()
+{
+    QTest::addColumn<QByteArray>("workspace");
+    QTest::addColumn<QByteArray>("releaseOptions");
+    QTest::addColumn<QStringList>("session");
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<QStringList>("saved");
+    const QByteArray cHead = "<workspace>";
+    QTest::newRow("by path") << cHead + "<project path=\"a/a.x2p\" default=\"yes\"><dependencies>"
+                                        "<project path=\"b/b.x2p\"/></dependencies></project>"
+                                        "<project path=\"b/b.x2p\"/></workspace>"
+                             << QByteArray("build|deploy") << QStringList{"a->b"} << QStringList()
+                             << QStringList{"a a/a.x2p yes [path=b/b.x2p]", "b b/b.x2p no"};
+    QTest::newRow("name and path, the name unknown")
+        << cHead + "<project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies>"
+                   "<project name=\"x\" path=\"b/b.x2p\"/></dependencies></project>"
+                   "<project name=\"b\" path=\"b/b.x2p\"/></workspace>"
+        << QByteArray("build|deploy") << QStringList{"a->b"}
+        << QStringList{"Project a can't have both name='x' and path='b/b.x2p' in a dependent."}
+        << QStringList{"a a/a.x2p yes [name=b]", "b b/b.x2p no"};
+    QTest::newRow("a cycle is refused and kept")
+        << cHead + "<project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies><project name=\"b\"/>"
+                   "</dependencies></project><project name=\"b\" path=\"b/b.x2p\"><dependencies>"
+                   "<project name=\"a\"/></dependencies></project></workspace>"
+        << QByteArray("build|deploy") << QStringList{"a->b"}
+        << QStringList{"Project b can't have a as a dependent as it would make the dependencies circular."}
+        << QStringList{"a a/a.x2p yes [name=b]", "b b/b.x2p no [name=a]"};
+    QTest::newRow("final deploy removes the dependency")
+        << cHead + "<project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies><project name=\"b\"/>"
+                   "</dependencies></project><project name=\"b\" path=\"b/b.x2p\"/></workspace>"
+        << QByteArray("build|deploy|finalDeploy") << QStringList()
+        << QStringList{"Project a (Release) can't have b as a dependent as a has final deploy step."}
+        << QStringList{"a a/a.x2p yes", "b b/b.x2p no"};
+}
+
+// Dependencies by name or path, their checks and the report; the file as the load leaves it.
+void TestWorkspace::dependencies()
+{
+    QFETCH(QByteArray, workspace);
+    QFETCH(QByteArray, releaseOptions);
+    QFETCH(QStringList, session);
+    QFETCH(QStringList, report);
+    QFETCH(QStringList, saved);
+    DialogAnswerer cDialogs;
+    if (!report.isEmpty())
+        cDialogs.accept().withText("Load Workspace Report");
+    openWorkspace(workspace, {"a", "b"}, releaseOptions);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(sessionNames(), QStringList({"a", "b"}));
+    QCOMPARE(sessionDependencies(), session);
+    const QString cMessages = newMessages();
+    for (const QString& cLine : report)
+        QVERIFY2(cMessages.contains(cLine), qPrintable(cMessages));
+    if (report.isEmpty())
+        QVERIFY2(!cMessages.contains("ERROR: "), qPrintable(cMessages));
+    WorkspaceManager::instance()->saveWorkspace();
+    QCOMPARE(fileEntries(workspaceFile()), saved);
+}
+
+// A project that moved is asked for; its new place is written at the next save. Cancelling the question for
+// the default project closes the session again.
+void TestWorkspace::movedProject()
+{
+    QVERIFY(writeFile(m_pDir->filePath("moved/b.x2p"), projectText("b")));
+    DialogAnswerer cDialogs;
+    cDialogs.file(m_pDir->filePath("moved/b.x2p")).withText("Missing Project 'b.x2p'");
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/>"
+                  "<project name=\"b\" path=\"b/b.x2p\"/></workspace>",
+                  {"a"});
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(sessionNames(), QStringList({"a", "b"}));
+    QCOMPARE(byName("b")->projectFilePath().toString(), m_pDir->filePath("moved/b.x2p"));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    QCOMPARE(fileEntries(workspaceFile()), QStringList({"a a/a.x2p yes", "b moved/b.x2p no"}));
+
+    cDialogs.reject().withText("Missing Project 'gone.x2p'");
+    QVERIFY(writeFile(workspaceFile(), "<workspace><project name=\"a\" path=\"gone/gone.x2p\" default=\"yes\"/>"
+                                       "<project name=\"b\" path=\"moved/b.x2p\"/></workspace>"));
+    ProjectExplorerPlugin::openProject(workspaceFile());
+    QVERIFY(cDialogs.wait());
+    QVERIFY(SessionManager::projects().isEmpty());
+    QVERIFY(WorkspaceManager::instance()->fileName().isEmpty());
+}
+
+// Names outside ASCII are read and written as UTF-8: three load-save cycles leave the file unchanged.
+void TestWorkspace::nonAsciiNameSurvivesSaves()
+{
+    const QString cName = QStringLiteral("Zähler-ß-東京");
+    DialogAnswerer cDialogs;
+    openWorkspace(QString("<workspace><project name=\"%1\" path=\"a/a.x2p\" default=\"yes\"/>"
+                          "<project path=\"b/b.x2p\"/></workspace>").arg(cName).toUtf8(),
+                  {"a", "b"});
+    QVERIFY(byName(cName));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    const QByteArray cFirst = readFile(workspaceFile());
+    QVERIFY(cFirst.contains(cName.toUtf8()));
+    for (int i = 0; i < 3; ++i) {
+        WorkspaceManager::instance()->closeAll();
+        ProjectExplorerPlugin::openProject(workspaceFile());
+        QCOMPARE(sessionNames(), QStringList({cName, "b"}));
+        QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+        QCOMPARE(readFile(workspaceFile()), cFirst);
+    }
+    QCOMPARE(fileEntries(workspaceFile()), QStringList({cName + " a/a.x2p yes", "b b/b.x2p no"}));
+}
+
+// The space check comes before the open session is closed.
+void TestWorkspace::spaceInPathKeepsTheSession()
+{
+    DialogAnswerer cDialogs;
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\"/></workspace>", {"a"});
+    const QString cSpaced = m_pDir->filePath("with space/ws.x2w");
+    QVERIFY(writeFile(cSpaced, readFile(workspaceFile())));
+    cDialogs.accept().withText("there are spaces in the file path");
+    ProjectExplorerPlugin::openProject(cSpaced);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(sessionNames(), QStringList({"a"}));
+    QCOMPARE(WorkspaceManager::instance()->fileName(), workspaceFile());
+}
+
+void TestWorkspace::newerRevision_data()
+{
+    QTest::addColumn<QByteArray>("revision");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("one above") << QByteArray("lastRevision=\"3477074\"") << true;
+    QTest::newRow("the same") << QByteArray("lastRevision=\"3477073\"") << false;
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("not a number") << QByteArray("lastRevision=\"x9\"") << false;
+}
+
+void TestWorkspace::newerRevision()
+{
+    QFETCH(QByteArray, revision);
+    QFETCH(bool, warned);
+    DialogAnswerer cDialogs;
+    if (warned)
+        cDialogs.accept().withText("Load Workspace Report");
+    openWorkspace("<workspace " + revision + "><project name=\"a\" path=\"a/a.x2p\"/></workspace>", {"a"});
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(newMessages().contains("modified in a newer version of the IDE"), warned);
+}
+
+// The root node of a project of the workspace: its actions and the workspace root.
+void TestWorkspace::projectNode()
+{
+    DialogAnswerer cDialogs;
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\"/><project name=\"b\" path=\"b/b.x2p\"/>"
+                  "</workspace>",
+                  {"a", "b"});
+    auto pProject = qobject_cast<ZelkProject*>(byName("a"));
+    QVERIFY(pProject);
+    QTRY_VERIFY(pProject->rootProjectNode());
+    auto pNode = dynamic_cast<Morvanth::Vrn::Projects::ProjectNode*>(pProject->rootProjectNode());
+    QVERIFY(pNode);
+    QCOMPARE(pNode->workspaceRootPath().toString(), folder());
+    QVERIFY(pNode->supportsAction(AddNewFile, nullptr));
+    QVERIFY(pNode->supportsAction(RemoveFile, nullptr));
+    QVERIFY(!pNode->supportsAction(AddSubProject, nullptr));
+    QVERIFY(!pNode->supportsAction(HideFolderActions, nullptr));
+    QVERIFY(!pNode->canRenameFile(m_pDir->filePath("a/none.c"), m_pDir->filePath("a/new.c")));
+    QStringList cNotAdded;
+    QVERIFY(pNode->addFiles({m_pDir->filePath("a/extra.c")}, &cNotAdded));
+    QVERIFY(pProject->treeFiles().contains(m_pDir->filePath("a/extra.c")));
+    QVERIFY(QFile::exists(":/morvanth/images/project.png"));
+
+    // The project is modified: closing the workspace offers to save it.
+    cDialogs.accept().withText("unsaved changes");
+    WorkspaceManager::instance()->closeAll();
+    QVERIFY(cDialogs.wait());
+}
+
+// The snapshot taken while both projects are in; a project removed since comes back with the revert, which
+// loads the workspace again a second later.
+void TestWorkspace::snapshotAndRevert()
+{
+    DialogAnswerer cDialogs;
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/>"
+                  "<project name=\"b\" path=\"b/b.x2p\"/></workspace>",
+                  {"a", "b"});
+    WorkspaceManager* pManager = WorkspaceManager::instance();
+    QVERIFY(pManager->saveWorkspace());
+    QFile::remove(workspaceFile() + ".original");
+    pManager->snapshot(false);
+    const QByteArray cSnapshot = readFile(workspaceFile() + ".original");
+    QCOMPARE(cSnapshot, readFile(workspaceFile()));
+    pManager->snapshot(false);
+    QCOMPARE(readFile(workspaceFile() + ".original"), cSnapshot);
+
+    SessionManager::removeProject(byName("b"));
+    QCOMPARE(fileEntries(workspaceFile()), QStringList({"a a/a.x2p yes"}));
+    pManager->snapshot(false);
+    QCOMPARE(readFile(workspaceFile() + ".original"), cSnapshot);
+    pManager->revert();
+    QCOMPARE(readFile(workspaceFile()), cSnapshot);
+    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"a", "b"}), 5000);
+    QCOMPARE(pManager->fileName(), workspaceFile());
+
+    SessionManager::removeProject(byName("b"));
+    pManager->snapshot(true);
+    QCOMPARE(fileEntries(workspaceFile() + ".original"), QStringList({"a a/a.x2p yes"}));
+}
+
+HOST_GUI_TEST_MAIN(TestWorkspace)
+#include "tst_workspace.moc"

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace Morvanth::Debugger;
 using TestSupport::EngineFixture;
 
@@ -307,9 +309,12 @@ void TestEngineConnection::deviceEvents()
     QVERIFY(f.engine->isCoreAttached("cpu1"));
     QCOMPARE(f.engine->coreState("cpu1"), int(Paused));
     f.log.clear();
-    QSignalSpy cEvents(f.engine.get(), &DebugEngine::deviceEvent);
+    // Counted on the library's thread as it raises the event.
+    std::atomic<int> nEvents{0};
+    QObject::connect(f.engine.get(), &DebugEngine::deviceEvent, f.engine.get(), [&] { ++nEvents; },
+                     Qt::DirectConnection);
     QCOMPARE(f.dc<int (*)(const char*, int)>("sim_raise_event")("device://sim/dual/cpu1", event), 1);
-    QVERIFY(QTest::qWaitFor([&] { return cEvents.count() > 0; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return nEvents > 0; }, 3000));
     QTest::qWait(50);
     QStringList cLines = f.logOf({QStringLiteral("coreState"), QStringLiteral("coreListUpdated"),
                                   QStringLiteral("systemInfo"), QStringLiteral("requestDeviceDisconnect")});
@@ -431,7 +436,7 @@ void TestEngineConnection::lostConnectionFailsCoreCalls()
         int nState = 0;
         return pApi->cd_get_core_state(pHandle, &nState) == 16 || !f.engine->isDeviceConnected();
     }, 3000));
-    QVERIFY(cAsked.wait(3000) || cAsked.count() == 1);
+    QVERIFY(QTest::qWaitFor([&] { return cAsked.count() > 0; }, 3000));
     QCOMPARE(cAsked.count(), 1);
     QVERIFY(!f.engine->isDeviceConnected());
     expectNothingOutstanding();

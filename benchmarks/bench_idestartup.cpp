@@ -1,7 +1,8 @@
 // Start-up of the whole IDE process with 50 installed kits registered in a sandbox: with the plug-in and with
 // --no-plugins, side by side. Each run starts the IDE offscreen with --quit-after-start (it quits once it is
 // idle after showing its window); the first run of each kind before timing lets the IDE store its kits and
-// tool chains, as at every later start. ZELK_BENCH_IDE names another IDE program to compare with (the plug-in
+// tool chains, as at every later start. Time is the whole process; the counters are the IDE's own figures:
+// until its main window's first paint and until it was first idle after showing it. ZELK_BENCH_IDE names another IDE program to compare with (the plug-in
 // beside it).
 #include "GeneratedKits.h"
 #include "config/DevkitFunctions.h"
@@ -44,8 +45,14 @@ Fixture& fixture()
     return s_cFixture;
 }
 
-// The IDE's own start-up time as it prints it, or -1 when the run failed.
-double startIde(bool in_bPlugins)
+struct Times
+{
+    double firstPaint = -1;
+    double idle = -1;
+};
+
+// The IDE's own start-up times as it prints them; negative when the run failed.
+Times startIde(bool in_bPlugins)
 {
     QStringList cArguments{"--quit-after-start", "--settings-path",
                            fixture().base.filePath(in_bPlugins ? "config-plugin" : "config-none")};
@@ -59,28 +66,34 @@ double startIde(bool in_bPlugins)
     const QString cProgram = qEnvironmentVariable("ZELK_BENCH_IDE", QStringLiteral(IDE_PROGRAM));
     cProcess.start(cProgram, cArguments);
     if (!cProcess.waitForFinished(60000) || cProcess.exitCode() != 0)
-        return -1;
-    const QRegularExpressionMatch cMatch =
-        QRegularExpression(QStringLiteral("started in (\\d+) ms")).match(QString::fromLocal8Bit(cProcess.readAll()));
-    return cMatch.hasMatch() ? cMatch.captured(1).toDouble() : -1;
+        return {};
+    const QString cOutput = QString::fromLocal8Bit(cProcess.readAll());
+    const auto figure = [&cOutput](const char* in_pPattern) {
+        const QRegularExpressionMatch cMatch = QRegularExpression(QLatin1String(in_pPattern)).match(cOutput);
+        return cMatch.hasMatch() ? cMatch.captured(1).toDouble() : -1;
+    };
+    return {figure("first paint in (\\d+) ms"), figure("started in (\\d+) ms")};
 }
 
 void BM_IdeStartup(benchmark::State& in_cState, bool in_bPlugins)
 {
-    if (startIde(in_bPlugins) < 0) {
+    if (startIde(in_bPlugins).idle < 0) {
         in_cState.SkipWithError("the IDE did not start");
         return;
     }
-    double nReported = 0;
+    double nPaint = 0;
+    double nIdle = 0;
     for (auto _ : in_cState) {
-        const double nMs = startIde(in_bPlugins);
-        if (nMs < 0) {
+        const Times cTimes = startIde(in_bPlugins);
+        if (cTimes.idle < 0 || cTimes.firstPaint < 0) {
             in_cState.SkipWithError("the IDE did not start");
             return;
         }
-        nReported += nMs;
+        nPaint += cTimes.firstPaint;
+        nIdle += cTimes.idle;
     }
-    in_cState.counters["reported ms"] = benchmark::Counter(nReported, benchmark::Counter::kAvgIterations);
+    in_cState.counters["first paint ms"] = benchmark::Counter(nPaint, benchmark::Counter::kAvgIterations);
+    in_cState.counters["idle ms"] = benchmark::Counter(nIdle, benchmark::Counter::kAvgIterations);
     in_cState.counters["kits"] = kKits;
 }
 BENCHMARK_CAPTURE(BM_IdeStartup, no_plugins, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -130,6 +130,27 @@ void quitWhenIdle(const QElapsedTimer& in_cClock)
     });
 }
 
+// Prints the time until the window's first paint.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(const QElapsedTimer& in_cClock) : m_cClock(in_cClock) {}
+
+protected:
+    bool eventFilter(QObject* in_pObject, QEvent* in_pEvent) override
+    {
+        if (in_pEvent->type() == QEvent::Paint && !m_bPainted) {
+            m_bPainted = true;
+            printLine(QStringLiteral("first paint in %1 ms").arg(m_cClock.elapsed()));
+        }
+        return QObject::eventFilter(in_pObject, in_pEvent);
+    }
+
+private:
+    const QElapsedTimer& m_cClock;
+    bool m_bPainted = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,6 +180,9 @@ int main(int argc, char** argv)
         printLine(QStringLiteral("started without plug-ins"));
     loadPlugins(cParser.isSet(QLatin1String(g_cNoPlugins)) ? QStringList() : pluginPaths(cParser));
     emit Core::ICore::instance()->coreAboutToOpen();
+    FirstPaint cFirstPaint(cClock);
+    if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))
+        cWindow.installEventFilter(&cFirstPaint);
     cWindow.show();
     if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))
         quitWhenIdle(cClock);

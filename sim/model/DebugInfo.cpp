@@ -1,27 +1,12 @@
 #include "DebugInfo.h"
 
+#include "ById.h"
 #include "RecordReader.h"
 #include "RecordWriter.h"
 
 #include <algorithm>
 
 namespace Sim {
-
-namespace {
-
-template <typename T>
-const T* byId(const std::vector<T>& in_cItems, uint32_t in_nId)
-{
-    // Ids count from 1 in order; fall back to a search for hand-made information.
-    if (in_nId >= 1 && in_nId <= in_cItems.size() && in_cItems[in_nId - 1].id == in_nId)
-        return &in_cItems[in_nId - 1];
-    for (const T& cItem : in_cItems)
-        if (cItem.id == in_nId)
-            return &cItem;
-    return nullptr;
-}
-
-} // namespace
 
 void DebugInfo::write(std::vector<SymbolFile::DebugRecord>& io_cRecords) const
 {

@@ -1,5 +1,6 @@
 #include "VariableInfo.h"
 
+#include "ById.h"
 #include "RecordReader.h"
 #include "RecordWriter.h"
 
@@ -24,18 +25,6 @@ VariableInfo::Location readLocation(RecordReader& io_cReader)
 }
 
 const std::string c_cKinds = "abefmpstux";
-
-template <typename T>
-const T* byId(const std::vector<T>& in_cItems, uint32_t in_nId)
-{
-    if (in_nId >= 1 && in_nId <= in_cItems.size() && in_cItems[in_nId - 1].id == in_nId)
-        return &in_cItems[in_nId - 1];
-    for (const T& cItem : in_cItems) {
-        if (cItem.id == in_nId)
-            return &cItem;
-    }
-    return nullptr;
-}
 
 bool readType(RecordReader& io_cReader, VariableInfo::Type& out_cType)
 {

@@ -28,6 +28,9 @@ const char g_pSystemPrefix[] = "kit://plugins/debug/system/";
 const char g_pSystem[] = "kit://plugins/debug/system";
 const char g_pDeviceComponent[] = "kit://plugins/debug/system/device";
 const int g_nEnumeratorWait = 5000;
+
+// Set on the thread that loads the kits in the background.
+thread_local bool t_bLoaderThread = false;
 const std::uint16_t g_nUnusableFlags = DK_FLAG_NO_DEFINITION | DK_FLAG_ID_MISSING | DK_FLAG_INCOMPATIBLE
                                        | DK_FLAG_DUPLICATE;
 
@@ -141,13 +144,59 @@ Configurations* Configurations::s_pInstance = nullptr;
 
 Configurations::Configurations() = default;
 
-Configurations::~Configurations() = default;
+Configurations::~Configurations()
+{
+    endLoad();
+}
 
 Configurations* Configurations::instance()
 {
     if (!s_pInstance)
         s_pInstance = new Configurations;
+    if (s_pInstance->m_bLoading.load(std::memory_order_acquire))
+        s_pInstance->waitForLoad();
     return s_pInstance;
+}
+
+bool Configurations::isLoading()
+{
+    return s_pInstance && s_pInstance->m_bLoading.load(std::memory_order_acquire);
+}
+
+void Configurations::configureInBackground(const std::string& in_cDatabasePath, const std::string& in_cCompatibility,
+                                           bool in_bVerifyKitChecksums, std::function<void()> in_cLoaded)
+{
+    endLoad();
+    m_cDatabasePath = in_cDatabasePath;
+    m_cCompatibility = in_cCompatibility;
+    m_bVerifyKitChecksums = in_bVerifyKitChecksums;
+    m_bLoading.store(true, std::memory_order_release);
+    m_cLoader = std::thread([this, cLoaded = std::move(in_cLoaded)] {
+        t_bLoaderThread = true;
+        reloadKits();
+        {
+            const std::lock_guard<std::mutex> lock(m_cLoadMutex);
+            m_bLoading.store(false, std::memory_order_release);
+        }
+        m_cLoadEnded.notify_all();
+        if (cLoaded)
+            cLoaded();
+    });
+}
+
+// The loading thread itself goes on.
+void Configurations::waitForLoad()
+{
+    if (t_bLoaderThread)
+        return;
+    std::unique_lock<std::mutex> lock(m_cLoadMutex);
+    m_cLoadEnded.wait(lock, [this] { return !m_bLoading.load(std::memory_order_acquire); });
+}
+
+void Configurations::endLoad()
+{
+    if (m_cLoader.joinable())
+        m_cLoader.join();
 }
 
 bool Configurations::release()

@@ -6,9 +6,14 @@
 
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,6 +60,12 @@ public:
 
     int configure(const std::string& in_cDatabasePath, const std::string& in_cCompatibility,
                   bool in_bVerifyKitChecksums);
+    // As configure, on a thread of its own, which calls in_cLoaded at the end. Until then instance() waits
+    // for the load on every other thread.
+    void configureInBackground(const std::string& in_cDatabasePath, const std::string& in_cCompatibility,
+                               bool in_bVerifyKitChecksums, std::function<void()> in_cLoaded);
+    // True while a load in the background runs; does not wait for it.
+    static bool isLoading();
     // DK_OK, else the code of dk_list_kits (no kits then) or of dk_free_kit_list.
     int reloadKits();
     // True when the set of kit folders changed.
@@ -120,8 +131,15 @@ private:
     QString applicationFolder() const;
     void dropKitDevices(const std::string& in_cIdentity);
     void notifyListeners(int in_nRemoved, const DeviceEntry& in_cDevice) const;
+    void waitForLoad();
+    void endLoad();
 
     static Configurations* s_pInstance;
+
+    std::thread m_cLoader;
+    std::atomic<bool> m_bLoading{false};
+    std::mutex m_cLoadMutex;
+    std::condition_variable m_cLoadEnded;
 
     std::vector<std::pair<DeviceListener, void*>> m_cListeners;
     // (alias, folder) pairs in one DK_LIST block, or null.

@@ -357,11 +357,11 @@ std::string DevkitManager::extensionPath(const std::string& in_cFolder, const st
 {
     if (in_cText.compare(0, 2, "./") == 0)
         return in_cFolder + in_cText.substr(1);
-    if (m_pRoots) {
-        for (std::uint64_t i = 0; i < m_pRoots->count; ++i) {
-            const std::string prefix = std::string(m_pRoots->items[2 * i]) + "://";
+    if (t_pRoots) {
+        for (std::uint64_t i = 0; i < t_pRoots->count; ++i) {
+            const std::string prefix = std::string(t_pRoots->items[2 * i]) + "://";
             if (in_cText.compare(0, prefix.size(), prefix) == 0)
-                return std::string(m_pRoots->items[2 * i + 1]) + "/" + in_cText.substr(prefix.size());
+                return std::string(t_pRoots->items[2 * i + 1]) + "/" + in_cText.substr(prefix.size());
         }
     }
     if (in_cText.find("://") != std::string::npos)

@@ -62,8 +62,9 @@ public:
     std::size_t blockCount(Pool in_nPool) const;
 
     // (alias, folder) pairs of the current loading call; may be null.
-    void setRoots(const DK_LIST* in_pRoots) { m_pRoots = in_pRoots; }
-    const DK_LIST* roots() const { return m_pRoots; }
+    // The roots of the calling thread: kits load on several threads at once.
+    void setRoots(const DK_LIST* in_pRoots) { t_pRoots = in_pRoots; }
+    const DK_LIST* roots() const { return t_pRoots; }
 
     // With a cache, the file is taken from it (read there once).
     static XMLdocument* loadFile(const std::string& in_cPath, LockList& in_cLocks, KitFileCache* in_pCache = nullptr);
@@ -112,7 +113,7 @@ private:
     void releaseChain(DK_INFO* in_pInfo);
 
     mutable std::array<ResultPool, 5> m_cPools;
-    const DK_LIST* m_pRoots = nullptr;
+    inline static thread_local const DK_LIST* t_pRoots = nullptr;
 };
 
 } // namespace Morvanth::Config

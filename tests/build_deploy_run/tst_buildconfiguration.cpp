@@ -17,6 +17,7 @@
 #include "HostTestMain.h"
 #include "KitModelFixture.h"
 #include "PluginKits.h"
+#include "ProjectMimeType.h"
 #include "TestProjectType.h"
 
 #include "projectexplorer/BuildStepList.h"
@@ -36,15 +37,6 @@ using VrnToolChain = Morvanth::Vrn::ToolChain;
 using namespace ProjectExplorer;
 
 namespace {
-
-const char g_cMimeXml[] =
-    "<?xml version='1.0'?>\n"
-    "<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
-    "  <mime-type type='text/x-zelk-project'>\n"
-    "    <sub-class-of type='text/plain'/>\n"
-    "    <glob pattern='*.x2p'/>\n"
-    "  </mime-type>\n"
-    "</mime-info>\n";
 
 // Base configurations: B builds and runs, Debug takes the standard steps, Release cleans and deploys; B has
 // two deprecated names.
@@ -143,7 +135,7 @@ void TestBuildConfiguration::initTestCase()
 {
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
     m_pFactories = std::make_unique<PluginKits::Factories>();
-    QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cMimeXml)));
+    QVERIFY(TestSupport::addProjectMimeType());
     ProjectManager::registerProjectType<KitProject>(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
     KitModelFixture::KitDraft cKit;
     cKit.uuid = "{Fix}";

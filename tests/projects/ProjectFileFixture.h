@@ -5,12 +5,12 @@
 
 #include "KitModelFixture.h"
 #include "PluginKits.h"
+#include "ProjectMimeType.h"
 #include "TestProjectType.h"
 
 #include "config/DevkitFunctions.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/SessionManager.h"
-#include "utils/MimeDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,14 +24,6 @@ namespace ProjectFileFixture {
 
 const char g_cCompatibility[] = "{34E71291-920E-4fe0-8871-5F119C8D0E40}";
 const char g_cKit[] = "kitres://{fix}";
-const char g_cMimeXml[] =
-    "<?xml version='1.0'?>\n"
-    "<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
-    "  <mime-type type='text/x-zelk-project'>\n"
-    "    <sub-class-of type='text/plain'/>\n"
-    "    <glob pattern='*.x2p' weight='20'/>\n"
-    "  </mime-type>\n"
-    "</mime-info>\n";
 const char g_cConfigurations[] =
     "<configurations>"
     "<configuration name=\"Debug\">"
@@ -95,7 +87,7 @@ public:
     // Extra kits are installed beside the fixture kit, with the fixture's configurations.
     void start(const QString& in_cDemoKit, std::vector<KitModelFixture::KitDraft> in_cExtra = {})
     {
-        QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cMimeXml)));
+        QVERIFY(TestSupport::addProjectMimeType());
         m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
         m_pType = std::make_unique<TestProjects::TestProjectType>();
         KitModelFixture::KitDraft cDraft;

@@ -4,12 +4,12 @@
 #include "HostTestMain.h"
 #include "InstalledKits.h"
 #include "PluginKits.h"
+#include "ProjectMimeType.h"
 #include "TestProjectType.h"
 
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/SessionManager.h"
-#include "utils/MimeDatabase.h"
 
 #include <QSignalSpy>
 
@@ -19,15 +19,6 @@ using Morvanth::Vrn::Projects::parseConfigurationOptions;
 using namespace ProjectExplorer;
 
 namespace {
-
-const char g_cMimeXml[] =
-    "<?xml version='1.0'?>\n"
-    "<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
-    "  <mime-type type='text/x-zelk-project'>\n"
-    "    <sub-class-of type='text/plain'/>\n"
-    "    <glob pattern='*.x2p'/>\n"
-    "  </mime-type>\n"
-    "</mime-info>\n";
 
 // The model with its configuration table reachable, as the file reader fills it.
 class Model : public ProjectFile
@@ -83,7 +74,7 @@ private:
 
 void TestProjectFile::initTestCase()
 {
-    QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cMimeXml)));
+    QVERIFY(TestSupport::addProjectMimeType());
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
     m_pType = std::make_unique<TestProjects::TestProjectType>();
     InstalledKits::install(m_cKitDir);

@@ -137,6 +137,17 @@ void TestParser::output_data()
                         "<buildlog id=\"other\"><text>t3</text></buildlog>",
                         "<buildlog id=\"buildoutput\"><text>\"g.c\" line 4: warning: w</text></buildlog>"})
         << QStringList({"warning|g.c|4|w"}) << QStringList({"t1", "t2", "\"g.c\" line 4: warning: w"}) << false;
+    QTest::newRow("a diagnostic-looking text that no pattern takes is shown in its place")
+        << QStringList({"<buildlog id=\"buildoutput\"><text>step 1:2:3</text></buildlog>", "after", cEnd2})
+        << QStringList() << QStringList({"step 1:2:3", "after"}) << false;
+    QTest::newRow("banner texts are dropped, a fatal error is found by its word")
+        << QStringList({"<buildlog id=\"buildoutput\"><text>Python 3 \"h.c\" line 1: error: e</text></buildlog>",
+                        "<buildlog id=\"deployoutput\"><text>load x.pyd</text></buildlog>",
+                        "<buildlog id=\"buildoutput\"><text>import os</text></buildlog>",
+                        "<buildlog id=\"buildoutput\"><text>Type \"help\" for more</text></buildlog>",
+                        outputRecord({"# \"h.c\" line 2: error: e"}),
+                        "<buildlog id=\"buildoutput\"><text>FATAL_ERROR: link: out of memory</text></buildlog>", cEnd0})
+        << QStringList({"error||-1|out of memory"}) << QStringList({"FATAL_ERROR: link: out of memory"}) << true;
     QTest::newRow("a stray '<' line does not hold back later lines")
         << QStringList({"<", "after", outputRecord({"shown"})}) << QStringList() << QStringList({"<", "after", "shown"})
         << false;

@@ -2,6 +2,7 @@
 #include "vrn/plugin/PluginManager.h"
 
 #include "DialogAnswerer.h"
+#include "ProjectFileFixture.h"
 #include "HostTestMain.h"
 #include "PluginKits.h"
 #include "SandboxKits.h"
@@ -19,7 +20,14 @@
 #include "coreplugin/MessageManager.h"
 #include "debugger/engine/DebugEngine.h"
 #include "coreplugin/internal/MainWindow.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/SessionManager.h"
+#include "vrn/build_deploy_run/Constants.h"
+#include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/WorkspaceManager.h"
 #include "resources/Resources.h"
 
 #include <QAction>
@@ -29,6 +37,7 @@
 using Morvanth::Config::Configurations;
 using Morvanth::Vrn::Debugger::DebugManager;
 using Morvanth::Vrn::Plugin::PluginManager;
+using ZelkProject = Morvanth::Vrn::Projects::Project;
 
 namespace {
 
@@ -56,6 +65,19 @@ QString iconName(const QIcon& in_cIcon)
             return QString::fromLatin1(pName).section('/', -1).section('.', 0, 0);
     }
     return QStringLiteral("other");
+}
+
+// The kit description's "Simulator" sub-menus get another title; the description is stamped again.
+bool renameSubMenus(const QString& in_cDescription, const QString& in_cTitle)
+{
+    QFile cFile(in_cDescription);
+    if (!cFile.open(QIODevice::ReadOnly))
+        return false;
+    QString cText = QString::fromUtf8(cFile.readAll());
+    cFile.close();
+    cText.replace(QStringLiteral("/Simulator/"), QLatin1Char('/') + in_cTitle + QLatin1Char('/'));
+    return cFile.open(QIODevice::WriteOnly | QIODevice::Truncate) && cFile.write(cText.toUtf8()) > 0
+           && (cFile.close(), SandboxKits::run(QStringLiteral(KITSTAMP_PROGRAM), {in_cDescription}));
 }
 
 // The items of a menu below the menu bar's menu: (text, enabled, icon) each.
@@ -91,13 +113,17 @@ private slots:
     void running();
     void tracePoints();
     void prompt();
+    void projectVariables_data();
+    void projectVariables();
     void picture();
     void debugManager();
 
 private:
-    void setState(const std::string& in_cUri, bool in_bConnected, bool in_bCanLock, bool in_bLocked);
+    void setState(const std::string& in_cUri, bool in_bConnected, bool in_bCanLock, bool in_bLocked,
+                  const std::string& in_cKit = std::string());
     QAction* menuItem(const QString& in_cText) const;
     QStringList runAndWait(const QString& in_cText);
+    ZelkProject* openZelkProject();
 
     QTemporaryDir m_cSandbox;
     QString m_cKitFolder;
@@ -106,7 +132,11 @@ private:
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
     std::unique_ptr<TestProjects::TestProjectType> m_pType;
     std::unique_ptr<DebugManager> m_pDebugManager;
+    std::unique_ptr<PluginKits::Factories> m_pFactories;
     TestSupport::TestCoreServices m_cServices;
+    ProjectExplorer::Project* m_pTestProject = nullptr;
+    ZelkProject* m_pZelkProject = nullptr;
+    std::string m_cOtherKit;
 };
 
 void TestKitMenus::initTestCase()
@@ -119,15 +149,29 @@ void TestKitMenus::initTestCase()
     QVERIFY(copyFolder(QStringLiteral(ZELK_DEMO_KIT), m_cKitFolder));
     qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cSandbox.filePath(QStringLiteral("registry.json"))));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), m_cKitFolder));
+    // A second kit with the same menus under another identity.
+    const QString cOtherFolder = m_cSandbox.filePath(QStringLiteral("otherkit"));
+    QVERIFY(copyFolder(QStringLiteral(ZELK_DEMO_KIT), cOtherFolder));
+    QVERIFY(SandboxKits::writeKit(cOtherFolder, QStringLiteral("{0A0B0C0D-0000-4000-8000-000000000001}"),
+                                  QStringLiteral("Other Kit")));
+    QVERIFY(renameSubMenus(cOtherFolder + QStringLiteral("/sdk.xml"), QStringLiteral("Other Simulator")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOtherFolder));
     Configurations::instance()->configure(m_cSandbox.filePath(QStringLiteral("db.xml")).toStdString(),
                                           "{34E71291-920E-4fe0-8871-5F119C8D0E40}", false);
     m_cKit = Configurations::instance()->findKitByPath(m_cKitFolder.toStdString())->info.uri;
+    m_cOtherKit = Configurations::instance()->findKitByPath(cOtherFolder.toStdString())->info.uri;
+    QVERIFY(TestSupport::addProjectMimeType());
+    m_pFactories = std::make_unique<PluginKits::Factories>();
+    ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
+        QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
     ProjectExplorer::Kit* pKit = PluginKits::registerKit(m_cKit);
     QVERIFY(pKit);
+    ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);
     ProjectExplorer::Project* pProject = PluginKits::openProject(m_cSandbox.filePath(QStringLiteral("p.tproj")));
     QVERIFY(pProject);
     PluginKits::addTarget(pProject, pKit);
     ProjectExplorer::SessionManager::setStartupProject(pProject);
+    m_pTestProject = pProject;
     m_pDebugManager = std::make_unique<DebugManager>();
     m_pDebugManager->attachEngine(&m_cServices);
     QCOMPARE(DebugManager::startupKit(), m_cKit);
@@ -136,19 +180,23 @@ void TestKitMenus::initTestCase()
 void TestKitMenus::cleanupTestCase()
 {
     m_pDebugManager.reset();
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
     ProjectExplorer::SessionManager::closeAllProjects();
+    ProjectExplorer::ProjectManager::unregisterProjectCreator(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    m_pFactories.reset();
     m_pType.reset();
     m_pExplorer.reset();
     Configurations::release();
 }
 
-void TestKitMenus::setState(const std::string& in_cUri, bool in_bConnected, bool in_bCanLock, bool in_bLocked)
+void TestKitMenus::setState(const std::string& in_cUri, bool in_bConnected, bool in_bCanLock, bool in_bLocked,
+                            const std::string& in_cKit)
 {
     m_cServices.setDeviceURI(in_cUri);
     m_cServices.setDeviceConnected(in_bConnected);
     m_cServices.setDeviceProperty("canLock", in_bCanLock ? "yes" : "no");
     m_cServices.setDeviceProperty("locked", in_bLocked ? "yes" : "no");
-    m_pDebugManager->updateDeviceLock(m_cKit, true);
+    m_pDebugManager->updateDeviceLock(in_cKit.empty() ? m_cKit : in_cKit, true);
 }
 
 QAction* TestKitMenus::menuItem(const QString& in_cText) const
@@ -168,37 +216,43 @@ void TestKitMenus::menus_data()
     QTest::addColumn<bool>("connected");
     QTest::addColumn<bool>("canLock");
     QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("otherKit");
     QTest::addColumn<QStringList>("tools");
     QTest::addColumn<QStringList>("debug");
 
     const QString cBoard = QStringLiteral("device://sim/solo");
-    QTest::newRow("no device") << QString() << false << false << false
+    QTest::newRow("no device") << QString() << false << false << false << false
                                << QStringList{"Add Board on", "Device Info off", "List Boards on", "Locked Info off",
-                                              "Offline Check on", "Online Check off", "Unlocked Info off"}
+                                              "Offline Check on", "Online Check off", "Project Info on",
+                                              "Unlocked Info off"}
                                << QStringList{"Board Status off"};
     QTest::newRow("device, not connected")
-        << cBoard << false << false << false
+        << cBoard << false << false << false << false
         << QStringList{"Add Board on", "Device Info on", "List Boards on", "Locked Info on", "Offline Check on",
-                       "Online Check off", "Unlocked Info on"}
+                       "Online Check off", "Project Info on", "Unlocked Info on"}
         << QStringList{"Board Status off"};
-    QTest::newRow("connected") << cBoard << true << false << false
-                               << QStringList{"Add Board on", "Device Info on", "List Boards on", "Locked Info off",
-                                              "Offline Check off", "Online Check on", "Unlocked Info off"}
+    const QStringList cConnected{"Add Board on",      "Device Info on",  "List Boards on",   "Locked Info off",
+                                 "Offline Check off", "Online Check on", "Project Info on", "Unlocked Info off"};
+    QTest::newRow("connected") << cBoard << true << false << false << false << cConnected
                                << QStringList{"Board Status on"};
-    QTest::newRow("locked") << cBoard << false << true << true
+    QTest::newRow("locked") << cBoard << false << true << true << false
                             << QStringList{"Add Board on", "Device Info off lock", "List Boards on", "Locked Info on lock",
-                                           "Offline Check on", "Online Check off", "Unlocked Info off lock"}
+                                           "Offline Check on", "Online Check off", "Project Info on lock",
+                                           "Unlocked Info off lock"}
                             << QStringList{"Board Status off"};
     QTest::newRow("lockable, unlocked")
-        << cBoard << false << true << false
+        << cBoard << false << true << false << false
         << QStringList{"Add Board on", "Device Info on", "List Boards on", "Locked Info on", "Offline Check on",
-                       "Online Check off", "Unlocked Info on unlock"}
+                       "Online Check off", "Project Info on", "Unlocked Info on unlock"}
         << QStringList{"Board Status off"};
     QTest::newRow("connected, locked")
-        << cBoard << true << true << true
+        << cBoard << true << true << true << false
         << QStringList{"Add Board on", "Device Info off lock", "List Boards on", "Locked Info on", "Offline Check off",
-                       "Online Check on", "Unlocked Info off"}
+                       "Online Check on", "Project Info on", "Unlocked Info off"}
         << QStringList{"Board Status on lock"};
+    // Connected to a board of another kit: that kit's menus replace the demo kit's.
+    QTest::newRow("other kit") << cBoard << true << false << false << true << cConnected
+                               << QStringList{"Board Status on"};
 }
 
 // The debug entries are built when the connection state changes: each row starts from a connection.
@@ -208,15 +262,20 @@ void TestKitMenus::menus()
     QFETCH(bool, connected);
     QFETCH(bool, canLock);
     QFETCH(bool, locked);
+    QFETCH(bool, otherKit);
     QFETCH(QStringList, tools);
     QFETCH(QStringList, debug);
     setState("device://sim/dual", !connected, false, false);
-    setState(device.toStdString(), connected, canLock, locked);
-    QCOMPARE(menuItems(Core::Constants::M_TOOLS, QStringLiteral("Simulator")), tools);
-    QCOMPARE(menuItems(Core::Constants::M_DEBUG, QStringLiteral("Simulator")), debug);
+    setState(device.toStdString(), connected, canLock, locked, otherKit ? m_cOtherKit : m_cKit);
+    const QString cShown = otherKit ? QStringLiteral("Other Simulator") : QStringLiteral("Simulator");
+    const QString cGone = otherKit ? QStringLiteral("Simulator") : QStringLiteral("Other Simulator");
+    QCOMPARE(menuItems(Core::Constants::M_TOOLS, cShown), tools);
+    QCOMPARE(menuItems(Core::Constants::M_DEBUG, cShown), debug);
+    QVERIFY(menuItems(Core::Constants::M_TOOLS, cGone).isEmpty());
+    QVERIFY(menuItems(Core::Constants::M_DEBUG, cGone).isEmpty());
     // The entry under an unknown top menu has an action but no menu item.
     const auto& cEntries = PluginManager::instance()->projectEntries();
-    QCOMPARE(int(cEntries.size()), 8);
+    QCOMPARE(int(cEntries.size()), 9);
     const auto it = std::find_if(cEntries.begin(), cEntries.end(), [](const auto& p) { return p->entryUri.find("/orphan") != std::string::npos; });
     QVERIFY(it != cEntries.end() && (*it)->action && !(*it)->command && !(*it)->container);
 }
@@ -327,14 +386,16 @@ void TestKitMenus::tracePoints()
 void TestKitMenus::prompt()
 {
     setState("device://sim/solo", false, false, false);
-    const auto hasExtra = [this] {
+    const auto has = [this](const char* in_pUri) {
         for (const auto& cDevice : Configurations::instance()->devices(false, true, m_cKit)) {
-            if (std::string(cDevice.uri) == "device://sim/extra")
+            if (std::string(cDevice.uri) == in_pUri)
                 return true;
         }
         return false;
     };
+    const auto hasExtra = [has] { return has("device://sim/extra"); };
     Configurations::instance()->devices(true, true, m_cKit);
+    QVERIFY2(has("device://sim/solo"), "the kit's boards are not listed: is the enumerator program there?");
     QVERIFY(!hasExtra());
     const int nBefore = Core::MessageManager::messages().size();
     {
@@ -352,6 +413,94 @@ void TestKitMenus::prompt()
     QVERIFY(cDialogs.wait());
     QVERIFY2(cMessages.contains(QStringLiteral("boards: dual extra solo")), qPrintable(cMessages.join('\n')));
     QTRY_VERIFY(hasExtra());
+}
+
+// A project of the plug-in's type on the demo kit: the target "my board" (active, its device stored as
+// "device://sim/sol", a board the kit does not have) and "spare" on "device://sim/dual".
+ZelkProject* TestKitMenus::openZelkProject()
+{
+    if (m_pZelkProject)
+        return m_pZelkProject;
+    const QString cKit = QString::fromStdString(m_cKit).toLower();
+    const QString cPath = m_cSandbox.filePath(QStringLiteral("zelk/app.x2p"));
+    const QString cText = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project name=\"App\">\n  <file path=\"main.c\"/>\n"
+        "  <configurations defaultKit=\"%1\" default=\"Debug\">\n"
+        "    <configuration name=\"Debug\" kit=\"%1\" options=\"clean|build|deploy|run|default\">\n"
+        "      <devkitConfiguration>Debug</devkitConfiguration>\n      <devkitGroup>kitres://sim</devkitGroup>\n"
+        "      <target>my board</target>\n      <property name=\"OPTIMIZE\">-O1</property>\n"
+        "    </configuration>\n  </configurations>\n"
+        "  <targets>\n    <target name=\"my board\"/>\n    <target name=\"spare\"/>\n  </targets>\n</project>\n").arg(cKit);
+    if (!ProjectFileFixture::writeFile(cPath, cText.toUtf8()))
+        return nullptr;
+    auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorer::ProjectExplorerPlugin::openProject(cPath).project());
+    if (!pProject)
+        return nullptr;
+    QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
+    if (pProject->isParsing() && !cParsed.wait(10000))
+        return nullptr;
+    m_pZelkProject = pProject;
+    return pProject;
+}
+
+void TestKitMenus::projectVariables_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("storedAfter");
+
+    const QString cProject = QStringLiteral("PROJECT");
+    const QStringList cTargets{"--target", "my board", "--targets", "my board;spare", "--target-devices",
+                               "my board:device://sim/sol;spare:device://sim/dual", "--devices",
+                               "device://sim/sol;device://sim/dual"};
+    // Offline the target's stored device is replaced by the kit's closest board, which the command gets.
+    QTest::newRow("offline") << int(PluginManager::RunMode::Offline)
+                             << QStringList{"--device", "device://sim/solo", "--project", cProject} + cTargets
+                                    + QStringList{"--configuration", "Debug", "--optimize", "-O1"}
+                             << QStringList{"device://sim/other", "--workspace", "%1"} << QStringLiteral("device://sim/solo");
+    QTest::newRow("same kit") << int(PluginManager::RunMode::SameKit)
+                              << QStringList{"--device", "device://sim/other", "--project", cProject} + cTargets
+                                     + QStringList{"--optimize", "%OPTIMIZE%"}
+                              << QStringList{"Debug", "-O1", "--workspace"} << QStringLiteral("device://sim/sol");
+    QTest::newRow("other kit") << int(PluginManager::RunMode::OtherKit)
+                               << QStringList{"--device", "device://sim/other"}
+                               << QStringList{"PROJECT", "my board", "my board;spare", "Debug"}
+                               << QStringLiteral("device://sim/sol");
+}
+
+// What the command is told of the start-up project in each run mode; a target name with a blank stays one
+// argument.
+void TestKitMenus::projectVariables()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QFETCH(QString, storedAfter);
+    ZelkProject* pProject = openZelkProject();
+    QVERIFY(pProject && pProject->activeTarget());
+    QCOMPARE(ZelkProject::targetName(pProject->activeTarget()), QStringLiteral("my board"));
+    ProjectExplorer::SessionManager::setStartupProject(pProject);
+    Morvanth::Vrn::Projects::ProjectFile* pFile = pProject->projectFile();
+    QVERIFY(pProject->setDeviceURI(QStringLiteral("my board"), "device://sim/sol", true, false));
+    QVERIFY(pProject->setDeviceURI(QStringLiteral("spare"), "device://sim/dual", true, false));
+
+    const auto eMode = PluginManager::RunMode(mode);
+    m_cServices.setDeviceURI("device://sim/other");
+    m_cServices.setDeviceConnected(eMode != PluginManager::RunMode::Offline);
+    m_pDebugManager->updateDeviceLock(eMode == PluginManager::RunMode::OtherKit ? m_cOtherKit : m_cKit, true);
+    const QStringList cMessages = runAndWait(QStringLiteral("Project Info"));
+    ProjectExplorer::SessionManager::setStartupProject(m_pTestProject);
+    m_cServices.setDeviceConnected(false);
+
+    // Variables the mode does not set stay as the kit wrote them ("%1"); empty ones leave their option out.
+    for (int i = 0; i < present.size() + absent.size(); ++i) {
+        QString cArgument = i < present.size() ? present[i] : absent[i - present.size()];
+        cArgument.replace(QStringLiteral("PROJECT"), pProject->projectFilePath().toString());
+        QVERIFY2(cMessages.contains(QStringLiteral("argument: ") + cArgument) == (i < present.size()),
+                 qPrintable(cArgument + " wrong in:\n" + cMessages.join('\n')));
+    }
+    QCOMPARE(QString::fromStdString(pFile->deviceURI(QStringLiteral("my board"))), storedAfter);
 }
 
 // The main window after a run, with the Tools menu's Simulator sub-menu beside it, saved for a look by eye.
@@ -396,6 +545,10 @@ void TestKitMenus::debugManager()
     QVERIFY(PluginManager::instance()->projectEntries().empty());
     QTRY_VERIFY(!PluginManager::instance()->projectEntries().empty());
     QVERIFY(cClock.elapsed() >= 600 + DebugManager::runActionsDelayMs * 9 / 10 - 300);
+    // A change of the start-up project's active target may change its kit.
+    m_pDebugManager->updateDeviceLock(std::string(), true);
+    emit m_pTestProject->activeTargetChanged(m_pTestProject->activeTarget());
+    QTRY_VERIFY(!PluginManager::instance()->projectEntries().empty());
 
     const int nBefore = Core::MessageManager::messages().size();
     m_pDebugManager->onReportSystemInfo(QStringLiteral("board found"));

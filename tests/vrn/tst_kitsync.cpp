@@ -1,19 +1,34 @@
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/plugin/AboutDialog.h"
 #include "vrn/plugin/Plugin.h"
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/toolchain/ToolChain.h"
 
+#include "DialogAnswerer.h"
 #include "HostTestMain.h"
 #include "SandboxKits.h"
 #include "TestProjectType.h"
 
 #include "config/Configurations.h"
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
+#include "coreplugin/internal/MainWindow.h"
 #include "extensionsystem/PluginManager.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
 #include "projectexplorer/ToolChainKitInformation.h"
 #include "projectexplorer/ToolChainManager.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
 
 using Morvanth::Vrn::Plugin::Plugin;
 using namespace ProjectExplorer;
@@ -57,7 +72,9 @@ private slots:
     void followsInstalledKits();
     void pluginKitsOnly();
     void applySettings();
+    void startupProject();
     void restart();
+    void about();
     void debugManagerLifetime();
 
 private:
@@ -67,6 +84,7 @@ private:
     void waitForKits(const QStringList& in_cToolChains);
 
     QTemporaryDir m_cSandbox;
+    std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
     std::unique_ptr<TestProjects::TestProjectType> m_pType;
     std::unique_ptr<Plugin> m_pPlugin;
@@ -78,6 +96,7 @@ void TestKitSync::initTestCase()
     QVERIFY(SandboxKits::writeKit(kit("one"), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"), QStringLiteral("One")));
     QVERIFY(SandboxKits::writeKit(kit("two"), QStringLiteral("{00000000-0000-4000-8000-0000000000A2}"), QStringLiteral("Two")));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kit("one")));
+    m_pWindow = std::make_unique<Core::Internal::MainWindow>();
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
     m_pType = std::make_unique<TestProjects::TestProjectType>();
     startPlugin();
@@ -98,6 +117,7 @@ void TestKitSync::startPlugin()
     m_pPlugin = std::make_unique<Plugin>();
     m_pPlugin->initialize({}, nullptr);
     emit KitManager::instance()->kitsLoaded();
+    QTRY_VERIFY(!m_pPlugin->isLoadingKits());
 }
 
 void TestKitSync::waitForKits(const QStringList& in_cToolChains)
@@ -184,10 +204,83 @@ void TestKitSync::restart()
     m_pPlugin->initialize({}, nullptr);
     m_pExplorer->start();
     m_pPlugin->onKitsLoaded();
+    QTRY_VERIFY(!m_pPlugin->isLoadingKits());
     QCOMPARE(pluginToolChains(), QStringList({"One - demo", "Two - demo"}));
     QStringList cAfter = cBefore + QStringList{"One - demo: Zelk.ToolChain.Type"};
     cAfter.sort();
     QCOMPARE(hostKits(), cAfter);
+}
+
+// A plug-in tool chain whose host kit went gets one again when the start-up project or its active target
+// changes; setting the same start-up project again changes nothing.
+void TestKitSync::startupProject()
+{
+    const auto dropHostKit = [] {
+        for (Kit* pKit : KitManager::kits()) {
+            if (pKit->displayName() == QStringLiteral("Two - demo"))
+                KitManager::deregisterKit(pKit);
+        }
+    };
+    const QStringList cAll = hostKits();
+    const QList<Project*> cOpened = ProjectExplorerPlugin::openProjects(
+        {TestProjects::writeTestProject(m_cSandbox.filePath(QStringLiteral("first.tproj")), {"main.c"}),
+         TestProjects::writeTestProject(m_cSandbox.filePath(QStringLiteral("second.tproj")), {"main.c"})}).projects();
+    QCOMPARE(cOpened.size(), 2);
+    Project* pProject = cOpened.first();
+    // Targets on the user's kits, which stay.
+    for (Kit* pKit : KitManager::kits()) {
+        if (pKit->displayName().startsWith(QStringLiteral("Mine")))
+            pProject->addTarget(pProject->createTarget(pKit));
+    }
+    QCOMPARE(pProject->targets().size(), 2);
+    QCOMPARE(SessionManager::startupProject(), pProject);
+
+    dropHostKit();
+    QVERIFY(hostKits() != cAll);
+    SessionManager::setStartupProject(pProject);
+    QVERIFY(hostKits() != cAll);
+    SessionManager::setActiveTarget(pProject, pProject->targets().last(), SetActive::NoCascade);
+    QCOMPARE(hostKits(), cAll);
+
+    dropHostKit();
+    SessionManager::setStartupProject(cOpened.last());
+    QCOMPARE(hostKits(), cAll);
+    // The former start-up project's target changes are no longer followed.
+    dropHostKit();
+    SessionManager::setActiveTarget(pProject, pProject->targets().first(), SetActive::NoCascade);
+    QVERIFY(hostKits() != cAll);
+    m_pPlugin->onKitsLoaded();
+    SessionManager::closeAllProjects();
+}
+
+// Help > About lists the installed kits by name, each with its folder, build text, platform, status and
+// description below it.
+void TestKitSync::about()
+{
+    Core::Command* pCommand = Core::ActionManager::command("Zelk.About");
+    QVERIFY(pCommand);
+    QCOMPARE(pCommand->action()->text(), QStringLiteral("About Tarnwick Avt..."));
+    QVERIFY(Core::ActionManager::actionContainer(Core::Constants::M_HELP)->menu()->actions().contains(pCommand->action()));
+    QStringList cRows;
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&cRows](QWidget* in_pDialog) {
+        auto* pAbout = qobject_cast<Morvanth::Vrn::Plugin::AboutDialog*>(in_pDialog);
+        if (pAbout) {
+            QTreeWidget* pTree = pAbout->treeWidget();
+            for (int i = 0; i < pTree->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* pKit = pTree->topLevelItem(i);
+                cRows << QStringList{pKit->text(0), pKit->text(1), pKit->text(2), pKit->text(3), pKit->text(4)}.join('|');
+                for (int j = 0; j < pKit->childCount(); ++j)
+                    cRows << QStringLiteral("  ") + pKit->child(j)->text(0) + '|' + pKit->child(j)->text(1);
+            }
+            QVERIFY(pAbout->header()->text().contains(QStringLiteral("64bit Version: ")));
+        }
+        in_pDialog->close();
+    });
+    pCommand->action()->trigger();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cRows, QStringList({"One|" + kit("one") + "|demo|amd64|OK", "  |Simulated boards with one and two cores",
+                                 "Two|" + kit("two") + "|demo|amd64|OK", "  |Simulated boards with one and two cores"}));
 }
 
 // The plug-in makes the debug mode's manager when the IDE's extensions are up; none is reachable after

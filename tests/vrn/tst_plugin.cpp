@@ -365,6 +365,7 @@ void TestPlugin::shutdownEndsChangeDetection()
     QVERIFY(cPlugin.isPollingKits());
     const std::intptr_t nWatch = cPlugin.kitWatch();
     QVERIFY(nWatch != -1);
+    QTRY_VERIFY(!cPlugin.isLoadingKits());
     QCOMPARE(cPlugin.watchedKitFolders(), QStringList(kitFolder()));
     QCOMPARE(Configurations::instance()->kits(true).size(), std::size_t(1));
     QVERIFY(PluginManager::getObject<SettingsPage>());
@@ -388,6 +389,7 @@ void TestPlugin::folderChangesGiveOneReload()
     Plugin cPlugin;
     cPlugin.initialize({}, nullptr);
     QVERIFY(debugLogEnabled);
+    QTRY_VERIFY(!cPlugin.isLoadingKits());
 
     TraceRecorder cTrace;
     qint64 nLastChange = 0;
@@ -427,6 +429,7 @@ void TestPlugin::damagedRegistryReportedOnce()
     Plugin cPlugin;
     cPlugin.initialize({}, nullptr);
     cPlugin.onKitsLoaded();
+    QTRY_VERIFY(!cPlugin.isLoadingKits());
     cPlugin.onTimerCheckWatch();
     QCOMPARE(Core::MessageManager::messages().mid(nBefore), QStringList(cMessage));
     QVERIFY(Configurations::instance()->kits(true).empty());

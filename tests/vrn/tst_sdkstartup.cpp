@@ -96,6 +96,7 @@ void TestSdkStartup::initTestCase()
     }
     QVERIFY(m_pPlugin);
     QCOMPARE(Plugin::instance(), m_pPlugin);
+    QTRY_VERIFY(!m_pPlugin->isLoadingKits());
     m_pPage = PluginManager::getObject<SettingsPage>();
     QVERIFY(m_pPage);
 }

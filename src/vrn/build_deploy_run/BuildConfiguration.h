@@ -49,7 +49,7 @@ public:
     bool removeProperty(const QString& in_cName);
     const QStringList& baseConfigurations() const { return m_cBaseConfigurations; }
 
-    const Debugger::ELFlist& symbolFiles() const { return m_cSymbolFiles; }
+    const Morvanth::Debugger::ELFlist& symbolFiles() const { return m_cSymbolFiles; }
     // Appends an existing file once per core.
     void addSymbolFile(const std::string& in_cCore, const std::string& in_cFile);
     void clearSymbolFiles() { m_cSymbolFiles.clear(); }
@@ -66,7 +66,7 @@ private:
     QString keyOf(const QString& in_cName) const;
     void addInitialSteps();
 
-    Debugger::ELFlist m_cSymbolFiles;
+    Morvanth::Debugger::ELFlist m_cSymbolFiles;
     QString m_cConfigurationName;
     QStringList m_cBaseConfigurations;
 };

@@ -27,9 +27,25 @@ DebugManager::DebugManager()
     connect(&m_cRunActionsDelay, &QTimer::timeout, this, &DebugManager::updateRunActions);
     // Made now, so that the kit menus see the help's set-up at the end of the IDE's start.
     Plugin::PluginManager::instance();
-    if (ProjectExplorer::SessionManager::instance())
-        connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged,
-                this, &DebugManager::onUpdateRunActions);
+    if (!ProjectExplorer::SessionManager::instance())
+        return;
+    connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged, this,
+            [this](ProjectExplorer::Project* in_pProject) {
+                followStartupProject(in_pProject);
+                onUpdateRunActions();
+            });
+    followStartupProject(ProjectExplorer::SessionManager::startupProject());
+}
+
+// The start-up project's kit is that of its active target.
+void DebugManager::followStartupProject(ProjectExplorer::Project* in_pProject)
+{
+    if (m_pStartupProject)
+        disconnect(m_pStartupProject, &ProjectExplorer::Project::activeTargetChanged, this,
+                   &DebugManager::onUpdateRunActions);
+    m_pStartupProject = in_pProject;
+    if (in_pProject)
+        connect(in_pProject, &ProjectExplorer::Project::activeTargetChanged, this, &DebugManager::onUpdateRunActions);
 }
 
 DebugManager::~DebugManager()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -8,6 +9,10 @@
 
 namespace Morvanth::Debugger {
 class CoreServices;
+}
+
+namespace ProjectExplorer {
+class Project;
 }
 
 namespace Morvanth::Vrn::Debugger {
@@ -49,10 +54,12 @@ public slots:
     void onUpdateRunActions();
 
 private:
+    void followStartupProject(ProjectExplorer::Project* in_pProject);
     void updateRunActions();
 
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
     QTimer m_cRunActionsDelay;
+    QPointer<ProjectExplorer::Project> m_pStartupProject;
 };
 
 } // namespace Morvanth::Vrn::Debugger

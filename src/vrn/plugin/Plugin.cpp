@@ -2,7 +2,12 @@
 
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
 #include "coreplugin/HelpManager.h"
+#include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
@@ -12,15 +17,19 @@
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
+#include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/RunConfiguration.h"
 #include "projectexplorer/RunWorkerFactory.h"
+#include "projectexplorer/Target.h"
+#include "projectexplorer/SessionManager.h"
 #include "projectexplorer/ToolChainKitInformation.h"
 #include "projectexplorer/ToolChainManager.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/build_deploy_run/RunWorker.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/plugin/AboutDialog.h"
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
@@ -33,8 +42,11 @@
 #include "vrn/toolchain/ToolChain.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMainWindow>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -51,6 +63,9 @@ const char g_pCompatibility[] = "{34E71291-920E-4fe0-8871-5F119C8D0E40}";
 const char g_cOlderToolChainType[] = "Morvanth.ToolChain.Type";
 
 Plugin* g_pInstance = nullptr;
+
+// The start-up project whose active target changes are followed.
+QPointer<ProjectExplorer::Project> g_pStartupProject;
 
 using ProjectExplorer::KitManager;
 using ProjectExplorer::ToolChainKitInformation;
@@ -114,6 +129,8 @@ bool Plugin::initialize(const QStringList&, QString*)
     addOptionsPage();
     ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
     ProjectExplorer::ProjectManager::registerProjectType<Projects::Workspace>(QStringLiteral("text/x-zelk-workspace"));
+    addAboutAction();
+    followStartupProject();
     startKitWatch();
     startFolderWatch();
     return true;
@@ -194,10 +211,36 @@ void Plugin::onKitsLoaded()
 {
     ZELK_TRACE("Plugin::onKitsLoaded()");
     reportRegistryStore();
+    if (m_bLoadingKits) {
+        m_bSyncAfterLoad = true;
+        return;
+    }
     if (!std::exchange(m_bKitModelFresh, false))
         kitModel().refresh();
     syncToolChainsAndKits();
     updateWatcher();
+    updateQtCreatorKitList();
+}
+
+void Plugin::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
+{
+    ZELK_TRACE("Plugin::onCurrentProjectChanged()");
+    if (in_pProject == g_pStartupProject) {
+        ZELK_TRACE("Plugin::onCurrentProjectChanged() -> aborted as same project");
+        return;
+    }
+    if (g_pStartupProject)
+        disconnect(g_pStartupProject, &ProjectExplorer::Project::activeTargetChanged, this, &Plugin::onTargetChanged);
+    g_pStartupProject = in_pProject;
+    if (in_pProject)
+        connect(in_pProject, &ProjectExplorer::Project::activeTargetChanged, this, &Plugin::onTargetChanged);
+    updateQtCreatorKitList();
+    ZELK_TRACE("Plugin::onCurrentProjectChanged() -> complete");
+}
+
+void Plugin::onTargetChanged(ProjectExplorer::Target*)
+{
+    ZELK_TRACE("Plugin::onTargetChanged()");
     updateQtCreatorKitList();
 }
 
@@ -233,11 +276,30 @@ void Plugin::installCrashDumps(const QString& in_cFolder)
     QDir().mkpath(in_cFolder);
 }
 
+// The kits load in the background while the IDE starts; what needs them waits for the end of the load.
 void Plugin::loadKits(const QString& in_cFolder)
 {
     reportRegistryStore();
-    kitModel().configure((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(), g_pCompatibility, false);
+    m_bLoadingKits = true;
     m_bKitModelFresh = true;
+    kitModel().configureInBackground((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(),
+                                     g_pCompatibility, false, [this] {
+                                         QMetaObject::invokeMethod(this, &Plugin::onKitModelLoaded, Qt::QueuedConnection);
+                                     });
+}
+
+// The folder watch starts; tool chains and kits follow the kits if the host announced its own meanwhile.
+void Plugin::onKitModelLoaded()
+{
+    m_bLoadingKits = false;
+    updateWatcher();
+    if (std::exchange(m_bSyncAfterLoad, false))
+        onKitsLoaded();
+}
+
+bool Plugin::isLoadingKits() const
+{
+    return m_bLoadingKits;
 }
 
 void Plugin::registerHelp()
@@ -272,6 +334,29 @@ void Plugin::addOptionsPage()
                 &Plugin::onDeviceListReplaced, Qt::UniqueConnection);
 }
 
+void Plugin::addAboutAction()
+{
+    auto* pAbout = new QAction(tr("About Tarnwick Avt..."), this);
+    Core::Command* pCommand =
+        Core::ActionManager::registerAction(pAbout, "Zelk.About", Core::Context(Core::Constants::C_GLOBAL));
+    connect(pAbout, &QAction::triggered, this, &Plugin::onTriggeredAbout, Qt::UniqueConnection);
+    if (Core::ActionContainer* pHelp = Core::ActionManager::actionContainer(Core::Constants::M_HELP))
+        pHelp->addAction(pCommand, Core::Constants::G_HELP_ABOUT);
+}
+
+void Plugin::onTriggeredAbout()
+{
+    AboutDialog cDialog(Core::ICore::mainWindow());
+    cDialog.exec();
+}
+
+void Plugin::followStartupProject()
+{
+    if (ProjectExplorer::SessionManager::instance())
+        connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged, this,
+                &Plugin::onStartupProjectChanged);
+}
+
 void Plugin::startKitWatch()
 {
     connect(&m_cTimerCheckWatch, &QTimer::timeout, this, &Plugin::onTimerCheckWatch);
@@ -279,11 +364,10 @@ void Plugin::startKitWatch()
     m_cTimerCheckWatch.start(pollMs);
 }
 
-// Until the host announces its restored kits, the watch starts from the kits loaded above.
+// The watched folders are set once the kits are loaded.
 void Plugin::startFolderWatch()
 {
     connect(&m_cDevkitWatcher, &QFileSystemWatcher::directoryChanged, this, &Plugin::onDirectoryChanged);
-    updateWatcher();
 }
 
 ProjectExplorer::ToolChain* Plugin::findMatch(const QList<ProjectExplorer::ToolChain*>& in_cList,

@@ -20,7 +20,9 @@ class DebugManager;
 
 namespace ProjectExplorer {
 class Kit;
+class Project;
 class RunWorkerFactory;
+class Target;
 class ToolChain;
 } // namespace ProjectExplorer
 
@@ -59,6 +61,8 @@ public:
     void extensionsInitialized() override;
     ShutdownFlag aboutToShutdown() override;
 
+    // True from initialize until the kits loaded in the background are taken in.
+    bool isLoadingKits() const;
     // The state of the change detection.
     bool isPollingKits() const;
     std::intptr_t kitWatch() const;
@@ -86,18 +90,26 @@ public slots:
     void onDeviceListReplaced();
     void onDirectoryChanged();
     void onKitsLoaded();
+    // Follows the active target of the start-up project; its kit list is brought up to date.
+    void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
+    void onTargetChanged(ProjectExplorer::Target* in_pTarget);
     void onTimerCheckWatch();
+    // Shows the About dialog modally.
+    void onTriggeredAbout();
 
 private:
     void createIdentity();
     void showMessage(const QString& in_cMessage);
     void installCrashDumps(const QString& in_cFolder);
     void loadKits(const QString& in_cFolder);
+    void onKitModelLoaded();
     void registerHelp();
     void addRunWorkerFactory();
     void addOptionsPage();
     void startKitWatch();
     void startFolderWatch();
+    void followStartupProject();
+    void addAboutAction();
     void reportRegistryStore();
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
     static QString kitDisplayName(const ProjectExplorer::ToolChain* in_pToolChain);
@@ -115,6 +127,9 @@ private:
     // The kit model was loaded at start and no kit folder changed since: the host's first announcement of
     // its kits needs no second load. A registry change is still seen by the poll.
     bool m_bKitModelFresh = false;
+    bool m_bLoadingKits = false;
+    // The host announced its kits while the kit model was loading.
+    bool m_bSyncAfterLoad = false;
     QFileSystemWatcher m_cDevkitWatcher;
     Helper::DelayEvent m_cDelayEventDevkitWatcher;
 };

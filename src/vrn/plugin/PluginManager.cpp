@@ -14,10 +14,17 @@
 #include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/SymbolFile.h"
 #include "debugger/engine/SymbolManager.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+#include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/WorkspaceManager.h"
 
 #include <QAction>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -30,6 +37,7 @@ namespace {
 
 using Config::Configurations;
 using Morvanth::Debugger::Breakpoint;
+using Morvanth::Vrn::BuildConfiguration;
 
 const char g_cProjectArea[] = "kit://plugins/project";
 const char g_cDebugArea[] = "kit://plugins/debug";
@@ -320,10 +328,15 @@ void PluginManager::onPluginCommand()
     runCommand(cEntry.entryUri);
 }
 
-// Without a project of the plug-in's type the command gets the device, trace points and, while connected,
-// the debugger's symbol files. The process is released when it ends.
+// The start-up project of the plug-in's type lends its kit when none is known or no device is connected.
+// Values are handed over as variables, each substituted into one argument. The process is released when
+// it ends.
 bool PluginManager::runCommand(const std::string& in_cEntryUri)
 {
+    auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
+    if (pProject && (m_cKit.empty() || !m_bConnected))
+        m_cKit = pProject->activeKitName();
+    const RunMode eMode = runMode(pProject);
     Configurations::Kit* pKit = m_cKit.empty() ? nullptr : Configurations::instance()->findKit(m_cKit);
     if (!pKit)
         return false;
@@ -332,21 +345,101 @@ bool PluginManager::runCommand(const std::string& in_cEntryUri)
     connect(pProcess, &Config::CommandProcess::finished, pProcess, &QObject::deleteLater);
     pProcess->setKit(pKit);
     pProcess->setVariable("device", m_cDeviceUri, false);
-    if (m_bConnected && m_pSymbols) {
-        for (std::size_t i = 0; i < m_pSymbols->symbolFileCount(); ++i) {
-            const Morvanth::Debugger::SymbolFile* pFile = m_pSymbols->symbolFile(i);
-            pProcess->addElf(pFile->core, pFile->elfPath);
-        }
+    std::vector<std::pair<std::string, std::string>> cSymbols;
+    if (eMode != RunMode::Offline && m_pSymbols) {
+        for (std::size_t i = 0; i < m_pSymbols->symbolFileCount(); ++i)
+            cSymbols.emplace_back(m_pSymbols->symbolFile(i)->core, m_pSymbols->symbolFile(i)->elfPath);
     }
+    Config::Command::Pairs cProperties;
+    if (eMode != RunMode::OtherKit && pProject && pProject->activeTarget())
+        setProjectVariables(*pProcess, pProject, eMode == RunMode::Offline, cSymbols, cProperties);
+    for (const auto& cSymbol : cSymbols)
+        pProcess->addElf(cSymbol.first, cSymbol.second);
     pProcess->setVariable("tracein", tracepointIds(Breakpoint::ResourceType::TraceStart), false);
     pProcess->setVariable("traceout", tracepointIds(Breakpoint::ResourceType::TraceEnd), false);
     if (pProcess->isResolved())
         connect(pProcess, &Config::CommandProcess::readReady, this, &PluginManager::onReadReady, Qt::UniqueConnection);
-    const bool bStarted = pProcess->start({});
+    const bool bStarted = pProcess->start(cProperties);
     Core::MessageManager::write(pProcess->commandLine());
     if (!bStarted)
         pProcess->deleteLater();
     return bStarted;
+}
+
+PluginManager::RunMode PluginManager::runMode(const Projects::Project* in_pProject) const
+{
+    if (!m_bConnected)
+        return RunMode::Offline;
+    return in_pProject && m_cKit == in_pProject->activeKitName() ? RunMode::SameKit : RunMode::OtherKit;
+}
+
+// The project, its active target and workspace; offline also the device chosen for the target, the active
+// build configuration, its symbol files (unless the debugger gave some) and its properties.
+void PluginManager::setProjectVariables(Config::CommandProcess& io_cProcess, Projects::Project* in_pProject,
+                                        bool in_bOffline, std::vector<std::pair<std::string, std::string>>& io_cSymbols,
+                                        Config::Command::Pairs& out_cProperties) const
+{
+    ProjectExplorer::Target* pTarget = in_pProject->activeTarget();
+    io_cProcess.setVariable("project", in_pProject->projectFilePath().toString().toStdString(), true);
+    io_cProcess.setVariable("target", Projects::Project::targetName(pTarget).toStdString(), false);
+    if (in_pProject->projectFile())
+        setTargetVariables(io_cProcess, in_pProject);
+    io_cProcess.setVariable("workspace", Projects::WorkspaceManager::instance()->fileName().toStdString(), true);
+    if (!in_bOffline)
+        return;
+    const std::string cDevice = chooseOfflineDevice(in_pProject);
+    auto* pConfiguration = qobject_cast<BuildConfiguration*>(pTarget->activeBuildConfiguration());
+    if (!pConfiguration || !pTarget->activeDeployConfiguration())
+        return;
+    io_cProcess.setVariable("device", cDevice, false);
+    io_cProcess.setVariable("configuration", pConfiguration->displayName().toStdString(), false);
+    if (io_cSymbols.empty()) {
+        for (const Morvanth::Debugger::ELF& cFile : pConfiguration->symbolFiles())
+            io_cSymbols.emplace_back(cFile.core, cFile.file);
+    }
+    const Projects::ProjectFile::Properties cProperties = pConfiguration->properties();
+    for (const QString& cName : cProperties.keys())
+        out_cProperties.emplace_back(cName.toStdString(), cProperties.find(cName)->value);
+}
+
+// The active target's name first, then the project file's other target names, each with its device.
+// An empty device leaves its separator in "devices" once that text has begun.
+void PluginManager::setTargetVariables(Config::CommandProcess& io_cProcess, const Projects::Project* in_pProject) const
+{
+    const QString cActive = Projects::Project::targetName(in_pProject->activeTarget());
+    QStringList cNames = in_pProject->projectFile()->targetNames();
+    cNames.removeAll(cActive);
+    cNames.prepend(cActive);
+    std::string cDevices;
+    std::string cTargetDevices;
+    for (const QString& cName : qAsConst(cNames)) {
+        const std::string cUri = in_pProject->projectFile()->deviceURI(cName);
+        if (!cDevices.empty())
+            cDevices += ';';
+        cDevices += cUri;
+        if (!cTargetDevices.empty())
+            cTargetDevices += ';';
+        cTargetDevices += cName.toStdString() + ':' + cUri;
+    }
+    io_cProcess.setVariable("targetdevices", cTargetDevices, false);
+    io_cProcess.setVariable("targets", cNames.join(QLatin1Char(';')).toStdString(), false);
+    io_cProcess.setVariable("devices", cDevices, false);
+}
+
+// The kit's device closest to the target's stored one, enumerated afresh; it becomes the target's device
+// when it differs and the target has an active configuration of the plug-in's and a deploy configuration.
+std::string PluginManager::chooseOfflineDevice(Projects::Project* in_pProject) const
+{
+    ProjectExplorer::Target* pTarget = in_pProject->activeTarget();
+    const std::string cStored = in_pProject->deviceURI(pTarget, false);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string cBest = Configurations::instance()->bestDeviceUri(cStored, true, true, m_cKit);
+    QGuiApplication::restoreOverrideCursor();
+    if (!qobject_cast<BuildConfiguration*>(pTarget->activeBuildConfiguration()) || !pTarget->activeDeployConfiguration()
+        || cBest.empty() || cBest == cStored)
+        return cStored;
+    in_pProject->setDeviceURI(Projects::Project::targetName(pTarget), cBest, false, true);
+    return cBest;
 }
 
 std::string PluginManager::tracepointIds(int in_nResourceType) const

@@ -22,6 +22,10 @@ namespace Morvanth::Config {
 class CommandProcess;
 }
 
+namespace Morvanth::Vrn::Projects {
+class Project;
+}
+
 namespace Morvanth::Debugger {
 class AddressBreakpoint;
 class BreakpointManager;
@@ -50,6 +54,10 @@ public:
         std::string entryUri;
     };
     using Entries = std::vector<std::unique_ptr<CommandEntry>>;
+
+    // How a command runs: without a connected device, connected to a device of the start-up project's kit,
+    // or connected to a device of another kit (then nothing of the project is handed over).
+    enum class RunMode { Offline, SameKit, OtherKit };
 
     // Bits of the access words.
     enum Access { Disconnected = 0x01, Connected = 0x02, Device = 0x04, Locked = 0x08, Unlocked = 0x10, All = 0x20 };
@@ -96,6 +104,12 @@ private:
     Core::ActionContainer* subMenu(Core::ActionContainer* in_pParent, Core::Id& io_cId, const QString& in_cTitle,
                                    Core::Id in_cGroup) const;
     bool runCommand(const std::string& in_cEntryUri);
+    RunMode runMode(const Projects::Project* in_pProject) const;
+    void setProjectVariables(Config::CommandProcess& io_cProcess, Projects::Project* in_pProject, bool in_bOffline,
+                             std::vector<std::pair<std::string, std::string>>& io_cSymbols,
+                             std::vector<std::pair<std::string, std::string>>& out_cProperties) const;
+    void setTargetVariables(Config::CommandProcess& io_cProcess, const Projects::Project* in_pProject) const;
+    std::string chooseOfflineDevice(Projects::Project* in_pProject) const;
 
     Entries m_cProjectEntries;
     Entries m_cDebugEntries;

@@ -9,6 +9,7 @@
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/ProjectNode.h"
 #include "vrn/projects/WorkspaceManager.h"
+#include "vrn/plugin/Settings.h"
 #include "vrn/toolchain/ToolChain.h"
 
 #include "common/DelayEvent.h"
@@ -421,6 +422,26 @@ QString Project::targetName(Target* in_pTarget)
 {
     DeployConfiguration* pDeploy = in_pTarget ? in_pTarget->activeDeployConfiguration() : nullptr;
     return pDeploy ? pDeploy->displayName() : QString();
+}
+
+std::string Project::deviceURI(Target* in_pTarget, bool) const
+{
+    const QString cName = targetName(in_pTarget);
+    return cName.isEmpty() ? std::string() : m_pProjectFile->deviceURI(cName);
+}
+
+bool Project::setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify)
+{
+    if (!in_bForce && (in_cUri.empty() || in_cUri == m_pProjectFile->deviceURI(in_cName)))
+        return false;
+    const bool bKnown = m_pProjectFile->setDeviceURI(in_cName, in_cUri);
+    Settings(this).setValue(QStringLiteral("/deploy/") + in_cName, QString::fromStdString(in_cUri));
+    if (!bKnown || !in_bNotify)
+        return bKnown;
+    emit deviceURIchanged();
+    if (isStartupProject() && Debugger::DebugManager::instance())
+        Debugger::DebugManager::instance()->onUpdateRunActions();
+    return true;
 }
 
 QString Project::deployProject(BuildConfiguration* in_pConfiguration) const

@@ -60,6 +60,12 @@ public:
     void connectTargetSignals();
     std::string activeKitName() const;
     static QString targetName(ProjectExplorer::Target* in_pTarget);
+    // The device of the target's active deploy target as the project file holds it; choosing one for a
+    // target that has none (in_bFind) is not done yet: the result is then empty as well.
+    std::string deviceURI(ProjectExplorer::Target* in_pTarget, bool in_bFind) const;
+    // Stores the device of a target name in the project file and in the user's settings; true when the
+    // name is a target of the project file. Without in_bForce an empty or unchanged URI changes nothing.
+    bool setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify);
     QString deployProject(ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     std::uint8_t configurationFlags(ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     void setConfigurationFlags(ProjectExplorer::BuildConfiguration* in_pConfiguration, std::uint8_t in_nBits);

@@ -4,10 +4,11 @@
 
 #include "common/Document.h"
 #include "projectexplorer/Project.h"
-#include "utils/QtcAssert.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace Morvanth {
 namespace Vrn {
@@ -17,44 +18,37 @@ namespace {
 const char g_cCategory[] = "Task.Category.Buildsystem";
 const char g_cRecordStart[] = "<buildlog";
 
-QRegExp pattern(const char* in_pText)
+// The Latin-1 needle at the position of the text, within its bounds.
+bool hasAt(const QChar* in_pText, int in_nSize, int in_nPos, QLatin1String in_cNeedle)
 {
-    QRegExp cPattern(QString::fromLatin1(in_pText));
-    cPattern.setMinimal(true);
-    return cPattern;
+    if (in_nPos < 0 || in_nSize - in_nPos < in_cNeedle.size())
+        return false;
+    for (int nIndex = 0; nIndex < in_cNeedle.size(); ++nIndex)
+        if (in_pText[in_nPos + nIndex].unicode() != uchar(in_cNeedle.data()[nIndex]))
+            return false;
+    return true;
 }
 
-// One pass over the text for several short needles.
-bool containsAny(const QString& in_cText, std::initializer_list<QLatin1String> in_cNeedles)
+template <int N>
+constexpr int literalSize(const char16_t (&)[N])
 {
-    const int nSize = in_cText.size();
-    for (int nIndex = 0; nIndex < nSize; ++nIndex) {
-        const QChar cChar = in_cText.at(nIndex);
-        for (const QLatin1String& cNeedle : in_cNeedles)
-            if (cChar == QLatin1Char(cNeedle.front()) && in_cText.midRef(nIndex, cNeedle.size()) == cNeedle)
-                return true;
-    }
-    return false;
+    return N - 1;
+}
+
+// The same for a UTF-16 needle.
+template <int N>
+bool hasAt(const QChar* in_pText, int in_nSize, int in_nPos, const char16_t (&in_cNeedle)[N])
+{
+    return in_nPos >= 0 && in_nSize - in_nPos >= N - 1 &&
+           std::memcmp(in_pText + in_nPos, in_cNeedle, (N - 1) * sizeof(char16_t)) == 0;
 }
 
 } // namespace
 
 Parser::Parser()
-    : m_cPatternInFile(pattern("\"(.*)\"\\sline\\s(\\d*):\\s(.*):\\s(.*$)")),
-      m_cPatternXmlFile(pattern("(.*)\\s:\\s(.*)\\s-\\sfile\\spath:(.*)\\sline:(\\d*)\\scolumn:(\\d*)")),
-      m_cPattern(pattern("^\"(.*)\"\\sline\\s(\\d*):\\s(.*$)")),
-      m_cPatternNoLine(pattern("^\"(.*)\"\\s(.*)$")),
-      m_cPatternLinker(pattern("(.*):(\\d+):(\\D.*$)")),
-      m_cPatternFatal(pattern(":.(.*):.(\\D.*)$"))
 {
     setObjectName(QStringLiteral("Parser"));
     qRegisterMetaType<ProjectExplorer::Task>("ProjectExplorer::Task");
-    QTC_CHECK(m_cPatternInFile.isValid());
-    QTC_CHECK(m_cPatternXmlFile.isValid());
-    QTC_CHECK(m_cPattern.isValid());
-    QTC_CHECK(m_cPatternNoLine.isValid());
-    QTC_CHECK(m_cPatternLinker.isValid());
-    QTC_CHECK(m_cPatternFatal.isValid());
 }
 
 Parser::~Parser() = default;
@@ -100,28 +94,52 @@ ProjectExplorer::Task::TaskType Parser::taskType(const QString& in_cText)
 
 bool Parser::isPythonBanner(const QString& in_cText)
 {
-    return in_cText.startsWith('#') || in_cText.startsWith(QLatin1String("import")) ||
-           in_cText.startsWith(QLatin1String("Type \"help\"")) ||
-           containsAny(in_cText, {QLatin1String("Python"), QLatin1String(".pyd")});
+    return startsLikeBanner(in_cText) || scanText(in_cText.constData(), in_cText.size()).pythonWord;
 }
 
+bool Parser::startsLikeBanner(const QString& in_cText)
+{
+    const QChar* pText = in_cText.constData();
+    const int nSize = in_cText.size();
+    return hasAt(pText, nSize, 0, QLatin1String("#")) || hasAt(pText, nSize, 0, QLatin1String("import")) ||
+           hasAt(pText, nSize, 0, QLatin1String("Type \"help\""));
+}
+
+// Two successive colons enclosing digits only, " line ", " line:" or "FATAL_ERROR".
 bool Parser::looksLikeDiagnostic(const QString& in_cText)
 {
-    if (containsAny(in_cText, {QLatin1String(" line "), QLatin1String(" line:"), QLatin1String("FATAL_ERROR")}))
-        return true;
-    int nColon = in_cText.indexOf(':');
-    while (nColon >= 0) {
-        const int nNext = in_cText.indexOf(':', nColon + 1);
-        if (nNext < 0)
-            return false;
-        bool bDigits = nNext > nColon + 1;
-        for (int nIndex = nColon + 1; bDigits && nIndex < nNext; ++nIndex)
-            bDigits = in_cText.at(nIndex).isDigit();
-        if (bDigits)
-            return true;
-        nColon = nNext;
+    return scanText(in_cText.constData(), in_cText.size()).diagnostic;
+}
+
+Parser::TextMarks Parser::scanText(const QChar* in_pText, int in_nSize)
+{
+    // The characters that can begin what the scan looks for, as bits of their codes below 64 and from 64 on;
+    // it passes over all others.
+    constexpr quint64 nStartsLow = 1ull << '\r' | 1ull << ' ' | 1ull << '&' | 1ull << '.' | 1ull << ':' | 1ull << '<';
+    constexpr quint64 nStartsHigh = 1ull << ('F' - 64) | 1ull << ('P' - 64);
+    TextMarks cMarks;
+    for (int nIndex = 0; nIndex < in_nSize; ++nIndex) {
+        const ushort nChar = in_pText[nIndex].unicode();
+        if (nChar > 'P' || !((nChar < 64 ? nStartsLow >> nChar : nStartsHigh >> (nChar - 64)) & 1))
+            continue;
+        if (nChar == ' ' || nChar == 'F') {
+            cMarks.diagnostic = cMarks.diagnostic || hasAt(in_pText, in_nSize, nIndex, QLatin1String(" line ")) ||
+                                hasAt(in_pText, in_nSize, nIndex, QLatin1String(" line:")) ||
+                                hasAt(in_pText, in_nSize, nIndex, QLatin1String("FATAL_ERROR"));
+        } else if (nChar == '.' || nChar == 'P') {
+            cMarks.pythonWord = cMarks.pythonWord || hasAt(in_pText, in_nSize, nIndex, QLatin1String("Python")) ||
+                                hasAt(in_pText, in_nSize, nIndex, QLatin1String(".pyd"));
+        } else if (nChar == ':') {
+            int nDigits = nIndex + 1;
+            while (nDigits < in_nSize && in_pText[nDigits].isDigit())
+                ++nDigits;
+            cMarks.diagnostic =
+                cMarks.diagnostic || (nDigits > nIndex + 1 && nDigits < in_nSize && in_pText[nDigits] == ':');
+        } else {
+            cMarks.markup = true;
+        }
     }
-    return false;
+    return cMarks;
 }
 
 ProjectExplorer::Task Parser::newTask(ProjectExplorer::Task::TaskType in_nType, const QString& in_cMessage,
@@ -163,10 +181,11 @@ void Parser::mergeTask(const ProjectExplorer::Task& in_cTask)
     }
 }
 
-bool Parser::addOrMergeTask(const QStringList& in_cGroups, int in_nKind, int in_nFile, int in_nLine, int in_nMessage)
+bool Parser::addOrMergeTask(const LinePatterns::Groups& in_cGroups, int in_nKind, int in_nFile, int in_nLine,
+                            int in_nMessage)
 {
-    mergeTask(newTask(taskType(in_cGroups.value(in_nKind)), in_cGroups.value(in_nMessage), in_cGroups.value(in_nFile),
-                      in_cGroups.value(in_nLine).toInt()));
+    mergeTask(newTask(taskType(in_cGroups[in_nKind].toString()), in_cGroups[in_nMessage].toString(),
+                      in_cGroups[in_nFile].toString(), in_cGroups[in_nLine].toInt()));
     return true;
 }
 
@@ -181,27 +200,26 @@ void Parser::startFatal(const ProjectExplorer::Task& in_cTask)
 bool Parser::parseLine(const QString& in_cLine)
 {
     const QString cLine = rightTrimmed(in_cLine);
-    // Each pattern is tried only on lines that hold the texts it cannot match without.
-    const bool bQuoted = cLine.startsWith('"');
-    const bool bLine = cLine.contains(QLatin1String("line"));
-    const bool bColon = cLine.contains(':');
-    if (bLine && bColon && cLine.contains('"') && m_cPatternInFile.indexIn(cLine) >= 0)
-        return addOrMergeTask(m_cPatternInFile.capturedTexts(), 3, 1, 2, 4);
-    if (bLine && cLine.contains(QLatin1String("file")) && m_cPatternXmlFile.indexIn(cLine) >= 0)
-        return addOrMergeTask(m_cPatternXmlFile.capturedTexts(), 1, 3, 4, 2);
-    if (bQuoted && bLine && bColon && m_cPattern.indexIn(cLine) >= 0)
-        return addOrMergeTask(m_cPattern.capturedTexts(), 3, 1, 2, 3);
-    if (bQuoted && m_cPatternNoLine.indexIn(cLine) >= 0) {
-        startFatal(newTask(taskType(QStringLiteral("error")), m_cPatternNoLine.cap(2), m_cPatternNoLine.cap(1), -1));
+    LinePatterns::Groups cGroups;
+    if (LinePatterns::match(LinePatterns::InFile, cLine, cGroups))
+        return addOrMergeTask(cGroups, 3, 1, 2, 4);
+    if (LinePatterns::match(LinePatterns::XmlFile, cLine, cGroups))
+        return addOrMergeTask(cGroups, 1, 3, 4, 2);
+    if (LinePatterns::match(LinePatterns::Plain, cLine, cGroups))
+        return addOrMergeTask(cGroups, 3, 1, 2, 3);
+    if (LinePatterns::match(LinePatterns::NoLine, cLine, cGroups)) {
+        startFatal(newTask(taskType(QStringLiteral("error")), cGroups[2].toString(), cGroups[1].toString(), -1));
         return true;
     }
-    if (bColon && m_cPatternLinker.indexIn(cLine) >= 0) {
-        const QString cFile = m_cPatternLinker.cap(1).split('\n').last();
-        startFatal(newTask(ProjectExplorer::Task::Error, m_cPatternLinker.cap(3), cFile, m_cPatternLinker.cap(2).toInt()));
+    if (LinePatterns::match(LinePatterns::Linker, cLine, cGroups)) {
+        // The file is the last line of what comes before the line number.
+        const QStringView cFile = cGroups[1].mid(cGroups[1].lastIndexOf('\n') + 1);
+        startFatal(newTask(ProjectExplorer::Task::Error, cGroups[3].toString(), cFile.toString(),
+                           cGroups[2].toInt()));
         return true;
     }
-    if (bColon && m_cPatternFatal.indexIn(cLine) >= 0) {
-        startFatal(newTask(ProjectExplorer::Task::Error, m_cPatternFatal.cap(2), QString(), -1));
+    if (LinePatterns::match(LinePatterns::Fatal, cLine, cGroups)) {
+        startFatal(newTask(ProjectExplorer::Task::Error, cGroups[2].toString(), QString(), -1));
         return true;
     }
     handOnPending();
@@ -237,7 +255,7 @@ void Parser::taskAdded(const ProjectExplorer::Task& in_cTask, int, int)
 bool Parser::parseXmlOutput(QString& io_cLine)
 {
     QString cHeld;
-    if (io_cLine.startsWith(QLatin1String(g_cRecordStart)) && !m_cBuffer.isEmpty()) {
+    if (!m_cBuffer.isEmpty() && io_cLine.startsWith(QLatin1String(g_cRecordStart))) {
         // A new record while the last one never completed: what was held is plain output.
         cHeld = m_cBuffer;
         m_cBuffer.clear();
@@ -252,10 +270,11 @@ bool Parser::parseXmlOutput(QString& io_cLine)
 bool Parser::collect(QString& io_cLine)
 {
     if (m_cBuffer.isEmpty()) {
+        bool bAnswer = true;
+        if (collectOneLineOutput(io_cLine, bAnswer))
+            return bAnswer;
         if (!io_cLine.startsWith(QLatin1String(g_cRecordStart)))
             return false;
-        if (collectOneLineOutput(io_cLine))
-            return true;
         m_cBuffer = io_cLine;
     } else {
         m_cBuffer += '\n' + io_cLine;
@@ -433,42 +452,41 @@ bool readXmlRecords(const QString& in_cBuffer, QVector<Record>& out_cRecords)
 
 // Most of a build log: one output record with one plain text on one line, read in place. False (and the
 // line untouched) for any other shape, which the general readers take.
-bool Parser::collectOneLineOutput(QString& io_cLine)
+bool Parser::collectOneLineOutput(QString& io_cLine, bool& out_bAnswer)
 {
-    static const QLatin1String s_cIdStart("<buildlog id=\"");
-    static const QLatin1String s_cTextStart("\"><text>");
-    static const QLatin1String s_cEnd("</text></buildlog>");
-    if (!io_cLine.startsWith(s_cIdStart) || !io_cLine.endsWith(s_cEnd))
+    static const char16_t s_cBuildStart[] = u"<buildlog id=\"buildoutput\"><text>";
+    static const char16_t s_cDeployStart[] = u"<buildlog id=\"deployoutput\"><text>";
+    static const char16_t s_cEnd[] = u"</text></buildlog>";
+    const QChar* pLine = io_cLine.constData();
+    const int nSize = io_cLine.size();
+    const int nText = hasAt(pLine, nSize, 0, s_cBuildStart)    ? literalSize(s_cBuildStart)
+                      : hasAt(pLine, nSize, 0, s_cDeployStart) ? literalSize(s_cDeployStart)
+                                                               : -1;
+    const int nTextEnd = nSize - literalSize(s_cEnd);
+    if (nText < 0 || nTextEnd < nText || !hasAt(pLine, nSize, nTextEnd, s_cEnd))
         return false;
-    const int nIdEnd = io_cLine.indexOf('"', s_cIdStart.size());
-    if (nIdEnd < 0 || io_cLine.midRef(nIdEnd, s_cTextStart.size()) != s_cTextStart)
+    const TextMarks cMarks = scanText(pLine + nText, nTextEnd - nText);
+    if (cMarks.markup)
         return false;
-    const QStringRef cId = io_cLine.midRef(s_cIdStart.size(), nIdEnd - s_cIdStart.size());
-    if (cId != QLatin1String("buildoutput") && cId != QLatin1String("deployoutput"))
-        return false;
-    const int nText = nIdEnd + s_cTextStart.size();
-    const int nTextEnd = io_cLine.size() - s_cEnd.size();
-    if (nTextEnd < nText)
-        return false;
-    for (int nIndex = nText; nIndex < nTextEnd; ++nIndex) {
-        const QChar cChar = io_cLine.at(nIndex);
-        if (cChar == '<' || cChar == '&' || cChar == '\r')
-            return false;
-    }
     // The text buffer is reused once whoever took the last text has let it go.
-    m_cText.resize(0);
-    m_cText.append(io_cLine.constData() + nText, nTextEnd - nText);
+    if (m_cText.isDetached()) {
+        m_cText.resize(0);
+        m_cText.append(pLine + nText, nTextEnd - nText);
+    } else {
+        m_cText = QString(pLine + nText, nTextEnd - nText);
+    }
     io_cLine.clear();
-    bool bAnswer = true;
-    handleOutputText(m_cText, io_cLine, bAnswer);
-    return bAnswer;
+    out_bAnswer = true;
+    handleOutputText(m_cText, cMarks, io_cLine, out_bAnswer);
+    return true;
 }
 
-void Parser::handleOutputText(const QString& in_cText, QString& io_cLine, bool& io_bAnswer)
+void Parser::handleOutputText(const QString& in_cText, const TextMarks& in_cMarks, QString& io_cLine,
+                              bool& io_bAnswer)
 {
-    if (in_cText.isEmpty() || isPythonBanner(in_cText))
+    if (in_cText.isEmpty() || in_cMarks.pythonWord || startsLikeBanner(in_cText))
         return;
-    if (looksLikeDiagnostic(in_cText))
+    if (in_cMarks.diagnostic)
         io_bAnswer = parseLine(in_cText);
     io_cLine += in_cText;
 }
@@ -485,7 +503,7 @@ bool Parser::handleRecords(QString& io_cLine)
     for (const Record& cRecord : cRecords) {
         if (cRecord.id == QLatin1String("buildoutput") || cRecord.id == QLatin1String("deployoutput")) {
             for (const QString& cText : cRecord.texts)
-                handleOutputText(cText, io_cLine, bAnswer);
+                handleOutputText(cText, scanText(cText.constData(), cText.size()), io_cLine, bAnswer);
         } else if (cRecord.id == QLatin1String("elfpath")) {
             const QString cPath = cRecord.texts.value(0);
             if (cRecord.hasCore && !cPath.isEmpty() && m_pBuildConfiguration)

@@ -3,7 +3,8 @@
 #include "projectexplorer/IOutputParser.h"
 #include "projectexplorer/Task.h"
 
-#include <QRegExp>
+#include "vrn/toolchain/LinePatterns.h"
+
 #include <QStringList>
 #include <QVector>
 
@@ -36,7 +37,8 @@ public:
     // Collects record lines; true when the line was taken (the line is then rewritten to the record's text).
     bool parseXmlOutput(QString& io_cLine);
     bool parseLine(const QString& in_cLine);
-    bool addOrMergeTask(const QStringList& in_cGroups, int in_nKind, int in_nFile, int in_nLine, int in_nMessage);
+    bool addOrMergeTask(const LinePatterns::Groups& in_cGroups, int in_nKind, int in_nFile, int in_nLine,
+                        int in_nMessage);
 
     static ProjectExplorer::Task::TaskType taskType(const QString& in_cText);
     static bool isPythonBanner(const QString& in_cText);
@@ -49,26 +51,30 @@ protected:
     void doFlush() override;
 
 private:
+    // What one pass over an output text finds.
+    struct TextMarks
+    {
+        bool markup = false;     // '<', '&' or a carriage return
+        bool pythonWord = false; // "Python" or ".pyd"
+        bool diagnostic = false; // what looksLikeDiagnostic answers
+    };
+
+    static TextMarks scanText(const QChar* in_pText, int in_nSize);
+    static bool startsLikeBanner(const QString& in_cText);
     static ProjectExplorer::Task newTask(ProjectExplorer::Task::TaskType in_nType, const QString& in_cMessage,
                                          const QString& in_cFile, int in_nLine);
     void mergeTask(const ProjectExplorer::Task& in_cTask);
     void handOnPending();
     void startFatal(const ProjectExplorer::Task& in_cTask);
     bool collect(QString& io_cLine);
-    bool collectOneLineOutput(QString& io_cLine);
+    bool collectOneLineOutput(QString& io_cLine, bool& out_bAnswer);
     bool handleRecords(QString& io_cLine);
-    void handleOutputText(const QString& in_cText, QString& io_cLine, bool& io_bAnswer);
+    void handleOutputText(const QString& in_cText, const TextMarks& in_cMarks, QString& io_cLine, bool& io_bAnswer);
     void endRun(bool in_bSucceeded);
     QString resolveFile(const QString& in_cFile) const;
 
     ProjectExplorer::Project* m_pProject = nullptr;
     QStringList m_cWorkingDirectories;
-    QRegExp m_cPatternInFile;
-    QRegExp m_cPatternXmlFile;
-    QRegExp m_cPattern;
-    QRegExp m_cPatternNoLine;
-    QRegExp m_cPatternLinker;
-    QRegExp m_cPatternFatal;
     ProjectExplorer::Task m_cPending;
     bool m_bPendingFatal = false;
     BuildConfiguration* m_pBuildConfiguration = nullptr;

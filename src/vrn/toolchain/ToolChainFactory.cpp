@@ -17,9 +17,13 @@ ToolChainFactory::ToolChainFactory()
 }
 
 // Kits whose tool chain is known already (restored from the settings) get no second one.
+// While the kits load in the background nothing is detected: the plug-in registers the tool chains of the
+// installed kits once the load has ended.
 QList<ProjectExplorer::ToolChain*> ToolChainFactory::autoDetect(const QList<ProjectExplorer::ToolChain*>& in_cAlreadyKnown)
 {
     QList<ProjectExplorer::ToolChain*> cToolChains;
+    if (Config::Configurations::isLoading())
+        return cToolChains;
     for (ToolChain* pToolChain : detectToolChains()) {
         const bool bKnown = std::any_of(in_cAlreadyKnown.begin(), in_cAlreadyKnown.end(), [pToolChain](const ProjectExplorer::ToolChain* p) {
             return *p == *pToolChain && p->displayName() == pToolChain->displayName();

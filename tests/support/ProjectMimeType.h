@@ -1,0 +1,24 @@
+#pragma once
+
+#include "utils/MimeDatabase.h"
+
+#include <QLatin1String>
+
+// The project file's MIME type as the plug-in declares it, for tests that open project files without the plug-in.
+namespace TestSupport {
+
+const char g_cProjectMimeXml[] =
+    "<?xml version='1.0'?>\n"
+    "<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
+    "  <mime-type type='text/x-zelk-project'>\n"
+    "    <sub-class-of type='text/plain'/>\n"
+    "    <glob pattern='*.x2p' weight='20'/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n";
+
+inline bool addProjectMimeType()
+{
+    return Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cProjectMimeXml));
+}
+
+} // namespace TestSupport

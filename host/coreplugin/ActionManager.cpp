@@ -60,6 +60,20 @@ Command* ActionManager::command(Id in_cId)
     return instance()->m_cCommands.value(in_cId);
 }
 
+void ActionManager::updateAdditionalContexts(const Context& in_cRemove, const Context& in_cAdd)
+{
+    Context cAdditional;
+    for (const Id& cId : m_cAdditional)
+        if (!in_cRemove.contains(cId))
+            cAdditional.add(cId);
+    cAdditional.add(in_cAdd);
+    m_cAdditional = cAdditional;
+    m_cActiveContext = Context(Constants::C_GLOBAL);
+    m_cActiveContext.add(m_cAdditional);
+    for (Command* pCommand : qAsConst(m_cCommands))
+        pCommand->setCurrentContext(m_cActiveContext);
+}
+
 ActionContainer* ActionManager::createMenu(Id in_cId)
 {
     ActionManager* pManager = instance();

@@ -33,12 +33,17 @@ public:
     static ActionContainer* actionContainer(Id in_cId);
 
 private:
+    friend class ICore;
+
     ActionManager();
+    void updateAdditionalContexts(const Context& in_cRemove, const Context& in_cAdd);
+
     ~ActionManager() override;
 
     QHash<Id, Command*> m_cCommands;
     QHash<Id, ActionContainer*> m_cContainers;
     Context m_cActiveContext;
+    Context m_cAdditional;
 };
 
 } // namespace Core

@@ -91,6 +91,12 @@ bool Command::removeAction(QAction* in_pAction)
     return m_cActions.isEmpty();
 }
 
+void Command::setCurrentContext(const Context& in_cContext)
+{
+    m_cActiveContext = in_cContext;
+    updateCurrent();
+}
+
 // The current action is the first registered one whose context is active.
 void Command::updateCurrent()
 {

@@ -48,6 +48,7 @@ private:
     // True when no action is left.
     bool removeAction(QAction* in_pAction);
     void updateCurrent();
+    void setCurrentContext(const Context& in_cContext);
 
     Id m_cId;
     QAction* m_pProxy;

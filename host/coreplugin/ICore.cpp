@@ -1,5 +1,7 @@
 #include "coreplugin/ICore.h"
 
+#include "coreplugin/ActionManager.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QMainWindow>
@@ -43,6 +45,11 @@ ICore* ICore::instance()
     if (!g_pInstance)
         g_pInstance = new ICore;
     return g_pInstance;
+}
+
+void ICore::updateAdditionalContexts(const Context& in_cRemove, const Context& in_cAdd)
+{
+    ActionManager::instance()->updateAdditionalContexts(in_cRemove, in_cAdd);
 }
 
 QMainWindow* ICore::mainWindow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coreplugin/Context.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
@@ -32,6 +34,8 @@ public:
     // Asks everyone to store their settings (aboutToSaveSettings), writes the settings files, then
     // announces savedSettings.
     static void saveSettings();
+    // Contexts active besides the global one (a focused view's context): commands of these contexts work.
+    static void updateAdditionalContexts(const Context& in_cRemove, const Context& in_cAdd);
 
 signals:
     // After all plug-ins are initialized, before the main window shows.

@@ -119,6 +119,7 @@ bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
         m_pKits->saveKits();
         SessionManager::save();
     });
+    createContextMenus();
     createActions();
     return true;
 }
@@ -149,6 +150,18 @@ ExtensionSystem::IPlugin::ShutdownFlag ProjectExplorerPlugin::aboutToShutdown()
     }
     SessionManager::closeAllProjects();
     return SynchronousShutdown;
+}
+
+// The project tree's context menus, by the kind of node they are shown for.
+void ProjectExplorerPlugin::createContextMenus()
+{
+    for (const char* pMenu : {Constants::M_PROJECTCONTEXT, Constants::M_SUBPROJECTCONTEXT}) {
+        Core::ActionContainer* pContainer = Core::ActionManager::createMenu(pMenu);
+        pContainer->appendGroup(Constants::G_PROJECT_OPEN);
+        pContainer->appendGroup(Constants::G_PROJECT_FILES);
+    }
+    Core::ActionManager::createMenu(Constants::M_FOLDERCONTEXT)->appendGroup(Constants::G_FOLDER_FILES);
+    Core::ActionManager::createMenu(Constants::M_FILECONTEXT)->appendGroup(Constants::G_FILE_OPEN);
 }
 
 void ProjectExplorerPlugin::createActions()

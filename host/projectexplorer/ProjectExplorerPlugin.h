@@ -57,6 +57,7 @@ signals:
 
 private:
     void createActions();
+    static void createContextMenus();
     void restoreKitsAndSession();
     void onOpenFileOrProject();
     void onCloseAllProjects();

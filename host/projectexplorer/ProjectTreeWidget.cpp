@@ -6,12 +6,18 @@
 #include "projectexplorer/ProjectTree.h"
 #include "projectexplorer/SessionManager.h"
 
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/FileIconProvider.h"
+#include "coreplugin/ICore.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTreeView>
@@ -37,6 +43,9 @@ ProjectTreeWidget::ProjectTreeWidget() : m_pView(new QTreeView(this)), m_pModel(
     pLayout->addWidget(m_pView);
     connect(m_pView->selectionModel(), &QItemSelectionModel::currentChanged, this, &ProjectTreeWidget::onCurrentChanged);
     connect(m_pView, &QTreeView::activated, this, &ProjectTreeWidget::onActivated);
+    m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pView, &QWidget::customContextMenuRequested, this, &ProjectTreeWidget::onContextMenuRequested);
+    m_pView->installEventFilter(this);
     SessionManager* pSession = SessionManager::instance();
     connect(pSession, &SessionManager::projectAdded, this, &ProjectTreeWidget::rebuild);
     connect(pSession, &SessionManager::projectRemoved, this, &ProjectTreeWidget::rebuild);
@@ -47,7 +56,47 @@ ProjectTreeWidget::ProjectTreeWidget() : m_pView(new QTreeView(this)), m_pModel(
     rebuild();
 }
 
-ProjectTreeWidget::~ProjectTreeWidget() = default;
+ProjectTreeWidget::~ProjectTreeWidget()
+{
+    if (m_pView->hasFocus())
+        Core::ICore::updateAdditionalContexts(Core::Context(Constants::C_PROJECT_TREE), Core::Context());
+}
+
+bool ProjectTreeWidget::eventFilter(QObject* in_pObject, QEvent* in_pEvent)
+{
+    const Core::Context cTree(Constants::C_PROJECT_TREE);
+    if (in_pObject == m_pView && in_pEvent->type() == QEvent::FocusIn)
+        Core::ICore::updateAdditionalContexts(Core::Context(), cTree);
+    else if (in_pObject == m_pView && in_pEvent->type() == QEvent::FocusOut
+             && static_cast<QFocusEvent*>(in_pEvent)->reason() != Qt::PopupFocusReason)
+        Core::ICore::updateAdditionalContexts(cTree, Core::Context());
+    return QWidget::eventFilter(in_pObject, in_pEvent);
+}
+
+const char* ProjectTreeWidget::contextMenuId(Node* in_pNode)
+{
+    if (!in_pNode)
+        return nullptr;
+    if (in_pNode->asContainerNode())
+        return Constants::M_PROJECTCONTEXT;
+    if (in_pNode->asProjectNode())
+        return Constants::M_SUBPROJECTCONTEXT;
+    return in_pNode->asFolderNode() ? Constants::M_FOLDERCONTEXT : Constants::M_FILECONTEXT;
+}
+
+// The node under the position becomes current, then its menu shows.
+void ProjectTreeWidget::onContextMenuRequested(const QPoint& in_cPosition)
+{
+    const QModelIndex cIndex = m_pView->indexAt(in_cPosition);
+    if (!cIndex.isValid())
+        return;
+    m_pView->setCurrentIndex(cIndex);
+    QStandardItem* pItem = m_pModel->itemFromIndex(cIndex);
+    Node* pNode = reinterpret_cast<Node*>(pItem->data(g_nNodeRole).value<quintptr>());
+    Core::ActionContainer* pMenu = Core::ActionManager::actionContainer(contextMenuId(pNode));
+    if (pMenu && pMenu->menu() && !pMenu->menu()->isEmpty())
+        pMenu->menu()->exec(m_pView->viewport()->mapToGlobal(in_cPosition));
+}
 
 QTreeView* ProjectTreeWidget::treeView() const
 {

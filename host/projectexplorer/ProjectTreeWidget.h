@@ -26,6 +26,12 @@ public:
     QTreeView* treeView() const;
     // The item of the node; null when the node is not shown.
     QStandardItem* itemForNode(const Node* in_pNode) const;
+    // The id of the context menu shown for the node: project, sub-project, folder or file.
+    static const char* contextMenuId(Node* in_pNode);
+
+protected:
+    // While the view has the focus, the project tree's context is active.
+    bool eventFilter(QObject* in_pObject, QEvent* in_pEvent) override;
 
 private:
     void rebuild();
@@ -34,6 +40,7 @@ private:
     void onCurrentChanged();
     void onActivated(const QModelIndex& in_cIndex);
     void onExpandRequested(Node* in_pNode);
+    void onContextMenuRequested(const QPoint& in_cPosition);
 
     QTreeView* m_pView;
     QStandardItemModel* m_pModel;

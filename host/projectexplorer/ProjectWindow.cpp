@@ -18,6 +18,7 @@ ProjectWindow::ProjectWindow() : m_pTitle(new QLabel), m_pPanels(new QTabWidget)
     cFont.setBold(true);
     cFont.setPointSizeF(cFont.pointSizeF() * 1.4);
     m_pTitle->setFont(cFont);
+    m_pTitle->setTextFormat(Qt::PlainText);
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(m_pTitle);
     pLayout->addWidget(m_pPanels, 1);

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <filesystem>
 
 using namespace Morvanth::Device;
@@ -16,6 +17,8 @@ using namespace Morvanth::Device;
 namespace Sim {
 
 namespace {
+
+const std::chrono::milliseconds s_cWatchInterval(20);
 
 // The boards folder: ZELK_SIM_BOARDS or SIM_BOARDS, else the kit's "boards" beside the library's folder.
 std::string boardsFolder()
@@ -43,6 +46,8 @@ int CoreConnection::open(const std::string& in_cUri, Ledger& in_cLedger, std::un
         return LastError::set(CD_ERR_INVALID_URI, "no core " + in_cUri);
     if (pCore->power == Power::Off)
         return LastError::set(CD_ERR_CHIP_ACCESS, "the core " + in_cUri + " has no power");
+    if (cBoard.linkDown)
+        return LastError::set(CD_ERR_CHIP_ACCESS, "the link to " + cBoardName + " is down");
     std::unique_ptr<CoreConnection> pConnection(new CoreConnection(in_cUri, cStore.folder(), cBoardName, in_cLedger));
     pConnection->m_pRunner.reset(
         new CoreRunner(cBoard.memory, cBoard.rate, cBoard.programSlots, cBoard.dataSlots));
@@ -55,6 +60,8 @@ int CoreConnection::open(const std::string& in_cUri, Ledger& in_cLedger, std::un
         pConnection->m_cImageSignature = cImage.signature;
     }
     pConnection->buildMemoryMap(cBoard.memory);
+    CoreConnection* pStarted = pConnection.get();
+    pStarted->m_cWatch = std::thread([pStarted] { pStarted->watchBoard(); });
     in_cConnection = std::move(pConnection);
     return CD_OK;
 }
@@ -67,8 +74,46 @@ CoreConnection::CoreConnection(const std::string& in_cUri, const std::string& in
 
 CoreConnection::~CoreConnection()
 {
+    stopWatch();
     m_pRunner.reset();
     clearMemoryMap();
+}
+
+void CoreConnection::watchBoard()
+{
+    std::unique_lock<std::mutex> cLock(m_cWatchMutex);
+    while (!m_cWatchWake.wait_for(cLock, s_cWatchInterval, [this] { return m_bWatchStop; })) {
+        cLock.unlock();
+        Board cBoard;
+        const bool bRead = BoardStore(m_cFolder).read(m_cBoard, cBoard);
+        const Core* pCore = bRead ? cBoard.findCore(m_cUri) : nullptr;
+        const bool bGone = !pCore || pCore->power == Power::Off || cBoard.linkDown;
+        cLock.lock();
+        if (bGone && !m_bWatchStop) {
+            m_pRunner->loseConnection();
+            return;
+        }
+    }
+}
+
+void CoreConnection::stopWatch()
+{
+    {
+        std::lock_guard<std::mutex> cLock(m_cWatchMutex);
+        m_bWatchStop = true;
+    }
+    m_cWatchWake.notify_all();
+    if (m_cWatch.joinable())
+        m_cWatch.join();
+}
+
+bool CoreConnection::waitingForDebugger() const
+{
+    Board cBoard;
+    if (!BoardStore(m_cFolder).read(m_cBoard, cBoard))
+        return false;
+    const Core* pCore = cBoard.findCore(m_cUri);
+    return pCore && pCore->run == RunState::Waiting;
 }
 
 const std::string& CoreConnection::uri() const

@@ -4,8 +4,11 @@
 #include "FaultTable.h"
 #include "device/CoreDebug.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Sim {
@@ -19,7 +22,7 @@ class CoreConnection
 public:
     // 15 for a URI that names no core of a board in the boards folder.
     static int open(const std::string& in_cUri, Ledger& in_cLedger, std::unique_ptr<CoreConnection>& in_cConnection);
-    // Ends the runner's thread: no callback follows.
+    // Ends the board watch and the runner's thread: no callback follows.
     ~CoreConnection();
 
     const std::string& uri() const;
@@ -33,6 +36,10 @@ public:
     const Morvanth::Device::MemoryMap& memoryMap() const;
     bool ownsMemoryMap(const Morvanth::Device::MemoryMap& in_cMap) const;
 
+    // After a reset when attaching, the core waits until the device-control library signals the
+    // debugger ready (the board's state tells).
+    bool waitingForDebugger() const;
+
     // Null in_pCallback ends the reports.
     void setCallback(void* in_pContext, Morvanth::Device::RunControlCallback in_pCallback);
 
@@ -43,6 +50,10 @@ private:
     CoreConnection(const std::string& in_cUri, const std::string& in_cFolder, const std::string& in_cBoard,
                    Ledger& in_cLedger);
     void buildMemoryMap(const MemoryLayout& in_cLayout);
+    // While connected: a core that loses its power, or a board whose link went down, loses the
+    // connection (a kind-1 report, later calls fail), as the device-control library sees it too.
+    void watchBoard();
+    void stopWatch();
     void clearMemoryMap();
 
     std::string m_cUri;
@@ -58,6 +69,10 @@ private:
     std::vector<Morvanth::Device::MemoryMapBlock> m_cBlocks;
     Morvanth::Device::MemoryMap m_cMap{};
     FaultTable m_cBreakpointRefusals;
+    std::mutex m_cWatchMutex;
+    std::condition_variable m_cWatchWake;
+    bool m_bWatchStop = false;
+    std::thread m_cWatch;
 };
 
 } // namespace Sim

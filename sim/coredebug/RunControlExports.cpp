@@ -42,6 +42,8 @@ int programAddress(CoreDebugLibrary& in_cLibrary, const char* in_pFunction, cons
 int operate(const char* in_pFunction, void* in_pHandle, Operation in_nOperation, uint32_t in_nTarget = 0)
 {
     return simConnectionCall(in_pFunction, in_pHandle, [&](CoreDebugLibrary&, CoreConnection& in_cConnection) {
+        if (in_cConnection.waitingForDebugger())
+            return refuse(in_pFunction, CD_ERR_CHIP_ACCESS, "the core waits for the debugger to be signalled ready");
         const int nResult = in_cConnection.runner().start(in_nOperation, in_nTarget);
         return nResult ? refuse(in_pFunction, nResult, LastError::text()) : int(CD_OK);
     });

@@ -173,7 +173,7 @@ int Connection::debuggingOptions(uint32_t* in_pSupported, uint32_t* in_pDefaults
     return DC_OK;
 }
 
-int Connection::signalReady(const std::string& in_cUri)
+int Connection::signalReady(const std::string& in_cUri, bool in_bRun)
 {
     if (int nResult = checkStarted())
         return nResult;
@@ -185,7 +185,7 @@ int Connection::signalReady(const std::string& in_cUri)
         else if (pCore->run != RunState::Waiting)
             nResult = LastError::set(DC_ERR_NOT_WAITING, in_cUri + " is not waiting for the debugger");
         else
-            pCore->run = RunState::Halted;
+            pCore->run = in_bRun ? RunState::Halted : RunState::Running;
         return nResult == DC_OK;
     });
     if (!bKnown)
@@ -265,7 +265,7 @@ void Connection::pollBoard()
     if (m_bLost)
         return;
     Board cBoard;
-    if (!m_cStore.read(m_cBoard, cBoard)) {
+    if (!m_cStore.read(m_cBoard, cBoard) || cBoard.linkDown) {
         drop();
         return;
     }

@@ -35,7 +35,8 @@ public:
     int listCores(const char*** in_pUris, uint32_t* in_pCount);
     int coreState(const std::string& in_cUri, int* in_pState);
     int debuggingOptions(uint32_t* in_pSupported, uint32_t* in_pDefaults);
-    int signalReady(const std::string& in_cUri);
+    // in_bRun false: the core runs on by itself (nobody debugs it); true: it stays stopped for the caller.
+    int signalReady(const std::string& in_cUri, bool in_bRun);
     int deviceType(const char** in_pType);
 
     void raise(const std::string& in_cUri, int in_nEvent);

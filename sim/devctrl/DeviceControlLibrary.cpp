@@ -51,6 +51,10 @@ void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard) const
         if (in_cBoard.owner != long(::getpid()))
             return false;
         in_cBoard.owner = 0;
+        // Cores left waiting for the debugger that went away run on.
+        for (Core& cCore : in_cBoard.cores)
+            if (cCore.run == RunState::Waiting)
+                cCore.run = RunState::Running;
         return true;
     });
 }
@@ -213,8 +217,10 @@ int DeviceControlLibrary::connect(const char* in_pUri, void** in_pHandle)
             nResult = LastError::set(DC_ERR_DEVICE_LOCKED, in_cBoard.name + " is locked for debugging");
         else if (processAlive(in_cBoard.owner))
             nResult = LastError::set(DC_ERR_ALREADY_IN_SESSION, in_cBoard.name + " is in a debug session already");
-        else
+        else {
             in_cBoard.owner = long(::getpid());
+            in_cBoard.linkDown = false;
+        }
         return nResult == DC_OK;
     });
     if (!bRead)

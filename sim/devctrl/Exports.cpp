@@ -71,12 +71,12 @@ int onIdentifier(const char* in_pName, void* in_pId, const std::function<int(con
     });
 }
 
-int signalReady(const char* in_pName, void* in_pHandle, const char* in_pCoreUri)
+int signalReady(const char* in_pName, void* in_pHandle, const char* in_pCoreUri, bool in_bRun)
 {
     return onConnection(in_pName, in_pHandle, [&](Sim::Connection& in_cConnection) -> int {
         if (in_cConnection.onMonitorThread())
             return Sim::LastError::set(DC_ERR_ON_MONITOR_THREAD, std::string(in_pName) + " was called on the monitor thread");
-        return in_cConnection.signalReady(in_pCoreUri ? in_pCoreUri : "");
+        return in_cConnection.signalReady(in_pCoreUri ? in_pCoreUri : "", in_bRun);
     });
 }
 
@@ -232,13 +232,13 @@ int dc_stop_log(void)
 
 int dc_signal_debugger_ready(void* in_pHandle, const char* in_pCoreUri)
 {
-    return signalReady(__func__, in_pHandle, in_pCoreUri);
+    return signalReady(__func__, in_pHandle, in_pCoreUri, true);
 }
 
-int dc_signal_debugger_ready2(void* in_pHandle, const char* in_pCoreUri, int /*in_nRun*/)
+int dc_signal_debugger_ready2(void* in_pHandle, const char* in_pCoreUri, int in_nRun)
 {
-    // Whether the core runs is the caller's: with 0 it may run it (cd_run).
-    return signalReady(__func__, in_pHandle, in_pCoreUri);
+    // With 1 the core stays stopped for the caller to run (cd_run); with 0 it runs on undebugged.
+    return signalReady(__func__, in_pHandle, in_pCoreUri, in_nRun != 0);
 }
 
 int dc_device_identifier_is_locked(void* in_pId, int* in_pLocked)
@@ -335,8 +335,15 @@ int sim_raise_event(const char* in_pUri, int in_nEvent)
 
 int sim_drop_connection(const char* in_pDeviceUri)
 {
-    if (!in_pDeviceUri || !*in_pDeviceUri)
+    std::string cBoard;
+    std::string cCore;
+    if (!in_pDeviceUri || !Sim::DeviceUri::parse(in_pDeviceUri, cBoard, cCore))
         return 0;
+    // Every process's connections to the board see it, the core-debug library's too.
+    Sim::DeviceControlLibrary::instance().store().update(cBoard, [](Sim::Board& in_cBoard) {
+        in_cBoard.linkDown = true;
+        return true;
+    });
     return forConnections(in_pDeviceUri, [](Sim::Connection& in_cConnection) { in_cConnection.drop(); });
 }
 

@@ -36,6 +36,7 @@ struct Board
     // State.
     bool locked = false;
     long owner = 0;     // process that holds the debug connection, 0 none
+    bool linkDown = false; // the transport to the board was lost; the next dc_connect restores it
     uint64_t serial = 0; // counts the state changes
 
     std::vector<Core> cores;

@@ -158,7 +158,7 @@ void TestErrorReports::reportError_data()
                                        << "Agent::set(%1) - cd_set_program_bp() %2" << true
                                        << "Agent::set(%1) - cd_set_program_bp() %2 - %1 and %2" << "Core: "
                                        << "%1 and %2";
-    QTest::newRow("latin-1") << false << true << 4 << QByteArray("caf\xe9") << "ctx" << false
+    QTest::newRow("utf-8") << false << true << 4 << QByteArray("caf\xc3\xa9") << "ctx" << false
                              << QString::fromUtf8("ctx - caf\xc3\xa9") << "Device: " << "untouched";
 }
 

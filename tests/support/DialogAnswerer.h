@@ -154,6 +154,27 @@ public:
     }
 
     bool pending() const { return !m_cEntries.empty(); }
+
+    // Answers a Qt file dialog as file() does: for run() callbacks that check the dialog first.
+    static void selectFiles(QFileDialog* in_pDialog, const QStringList& in_cPaths)
+    {
+        const QFileDialog::FileMode nMode = in_pDialog->fileMode();
+        // QFileDialog::accept is protected; it validates the selection like the OK button.
+        if (nMode == QFileDialog::Directory) {
+            in_pDialog->setDirectory(in_cPaths.value(0));
+            if (auto pName = in_pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                pName->clear();
+        } else {
+            QStringList cQuoted;
+            for (const QString& cPath : in_cPaths)
+                cQuoted.append(QLatin1Char('"') + QFileInfo(cPath).fileName() + QLatin1Char('"'));
+            in_pDialog->setDirectory(QFileInfo(in_cPaths.value(0)).absolutePath());
+            if (auto pName = in_pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                pName->setText(in_cPaths.size() == 1 ? QFileInfo(in_cPaths.first()).fileName() : cQuoted.join(' '));
+        }
+        static_cast<QDialog*>(in_pDialog)->accept();
+    }
+
     const QList<Seen>& seen() const { return m_cSeen; }
     const QStringList& failures() const { return m_cFailures; }
 
@@ -248,25 +269,6 @@ private:
         else if (auto pFiles = qobject_cast<QFileDialog*>(in_pDialog))
             cSeen.text = pFiles->directory().absolutePath();
         return cSeen;
-    }
-
-    static void selectFiles(QFileDialog* in_pDialog, const QStringList& in_cPaths)
-    {
-        const QFileDialog::FileMode nMode = in_pDialog->fileMode();
-        // QFileDialog::accept is protected; it validates the selection like the OK button.
-        if (nMode == QFileDialog::Directory) {
-            in_pDialog->setDirectory(in_cPaths.value(0));
-            if (auto pName = in_pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                pName->clear();
-        } else {
-            QStringList cQuoted;
-            for (const QString& cPath : in_cPaths)
-                cQuoted.append(QLatin1Char('"') + QFileInfo(cPath).fileName() + QLatin1Char('"'));
-            in_pDialog->setDirectory(QFileInfo(in_cPaths.value(0)).absolutePath());
-            if (auto pName = in_pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                pName->setText(in_cPaths.size() == 1 ? QFileInfo(in_cPaths.first()).fileName() : cQuoted.join(' '));
-        }
-        static_cast<QDialog*>(in_pDialog)->accept();
     }
 
     void acceptWidget(QWidget* in_pWidget)

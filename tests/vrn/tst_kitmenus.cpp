@@ -18,6 +18,7 @@
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
+#include "debugger/engine/DebugEngine.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
@@ -552,6 +553,15 @@ void TestKitMenus::debugManager()
     const int nBefore = Core::MessageManager::messages().size();
     m_pDebugManager->onReportSystemInfo(QStringLiteral("board found"));
     QCOMPARE(Core::MessageManager::messages().mid(nBefore), QStringList(QStringLiteral("board found")));
+    // An attached engine's reports arrive there too, until another one is attached.
+    {
+        Morvanth::Debugger::DebugEngine cEngine(nullptr, "{34E71291-920E-4fe0-8871-5F119C8D0E40}", nullptr, nullptr);
+        m_pDebugManager->attachEngine(&cEngine);
+        cEngine.reportSystemInfo("engine report");
+        m_pDebugManager->attachEngine(&m_cServices);
+        cEngine.reportSystemInfo("not shown");
+    }
+    QCOMPARE(Core::MessageManager::messages().mid(nBefore + 1), QStringList(QStringLiteral("engine report")));
 
     auto* pOther = new DebugManager;
     QCOMPARE(DebugManager::instance(), pOther);

@@ -11,6 +11,7 @@
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "platform/Registry.h"
+#include "projectexplorer/ProjectPanelFactory.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/SettingsPage.h"
@@ -23,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +151,7 @@ private slots:
     void shutdownEndsChangeDetection();
     void folderChangesGiveOneReload();
     void damagedRegistryReportedOnce();
+    void projectPanels();
 };
 
 void TestPlugin::cleanup()
@@ -443,6 +447,38 @@ void TestPlugin::damagedRegistryReportedOnce()
     QVERIFY(QFile::remove(cCopy));
     cPlugin.aboutToShutdown();
 }
+// initialize registers the two project panels; panels made by them leave the options page in the object pool
+// once, and the Dependencies panel is made for the plug-in's projects only.
+void TestPlugin::projectPanels()
+{
+    using ProjectExplorer::ProjectPanelFactory;
+    const auto named = [](const QString& in_cName) {
+        QList<ProjectPanelFactory*> cFound;
+        for (ProjectPanelFactory* pFactory : ProjectPanelFactory::factories())
+            if (pFactory->displayName() == in_cName)
+                cFound.append(pFactory);
+        return cFound;
+    };
+    const int nBefore = named(QStringLiteral("Project Orphans")).size();
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    const QList<ProjectPanelFactory*> cOrphans = named(QStringLiteral("Project Orphans"));
+    const QList<ProjectPanelFactory*> cDependencies = named(QStringLiteral("Dependencies"));
+    QCOMPARE(cOrphans.size(), nBefore + 1);
+    QCOMPARE(cOrphans.last()->priority(), 30);
+    QCOMPARE(cDependencies.last()->priority(), 50);
+    QCOMPARE(cOrphans.last()->icon(), QStringLiteral(":/morvanth/images/project.png"));
+    std::unique_ptr<QWidget> pFirst(cOrphans.last()->createWidget(nullptr));
+    std::unique_ptr<QWidget> pSecond(cOrphans.last()->createWidget(nullptr));
+    QVERIFY(pFirst && pSecond);
+    const QVector<QObject*> cPool = ExtensionSystem::PluginManager::allObjects();
+    QCOMPARE(std::count_if(cPool.cbegin(), cPool.cend(),
+                           [](QObject* in_pObject) { return qobject_cast<Morvanth::Vrn::Plugin::SettingsPage*>(in_pObject); }),
+             std::ptrdiff_t(1));
+    QVERIFY(!cDependencies.last()->createWidget(nullptr));
+    cPlugin.aboutToShutdown();
+}
+
 
 // The sandbox holds the configuration folder, the registry and, through the user folders file, the documents
 // folder.
@@ -467,3 +503,4 @@ int main(int argc, char** argv)
 }
 
 #include "tst_plugin.moc"
+

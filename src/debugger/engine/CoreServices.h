@@ -9,6 +9,7 @@
 #include "device/CoreDebug.h"
 
 #include <QChar>
+#include <QObject>
 
 #include <cstdint>
 #include <list>
@@ -162,3 +163,5 @@ public:
 };
 
 } // namespace Morvanth::Debugger
+
+Q_DECLARE_INTERFACE(Morvanth::Debugger::CoreServices, "CoreServices")

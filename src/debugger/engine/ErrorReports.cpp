@@ -31,12 +31,12 @@ void ErrorReports::reportError(Device::CORE_DEBUG* in_pApi, Device::DEVICE_CONTR
     const char* pLast = nullptr;
     if (in_pApi) {
         const int nCode = in_pApi->cd_get_last_error(&pLast);
-        emit systemInfo(tr("Core: %1 - %2").arg(cMessage, QString::fromLatin1(pLast)));
+        emit systemInfo(tr("Core: %1 - %2").arg(cMessage, QString::fromUtf8(pLast)));
         if (out_pErrorText)
             *out_pErrorText = errorText(in_pApi, nCode);
     } else if (in_pDeviceControl) {
         const int nCode = in_pDeviceControl->dc_get_last_error(&pLast);
-        emit systemInfo(tr("Device: %1 - %2").arg(cMessage, QString::fromLatin1(pLast)));
+        emit systemInfo(tr("Device: %1 - %2").arg(cMessage, QString::fromUtf8(pLast)));
         if (out_pErrorText) {
             const char* pText = findErrorText(DEVICE_ERROR_TEXTS, nCode);
             *out_pErrorText = pText ? pText : "";

@@ -3,6 +3,7 @@
 #include "config/Configurations.h"
 #include "coreplugin/MessageManager.h"
 #include "debugger/engine/CoreServices.h"
+#include "debugger/engine/DebugEngine.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
@@ -68,7 +69,13 @@ void DebugManager::shutdown()
 
 void DebugManager::attachEngine(Morvanth::Debugger::CoreServices* in_pServices)
 {
+    using Morvanth::Debugger::DebugEngine;
+    if (auto* pOld = dynamic_cast<DebugEngine*>(m_pServices))
+        disconnect(pOld, &DebugEngine::systemInfo, this, &DebugManager::onReportSystemInfo);
     m_pServices = in_pServices;
+    // The engine's reports and error lines go to General Messages.
+    if (auto* pEngine = dynamic_cast<DebugEngine*>(m_pServices))
+        connect(pEngine, &DebugEngine::systemInfo, this, &DebugManager::onReportSystemInfo);
 }
 
 void DebugManager::updateDeviceLock(const std::string& in_cKit, bool in_bForce)

@@ -36,7 +36,8 @@ public:
     // Ends the delayed work and stops being the current instance.
     void shutdown();
 
-    // The debug engine's services (device, connection, symbol and breakpoint managers); null detaches.
+    // The debug engine's services (device, connection, symbol and breakpoint managers); null detaches. The
+    // debug engine's reports go to General Messages while it is attached.
     void attachEngine(Morvanth::Debugger::CoreServices* in_pServices);
 
     // Rebuilds the kit menus of the kit for the session's device, its lock and connection state.

@@ -19,6 +19,7 @@
 #include "projectexplorer/KitManager.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/ProjectPanelFactory.h"
 #include "projectexplorer/RunConfiguration.h"
 #include "projectexplorer/RunWorkerFactory.h"
 #include "projectexplorer/Target.h"
@@ -37,7 +38,9 @@
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/plugin/Splash.h"
 #include "vrn/plugin/crash/CrashHandler.h"
+#include "vrn/projects/DependenciesWidget.h"
 #include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectOrphansWidget.h"
 #include "vrn/projects/Workspace.h"
 #include "vrn/toolchain/ToolChain.h"
 #include "vrn/toolchain/ToolChainFactory.h"
@@ -133,6 +136,7 @@ bool Plugin::initialize(const QStringList&, QString*)
     followStartupProject();
     startKitWatch();
     startFolderWatch();
+    registerProjectPanels();
     return true;
 }
 
@@ -368,6 +372,30 @@ void Plugin::startKitWatch()
 void Plugin::startFolderWatch()
 {
     connect(&m_cDevkitWatcher, &QFileSystemWatcher::directoryChanged, this, &Plugin::onDirectoryChanged);
+}
+
+// The panels of the Projects mode; the orphans panel refills when the options page applies.
+void Plugin::registerProjectPanels()
+{
+    auto* pOrphans = new ProjectExplorer::ProjectPanelFactory;
+    pOrphans->setPriority(30);
+    pOrphans->setDisplayName(QCoreApplication::translate("ProjectOrphansFactory", "Project Orphans"));
+    pOrphans->setIcon(QStringLiteral(":/morvanth/images/project.png"));
+    const QPointer<SettingsPage> pPage(m_pOptionsPage);
+    pOrphans->setCreateWidgetFunction([pPage](ProjectExplorer::Project* in_pProject) -> QWidget* {
+        return new Projects::ProjectOrphansWidget(in_pProject, pPage);
+    });
+    ProjectExplorer::ProjectPanelFactory::registerFactory(pOrphans);
+
+    auto* pDependencies = new ProjectExplorer::ProjectPanelFactory;
+    pDependencies->setPriority(50);
+    pDependencies->setDisplayName(QCoreApplication::translate("DependenciesPanelFactory", "Dependencies"));
+    pDependencies->setIcon(QStringLiteral(":/projectexplorer/images/ProjectDependencies.png"));
+    pDependencies->setCreateWidgetFunction([](ProjectExplorer::Project* in_pProject) -> QWidget* {
+        auto* pProject = qobject_cast<Projects::Project*>(in_pProject);
+        return pProject ? new Projects::DependenciesWidget(pProject, nullptr) : nullptr;
+    });
+    ProjectExplorer::ProjectPanelFactory::registerFactory(pDependencies);
 }
 
 ProjectExplorer::ToolChain* Plugin::findMatch(const QList<ProjectExplorer::ToolChain*>& in_cList,

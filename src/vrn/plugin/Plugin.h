@@ -110,6 +110,7 @@ private:
     void startFolderWatch();
     void followStartupProject();
     void addAboutAction();
+    void registerProjectPanels();
     void reportRegistryStore();
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
     static QString kitDisplayName(const ProjectExplorer::ToolChain* in_pToolChain);

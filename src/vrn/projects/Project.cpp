@@ -5,17 +5,23 @@
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 #include "vrn/build_deploy_run/DeployStepProject.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/plugin/Settings.h"
 #include "vrn/projects/AliasTable.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/ProjectNode.h"
+#include "vrn/projects/PropertyEditDialog.h"
 #include "vrn/projects/WorkspaceManager.h"
-#include "vrn/plugin/Settings.h"
 #include "vrn/toolchain/ToolChain.h"
 
 #include "common/DelayEvent.h"
 #include "common/FileFunctions.h"
 #include "config/Configurations.h"
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
 #include "coreplugin/DocumentManager.h"
+#include "coreplugin/FileUtils.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/NavigationWidget.h"
@@ -36,16 +42,20 @@
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 
-#include <QTreeView>
+#include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QInputDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMutex>
+#include <QTreeView>
 
 #include <algorithm>
+#include <set>
 
 using ProjectExplorer::BuildConfiguration;
 using ProjectExplorer::DeployConfiguration;
@@ -67,8 +77,40 @@ const char g_cNetworkIcon[] = ":/morvanth/images/network_folder.png";
 const char g_cProjectIcon[] = ":/morvanth/images/project.png";
 const int g_nListLimit = 20;
 
+const char g_cSaveCommand[] = "Zelk.ProjectExplorer.SaveProject";
+
 QMutex s_cLoadLock;
 bool s_bSpreading = false;
+bool s_bAddingDeploy = false;
+bool s_bRemovingDeploy = false;
+bool s_bRenamingDeploy = false;
+
+// Sets a re-entry flag for its lifetime.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool& io_bFlag) : m_bFlag(io_bFlag), m_bWas(io_bFlag) { m_bFlag = true; }
+    ~FlagGuard() { m_bFlag = m_bWas; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& m_bFlag;
+    bool m_bWas;
+};
+
+QString deployKey(const QString& in_cName)
+{
+    return QStringLiteral("/deploy/") + in_cName;
+}
+
+bool hasDeployNamed(ProjectExplorer::Target* in_pTarget, const QString& in_cName)
+{
+    const QList<ProjectExplorer::DeployConfiguration*> cList = in_pTarget->deployConfigurations();
+    return std::any_of(cList.cbegin(), cList.cend(), [&in_cName](ProjectExplorer::DeployConfiguration* in_pDeploy) {
+        return in_pDeploy->displayName() == in_cName;
+    });
+}
 
 QString kitPart(const QString& in_cKey)
 {
@@ -124,6 +166,7 @@ Project::Project(const Utils::FileName& in_cFile)
     connect(this, &Project::addedTarget, m_pProjectFile, &ProjectFile::onAddedTarget);
     connect(this, &Project::removedTarget, m_pProjectFile, &ProjectFile::onRemovedTarget);
     connectTargetSignals();
+    registerTreeActions();
 
     emitParsingStarted();
     m_pLoadDelay->trigger(false);
@@ -225,15 +268,20 @@ void Project::onProjectActivated(QModelIndex)
                                                          QFileInfo(cFolder).absolutePath(),
                                                          tr("Project File (*.x2p);; All Files (*.*)"), nullptr,
                                                          QFileDialog::DontUseNativeDialog);
-    if (cChosen.isEmpty())
-        return;
-    if (auto pTree = qobject_cast<ProjectExplorer::ProjectTreeWidget*>(
-            Core::NavigationWidget::activateSubWidget(ProjectExplorer::Constants::PROJECTTREE_ID, Core::Side::Left)))
-        disconnect(pTree->treeView(), &QAbstractItemView::activated, this, &Project::onProjectActivated);
-    m_pProjectFile->setOpenedPath(cAliases.aliasPath(cChosen, false));
-    emitParsingStarted();
-    m_pLoadDelay->trigger(false);
-    m_pTreeDelay->trigger(false);
+    if (!cChosen.isEmpty()) {
+        if (auto pTree = qobject_cast<ProjectExplorer::ProjectTreeWidget*>(Core::NavigationWidget::activateSubWidget(
+                ProjectExplorer::Constants::PROJECTTREE_ID, Core::Side::Left)))
+            disconnect(pTree->treeView(), &QAbstractItemView::activated, this, &Project::onProjectActivated);
+        m_pProjectFile->setOpenedPath(cAliases.aliasPath(cChosen, false));
+        emitParsingStarted();
+        m_pLoadDelay->trigger(false);
+        m_pTreeDelay->trigger(false);
+    }
+    for (const char* pId : {"Zelk.ProjectExplorer.Rename", "Zelk.ProjectExplorer.ShowInExplorer",
+                            "Zelk.ProjectExplorer.SnapshotAllProjects", "Zelk.ProjectExplorer.RevertAllProjects",
+                            "Zelk.ProjectExplorer.Paths", "Zelk.ProjectExplorer.ParseProject"})
+        if (Core::Command* pCommand = Core::ActionManager::command(pId))
+            pCommand->action()->setEnabled(true);
 }
 
 void Project::onDelayEventUpdatePlugins(const Helper::DelayEvent&)
@@ -424,26 +472,6 @@ QString Project::targetName(Target* in_pTarget)
     return pDeploy ? pDeploy->displayName() : QString();
 }
 
-std::string Project::deviceURI(Target* in_pTarget, bool) const
-{
-    const QString cName = targetName(in_pTarget);
-    return cName.isEmpty() ? std::string() : m_pProjectFile->deviceURI(cName);
-}
-
-bool Project::setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify)
-{
-    if (!in_bForce && (in_cUri.empty() || in_cUri == m_pProjectFile->deviceURI(in_cName)))
-        return false;
-    const bool bKnown = m_pProjectFile->setDeviceURI(in_cName, in_cUri);
-    Settings(this).setValue(QStringLiteral("/deploy/") + in_cName, QString::fromStdString(in_cUri));
-    if (!bKnown || !in_bNotify)
-        return bKnown;
-    emit deviceURIchanged();
-    if (isStartupProject() && Debugger::DebugManager::instance())
-        Debugger::DebugManager::instance()->onUpdateRunActions();
-    return true;
-}
-
 QString Project::deployProject(BuildConfiguration* in_pConfiguration) const
 {
     return m_pProjectFile->deployProject(in_pConfiguration);
@@ -510,6 +538,9 @@ void Project::activateConfiguration(Target* in_pTarget, const QString& in_cName)
 
 void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfiguration)
 {
+    FlagGuard cAdding(s_bAddingDeploy);
+    FlagGuard cRemoving(s_bRemovingDeploy);
+    FlagGuard cCreating(m_bCreatingDeploy);
     QString cDefaultName = in_cDefaultConfiguration;
     const QStringList cKeys = m_pProjectFile->configurations().keys();
     for (ProjectExplorer::Kit* pKit : ProjectExplorer::KitManager::kits()) {
@@ -568,11 +599,21 @@ void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfigu
     for (Target* pTarget : targets()) {
         connect(pTarget, &Target::activeBuildConfigurationChanged, this, &Project::onBuildConfigurationChanged,
                 Qt::UniqueConnection);
+        connect(pTarget, &Target::activeDeployConfigurationChanged, this, &Project::onDeployConfigurationChanged,
+                Qt::UniqueConnection);
+        connect(pTarget, &Target::addedDeployConfiguration, this, &Project::onDeployConfigurationAdded,
+                Qt::UniqueConnection);
+        connect(pTarget, &Target::removedDeployConfiguration, this, &Project::onDeployConfigurationRemoved,
+                Qt::UniqueConnection);
     }
 }
 
+// The project's own changes raise no mirroring.
 void Project::createDeployConfigurations(Target* in_pTarget)
 {
+    FlagGuard cAdding(s_bAddingDeploy);
+    FlagGuard cRemoving(s_bRemovingDeploy);
+    FlagGuard cCreating(m_bCreatingDeploy);
     for (DeployConfiguration* pDeploy : in_pTarget->deployConfigurations()) {
         m_cDeployNames.remove(pDeploy);
         in_pTarget->removeDeployConfiguration(pDeploy);
@@ -589,6 +630,7 @@ void Project::createDeployConfigurations(Target* in_pTarget)
                 continue;
             pDeploy->setDisplayName(cName);
             in_pTarget->addDeployConfiguration(pDeploy);
+            m_cDeployNames.insert(pDeploy, cName);
             setupDeployConfiguration(pDeploy);
             if (cName == cActive)
                 SessionManager::setActiveDeployConfiguration(in_pTarget, pDeploy, SetActive::NoCascade);
@@ -602,6 +644,8 @@ void Project::setupDeployConfiguration(DeployConfiguration* in_pConfiguration)
     Target* pTarget = in_pConfiguration ? in_pConfiguration->target() : nullptr;
     if (!pTarget)
         return;
+    connect(in_pConfiguration, &DeployConfiguration::displayNameChanged, this, &Project::onDeployNameChanged,
+            Qt::UniqueConnection);
     BuildConfiguration* pBuild = pTarget->activeBuildConfiguration();
     const bool bProjectWanted = !m_pProjectFile->deployProject(pBuild).isEmpty();
     const bool bDeviceWanted = (m_pProjectFile->configurationFlags(pBuild) & OptionDeploy) && !bProjectWanted;
@@ -950,6 +994,450 @@ void Project::clearFileNodes()
         return;
     for (Node* pNode : pRoot->nodes())
         pRoot->takeNode(pNode);
+}
+
+// ---- Project tree actions.
+
+Core::Command* Project::registerTreeAction(QObject* in_pParent, const char* in_pContext, const Core::Id& in_cId,
+                                           const QString& in_cText, const QList<MenuPlacement>& in_cMenus)
+{
+    if (Core::Command* pCommand = Core::ActionManager::command(in_cId)) {
+        pCommand->action()->setEnabled(true);
+        return pCommand;
+    }
+    auto* pAction = new QAction(in_cText, in_pParent);
+    Core::Command* pCommand = Core::ActionManager::registerAction(pAction, in_cId, Core::Context(in_pContext));
+    for (const MenuPlacement& cPlace : in_cMenus) {
+        Core::ActionContainer* pContainer = Core::ActionManager::actionContainer(cPlace.first);
+        if (pContainer && pContainer->menu())
+            pContainer->addAction(pCommand, cPlace.second);
+    }
+    return pCommand;
+}
+
+void Project::addTreeSeparators()
+{
+    const Core::Context cTree(ProjectExplorer::Constants::C_PROJECT_TREE);
+    const MenuPlacement cPlaces[] = {{ProjectExplorer::Constants::M_FOLDERCONTEXT, ProjectExplorer::Constants::G_FOLDER_FILES},
+                                     {ProjectExplorer::Constants::M_PROJECTCONTEXT, ProjectExplorer::Constants::G_PROJECT_FILES},
+                                     {ProjectExplorer::Constants::M_SUBPROJECTCONTEXT, ProjectExplorer::Constants::G_PROJECT_FILES}};
+    for (const MenuPlacement& cPlace : cPlaces)
+        if (Core::ActionContainer* pContainer = Core::ActionManager::actionContainer(cPlace.first))
+            pContainer->addSeparator(cTree, cPlace.second);
+}
+
+// The actions belong to the action manager, so that the commands outlive the project that made them; the
+// separators are added with the first commands only.
+void Project::registerTreeActions()
+{
+    using namespace ProjectExplorer::Constants;
+    if (!Core::ActionManager::command(g_cSaveCommand))
+        addTreeSeparators();
+    QObject* pOwner = Core::ActionManager::instance();
+    const QList<MenuPlacement> cFiles{{M_PROJECTCONTEXT, G_PROJECT_FILES}, {M_SUBPROJECTCONTEXT, G_PROJECT_FILES}};
+    Core::Command* pSave = registerTreeAction(pOwner, Core::Constants::C_GLOBAL, Core::Id(g_cSaveCommand),
+                                              tr("Save &Project"),
+                                              {{Core::Constants::M_FILE, Core::Constants::G_FILE_SAVE},
+                                               {M_PROJECTCONTEXT, G_PROJECT_OPEN},
+                                               {M_SUBPROJECTCONTEXT, G_PROJECT_OPEN}});
+    pSave->action()->setEnabled(false);
+    connect(pSave->action(), &QAction::triggered, this, &Project::onSaveProjectAction, Qt::UniqueConnection);
+    const struct
+    {
+        const char* id;
+        QString text;
+        void (Project::*slot)();
+    } cCommands[] = {
+        {"Zelk.ProjectExplorer.Rename", tr("Rename..."), &Project::onRenameProjectAction},
+        {"Zelk.ProjectExplorer.ShowInExplorer", Core::FileUtils::msgGraphicalShellAction(),
+         &Project::onShowInExplorerAction},
+        {"Zelk.ProjectExplorer.SnapshotAllProjects", tr("Snapshot All Projects"), &Project::onSnapshotAllAction},
+        {"Zelk.ProjectExplorer.RevertAllProjects", tr("Revert All Projects"), &Project::onRevertAllAction},
+        {"Zelk.ProjectExplorer.Paths", tr("Paths..."), &Project::onPathsAction},
+        {"Zelk.ProjectExplorer.ParseProject", tr("&Parse Project"), &Project::onParseProjectAction},
+    };
+    for (const auto& cCommand : cCommands) {
+        Core::Command* pCommand =
+            registerTreeAction(pOwner, C_PROJECT_TREE, Core::Id(cCommand.id), cCommand.text, cFiles);
+        connect(pCommand->action(), &QAction::triggered, this, cCommand.slot, Qt::UniqueConnection);
+    }
+}
+
+Project* Project::projectOfNode(Node* in_pNode)
+{
+    if (!in_pNode)
+        return qobject_cast<Project*>(SessionManager::startupProject());
+    for (Node* pNode = in_pNode; pNode; pNode = pNode->parentFolderNode())
+        if (ProjectExplorer::ContainerNode* pContainer = pNode->asContainerNode())
+            return qobject_cast<Project*>(pContainer->project());
+    return nullptr;
+}
+
+bool Project::ownsCurrentNode(bool in_bStartupWithoutNode) const
+{
+    Node* pCurrent = ProjectExplorer::ProjectTree::findCurrentNode();
+    FolderNode* pFolder = pCurrent ? pCurrent->asFolderNode() : nullptr;
+    if (!pFolder && !in_bStartupWithoutNode)
+        return false;
+    return projectOfNode(pFolder) == this;
+}
+
+void Project::onSaveProjectAction()
+{
+    if (ownsCurrentNode(true))
+        Core::DocumentManager::saveModifiedDocumentsSilently({m_pProjectFile});
+}
+
+void Project::onRenameProjectAction()
+{
+    if (!ownsCurrentNode(false))
+        return;
+    const bool bStartup = isStartupProject();
+    const QString cName = QInputDialog::getText(Core::ICore::mainWindow(), tr("Rename..."),
+                                                tr("New name for project <b>%1</b>:").arg(displayName().toHtmlEscaped()),
+                                                QLineEdit::Normal, displayName());
+    if (cName.isEmpty() || cName == displayName())
+        return;
+    WorkspaceManager::instance()->removeProjectEntry(this);
+    QList<ProjectExplorer::Project*> cDependants;
+    for (ProjectExplorer::Project* pOther : SessionManager::projects()) {
+        if (pOther != this && SessionManager::hasDependency(pOther, this)) {
+            cDependants.append(pOther);
+            SessionManager::removeDependency(pOther, this);
+        }
+    }
+    const QList<ProjectExplorer::Project*> cDependencies = SessionManager::dependencies(this);
+    for (ProjectExplorer::Project* pDependency : cDependencies)
+        SessionManager::removeDependency(this, pDependency);
+    if (!m_cWorkspaceName.isEmpty())
+        m_cWorkspaceName = cName;
+    setDisplayName(cName);
+    if (m_pProjectFile->rename(cName)) {
+        m_cFileName = cName;
+        setProjectFilePath(m_pProjectFile->filePath().toString(), false);
+    }
+    for (ProjectExplorer::Project* pDependency : cDependencies)
+        SessionManager::addDependency(this, pDependency);
+    for (ProjectExplorer::Project* pDependant : cDependants)
+        SessionManager::addDependency(pDependant, this);
+    WorkspaceManager::instance()->addProjectEntry(this, bStartup, false);
+    refreshAllDependencies();
+}
+
+void Project::onShowInExplorerAction()
+{
+    if (ownsCurrentNode(false))
+        Core::FileUtils::showInGraphicalShell(Core::ICore::mainWindow(), m_pProjectFile->filePath().toString());
+}
+
+void Project::onSnapshotAllAction()
+{
+    if (!ownsCurrentNode(false))
+        return;
+    if (QMessageBox::question(nullptr, QStringLiteral("Snapshot Changes"),
+                              QStringLiteral("Do you want to snapshot ALL your projects(s)?<br/><br/>Selecting "
+                                             "<b>[Yes]</b> will overwrite the last snapshot."),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    bool bCancelled = false;
+    if (!Core::DocumentManager::saveAllModifiedDocuments(QString(), &bCancelled) || bCancelled)
+        return;
+    for (Project* pProject : sessionProjects())
+        pProject->projectFile()->snapshot(true);
+    WorkspaceManager::instance()->snapshot(true);
+}
+
+void Project::onRevertAllAction()
+{
+    if (!ownsCurrentNode(false))
+        return;
+    if (QMessageBox::question(nullptr, QStringLiteral("Revert Changes"),
+                              QStringLiteral("Do you want to revert ALL your projects(s)?<br/><br/>Selecting "
+                                             "<b>[Yes]</b> will revert them to the last snapshot."),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    for (Project* pProject : sessionProjects())
+        pProject->projectFile()->revert();
+    WorkspaceManager::instance()->revert();
+}
+
+void Project::onPathsAction()
+{
+    if (!ownsCurrentNode(false))
+        return;
+    PropertyEditDialog cDialog(Core::ICore::mainWindow(), 1);
+    cDialog.setWindowTitle(tr("Paths..."));
+    cDialog.setLabelText(tr("semicolon (;) is used to separate paths"));
+    cDialog.setValue(m_pProjectFile->pathsText(false));
+    if (cDialog.exec() != QDialog::Accepted)
+        return;
+    m_pProjectFile->setPathsText(cDialog.value());
+    restartCodeModelDelay();
+}
+
+void Project::onParseProjectAction()
+{
+    restartCodeModelDelay();
+}
+
+// ---- Device URIs of deploy targets.
+
+std::string Project::findDeviceURI(const QString& in_cName)
+{
+    Settings cSettings(this);
+    const QString cKey = deployKey(in_cName);
+    std::string cStored = cSettings.value(cKey).toStdString();
+    std::set<std::string> cUsed;
+    for (Target* pTarget : targets()) {
+        for (DeployConfiguration* pDeploy : pTarget->deployConfigurations()) {
+            const std::string cUri = m_pProjectFile->deviceURI(pDeploy->displayName());
+            if (cUri.empty())
+                continue;
+            cUsed.insert(cUri);
+            if (cUri == cStored)
+                cStored.clear();
+        }
+    }
+    Target* pActive = activeTarget();
+    const ToolChain* pToolChain = pActive ? ToolChain::ofKit(pActive->kit()) : nullptr;
+    if (!pToolChain)
+        return std::string();
+    const std::string cKit = pToolChain->kitUri().toStdString();
+    Config::Configurations* pModel = Config::Configurations::instance();
+    const Config::Configurations::DeviceList& cDevices = pModel->devices(false, true, cKit);
+    if (cDevices.empty())
+        return std::string();
+    std::string cResult;
+    std::string cCandidate;
+    for (const Device::DeviceEntry& cDevice : cDevices) {
+        const std::string cUri = cDevice.uri;
+        if (!cStored.empty() && cUri == cStored) {
+            cResult = cUri;
+            break;
+        }
+        if (cCandidate.empty() && !cUsed.count(cUri)) {
+            cCandidate = cUri;
+            if (cStored.empty())
+                break;
+        }
+    }
+    if (cResult.empty())
+        cResult = cCandidate;
+    if (cResult.empty())
+        cResult = pModel->bestDeviceUri(cStored, false, true, cKit);
+    if (!cResult.empty() && cStored.empty())
+        cSettings.setValue(cKey, QString::fromStdString(cResult));
+    return cResult;
+}
+
+std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
+{
+    const QString cName = targetName(in_pTarget);
+    if (cName.isEmpty())
+        return findDeviceURI(cName);
+    std::string cUri = m_pProjectFile->deviceURI(cName);
+    if (!cUri.empty() || !in_bFind)
+        return cUri;
+    cUri = findDeviceURI(cName);
+    if (!cUri.empty()) {
+        m_pProjectFile->setDeviceURI(cName, cUri);
+        if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+            pManager->onUpdateRunActions();
+    }
+    return cUri;
+}
+
+bool Project::setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify)
+{
+    if (!in_bForce && (in_cUri.empty() || in_cUri == m_pProjectFile->deviceURI(in_cName)))
+        return false;
+    const bool bKnown = m_pProjectFile->setDeviceURI(in_cName, in_cUri);
+    {
+        Settings cSettings(this);
+        cSettings.setValue(deployKey(in_cName), QString::fromStdString(in_cUri));
+    }
+    if (bKnown && in_bNotify) {
+        emit deviceURIchanged();
+        if (isStartupProject())
+            if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+                pManager->onUpdateRunActions();
+    }
+    return bKnown;
+}
+
+void Project::onDeployConfigurationAdded(DeployConfiguration* in_pConfiguration)
+{
+    Target* pTarget = in_pConfiguration ? in_pConfiguration->target() : nullptr;
+    if (!pTarget || s_bAddingDeploy)
+        return;
+    FlagGuard cGuard(s_bAddingDeploy);
+    const QString cName = in_pConfiguration->displayName();
+    DeployConfiguration* pActive = pTarget->activeDeployConfiguration();
+    const QString cPrevious = pActive ? pActive->displayName() : QString();
+    m_pProjectFile->addTarget(cName, cPrevious);
+    m_pProjectFile->setDeviceURI(cName, findDeviceURI(cName));
+    m_cDeployNames.insert(in_pConfiguration, cName);
+    setupDeployConfiguration(in_pConfiguration);
+    if (QMessageBox::question(nullptr, QStringLiteral("Add to All"),
+                              QStringLiteral("Do you want to add '<b>%1</b>' to ALL projects?").arg(cName.toHtmlEscaped()),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    for (Project* pProject : sessionProjects()) {
+        for (Target* pOther : pProject->targets()) {
+            if (pOther == pTarget)
+                continue;
+            if (hasDeployNamed(pOther, cName))
+                break;
+            pProject->mirrorDeployConfiguration(pOther, cName, cPrevious, pProject == this);
+            pProject->syncDeployTargets(pOther);
+        }
+    }
+}
+
+// Adds a deploy configuration of the name to a target of this project, as every factory for it makes one.
+void Project::mirrorDeployConfiguration(Target* in_pTarget, const QString& in_cName, const QString& in_cPrevious,
+                                        bool in_bActivate)
+{
+    for (ProjectExplorer::DeployConfigurationFactory* pFactory :
+         ProjectExplorer::DeployConfigurationFactory::find(in_pTarget)) {
+        DeployConfiguration* pDeploy = pFactory->create(in_pTarget);
+        if (!pDeploy)
+            continue;
+        pDeploy->setDisplayName(in_cName);
+        in_pTarget->addDeployConfiguration(pDeploy);
+        m_pProjectFile->addTarget(in_cName, in_cPrevious);
+        m_cDeployNames.insert(pDeploy, in_cName);
+        if (in_bActivate)
+            SessionManager::setActiveDeployConfiguration(in_pTarget, pDeploy, SetActive::NoCascade);
+        setupDeployConfiguration(pDeploy);
+    }
+}
+
+// Runs against the target's own project.
+void Project::syncDeployTargets(Target* in_pTarget)
+{
+    for (DeployConfiguration* pDeploy : in_pTarget->deployConfigurations()) {
+        const QString cName = pDeploy->displayName();
+        m_pProjectFile->addTarget(cName, QString());
+        if (m_pProjectFile->deviceURI(cName).empty())
+            m_pProjectFile->setDeviceURI(cName, findDeviceURI(cName));
+    }
+    BuildConfiguration* pBuild = in_pTarget->activeBuildConfiguration();
+    DeployConfiguration* pActive = in_pTarget->activeDeployConfiguration();
+    if (pBuild && pActive) {
+        m_pProjectFile->setConfigurationTarget(pBuild, pActive->displayName());
+        emit deviceListChanged();
+    }
+    refreshAllDependencies();
+}
+
+void Project::onDeployConfigurationChanged(DeployConfiguration* in_pConfiguration)
+{
+    Target* pTarget = in_pConfiguration ? in_pConfiguration->target() : nullptr;
+    if (!pTarget || m_bCreatingDeploy)
+        return;
+    m_pProjectFile->setConfigurationTarget(pTarget->activeBuildConfiguration(), in_pConfiguration->displayName());
+    emit in_pConfiguration->displayNameChanged();
+}
+
+void Project::onDeployConfigurationRemoved(DeployConfiguration* in_pConfiguration)
+{
+    if (!in_pConfiguration || s_bRemovingDeploy)
+        return;
+    FlagGuard cGuard(s_bRemovingDeploy);
+    const QString cName = in_pConfiguration->displayName();
+    Target* pTarget = in_pConfiguration->target();
+    if (m_cDeployNames.contains(in_pConfiguration)) {
+        m_pProjectFile->removeTarget(cName);
+        m_cDeployNames.remove(in_pConfiguration);
+    }
+    std::set<QString> cNamesakes;
+    for (Project* pProject : sessionProjects())
+        for (Target* pOther : pProject->targets())
+            if (pOther != pTarget && hasDeployNamed(pOther, cName))
+                cNamesakes.insert(pProject->displayName());
+    bool bRemove = false;
+    if (!WorkspaceManager::instance()->isLoading() && !cNamesakes.empty()) {
+        QStringList cList;
+        for (const QString& cProject : cNamesakes)
+            cList.append(cProject.toHtmlEscaped());
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        bRemove = QMessageBox::question(nullptr, QStringLiteral("Remove All"),
+                                        QStringLiteral("Do you want to also remove '<b>%1</b>' from ALL these "
+                                                       "projects?<blockquote>%2</blockquote>")
+                                            .arg(cName.toHtmlEscaped(), cList.join(QStringLiteral("<br/>"))),
+                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        QApplication::restoreOverrideCursor();
+    }
+    if (WorkspaceManager::instance()->isLoading())
+        return;
+    for (Project* pProject : sessionProjects()) {
+        for (Target* pOther : pProject->targets()) {
+            if (pOther == pTarget)
+                continue;
+            if (bRemove) {
+                for (DeployConfiguration* pDeploy : pOther->deployConfigurations()) {
+                    if (pDeploy->displayName() != cName)
+                        continue;
+                    if (pProject->m_cDeployNames.remove(pDeploy))
+                        pProject->m_pProjectFile->removeTarget(cName);
+                    pOther->removeDeployConfiguration(pDeploy);
+                }
+            }
+            pProject->syncDeployTargets(pOther);
+        }
+    }
+}
+
+void Project::onDeployNameChanged()
+{
+    auto* pConfiguration = qobject_cast<DeployConfiguration*>(sender());
+    if (!pConfiguration)
+        return;
+    disconnect(pConfiguration, &DeployConfiguration::displayNameChanged, this, &Project::onDeployNameChanged);
+    renameDeployConfigurations(pConfiguration);
+    emit deviceListChanged();
+    connect(pConfiguration, &DeployConfiguration::displayNameChanged, this, &Project::onDeployNameChanged,
+            Qt::UniqueConnection);
+}
+
+void Project::renameDeployConfigurations(DeployConfiguration* in_pConfiguration)
+{
+    if (s_bRenamingDeploy)
+        return;
+    const QString cNew = in_pConfiguration->displayName();
+    const QString cOld = m_cDeployNames.value(in_pConfiguration);
+    if (cNew == cOld)
+        return;
+    FlagGuard cGuard(s_bRenamingDeploy);
+    renameDeployTarget(cOld, cNew);
+    m_cDeployNames.insert(in_pConfiguration, cNew);
+    for (Project* pProject : sessionProjects()) {
+        pProject->renameDeployTarget(cOld, cNew);
+        for (Target* pTarget : pProject->targets())
+            for (DeployConfiguration* pDeploy : pTarget->deployConfigurations())
+                if (pDeploy->displayName() == cOld) {
+                    pProject->m_cDeployNames.insert(pDeploy, cNew);
+                    pDeploy->setDisplayName(cNew);
+                }
+    }
+}
+
+// The stored device moves with the name (a new choice would give the renamed target another device).
+void Project::renameDeployTarget(const QString& in_cOld, const QString& in_cNew)
+{
+    m_pProjectFile->renameTarget(in_cOld, in_cNew);
+    {
+        Settings cSettings(this);
+        QString cUri = cSettings.value(deployKey(in_cOld));
+        if (cUri.isEmpty())
+            cUri = QString::fromStdString(m_pProjectFile->deviceURI(in_cNew));
+        if (!cUri.isEmpty()) {
+            cSettings.setValue(deployKey(in_cNew), cUri);
+            cSettings.remove(deployKey(in_cOld));
+        }
+    }
+    refreshAllDependencies();
 }
 
 } // namespace Projects

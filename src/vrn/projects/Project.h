@@ -5,9 +5,15 @@
 #include <QFuture>
 #include <QHash>
 #include <QModelIndex>
+#include <QPair>
 #include <QStringList>
 
 #include <string>
+
+namespace Core {
+class Command;
+class Id;
+} // namespace Core
 
 namespace ProjectExplorer {
 class BuildConfiguration;
@@ -60,12 +66,6 @@ public:
     void connectTargetSignals();
     std::string activeKitName() const;
     static QString targetName(ProjectExplorer::Target* in_pTarget);
-    // The device of the target's active deploy target as the project file holds it; choosing one for a
-    // target that has none (in_bFind) is not done yet: the result is then empty as well.
-    std::string deviceURI(ProjectExplorer::Target* in_pTarget, bool in_bFind) const;
-    // Stores the device of a target name in the project file and in the user's settings; true when the
-    // name is a target of the project file. Without in_bForce an empty or unchanged URI changes nothing.
-    bool setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify);
     QString deployProject(ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     std::uint8_t configurationFlags(ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     void setConfigurationFlags(ProjectExplorer::BuildConfiguration* in_pConfiguration, std::uint8_t in_nBits);
@@ -95,6 +95,19 @@ public:
     // Reads the project file under the load lock; false when the lock is busy or the read failed.
     bool loadProject();
 
+    // The commands of the project tree, shared by every open project.
+    using MenuPlacement = QPair<const char*, const char*>;
+    static Core::Command* registerTreeAction(QObject* in_pParent, const char* in_pContext, const Core::Id& in_cId,
+                                             const QString& in_cText, const QList<MenuPlacement>& in_cMenus);
+    static void addTreeSeparators();
+    // The project of the node's container; without a node the start-up project. Null for other projects.
+    static Project* projectOfNode(ProjectExplorer::Node* in_pNode);
+
+    // Device URIs of deploy targets.
+    std::string findDeviceURI(const QString& in_cName);
+    std::string deviceURI(ProjectExplorer::Target* in_pTarget, bool in_bFind);
+    bool setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify);
+
 signals:
     void deviceListChanged();
     void deviceURIchanged();
@@ -108,6 +121,19 @@ public slots:
     void onCurrentProjectChanged(ProjectExplorer::Project* in_pProject);
     void onProjectActivated(QModelIndex in_cMainIndex);
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
+
+    void onSaveProjectAction();
+    void onRenameProjectAction();
+    void onShowInExplorerAction();
+    void onSnapshotAllAction();
+    void onRevertAllAction();
+    void onPathsAction();
+    void onParseProjectAction();
+
+    void onDeployConfigurationAdded(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void onDeployConfigurationRemoved(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void onDeployConfigurationChanged(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void onDeployNameChanged();
 
 protected:
     RestoreResult fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage) override;
@@ -126,6 +152,13 @@ private:
     void activateConfiguration(ProjectExplorer::Target* in_pTarget, const QString& in_cName);
     void updateRootFolder();
     static void report(const QString& in_cText);
+    void registerTreeActions();
+    bool ownsCurrentNode(bool in_bStartupWithoutNode) const;
+    void syncDeployTargets(ProjectExplorer::Target* in_pTarget);
+    void renameDeployConfigurations(ProjectExplorer::DeployConfiguration* in_pConfiguration);
+    void renameDeployTarget(const QString& in_cOld, const QString& in_cNew);
+    void mirrorDeployConfiguration(ProjectExplorer::Target* in_pTarget, const QString& in_cName,
+                                   const QString& in_cPrevious, bool in_bActivate);
 
     QStringList m_cTreeFiles;
     ProjectFile* m_pProjectFile = nullptr;
@@ -142,6 +175,7 @@ private:
     bool m_bCodeModelPending = false;
     bool m_bHasNetworkFiles = false;
     bool m_bCreatingTargets = false;
+    bool m_bCreatingDeploy = false;
     QHash<ProjectExplorer::DeployConfiguration*, QString> m_cDeployNames;
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "debugger/engine/CoreServices.h"
+
+#include <QObject>
+#include <QString>
+
+namespace Morvanth::Debugger {
+
+class DebugEngine;
+
+// One core of the connected device, attached or not; a child of its engine, which deletes it when the
+// device disconnects. coreEvent is emitted on the core-debug library's
+// thread; the event counter is the only member that thread changes, and it does so atomically.
+class DebugEngineCore : public QObject, public CoreServices::CoreInfo
+{
+    Q_OBJECT
+
+public:
+    explicit DebugEngineCore(DebugEngine* in_pEngine);
+
+    DebugEngine* engine() const { return m_pEngine; }
+
+    // The counter after one more report (library thread).
+    // A copy of the record, the counter read atomically.
+    CoreServices::CoreInfo info() const;
+
+    uint32_t nextEventId();
+    uint32_t currentEventId() const;
+    void setEventId(uint32_t in_nId);
+
+signals:
+    void coreEvent(QString in_cName, uint in_nEventId, uchar in_nState, uchar in_nFlags, uchar in_nOperation,
+                   uchar in_nOperationStatus, QString in_cError, ushort in_nError, uint in_nPCaddressSpaceIndex,
+                   qulonglong in_nPC);
+
+private:
+    DebugEngine* m_pEngine;
+};
+
+} // namespace Morvanth::Debugger

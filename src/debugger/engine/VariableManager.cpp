@@ -765,7 +765,10 @@ VariableId VariableManager::resolveVariable(const QString& in_cCoreName, void* i
         report(in_pApi, QStringLiteral("VariableManager::resolveVariable() - cd_get_variable_name()"));
         return VariableId();
     } else if (pName) {
-        cPath = in_cParentPath + (*pName ? QString::fromLatin1(pName) : QStringLiteral("<unassigned>"));
+        const QLatin1String cName(*pName ? pName : "<unassigned>");
+        cPath.reserve(in_cParentPath.size() + cName.size() + in_cSuffix.size());
+        cPath += in_cParentPath;
+        cPath += cName;
     } else if (nType) {
         cPath = in_cParentPath.chopped(1);
         if (in_cSuffix.isEmpty())
@@ -841,6 +844,8 @@ void VariableManager::resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, con
         report(in_pApi, tr("VariableManager::resolveChildVariables() - cd_get_child_variables(%1)").arg(in_cParent.path));
         return;
     }
+    if (cList.count == 0)
+        return;
     quint64 nNameless = 1;
     const QString cParentPath = in_cParent.path + QLatin1Char('/');
     for (uint32_t n = 0; n < cList.count; ++n) {
@@ -857,8 +862,7 @@ void VariableManager::resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, con
                                 .arg(MaxSameIdDepth));
         }
     }
-    if (cList.count > 0)
-        m_cRetainedLists[in_cParent].append(cList);
+    m_cRetainedLists[in_cParent].append(cList);
 }
 
 void VariableManager::resolveArray(CORE_DEBUG* in_pApi, const VariableId& in_cArray, uint in_nFirst, uint in_nCount,
@@ -1131,16 +1135,19 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
     // The records that existed before the update and those that appeared (the updates only insert), in
     // ascending path order: the map's order reversed. The loop below only inserts, so its nodes stay put.
     std::vector<QMap<VariableId, VariableRecord>::iterator> cBefore;
+    cBefore.reserve(size_t(m_cVariables.size()));
     for (auto it = m_cVariables.end(); it != m_cVariables.begin();) {
         --it;
         if (takesPart(it.key(), it.value()))
             cBefore.push_back(it);
     }
 
-    std::map<quint64, QStringList> cChanged;
+    // Paths by order number, sorted stably below: those of one number keep the order they were found in.
+    std::vector<std::pair<quint64, QString>> cChanged;
+    cChanged.reserve(cBefore.size());
     RemovedSet cRemoved;
     const auto changed = [&](const QString& in_cPath, const VariableRecord& in_cRecord) {
-        cChanged[quint64(in_cRecord.order)].append(in_cPath);
+        cChanged.emplace_back(quint64(in_cRecord.order), in_cPath);
     };
     for (const auto& itEntry : cBefore) {
         const VariableId& cId = itEntry.key();
@@ -1172,9 +1179,12 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
             m_cVariables.remove(cEntry.first);
     }
     if (!cChanged.empty()) {
+        std::stable_sort(cChanged.begin(), cChanged.end(),
+                         [](const auto& in_cLeft, const auto& in_cRight) { return in_cLeft.first < in_cRight.first; });
         QStringList cPaths;
-        for (const auto& cGroup : cChanged)
-            cPaths += cGroup.second;
+        cPaths.reserve(int(cChanged.size()));
+        for (auto& cEntry : cChanged)
+            cPaths.append(std::move(cEntry.second));
         emit variablesChanged(in_cCoreName, cPaths, false);
     }
     return true;

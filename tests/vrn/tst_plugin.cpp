@@ -8,6 +8,7 @@
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/IOptionsPage.h"
 #include "coreplugin/MessageManager.h"
+#include "coreplugin/internal/MainWindow.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "platform/Registry.h"
@@ -146,10 +147,12 @@ private slots:
     void workingFolder_data();
     void workingFolder();
     void splashMessages();
+    void splashWaitsForMainWindow();
     void destroyWithoutInitialize();
     void destroyWithoutShutdown();
     void shutdownEndsChangeDetection();
     void folderChangesGiveOneReload();
+    void damagedRegistryReportedOnce_data();
     void damagedRegistryReportedOnce();
     void projectPanels();
 };
@@ -325,6 +328,27 @@ void TestPlugin::splashMessages()
                                                  "Adding Help", "Initialising Factories", "Adding Plugins", "Initialized.  Now starting IDE"}));
 }
 
+// In the IDE the splash does not hold up the main window: it shows once the window has painted, with the last
+// stage message.
+void TestPlugin::splashWaitsForMainWindow()
+{
+    Core::Internal::MainWindow cWindow;
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    cPlugin.extensionsInitialized();
+    QSplashScreen* pSplash = nullptr;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* pFound = qobject_cast<QSplashScreen*>(pWidget))
+            pSplash = pFound;
+    }
+    QVERIFY(pSplash);
+    QVERIFY(!pSplash->isVisible());
+    cWindow.show();
+    QTRY_VERIFY(pSplash->isVisible());
+    QCOMPARE(pSplash->message(), QStringLiteral("Initialized.  Now starting IDE"));
+    cPlugin.aboutToShutdown();
+}
+
 // A plug-in object that never started deletes nothing of others, but releases the kit model and the kit
 // sessions.
 void TestPlugin::destroyWithoutInitialize()
@@ -415,10 +439,19 @@ void TestPlugin::folderChangesGiveOneReload()
     QCOMPARE(cPlugin.watchedKitFolders(), QStringList(kitFolder()));
 }
 
-// A damaged registry store is reported once in General Messages and left as it is; the IDE runs on without
-// installed kits and makes its registry watch once the store has been moved aside.
+// A damaged registry store is reported once in General Messages (by the end of the kit load, whether or not the
+// host announced its kits meanwhile) and left as it is; the IDE runs on without installed kits and makes its
+// registry watch once the store has been moved aside.
+void TestPlugin::damagedRegistryReportedOnce_data()
+{
+    QTest::addColumn<bool>("hostKitsLoaded");
+    QTest::newRow("host announces its kits during the load") << true;
+    QTest::newRow("load ends first") << false;
+}
+
 void TestPlugin::damagedRegistryReportedOnce()
 {
+    QFETCH(bool, hostKitsLoaded);
     QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
                                   QStringLiteral("One")));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
@@ -432,7 +465,8 @@ void TestPlugin::damagedRegistryReportedOnce()
     const int nBefore = Core::MessageManager::messages().size();
     Plugin cPlugin;
     cPlugin.initialize({}, nullptr);
-    cPlugin.onKitsLoaded();
+    if (hostKitsLoaded)
+        cPlugin.onKitsLoaded();
     QTRY_VERIFY(!cPlugin.isLoadingKits());
     cPlugin.onTimerCheckWatch();
     QCOMPARE(Core::MessageManager::messages().mid(nBefore), QStringList(cMessage));

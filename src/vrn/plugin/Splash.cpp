@@ -3,8 +3,11 @@
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/VersionText.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QPainter>
+#include <QResource>
 #include <QStringList>
 #include <QTimer>
 
@@ -27,11 +30,39 @@ QFont uprightFont(const char* in_pFamily, int in_nPoints, QFont::Weight in_nWeig
 } // namespace
 
 Splash::Splash()
-    : QSplashScreen(background())
+    : Splash(nullptr)
+{
+}
+
+Splash::Splash(QWidget* in_pWindow)
+    : m_pWindow(in_pWindow)
 {
     addFonts();
+    QTimer::singleShot(closeAfterMs, this, [this] {
+        m_bTimeUp = true;
+        close();
+    });
+    if (in_pWindow && !in_pWindow->isVisible())
+        in_pWindow->installEventFilter(this);
+    else
+        showNow();
+}
+
+bool Splash::eventFilter(QObject* in_pObject, QEvent* in_pEvent)
+{
+    if (in_pObject == m_pWindow && in_pEvent->type() == QEvent::Paint) {
+        m_pWindow->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &Splash::showNow, Qt::QueuedConnection);
+    }
+    return QSplashScreen::eventFilter(in_pObject, in_pEvent);
+}
+
+void Splash::showNow()
+{
+    if (m_bTimeUp)
+        return;
+    setPixmap(background());
     show();
-    QTimer::singleShot(closeAfterMs, this, &QWidget::close);
 }
 
 QFont Splash::baseFont(int in_nPoints)
@@ -55,11 +86,21 @@ int Splash::addFonts()
         ":/morvanth/res/fonts/TarnwickNext-Regular.ttf",     ":/morvanth/res/fonts/TarnwickNext-ThinItalic.ttf"};
     int nAdded = 0;
     for (const char* pFont : fonts) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(pFont)) != -1)
+        if (addFont(QString::fromLatin1(pFont)) != -1)
             ++nAdded;
     }
     s_nAdded = nAdded;
     return nAdded;
+}
+
+// An uncompressed embedded font is registered from the library's own bytes, without a copy.
+int Splash::addFont(const QString& in_cPath)
+{
+    const QResource cResource(in_cPath);
+    if (!cResource.isValid() || cResource.compressionAlgorithm() != QResource::NoCompression)
+        return QFontDatabase::addApplicationFont(in_cPath);
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(cResource.data()), int(cResource.size())));
 }
 
 QVector<QPoint> Splash::decorationPoints(const QRect& in_cViewport, const QVector<int>& in_cWidths)
@@ -99,7 +140,14 @@ void Splash::drawContents(QPainter* in_pPainter)
 
 QPixmap Splash::background()
 {
-    QPixmap cPixmap(QStringLiteral(":/morvanth/vrn/splash/res/bkg.png"));
+    QPixmap cPixmap;
+    QFile cFile(QStringLiteral(":/morvanth/vrn/splash/res/bkg.png"));
+    if (cFile.open(QIODevice::ReadOnly)) {
+        // Read as PNG only: finding a reader by asking each image plug-in would load them all.
+        QImageReader cReader(&cFile, "png");
+        cReader.setAutoDetectImageFormat(false);
+        cPixmap = QPixmap::fromImage(cReader.read());
+    }
     if (cPixmap.isNull()) {
         cPixmap = QPixmap(plainSize);
         cPixmap.fill(plainColour);

@@ -223,11 +223,11 @@ void Plugin::onDirectoryChanged()
 void Plugin::onKitsLoaded()
 {
     ZELK_TRACE("Plugin::onKitsLoaded()");
-    reportRegistryStore();
     if (m_bLoadingKits) {
         m_bSyncAfterLoad = true;
         return;
     }
+    reportRegistryStore();
     if (!std::exchange(m_bKitModelFresh, false))
         kitModel().refresh();
     syncToolChainsAndKits();
@@ -301,15 +301,16 @@ void Plugin::loadKits(const QString& in_cFolder)
                                      });
 }
 
-// A damaged registry store is reported; the folder watch starts; tool chains and kits follow the kits if the
-// host announced its own meanwhile.
+// The folder watch starts; tool chains and kits follow the kits if the host announced its own meanwhile; a
+// damaged registry store is reported either way.
 void Plugin::onKitModelLoaded()
 {
-    reportRegistryStore();
     m_bLoadingKits = false;
     updateWatcher();
     if (std::exchange(m_bSyncAfterLoad, false))
         onKitsLoaded();
+    else
+        reportRegistryStore();
 }
 
 bool Plugin::isLoadingKits() const

@@ -29,7 +29,7 @@ struct VariableKey
     // Copies of one text share their data: those are equal without a look at the characters.
     static bool sameText(const QString& in_cLeft, const QString& in_cRight)
     {
-        if (in_cLeft.constData() == in_cRight.constData() && in_cLeft.size() == in_cRight.size())
+        if (in_cLeft.isSharedWith(in_cRight))
             return true;
         return in_cLeft.size() == in_cRight.size() &&
                std::memcmp(in_cLeft.constData(), in_cRight.constData(), size_t(in_cLeft.size()) * sizeof(QChar)) == 0;
@@ -39,6 +39,8 @@ struct VariableKey
     // code units.
     static int compareText(const QString& in_cLeft, const QString& in_cRight)
     {
+        if (in_cLeft.isSharedWith(in_cRight))
+            return 0;
         const QChar* pLeft = in_cLeft.constData();
         const QChar* pRight = in_cRight.constData();
         const int nCommon = std::min(in_cLeft.size(), in_cRight.size());

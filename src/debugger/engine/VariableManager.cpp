@@ -67,6 +67,16 @@ VariableManager::VariableManager(CoreServices* in_pEngine)
 
 VariableManager::~VariableManager() = default;
 
+QString VariableManager::sharedCoreName(const QString& in_cCoreName)
+{
+    for (const QString& cName : qAsConst(m_cCoreNames)) {
+        if (VariableKey::sameText(cName, in_cCoreName))
+            return cName;
+    }
+    m_cCoreNames.append(in_cCoreName);
+    return in_cCoreName;
+}
+
 bool VariableManager::coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const
 {
     return m_pEngine->getCoreDebug(in_cCoreName.toStdString(), out_pApi, out_pHandle);
@@ -111,6 +121,7 @@ const TypeInfo& VariableManager::getTypeInfo(CORE_DEBUG* in_pApi, quint64 in_nTy
     const char* pName = nullptr;
     check(in_pApi->cd_get_type_name(in_nType, &pName), "cd_get_type_name", false);
     cInfo.name = pName && *pName ? QString::fromLatin1(pName) : kindWord(cInfo.kind);
+    cInfo.defaultFormat = defaultFormatOf(cInfo);
     bool bChildren = false;
     if (cInfo.kind != 'b') {
         Device::HandleList cChildren{0, nullptr};
@@ -802,10 +813,10 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
                                         : in_pApi->cd_get_type_bitfield_properties(nType, &cProperties);
             nWidth = nProperties == 0 ? int(cProperties.width) : 0;
         }
-        nFormat = defaultFormatOf(cType);
+        nFormat = cType.defaultFormat;
     }
     cPath += in_cSuffix;
-    const VariableKey cId(in_cCoreName, cPath);
+    const VariableKey cId(sharedCoreName(in_cCoreName), cPath);
 
     VariableRecord cRecord;
     cRecord.typeHandle = nType;
@@ -966,7 +977,7 @@ void VariableManager::expandEntry(CORE_DEBUG* in_pApi, void* in_pHandle, Variabl
     } else {
         if (nKind == 'p' && nTarget && getTypeInfo(in_pApi, nTarget).kind == 'b')
             addRawEntry(VariableId(cKey), nTarget, out_cChildren);
-        releaseListsUnder(cKey.coreName, cKey.path + QLatin1Char('/'), false);
+        releaseListsUnder(cKey.coreName, cKey.path, true, false);
         in_itEntry.value().childrenResolved = false;
         VariableList cChildren;
         resolveChildren(in_pApi, in_pHandle, cKey, in_itEntry.value(), cChildren, 0);
@@ -1050,29 +1061,30 @@ void VariableManager::resolveTopLevel(const QString& in_cCoreName, void* in_pFra
 
 void VariableManager::releaseLists(const VariableId& in_cPrefix, bool in_bKeep)
 {
-    releaseListsUnder(in_cPrefix.coreName, in_cPrefix.path, in_bKeep);
+    releaseListsUnder(in_cPrefix.coreName, in_cPrefix.path, false, in_bKeep);
 }
 
-void VariableManager::releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bKeep)
+void VariableManager::releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bBelow,
+                                        bool in_bKeep)
 {
-    QList<QPair<QString, VariableHandleList>> cTaken;
+    const int nLength = in_cPrefix.size();
+    std::vector<VariableHandleList> cTaken;
     for (auto it = m_cRetainedLists.begin(); it != m_cRetainedLists.end();) {
-        if (it.key().coreName != in_cCoreName || !it.key().path.startsWith(in_cPrefix)) {
+        const QString& cPath = it.key().path;
+        if (!VariableKey::sameText(it.key().coreName, in_cCoreName) || !cPath.startsWith(in_cPrefix) ||
+            (in_bBelow && (cPath.size() == nLength || cPath.at(nLength) != QLatin1Char('/')))) {
             ++it;
             continue;
         }
-        for (const VariableHandleList& cList : it.value())
-            cTaken.append({it.key().coreName, cList});
+        cTaken.insert(cTaken.end(), it.value().cbegin(), it.value().cend());
         it = m_cRetainedLists.erase(it);
     }
-    if (in_bKeep)
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (in_bKeep || cTaken.empty() || !coreDebug(in_cCoreName, &pApi, &pHandle))
         return;
-    for (auto& cEntry : cTaken) {
-        CORE_DEBUG* pApi = nullptr;
-        void* pHandle = nullptr;
-        if (coreDebug(cEntry.first, &pApi, &pHandle))
-            pApi->cd_free_variables(pHandle, &cEntry.second);
-    }
+    for (VariableHandleList& cList : cTaken)
+        pApi->cd_free_variables(pHandle, &cList);
 }
 
 const QStringList& VariableManager::variableRoots()
@@ -1129,8 +1141,9 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
 {
     if (m_pEngine->isCoreRunning(in_cCoreName.toStdString()))
         return false;
+    const QString cCore = sharedCoreName(in_cCoreName);
     const auto takesPart = [&](const VariableKey& in_cId, const VariableRecord& in_cRecord) {
-        return in_cId.coreName == in_cCoreName && (in_bForce || in_cRecord.frameHandle);
+        return VariableKey::sameText(in_cId.coreName, cCore) && (in_bForce || in_cRecord.frameHandle);
     };
     for (auto it = m_cVariables.begin(); it != m_cVariables.end(); ++it) {
         if (!takesPart(it.key(), it.value()))
@@ -1333,7 +1346,7 @@ void VariableManager::reset(bool in_bSilent, bool in_bKeepHandles)
         if (coreDebug(cName, &pApi, &pHandle))
             releaseTypeInfo(cName, pApi);
         for (const VariableKey& cKey : m_cRetainedLists.keys())
-            releaseListsUnder(cKey.coreName, cKey.path, in_bKeepHandles);
+            releaseListsUnder(cKey.coreName, cKey.path, false, in_bKeepHandles);
         m_cMemoryRegions.remove(cName);
     }
     if (!in_bSilent) {
@@ -1359,7 +1372,7 @@ void VariableManager::dropCore(const std::string& in_cCoreName)
         releaseTypeInfo(cCore, pApi);
     for (const VariableKey& cKey : m_cRetainedLists.keys()) {
         if (cKey.coreName == cCore)
-            releaseListsUnder(cKey.coreName, cKey.path, false);
+            releaseListsUnder(cKey.coreName, cKey.path, false, false);
     }
     for (auto it = m_cVariables.begin(); it != m_cVariables.end();)
         it = it.key().coreName == cCore ? m_cVariables.erase(it) : std::next(it);

@@ -180,7 +180,8 @@ private:
     // Each handle of a list under the root, and one level of its children.
     void resolveTopLevel(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi, const QString& in_cRoot,
                          const VariableHandleList& in_cList);
-    void releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bKeep);
+    // releaseLists; in_bBelow: the prefix is a variable's path, and only lists of paths below it are taken.
+    void releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bBelow, bool in_bKeep);
     // Known entries at any depth below the identity, its "<raw>" entries left out.
     uint countBelow(const VariableKey& in_cId) const;
     int defaultFormatOf(const TypeInfo& in_cType) const;
@@ -193,8 +194,12 @@ private:
     bool isReadable(const VariableId& in_cId, const VariableRecord& in_cRecord);
     // Per core (in the map's core order), the removed identities of the smallest depth.
     std::vector<std::pair<QString, VariableList>> topmost(const RemovedSet& in_cRemoved) const;
+    // One shared copy of each core name in keys: keys of one core compare their core names without a look
+    // at the characters.
+    QString sharedCoreName(const QString& in_cCoreName);
 
     QHash<quint64, TypeInfo> m_cTypeCache;
+    QStringList m_cCoreNames;
     VariableMap m_cVariables;
     QStringList m_cWatches;
     CoreServices* m_pEngine;

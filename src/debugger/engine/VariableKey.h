@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Morvanth::Debugger {
 
@@ -14,9 +15,9 @@ namespace Morvanth::Debugger {
 struct VariableKey
 {
     VariableKey() = default;
-    VariableKey(const QString& in_cCoreName, const QString& in_cPath)
-        : coreName(in_cCoreName)
-        , path(in_cPath)
+    VariableKey(QString in_cCoreName, QString in_cPath)
+        : coreName(std::move(in_cCoreName))
+        , path(std::move(in_cPath))
     {
     }
     VariableKey(const VariableId& in_cId)

@@ -67,14 +67,14 @@ VariableManager::VariableManager(CoreServices* in_pEngine)
 
 VariableManager::~VariableManager() = default;
 
-QString VariableManager::sharedCoreName(const QString& in_cCoreName)
+const QString& VariableManager::sharedCoreName(const QString& in_cCoreName)
 {
     for (const QString& cName : qAsConst(m_cCoreNames)) {
         if (VariableKey::sameText(cName, in_cCoreName))
             return cName;
     }
     m_cCoreNames.append(in_cCoreName);
-    return in_cCoreName;
+    return m_cCoreNames.constLast();
 }
 
 bool VariableManager::coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const
@@ -816,7 +816,7 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
         nFormat = cType.defaultFormat;
     }
     cPath += in_cSuffix;
-    const VariableKey cId(sharedCoreName(in_cCoreName), cPath);
+    const VariableKey cId(sharedCoreName(in_cCoreName), std::move(cPath));
 
     VariableRecord cRecord;
     cRecord.typeHandle = nType;

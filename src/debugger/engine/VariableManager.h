@@ -196,7 +196,8 @@ private:
     std::vector<std::pair<QString, VariableList>> topmost(const RemovedSet& in_cRemoved) const;
     // One shared copy of each core name in keys: keys of one core compare their core names without a look
     // at the characters.
-    QString sharedCoreName(const QString& in_cCoreName);
+    // The copy stays in place until another core's name is added.
+    const QString& sharedCoreName(const QString& in_cCoreName);
 
     QHash<quint64, TypeInfo> m_cTypeCache;
     QStringList m_cCoreNames;

@@ -1049,9 +1049,10 @@ void VariableManager::resolveTopLevel(const QString& in_cCoreName, void* in_pFra
     CORE_DEBUG* pIdApi = nullptr;
     void* pIdHandle = nullptr;
     const bool bAvailable = coreDebug(in_cCoreName, &pIdApi, &pIdHandle);
+    const QString cCore = sharedCoreName(in_cCoreName);
     quint64 nNameless = 1;
     for (uint32_t n = 0; n < in_cList.count; ++n) {
-        const auto it = resolveEntry(in_cCoreName, in_pFrame, in_pApi, in_cRoot, in_cList.handles[n], nNameless, QString());
+        const auto it = resolveEntry(cCore, in_pFrame, in_pApi, in_cRoot, in_cList.handles[n], nNameless, QString());
         if (bAvailable && it != m_cVariables.end()) {
             VariableList cScratch;
             expandEntry(pIdApi, pIdHandle, it, cScratch);
@@ -1071,8 +1072,8 @@ void VariableManager::releaseListsUnder(const QString& in_cCoreName, const QStri
     std::vector<VariableHandleList> cTaken;
     for (auto it = m_cRetainedLists.begin(); it != m_cRetainedLists.end();) {
         const QString& cPath = it.key().path;
-        if (!VariableKey::sameText(it.key().coreName, in_cCoreName) || !cPath.startsWith(in_cPrefix) ||
-            (in_bBelow && (cPath.size() == nLength || cPath.at(nLength) != QLatin1Char('/')))) {
+        if ((in_bBelow && (cPath.size() <= nLength || cPath.at(nLength) != QLatin1Char('/'))) ||
+            !cPath.startsWith(in_cPrefix) || !VariableKey::sameText(it.key().coreName, in_cCoreName)) {
             ++it;
             continue;
         }

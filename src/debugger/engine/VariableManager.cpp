@@ -795,7 +795,7 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
             cPath += tr("/<%1>").arg(getTypeInfo(in_pApi, nType).name);
     }
     int nWidth = 0;
-    // The type cache is left alone from the last look-up on: the description stays in place.
+    // No type is fetched after this look-up: the description stays where it is.
     const TypeInfo* pType = nullptr;
     if (nResult == 0 && !cPath.isEmpty() && nType) {
         pType = &getTypeInfo(in_pApi, nType);

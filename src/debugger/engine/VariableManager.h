@@ -194,9 +194,8 @@ private:
     bool isReadable(const VariableId& in_cId, const VariableRecord& in_cRecord);
     // Per core (in the map's core order), the removed identities of the smallest depth.
     std::vector<std::pair<QString, VariableList>> topmost(const RemovedSet& in_cRemoved) const;
-    // One shared copy of each core name in keys: keys of one core compare their core names without a look
-    // at the characters.
-    // The copy stays in place until another core's name is added.
+    // The one copy of the core name that keys share, so that their core names compare without a look at the
+    // characters; it stays in place until another core's name is added.
     const QString& sharedCoreName(const QString& in_cCoreName);
 
     QHash<quint64, TypeInfo> m_cTypeCache;

@@ -327,8 +327,10 @@ int main(int argc, char** argv)
             if (!cPainter.paint(cImage, QString::fromLatin1(cEntry.m_pRecipe)))
                 return fail(cName + ": " + cPainter.error());
             const bool bBitmap = cName.endsWith(".bmp");
-            if (bBitmap || isOpaque(cImage))
+            if (bBitmap)
                 cImage = cImage.convertToFormat(QImage::Format_RGB32);
+            else if (isOpaque(cImage))
+                cImage.reinterpretAsFormat(QImage::Format_RGB32); // the same pixels when every alpha is 255
             if (!cImage.save(cOut.filePath(cRelative), bBitmap ? "BMP" : "PNG"))
                 return fail("cannot write " + cRelative);
             cFiles.push_back({cName, cRelative, bBitmap});

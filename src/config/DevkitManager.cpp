@@ -618,24 +618,40 @@ XMLElement* DevkitManager::resolveUri(XMLElement* in_pRoot, const std::string& i
     return element;
 }
 
+namespace {
+
+// The children's pairs, their URIs being io_cPrefix and the name; io_cPrefix is left as it was.
+void appendChildren(std::string& io_cPrefix, bool in_bRecursive, const XMLElement* in_pElement,
+                    DevkitManager::PairList& io_cPairs)
+{
+    const std::size_t size = io_cPrefix.size();
+    for (const XMLElement* child = in_pElement->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const char* name = child->Attribute("name");
+        io_cPrefix.resize(size);
+        io_cPrefix += name ? name : child->Name();
+        if (!in_bRecursive) {
+            io_cPairs.emplace_back(io_cPrefix, hasText(child) ? elementText(child) : std::string("*"));
+            continue;
+        }
+        if (hasText(child))
+            io_cPairs.emplace_back(io_cPrefix, elementText(child));
+        if (child->FirstChildElement()) {
+            io_cPrefix += '/';
+            appendChildren(io_cPrefix, true, child, io_cPairs);
+        }
+    }
+    io_cPrefix.resize(size);
+}
+
+} // namespace
+
 void DevkitManager::listChildren(const std::string& in_cBase, const XMLElement* in_pElement, PairList& io_cPairs)
 {
     if (!in_pElement)
         return;
     const bool recursive = !in_cBase.empty() && in_cBase.back() == '*';
-    const std::string prefix = recursive ? in_cBase.substr(0, in_cBase.size() - 1) : in_cBase;
-    for (const XMLElement* child = in_pElement->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        const char* name = child->Attribute("name");
-        const std::string uri = prefix + (name ? name : child->Name());
-        if (!recursive) {
-            io_cPairs.emplace_back(uri, hasText(child) ? elementText(child) : std::string("*"));
-            continue;
-        }
-        if (hasText(child))
-            io_cPairs.emplace_back(uri, elementText(child));
-        if (child->FirstChildElement())
-            listChildren(uri + "/*", child, io_cPairs);
-    }
+    std::string prefix = recursive ? in_cBase.substr(0, in_cBase.size() - 1) : in_cBase;
+    appendChildren(prefix, recursive, in_pElement, io_cPairs);
 }
 
 int DevkitManager::find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList)

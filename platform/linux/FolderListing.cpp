@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -35,27 +36,26 @@ QDir::Filters entryKind(const std::string& in_cFolder, const dirent64& in_cEntry
     return S_ISDIR(cStat.st_mode) ? QDir::Dirs : QDir::Filters();
 }
 
-// A name filter: "*" and a plain ending ("*.xml") is compared as an ending, anything else as a wildcard.
+// A name filter: "*" and a plain ending ("*.xml") is compared as an ending, anything else as a wildcard
+// pattern. Endings need no QRegExp, whose shared engine cache would otherwise be met by every listing thread.
 struct NameFilter
 {
-    bool plainEnding = false;
     QString ending;
-    QRegExp wildcard;
+    std::optional<QRegExp> wildcard;
 
-    explicit NameFilter(const QString& in_cFilter)
+    explicit NameFilter(const QString& in_cFilter) : ending(in_cFilter.mid(1))
     {
-        ending = in_cFilter.mid(1);
-        plainEnding = in_cFilter.startsWith(QLatin1Char('*'))
-                      && std::none_of(ending.begin(), ending.end(), [](QChar in_cChar) {
-                             return QStringLiteral("*?[]").contains(in_cChar);
-                         });
+        const bool plainEnding = in_cFilter.startsWith(QLatin1Char('*'))
+                                 && std::none_of(ending.begin(), ending.end(), [](QChar in_cChar) {
+                                        return QStringLiteral("*?[]").contains(in_cChar);
+                                    });
         if (!plainEnding)
-            wildcard = QRegExp(in_cFilter, Qt::CaseInsensitive, QRegExp::Wildcard);
+            wildcard.emplace(in_cFilter, Qt::CaseInsensitive, QRegExp::Wildcard);
     }
 
     bool matches(const QString& in_cName)
     {
-        return plainEnding ? in_cName.endsWith(ending, Qt::CaseInsensitive) : wildcard.exactMatch(in_cName);
+        return wildcard ? wildcard->exactMatch(in_cName) : in_cName.endsWith(ending, Qt::CaseInsensitive);
     }
 };
 

@@ -8,7 +8,9 @@
 namespace Morvanth::Common {
 
 namespace {
-constexpr unsigned kMaxThreads = 4;
+constexpr unsigned kMaxThreads = 6;
+// Left to the GUI thread and the rest of the machine.
+constexpr unsigned kSpareCores = 2;
 }
 
 void forEachIndex(std::size_t in_nCount, const std::function<void(std::size_t)>& in_cWork)
@@ -18,8 +20,9 @@ void forEachIndex(std::size_t in_nCount, const std::function<void(std::size_t)>&
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < in_nCount;)
             in_cWork(i);
     };
+    const unsigned cores = std::thread::hardware_concurrency();
     const std::size_t threads =
-        std::min<std::size_t>({in_nCount, std::max(1u, std::thread::hardware_concurrency()), kMaxThreads});
+        std::min<std::size_t>({in_nCount, cores > kSpareCores ? cores - kSpareCores : 1u, kMaxThreads});
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t)
         helpers.emplace_back(work);

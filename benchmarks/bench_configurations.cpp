@@ -3,6 +3,8 @@
 #include "GeneratedKits.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
+#include "config/KitFiles.h"
+#include "config/MergeDumpMemo.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -19,7 +21,9 @@ namespace {
 
 namespace Maker = Sim::KitMaker;
 using Morvanth::Config::Configurations;
+using Morvanth::Config::MergeDumpMemo;
 using Morvanth::Config::UriList;
+using Morvanth::Config::mergeDumpPath;
 
 constexpr int kKits = 50;
 using GeneratedKits::kFolders;
@@ -81,6 +85,28 @@ void BM_LoadInstalledKits(benchmark::State& in_cState)
                                                    + model->kits(true)[0]->commands.size());
 }
 BENCHMARK(BM_LoadInstalledKits)->Unit(benchmark::kMillisecond);
+
+// As the plug-in loads them at start-up: checksums not verified, and nothing known yet of the merged dumps
+// (each is printed and compared once). Process time counts every thread.
+void BM_LoadInstalledKitsAtStartup(benchmark::State& in_cState)
+{
+    Configurations* model = Configurations::instance();
+    const Fixture& kits = fixture();
+    for (auto _ : in_cState) {
+        in_cState.PauseTiming();
+        for (int k = 0; k < kKits; ++k) {
+            const std::string folder = kits.base.path().toStdString() + "/kit" + std::to_string(k);
+            MergeDumpMemo::shared().forget(mergeDumpPath(folder));
+            for (int f = 0; f < kFolders; ++f)
+                MergeDumpMemo::shared().forget(mergeDumpPath(folder + "/ext/p" + std::to_string(f)));
+        }
+        in_cState.ResumeTiming();
+        if (model->configure("db.xml", kCompatibility, false) != DK_OK)
+            in_cState.SkipWithError("reload failed");
+    }
+    model->configure("db.xml", kCompatibility, true);
+}
+BENCHMARK(BM_LoadInstalledKitsAtStartup)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The kit functions' listing alone (one of the three reads of each kit in a reload).
 void BM_ListKitsOnly(benchmark::State& in_cState)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -35,20 +36,43 @@ QDir::Filters entryKind(const std::string& in_cFolder, const dirent64& in_cEntry
     return S_ISDIR(cStat.st_mode) ? QDir::Dirs : QDir::Filters();
 }
 
-std::vector<QRegExp> wildcards(const QStringList& in_cNameFilters)
+// A name filter: "*" and a plain ending ("*.xml") is compared as an ending, anything else as a wildcard
+// pattern. Endings need no QRegExp, whose shared engine cache would otherwise be met by every listing thread.
+struct NameFilter
 {
-    std::vector<QRegExp> cPatterns;
+    QString ending;
+    std::optional<QRegExp> wildcard;
+
+    explicit NameFilter(const QString& in_cFilter) : ending(in_cFilter.mid(1))
+    {
+        const bool plainEnding = in_cFilter.startsWith(QLatin1Char('*'))
+                                 && std::none_of(ending.begin(), ending.end(), [](QChar in_cChar) {
+                                        return QStringLiteral("*?[]").contains(in_cChar);
+                                    });
+        if (!plainEnding)
+            wildcard.emplace(in_cFilter, Qt::CaseInsensitive, QRegExp::Wildcard);
+    }
+
+    bool matches(const QString& in_cName)
+    {
+        return wildcard ? wildcard->exactMatch(in_cName) : in_cName.endsWith(ending, Qt::CaseInsensitive);
+    }
+};
+
+std::vector<NameFilter> wildcards(const QStringList& in_cNameFilters)
+{
+    std::vector<NameFilter> cPatterns;
     for (const QString& cFilter : in_cNameFilters)
-        cPatterns.emplace_back(cFilter, Qt::CaseInsensitive, QRegExp::Wildcard);
+        cPatterns.emplace_back(cFilter);
     return cPatterns;
 }
 
-bool matches(std::vector<QRegExp>& in_cPatterns, const QString& in_cName)
+bool matches(std::vector<NameFilter>& in_cPatterns, const QString& in_cName)
 {
     if (in_cPatterns.empty())
         return true;
     return std::any_of(in_cPatterns.begin(), in_cPatterns.end(),
-                       [&in_cName](QRegExp& in_cPattern) { return in_cPattern.exactMatch(in_cName); });
+                       [&in_cName](NameFilter& in_cPattern) { return in_cPattern.matches(in_cName); });
 }
 
 } // namespace
@@ -61,7 +85,7 @@ QStringList listFolderEntries(const QString& in_cFolder, const QStringList& in_c
     const std::unique_ptr<DIR, DirCloser> pDir(opendir(cFolder.c_str()));
     if (!pDir)
         return QStringList();
-    std::vector<QRegExp> cPatterns = wildcards(in_cNameFilters);
+    std::vector<NameFilter> cPatterns = wildcards(in_cNameFilters);
     std::vector<std::pair<QString, QString>> cEntries; // lower-case name, name
     while (const dirent64* pEntry = readdir64(pDir.get())) {
         if (pEntry->d_name[0] == '.')

@@ -1,9 +1,11 @@
 #include "config/Configurations.h"
 
 #include "common/FileFunctions.h"
+#include "common/Parallel.h"
 #include "config/DevkitFunctions.h"
 #include "config/ElementText.h"
 #include "config/EnumeratorOutput.h"
+#include "config/KitLoadScope.h"
 #include "config/PairList.h"
 #include "device/KitSessions.h"
 #include "device/ManualDeviceList.h"
@@ -228,8 +230,10 @@ void Configurations::clearCaches()
     m_cUsableKits.clear();
 }
 
+// The listing, the compatibility checks and the opening share what they read: each kit is merged once.
 int Configurations::reloadKits()
 {
+    const KitLoadScope scope;
     m_cKits.clear();
     clearCaches();
     DK_KIT* list = nullptr;
@@ -239,10 +243,19 @@ int Configurations::reloadKits()
     std::vector<DK_KIT*> records;
     for (DK_KIT* record = list; record; record = record->next)
         records.push_back(record);
-    for (DK_KIT* record : records) {
-        const int compatibility =
-            dk_check_compatibility(roots(), record->path, m_cCompatibility.c_str(), m_bVerifyKitChecksums);
-        if (compatibility == DK_INCOMPATIBLE)
+    // The slow part, each kit on its own: the checks and the kits as if each were new.
+    std::vector<int> compatibility(records.size());
+    std::vector<std::unique_ptr<Kit>> opened(records.size());
+    KitLoadScope* shared = KitLoadScope::current();
+    Common::forEachIndex(records.size(), [&](std::size_t in_nIndex) {
+        const KitLoadScope::Use use(shared);
+        compatibility[in_nIndex] = dk_check_compatibility(roots(), records[in_nIndex]->path, m_cCompatibility.c_str(),
+                                                          m_bVerifyKitChecksums);
+        opened[in_nIndex] = openKit(*records[in_nIndex]);
+    });
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        DK_KIT* record = records[i];
+        if (compatibility[i] == DK_INCOMPATIBLE)
             record->info.flags |= DK_FLAG_INCOMPATIBLE;
         else
             record->info.flags &= std::uint16_t(~DK_FLAG_INCOMPATIBLE);
@@ -253,12 +266,18 @@ int Configurations::reloadKits()
             other->info.flags |= DK_FLAG_DUPLICATE;
             record->info.flags |= DK_FLAG_DUPLICATE;
         }
-        buildKit(*record);
+        placeKit(*record, [&opened, i] { return std::move(opened[i]); });
     }
     return dk_free_kit_list(&list);
 }
 
 Configurations::Kit* Configurations::buildKit(const DK_KIT& in_cRecord)
+{
+    return placeKit(in_cRecord, [this, &in_cRecord] { return openKit(in_cRecord); });
+}
+
+// The first kit of an identity stays; a kit of a listed folder takes the new flags.
+Configurations::Kit* Configurations::placeKit(const DK_KIT& in_cRecord, const std::function<std::unique_ptr<Kit>()>& in_cOpen)
 {
     for (const auto& kit : m_cKits)
         if (equalsNoCase(kit->info.uri, in_cRecord.info.uri))
@@ -269,6 +288,19 @@ Configurations::Kit* Configurations::buildKit(const DK_KIT& in_cRecord)
             return kit.get();
         }
     }
+    std::unique_ptr<Kit> kit = in_cOpen();
+    if (!kit)
+        return nullptr;
+    kit->info.flags = in_cRecord.info.flags;
+    m_cKits.push_back(std::move(kit));
+    const Kit& added = *m_cKits.back();
+    disambiguateNames(added);
+    return m_cKits.back().get();
+}
+
+// The record and the lists of the kit, read through the kit functions; null when it cannot be opened.
+std::unique_ptr<Configurations::Kit> Configurations::openKit(const DK_KIT& in_cRecord) const
+{
     const DK_HANDLE handle = dk_open(roots(), in_cRecord.path);
     if (handle == DK_INVALID_HANDLE)
         return nullptr;
@@ -300,11 +332,7 @@ Configurations::Kit* Configurations::buildKit(const DK_KIT& in_cRecord)
     collectUris(handle, "kit://configurations/*", kit->allConfigurations);
     dk_close(handle);
     collectComponents(*kit);
-
-    m_cKits.push_back(std::move(kit));
-    const Kit& added = *m_cKits.back();
-    disambiguateNames(added);
-    return m_cKits.back().get();
+    return kit;
 }
 
 void Configurations::collectUris(DK_HANDLE in_pHandle, const char* in_pPattern, UriList& out_cList)
@@ -313,6 +341,7 @@ void Configurations::collectUris(DK_HANDLE in_pHandle, const char* in_pPattern, 
     DK_LIST* found = nullptr;
     if (dk_find(in_pHandle, in_pPattern, &found) != DK_OK)
         return;
+    out_cList.reserve(std::size_t(found->count));
     for (std::uint64_t i = 0; i < found->count; ++i)
         out_cList.append(found->items[2 * i], found->items[2 * i + 1]);
     dk_free_list(&found);
@@ -384,6 +413,7 @@ bool Configurations::setRoots(const Pairs& in_cRoots)
 
 Configurations::Kit* Configurations::addKit(const std::string& in_cFolder)
 {
+    const KitLoadScope scope;
     DK_KIT* record = nullptr;
     if (dk_get_kit(roots(), in_cFolder.c_str(), &record) != DK_OK) {
         dk_free_kit(&record);

@@ -118,7 +118,9 @@ protected:
 
 private:
     Kit* buildKit(const DK_KIT& in_cRecord);
-    void collectUris(DK_HANDLE in_pHandle, const char* in_pPattern, UriList& out_cList);
+    Kit* placeKit(const DK_KIT& in_cRecord, const std::function<std::unique_ptr<Kit>()>& in_cOpen);
+    std::unique_ptr<Kit> openKit(const DK_KIT& in_cRecord) const;
+    static void collectUris(DK_HANDLE in_pHandle, const char* in_pPattern, UriList& out_cList);
     static void collectComponents(Kit& io_cKit);
     void disambiguateNames(const Kit& in_cKit);
     void clearCaches();

@@ -1,12 +1,15 @@
 #include "config/DevkitManager.h"
 
 #include "common/FileFunctions.h"
+#include "common/Parallel.h"
 #include "config/ElementText.h"
 #include "config/KitChecksum.h"
 #include "config/KitDescription.h"
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
+#include "config/KitLoadScope.h"
 #include "config/PairList.h"
+#include "config/RootsScope.h"
 #include "config/XMLdocument.h"
 #include "vrn/plugin/DebugLog.h"
 
@@ -51,14 +54,16 @@ bool hasAt(const std::string& in_cText)
     return in_cText.find('@') != std::string::npos;
 }
 
-XMLElement* child(XMLElement* in_pParent, const char* in_pName)
+template<typename Element>
+Element* child(Element* in_pParent, const char* in_pName)
 {
     return in_pParent ? in_pParent->FirstChildElement(in_pName) : nullptr;
 }
 
-XMLElement* childOrOther(XMLElement* in_pParent, const char* in_pName, const char* in_pOther)
+template<typename Element>
+Element* childOrOther(Element* in_pParent, const char* in_pName, const char* in_pOther)
 {
-    XMLElement* element = in_pParent->FirstChildElement(in_pName);
+    Element* element = in_pParent->FirstChildElement(in_pName);
     return element ? element : in_pParent->FirstChildElement(in_pOther);
 }
 
@@ -82,10 +87,10 @@ std::string folderName(const std::string& in_cFile)
     return in_cFile.substr(begin, last - begin);
 }
 
-bool idBlockComplete(XMLElement* in_pId)
+bool idBlockComplete(const XMLElement* in_pId)
 {
-    XMLElement* group = in_pId->FirstChildElement("devkit_group");
-    XMLElement* devkit = in_pId->FirstChildElement("devkit");
+    const XMLElement* group = in_pId->FirstChildElement("devkit_group");
+    const XMLElement* devkit = in_pId->FirstChildElement("devkit");
     return hasText(in_pId->FirstChildElement("uuid")) && hasText(in_pId->FirstChildElement("version"))
            && hasText(in_pId->FirstChildElement("build")) && hasText(in_pId->FirstChildElement("target"))
            && (group || devkit) && (!group || hasText(group)) && (!devkit || hasText(devkit))
@@ -118,91 +123,121 @@ std::string modificationTime(const std::string& in_cFile)
     return text;
 }
 
-void readNameAndBuild(XMLElement* in_pInfoBlock, const std::string& in_cFile, DK_INFO* in_pInfo)
+} // namespace
+
+// What reading a record adds to or removes from its tree: the blocks missing in a lenient read, the
+// defaults given to name, description and build, the configuration that a deprecated one redefines.
+struct TreeDefaults
 {
-    XMLElement* name = firstChild(in_pInfoBlock, "name", false);
-    std::string nameText = elementText(name);
-    if (nameText.empty() || hasAt(nameText)) {
-        nameText = folderName(in_cFile);
-        name->SetText(nameText.c_str());
+    static constexpr const char* names[3] = {"name", "description", "build"};
+    bool idMissing = false;
+    bool infoMissing = false;
+    bool given[3] = {false, false, false};
+    std::string texts[3];
+    const XMLElement* redefined = nullptr;
+
+    // Notes the default given to the info block's element in_nIndex and answers it.
+    std::string give(int in_nIndex, const std::string& in_cText)
+    {
+        given[in_nIndex] = true;
+        texts[in_nIndex] = in_cText;
+        return in_cText;
     }
-    XMLElement* description = firstChild(in_pInfoBlock, "description", true);
-    std::string descriptionText = elementText(description);
-    if (descriptionText.empty() || hasAt(descriptionText)) {
-        descriptionText = "Generic Extension";
-        description->SetText(descriptionText.c_str());
-    }
-    XMLElement* build = firstChild(in_pInfoBlock, "build", true);
-    std::string buildText = elementText(build);
-    if (buildText.empty() || hasAt(buildText)) {
-        buildText = modificationTime(in_cFile);
-        build->SetText(buildText.c_str());
-    }
-    copyText(in_pInfo->build_text, buildText);
-    copyText(in_pInfo->name, nameText);
-    copyText(in_pInfo->description, descriptionText);
+    void apply(DevkitManager::XMLdocument& io_cTree) const;
+};
+
+void TreeDefaults::apply(DevkitManager::XMLdocument& io_cTree) const
+{
+    XMLElement* root = io_cTree.root();
+    if (idMissing)
+        root->InsertFirstChild(io_cTree.NewElement("ext_id"));
+    XMLElement* infoBlock = infoMissing ? root->InsertFirstChild(io_cTree.NewElement("ext_info"))->ToElement()
+                                        : childOrOther(root, "info", "ext_info");
+    for (int i = 0; i < 3; ++i)
+        if (given[i])
+            firstChild(infoBlock, names[i], i > 0)->SetText(texts[i].c_str());
+    if (redefined)
+        root->FirstChildElement("configurations")->DeleteChild(const_cast<XMLElement*>(redefined));
 }
 
-void readIdBlock(XMLElement* in_pId, DK_INFO* in_pInfo)
+namespace {
+
+void readNameAndBuild(const XMLElement* in_pInfoBlock, const std::string& in_cFile, DK_INFO* in_pInfo,
+                      TreeDefaults& io_cDefaults)
 {
-    XMLElement* target = in_pId->FirstChildElement("target");
+    std::string texts[3];
+    for (int i = 0; i < 3; ++i) {
+        texts[i] = elementText(child(in_pInfoBlock, TreeDefaults::names[i]));
+        if (texts[i].empty() || hasAt(texts[i]))
+            texts[i] = io_cDefaults.give(i, i == 0   ? folderName(in_cFile)
+                                            : i == 1 ? std::string("Generic Extension")
+                                                     : modificationTime(in_cFile));
+    }
+    copyText(in_pInfo->build_text, texts[2]);
+    copyText(in_pInfo->name, texts[0]);
+    copyText(in_pInfo->description, texts[1]);
+}
+
+// A missing block reads as an empty one.
+void readIdBlock(const XMLElement* in_pId, DK_INFO* in_pInfo)
+{
+    const XMLElement* target = child(in_pId, "target");
     if (target && equalsNoCase(elementText(target), "amd64"))
         in_pInfo->flags &= ~DK_FLAG_NOT_AMD64;
     if (target)
         copyText(in_pInfo->target, elementText(target));
-    if (XMLElement* fsprefix = in_pId->FirstChildElement("fsprefix"); hasText(fsprefix))
+    if (const XMLElement* fsprefix = child(in_pId, "fsprefix"); hasText(fsprefix))
         copyText(in_pInfo->fsprefix, elementText(fsprefix));
-    if (XMLElement* filter = in_pId->FirstChildElement("filter"); hasText(filter))
+    if (const XMLElement* filter = child(in_pId, "filter"); hasText(filter))
         copyText(in_pInfo->filter, elementText(filter));
-    const std::string version = elementText(in_pId->FirstChildElement("version"));
-    const std::string buildTime = elementText(in_pId->FirstChildElement("build_time"));
+    const std::string version = elementText(child(in_pId, "version"));
+    const std::string buildTime = elementText(child(in_pId, "build_time"));
     if (!version.empty() && !buildTime.empty()) {
         in_pInfo->version = packVersion(version);
-        in_pInfo->build = readUnsigned(elementText(in_pId->FirstChildElement("build")));
+        in_pInfo->build = readUnsigned(elementText(child(in_pId, "build")));
         in_pInfo->build_time = readUnsigned(buildTime);
     }
 }
 
-void readIdentity(XMLElement* in_pRoot, XMLElement* in_pId, DK_INFO* in_pInfo)
+void readIdentity(const XMLElement* in_pRoot, const XMLElement* in_pId, DK_INFO* in_pInfo)
 {
     std::string identity;
-    if (XMLElement* uuid = in_pId->FirstChildElement("uuid"); hasText(uuid))
+    if (const XMLElement* uuid = child(in_pId, "uuid"); hasText(uuid))
         identity = lowerCase("kitres://" + elementText(uuid));
-    if (XMLElement* custom = in_pRoot->FirstChildElement("custom")) {
+    if (const XMLElement* custom = in_pRoot->FirstChildElement("custom")) {
         in_pInfo->flags |= DK_FLAG_CUSTOM;
-        if (XMLElement* uuid = child(child(custom, "id"), "uuid"); hasText(uuid))
+        if (const XMLElement* uuid = child(child(custom, "id"), "uuid"); hasText(uuid))
             identity = lowerCase(identity + ":" + elementText(uuid));
-        if (XMLElement* name = child(child(custom, "info"), "name"))
+        if (const XMLElement* name = child(child(custom, "info"), "name"))
             copyText(in_pInfo->name, elementText(name) + " : " + in_pInfo->name);
     }
     copyText(in_pInfo->uri, identity);
-    if (XMLElement* group = in_pId->FirstChildElement("devkit_group"); hasText(group))
+    if (const XMLElement* group = child(in_pId, "devkit_group"); hasText(group))
         copyText(in_pInfo->group, lowerCase("kitres://" + elementText(group)));
-    if (XMLElement* devkit = in_pId->FirstChildElement("devkit"); hasText(devkit))
+    if (const XMLElement* devkit = child(in_pId, "devkit"); hasText(devkit))
         copyText(in_pInfo->group, lowerCase("kitres://" + elementText(devkit)));
 }
 
-void removeRedefinedConfiguration(XMLElement* in_pRoot, DK_INFO* in_pInfo)
+// The first configuration that a deprecated one of the same name redefines; null when there is none.
+const XMLElement* redefinedConfiguration(const XMLElement* in_pRoot)
 {
-    XMLElement* configurations = in_pRoot->FirstChildElement("configurations");
-    XMLElement* deprecated = child(configurations, "deprecated");
+    const XMLElement* configurations = in_pRoot->FirstChildElement("configurations");
+    const XMLElement* deprecated = child(configurations, "deprecated");
     if (!deprecated)
-        return;
-    for (XMLElement* old = deprecated->FirstChildElement("configuration"); old;
+        return nullptr;
+    for (const XMLElement* old = deprecated->FirstChildElement("configuration"); old;
          old = old->NextSiblingElement("configuration")) {
         const char* name = old->Attribute("name");
         if (!name)
             continue;
-        for (XMLElement* current = configurations->FirstChildElement("configuration"); current;
+        for (const XMLElement* current = configurations->FirstChildElement("configuration"); current;
              current = current->NextSiblingElement("configuration")) {
             const char* currentName = current->Attribute("name");
-            if (currentName && std::strcmp(currentName, name) == 0) {
-                configurations->DeleteChild(current);
-                in_pInfo->flags |= DK_FLAG_DEPRECATED_REDEFINED;
-                return;
-            }
+            if (currentName && std::strcmp(currentName, name) == 0)
+                return current;
         }
     }
+    return nullptr;
 }
 
 void inheritText(char* in_pOwn, const char* in_pKit, std::size_t in_nSize)
@@ -401,6 +436,22 @@ bool DevkitManager::extensionFolders(const std::string& in_cFolder, const XMLdoc
 
 int DevkitManager::getInfo(XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_pInfo)
 {
+    TreeDefaults defaults;
+    const int result = readInfo(in_pTree, in_bStrict, in_pInfo, defaults);
+    if (in_pTree && in_pTree->root())
+        defaults.apply(*in_pTree);
+    return result;
+}
+
+int DevkitManager::readInfo(const XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_pInfo)
+{
+    TreeDefaults defaults;
+    return readInfo(in_pTree, in_bStrict, in_pInfo, defaults);
+}
+
+int DevkitManager::readInfo(const XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_pInfo,
+                            TreeDefaults& out_cDefaults)
+{
     std::memset(in_pInfo, 0, sizeof *in_pInfo);
     if (!in_pTree) {
         in_pInfo->flags = DK_FLAG_NO_DEFINITION;
@@ -408,28 +459,26 @@ int DevkitManager::getInfo(XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_p
     }
     const std::string& file = in_pTree->path();
     copyText(in_pInfo->file, file);
-    XMLElement* root = in_pTree->root();
+    const XMLElement* root = in_pTree->root();
     if (!root) {
         in_pInfo->flags |= DK_FLAG_ID_MISSING;
         ZELK_TRACE("DevkitManager::getInfo() -> corrupted -> missing <%s> -> %s", "root", file.c_str());
         return DK_CORRUPTED;
     }
-    XMLElement* id = childOrOther(root, "id", "ext_id");
+    const XMLElement* id = childOrOther(root, "id", "ext_id");
     if (!id && in_bStrict) {
         in_pInfo->flags |= DK_FLAG_ID_MISSING;
         ZELK_TRACE("DevkitManager::getInfo() -> corrupted -> missing id block -> %s", file.c_str());
         return DK_CORRUPTED;
     }
-    if (!id)
-        id = root->InsertFirstChild(in_pTree->NewElement("ext_id"))->ToElement();
-    XMLElement* infoBlock = childOrOther(root, "info", "ext_info");
+    const XMLElement* infoBlock = childOrOther(root, "info", "ext_info");
     if (!infoBlock && in_bStrict) {
         in_pInfo->flags |= DK_FLAG_ID_MISSING;
         ZELK_TRACE("DevkitManager::getInfo() -> corrupted -> missing info block -> %s", file.c_str());
         return DK_CORRUPTED;
     }
-    if (!infoBlock)
-        infoBlock = root->InsertFirstChild(in_pTree->NewElement("ext_info"))->ToElement();
+    out_cDefaults.idMissing = !id;
+    out_cDefaults.infoMissing = !infoBlock;
     int result = DK_OK;
     if (in_bStrict && !idBlockComplete(id)) {
         in_pInfo->flags |= DK_FLAG_ID_MISSING;
@@ -438,10 +487,12 @@ int DevkitManager::getInfo(XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_p
         result = DK_CORRUPTED;
     }
     in_pInfo->flags |= DK_FLAG_NOT_AMD64;
-    readNameAndBuild(infoBlock, file, in_pInfo);
+    readNameAndBuild(infoBlock, file, in_pInfo, out_cDefaults);
     readIdBlock(id, in_pInfo);
     readIdentity(root, id, in_pInfo);
-    removeRedefinedConfiguration(root, in_pInfo);
+    out_cDefaults.redefined = redefinedConfiguration(root);
+    if (out_cDefaults.redefined)
+        in_pInfo->flags |= DK_FLAG_DEPRECATED_REDEFINED;
     in_pInfo->next = nullptr;
     return result;
 }
@@ -467,14 +518,17 @@ int DevkitManager::readKit(const std::string& in_cFolder, LockList& in_cLocks, b
     FolderList& folders = in_cReading.folders;
     if (std::find(folders.begin(), folders.end(), key) != folders.end())
         return DK_FAILED;
-    std::unique_ptr<XMLdocument> tree(loadKit(*this, in_cLocks, in_cFolder, &in_cReading.cache));
+    // Only a kit's own tree is shared: the compatibility check and the opening ask for it again.
+    KitFileCache& files = in_cReading.cache;
+    KitLoadScope::Tree tree = folders.empty() ? readKitTree(*this, in_cLocks, in_cFolder, files)
+                                              : KitLoadScope::Tree(loadKit(*this, in_cLocks, in_cFolder, &files));
     if (!tree)
         return DK_FAILED;
-    const int result = getInfo(tree.get(), in_bStrict, in_pInfo);
+    const int result = readInfo(tree.get(), in_bStrict, in_pInfo);
     if (result != DK_OK)
         return result;
     bool ok = false;
-    const bool found = verifyKitChecksums(in_cFolder, in_cFolder, in_cLocks, ok, &in_cReading.cache);
+    const bool found = verifyKitChecksums(in_cFolder, in_cFolder, in_cLocks, ok, &files);
     in_pInfo->flags |= found && ok ? DK_FLAG_VALID : DK_FLAG_CHANGED;
     FolderList extensions;
     extensionFolders(in_cFolder, tree.get(), extensions);
@@ -564,24 +618,40 @@ XMLElement* DevkitManager::resolveUri(XMLElement* in_pRoot, const std::string& i
     return element;
 }
 
+namespace {
+
+// The children's pairs, their URIs being io_cPrefix and the name; io_cPrefix is left as it was.
+void appendChildren(std::string& io_cPrefix, bool in_bRecursive, const XMLElement* in_pElement,
+                    DevkitManager::PairList& io_cPairs)
+{
+    const std::size_t size = io_cPrefix.size();
+    for (const XMLElement* child = in_pElement->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const char* name = child->Attribute("name");
+        io_cPrefix.resize(size);
+        io_cPrefix += name ? name : child->Name();
+        if (!in_bRecursive) {
+            io_cPairs.emplace_back(io_cPrefix, hasText(child) ? elementText(child) : std::string("*"));
+            continue;
+        }
+        if (hasText(child))
+            io_cPairs.emplace_back(io_cPrefix, elementText(child));
+        if (child->FirstChildElement()) {
+            io_cPrefix += '/';
+            appendChildren(io_cPrefix, true, child, io_cPairs);
+        }
+    }
+    io_cPrefix.resize(size);
+}
+
+} // namespace
+
 void DevkitManager::listChildren(const std::string& in_cBase, const XMLElement* in_pElement, PairList& io_cPairs)
 {
     if (!in_pElement)
         return;
     const bool recursive = !in_cBase.empty() && in_cBase.back() == '*';
-    const std::string prefix = recursive ? in_cBase.substr(0, in_cBase.size() - 1) : in_cBase;
-    for (const XMLElement* child = in_pElement->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        const char* name = child->Attribute("name");
-        const std::string uri = prefix + (name ? name : child->Name());
-        if (!recursive) {
-            io_cPairs.emplace_back(uri, hasText(child) ? elementText(child) : std::string("*"));
-            continue;
-        }
-        if (hasText(child))
-            io_cPairs.emplace_back(uri, elementText(child));
-        if (child->FirstChildElement())
-            listChildren(uri + "/*", child, io_cPairs);
-    }
+    std::string prefix = recursive ? in_cBase.substr(0, in_cBase.size() - 1) : in_cBase;
+    appendChildren(prefix, recursive, in_pElement, io_cPairs);
 }
 
 int DevkitManager::find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList)
@@ -632,6 +702,7 @@ DK_LIST* DevkitManager::makeList(const PairList& in_cPairs)
     return fillPairList(allocate(Pool::PairLists, pairListBytes(in_cPairs)), in_cPairs);
 }
 
+// The kits are read side by side, each on the roots and load scope of the caller.
 int DevkitManager::listKits(DK_KIT** out_pKits)
 {
     PairList installed;
@@ -639,22 +710,30 @@ int DevkitManager::listKits(DK_KIT** out_pKits)
     listInstalled(false, installed);
     if (installed.empty())
         return DK_EMPTY;
+    std::vector<DK_KIT*> records(installed.size(), nullptr);
+    const DK_LIST* roots = t_pRoots;
+    KitLoadScope* scope = KitLoadScope::current();
+    Common::forEachIndex(installed.size(), [&](std::size_t in_nIndex) {
+        const RootsScope rootsScope(*this, roots);
+        const KitLoadScope::Use use(scope);
+        auto* record = static_cast<DK_KIT*>(allocate(Pool::KitLists, sizeof(DK_KIT)));
+        LockList locks;
+        if (kitInfo(installed[in_nIndex].second, locks, true, &record->info) != DK_OK) {
+            releaseChain(record->info.next);
+            release(Pool::KitLists, record);
+            return;
+        }
+        copyText(record->path, installed[in_nIndex].second);
+        records[in_nIndex] = record;
+    });
     DK_KIT* first = nullptr;
     DK_KIT* last = nullptr;
-    auto* spare = static_cast<DK_KIT*>(allocate(Pool::KitLists, sizeof(DK_KIT)));
-    for (const auto& entry : installed) {
-        LockList locks;
-        std::memset(spare, 0, sizeof *spare);
-        if (kitInfo(entry.second, locks, true, &spare->info) != DK_OK) {
-            releaseChain(spare->info.next);
+    for (DK_KIT* record : records) {
+        if (!record)
             continue;
-        }
-        copyText(spare->path, entry.second);
-        (last ? last->next : first) = spare;
-        last = spare;
-        spare = static_cast<DK_KIT*>(allocate(Pool::KitLists, sizeof(DK_KIT)));
+        (last ? last->next : first) = record;
+        last = record;
     }
-    release(Pool::KitLists, spare);
     if (!first)
         return DK_EMPTY;
     *out_pKits = first;

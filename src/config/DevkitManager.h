@@ -18,6 +18,7 @@ class XMLElement;
 namespace Morvanth::Config {
 
 class KitFileCache;
+struct TreeDefaults;
 
 // Owner of every result handed out by the kit functions, and of the root alias list of the
 // current loading call. The registry of installed kits is left to the implementation.
@@ -75,7 +76,11 @@ public:
     bool extensionFolders(const std::string& in_cFolder, const XMLdocument* in_pDocument,
                           FolderList& in_cFolders) const;
 
+    // The record of a merged tree; the defaults it gives (and a redefined configuration it drops) are also
+    // written into the tree.
     static int getInfo(XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_pInfo);
+    // The same record, leaving the tree as it is.
+    static int readInfo(const XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_pInfo);
     int kitInfo(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo);
 
     // The element that a kit:// URI addresses below <root>, or null.
@@ -105,6 +110,7 @@ private:
     };
 
     ResultPool& pool(Pool in_nPool) const;
+    static int readInfo(const XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_pInfo, TreeDefaults& out_cDefaults);
     std::string extensionPath(const std::string& in_cFolder, const std::string& in_cText) const;
     struct KitReading;
     int readKit(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo,

@@ -48,7 +48,7 @@ int check(DevkitManager& in_cManager, const std::string& in_cFolder, const char*
     bool ok = false;
     if (in_bVerify && (!verifyKitChecksums(in_cFolder, in_cFolder, locks, ok, &cache) || !ok))
         return DK_CHECKSUM;
-    const std::unique_ptr<DevkitManager::XMLdocument> tree(loadKit(in_cManager, locks, in_cFolder, &cache));
+    const KitLoadScope::Tree tree = readKitTree(in_cManager, locks, in_cFolder, cache);
     if (!tree)
         return DK_FAILED;
     int result = matchUuid(*tree, in_pUuid);

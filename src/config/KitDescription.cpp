@@ -2,6 +2,7 @@
 
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
+#include "config/KitLoadScope.h"
 #include "config/MergeDumpMemo.h"
 #include "config/XMLdocument.h"
 
@@ -199,13 +200,10 @@ void updateMergeDump(const KitLoad& in_cLoad)
         memo.forget(path);
 }
 
-} // namespace
-
-DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
-                                    const std::string& in_cFolder, KitFileCache* in_pCache)
+DevkitManager::XMLdocument* mergeKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
+                                     const std::string& in_cFolder, KitFileCache& in_cCache)
 {
-    KitFileCache ownCache;
-    KitLoad load{in_cManager, in_cLocks, in_pCache ? *in_pCache : ownCache, in_cFolder, joinPath(in_cFolder, "sdk.xml"),
+    KitLoad load{in_cManager, in_cLocks, in_cCache, in_cFolder, joinPath(in_cFolder, "sdk.xml"),
                  joinPath(in_cFolder, "custom.xml"), nullptr, nullptr, {}, 0, true};
     load.loadMain();
     load.readExtensionFolders();
@@ -213,6 +211,29 @@ DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::L
         return nullptr;
     updateMergeDump(load);
     return load.destination ? load.tree.release() : nullptr;
+}
+
+} // namespace
+
+DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
+                                    const std::string& in_cFolder, KitFileCache* in_pCache)
+{
+    KitLoadScope* scope = KitLoadScope::current();
+    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr)
+        return tree;
+    KitFileCache ownCache;
+    return mergeKit(in_cManager, in_cLocks, in_cFolder, in_pCache ? *in_pCache : ownCache);
+}
+
+KitLoadScope::Tree readKitTree(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
+                               const std::string& in_cFolder, KitFileCache& in_cCache)
+{
+    KitLoadScope* scope = KitLoadScope::current();
+    if (!scope)
+        return KitLoadScope::Tree(mergeKit(in_cManager, in_cLocks, in_cFolder, in_cCache));
+    return scope->kit(in_cManager, in_cFolder, in_cLocks, [&](DevkitManager::LockList& out_cLocks) {
+        return mergeKit(in_cManager, out_cLocks, in_cFolder, in_cCache);
+    });
 }
 
 void mergeExtension(tinyxml2::XMLDocument& in_cDocument, const XMLElement* in_pSource, XMLElement* in_pDestination)

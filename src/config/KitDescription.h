@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/DevkitManager.h"
+#include "config/KitLoadScope.h"
 
 #include <string>
 
@@ -14,9 +15,13 @@ namespace Morvanth::Config {
 // The merged description tree of a kit folder ("sdk.xml", "custom.xml" and the files of the extension
 // folders it names), or null when no readable description with <root> exists. The extension paths
 // are resolved with the manager's root alias list. The caller owns the result. A cache shared by
-// several loads spares reading the same files again.
+// several loads spares reading the same files again. Within a KitLoadScope, a
+// tree that the scope already merged is handed over instead.
 DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
                                     const std::string& in_cFolder, KitFileCache* in_pCache = nullptr);
+// The same tree to read only: within a KitLoadScope each folder is merged once and shared by the readers.
+KitLoadScope::Tree readKitTree(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
+                               const std::string& in_cFolder, KitFileCache& in_cCache);
 
 // Merges the children of the source element into the destination element, following each element's
 // "type" attribute (which never reaches the destination); new nodes are created in the given document.

@@ -8,7 +8,10 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -67,16 +70,83 @@ std::string withCrLf(const char* in_pText, std::size_t in_nSize)
     return data;
 }
 
-bool fileHolds(const std::string& in_cPath, const std::string& in_cData, MergeDumpMemo::Stamp& out_cStamp)
+// Compares what it prints, each line feed as CR LF, with a text, without keeping the print.
+class PrintMatch : public tinyxml2::XMLPrinter
+{
+public:
+    explicit PrintMatch(const std::string& in_cText) : m_cText(in_cText) {}
+    bool matches() const { return m_bSame && m_nAt == m_cText.size(); }
+
+protected:
+    void Write(const char* in_pData, std::size_t in_nSize) override
+    {
+        while (m_bSame && in_nSize > 0) {
+            const void* found = std::memchr(in_pData, '\n', in_nSize);
+            const std::size_t length = found ? std::size_t(static_cast<const char*>(found) - in_pData) : in_nSize;
+            if (length > 0) {
+                m_bSame = m_nAt + length <= m_cText.size() && m_cText.compare(m_nAt, length, in_pData, length) == 0;
+                m_nAt += length;
+                m_cLast = in_pData[length - 1];
+            }
+            if (!found)
+                return;
+            Putc('\n');
+            in_pData += length + 1;
+            in_nSize -= length + 1;
+        }
+    }
+
+    void Putc(char in_cChar) override
+    {
+        if (in_cChar == '\n' && m_cLast != '\r')
+            expect('\r');
+        expect(in_cChar);
+        m_cLast = in_cChar;
+    }
+
+    void Print(const char* in_pFormat, ...) override
+    {
+        va_list arguments;
+        va_start(arguments, in_pFormat);
+        char text[512];
+        const int length = std::vsnprintf(text, sizeof text, in_pFormat, arguments);
+        va_end(arguments);
+        if (length < 0 || std::size_t(length) >= sizeof text)
+            m_bSame = false;
+        else
+            Write(text, std::size_t(length));
+    }
+
+private:
+    void expect(char in_cChar)
+    {
+        m_bSame = m_bSame && m_nAt < m_cText.size() && m_cText[m_nAt] == in_cChar;
+        ++m_nAt;
+    }
+
+    const std::string& m_cText;
+    std::size_t m_nAt = 0;
+    char m_cLast = '\0';
+    bool m_bSame = true;
+};
+
+// The file's whole content and its stamp from before it was read; false when it cannot be read.
+bool readHeld(const std::string& in_cPath, std::string& out_cText, MergeDumpMemo::Stamp& out_cStamp)
 {
     std::FILE* file = std::fopen(in_cPath.c_str(), "rb");
     if (!file)
         return false;
     out_cStamp = MergeDumpMemo::stampOf(fileno(file));
-    std::string content(in_cData.size() + 1, '\0');
-    const std::size_t count = std::fread(&content[0], 1, content.size(), file);
+    out_cText.resize(std::size_t(std::max<std::int64_t>(out_cStamp.size, 0)) + 1);
+    std::size_t used = 0;
+    for (std::size_t count; (count = std::fread(&out_cText[used], 1, out_cText.size() - used, file)) > 0;) {
+        used += count;
+        if (used == out_cText.size())
+            out_cText.resize(2 * used);
+    }
     std::fclose(file);
-    return count == in_cData.size() && content.compare(0, count, in_cData) == 0;
+    out_cText.resize(used);
+    return true;
 }
 
 } // namespace
@@ -84,15 +154,20 @@ bool fileHolds(const std::string& in_cPath, const std::string& in_cData, MergeDu
 bool writeMergeDump(const tinyxml2::XMLDocument& in_cDocument, const std::string& in_cPath,
                     MergeDumpMemo::Stamp* out_pHeld)
 {
+    std::string held;
+    MergeDumpMemo::Stamp stamp;
+    if (readHeld(in_cPath, held, stamp)) {
+        PrintMatch match(held);
+        in_cDocument.Print(&match);
+        if (match.matches()) {
+            if (out_pHeld)
+                *out_pHeld = stamp;
+            return true;
+        }
+    }
     tinyxml2::XMLPrinter printer;
     in_cDocument.Print(&printer);
     const std::string data = withCrLf(printer.CStr(), std::size_t(printer.CStrSize() - 1));
-    MergeDumpMemo::Stamp stamp;
-    if (fileHolds(in_cPath, data, stamp)) {
-        if (out_pHeld)
-            *out_pHeld = stamp;
-        return true;
-    }
     static std::atomic<unsigned> s_nWrites{0};
     const std::string temporary = in_cPath + "." + std::to_string(QCoreApplication::applicationPid()) + "."
                                   + std::to_string(++s_nWrites) + ".tmp";

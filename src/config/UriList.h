@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +17,7 @@ public:
     using const_iterator = std::vector<Pair>::const_iterator;
 
     void clear();
+    void reserve(std::size_t in_nCount);
     void append(const std::string& in_cUri, const std::string& in_cValue);
 
     // The first pair whose URI, lower-cased (ASCII), equals the key; null when none does.
@@ -33,8 +34,14 @@ public:
     static void toLowerCase(std::string& io_cText);
 
 private:
+    // The slot that holds the first pair whose lower-cased URI equals the key, or the empty slot where it
+    // would go.
+    std::size_t slotOf(const std::string& in_cKey, bool in_bLowerCase, std::uint64_t in_nHash) const;
+    void growIndex(std::size_t in_nCount);
+
     std::vector<Pair> m_cPairs;
-    std::unordered_map<std::string, std::size_t> m_cIndex;
+    // Open addressing: 1 + the index of a pair in m_cPairs, or 0 for an empty slot; a power of two long.
+    std::vector<std::uint32_t> m_cSlots;
 };
 
 } // namespace Morvanth::Config

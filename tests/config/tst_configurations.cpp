@@ -258,6 +258,12 @@ void ConfigurationsTest::uriValue_data()
     QTest::newRow("absent") << commands << "kit://commands/build" << "";
     QTest::newRow("no scheme") << QStringList{"a//b=1"} << "a//b" << "1";
     QTest::newRow("first of equal URIs") << QStringList{"kit://a=1", "KIT://A=2"} << "kit://A" << "1";
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QString("kit://Entry/%1=%1").arg(i);
+    QTest::newRow("first of equal URIs among many") << (QStringList{"kit://entry/150=first"} + many) << "kit://entry/150"
+                                                    << "first";
+    QTest::newRow("last of many") << many << "KIT://ENTRY/199" << "199";
     QTest::newRow("stored doubled slash is not found") << QStringList{"kit://a//b=1"} << "kit://a//b" << "";
 }
 

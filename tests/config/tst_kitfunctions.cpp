@@ -1,5 +1,6 @@
 #include "KitFixture.h"
 #include "config/DevkitFunctions.h"
+#include "config/KitLoadScope.h"
 #include "config/WinDevkitManager.h"
 #include "config/XMLdocument.h"
 
@@ -108,6 +109,7 @@ private slots:
     void kitRecordOwnsExtensionRecords();
     void getKitWithoutDescription();
     void listKitsSkipsUnreadableEntry();
+    void loadScope();
 
 private:
     std::string folder(const char* in_pName) const { return m_pDir->filePath(in_pName).toStdString(); }
@@ -487,6 +489,37 @@ void KitFunctionsTest::listKitsSkipsUnreadableEntry()
     kits = nullptr;
     QCOMPARE(dk_list_kits(nullptr, &kits), int(DK_EMPTY));
     QVERIFY(!kits);
+}
+
+// Within a load scope a kit is merged once for calls with the same roots, as its files were then; the first
+// opening takes that tree over, later ones merge again; after the scope the files are read anew.
+void KitFunctionsTest::loadScope()
+{
+    writeKit("aliased", kitXml("{A}", "amd64", "<plugins><extensions><path>more://x</path></extensions></plugins>"));
+    for (const std::string name : {"one", "two"})
+        QVERIFY(Maker::writeFile(folder(name.c_str()) + "/x/m.xml", "<root>" + marker(name) + "</root>"));
+    const RootList one({{"more", folder("one")}});
+    const RootList two({{"more", folder("two")}});
+    const std::string kit = folder("aliased");
+    const auto openedMarkers = [&kit](const RootList& in_cRoots) {
+        const DK_HANDLE handle = dk_open(in_cRoots.list(), kit.c_str());
+        const QStringList texts = markers(static_cast<DevkitManager::XMLdocument*>(handle)->root());
+        dk_close(handle);
+        return texts;
+    };
+    {
+        const KitLoadScope scope;
+        DK_KIT* record = nullptr;
+        QCOMPARE(dk_get_kit(one.list(), kit.c_str(), &record), int(DK_OK));
+        QCOMPARE(dk_free_kit(&record), int(DK_OK));
+        QVERIFY(Maker::writeFile(folder("one") + "/x/m.xml", "<root>" + marker("changed") + "</root>"));
+        QCOMPARE(dk_check_compatibility(one.list(), kit.c_str(), nullptr, false), int(DK_OK));
+        QCOMPARE(openedMarkers(two), QStringList{"two"});
+        QCOMPARE(openedMarkers(one), QStringList{"one"});
+        QCOMPARE(openedMarkers(one), QStringList{"changed"});
+    }
+    QVERIFY(Maker::writeFile(folder("two") + "/x/m.xml", "<root>" + marker("later") + "</root>"));
+    QCOMPARE(openedMarkers(two), QStringList{"later"});
 }
 
 QTEST_GUILESS_MAIN(KitFunctionsTest)

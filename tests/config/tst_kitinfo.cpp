@@ -204,9 +204,16 @@ void KitInfoTest::getInfo()
     DevkitManager::LockList locks;
     std::unique_ptr<DevkitManager::XMLdocument> tree(DevkitManager::loadFile(path.toStdString(), locks));
     QVERIFY(tree);
+    // Read without touching the tree, the record is the same.
+    const std::unique_ptr<DevkitManager::XMLdocument> untouched(DevkitManager::loadFile(path.toStdString(), locks));
+    DK_INFO readOnly;
+    std::memset(&readOnly, 0xff, sizeof readOnly);
+    QCOMPARE(DevkitManager::readInfo(untouched.get(), strict, &readOnly), result);
+    QCOMPARE(compact(untouched.get()), compact(tree.get()));
     DK_INFO info;
     std::memset(&info, 0xff, sizeof info);
     QCOMPARE(DevkitManager::getInfo(tree.get(), strict, &info), result);
+    QVERIFY(std::memcmp(&info, &readOnly, sizeof info) == 0);
     QCOMPARE(QString(info.file), path);
     QVERIFY(!info.next);
     for (QString check : checks) {

@@ -45,6 +45,10 @@ void TestFolderListing::listFolderEntries_data()
     QTest::newRow("files") << QStringList{} << int(QDir::Files) << QStringList{"a.xml", "b.XML", "C.txt", "link.xml"};
     QTest::newRow("wildcard ignores case") << QStringList{"*.xml"} << int(QDir::Files)
                                            << QStringList{"a.xml", "b.XML", "link.xml"};
+    QTest::newRow("pattern ignores case") << QStringList{"?.x*"} << int(QDir::Files) << QStringList{"a.xml", "b.XML"};
+    QTest::newRow("ending or pattern") << QStringList{"*.TXT", "[ab].xml"} << int(QDir::Files)
+                                       << QStringList{"a.xml", "b.XML", "C.txt"};
+    QTest::newRow("whole name") << QStringList{"a.xml"} << int(QDir::Files) << QStringList{"a.xml"};
     QTest::newRow("folders ignore filters") << QStringList{"*.*"} << int(QDir::Dirs) << QStringList{"d.xml", "Sub"};
     QTest::newRow("both, by name") << QStringList{} << int(QDir::Files | QDir::Dirs)
                                    << QStringList{"a.xml", "b.XML", "C.txt", "d.xml", "link.xml", "Sub"};

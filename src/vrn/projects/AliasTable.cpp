@@ -26,6 +26,35 @@ public:
     tinyxml2::XMLError load(const QString& in_cPath) { return LoadFile(in_cPath.toUtf8().constData()); }
 };
 
+// False when QDir::cleanPath would give the path back unchanged: no empty, "." or ".." segment and no
+// trailing separator.
+bool needsCleaning(const QString& in_cPath)
+{
+    const QChar* p = in_cPath.constData();
+    const int n = in_cPath.size();
+    const auto dotSegment = [p, n](int i) {
+        return p[i] == QLatin1Char('.') &&
+               (i + 1 == n || p[i + 1] == QLatin1Char('/') ||
+                (p[i + 1] == QLatin1Char('.') && (i + 2 == n || p[i + 2] == QLatin1Char('/'))));
+    };
+    if (n > 0 && dotSegment(0))
+        return true;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] != QLatin1Char('/'))
+            continue;
+        if (i + 1 == n)
+            return i > 0;
+        if (p[i + 1] == QLatin1Char('/') || dotSegment(i + 1))
+            return true;
+    }
+    return false;
+}
+
+QString cleanPath(const QString& in_cPath)
+{
+    return needsCleaning(in_cPath) ? QDir::cleanPath(in_cPath) : in_cPath;
+}
+
 QString html(const QString& in_cText)
 {
     return in_cText.toHtmlEscaped();
@@ -317,10 +346,14 @@ QString AliasTable::resolvePath(const QString& in_cPath)
             }
     }
     if (cPath.startsWith(QLatin1String("..")) ||
-        (!cPath.startsWith(QLatin1Char('/')) && !cPath.contains(QLatin1Char(':'))))
-        return QDir::cleanPath(m_cFolder + QLatin1Char('/') + cPath);
+        (!cPath.startsWith(QLatin1Char('/')) && !cPath.contains(QLatin1Char(':')))) {
+        QString cJoined;
+        cJoined.reserve(m_cFolder.size() + 1 + cPath.size());
+        cJoined.append(m_cFolder).append(QLatin1Char('/')).append(cPath);
+        return cleanPath(cJoined);
+    }
     if (bExpanded && !cPath.contains(s_cSeparator))
-        return QDir::cleanPath(cPath);
+        return cleanPath(cPath);
     return cPath;
 }
 

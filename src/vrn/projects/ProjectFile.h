@@ -254,6 +254,7 @@ signals:
     void projectFileChanged(Morvanth::Vrn::Projects::ProjectFile* in_pProjectFile);
 
 protected:
+    QFileSystemWatcher* watcher();
     bool readProjectElement(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated);
     void readFileElement(const tinyxml2::XMLElement* in_pElement);
     void readFilesElement(const tinyxml2::XMLElement* in_pElement);
@@ -323,7 +324,7 @@ protected:
     QStringList m_cMessages;
     // Configuration elements left unread by a cancelled kit choice, written back as they were.
     QList<QByteArray> m_cUnreadConfigurations;
-    QFileSystemWatcher* m_pWatcher;
+    QFileSystemWatcher* m_pWatcher = nullptr;
     QFutureInterface<void> m_cCodeModelInterface;
     QFuture<void> m_cCodeModelFuture;
     int m_nTreeType = 0;

@@ -335,7 +335,7 @@ QString AliasTable::resolvePath(const QString& in_cPath)
     QString cPath = QString(in_cPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     bool bExpanded = false;
     // Without a separator no alias can lead the path.
-    const bool bAliased = cPath.contains(s_cSeparator);
+    const bool bAliased = hasSeparator(cPath);
     for (auto it = m_cEntries.cend(); bAliased && it != m_cEntries.cbegin() && !bExpanded;) {
         --it;
         for (const Alias& cAlias : *it)

@@ -96,6 +96,9 @@ QString html(const QString& in_cText)
     return in_cText.toHtmlEscaped();
 }
 
+// Property definitions by kit identity and property URI while a DefinitionCache lives.
+std::map<std::pair<std::string, std::string>, ProjectFile::Property>* g_pDefinitions = nullptr;
+
 bool isYes(const char* in_pText)
 {
     return QString::fromUtf8(in_pText).compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
@@ -569,9 +572,32 @@ std::vector<std::string> ProjectFile::propertyOptions(const std::string& in_cKit
     return cOptions;
 }
 
+ProjectFile::DefinitionCache::DefinitionCache() : m_bOwner(!g_pDefinitions)
+{
+    if (m_bOwner)
+        g_pDefinitions = new std::map<std::pair<std::string, std::string>, Property>;
+}
+
+ProjectFile::DefinitionCache::~DefinitionCache()
+{
+    if (!m_bOwner)
+        return;
+    delete g_pDefinitions;
+    g_pDefinitions = nullptr;
+}
+
 void ProjectFile::readPropertyDefinition(const std::string& in_cKitIdentity, const std::string& in_cUri,
                                          Property& io_cProperty)
 {
+    if (g_pDefinitions) {
+        const auto it = g_pDefinitions->find({in_cKitIdentity, in_cUri});
+        if (it != g_pDefinitions->end()) {
+            std::string cValue = std::move(io_cProperty.value);
+            io_cProperty = it->second;
+            io_cProperty.value = std::move(cValue);
+            return;
+        }
+    }
     const Config::Configurations::Kit* pKit =
         in_cKitIdentity.empty() ? nullptr : Config::Configurations::instance()->findKit(in_cKitIdentity);
     const auto value = [pKit, &in_cUri](const char* in_pField) {
@@ -591,6 +617,8 @@ void ProjectFile::readPropertyDefinition(const std::string& in_cKitIdentity, con
     for (int nType = 0; nType < 4; ++nType)
         if (cType == s_cTypes[nType])
             io_cProperty.type = nType + 1;
+    if (g_pDefinitions)
+        g_pDefinitions->emplace(std::make_pair(in_cKitIdentity, in_cUri), io_cProperty);
 }
 
 bool ProjectFile::ensureProperty(Properties& io_cProperties, const QString& in_cName,
@@ -828,7 +856,12 @@ bool ProjectFile::load()
             pOwner->setDisplayName(m_cDisplayName);
     }
     bool bMigrated = false;
+    int nChildren = 0;
+    for (auto pChild = pProject->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement())
+        ++nChildren;
+    m_cFiles.reserve(m_cFiles.size() + nChildren);
     m_cReadFiles = QSet<QString>(m_cFiles.cbegin(), m_cFiles.cend());
+    m_cReadFiles.reserve(m_cFiles.size() + nChildren);
     readProjectElement(pProject, bMigrated);
     m_cReadFiles.clear();
     if (m_cTargets.isEmpty())
@@ -974,7 +1007,7 @@ void ProjectFile::readFileElement(const tinyxml2::XMLElement* in_pElement)
             m_cHiddenFiles.append(cPath);
         return;
     }
-    if (cPath.contains(QLatin1String("://")))
+    if (AliasTable::hasSeparator(cPath))
         m_bNetworkFiles = true;
     cPath = resolveAliases(cPath);
     checkCase(cPath);

@@ -100,6 +100,20 @@ public:
     // (stored path, written path) pairs of a file list.
     using WrittenPaths = QList<QPair<QString, QString>>;
 
+    // While one lives, property definitions read from the kits are kept and reused: every project of a
+    // workspace load reads the same ones. Scopes nest; the outermost owns the definitions.
+    class DefinitionCache
+    {
+    public:
+        DefinitionCache();
+        ~DefinitionCache();
+        DefinitionCache(const DefinitionCache&) = delete;
+        DefinitionCache& operator=(const DefinitionCache&) = delete;
+
+    private:
+        bool m_bOwner;
+    };
+
     ProjectFile(ProjectExplorer::Project* in_pParent, const QString& in_cPath);
     ~ProjectFile() override;
 

@@ -3,6 +3,7 @@
 #include "vrn/projects/KitSelectDialog.h"
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
 
 #include "common/DelayEvent.h"
 #include "common/Document.h"
@@ -767,6 +768,7 @@ void WorkspaceManager::load()
         std::map<QString, std::unique_ptr<XML::Document>>& parsed;
         ~ParsedRelease() { parsed.clear(); }
     } cRelease{m_cParsedProjects};
+    const ProjectFile::DefinitionCache cDefinitions;
     m_cFileName = cPath;
     Core::MessageManager::write(
         QStringLiteral("======================================================\nLoading Workspace: '%1'\n"

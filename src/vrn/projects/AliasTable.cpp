@@ -98,6 +98,7 @@ AliasTable::AliasTable() = default;
 void AliasTable::clear()
 {
     m_cFolder.clear();
+    m_bFolderClean = true;
     m_cBaseName.clear();
     m_cWorkspaceRoot.clear();
     m_cEntries.clear();
@@ -132,6 +133,7 @@ QString AliasTable::start(const QString& in_cPath)
 {
     const QFileInfo cInfo(in_cPath);
     m_cFolder = cInfo.absolutePath();
+    m_bFolderClean = !needsCleaning(m_cFolder) && !m_cFolder.endsWith(QLatin1Char('/'));
     m_cBaseName = cInfo.baseName();
     // "root" first, so that the marker file may use it.
     m_cEntries[m_cFolder.size()].append({s_cRoot, m_cFolder});
@@ -330,8 +332,10 @@ void AliasTable::pairs(Pairs& out_cPairs) const
 
 QString AliasTable::resolvePath(const QString& in_cPath)
 {
-    QString cRoot;
-    findWorkspaceRoot(cRoot);
+    if (m_cWorkspaceRoot.isEmpty()) {
+        QString cRoot;
+        findWorkspaceRoot(cRoot);
+    }
     QString cPath = QString(in_cPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     bool bExpanded = false;
     // Without a separator no alias can lead the path.
@@ -350,7 +354,8 @@ QString AliasTable::resolvePath(const QString& in_cPath)
         QString cJoined;
         cJoined.reserve(m_cFolder.size() + 1 + cPath.size());
         cJoined.append(m_cFolder).append(QLatin1Char('/')).append(cPath);
-        return cleanPath(cJoined);
+        // A clean folder and a clean relative path join into a clean path.
+        return m_bFolderClean && !cPath.isEmpty() && !needsCleaning(cPath) ? cJoined : cleanPath(cJoined);
     }
     if (bExpanded && !cPath.contains(s_cSeparator))
         return cleanPath(cPath);

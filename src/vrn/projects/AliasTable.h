@@ -75,6 +75,7 @@ private:
     QString message(const QString& in_cText) const;
 
     QString m_cFolder;
+    bool m_bFolderClean = true; // as QDir::cleanPath leaves it, with no trailing separator
     QString m_cBaseName;
     QString m_cWorkspaceRoot;
     QMap<int, QList<Alias>> m_cEntries;

@@ -1,4 +1,5 @@
 #include "debugger/engine/VariableId.h"
+#include "debugger/engine/VariableKey.h"
 #include "debugger/engine/VariableManager.h"
 
 #include <QMap>
@@ -39,6 +40,16 @@ void TestVariableId::order_data()
     QTest::newRow("case counts") << "cpu0" << "/global/a" << "cpu0" << "/global/A" << true << false;
     QTest::newRow("prefix after longer") << "cpu0" << "/global/s" << "cpu0" << "/global/s/a" << false << false;
     QTest::newRow("empty last") << "" << "" << "cpu0" << "/global/a" << false << false;
+    QTest::newRow("first unit") << "cpu0" << "/b" << "cpu0" << "/a" << true << false;
+    QTest::newRow("after blocks of four") << "cpu0" << "/frame/active/l123" << "cpu0" << "/frame/active/l124" << false
+                                          << false;
+    QTest::newRow("longer core") << "cpu00" << "/global/a" << "cpu0" << "/global/a" << true << false;
+    QTest::newRow("latin above ascii") << "cpu0" << QString::fromUtf8("/global/\xc3\xa9") << "cpu0" << "/global/z"
+                                       << true << false;
+    QTest::newRow("units above 0x7fff") << "cpu0" << "/global/" + QString(QChar(0xFF21)) << "cpu0" << "/global/a" << true
+                                        << false;
+    QTest::newRow("surrogates by code unit") << "cpu0" << "/global/" + QString::fromUcs4(U"\U00010000") << "cpu0"
+                                             << "/global/" + QString(QChar(0xFFFF)) << false << false;
 }
 
 void TestVariableId::order()
@@ -56,6 +67,15 @@ void TestVariableId::order()
     QCOMPARE(cA != cB, !equal);
     if (!equal)
         QCOMPARE(cB < cA, !less);
+    // The manager's map keys order and match as the identities do.
+    const VariableKey cKeyA(cA);
+    const VariableKey cKeyB(cB);
+    QCOMPARE(cKeyA < cKeyB, less);
+    QCOMPARE(cKeyA == cKeyB, equal);
+    QCOMPARE(cKeyA != cKeyB, !equal);
+    if (!equal)
+        QCOMPARE(cKeyB < cKeyA, !less);
+    QCOMPARE(VariableId(cKeyA), cA);
 }
 
 void TestVariableId::mapVisitsDescending()

@@ -22,6 +22,7 @@ using Morvanth::Debugger::EnumeratorEntry;
 using Morvanth::Debugger::SymbolManager;
 using Morvanth::Debugger::TypeInfo;
 using Morvanth::Debugger::VariableId;
+using Morvanth::Debugger::VariableKey;
 using Morvanth::Debugger::VariableList;
 using Morvanth::Debugger::VariableManager;
 using Morvanth::Debugger::VariableRecord;
@@ -585,7 +586,7 @@ void TestVariableManager::frameLists()
     QVERIFY(m_pManager->updateFrameList("cpu0"));
     QVERIFY(known(VariableId("cpu0", "/frame/active/round")));
     QVERIFY(record(VariableId("cpu0", "/frame/local/round")).order >= 65536);
-    QCOMPARE(m_pManager->m_cRetainedLists.keys(), QList<VariableId>{VariableId("cpu0", "/frame/")});
+    QCOMPARE(m_pManager->m_cRetainedLists.keys(), QList<VariableKey>{VariableKey("cpu0", "/frame/")});
 }
 
 // Types the demo lacks: following a pointer type that points to itself stops after 32 levels with a report;
@@ -812,7 +813,7 @@ void TestVariableManager::load()
     QCOMPARE(cRemoved.count(), 1);
     QCOMPARE(cAdded.count(), 1);
     QCOMPARE(m_pManager->m_cWatches, QStringList{"last"});
-    const QMap<VariableId, int> cExpected{{global("v0"), 13}, {global("v1"), 11}, {global("v2"), 15},
+    const QMap<VariableKey, int> cExpected{{global("v0"), 13}, {global("v1"), 11}, {global("v2"), 15},
                                           {global("v3"), 15}, {global("v4"), 15}};
     QCOMPARE(m_pManager->m_cPreferredFormats, cExpected);
     QVERIFY(m_pManager->m_cVariables.isEmpty());
@@ -1256,7 +1257,7 @@ void TestVariableManager::dropCore()
     QSignalSpy cRemoved(m_pManager.get(), &VariableManager::variablesRemoved);
     m_pManager->dropCore("cpu0");
     QCOMPARE(cRemoved.count(), 0);
-    QCOMPARE(m_pManager->m_cVariables.keys(), QList<VariableId>{VariableId("cpu1", "/global/x")});
+    QCOMPARE(m_pManager->m_cVariables.keys(), QList<VariableKey>{VariableKey("cpu1", "/global/x")});
     QVERIFY(m_pManager->m_cRetainedLists.isEmpty() && m_pManager->m_cTypeCache.isEmpty());
     QCOMPARE(outstanding("variable_list"), 0L);
 
@@ -1306,7 +1307,7 @@ void TestVariableManager::saveAndLoad()
     QVERIFY(cSettings.open(cName.toUtf8().constData(), "session"));
     m_pManager->load(cSettings);
     QCOMPARE(m_pManager->m_cWatches, QStringList({"rounds", "shape.origin"}));
-    const QMap<VariableId, int> cExpected{{global("rounds"), 1}, {VariableId("cpu1", "/frame/local/x"), 13},
+    const QMap<VariableKey, int> cExpected{{global("rounds"), 1}, {VariableId("cpu1", "/frame/local/x"), 13},
                                           {global("samples/<raw>"), 15}};
     QCOMPARE(m_pManager->m_cPreferredFormats, cExpected);
 
@@ -1414,7 +1415,7 @@ void TestVariableManager::displayFormats()
     QCOMPARE(cReload.count(), 3);
     QCOMPARE(record(cLocal).format, record(cLocal).defaultFormat);
     QCOMPARE(record(cLocal).valueText, QString("        0"));
-    QCOMPARE(m_pManager->m_cPreferredFormats.keys(), QList<VariableId>{VariableId("cpu1", "/global/v32")});
+    QCOMPARE(m_pManager->m_cPreferredFormats.keys(), QList<VariableKey>{VariableKey("cpu1", "/global/v32")});
 }
 
 // Queries by identity.

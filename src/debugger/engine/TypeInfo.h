@@ -25,6 +25,7 @@ struct TypeInfo
     std::vector<EnumeratorEntry> enumerators;
     QString name; // the library's, else the kind's word
     std::vector<quint64> childTypes;
+    int32_t defaultFormat = 5; // worked out from the above: the display format its variables start with
 };
 
 } // namespace Morvanth::Debugger

@@ -1,6 +1,6 @@
 #include "VariableId.h"
 
-#include <cstring>
+#include "debugger/engine/VariableKey.h"
 
 namespace Morvanth::Debugger {
 
@@ -26,22 +26,9 @@ VariableId& VariableId::operator=(VariableId in_cOther)
     return *this;
 }
 
-namespace {
-
-// Copies of one text share its data: those are equal without a look at the characters.
-inline bool sameText(const QString& in_cLeft, const QString& in_cRight)
-{
-    if (const_cast<QString&>(in_cLeft).data_ptr() == const_cast<QString&>(in_cRight).data_ptr())
-        return true;
-    return in_cLeft.size() == in_cRight.size() &&
-           std::memcmp(in_cLeft.constData(), in_cRight.constData(), size_t(in_cLeft.size()) * sizeof(QChar)) == 0;
-}
-
-} // namespace
-
 bool VariableId::operator==(const VariableId& in_cOther) const
 {
-    return sameText(coreName, in_cOther.coreName) && sameText(path, in_cOther.path);
+    return VariableKey::sameText(coreName, in_cOther.coreName) && VariableKey::sameText(path, in_cOther.path);
 }
 
 bool VariableId::operator!=(const VariableId& in_cOther) const
@@ -51,9 +38,7 @@ bool VariableId::operator!=(const VariableId& in_cOther) const
 
 bool VariableId::operator<(const VariableId& in_cOther) const
 {
-    if (!sameText(in_cOther.coreName, coreName))
-        return in_cOther.coreName < coreName;
-    return in_cOther.path < path;
+    return VariableKey::isBefore(coreName, path, in_cOther.coreName, in_cOther.path);
 }
 
 bool VariableId::isEmpty() const

@@ -67,6 +67,16 @@ VariableManager::VariableManager(CoreServices* in_pEngine)
 
 VariableManager::~VariableManager() = default;
 
+const QString& VariableManager::sharedCoreName(const QString& in_cCoreName)
+{
+    for (const QString& cName : qAsConst(m_cCoreNames)) {
+        if (VariableKey::sameText(cName, in_cCoreName))
+            return cName;
+    }
+    m_cCoreNames.append(in_cCoreName);
+    return m_cCoreNames.constLast();
+}
+
 bool VariableManager::coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const
 {
     return m_pEngine->getCoreDebug(in_cCoreName.toStdString(), out_pApi, out_pHandle);
@@ -111,6 +121,7 @@ const TypeInfo& VariableManager::getTypeInfo(CORE_DEBUG* in_pApi, quint64 in_nTy
     const char* pName = nullptr;
     check(in_pApi->cd_get_type_name(in_nType, &pName), "cd_get_type_name", false);
     cInfo.name = pName && *pName ? QString::fromLatin1(pName) : kindWord(cInfo.kind);
+    cInfo.defaultFormat = defaultFormatOf(cInfo);
     bool bChildren = false;
     if (cInfo.kind != 'b') {
         Device::HandleList cChildren{0, nullptr};
@@ -611,7 +622,7 @@ VariableId VariableManager::lookupVariable(const VariableId& in_cId)
                 continue;
             const QString cPlain = plainPath(it.key().path);
             if (in_cId.path == cPlain)
-                return it.key();
+                return VariableId(it.key());
             if (in_cId.path.startsWith(cPlain) && !it.value().childrenResolved && !cExpanded.contains(it.key().path)) {
                 CORE_DEBUG* pApi = nullptr;
                 void* pHandle = nullptr;
@@ -632,7 +643,7 @@ VariableId VariableManager::completeName(const QString& in_cCoreName, const QStr
 {
     const QString cReference = in_cText.endsWith(QLatin1Char('/')) ? in_cText.chopped(1) : in_cText;
     const QString& cActive = variableRoots().at(0);
-    const auto isCandidate = [&](const VariableId& in_cId) {
+    const auto isCandidate = [&](const VariableKey& in_cId) {
         return in_cId.coreName == in_cCoreName && !in_cId.path.startsWith(cActive);
     };
     auto itPosition = m_cVariables.begin();
@@ -642,7 +653,7 @@ VariableId VariableManager::completeName(const QString& in_cCoreName, const QStr
     }
     if (itPosition != m_cVariables.end() && !itPosition.value().childrenResolved) {
         VariableList cScratch;
-        expandVariable(itPosition.key(), cScratch);
+        expandVariable(VariableId(itPosition.key()), cScratch);
     }
     if (in_bForward && itPosition == m_cVariables.end())
         itPosition = m_cVariables.begin();
@@ -661,7 +672,7 @@ VariableId VariableManager::completeName(const QString& in_cCoreName, const QStr
         const QString cName = stripRoot(itPosition.key().path);
         if (cName.startsWith(in_cPrefix) && cName != cReference &&
             (in_bDeep || cName.indexOf(QLatin1Char('/'), in_cPrefix.size()) < 0))
-            return itPosition.key();
+            return VariableId(itPosition.key());
     }
     return VariableId();
 }
@@ -745,6 +756,15 @@ VariableId VariableManager::resolveVariable(const QString& in_cCoreName, void* i
                                             const QString& in_cParentPath, void* in_pVariable, quint64& io_nNameless,
                                             const QString& in_cSuffix)
 {
+    const auto it = resolveEntry(in_cCoreName, in_pFrame, in_pApi, in_cParentPath, in_pVariable, io_nNameless, in_cSuffix);
+    return it == m_cVariables.end() ? VariableId() : VariableId(it.key());
+}
+
+VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QString& in_cCoreName, void* in_pFrame,
+                                                                     CORE_DEBUG* in_pApi, const QString& in_cParentPath,
+                                                                     void* in_pVariable, quint64& io_nNameless,
+                                                                     const QString& in_cSuffix)
+{
     const char* pName = nullptr;
     in_pApi->cd_get_variable_name(in_pVariable, &pName);
     uint64_t nType = 0;
@@ -763,7 +783,7 @@ VariableId VariableManager::resolveVariable(const QString& in_cCoreName, void* i
         nFormat = FormatUnsigned;
     } else if (nResult != 0) {
         report(in_pApi, QStringLiteral("VariableManager::resolveVariable() - cd_get_variable_name()"));
-        return VariableId();
+        return m_cVariables.end();
     } else if (pName) {
         const QLatin1String cName(*pName ? pName : "<unassigned>");
         cPath.reserve(in_cParentPath.size() + cName.size() + in_cSuffix.size());
@@ -775,8 +795,11 @@ VariableId VariableManager::resolveVariable(const QString& in_cCoreName, void* i
             cPath += tr("/<%1>").arg(getTypeInfo(in_pApi, nType).name);
     }
     int nWidth = 0;
+    // No type is fetched after this look-up: the description stays where it is.
+    const TypeInfo* pType = nullptr;
     if (nResult == 0 && !cPath.isEmpty() && nType) {
-        const TypeInfo& cType = getTypeInfo(in_pApi, nType);
+        pType = &getTypeInfo(in_pApi, nType);
+        const TypeInfo& cType = *pType;
         bool bBitfield = false;
         int nTest = 1;
         if (in_pApi->cd_is_member_bitfield_ex)
@@ -790,10 +813,10 @@ VariableId VariableManager::resolveVariable(const QString& in_cCoreName, void* i
                                         : in_pApi->cd_get_type_bitfield_properties(nType, &cProperties);
             nWidth = nProperties == 0 ? int(cProperties.width) : 0;
         }
-        nFormat = defaultFormatOf(cType);
+        nFormat = cType.defaultFormat;
     }
     cPath += in_cSuffix;
-    const VariableId cId(in_cCoreName, cPath);
+    const VariableKey cId(sharedCoreName(in_cCoreName), std::move(cPath));
 
     VariableRecord cRecord;
     cRecord.typeHandle = nType;
@@ -814,13 +837,14 @@ VariableId VariableManager::resolveVariable(const QString& in_cCoreName, void* i
     cRecord.inRegister = false;
     cRecord.valid = true;
     cRecord.childrenResolved = false;
-    m_cVariables.insert(cId, cRecord);
+    const auto it = m_cVariables.insert(cId, cRecord);
     if (nType) {
-        const TypeInfo& cType = getTypeInfo(in_pApi, nType);
-        if (cType.kind == 'a')
-            m_nNextOrder += cType.elementCount;
+        if (!pType)
+            pType = &getTypeInfo(in_pApi, nType);
+        if (pType->kind == 'a')
+            m_nNextOrder += pType->elementCount;
     }
-    return cId;
+    return it;
 }
 
 void VariableManager::resolveChildVariables(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cParent,
@@ -831,7 +855,7 @@ void VariableManager::resolveChildVariables(CORE_DEBUG* in_pApi, void* in_pHandl
         resolveChildren(in_pApi, in_pHandle, in_cParent, itParent.value(), out_cChildren, 0);
 }
 
-void VariableManager::resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cParent,
+void VariableManager::resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableKey& in_cParent,
                                       const VariableRecord& in_cParentRecord, VariableList& out_cChildren, int in_nDepth)
 {
     void* const pVariable = in_cParentRecord.variableHandle;
@@ -849,12 +873,14 @@ void VariableManager::resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, con
     quint64 nNameless = 1;
     const QString cParentPath = in_cParent.path + QLatin1Char('/');
     for (uint32_t n = 0; n < cList.count; ++n) {
-        const VariableId cChild = resolveVariable(in_cParent.coreName, pFrame, in_pApi, cParentPath,
-                                                  cList.handles[n], nNameless, QString());
-        if (cChild.path != in_cParent.path) {
-            out_cChildren.append(cChild);
+        const auto itChild = resolveEntry(in_cParent.coreName, pFrame, in_pApi, cParentPath, cList.handles[n], nNameless,
+                                          QString());
+        if (itChild == m_cVariables.end()) {
+            out_cChildren.append(VariableId());
+        } else if (itChild.key().path != in_cParent.path) {
+            out_cChildren.append(VariableId(itChild.key()));
         } else if (in_nDepth + 1 < MaxSameIdDepth) {
-            resolveChildren(in_pApi, in_pHandle, cChild, m_cVariables.value(cChild), out_cChildren, in_nDepth + 1);
+            resolveChildren(in_pApi, in_pHandle, itChild.key(), itChild.value(), out_cChildren, in_nDepth + 1);
         } else {
             report(in_pApi, QStringLiteral("VariableManager::resolveChildVariables() - pointer targets of %1 nested "
                                            "deeper than %2 levels")
@@ -919,44 +945,53 @@ bool VariableManager::resolveArrayRange(const VariableId& in_cArray, uint in_nFi
 
 void VariableManager::expand(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, VariableList& out_cChildren)
 {
-    // Only insertions follow: the iterator stays valid.
     auto it = m_cVariables.find(in_cId);
-    if (it == m_cVariables.end() || it.value().format == FormatRaw)
+    if (it != m_cVariables.end())
+        expandEntry(in_pApi, in_pHandle, it, out_cChildren);
+}
+
+void VariableManager::expandEntry(CORE_DEBUG* in_pApi, void* in_pHandle, VariableMap::iterator in_itEntry,
+                                  VariableList& out_cChildren)
+{
+    if (in_itEntry.value().format == FormatRaw)
         return;
-    const VariableRecord cRecord = it.value();
-    const TypeInfo& cInfo = getTypeInfo(in_pApi, cRecord.typeHandle);
+    const VariableKey& cKey = in_itEntry.key();
+    const quint64 nType = in_itEntry.value().typeHandle;
+    const qint64 nOrder = in_itEntry.value().order;
+    const TypeInfo& cInfo = getTypeInfo(in_pApi, nType);
     const int nKind = cInfo.kind;
     const uint nElements = cInfo.elementCount;
     const quint64 nTarget = cInfo.childTypes.size() == 1 ? cInfo.childTypes[0] : 0;
     if (nKind == 'a') {
-        uint nCount = countBelow(in_cId);
+        const VariableId cId(cKey);
+        uint nCount = countBelow(cKey);
         if (nCount < 5)
             nCount = std::min<uint>(nElements, 5);
         // Entries known at any depth below the array count; no more elements than it has are asked for.
         nCount = std::min<uint>(nCount, nElements);
         const qint64 nKept = m_nNextOrder;
-        m_nNextOrder = cRecord.order + 1;
-        addRawEntry(in_cId, cRecord.typeHandle, out_cChildren);
-        resolveArray(in_pApi, in_cId, 0, nCount, out_cChildren);
+        m_nNextOrder = nOrder + 1;
+        addRawEntry(cId, nType, out_cChildren);
+        resolveArray(in_pApi, cId, 0, nCount, out_cChildren);
         m_nNextOrder = nKept + nCount + 1;
     } else {
         if (nKind == 'p' && nTarget && getTypeInfo(in_pApi, nTarget).kind == 'b')
-            addRawEntry(in_cId, nTarget, out_cChildren);
-        releaseListsUnder(in_cId.coreName, in_cId.path + QLatin1Char('/'), false);
-        it.value().childrenResolved = false;
+            addRawEntry(VariableId(cKey), nTarget, out_cChildren);
+        releaseListsUnder(cKey.coreName, cKey.path, true, false);
+        in_itEntry.value().childrenResolved = false;
         VariableList cChildren;
-        resolveChildren(in_pApi, in_pHandle, in_cId, it.value(), cChildren, 0);
+        resolveChildren(in_pApi, in_pHandle, cKey, in_itEntry.value(), cChildren, 0);
         out_cChildren += cChildren;
     }
-    it.value().childrenResolved = true;
+    in_itEntry.value().childrenResolved = true;
 }
 
-uint VariableManager::countBelow(const VariableId& in_cId) const
+uint VariableManager::countBelow(const VariableKey& in_cId) const
 {
     // Paths under the prefix are contiguous; in the descending order they start at the greatest one.
     const QString cPrefix = in_cId.path + QLatin1Char('/');
     uint nCount = 0;
-    for (auto it = m_cVariables.lowerBound(VariableId(in_cId.coreName, cPrefix + QChar(0xFFFF)));
+    for (auto it = m_cVariables.lowerBound(VariableKey(in_cId.coreName, cPrefix + QChar(0xFFFF)));
          it != m_cVariables.constEnd() && it.key().coreName == in_cId.coreName && it.key().path.startsWith(cPrefix); ++it) {
         if (!it.key().path.endsWith(QLatin1String("/<raw>")))
             ++nCount;
@@ -1014,42 +1049,43 @@ void VariableManager::resolveTopLevel(const QString& in_cCoreName, void* in_pFra
     CORE_DEBUG* pIdApi = nullptr;
     void* pIdHandle = nullptr;
     const bool bAvailable = coreDebug(in_cCoreName, &pIdApi, &pIdHandle);
+    const QString cCore = sharedCoreName(in_cCoreName);
     quint64 nNameless = 1;
     for (uint32_t n = 0; n < in_cList.count; ++n) {
-        const VariableId cId = resolveVariable(in_cCoreName, in_pFrame, in_pApi, in_cRoot, in_cList.handles[n],
-                                               nNameless, QString());
-        if (bAvailable && cId.coreName == in_cCoreName) {
+        const auto it = resolveEntry(cCore, in_pFrame, in_pApi, in_cRoot, in_cList.handles[n], nNameless, QString());
+        if (bAvailable && it != m_cVariables.end()) {
             VariableList cScratch;
-            expand(pIdApi, pIdHandle, cId, cScratch);
+            expandEntry(pIdApi, pIdHandle, it, cScratch);
         }
     }
 }
 
 void VariableManager::releaseLists(const VariableId& in_cPrefix, bool in_bKeep)
 {
-    releaseListsUnder(in_cPrefix.coreName, in_cPrefix.path, in_bKeep);
+    releaseListsUnder(in_cPrefix.coreName, in_cPrefix.path, false, in_bKeep);
 }
 
-void VariableManager::releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bKeep)
+void VariableManager::releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bBelow,
+                                        bool in_bKeep)
 {
-    QList<QPair<QString, VariableHandleList>> cTaken;
+    const int nLength = in_cPrefix.size();
+    std::vector<VariableHandleList> cTaken;
     for (auto it = m_cRetainedLists.begin(); it != m_cRetainedLists.end();) {
-        if (it.key().coreName != in_cCoreName || !it.key().path.startsWith(in_cPrefix)) {
+        const QString& cPath = it.key().path;
+        if ((in_bBelow && (cPath.size() <= nLength || cPath.at(nLength) != QLatin1Char('/'))) ||
+            !cPath.startsWith(in_cPrefix) || !VariableKey::sameText(it.key().coreName, in_cCoreName)) {
             ++it;
             continue;
         }
-        for (const VariableHandleList& cList : it.value())
-            cTaken.append({it.key().coreName, cList});
+        cTaken.insert(cTaken.end(), it.value().cbegin(), it.value().cend());
         it = m_cRetainedLists.erase(it);
     }
-    if (in_bKeep)
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (in_bKeep || cTaken.empty() || !coreDebug(in_cCoreName, &pApi, &pHandle))
         return;
-    for (auto& cEntry : cTaken) {
-        CORE_DEBUG* pApi = nullptr;
-        void* pHandle = nullptr;
-        if (coreDebug(cEntry.first, &pApi, &pHandle))
-            pApi->cd_free_variables(pHandle, &cEntry.second);
-    }
+    for (VariableHandleList& cList : cTaken)
+        pApi->cd_free_variables(pHandle, &cList);
 }
 
 const QStringList& VariableManager::variableRoots()
@@ -1106,8 +1142,9 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
 {
     if (m_pEngine->isCoreRunning(in_cCoreName.toStdString()))
         return false;
-    const auto takesPart = [&](const VariableId& in_cId, const VariableRecord& in_cRecord) {
-        return in_cId.coreName == in_cCoreName && (in_bForce || in_cRecord.frameHandle);
+    const QString cCore = sharedCoreName(in_cCoreName);
+    const auto takesPart = [&](const VariableKey& in_cId, const VariableRecord& in_cRecord) {
+        return VariableKey::sameText(in_cId.coreName, cCore) && (in_bForce || in_cRecord.frameHandle);
     };
     for (auto it = m_cVariables.begin(); it != m_cVariables.end(); ++it) {
         if (!takesPart(it.key(), it.value()))
@@ -1134,7 +1171,7 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
     }
     // The records that existed before the update and those that appeared (the updates only insert), in
     // ascending path order: the map's order reversed. The loop below only inserts, so its nodes stay put.
-    std::vector<QMap<VariableId, VariableRecord>::iterator> cBefore;
+    std::vector<VariableMap::iterator> cBefore;
     cBefore.reserve(size_t(m_cVariables.size()));
     for (auto it = m_cVariables.end(); it != m_cVariables.begin();) {
         --it;
@@ -1150,20 +1187,19 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
         cChanged.emplace_back(quint64(in_cRecord.order), in_cPath);
     };
     for (const auto& itEntry : cBefore) {
-        const VariableId& cId = itEntry.key();
+        const VariableKey& cId = itEntry.key();
         if (itEntry.value().valid) {
             changed(cId.path, itEntry.value());
             continue;
         }
         const QString cParentPath = cId.path.left(cId.path.lastIndexOf(QLatin1Char('/')));
-        const VariableId cParent(in_cCoreName, cParentPath);
-        auto itParent = m_cVariables.constFind(cParent);
-        if (cParentPath.lastIndexOf(QLatin1Char('/')) > 1 && itParent != m_cVariables.constEnd() && itParent.value().valid) {
+        auto itParent = m_cVariables.find(VariableKey(in_cCoreName, cParentPath));
+        if (cParentPath.lastIndexOf(QLatin1Char('/')) > 1 && itParent != m_cVariables.end() && itParent.value().valid) {
             VariableList cScratch;
             if (!itParent.value().childrenResolved)
-                expand(pApi, pHandle, cParent, cScratch);
+                expandEntry(pApi, pHandle, itParent, cScratch);
             if (!itEntry.value().valid && !itEntry.value().childrenResolved)
-                expand(pApi, pHandle, cId, cScratch);
+                expandEntry(pApi, pHandle, itEntry, cScratch);
             for (const VariableId& cFound : cScratch)
                 changed(cFound.path, m_cVariables[cFound]);
         }
@@ -1269,7 +1305,7 @@ bool VariableManager::updateGlobalList(const QString& in_cCoreName)
     return true;
 }
 
-void VariableManager::collectSubtree(const VariableId& in_cId, RemovedSet& io_cRemoved) const
+void VariableManager::collectSubtree(const VariableKey& in_cId, RemovedSet& io_cRemoved) const
 {
     if (io_cRemoved.count(in_cId))
         return;
@@ -1287,16 +1323,16 @@ std::vector<std::pair<QString, VariableList>> VariableManager::topmost(const Rem
     std::vector<std::pair<QString, VariableList>> cSelected;
     int nDepth = 0;
     for (const auto& cEntry : in_cRemoved) {
-        const VariableId& cId = cEntry.first;
+        const VariableKey& cId = cEntry.first;
         const int nIdDepth = depthOf(cId.path);
         if (cSelected.empty() || cSelected.back().first != cId.coreName) {
-            cSelected.emplace_back(cId.coreName, VariableList{cId});
+            cSelected.emplace_back(cId.coreName, VariableList{VariableId(cId)});
             nDepth = nIdDepth;
         } else if (nIdDepth < nDepth) {
-            cSelected.back().second = VariableList{cId};
+            cSelected.back().second = VariableList{VariableId(cId)};
             nDepth = nIdDepth;
         } else if (nIdDepth == nDepth) {
-            cSelected.back().second.append(cId);
+            cSelected.back().second.append(VariableId(cId));
         }
     }
     return cSelected;
@@ -1310,8 +1346,8 @@ void VariableManager::reset(bool in_bSilent, bool in_bKeepHandles)
         void* pHandle = nullptr;
         if (coreDebug(cName, &pApi, &pHandle))
             releaseTypeInfo(cName, pApi);
-        for (const VariableId& cKey : m_cRetainedLists.keys())
-            releaseLists(cKey, in_bKeepHandles);
+        for (const VariableKey& cKey : m_cRetainedLists.keys())
+            releaseListsUnder(cKey.coreName, cKey.path, false, in_bKeepHandles);
         m_cMemoryRegions.remove(cName);
     }
     if (!in_bSilent) {
@@ -1335,9 +1371,9 @@ void VariableManager::dropCore(const std::string& in_cCoreName)
     void* pHandle = nullptr;
     if (coreDebug(cCore, &pApi, &pHandle))
         releaseTypeInfo(cCore, pApi);
-    for (const VariableId& cKey : m_cRetainedLists.keys()) {
+    for (const VariableKey& cKey : m_cRetainedLists.keys()) {
         if (cKey.coreName == cCore)
-            releaseLists(cKey, false);
+            releaseListsUnder(cKey.coreName, cKey.path, false, false);
     }
     for (auto it = m_cVariables.begin(); it != m_cVariables.end();)
         it = it.key().coreName == cCore ? m_cVariables.erase(it) : std::next(it);
@@ -1378,13 +1414,14 @@ void VariableManager::save(Common::File::UserSettings& in_cSettings)
 
 void VariableManager::resetFormats(const QString& in_cCoreName)
 {
-    for (const VariableId& cId : m_cPreferredFormats.keys()) {
-        if (cId.coreName != in_cCoreName || !m_cPreferredFormats.contains(cId))
+    for (const VariableKey& cKey : m_cPreferredFormats.keys()) {
+        if (cKey.coreName != in_cCoreName || !m_cPreferredFormats.contains(cKey))
             continue;
-        VariableRecord& cRecord = m_cVariables[cId];
+        VariableRecord& cRecord = m_cVariables[cKey];
         cRecord.format = cRecord.defaultFormat;
+        const VariableId cId(cKey);
         refreshValue(cId);
-        m_cPreferredFormats.remove(cId);
+        m_cPreferredFormats.remove(cKey);
         emit variableReload(cId);
     }
 }
@@ -1393,14 +1430,14 @@ bool VariableManager::variablePaths(const QString& in_cCoreName, bool in_bByOrde
 {
     const bool bRunning = m_pEngine->isCoreRunning(in_cCoreName.toStdString());
     // The first identity, in map order, of each variable handle and order number.
-    std::map<std::pair<void*, qint64>, VariableId> cFirst;
+    std::map<std::pair<void*, qint64>, VariableKey> cFirst;
     for (auto it = m_cVariables.constBegin(); it != m_cVariables.constEnd(); ++it)
         cFirst.emplace(std::make_pair(it.value().variableHandle, it.value().order), it.key());
     std::map<qint64, QStringList> cGroups;
-    QList<VariableId> cStale;
+    QList<VariableKey> cStale;
     for (auto it = m_cVariables.constBegin(); it != m_cVariables.constEnd(); ++it) {
         const VariableRecord& cRecord = it.value();
-        const VariableId& cShown = cFirst.at(std::make_pair(cRecord.variableHandle, cRecord.order));
+        const VariableKey& cShown = cFirst.at(std::make_pair(cRecord.variableHandle, cRecord.order));
         if (cShown.coreName != in_cCoreName || (cRecord.lifetimeClass != 3 && bRunning))
             continue;
         if (!in_bByOrder)
@@ -1410,8 +1447,8 @@ bool VariableManager::variablePaths(const QString& in_cCoreName, bool in_bByOrde
         else
             cStale.append(cShown);
     }
-    for (const VariableId& cId : cStale)
-        m_cVariables.remove(cId);
+    for (const VariableKey& cKey : cStale)
+        m_cVariables.remove(cKey);
     if (in_bByOrder) {
         out_cPaths.clear();
         for (const auto& cGroup : cGroups)

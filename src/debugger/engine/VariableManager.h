@@ -5,6 +5,7 @@
 #include "debugger/engine/MemoryRegion.h"
 #include "debugger/engine/TypeInfo.h"
 #include "debugger/engine/VariableId.h"
+#include "debugger/engine/VariableKey.h"
 #include "debugger/engine/VariableRecord.h"
 
 #include <QHash>
@@ -37,7 +38,7 @@ public:
 
     using VariableHandleList = Device::VariableHandleList;
     // Removed identities, in identity order.
-    using RemovedSet = std::map<VariableId, bool>;
+    using RemovedSet = std::map<VariableKey, bool>;
 
     explicit VariableManager(CoreServices* in_pEngine);
     ~VariableManager() override;
@@ -117,7 +118,7 @@ public:
     bool rebuildLists(const QString& in_cCoreName, bool in_bForce);
     bool updateFrameList(const QString& in_cCoreName);
     bool updateGlobalList(const QString& in_cCoreName);
-    void collectSubtree(const VariableId& in_cId, RemovedSet& io_cRemoved) const;
+    void collectSubtree(const VariableKey& in_cId, RemovedSet& io_cRemoved) const;
     void reset(bool in_bSilent, bool in_bKeepHandles);
     // Forgets the core's variables and lists, silently.
     void dropCore(const std::string& in_cCoreName);
@@ -163,17 +164,26 @@ protected slots:
 private:
     friend class ::TestVariableManager;
 
+    using VariableMap = QMap<VariableKey, VariableRecord>;
+
     bool coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const;
     void report(CORE_DEBUG* in_pApi, const QString& in_cContext) const;
+    // resolveVariable, answering the record's position (end() when resolution failed).
+    VariableMap::iterator resolveEntry(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi,
+                                       const QString& in_cParentPath, void* in_pVariable, quint64& io_nNameless,
+                                       const QString& in_cSuffix);
+    // expand of a known record; only insertions follow, so the position stays valid.
+    void expandEntry(CORE_DEBUG* in_pApi, void* in_pHandle, VariableMap::iterator in_itEntry, VariableList& out_cChildren);
     // The parent's handles are read before its children are inserted.
-    void resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cParent,
+    void resolveChildren(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableKey& in_cParent,
                          const VariableRecord& in_cParentRecord, VariableList& out_cChildren, int in_nDepth);
     // Each handle of a list under the root, and one level of its children.
     void resolveTopLevel(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi, const QString& in_cRoot,
                          const VariableHandleList& in_cList);
-    void releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bKeep);
+    // releaseLists; in_bBelow: the prefix is a variable's path, and only lists of paths below it are taken.
+    void releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bBelow, bool in_bKeep);
     // Known entries at any depth below the identity, its "<raw>" entries left out.
-    uint countBelow(const VariableId& in_cId) const;
+    uint countBelow(const VariableKey& in_cId) const;
     int defaultFormatOf(const TypeInfo& in_cType) const;
     // The value text of a read that gave data; the last library result in io_nLast.
     void convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,
@@ -184,17 +194,21 @@ private:
     bool isReadable(const VariableId& in_cId, const VariableRecord& in_cRecord);
     // Per core (in the map's core order), the removed identities of the smallest depth.
     std::vector<std::pair<QString, VariableList>> topmost(const RemovedSet& in_cRemoved) const;
+    // The one copy of the core name that keys share, so that their core names compare without a look at the
+    // characters; it stays in place until another core's name is added.
+    const QString& sharedCoreName(const QString& in_cCoreName);
 
     QHash<quint64, TypeInfo> m_cTypeCache;
-    QMap<VariableId, VariableRecord> m_cVariables;
+    QStringList m_cCoreNames;
+    VariableMap m_cVariables;
     QStringList m_cWatches;
     CoreServices* m_pEngine;
     qint64 m_nNextOrder = 1;
-    QMap<VariableId, QList<VariableHandleList>> m_cRetainedLists;
+    QMap<VariableKey, QList<VariableHandleList>> m_cRetainedLists;
     QMap<QString, QList<MemoryRegion>> m_cMemoryRegions;
     QMap<QString, bool> m_cForceRebuild;
     QHash<QString, Helper::DelayEvent> m_cUpdateEvents;
-    QMap<VariableId, int> m_cPreferredFormats;
+    QMap<VariableKey, int> m_cPreferredFormats;
 };
 
 } // namespace Morvanth::Debugger

@@ -6,7 +6,6 @@
 #include "utils/FileSystemWatcher.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -82,25 +81,13 @@ QList<IDocument*> DocumentManager::modifiedDocuments()
     return cResult;
 }
 
-DocumentManager::FileState DocumentManager::stateOf(const QString& in_cPath)
-{
-    const QFileInfo cInfo(in_cPath);
-    FileState cState;
-    cState.bExists = cInfo.exists();
-    if (cState.bExists) {
-        cState.cModified = cInfo.lastModified();
-        cState.nSize = cInfo.size();
-    }
-    return cState;
-}
-
 void DocumentManager::watch(IDocument* in_pDocument)
 {
     const QString cPath = path(in_pDocument);
     m_cWatched.insert(in_pDocument);
     if (cPath.isEmpty())
         return;
-    m_cKnownStates.insert(cPath, stateOf(cPath));
+    m_cKnownStates.insert(cPath, Utils::FileStamp::of(cPath));
     m_pWatcher->addFile(cPath, Utils::FileSystemWatcher::WatchAllChanges);
 }
 
@@ -144,11 +131,11 @@ void DocumentManager::checkChangedFiles()
     const QSet<QString> cChanged = m_cChangedFiles;
     m_cChangedFiles.clear();
     for (const QString& cPath : cChanged) {
-        const FileState cState = stateOf(cPath);
+        const Utils::FileStamp cState = Utils::FileStamp::of(cPath);
         auto it = m_cKnownStates.find(cPath);
         if (it == m_cKnownStates.end())
             continue;
-        if (it->bExists == cState.bExists && it->cModified == cState.cModified && it->nSize == cState.nSize)
+        if (*it == cState)
             continue;
         *it = cState;
         const QList<IDocument*> cDocuments = m_cDocuments;
@@ -184,7 +171,7 @@ bool DocumentManager::saveDocument(IDocument* in_pDocument, const QString& in_cF
     const bool bSaved = in_pDocument->save(&cError, in_cFileName, false);
     DocumentManager* pManager = instance();
     if (pManager->m_cKnownStates.contains(cPath))
-        pManager->m_cKnownStates.insert(cPath, stateOf(cPath));
+        pManager->m_cKnownStates.insert(cPath, Utils::FileStamp::of(cPath));
     if (!bSaved && !cError.isEmpty())
         QMessageBox::critical(ICore::mainWindow(), tr("File Error"), cError);
     return bSaved;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "utils/FileStamp.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -51,17 +52,9 @@ signals:
     void documentRenamed(Core::IDocument* in_pDocument, const QString& in_cFrom, const QString& in_cTo);
 
 private:
-    struct FileState
-    {
-        QDateTime cModified;
-        qint64 nSize = -1;
-        bool bExists = false;
-    };
-
     DocumentManager();
     ~DocumentManager() override;
 
-    static FileState stateOf(const QString& in_cPath);
     void watch(IDocument* in_pDocument);
     void unwatch(IDocument* in_pDocument);
     void onFileChanged(const QString& in_cPath);
@@ -71,7 +64,7 @@ private:
 
     QList<IDocument*> m_cDocuments;
     QSet<IDocument*> m_cWatched;
-    QHash<QString, FileState> m_cKnownStates; // per watched path, as the IDE last read or wrote it
+    QHash<QString, Utils::FileStamp> m_cKnownStates; // per watched path, as the IDE last read or wrote it
     QSet<QString> m_cChangedFiles;
     Utils::FileSystemWatcher* m_pWatcher;
 };

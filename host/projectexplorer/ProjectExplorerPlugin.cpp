@@ -197,6 +197,7 @@ OpenProjectResult ProjectExplorerPlugin::openProjects(const QStringList& in_cFil
     QList<Project*> cOpened;
     QList<Project*> cAlreadyOpen;
     QStringList cErrors;
+    QList<QPair<QString, QString>> cRecent;
     for (const QString& cFileName : in_cFileNames) {
         const QFileInfo cInfo(cFileName);
         const QString cPath = QDir::cleanPath(cInfo.absoluteFilePath());
@@ -228,12 +229,14 @@ OpenProjectResult ProjectExplorerPlugin::openProjects(const QStringList& in_cFil
         }
         if (g_pInstance) {
             connect(pProject, &Project::fileListChanged, g_pInstance, &ProjectExplorerPlugin::fileListChanged);
-            g_pInstance->addToRecentProjects(cPath, pProject->displayName());
+            cRecent.append({cPath, pProject->displayName()});
         }
         SessionManager::addProject(pProject);
         pProject->projectLoaded();
         cOpened.append(pProject);
     }
+    if (g_pInstance && !cRecent.isEmpty())
+        g_pInstance->addToRecentProjects(cRecent);
     return OpenProjectResult(cOpened, cAlreadyOpen, cErrors.join(QLatin1Char('\n')));
 }
 
@@ -293,13 +296,15 @@ QList<QPair<QString, QString>> ProjectExplorerPlugin::recentProjects()
     return cResult;
 }
 
-void ProjectExplorerPlugin::addToRecentProjects(const QString& in_cFileName, const QString& in_cDisplayName)
+void ProjectExplorerPlugin::addToRecentProjects(const QList<QPair<QString, QString>>& in_cOpened)
 {
     QList<QPair<QString, QString>> cRecent = recentProjects();
-    cRecent.erase(std::remove_if(cRecent.begin(), cRecent.end(),
-                                 [&](const QPair<QString, QString>& in_cEntry) { return in_cEntry.first == in_cFileName; }),
-                  cRecent.end());
-    cRecent.prepend({in_cFileName, in_cDisplayName});
+    for (const QPair<QString, QString>& cOpened : in_cOpened) {
+        cRecent.erase(std::remove_if(cRecent.begin(), cRecent.end(),
+                                     [&](const QPair<QString, QString>& in_cEntry) { return in_cEntry.first == cOpened.first; }),
+                      cRecent.end());
+        cRecent.prepend(cOpened);
+    }
     QStringList cFiles;
     QStringList cNames;
     for (int i = 0; i < cRecent.size() && i < g_nMaxRecentProjects; ++i) {

@@ -62,7 +62,8 @@ private:
     void onOpenFileOrProject();
     void onCloseAllProjects();
     void updateRecentProjectsMenu();
-    void addToRecentProjects(const QString& in_cFileName, const QString& in_cDisplayName);
+    // (file, display name) pairs in the order opened: the last becomes the most recent.
+    void addToRecentProjects(const QList<QPair<QString, QString>>& in_cOpened);
 
     SessionManager* m_pSession = nullptr;
     ProjectTree* m_pProjectTree = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDateTime>
-#include <QFileSystemWatcher>
+#include "utils/FileStamp.h"
+
 #include <QHash>
 #include <QObject>
 
@@ -9,7 +9,8 @@ namespace Utils {
 
 // Watches files and reports their changes. WatchModifiedDate reports a change only when the file's
 // modification time moved (or the file went or came back); WatchAllChanges reports every change the
-// system signals. A file replaced by renaming another over it stays watched.
+// system signals. A file replaced by renaming another over it stays watched. All watchers share one system
+// watcher, so a path several of them watch costs one system watch (GUI thread only).
 class FileSystemWatcher : public QObject
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
     enum WatchMode { WatchModifiedDate = 0, WatchAllChanges = 1 };
 
     explicit FileSystemWatcher(QObject* in_pParent = nullptr);
+    ~FileSystemWatcher() override;
 
     void addFile(const QString& in_cPath, WatchMode in_nMode);
     void addFiles(const QStringList& in_cPaths, WatchMode in_nMode);
@@ -37,14 +39,11 @@ private:
     struct Entry
     {
         WatchMode nMode;
-        QDateTime cModified;
-        bool bExists;
+        FileStamp cStamp;
     };
 
-    void watchFolderOf(const QString& in_cPath);
     void report(const QString& in_cPath);
 
-    QFileSystemWatcher m_cWatcher;
     QHash<QString, Entry> m_cFiles;
     QHash<QString, int> m_cFolders; // folders watched for files that were replaced or removed
 };

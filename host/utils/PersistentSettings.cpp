@@ -11,10 +11,15 @@ namespace Utils {
 
 bool PersistentSettings::save(const QString& in_cPath, const QVariantMap& in_cMap, QString* out_pError)
 {
+    const QByteArray cText = QJsonDocument(QJsonObject::fromVariantMap(in_cMap)).toJson();
+    // Settings as they are on disk already are not written again: a write waits for the disk.
+    QFile cOld(in_cPath);
+    if (cOld.open(QIODevice::ReadOnly) && cOld.size() == cText.size() && cOld.readAll() == cText)
+        return true;
+    cOld.close();
     QDir().mkpath(QFileInfo(in_cPath).absolutePath());
     QSaveFile cFile(in_cPath);
-    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(QJsonDocument(QJsonObject::fromVariantMap(in_cMap)).toJson()) < 0
-        || !cFile.commit()) {
+    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(cText) < 0 || !cFile.commit()) {
         if (out_pError)
             *out_pError = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(in_cPath), cFile.errorString());
         return false;

@@ -6,7 +6,7 @@
 namespace Utils {
 
 // A map of settings kept in one file (JSON): written whole through a temporary file that replaces the old
-// one, so that a failed write leaves the previous file.
+// one, so that a failed write leaves the previous file. Settings equal to the file's are not written again.
 class PersistentSettings
 {
 public:

@@ -124,6 +124,14 @@ void TestAliasTable::resolvePath_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("root") << "root://a/b.c" << "ws/a/b.c";
     QTest::newRow("relative") << "sub/f.c" << "ws/sub/f.c";
+    QTest::newRow("relative with a dot segment") << "sub/./f.c" << "ws/sub/f.c";
+    QTest::newRow("relative with a doubled separator") << "sub//f.c" << "ws/sub/f.c";
+    QTest::newRow("relative going up inside") << "sub/../f.c" << "ws/f.c";
+    QTest::newRow("relative ending in a separator") << "sub/" << "ws/sub";
+    QTest::newRow("relative ending in a dot") << "sub/." << "ws/sub";
+    QTest::newRow("relative starting with a dot") << "./f.c" << "ws/f.c";
+    QTest::newRow("dot alone") << "." << "ws";
+    QTest::newRow("names starting with dots kept") << "sub/.hidden/..x/f..c" << "ws/sub/.hidden/..x/f..c";
     QTest::newRow("alias") << "lib://x.h" << "shared/lib/x.h";
     QTest::newRow("alias through an alias defined later") << "deep://y.h" << "shared/lib/inc/y.h";
     QTest::newRow("workspace root") << "wsroot://ws/a.c" << "ws/a.c";

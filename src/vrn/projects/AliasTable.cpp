@@ -26,6 +26,35 @@ public:
     tinyxml2::XMLError load(const QString& in_cPath) { return LoadFile(in_cPath.toUtf8().constData()); }
 };
 
+// False when QDir::cleanPath would give the path back unchanged: no empty, "." or ".." segment and no
+// trailing separator.
+bool needsCleaning(const QString& in_cPath)
+{
+    const QChar* p = in_cPath.constData();
+    const int n = in_cPath.size();
+    const auto dotSegment = [p, n](int i) {
+        return p[i] == QLatin1Char('.') &&
+               (i + 1 == n || p[i + 1] == QLatin1Char('/') ||
+                (p[i + 1] == QLatin1Char('.') && (i + 2 == n || p[i + 2] == QLatin1Char('/'))));
+    };
+    if (n > 0 && dotSegment(0))
+        return true;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] != QLatin1Char('/'))
+            continue;
+        if (i + 1 == n)
+            return i > 0;
+        if (p[i + 1] == QLatin1Char('/') || dotSegment(i + 1))
+            return true;
+    }
+    return false;
+}
+
+QString cleanPath(const QString& in_cPath)
+{
+    return needsCleaning(in_cPath) ? QDir::cleanPath(in_cPath) : in_cPath;
+}
+
 QString html(const QString& in_cText)
 {
     return in_cText.toHtmlEscaped();
@@ -69,6 +98,7 @@ AliasTable::AliasTable() = default;
 void AliasTable::clear()
 {
     m_cFolder.clear();
+    m_bFolderClean = true;
     m_cBaseName.clear();
     m_cWorkspaceRoot.clear();
     m_cEntries.clear();
@@ -103,6 +133,7 @@ QString AliasTable::start(const QString& in_cPath)
 {
     const QFileInfo cInfo(in_cPath);
     m_cFolder = cInfo.absolutePath();
+    m_bFolderClean = !needsCleaning(m_cFolder) && !m_cFolder.endsWith(QLatin1Char('/'));
     m_cBaseName = cInfo.baseName();
     // "root" first, so that the marker file may use it.
     m_cEntries[m_cFolder.size()].append({s_cRoot, m_cFolder});
@@ -301,12 +332,14 @@ void AliasTable::pairs(Pairs& out_cPairs) const
 
 QString AliasTable::resolvePath(const QString& in_cPath)
 {
-    QString cRoot;
-    findWorkspaceRoot(cRoot);
+    if (m_cWorkspaceRoot.isEmpty()) {
+        QString cRoot;
+        findWorkspaceRoot(cRoot);
+    }
     QString cPath = QString(in_cPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     bool bExpanded = false;
     // Without a separator no alias can lead the path.
-    const bool bAliased = cPath.contains(s_cSeparator);
+    const bool bAliased = hasSeparator(cPath);
     for (auto it = m_cEntries.cend(); bAliased && it != m_cEntries.cbegin() && !bExpanded;) {
         --it;
         for (const Alias& cAlias : *it)
@@ -317,10 +350,15 @@ QString AliasTable::resolvePath(const QString& in_cPath)
             }
     }
     if (cPath.startsWith(QLatin1String("..")) ||
-        (!cPath.startsWith(QLatin1Char('/')) && !cPath.contains(QLatin1Char(':'))))
-        return QDir::cleanPath(m_cFolder + QLatin1Char('/') + cPath);
+        (!cPath.startsWith(QLatin1Char('/')) && !cPath.contains(QLatin1Char(':')))) {
+        QString cJoined;
+        cJoined.reserve(m_cFolder.size() + 1 + cPath.size());
+        cJoined.append(m_cFolder).append(QLatin1Char('/')).append(cPath);
+        // A clean folder and a clean relative path join into a clean path.
+        return m_bFolderClean && !cPath.isEmpty() && !needsCleaning(cPath) ? cJoined : cleanPath(cJoined);
+    }
     if (bExpanded && !cPath.contains(s_cSeparator))
-        return QDir::cleanPath(cPath);
+        return cleanPath(cPath);
     return cPath;
 }
 

@@ -45,6 +45,11 @@ public:
     void merge(const AliasTable& in_cOther);
     void pairs(Pairs& out_cPairs) const;
     QString resolvePath(const QString& in_cPath);
+    // True for a path holding an alias separator ("name://..."); the look-up for ':' comes first, it is cheap.
+    static bool hasSeparator(const QString& in_cPath)
+    {
+        return in_cPath.contains(QLatin1Char(':')) && in_cPath.contains(QLatin1String("://"));
+    }
     // The stored form of a path; it resolves in this table to the same file.
     QString aliasPath(const QString& in_cPath, bool in_bRelativeOnly);
     bool findWorkspaceRoot(QString& out_cRoot);
@@ -70,6 +75,7 @@ private:
     QString message(const QString& in_cText) const;
 
     QString m_cFolder;
+    bool m_bFolderClean = true; // as QDir::cleanPath leaves it, with no trailing separator
     QString m_cBaseName;
     QString m_cWorkspaceRoot;
     QMap<int, QList<Alias>> m_cEntries;

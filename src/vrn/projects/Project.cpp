@@ -52,6 +52,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMutex>
+#include <QSet>
 #include <QTreeView>
 
 #include <algorithm>
@@ -789,19 +790,27 @@ bool Project::buildFileNodes()
         for (Node* pNode : pRoot->nodes())
             pRoot->takeNode(pNode);
     }
+    // The paths in the tree, looked up once per file rather than by walking the tree for each.
+    QSet<QString> cInTree{pRoot->filePath().toString()};
+    for (Node* pNode : allNodes(pRoot))
+        cInTree.insert(pNode->filePath().toString());
+    QSet<QString> cFolderSet;
     QStringList cFolders;
     for (const QString& cPath : m_cTreeFiles) {
         const Utils::FileName cFile = Utils::FileName::fromString(cPath);
-        if (pRoot->findNode([&cFile](Node* in_pNode) { return in_pNode->filePath() == cFile; }))
+        if (cInTree.contains(cFile.toString()))
             continue;
+        cInTree.insert(cFile.toString());
         auto pNode = std::make_unique<FileNode>(cFile, ProjectExplorer::FileType::Source, false, -1);
         if (nType == 1)
             pRoot->addNestedNode(std::move(pNode), Utils::FileName::fromString(cBase));
         else
             pRoot->addNode(std::move(pNode));
         const QString cFolder = QFileInfo(cPath).absolutePath();
-        if (!cFolders.contains(cFolder))
+        if (!cFolderSet.contains(cFolder)) {
+            cFolderSet.insert(cFolder);
             cFolders.append(cFolder);
+        }
     }
     if (pNewRoot)
         setRootProjectNode(std::move(pNewRoot));

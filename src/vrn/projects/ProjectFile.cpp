@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace Morvanth {
 namespace Vrn {
@@ -94,6 +95,9 @@ QString html(const QString& in_cText)
 {
     return in_cText.toHtmlEscaped();
 }
+
+// Property definitions by kit identity and property URI while a DefinitionCache lives.
+std::map<std::pair<std::string, std::string>, ProjectFile::Property>* g_pDefinitions = nullptr;
 
 bool isYes(const char* in_pText)
 {
@@ -207,7 +211,7 @@ bool ProjectFile::Configuration::operator==(const Configuration& in_cOther) cons
 }
 
 ProjectFile::ProjectFile(ProjectExplorer::Project* in_pParent, const QString& in_cPath)
-    : Core::IDocument(in_pParent), m_cOpenedPath(in_cPath), m_pWatcher(new QFileSystemWatcher(this))
+    : Core::IDocument(in_pParent), m_cOpenedPath(in_cPath)
 {
     setMimeType(QLatin1String(g_cMimeType));
     const QFileInfo cInfo(in_cPath);
@@ -216,8 +220,17 @@ ProjectFile::ProjectFile(ProjectExplorer::Project* in_pParent, const QString& in
         cSuffix = cInfo.suffix();
     setFilePath(Utils::FileName::fromString(cInfo.absolutePath() + '/' + cInfo.completeBaseName() + '.' + cSuffix));
     Core::DocumentManager::addDocument(this);
-    connect(m_pWatcher, &QFileSystemWatcher::fileChanged, this, &ProjectFile::onFileChanged);
     emit projectFileChanged(this);
+}
+
+// Made when the first property file is watched: most projects have none.
+QFileSystemWatcher* ProjectFile::watcher()
+{
+    if (!m_pWatcher) {
+        m_pWatcher = new QFileSystemWatcher(this);
+        connect(m_pWatcher, &QFileSystemWatcher::fileChanged, this, &ProjectFile::onFileChanged);
+    }
+    return m_pWatcher;
 }
 
 ProjectExplorer::Project* ProjectFile::project() const
@@ -559,23 +572,53 @@ std::vector<std::string> ProjectFile::propertyOptions(const std::string& in_cKit
     return cOptions;
 }
 
+ProjectFile::DefinitionCache::DefinitionCache() : m_bOwner(!g_pDefinitions)
+{
+    if (m_bOwner)
+        g_pDefinitions = new std::map<std::pair<std::string, std::string>, Property>;
+}
+
+ProjectFile::DefinitionCache::~DefinitionCache()
+{
+    if (!m_bOwner)
+        return;
+    delete g_pDefinitions;
+    g_pDefinitions = nullptr;
+}
+
 void ProjectFile::readPropertyDefinition(const std::string& in_cKitIdentity, const std::string& in_cUri,
                                          Property& io_cProperty)
 {
-    io_cProperty.defaultValue = collapseBlanks(kitValue(in_cKitIdentity, in_cUri + "/default"));
-    io_cProperty.description = kitValue(in_cKitIdentity, in_cUri + "/description");
-    io_cProperty.alias = kitValue(in_cKitIdentity, in_cUri + "/alias");
-    io_cProperty.kitProperty = kitValue(in_cKitIdentity, in_cUri + "/property");
+    if (g_pDefinitions) {
+        const auto it = g_pDefinitions->find({in_cKitIdentity, in_cUri});
+        if (it != g_pDefinitions->end()) {
+            std::string cValue = std::move(io_cProperty.value);
+            io_cProperty = it->second;
+            io_cProperty.value = std::move(cValue);
+            return;
+        }
+    }
+    const Config::Configurations::Kit* pKit =
+        in_cKitIdentity.empty() ? nullptr : Config::Configurations::instance()->findKit(in_cKitIdentity);
+    const auto value = [pKit, &in_cUri](const char* in_pField) {
+        return pKit ? Config::Configurations::uriValue(pKit->allConfigurations, in_cUri + in_pField) : std::string();
+    };
+    io_cProperty.defaultValue = collapseBlanks(value("/default"));
+    io_cProperty.description = value("/description");
+    io_cProperty.alias = value("/alias");
+    io_cProperty.kitProperty = value("/property");
     io_cProperty.options = propertyOptions(in_cKitIdentity, in_cUri);
-    const std::string cPermission = kitValue(in_cKitIdentity, in_cUri + "/permission");
+    const std::string cPermission = value("/permission");
     io_cProperty.state = cPermission.empty() ? 2 : 0;
     io_cProperty.permission = cPermission == "read-only" ? 1 : 2;
     static const char* const s_cTypes[] = {"folder", "file", "value", "text"};
-    const std::string cType = kitValue(in_cKitIdentity, in_cUri + "/type");
+    const std::string cType = value("/type");
     io_cProperty.type = 0;
     for (int nType = 0; nType < 4; ++nType)
         if (cType == s_cTypes[nType])
             io_cProperty.type = nType + 1;
+    if (g_pDefinitions)
+        g_pDefinitions->emplace(std::make_pair(in_cKitIdentity, in_cUri), io_cProperty);
 }
 
 bool ProjectFile::ensureProperty(Properties& io_cProperties, const QString& in_cName,
@@ -777,9 +820,14 @@ bool ProjectFile::load()
         addMessage(0, tr("<b>%1</b>: not a project file.").arg(html(cPath)));
         return false;
     }
-    XML::Document cDocument(g_cProjectElements, g_cProjectAttributes);
-    const int nError = m_bSdkProject ? normaliseSdkProject(cPath, m_cDefaultKit.toStdString(), cDocument)
-                                     : cDocument.LoadFile(cPath.toUtf8().constData());
+    // A workspace load has read the file already (not a kit's project: that one is rewritten while read).
+    const std::unique_ptr<XML::Document> pParsed =
+        m_bSdkProject ? nullptr : WorkspaceManager::instance()->takeParsedProject(cPath);
+    XML::Document cRead(g_cProjectElements, g_cProjectAttributes);
+    XML::Document& cDocument = pParsed ? *pParsed : cRead;
+    const int nError = pParsed        ? int(tinyxml2::XML_SUCCESS)
+                       : m_bSdkProject ? normaliseSdkProject(cPath, m_cDefaultKit.toStdString(), cDocument)
+                                       : cDocument.LoadFile(cPath.toUtf8().constData());
     if (nError != tinyxml2::XML_SUCCESS) {
         addMessage(0, QStringLiteral("<b>%1</b>: %2.  Possible additional information: %3 - %4")
                           .arg(html(cPath), html(QString::fromStdString(XML::Document::errorText(tinyxml2::XMLError(nError)))),
@@ -808,7 +856,12 @@ bool ProjectFile::load()
             pOwner->setDisplayName(m_cDisplayName);
     }
     bool bMigrated = false;
+    int nChildren = 0;
+    for (auto pChild = pProject->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement())
+        ++nChildren;
+    m_cFiles.reserve(m_cFiles.size() + nChildren);
     m_cReadFiles = QSet<QString>(m_cFiles.cbegin(), m_cFiles.cend());
+    m_cReadFiles.reserve(m_cFiles.size() + nChildren);
     readProjectElement(pProject, bMigrated);
     m_cReadFiles.clear();
     if (m_cTargets.isEmpty())
@@ -954,16 +1007,17 @@ void ProjectFile::readFileElement(const tinyxml2::XMLElement* in_pElement)
             m_cHiddenFiles.append(cPath);
         return;
     }
-    if (cPath.contains(QLatin1String("://")))
+    if (AliasTable::hasSeparator(cPath))
         m_bNetworkFiles = true;
     cPath = resolveAliases(cPath);
     checkCase(cPath);
     const char* pIgnore = in_pElement->Attribute("ignore");
     if (!pIgnore || !isYes(pIgnore)) {
-        if (!m_cReadFiles.contains(cPath)) {
+        const int nRead = m_cReadFiles.size();
+        m_cReadFiles.insert(cPath);
+        if (m_cReadFiles.size() != nRead) {
             m_cIgnoredFiles.removeAll(cPath);
             m_cFiles.append(cPath);
-            m_cReadFiles.insert(cPath);
         }
     } else if (!m_cIgnoredFiles.contains(cPath)) {
         if (m_cReadFiles.remove(cPath))
@@ -1641,7 +1695,7 @@ bool ProjectFile::mergePropertyFile(const QString& in_cPath)
 {
     const bool bOverride = QFileInfo(in_cPath).suffix() == QLatin1String("override");
     if (!m_cWatchedFiles.contains(in_cPath)) {
-        m_pWatcher->addPath(in_cPath);
+        watcher()->addPath(in_cPath);
         m_cWatchedFiles.append(in_cPath);
     }
     PropertiesDocument cDocument;
@@ -1832,7 +1886,7 @@ bool ProjectFile::removeFile(const QString& in_cPath)
     const QString cSuffix = QFileInfo(in_cPath).suffix();
     if ((cSuffix == QLatin1String("props") || cSuffix == QLatin1String("override")) && QFileInfo::exists(in_cPath)) {
         if (m_cWatchedFiles.removeAll(in_cPath))
-            m_pWatcher->removePath(in_cPath);
+            watcher()->removePath(in_cPath);
         unmergePropertyFile(in_cPath);
         refreshEnvironment();
     }
@@ -1984,7 +2038,7 @@ void ProjectFile::clear()
     m_cHiddenFiles.clear();
     m_cIgnoredFiles.clear();
     while (!m_cWatchedFiles.isEmpty())
-        m_pWatcher->removePath(m_cWatchedFiles.takeLast());
+        watcher()->removePath(m_cWatchedFiles.takeLast());
 }
 
 void ProjectFile::refreshEnvironment()
@@ -2154,7 +2208,7 @@ void ProjectFile::onRemovedTarget(ProjectExplorer::Target* in_pTarget)
 void ProjectFile::onFileChanged(const QString& in_cFilename)
 {
     static bool s_bActive = false;
-    m_pWatcher->addPath(in_cFilename);
+    watcher()->addPath(in_cFilename);
     if (s_bActive)
         return;
     s_bActive = true;

@@ -100,6 +100,20 @@ public:
     // (stored path, written path) pairs of a file list.
     using WrittenPaths = QList<QPair<QString, QString>>;
 
+    // While one lives, property definitions read from the kits are kept and reused: every project of a
+    // workspace load reads the same ones. Scopes nest; the outermost owns the definitions.
+    class DefinitionCache
+    {
+    public:
+        DefinitionCache();
+        ~DefinitionCache();
+        DefinitionCache(const DefinitionCache&) = delete;
+        DefinitionCache& operator=(const DefinitionCache&) = delete;
+
+    private:
+        bool m_bOwner;
+    };
+
     ProjectFile(ProjectExplorer::Project* in_pParent, const QString& in_cPath);
     ~ProjectFile() override;
 
@@ -254,6 +268,7 @@ signals:
     void projectFileChanged(Morvanth::Vrn::Projects::ProjectFile* in_pProjectFile);
 
 protected:
+    QFileSystemWatcher* watcher();
     bool readProjectElement(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated);
     void readFileElement(const tinyxml2::XMLElement* in_pElement);
     void readFilesElement(const tinyxml2::XMLElement* in_pElement);
@@ -323,7 +338,7 @@ protected:
     QStringList m_cMessages;
     // Configuration elements left unread by a cancelled kit choice, written back as they were.
     QList<QByteArray> m_cUnreadConfigurations;
-    QFileSystemWatcher* m_pWatcher;
+    QFileSystemWatcher* m_pWatcher = nullptr;
     QFutureInterface<void> m_cCodeModelInterface;
     QFuture<void> m_cCodeModelFuture;
     int m_nTreeType = 0;

@@ -3,6 +3,7 @@
 #include "vrn/projects/KitSelectDialog.h"
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
 
 #include "common/DelayEvent.h"
 #include "common/Document.h"
@@ -437,7 +438,8 @@ void WorkspaceManager::closeAll()
     m_cFileName.clear();
     m_cProjects.clear();
     Core::EditorManager::closeAllEditors(true);
-    Config::Configurations::instance()->setRoots({});
+    if (!m_bReopening)
+        Config::Configurations::instance()->setRoots({});
     clearOutputPanes();
     s_bClosing = false;
     m_bInactive = true;
@@ -681,11 +683,12 @@ void WorkspaceManager::readProjects(const tinyxml2::XMLElement* in_pWorkspace, P
 
 bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits)
 {
-    XML::Document cDocument;
-    if (cDocument.LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+    auto pDocument = std::make_unique<XML::Document>();
+    if (pDocument->LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS)
         return false;
-    const tinyxml2::XMLElement* pProject = cDocument.FirstChildElement("project");
+    const tinyxml2::XMLElement* pProject = pDocument->FirstChildElement("project");
     const tinyxml2::XMLElement* pConfigurations = pProject ? pProject->FirstChildElement("configurations") : nullptr;
+    m_cParsedProjects[in_cPath] = std::move(pDocument);
     if (!pConfigurations)
         return false;
     for (auto p = pConfigurations->FirstChildElement("configuration"); p; p = p->NextSiblingElement("configuration")) {
@@ -699,6 +702,16 @@ bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits
             cEntry = cKit;
     }
     return true;
+}
+
+std::unique_ptr<XML::Document> WorkspaceManager::takeParsedProject(const QString& in_cPath)
+{
+    const auto it = m_cParsedProjects.find(in_cPath);
+    if (it == m_cParsedProjects.end())
+        return nullptr;
+    std::unique_ptr<XML::Document> pDocument = std::move(it->second);
+    m_cParsedProjects.erase(it);
+    return pDocument;
 }
 
 bool WorkspaceManager::checkPath(const QString& in_cPath)
@@ -745,7 +758,17 @@ void WorkspaceManager::load()
     if (cPath.isEmpty() || !checkPath(cPath))
         return;
     WaitCursor cCursor;
+    // The kits are reloaded once, with the new workspace's alias roots (none when it cannot be read).
+    m_bReopening = true;
     closeAll();
+    m_bReopening = false;
+    // Project files are parsed once: read for their kit groups here, then taken by the projects opening.
+    struct ParsedRelease
+    {
+        std::map<QString, std::unique_ptr<XML::Document>>& parsed;
+        ~ParsedRelease() { parsed.clear(); }
+    } cRelease{m_cParsedProjects};
+    const ProjectFile::DefinitionCache cDefinitions;
     m_cFileName = cPath;
     Core::MessageManager::write(
         QStringLiteral("======================================================\nLoading Workspace: '%1'\n"
@@ -756,6 +779,13 @@ void WorkspaceManager::load()
 
     XML::Document cDocument(s_pWorkspaceElements, s_pWorkspaceAttributes);
     const tinyxml2::XMLError nError = cDocument.LoadFile(cPath.toUtf8().constData());
+    QString cTexts[3];
+    m_cAliases.clear();
+    const bool bAliases = nError == tinyxml2::XML_SUCCESS && m_cAliases.load(cPath, cTexts[0]);
+    AliasTable::Pairs cRoots;
+    if (bAliases)
+        m_cAliases.pairs(cRoots);
+    Config::Configurations::instance()->setRoots(cRoots);
     if (nError != tinyxml2::XML_SUCCESS) {
         Core::MessageManager::write(QStringLiteral("ERROR: %1: %2.  Possible additional information: %3 - %4")
                                         .arg(fileInfo().absoluteFilePath(),
@@ -765,16 +795,11 @@ void WorkspaceManager::load()
                                     Core::MessageManager::ModeSwitch);
         return;
     }
-    QString cTexts[3];
-    m_cAliases.clear();
-    if (!m_cAliases.load(cPath, cTexts[0])) {
+    if (!bAliases) {
         cCursor.hide();
         MessageDialog(Core::ICore::mainWindow(), tr("Alias Table Issues"), cTexts).exec();
         return;
     }
-    AliasTable::Pairs cRoots;
-    m_cAliases.pairs(cRoots);
-    Config::Configurations::instance()->setRoots(cRoots);
     m_bCancelled = false;
 
     const tinyxml2::XMLElement* pWorkspace = cDocument.FirstChildElement("workspace");

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace ProjectExplorer {
@@ -26,6 +27,9 @@ class XMLElement;
 class QDir;
 namespace Morvanth::Helper {
 class DelayEvent;
+}
+namespace Morvanth::XML {
+class Document;
 }
 
 class TestWorkspaceManager;
@@ -102,8 +106,11 @@ public:
     // Fills the table from the project elements and settles the default project's name.
     void readProjects(const tinyxml2::XMLElement* in_pWorkspace, ProjectTable& io_cProjects, QString& io_cDefault);
     // The kit each kit group of a project file uses, added where the table has none; false when the file
-    // has no configurations.
-    static bool readKitGroups(const QString& in_cPath, KitTable& io_cKits);
+    // has no configurations. The parsed file is kept for the project's own load (see takeParsedProject).
+    bool readKitGroups(const QString& in_cPath, KitTable& io_cKits);
+    // The project file as read for its kit groups during the running workspace load, handed over once;
+    // null when it was not read (or was taken already).
+    std::unique_ptr<XML::Document> takeParsedProject(const QString& in_cPath);
     // False (after telling the user) when the path holds a space.
     static bool checkPath(const QString& in_cPath);
     // The project file, asked of the user when it is missing; false when the question was cancelled.
@@ -157,6 +164,7 @@ private:
     ProjectTable m_cProjects;
     KitTable m_cKits;
     KitTable m_cSessionKits;
+    std::map<QString, std::unique_ptr<XML::Document>> m_cParsedProjects;
     QString m_cText;
     QString m_cDefaultProject;
     AliasTable m_cAliases;
@@ -169,6 +177,7 @@ private:
     QStringList m_cWatchedProjects;
     bool m_bCancelled = false;
     bool m_bLoading = false;
+    bool m_bReopening = false;
     bool m_bDependenciesByPath = false;
     bool m_bAliasPaths = false;
     bool m_bClosingApplication = false;

@@ -1,0 +1,123 @@
+#include "utils/FileSystemWatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString& in_cPath, const QByteArray& in_cData)
+{
+    QFile cFile(in_cPath);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    QCOMPARE(cFile.write(in_cData), qint64(in_cData.size()));
+}
+
+} // namespace
+
+// Files added together share the system watch of their folder: a file stays watched (also when replaced
+// by a rename) while other files of its folder come and go.
+class TestFileSystemWatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void reportsChanges_data();
+    void reportsChanges();
+    void modifiedDateModeIgnoresUnchangedTimes();
+
+private:
+    QString path(const QString& in_cName) const { return m_pDir->filePath(in_cName); }
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+};
+
+void TestFileSystemWatcher::init()
+{
+    m_pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(m_pDir->path()).mkpath(QStringLiteral("other")));
+    for (const char* pName : {"a.txt", "b.txt", "other/c.txt"})
+        writeFile(path(pName), "first\n");
+}
+
+void TestFileSystemWatcher::reportsChanges_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("dropNeighbour");
+    QTest::newRow("written in place") << "a.txt" << "write" << false;
+    QTest::newRow("replaced by a rename") << "b.txt" << "rename" << false;
+    QTest::newRow("replaced after its neighbour left the watch") << "b.txt" << "rename" << true;
+    QTest::newRow("removed") << "other/c.txt" << "remove" << false;
+    QTest::newRow("created again after a removal") << "other/c.txt" << "recreate" << false;
+}
+
+void TestFileSystemWatcher::reportsChanges()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, change);
+    QFETCH(bool, dropNeighbour);
+    Utils::FileSystemWatcher cWatcher;
+    cWatcher.addFiles({path("a.txt"), path("b.txt"), path("other/c.txt"), path("a.txt")},
+                      Utils::FileSystemWatcher::WatchAllChanges);
+    QCOMPARE(cWatcher.files().size(), 3);
+    if (dropNeighbour)
+        cWatcher.removeFile(path("a.txt"));
+    if (change == QLatin1String("recreate"))
+        QVERIFY(QFile::remove(path(name)));
+    QThread::msleep(20);
+    QTest::qWait(50);
+    QSignalSpy cChanged(&cWatcher, &Utils::FileSystemWatcher::fileChanged);
+
+    if (change == QLatin1String("write") || change == QLatin1String("recreate")) {
+        writeFile(path(name), "second\n");
+    } else if (change == QLatin1String("rename")) {
+        writeFile(path("new.tmp"), "second\n");
+        QVERIFY(QFile::remove(path(name)));
+        QVERIFY(QFile::rename(path("new.tmp"), path(name)));
+    } else {
+        QVERIFY(QFile::remove(path(name)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QTest::qWait(50);
+    for (const QList<QVariant>& cSignal : qAsConst(cChanged))
+        QCOMPARE(cSignal.at(0).toString(), path(name));
+
+    if (change == QLatin1String("remove"))
+        return;
+    // Still watched afterwards.
+    cChanged.clear();
+    QThread::msleep(20);
+    writeFile(path(name), "third\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QCOMPARE(cChanged.first().at(0).toString(), path(name));
+}
+
+// In modified-date mode only a moved modification time (or a file that went or came) is reported.
+void TestFileSystemWatcher::modifiedDateModeIgnoresUnchangedTimes()
+{
+    Utils::FileSystemWatcher cWatcher;
+    const QString cFile = path("a.txt");
+    QFile cHandle(cFile);
+    QVERIFY(cHandle.open(QIODevice::ReadWrite));
+    const QDateTime cTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 100);
+    QVERIFY(cHandle.setFileTime(cTime, QFileDevice::FileModificationTime));
+    cWatcher.addFile(cFile, Utils::FileSystemWatcher::WatchModifiedDate);
+    QSignalSpy cChanged(&cWatcher, &Utils::FileSystemWatcher::fileChanged);
+    cHandle.write("more\n");
+    cHandle.flush();
+    QVERIFY(cHandle.setFileTime(cTime, QFileDevice::FileModificationTime));
+    QTest::qWait(300);
+    QVERIFY(cChanged.isEmpty());
+
+    QVERIFY(cHandle.setFileTime(cTime.addSecs(10), QFileDevice::FileModificationTime));
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QCOMPARE(cChanged.first().at(0).toString(), cFile);
+}
+
+QTEST_GUILESS_MAIN(TestFileSystemWatcher)
+#include "tst_filesystemwatcher.moc"

@@ -106,32 +106,6 @@ const DrawnText* findText(const QVector<DrawnText>& in_cTexts, const QString& in
     return nullptr;
 }
 
-// The first widgets of a list to receive a paint event, in order.
-class PaintOrder : public QObject
-{
-public:
-    explicit PaintOrder(const QList<QWidget*>& in_cWidgets)
-        : m_cWatched(in_cWidgets)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~PaintOrder() override { qApp->removeEventFilter(this); }
-
-    QList<QWidget*> m_cPainted;
-
-protected:
-    bool eventFilter(QObject* in_pObject, QEvent* in_pEvent) override
-    {
-        auto* pWidget = qobject_cast<QWidget*>(in_pObject);
-        if (in_pEvent->type() == QEvent::Paint && m_cWatched.contains(pWidget) && !m_cPainted.contains(pWidget))
-            m_cPainted << pWidget;
-        return false;
-    }
-
-private:
-    QList<QWidget*> m_cWatched;
-};
-
 const QStringList stageMessages{"Adding Tarnwick fonts",  "Intializing breakpad handler",
                                 "Loading SDKs",           "Adding Help",
                                 "Initialising Factories", "Adding Plugins",
@@ -151,8 +125,6 @@ private slots:
     void decorationPoints_data();
     void decorationPoints();
     void stageMessagesInOrder();
-    void waitsForWindowPaint_data();
-    void waitsForWindowPaint();
 
 private:
     // Decorations read from a temporary shared folder.
@@ -298,56 +270,6 @@ void SplashTest::stageMessagesInOrder()
                                                                         : QDir::temp().filePath("zelk-splash.png");
     QVERIFY(cSheet.save(cPath));
     qInfo("splash frames: %s", qPrintable(cPath));
-}
-
-void SplashTest::waitsForWindowPaint_data()
-{
-    QTest::addColumn<bool>("windowShownFirst");
-    QTest::addColumn<int>("windowShownAfterMs");
-    QTest::addColumn<bool>("splashShown");
-    QTest::newRow("window already shown") << true << 0 << true;
-    QTest::newRow("window shown later") << false << 100 << true;
-    QTest::newRow("window shown after the splash's time") << false << Splash::closeAfterMs + 200 << false;
-}
-
-// A splash given a window that is not shown yet keeps its messages and shows itself, with the last one, only
-// once the window has painted, and not at all when that happens after its time.
-void SplashTest::waitsForWindowPaint()
-{
-    QFETCH(bool, windowShownFirst);
-    QFETCH(int, windowShownAfterMs);
-    QFETCH(bool, splashShown);
-    QWidget cWindow;
-    cWindow.resize(300, 200);
-    if (windowShownFirst) {
-        cWindow.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
-    }
-    Splash cSplash(&cWindow);
-    PaintOrder cOrder({&cWindow, &cSplash});
-    QStringList cShown;
-    connect(&cSplash, &QSplashScreen::messageChanged, this, [&cShown](const QString& in_cText) { cShown << in_cText; });
-    cSplash.showMessage(stageMessages[2], Qt::AlignLeft, Qt::white);
-    cSplash.showMessage(stageMessages[3], Qt::AlignLeft, Qt::white);
-    if (!windowShownFirst) {
-        QVERIFY(!cSplash.isVisible());
-        QTest::qWait(windowShownAfterMs);
-        QVERIFY(!cSplash.isVisible());
-        cWindow.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
-    }
-    if (splashShown) {
-        QTRY_VERIFY(cSplash.isVisible());
-        QCOMPARE(cSplash.pixmap().size(), QSize(600, 400));
-        QTRY_COMPARE(cOrder.m_cPainted.size(), windowShownFirst ? 1 : 2);
-        QCOMPARE(cOrder.m_cPainted.last(), &cSplash);
-    } else {
-        QTest::qWait(200);
-        QVERIFY(!cSplash.isVisible());
-        QVERIFY(!cOrder.m_cPainted.contains(&cSplash));
-    }
-    QCOMPARE(cShown, stageMessages.mid(2, 2));
-    QCOMPARE(cSplash.message(), stageMessages[3]);
 }
 
 QTEST_MAIN(SplashTest)

@@ -8,7 +8,6 @@
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/IOptionsPage.h"
 #include "coreplugin/MessageManager.h"
-#include "coreplugin/internal/MainWindow.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "platform/Registry.h"
@@ -147,7 +146,6 @@ private slots:
     void workingFolder_data();
     void workingFolder();
     void splashMessages();
-    void splashWaitsForMainWindow();
     void destroyWithoutInitialize();
     void destroyWithoutShutdown();
     void shutdownEndsChangeDetection();
@@ -326,27 +324,6 @@ void TestPlugin::splashMessages()
     cPlugin.extensionsInitialized();
     QCOMPARE(cRecorder.m_cMessages, QStringList({"Adding Tarnwick fonts", "Intializing breakpad handler", "Loading SDKs",
                                                  "Adding Help", "Initialising Factories", "Adding Plugins", "Initialized.  Now starting IDE"}));
-}
-
-// In the IDE the splash does not hold up the main window: it shows once the window has painted, with the last
-// stage message.
-void TestPlugin::splashWaitsForMainWindow()
-{
-    Core::Internal::MainWindow cWindow;
-    Plugin cPlugin;
-    cPlugin.initialize({}, nullptr);
-    cPlugin.extensionsInitialized();
-    QSplashScreen* pSplash = nullptr;
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (auto* pFound = qobject_cast<QSplashScreen*>(pWidget))
-            pSplash = pFound;
-    }
-    QVERIFY(pSplash);
-    QVERIFY(!pSplash->isVisible());
-    cWindow.show();
-    QTRY_VERIFY(pSplash->isVisible());
-    QCOMPARE(pSplash->message(), QStringLiteral("Initialized.  Now starting IDE"));
-    cPlugin.aboutToShutdown();
 }
 
 // A plug-in object that never started deletes nothing of others, but releases the kit model and the kit

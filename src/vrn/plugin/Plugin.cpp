@@ -116,7 +116,7 @@ bool Plugin::initialize(const QStringList&, QString*)
     createIdentity();
     m_pAwards = new Helper::Awards(m_pIdentity->identityText());
     connect(m_pAwards, &Helper::Awards::awardsChanged, this, &Plugin::onAwardsChanged);
-    m_pSplash = new Splash(Core::ICore::mainWindow());
+    m_pSplash = new Splash;
     showMessage(tr("Adding Tarnwick fonts"));
     Splash::addFonts();
     const QString cFolder = Platform::configFolder();

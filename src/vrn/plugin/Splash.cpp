@@ -30,39 +30,11 @@ QFont uprightFont(const char* in_pFamily, int in_nPoints, QFont::Weight in_nWeig
 } // namespace
 
 Splash::Splash()
-    : Splash(nullptr)
-{
-}
-
-Splash::Splash(QWidget* in_pWindow)
-    : m_pWindow(in_pWindow)
+    : QSplashScreen(background())
 {
     addFonts();
-    QTimer::singleShot(closeAfterMs, this, [this] {
-        m_bTimeUp = true;
-        close();
-    });
-    if (in_pWindow && !in_pWindow->isVisible())
-        in_pWindow->installEventFilter(this);
-    else
-        showNow();
-}
-
-bool Splash::eventFilter(QObject* in_pObject, QEvent* in_pEvent)
-{
-    if (in_pObject == m_pWindow && in_pEvent->type() == QEvent::Paint) {
-        m_pWindow->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, &Splash::showNow, Qt::QueuedConnection);
-    }
-    return QSplashScreen::eventFilter(in_pObject, in_pEvent);
-}
-
-void Splash::showNow()
-{
-    if (m_bTimeUp)
-        return;
-    setPixmap(background());
     show();
+    QTimer::singleShot(closeAfterMs, this, &QWidget::close);
 }
 
 QFont Splash::baseFont(int in_nPoints)

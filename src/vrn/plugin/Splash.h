@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QSplashScreen>
 #include <QVector>
@@ -9,8 +8,7 @@
 namespace Morvanth::Vrn::Plugin {
 
 // The start-up splash screen: background picture, title, version text, legal notice, the current stage
-// message and the user's decorations. Shows itself when created, or once a given window has painted for the
-// first time, and closes itself 3000 ms after it was created (a splash whose window painted later never shows).
+// message and the user's decorations. Shows itself when created and closes itself after 3000 ms.
 // Without the embedded background picture it uses a plain background of the same layout; without the
 // embedded fonts the font matcher's nearest fonts are used. The texts are drawn in the embedded upright
 // faces: the thin one ("Tarnwick Fleem" Thin) and the title's ("Tarnwick Next" Regular); the fonts are
@@ -21,9 +19,6 @@ class Splash : public QSplashScreen
 
 public:
     Splash();
-    // Shown once in_pWindow, when not yet visible, has painted, so that the splash does not hold up the
-    // window's first paint; messages shown before are kept, the last one is drawn.
-    explicit Splash(QWidget* in_pWindow);
 
     // Registers the six embedded fonts with the application once; returns how many are registered.
     static int addFonts();
@@ -38,17 +33,12 @@ public:
 
 protected:
     void drawContents(QPainter* in_pPainter) override;
-    bool eventFilter(QObject* in_pObject, QEvent* in_pEvent) override;
 
 private:
-    void showNow();
     static int addFont(const QString& in_cPath);
     static QPixmap background();
     static void drawNotice(QPainter* in_pPainter, const QRect& in_cViewport);
     static void drawDecorations(QPainter* in_pPainter, const QRect& in_cViewport);
-
-    QPointer<QWidget> m_pWindow;
-    bool m_bTimeUp = false;
 };
 
 } // namespace Morvanth::Vrn::Plugin

@@ -260,6 +260,20 @@ bool writeQrc(const QString& in_cPath, const char* in_pPrefix, const std::vector
     return cFile.flush() && cOut.status() == QTextStream::Ok;
 }
 
+// Whether every pixel is fully opaque: such pictures are stored without alpha, so they load without a
+// conversion.
+bool isOpaque(const QImage& in_cImage)
+{
+    for (int y = 0; y < in_cImage.height(); ++y) {
+        const auto* pLine = reinterpret_cast<const QRgb*>(in_cImage.constScanLine(y));
+        for (int x = 0; x < in_cImage.width(); ++x) {
+            if (qAlpha(pLine[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 int fail(const QString& in_cMessage)
 {
     std::fprintf(stderr, "zelk_resgen: %s\n", qPrintable(in_cMessage));
@@ -315,6 +329,8 @@ int main(int argc, char** argv)
             const bool bBitmap = cName.endsWith(".bmp");
             if (bBitmap)
                 cImage = cImage.convertToFormat(QImage::Format_RGB32);
+            else if (isOpaque(cImage))
+                cImage.reinterpretAsFormat(QImage::Format_RGB32); // the same pixels when every alpha is 255
             if (!cImage.save(cOut.filePath(cRelative), bBitmap ? "BMP" : "PNG"))
                 return fail("cannot write " + cRelative);
             cFiles.push_back({cName, cRelative, bBitmap});

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRawFont>
 #include <QResource>
 #include <QtTest/QtTest>
 
@@ -31,6 +32,17 @@ bool isPlain(const QImage& in_cImage)
     for (int y = 0; y < in_cImage.height(); ++y) {
         for (int x = 0; x < in_cImage.width(); ++x) {
             if (in_cImage.pixel(x, y) != nFirst)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool isOpaque(const QImage& in_cImage)
+{
+    for (int y = 0; y < in_cImage.height(); ++y) {
+        for (int x = 0; x < in_cImage.width(); ++x) {
+            if (qAlpha(in_cImage.pixel(x, y)) != 255)
                 return false;
         }
     }
@@ -89,12 +101,19 @@ void TestResources::entry()
             QVERIFY2(cImage.height() >= 16 && cImage.height() <= 1024, qPrintable(QString::number(cImage.height())));
         }
         QVERIFY2(!isPlain(cImage), "nothing drawn");
+        // A picture without transparent pixels is stored without alpha: it loads without a conversion.
+        QVERIFY(!cImage.hasAlphaChannel() || !isOpaque(cImage));
     } else if (path.endsWith(".ttf")) {
         const int nId = QFontDatabase::addApplicationFont(path);
         QVERIFY(nId >= 0);
         const QStringList cFamilies = QFontDatabase::applicationFontFamilies(nId);
         const QString cFamily = path.contains("Fleem") ? QStringLiteral("Tarnwick Fleem") : QStringLiteral("Tarnwick Next");
         QVERIFY2(cFamilies.filter(cFamily).size() == cFamilies.size(), qPrintable(cFamilies.join(", ")));
+        // Small, so that it registers fast, yet with the characters of European Latin texts and common marks.
+        QVERIFY2(cResource.size() < 100000, qPrintable(QString::number(cResource.size())));
+        const QRawFont cRaw(QByteArray(reinterpret_cast<const char*>(cResource.data()), int(cResource.size())), 12);
+        for (const QChar c : QString::fromUtf8("Az09 ©é ßŁő–…€™"))
+            QVERIFY2(cRaw.supportsCharacter(c), qPrintable(QString(c)));
     } else {
         QFile cFile(path);
         QVERIFY(cFile.open(QIODevice::ReadOnly));

@@ -150,6 +150,7 @@ private slots:
     void destroyWithoutShutdown();
     void shutdownEndsChangeDetection();
     void folderChangesGiveOneReload();
+    void damagedRegistryReportedOnce_data();
     void damagedRegistryReportedOnce();
     void projectPanels();
 };
@@ -415,10 +416,19 @@ void TestPlugin::folderChangesGiveOneReload()
     QCOMPARE(cPlugin.watchedKitFolders(), QStringList(kitFolder()));
 }
 
-// A damaged registry store is reported once in General Messages and left as it is; the IDE runs on without
-// installed kits and makes its registry watch once the store has been moved aside.
+// A damaged registry store is reported once in General Messages (by the end of the kit load, whether or not the
+// host announced its kits meanwhile) and left as it is; the IDE runs on without installed kits and makes its
+// registry watch once the store has been moved aside.
+void TestPlugin::damagedRegistryReportedOnce_data()
+{
+    QTest::addColumn<bool>("hostKitsLoaded");
+    QTest::newRow("host announces its kits during the load") << true;
+    QTest::newRow("load ends first") << false;
+}
+
 void TestPlugin::damagedRegistryReportedOnce()
 {
+    QFETCH(bool, hostKitsLoaded);
     QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
                                   QStringLiteral("One")));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
@@ -432,7 +442,8 @@ void TestPlugin::damagedRegistryReportedOnce()
     const int nBefore = Core::MessageManager::messages().size();
     Plugin cPlugin;
     cPlugin.initialize({}, nullptr);
-    cPlugin.onKitsLoaded();
+    if (hostKitsLoaded)
+        cPlugin.onKitsLoaded();
     QTRY_VERIFY(!cPlugin.isLoadingKits());
     cPlugin.onTimerCheckWatch();
     QCOMPARE(Core::MessageManager::messages().mid(nBefore), QStringList(cMessage));

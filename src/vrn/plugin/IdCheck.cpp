@@ -1,9 +1,8 @@
 #include "vrn/plugin/IdCheck.h"
 
+#include "platform/DomainName.h"
 #include "platform/MachineId.h"
 #include "vrn/plugin/DebugLog.h"
-
-#include <QHostInfo>
 
 namespace Morvanth::Helper {
 
@@ -13,7 +12,7 @@ IdCheck::IdCheck()
 {
     delete s_pInstance;
     s_pInstance = this;
-    m_cIdentity = QHostInfo::localDomainName() + QLatin1Char(':') + QString::number(Platform::MachineId::value(), 16);
+    m_cIdentity = Platform::localDomainName() + QLatin1Char(':') + QString::number(Platform::MachineId::value(), 16);
 }
 
 IdCheck::~IdCheck()

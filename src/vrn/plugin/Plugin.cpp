@@ -53,6 +53,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <string>
 #include <vector>
@@ -150,7 +151,7 @@ void Plugin::extensionsInitialized()
 ExtensionSystem::IPlugin::ShutdownFlag Plugin::aboutToShutdown()
 {
     m_cTimerCheckWatch.stop();
-    dk_unwatch_kits(m_nKitWatch);
+    dk_unwatch_kits(kitWatchHandle());
     m_nKitWatch = -1;
     const QStringList cFolders = m_cDevkitWatcher.directories();
     if (!cFolders.isEmpty())
@@ -170,6 +171,14 @@ bool Plugin::isPollingKits() const
 
 std::intptr_t Plugin::kitWatch() const
 {
+    return kitWatchHandle();
+}
+
+// The registry watch handle, once the watch is made.
+std::intptr_t& Plugin::kitWatchHandle() const
+{
+    if (m_cKitWatchMade.valid())
+        m_nKitWatch = m_cKitWatchMade.get();
     return m_nKitWatch;
 }
 
@@ -214,11 +223,11 @@ void Plugin::onDirectoryChanged()
 void Plugin::onKitsLoaded()
 {
     ZELK_TRACE("Plugin::onKitsLoaded()");
-    reportRegistryStore();
     if (m_bLoadingKits) {
         m_bSyncAfterLoad = true;
         return;
     }
+    reportRegistryStore();
     if (!std::exchange(m_bKitModelFresh, false))
         kitModel().refresh();
     syncToolChainsAndKits();
@@ -251,7 +260,8 @@ void Plugin::onTargetChanged(ProjectExplorer::Target*)
 // A watch that could not be made (the store was damaged) is tried again; once made, the kits are reloaded.
 void Plugin::onTimerCheckWatch()
 {
-    const bool bChanged = m_nKitWatch == -1 ? (m_nKitWatch = dk_watch_kits()) != -1 : dk_kits_changed(m_nKitWatch);
+    std::intptr_t& nWatch = kitWatchHandle();
+    const bool bChanged = nWatch == -1 ? (nWatch = dk_watch_kits()) != -1 : dk_kits_changed(nWatch);
     if (!bChanged)
         return;
     m_bKitModelFresh = false;
@@ -283,7 +293,6 @@ void Plugin::installCrashDumps(const QString& in_cFolder)
 // The kits load in the background while the IDE starts; what needs them waits for the end of the load.
 void Plugin::loadKits(const QString& in_cFolder)
 {
-    reportRegistryStore();
     m_bLoadingKits = true;
     m_bKitModelFresh = true;
     kitModel().configureInBackground((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(),
@@ -292,13 +301,16 @@ void Plugin::loadKits(const QString& in_cFolder)
                                      });
 }
 
-// The folder watch starts; tool chains and kits follow the kits if the host announced its own meanwhile.
+// The folder watch starts; tool chains and kits follow the kits if the host announced its own meanwhile; a
+// damaged registry store is reported either way.
 void Plugin::onKitModelLoaded()
 {
     m_bLoadingKits = false;
     updateWatcher();
     if (std::exchange(m_bSyncAfterLoad, false))
         onKitsLoaded();
+    else
+        reportRegistryStore();
 }
 
 bool Plugin::isLoadingKits() const
@@ -361,10 +373,11 @@ void Plugin::followStartupProject()
                 &Plugin::onStartupProjectChanged);
 }
 
+// The registry watch is made on a thread of its own, as the kits load; its handle is taken when first needed.
 void Plugin::startKitWatch()
 {
     connect(&m_cTimerCheckWatch, &QTimer::timeout, this, &Plugin::onTimerCheckWatch);
-    m_nKitWatch = dk_watch_kits();
+    m_cKitWatchMade = std::async(std::launch::async, [] { return std::intptr_t(dk_watch_kits()); });
     m_cTimerCheckWatch.start(pollMs);
 }
 

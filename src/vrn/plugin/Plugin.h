@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 
 namespace Morvanth::Helper {
@@ -112,6 +113,7 @@ private:
     void addAboutAction();
     void registerProjectPanels();
     void reportRegistryStore();
+    std::intptr_t& kitWatchHandle() const;
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
     static QString kitDisplayName(const ProjectExplorer::ToolChain* in_pToolChain);
     static void registerKit(std::unique_ptr<ProjectExplorer::Kit>&& in_pKit);
@@ -123,7 +125,8 @@ private:
     Splash* m_pSplash = nullptr;
     SettingsPage* m_pOptionsPage = nullptr;
     QTimer m_cTimerCheckWatch;
-    std::intptr_t m_nKitWatch = -1;
+    mutable std::intptr_t m_nKitWatch = -1;
+    mutable std::future<std::intptr_t> m_cKitWatchMade;
     bool m_bStoreDamageReported = false;
     // The kit model was loaded at start and no kit folder changed since: the host's first announcement of
     // its kits needs no second load. A registry change is still seen by the poll.

@@ -3,8 +3,11 @@
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/VersionText.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QPainter>
+#include <QResource>
 #include <QStringList>
 #include <QTimer>
 
@@ -55,11 +58,21 @@ int Splash::addFonts()
         ":/morvanth/res/fonts/TarnwickNext-Regular.ttf",     ":/morvanth/res/fonts/TarnwickNext-ThinItalic.ttf"};
     int nAdded = 0;
     for (const char* pFont : fonts) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(pFont)) != -1)
+        if (addFont(QString::fromLatin1(pFont)) != -1)
             ++nAdded;
     }
     s_nAdded = nAdded;
     return nAdded;
+}
+
+// An uncompressed embedded font is registered from the library's own bytes, without a copy.
+int Splash::addFont(const QString& in_cPath)
+{
+    const QResource cResource(in_cPath);
+    if (!cResource.isValid() || cResource.compressionAlgorithm() != QResource::NoCompression)
+        return QFontDatabase::addApplicationFont(in_cPath);
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(cResource.data()), int(cResource.size())));
 }
 
 QVector<QPoint> Splash::decorationPoints(const QRect& in_cViewport, const QVector<int>& in_cWidths)
@@ -99,7 +112,14 @@ void Splash::drawContents(QPainter* in_pPainter)
 
 QPixmap Splash::background()
 {
-    QPixmap cPixmap(QStringLiteral(":/morvanth/vrn/splash/res/bkg.png"));
+    QPixmap cPixmap;
+    QFile cFile(QStringLiteral(":/morvanth/vrn/splash/res/bkg.png"));
+    if (cFile.open(QIODevice::ReadOnly)) {
+        // Read as PNG only: finding a reader by asking each image plug-in would load them all.
+        QImageReader cReader(&cFile, "png");
+        cReader.setAutoDetectImageFormat(false);
+        cPixmap = QPixmap::fromImage(cReader.read());
+    }
     if (cPixmap.isNull()) {
         cPixmap = QPixmap(plainSize);
         cPixmap.fill(plainColour);

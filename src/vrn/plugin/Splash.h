@@ -35,6 +35,7 @@ protected:
     void drawContents(QPainter* in_pPainter) override;
 
 private:
+    static int addFont(const QString& in_cPath);
     static QPixmap background();
     static void drawNotice(QPainter* in_pPainter, const QRect& in_cViewport);
     static void drawDecorations(QPainter* in_pPainter, const QRect& in_cViewport);

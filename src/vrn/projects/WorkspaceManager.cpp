@@ -7,6 +7,7 @@
 
 #include "common/DelayEvent.h"
 #include "common/Document.h"
+#include "common/Parallel.h"
 #include "config/Configurations.h"
 #include "platform/LongPath.h"
 
@@ -681,14 +682,32 @@ void WorkspaceManager::readProjects(const tinyxml2::XMLElement* in_pWorkspace, P
         io_cDefault = cFallback;
 }
 
+void WorkspaceManager::parseProjects(const QStringList& in_cPaths)
+{
+    std::vector<std::unique_ptr<XML::Document>> cParsed(in_cPaths.size());
+    Common::forEachIndex(cParsed.size(), [&in_cPaths, &cParsed](std::size_t i) {
+        auto pDocument = std::make_unique<XML::Document>();
+        if (pDocument->LoadFile(in_cPaths[int(i)].toUtf8().constData()) == tinyxml2::XML_SUCCESS)
+            cParsed[i] = std::move(pDocument);
+    });
+    for (std::size_t i = 0; i < cParsed.size(); ++i)
+        if (cParsed[i])
+            m_cParsedProjects[in_cPaths[int(i)]] = std::move(cParsed[i]);
+}
+
 bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits)
 {
-    auto pDocument = std::make_unique<XML::Document>();
-    if (pDocument->LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS)
-        return false;
+    std::unique_ptr<XML::Document>& pDocument = m_cParsedProjects[in_cPath];
+    if (!pDocument) {
+        auto pRead = std::make_unique<XML::Document>();
+        if (pRead->LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS) {
+            m_cParsedProjects.erase(in_cPath);
+            return false;
+        }
+        pDocument = std::move(pRead);
+    }
     const tinyxml2::XMLElement* pProject = pDocument->FirstChildElement("project");
     const tinyxml2::XMLElement* pConfigurations = pProject ? pProject->FirstChildElement("configurations") : nullptr;
-    m_cParsedProjects[in_cPath] = std::move(pDocument);
     if (!pConfigurations)
         return false;
     for (auto p = pConfigurations->FirstChildElement("configuration"); p; p = p->NextSiblingElement("configuration")) {
@@ -819,6 +838,11 @@ void WorkspaceManager::load()
     if (!m_cProjects.contains(cDefault))
         cDefault = m_cProjects.keys().first();
     m_cKits = m_cSessionKits;
+    QStringList cLocations;
+    for (const QString& cName : m_cProjects.keys())
+        if (!cLocations.contains(m_cProjects.find(cName)->location))
+            cLocations.append(m_cProjects.find(cName)->location);
+    parseProjects(cLocations);
     for (const QString& cName : m_cProjects.keys()) {
         const ProjectEntry& cEntry = *m_cProjects.find(cName);
         if (cEntry.path.contains(QLatin1String("://")))

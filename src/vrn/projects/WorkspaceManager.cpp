@@ -1,5 +1,6 @@
 #include "vrn/projects/WorkspaceManager.h"
 
+#include "vrn/projects/FileLists.h"
 #include "vrn/projects/KitSelectDialog.h"
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/projects/Project.h"
@@ -733,6 +734,59 @@ std::unique_ptr<XML::Document> WorkspaceManager::takeParsedProject(const QString
     return pDocument;
 }
 
+std::unique_ptr<FileLists> WorkspaceManager::takeFileLists(const QString& in_cPath, const QString& in_cOpenedPath)
+{
+    const auto it = m_cFileLists.find(in_cPath);
+    if (it == m_cFileLists.end())
+        return nullptr;
+    std::unique_ptr<FileLists> pLists = it->second.first == in_cOpenedPath ? std::move(it->second.second) : nullptr;
+    m_cFileLists.erase(it);
+    return pLists;
+}
+
+// The file lists of the projects still to be read, read from their parsed files on worker threads, each with
+// the alias table its own load starts with.
+void WorkspaceManager::readFileLists(const QList<HostProject*>& in_cProjects)
+{
+    struct Job
+    {
+        QString path;
+        QString opened;
+        const XML::Document* document = nullptr;
+        AliasTable aliases;
+        std::unique_ptr<FileLists> lists;
+    };
+    std::vector<std::unique_ptr<Job>> cJobs;
+    for (HostProject* pProject : in_cProjects) {
+        const ProjectFile* pFile = ProjectFile::ofProject(pProject);
+        if (!pFile || pFile->openedPath().startsWith(QLatin1String(s_cSdkPrefix)))
+            continue;
+        auto pJob = std::make_unique<Job>();
+        pJob->opened = pFile->openedPath();
+        ProjectFile::startAliases(pJob->aliases, pJob->opened);
+        if (pJob->opened.startsWith(QLatin1String(s_cSdkPrefix)))
+            continue;
+        pJob->path = pJob->aliases.resolvePath(pJob->opened);
+        const auto it = m_cParsedProjects.find(pJob->path);
+        if (it == m_cParsedProjects.end() || m_cFileLists.count(pJob->path))
+            continue;
+        pJob->document = it->second.get();
+        m_cFileLists[pJob->path].first = pJob->opened;
+        cJobs.push_back(std::move(pJob));
+    }
+    Common::forEachIndex(cJobs.size(), [&cJobs](std::size_t i) {
+        Job& cJob = *cJobs[i];
+        QString cErrors;
+        const tinyxml2::XMLElement* pProject = cJob.document->FirstChildElement("project");
+        if (!cJob.aliases.load(cJob.path, cJob.document->RootElement(), cErrors) || !pProject)
+            return;
+        cJob.lists = std::make_unique<FileLists>();
+        cJob.lists->read(pProject, cJob.aliases);
+    });
+    for (const auto& pJob : cJobs)
+        m_cFileLists[pJob->path].second = std::move(pJob->lists);
+}
+
 bool WorkspaceManager::checkPath(const QString& in_cPath)
 {
     if (!in_cPath.contains(QLatin1Char(' ')))
@@ -784,9 +838,13 @@ void WorkspaceManager::load()
     // Project files are parsed once: read for their kit groups here, then taken by the projects opening.
     struct ParsedRelease
     {
-        std::map<QString, std::unique_ptr<XML::Document>>& parsed;
-        ~ParsedRelease() { parsed.clear(); }
-    } cRelease{m_cParsedProjects};
+        WorkspaceManager& manager;
+        ~ParsedRelease()
+        {
+            manager.m_cParsedProjects.clear();
+            manager.m_cFileLists.clear();
+        }
+    } cRelease{*this};
     const ProjectFile::DefinitionCache cDefinitions;
     m_cFileName = cPath;
     Core::MessageManager::write(
@@ -868,6 +926,7 @@ void WorkspaceManager::load()
     bool bSave = false;
     const QList<HostProject*> cLoaded = openProjects(pCandidate, bSave);
     const HostProject* pDefault = pCandidate;
+    readFileLists(cLoaded);
     for (HostProject* pProject : cLoaded)
         finishProject(pProject, pProject == pDefault ? nullptr : cTexts, pCandidate);
     readDependencies(pWorkspace, cTexts);

@@ -36,6 +36,7 @@ class TestWorkspaceManager;
 
 namespace Morvanth::Vrn::Projects {
 
+class FileLists;
 class Project;
 
 // The workspace of the IDE session: the workspace file, its projects and aliases, the kit chosen per kit
@@ -113,6 +114,9 @@ public:
     // The project file as read for its kit groups during the running workspace load, handed over once;
     // null when it was not read (or was taken already).
     std::unique_ptr<XML::Document> takeParsedProject(const QString& in_cPath);
+    // The file lists of the project file, read ahead for a project opened from the path given; handed over
+    // once, null when none were read.
+    std::unique_ptr<FileLists> takeFileLists(const QString& in_cPath, const QString& in_cOpenedPath);
     // False (after telling the user) when the path holds a space.
     static bool checkPath(const QString& in_cPath);
     // The project file, asked of the user when it is missing; false when the question was cancelled.
@@ -148,6 +152,7 @@ private:
     QList<ProjectExplorer::Project*> openProjects(Project* in_pCandidate, bool& io_bSave);
     ProjectExplorer::Project* openInKit(const QString& in_cLocation);
     ProjectEntry* entryOf(const ProjectExplorer::Project* in_pProject, QString* out_pName = nullptr);
+    void readFileLists(const QList<ProjectExplorer::Project*>& in_cProjects);
     void finishProject(ProjectExplorer::Project* in_pProject, QString io_cTexts[3], Project*& io_pCandidate);
     static void appendMessages(const Project* in_pProject, QString io_cTexts[3]);
     ProjectExplorer::Project* findEntryProject(const tinyxml2::XMLElement* in_pElement);
@@ -167,6 +172,8 @@ private:
     KitTable m_cKits;
     KitTable m_cSessionKits;
     std::map<QString, std::unique_ptr<XML::Document>> m_cParsedProjects;
+    // By project file: the path it was opened from and its file lists.
+    std::map<QString, std::pair<QString, std::unique_ptr<FileLists>>> m_cFileLists;
     QString m_cText;
     QString m_cDefaultProject;
     AliasTable m_cAliases;

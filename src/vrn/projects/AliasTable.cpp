@@ -155,19 +155,33 @@ bool AliasTable::read(const QString& in_cPath, const QString& in_cRoot, const ti
     m_cDocument.Clear();
     tinyxml2::XMLElement* pStored = m_cDocument.NewElement("root");
     m_cDocument.InsertEndChild(pStored);
-    for (const tinyxml2::XMLElement* pBlock = in_pTop->FirstChildElement("aliases"); pBlock;
-         pBlock = pBlock->NextSiblingElement("aliases"))
+    const Blocks cBlocks = blocks(in_pTop);
+    for (const tinyxml2::XMLElement* pBlock : cBlocks)
         pStored->InsertFirstChild(pBlock->DeepClone(&m_cDocument));
 
     m_cIncludes.clear();
-    return parse(in_pTop, io_cErrors);
+    return parseBlocks(cBlocks, io_cErrors);
+}
+
+// A project file has many children and few alias blocks: they are looked for once.
+AliasTable::Blocks AliasTable::blocks(const tinyxml2::XMLElement* in_pElement)
+{
+    Blocks cBlocks;
+    for (const tinyxml2::XMLElement* pBlock = in_pElement->FirstChildElement("aliases"); pBlock;
+         pBlock = pBlock->NextSiblingElement("aliases"))
+        cBlocks.push_back(pBlock);
+    return cBlocks;
 }
 
 bool AliasTable::parse(const tinyxml2::XMLElement* in_pElement, QString& io_cErrors)
 {
+    return parseBlocks(blocks(in_pElement), io_cErrors);
+}
+
+bool AliasTable::parseBlocks(const Blocks& in_cBlocks, QString& io_cErrors)
+{
     bool bResult = true;
-    for (const tinyxml2::XMLElement* pBlock = in_pElement->FirstChildElement("aliases"); pBlock;
-         pBlock = pBlock->NextSiblingElement("aliases")) {
+    for (const tinyxml2::XMLElement* pBlock : in_cBlocks) {
         for (const tinyxml2::XMLElement* pChild = pBlock->FirstChildElement(); pChild;
              pChild = pChild->NextSiblingElement()) {
             const bool bAlias = isNamed(pChild, "alias");

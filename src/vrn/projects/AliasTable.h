@@ -60,6 +60,10 @@ public:
 
 
 private:
+    using Blocks = std::vector<const tinyxml2::XMLElement*>;
+
+    static Blocks blocks(const tinyxml2::XMLElement* in_pElement);
+    bool parseBlocks(const Blocks& in_cBlocks, QString& io_cErrors);
     QString start(const QString& in_cPath);
     bool read(const QString& in_cPath, const QString& in_cRoot, const tinyxml2::XMLElement* in_pTop,
               QString& io_cErrors);

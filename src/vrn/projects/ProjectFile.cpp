@@ -817,13 +817,12 @@ bool ProjectFile::load()
         return false;
     }
     // A workspace load has read the file already (not a kit's project: that one is rewritten while read).
-    const std::unique_ptr<XML::Document> pParsed =
-        m_bSdkProject ? nullptr : WorkspaceManager::instance()->takeParsedProject(cPath);
+    const XML::Document* pParsed = m_bSdkProject ? nullptr : WorkspaceManager::instance()->takeParsedProject(cPath);
     XML::Document cRead(g_cProjectElements, g_cProjectAttributes);
-    XML::Document& cDocument = pParsed ? *pParsed : cRead;
     const int nError = pParsed        ? int(tinyxml2::XML_SUCCESS)
-                       : m_bSdkProject ? normaliseSdkProject(cPath, m_cDefaultKit.toStdString(), cDocument)
-                                       : cDocument.LoadFile(cPath.toUtf8().constData());
+                       : m_bSdkProject ? normaliseSdkProject(cPath, m_cDefaultKit.toStdString(), cRead)
+                                       : cRead.LoadFile(cPath.toUtf8().constData());
+    const XML::Document& cDocument = pParsed ? *pParsed : cRead;
     if (nError != tinyxml2::XML_SUCCESS) {
         addMessage(0, QStringLiteral("<b>%1</b>: %2.  Possible additional information: %3 - %4")
                           .arg(html(cPath), html(QString::fromStdString(XML::Document::errorText(tinyxml2::XMLError(nError)))),

@@ -9,6 +9,7 @@
 #include "common/DelayEvent.h"
 #include "common/Document.h"
 #include "common/Parallel.h"
+#include "common/RemotePathCache.h"
 #include "config/Configurations.h"
 #include "platform/LongPath.h"
 
@@ -686,52 +687,73 @@ void WorkspaceManager::readProjects(const tinyxml2::XMLElement* in_pWorkspace, P
 void WorkspaceManager::parseProjects(const QStringList& in_cPaths)
 {
     std::vector<std::unique_ptr<XML::Document>> cParsed(in_cPaths.size());
-    Common::forEachIndex(cParsed.size(), [&in_cPaths, &cParsed](std::size_t i) {
+    std::vector<KitGroups> cGroups(in_cPaths.size());
+    Common::forEachIndex(cParsed.size(), [&in_cPaths, &cParsed, &cGroups](std::size_t i) {
         auto pDocument = std::make_unique<XML::Document>();
-        if (pDocument->LoadFile(in_cPaths[int(i)].toUtf8().constData()) == tinyxml2::XML_SUCCESS)
-            cParsed[i] = std::move(pDocument);
+        if (pDocument->LoadFile(in_cPaths[int(i)].toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+            return;
+        cGroups[i] = kitGroups(*pDocument);
+        cParsed[i] = std::move(pDocument);
     });
     for (std::size_t i = 0; i < cParsed.size(); ++i)
-        if (cParsed[i])
+        if (cParsed[i]) {
             m_cParsedProjects[in_cPaths[int(i)]] = std::move(cParsed[i]);
+            m_cKitGroups[in_cPaths[int(i)]] = std::move(cGroups[i]);
+        }
+}
+
+WorkspaceManager::KitGroups WorkspaceManager::kitGroups(const XML::Document& in_cDocument)
+{
+    KitGroups cGroups;
+    const tinyxml2::XMLElement* pProject = in_cDocument.FirstChildElement("project");
+    const tinyxml2::XMLElement* pConfigurations = pProject ? pProject->FirstChildElement("configurations") : nullptr;
+    cGroups.first = pConfigurations != nullptr;
+    if (!pConfigurations)
+        return cGroups;
+    for (auto p = pConfigurations->FirstChildElement("configuration"); p; p = p->NextSiblingElement("configuration")) {
+        std::string cKit = lower(p->Attribute("kit"));
+        const tinyxml2::XMLElement* pGroup = p->FirstChildElement("devkitGroup");
+        std::string cGroup = lower(pGroup ? pGroup->GetText() : nullptr);
+        if ((cKit.empty() && cGroup.empty()) || cGroup.find("@@@") != std::string::npos)
+            continue;
+        cGroups.second.emplace_back(std::move(cGroup), std::move(cKit));
+    }
+    return cGroups;
 }
 
 bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits)
 {
-    std::unique_ptr<XML::Document>& pDocument = m_cParsedProjects[in_cPath];
-    if (!pDocument) {
-        auto pRead = std::make_unique<XML::Document>();
-        if (pRead->LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS) {
-            m_cParsedProjects.erase(in_cPath);
-            return false;
+    auto itGroups = m_cKitGroups.find(in_cPath);
+    if (itGroups == m_cKitGroups.end()) {
+        std::unique_ptr<XML::Document>& pDocument = m_cParsedProjects[in_cPath];
+        if (!pDocument) {
+            auto pRead = std::make_unique<XML::Document>();
+            if (pRead->LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS) {
+                m_cParsedProjects.erase(in_cPath);
+                return false;
+            }
+            pDocument = std::move(pRead);
         }
-        pDocument = std::move(pRead);
+        itGroups = m_cKitGroups.emplace(in_cPath, kitGroups(*pDocument)).first;
     }
-    const tinyxml2::XMLElement* pProject = pDocument->FirstChildElement("project");
-    const tinyxml2::XMLElement* pConfigurations = pProject ? pProject->FirstChildElement("configurations") : nullptr;
-    if (!pConfigurations)
+    if (!itGroups->second.first)
         return false;
-    for (auto p = pConfigurations->FirstChildElement("configuration"); p; p = p->NextSiblingElement("configuration")) {
-        const std::string cKit = lower(p->Attribute("kit"));
-        const tinyxml2::XMLElement* pGroup = p->FirstChildElement("devkitGroup");
-        const std::string cGroup = lower(pGroup ? pGroup->GetText() : nullptr);
-        if ((cKit.empty() && cGroup.empty()) || cGroup.find("@@@") != std::string::npos)
-            continue;
-        std::string& cEntry = io_cKits[cGroup];
+    for (const auto& cGroup : itGroups->second.second) {
+        std::string& cEntry = io_cKits[cGroup.first];
         if (cEntry.empty())
-            cEntry = cKit;
+            cEntry = cGroup.second;
     }
     return true;
 }
 
-std::unique_ptr<XML::Document> WorkspaceManager::takeParsedProject(const QString& in_cPath)
+const XML::Document* WorkspaceManager::takeParsedProject(const QString& in_cPath)
 {
     const auto it = m_cParsedProjects.find(in_cPath);
     if (it == m_cParsedProjects.end())
         return nullptr;
-    std::unique_ptr<XML::Document> pDocument = std::move(it->second);
+    m_cTakenProjects.push_back(std::move(it->second));
     m_cParsedProjects.erase(it);
-    return pDocument;
+    return m_cTakenProjects.back().get();
 }
 
 std::unique_ptr<FileLists> WorkspaceManager::takeFileLists(const QString& in_cPath, const QString& in_cOpenedPath)
@@ -841,8 +863,14 @@ void WorkspaceManager::load()
         WorkspaceManager& manager;
         ~ParsedRelease()
         {
+            std::vector<std::unique_ptr<XML::Document>>& cDocuments = manager.m_cTakenProjects;
+            for (auto& cParsed : manager.m_cParsedProjects)
+                cDocuments.push_back(std::move(cParsed.second));
             manager.m_cParsedProjects.clear();
+            manager.m_cKitGroups.clear();
             manager.m_cFileLists.clear();
+            Common::forEachIndex(cDocuments.size(), [&cDocuments](std::size_t i) { cDocuments[i].reset(); });
+            cDocuments.clear();
         }
     } cRelease{*this};
     const ProjectFile::DefinitionCache cDefinitions;
@@ -901,6 +929,11 @@ void WorkspaceManager::load()
         if (!cLocations.contains(m_cProjects.find(cName)->location))
             cLocations.append(m_cProjects.find(cName)->location);
     parseProjects(cLocations);
+    // Each project asks whether its folder is on a network volume while it is made.
+    std::vector<std::string> cFolders;
+    for (const QString& cLocation : cLocations)
+        cFolders.push_back(Utils::FileName::fromString(cLocation).parentDir().toString().toStdString());
+    const Common::RemotePathCache cRemoteFolders(cFolders);
     for (const QString& cName : m_cProjects.keys()) {
         const ProjectEntry& cEntry = *m_cProjects.find(cName);
         if (cEntry.path.contains(QLatin1String("://")))

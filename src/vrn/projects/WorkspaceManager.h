@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ProjectExplorer {
 class Project;
@@ -111,9 +112,10 @@ public:
     // The kit each kit group of a project file uses, added where the table has none; false when the file
     // has no configurations. The parsed file is kept for the project's own load (see takeParsedProject).
     bool readKitGroups(const QString& in_cPath, KitTable& io_cKits);
-    // The project file as read for its kit groups during the running workspace load, handed over once;
-    // null when it was not read (or was taken already).
-    std::unique_ptr<XML::Document> takeParsedProject(const QString& in_cPath);
+    // The project file as read for its kit groups during the running workspace load, handed over once and
+    // kept until the load ends (the documents are freed together, on worker threads); null when it was not
+    // read (or was taken already).
+    const XML::Document* takeParsedProject(const QString& in_cPath);
     // The file lists of the project file, read ahead for a project opened from the path given; handed over
     // once, null when none were read.
     std::unique_ptr<FileLists> takeFileLists(const QString& in_cPath, const QString& in_cOpenedPath);
@@ -152,6 +154,9 @@ private:
     QList<ProjectExplorer::Project*> openProjects(Project* in_pCandidate, bool& io_bSave);
     ProjectExplorer::Project* openInKit(const QString& in_cLocation);
     ProjectEntry* entryOf(const ProjectExplorer::Project* in_pProject, QString* out_pName = nullptr);
+    // The (group, kit) pairs of a project file's configurations in file order; false without configurations.
+    using KitGroups = std::pair<bool, std::vector<std::pair<std::string, std::string>>>;
+    static KitGroups kitGroups(const XML::Document& in_cDocument);
     void readFileLists(const QList<ProjectExplorer::Project*>& in_cProjects);
     void finishProject(ProjectExplorer::Project* in_pProject, QString io_cTexts[3], Project*& io_pCandidate);
     static void appendMessages(const Project* in_pProject, QString io_cTexts[3]);
@@ -172,6 +177,9 @@ private:
     KitTable m_cKits;
     KitTable m_cSessionKits;
     std::map<QString, std::unique_ptr<XML::Document>> m_cParsedProjects;
+    std::vector<std::unique_ptr<XML::Document>> m_cTakenProjects;
+    // By project file read: its kit groups.
+    std::map<QString, KitGroups> m_cKitGroups;
     // By project file: the path it was opened from and its file lists.
     std::map<QString, std::pair<QString, std::unique_ptr<FileLists>>> m_cFileLists;
     QString m_cText;

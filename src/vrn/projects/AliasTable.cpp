@@ -93,7 +93,21 @@ QString comparable(const QString& in_cPath)
 
 } // namespace
 
-AliasTable::AliasTable() = default;
+AliasTable::AliasTable() : m_pDocument(std::make_unique<XML::Document>()) {}
+
+AliasTable::~AliasTable() = default;
+
+void AliasTable::swap(AliasTable& io_cOther) noexcept
+{
+    std::swap(m_cFolder, io_cOther.m_cFolder);
+    std::swap(m_bFolderClean, io_cOther.m_bFolderClean);
+    std::swap(m_cBaseName, io_cOther.m_cBaseName);
+    std::swap(m_cWorkspaceRoot, io_cOther.m_cWorkspaceRoot);
+    std::swap(m_cEntries, io_cOther.m_cEntries);
+    std::swap(m_cIncludes, io_cOther.m_cIncludes);
+    std::swap(m_pDocument, io_cOther.m_pDocument);
+    std::swap(m_bWorkspaceRoot, io_cOther.m_bWorkspaceRoot);
+}
 
 void AliasTable::clear()
 {
@@ -103,7 +117,7 @@ void AliasTable::clear()
     m_cWorkspaceRoot.clear();
     m_cEntries.clear();
     m_cIncludes.clear();
-    m_cDocument.Clear();
+    m_pDocument->Clear();
     m_bWorkspaceRoot = false;
 }
 
@@ -152,12 +166,12 @@ bool AliasTable::read(const QString& in_cPath, const QString& in_cRoot, const ti
     m_cEntries[0].append({s_cWorkspaceRoot, in_cRoot});
     resolvePending();
 
-    m_cDocument.Clear();
-    tinyxml2::XMLElement* pStored = m_cDocument.NewElement("root");
-    m_cDocument.InsertEndChild(pStored);
+    m_pDocument->Clear();
+    tinyxml2::XMLElement* pStored = m_pDocument->NewElement("root");
+    m_pDocument->InsertEndChild(pStored);
     const Blocks cBlocks = blocks(in_pTop);
     for (const tinyxml2::XMLElement* pBlock : cBlocks)
-        pStored->InsertFirstChild(pBlock->DeepClone(&m_cDocument));
+        pStored->InsertFirstChild(pBlock->DeepClone(m_pDocument.get()));
 
     m_cIncludes.clear();
     return parseBlocks(cBlocks, io_cErrors);
@@ -448,7 +462,7 @@ void AliasTable::setWorkspaceRoot(const QString& in_cRoot, bool in_bFromMarker)
 
 void AliasTable::writeAliases(tinyxml2::XMLDocument& in_cTarget, tinyxml2::XMLElement* in_pParent) const
 {
-    const tinyxml2::XMLElement* pStored = m_cDocument.RootElement();
+    const tinyxml2::XMLElement* pStored = m_pDocument->RootElement();
     if (!pStored)
         return;
     for (const tinyxml2::XMLElement* pBlock = pStored->FirstChildElement("aliases"); pBlock;

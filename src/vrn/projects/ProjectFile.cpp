@@ -832,8 +832,17 @@ bool ProjectFile::load()
         return false;
     }
     QString& cErrors = m_cMessages[0];
-    const bool bAliases = m_bSdkProject ? m_cAliases.load(cPath, cErrors)
-                                        : m_cAliases.load(cPath, cDocument.RootElement(), cErrors);
+    const std::unique_ptr<WorkspaceManager::ReadAhead> pAhead =
+        pParsed ? WorkspaceManager::instance()->takeReadAhead(cPath, m_cOpenedPath) : nullptr;
+    bool bAliases = false;
+    if (pAhead) {
+        m_cAliases.swap(pAhead->aliases);
+        cErrors += pAhead->errors;
+        bAliases = pAhead->aliasesRead;
+    } else {
+        bAliases = m_bSdkProject ? m_cAliases.load(cPath, cErrors)
+                                 : m_cAliases.load(cPath, cDocument.RootElement(), cErrors);
+    }
     if (!bAliases)
         return false;
     const tinyxml2::XMLElement* pProject = cDocument.FirstChildElement("project");
@@ -851,7 +860,7 @@ bool ProjectFile::load()
             pOwner->setDisplayName(m_cDisplayName);
     }
     bool bMigrated = false;
-    std::unique_ptr<FileLists> pLists = pParsed ? WorkspaceManager::instance()->takeFileLists(cPath, m_cOpenedPath) : nullptr;
+    std::unique_ptr<FileLists> pLists = pAhead ? std::move(pAhead->lists) : nullptr;
     if (!pLists) {
         pLists = std::make_unique<FileLists>();
         pLists->read(pProject, m_cAliases);

@@ -756,57 +756,54 @@ const XML::Document* WorkspaceManager::takeParsedProject(const QString& in_cPath
     return m_cTakenProjects.back().get();
 }
 
-std::unique_ptr<FileLists> WorkspaceManager::takeFileLists(const QString& in_cPath, const QString& in_cOpenedPath)
+std::unique_ptr<WorkspaceManager::ReadAhead> WorkspaceManager::takeReadAhead(const QString& in_cPath,
+                                                                             const QString& in_cOpenedPath)
 {
-    const auto it = m_cFileLists.find(in_cPath);
-    if (it == m_cFileLists.end())
+    const auto it = m_cReadAhead.find(in_cPath);
+    if (it == m_cReadAhead.end())
         return nullptr;
-    std::unique_ptr<FileLists> pLists = it->second.first == in_cOpenedPath ? std::move(it->second.second) : nullptr;
-    m_cFileLists.erase(it);
-    return pLists;
+    std::unique_ptr<ReadAhead> pRead = std::move(it->second);
+    m_cReadAhead.erase(it);
+    return pRead->opened == in_cOpenedPath ? std::move(pRead) : nullptr;
 }
 
-// The file lists of the projects still to be read, read from their parsed files on worker threads, each with
-// the alias table its own load starts with.
-void WorkspaceManager::readFileLists(const QList<HostProject*>& in_cProjects)
+// The projects still to be read, read as far as they can be without their project from their parsed files,
+// on worker threads; each starts with the alias table its own load starts with.
+void WorkspaceManager::readAhead(const QList<HostProject*>& in_cProjects)
 {
     struct Job
     {
         QString path;
-        QString opened;
-        const XML::Document* document = nullptr;
-        AliasTable aliases;
-        std::unique_ptr<FileLists> lists;
+        const XML::Document* document;
+        ReadAhead* read;
     };
-    std::vector<std::unique_ptr<Job>> cJobs;
+    std::vector<Job> cJobs;
     for (HostProject* pProject : in_cProjects) {
         const ProjectFile* pFile = ProjectFile::ofProject(pProject);
         if (!pFile || pFile->openedPath().startsWith(QLatin1String(s_cSdkPrefix)))
             continue;
-        auto pJob = std::make_unique<Job>();
-        pJob->opened = pFile->openedPath();
-        ProjectFile::startAliases(pJob->aliases, pJob->opened);
-        if (pJob->opened.startsWith(QLatin1String(s_cSdkPrefix)))
+        auto pRead = std::make_unique<ReadAhead>();
+        pRead->opened = pFile->openedPath();
+        ProjectFile::startAliases(pRead->aliases, pRead->opened);
+        if (pRead->opened.startsWith(QLatin1String(s_cSdkPrefix)))
             continue;
-        pJob->path = pJob->aliases.resolvePath(pJob->opened);
-        const auto it = m_cParsedProjects.find(pJob->path);
-        if (it == m_cParsedProjects.end() || m_cFileLists.count(pJob->path))
+        const QString cPath = pRead->aliases.resolvePath(pRead->opened);
+        const auto it = m_cParsedProjects.find(cPath);
+        if (it == m_cParsedProjects.end() || m_cReadAhead.count(cPath))
             continue;
-        pJob->document = it->second.get();
-        m_cFileLists[pJob->path].first = pJob->opened;
-        cJobs.push_back(std::move(pJob));
+        cJobs.push_back({cPath, it->second.get(), pRead.get()});
+        m_cReadAhead[cPath] = std::move(pRead);
     }
     Common::forEachIndex(cJobs.size(), [&cJobs](std::size_t i) {
-        Job& cJob = *cJobs[i];
-        QString cErrors;
+        const Job& cJob = cJobs[i];
+        ReadAhead& cRead = *cJob.read;
+        cRead.aliasesRead = cRead.aliases.load(cJob.path, cJob.document->RootElement(), cRead.errors);
         const tinyxml2::XMLElement* pProject = cJob.document->FirstChildElement("project");
-        if (!cJob.aliases.load(cJob.path, cJob.document->RootElement(), cErrors) || !pProject)
+        if (!cRead.aliasesRead || !pProject)
             return;
-        cJob.lists = std::make_unique<FileLists>();
-        cJob.lists->read(pProject, cJob.aliases);
+        cRead.lists = std::make_unique<FileLists>();
+        cRead.lists->read(pProject, cRead.aliases);
     });
-    for (const auto& pJob : cJobs)
-        m_cFileLists[pJob->path].second = std::move(pJob->lists);
 }
 
 bool WorkspaceManager::checkPath(const QString& in_cPath)
@@ -868,7 +865,7 @@ void WorkspaceManager::load()
                 cDocuments.push_back(std::move(cParsed.second));
             manager.m_cParsedProjects.clear();
             manager.m_cKitGroups.clear();
-            manager.m_cFileLists.clear();
+            manager.m_cReadAhead.clear();
             Common::forEachIndex(cDocuments.size(), [&cDocuments](std::size_t i) { cDocuments[i].reset(); });
             cDocuments.clear();
         }
@@ -959,7 +956,7 @@ void WorkspaceManager::load()
     bool bSave = false;
     const QList<HostProject*> cLoaded = openProjects(pCandidate, bSave);
     const HostProject* pDefault = pCandidate;
-    readFileLists(cLoaded);
+    readAhead(cLoaded);
     for (HostProject* pProject : cLoaded)
         finishProject(pProject, pProject == pDefault ? nullptr : cTexts, pCandidate);
     readDependencies(pWorkspace, cTexts);
@@ -967,6 +964,7 @@ void WorkspaceManager::load()
         SessionManager::setStartupProject(pCandidate);
     report(cTexts);
     m_bLoading = false;
+    Project::refreshAllDependencies();
     if (bSave || !cTexts[0].isEmpty())
         saveWorkspace();
     if (SessionManager::startupProject())
@@ -1010,6 +1008,7 @@ bool WorkspaceManager::openDefaultProject(const QDir& in_cFolder, const QString&
             out_pCandidate = pProject;
         }
     m_bLoading = false;
+    Project::refreshAllDependencies();
     return true;
 }
 

@@ -116,9 +116,19 @@ public:
     // kept until the load ends (the documents are freed together, on worker threads); null when it was not
     // read (or was taken already).
     const XML::Document* takeParsedProject(const QString& in_cPath);
-    // The file lists of the project file, read ahead for a project opened from the path given; handed over
-    // once, null when none were read.
-    std::unique_ptr<FileLists> takeFileLists(const QString& in_cPath, const QString& in_cOpenedPath);
+    // A project file read ahead on a worker thread: the alias table its load makes, with that load's
+    // messages and result, and its file lists (null when the table or the project element is missing).
+    struct ReadAhead
+    {
+        QString opened;
+        AliasTable aliases;
+        QString errors;
+        bool aliasesRead = false;
+        std::unique_ptr<FileLists> lists;
+    };
+    // The project file read ahead for a project opened from the path given; handed over once, null when
+    // it was not read ahead.
+    std::unique_ptr<ReadAhead> takeReadAhead(const QString& in_cPath, const QString& in_cOpenedPath);
     // False (after telling the user) when the path holds a space.
     static bool checkPath(const QString& in_cPath);
     // The project file, asked of the user when it is missing; false when the question was cancelled.
@@ -157,7 +167,7 @@ private:
     // The (group, kit) pairs of a project file's configurations in file order; false without configurations.
     using KitGroups = std::pair<bool, std::vector<std::pair<std::string, std::string>>>;
     static KitGroups kitGroups(const XML::Document& in_cDocument);
-    void readFileLists(const QList<ProjectExplorer::Project*>& in_cProjects);
+    void readAhead(const QList<ProjectExplorer::Project*>& in_cProjects);
     void finishProject(ProjectExplorer::Project* in_pProject, QString io_cTexts[3], Project*& io_pCandidate);
     static void appendMessages(const Project* in_pProject, QString io_cTexts[3]);
     ProjectExplorer::Project* findEntryProject(const tinyxml2::XMLElement* in_pElement);
@@ -180,8 +190,7 @@ private:
     std::vector<std::unique_ptr<XML::Document>> m_cTakenProjects;
     // By project file read: its kit groups.
     std::map<QString, KitGroups> m_cKitGroups;
-    // By project file: the path it was opened from and its file lists.
-    std::map<QString, std::pair<QString, std::unique_ptr<FileLists>>> m_cFileLists;
+    std::map<QString, std::unique_ptr<ReadAhead>> m_cReadAhead;
     QString m_cText;
     QString m_cDefaultProject;
     AliasTable m_cAliases;

@@ -1,7 +1,5 @@
 #include "common/RemotePathCache.h"
 
-#include "common/FileFunctions.h"
-#include "common/Parallel.h"
 
 namespace Morvanth::Common {
 
@@ -9,15 +7,11 @@ namespace {
 const std::map<std::string, bool>* s_pAnswers = nullptr;
 }
 
-RemotePathCache::RemotePathCache(const std::vector<std::string>& in_cPaths) : m_bActive(!s_pAnswers)
+RemotePathCache::RemotePathCache(std::map<std::string, bool> in_cAnswers)
+    : m_cAnswers(std::move(in_cAnswers)), m_bActive(!s_pAnswers)
 {
-    if (!m_bActive)
-        return;
-    std::vector<char> cRemote(in_cPaths.size());
-    forEachIndex(in_cPaths.size(), [&](std::size_t i) { cRemote[i] = File::isRemotePath(in_cPaths[i]); });
-    for (std::size_t i = 0; i < in_cPaths.size(); ++i)
-        m_cAnswers.emplace(in_cPaths[i], cRemote[i] != 0);
-    s_pAnswers = &m_cAnswers;
+    if (m_bActive)
+        s_pAnswers = &m_cAnswers;
 }
 
 RemotePathCache::~RemotePathCache()

@@ -2,17 +2,16 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 namespace Morvanth::Common {
 
-// While one lives, File::isRemotePath answers the paths it was made with from answers found at once, on
-// worker threads: a load that asks for many folders one by one asks for them together beforehand. Made and
-// used on one thread; scopes do not nest (an inner one keeps the outer's answers).
+// While one lives, File::isRemotePath answers the paths it was made with from the answers given: a load that
+// asks for many folders one by one finds the answers beforehand, together, on worker threads. Made and used
+// on one thread; scopes do not nest (an inner one keeps the outer's answers).
 class RemotePathCache
 {
 public:
-    explicit RemotePathCache(const std::vector<std::string>& in_cPaths);
+    explicit RemotePathCache(std::map<std::string, bool> in_cAnswers);
     ~RemotePathCache();
     RemotePathCache(const RemotePathCache&) = delete;
     RemotePathCache& operator=(const RemotePathCache&) = delete;

@@ -8,6 +8,7 @@
 
 #include "common/DelayEvent.h"
 #include "common/Document.h"
+#include "common/FileFunctions.h"
 #include "common/Parallel.h"
 #include "common/RemotePathCache.h"
 #include "config/Configurations.h"
@@ -684,11 +685,16 @@ void WorkspaceManager::readProjects(const tinyxml2::XMLElement* in_pWorkspace, P
         io_cDefault = cFallback;
 }
 
-void WorkspaceManager::parseProjects(const QStringList& in_cPaths)
+// Each project asks whether its folder is on a network volume while it is made: the answers are found here.
+std::map<std::string, bool> WorkspaceManager::parseProjects(const QStringList& in_cPaths)
 {
     std::vector<std::unique_ptr<XML::Document>> cParsed(in_cPaths.size());
     std::vector<KitGroups> cGroups(in_cPaths.size());
-    Common::forEachIndex(cParsed.size(), [&in_cPaths, &cParsed, &cGroups](std::size_t i) {
+    std::vector<std::string> cFolders(in_cPaths.size());
+    std::vector<char> cRemote(in_cPaths.size());
+    Common::forEachIndex(cParsed.size(), [&](std::size_t i) {
+        cFolders[i] = Utils::FileName::fromString(in_cPaths[int(i)]).parentDir().toString().toStdString();
+        cRemote[i] = Common::File::isRemotePath(cFolders[i]);
         auto pDocument = std::make_unique<XML::Document>();
         if (pDocument->LoadFile(in_cPaths[int(i)].toUtf8().constData()) != tinyxml2::XML_SUCCESS)
             return;
@@ -700,6 +706,10 @@ void WorkspaceManager::parseProjects(const QStringList& in_cPaths)
             m_cParsedProjects[in_cPaths[int(i)]] = std::move(cParsed[i]);
             m_cKitGroups[in_cPaths[int(i)]] = std::move(cGroups[i]);
         }
+    std::map<std::string, bool> cAnswers;
+    for (std::size_t i = 0; i < cFolders.size(); ++i)
+        cAnswers.emplace(std::move(cFolders[i]), cRemote[i] != 0);
+    return cAnswers;
 }
 
 WorkspaceManager::KitGroups WorkspaceManager::kitGroups(const XML::Document& in_cDocument)
@@ -925,12 +935,7 @@ void WorkspaceManager::load()
     for (const QString& cName : m_cProjects.keys())
         if (!cLocations.contains(m_cProjects.find(cName)->location))
             cLocations.append(m_cProjects.find(cName)->location);
-    parseProjects(cLocations);
-    // Each project asks whether its folder is on a network volume while it is made.
-    std::vector<std::string> cFolders;
-    for (const QString& cLocation : cLocations)
-        cFolders.push_back(Utils::FileName::fromString(cLocation).parentDir().toString().toStdString());
-    const Common::RemotePathCache cRemoteFolders(cFolders);
+    const Common::RemotePathCache cRemoteFolders(parseProjects(cLocations));
     for (const QString& cName : m_cProjects.keys()) {
         const ProjectEntry& cEntry = *m_cProjects.find(cName);
         if (cEntry.path.contains(QLatin1String("://")))

@@ -108,7 +108,8 @@ public:
     // Fills the table from the project elements and settles the default project's name.
     void readProjects(const tinyxml2::XMLElement* in_pWorkspace, ProjectTable& io_cProjects, QString& io_cDefault);
     // Parses the project files on worker threads; readKitGroups and takeParsedProject use the documents.
-    void parseProjects(const QStringList& in_cPaths);
+    // Whether each file's folder is on a network volume, by folder.
+    std::map<std::string, bool> parseProjects(const QStringList& in_cPaths);
     // The kit each kit group of a project file uses, added where the table has none; false when the file
     // has no configurations. The parsed file is kept for the project's own load (see takeParsedProject).
     bool readKitGroups(const QString& in_cPath, KitTable& io_cKits);

@@ -2,6 +2,7 @@
 #include "config/KitDescription.h"
 #include "config/KitFiles.h"
 #include "config/MergeDumpMemo.h"
+#include "config/RootsScope.h"
 #include "config/WinDevkitManager.h"
 #include "config/XMLdocument.h"
 
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 using namespace Morvanth::Config;
 using namespace KitFixture;
@@ -66,6 +69,21 @@ struct timespec modified(const QString& in_cPath, ino_t& out_nInode)
     return status.st_mtim;
 }
 
+bool setModified(const QString& in_cPath, const struct timespec& in_cTime)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, in_cTime};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(in_cPath).constData(), times, 0) == 0;
+}
+
+bool hasAttributes(const QString& in_cFolder)
+{
+    const QString probe = in_cFolder + "/probe";
+    const QByteArray name = QFile::encodeName(probe);
+    const bool ok = Maker::writeFile(probe.toStdString(), "x") && ::setxattr(name.constData(), "user.probe", "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return ok;
+}
+
 } // namespace
 
 class KitDescriptionTest : public QObject
@@ -85,6 +103,7 @@ private slots:
     void emptyFolderGivesNothing();
     void mergeDumpWritten();
     void mergeDumpMemo();
+    void mergeDumpStamp();
     void locksCollectedWhileLoading();
 };
 
@@ -362,6 +381,65 @@ void KitDescriptionTest::mergeDumpMemo()
     QByteArray expected = writtenB;
     expected.replace("<marker>two</marker>", "<marker>owt</marker>");
     QCOMPARE(readAll(dumpB), expected);
+}
+
+// A later process (here: with the memo forgotten) trusts the stamp that a stamping load kept with a dump that
+// nothing changed since, and prints the dump again once an input file, the listing of a folder or the dump itself
+// changes. Other loads store no stamp.
+void KitDescriptionTest::mergeDumpStamp()
+{
+    QTemporaryDir base;
+    if (!hasAttributes(base.path()))
+        QSKIP("no extended attributes here");
+    const auto stamped = [](const QString& in_cDump) {
+        return ::getxattr(QFile::encodeName(in_cDump).constData(), "user.zelk.merge-inputs", nullptr, 0) > 0;
+    };
+    const QString kit = base.filePath("kit");
+    QVERIFY(QDir().mkpath(kit));
+    writeEntry(kit, "a.xml:one");
+    writeEntry(kit, "x.xml:two");
+    const QString dump = QString::fromStdString(mergeDumpPath(kit.toStdString()));
+    MergeDumpMemo& memo = MergeDumpMemo::shared();
+    WinDevkitManager manager;
+    QVERIFY(load(manager, kit));
+    const QByteArray written = readAll(dump);
+    QTest::qSleep(2600);
+    QVERIFY(load(manager, kit));
+    QVERIFY(memo.knows(dump.toStdString()) && !stamped(dump));
+    memo.forget(dump.toStdString());
+    const RootsScope noRoots(manager, nullptr);
+    const KitLoadScope stamping(true);
+    QVERIFY(load(manager, kit));
+    QVERIFY(memo.knows(dump.toStdString()) && stamped(dump));
+
+    // Changed in place with its time put back: only the stamp can make a load leave it so.
+    ino_t inode = 0;
+    const struct timespec time = modified(dump, inode);
+    QVERIFY(replaceInPlace(dump, "<marker>two</marker>", "<marker>TWO</marker>") && setModified(dump, time));
+    memo.forget(dump.toStdString());
+    QVERIFY(load(manager, kit));
+    QVERIFY(readAll(dump).contains("<marker>TWO</marker>"));
+    QVERIFY(memo.knows(dump.toStdString()));
+
+    QVERIFY(replaceInPlace(kit + "/x.xml", "<marker>two</marker>", "<marker>owt</marker>"));
+    memo.forget(dump.toStdString());
+    QVERIFY(load(manager, kit));
+    QByteArray expected = written;
+    expected.replace("<marker>two</marker>", "<marker>owt</marker>");
+    QCOMPARE(readAll(dump), expected);
+
+    writeEntry(kit, "y.xml:three");
+    memo.forget(dump.toStdString());
+    QVERIFY(load(manager, kit));
+    QVERIFY(readAll(dump).contains("<marker>three</marker>"));
+    const QByteArray withThree = readAll(dump);
+
+    QTest::qSleep(2600);
+    QVERIFY(load(manager, kit));
+    QVERIFY(Maker::writeFile(dump.toStdString(), "stale"));
+    memo.forget(dump.toStdString());
+    QVERIFY(load(manager, kit));
+    QCOMPARE(readAll(dump), withThree);
 }
 
 void KitDescriptionTest::locksCollectedWhileLoading()

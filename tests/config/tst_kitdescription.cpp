@@ -1,5 +1,6 @@
 #include "KitFixture.h"
 #include "config/KitDescription.h"
+#include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 #include "config/MergeDumpMemo.h"
 #include "config/RootsScope.h"
@@ -104,6 +105,8 @@ private slots:
     void mergeDumpWritten();
     void mergeDumpMemo();
     void mergeDumpStamp();
+    void cachedFileAsLoaded_data();
+    void cachedFileAsLoaded();
     void locksCollectedWhileLoading();
 };
 
@@ -440,6 +443,44 @@ void KitDescriptionTest::mergeDumpStamp()
     memo.forget(dump.toStdString());
     QVERIFY(load(manager, kit));
     QCOMPARE(readAll(dump), withThree);
+}
+
+void KitDescriptionTest::cachedFileAsLoaded_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray body = "<root>\n  <locks><lock name=\"a\">kit://x</lock></locks>\n  <x a=\"1 &amp; 2\">  t &lt; u  "
+                            "</x>\n  <!-- note -->\n  <y/>\n</root>\n";
+    QByteArray crlf = body;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("plain") << body;
+    QTest::newRow("CR LF") << crlf;
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF") + body;
+    QTest::newRow("both") << QByteArray("\xEF\xBB\xBF") + crlf;
+    QTest::newRow("no root") << QByteArray("<other>x</other>");
+}
+
+// A description file taken from the files read for a load is the document that loading the file gives.
+void KitDescriptionTest::cachedFileAsLoaded()
+{
+    QFETCH(QByteArray, text);
+    QTemporaryDir base;
+    const std::string path = base.filePath("sdk.xml").toStdString();
+    QVERIFY(Maker::writeFile(path, text.toStdString()));
+    DevkitManager::LockList directLocks;
+    DevkitManager::LockList cachedLocks;
+    KitFileCache cache;
+    const std::unique_ptr<DevkitManager::XMLdocument> direct(DevkitManager::loadFile(path, directLocks));
+    const std::unique_ptr<DevkitManager::XMLdocument> cached(DevkitManager::loadFile(path, cachedLocks, &cache));
+    QVERIFY(direct && cached);
+    QCOMPARE(cached->path(), path);
+    QVERIFY(cached->isLoaded());
+    QCOMPARE(cached->HasBOM(), direct->HasBOM());
+    tinyxml2::XMLPrinter directText;
+    tinyxml2::XMLPrinter cachedText;
+    direct->Print(&directText);
+    cached->Print(&cachedText);
+    QCOMPARE(QByteArray(cachedText.CStr()), QByteArray(directText.CStr()));
+    QCOMPARE(cachedLocks, directLocks);
 }
 
 void KitDescriptionTest::locksCollectedWhileLoading()

@@ -188,15 +188,15 @@ MountTable MountTable::cached()
     return cachedMounts().get(false);
 }
 
-QString MountTable::typeAt(const QString& in_cPath)
+QString MountTable::typeAt(const QString& in_cPath) const
 {
     int nId = -1;
     QString cExisting;
     if (!mountIdAt(in_cPath, nId, cExisting))
         return current().volumeType(existingPart(resolvedPath(in_cPath)));
-    // Mount ids are unique among the mounts alive: an id the table knows is that mount, provided the table
-    // followed the mounts and unmounts since (which its cache looks after).
-    QString cType = cached().typeOfMount(nId);
+    // Mount ids are unique among the mounts alive: an id that a table read since the last mount or unmount knows
+    // (as cached() is) is that mount, even when the process has moved to another namespace since.
+    QString cType = typeOfMount(nId);
     if (cType.isEmpty())
         cType = current().typeOfMount(nId);
     // Entered with chroot, the mount holding the root is not listed.

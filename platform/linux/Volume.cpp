@@ -33,10 +33,10 @@ bool isOnRemoteVolume(const QString& in_cPath)
         return true;
     // A path that lies on a network mount as written needs no look-up on that mount (a table read in another
     // namespace is not taken for it).
-    if (MountTable::isNetworkType(MountTable::cached().typeOf(cClean))
-        && MountTable::isNetworkType(MountTable::current().typeOf(cClean)))
+    const MountTable cMounts = MountTable::cached();
+    if (MountTable::isNetworkType(cMounts.typeOf(cClean)) && MountTable::isNetworkType(MountTable::current().typeOf(cClean)))
         return true;
-    return MountTable::isNetworkType(MountTable::typeAt(cClean));
+    return MountTable::isNetworkType(cMounts.typeAt(cClean));
 }
 
 void setRemoteFoldersForTest(const QStringList& in_cFolders)

@@ -175,20 +175,20 @@ void TestVolume::typeAtFollowsMountsAndLinks()
     const QString cLink = cBase + "/link";
     QVERIFY(QDir().mkpath(cPoint));
     QVERIFY(QFile::link(cPoint, cLink));
-    const QString cBefore = MountTable::typeAt(cPoint);
+    const QString cBefore = MountTable::cached().typeAt(cPoint);
     QVERIFY(!cBefore.isEmpty());
-    QCOMPARE(MountTable::typeAt(cLink + "/missing/x"), cBefore);
+    QCOMPARE(MountTable::cached().typeAt(cLink + "/missing/x"), cBefore);
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         QSKIP("no private mount namespace here");
     const QByteArray cNative = QFile::encodeName(cPoint);
     for (const char* pType : {"tmpfs", "ramfs", "tmpfs"}) {
         QCOMPARE(::mount("none", cNative.constData(), pType, 0, nullptr), 0);
-        QCOMPARE(MountTable::typeAt(cPoint), QString::fromLatin1(pType));
-        QCOMPARE(MountTable::typeAt(cPoint + "/missing/x"), QString::fromLatin1(pType));
-        QCOMPARE(MountTable::typeAt(cLink + "/missing"), QString::fromLatin1(pType));
-        QCOMPARE(MountTable::typeAt(cBase), cBefore);
+        QCOMPARE(MountTable::cached().typeAt(cPoint), QString::fromLatin1(pType));
+        QCOMPARE(MountTable::cached().typeAt(cPoint + "/missing/x"), QString::fromLatin1(pType));
+        QCOMPARE(MountTable::cached().typeAt(cLink + "/missing"), QString::fromLatin1(pType));
+        QCOMPARE(MountTable::cached().typeAt(cBase), cBefore);
         QCOMPARE(::umount(cNative.constData()), 0);
-        QCOMPARE(MountTable::typeAt(cPoint), cBefore);
+        QCOMPARE(MountTable::cached().typeAt(cPoint), cBefore);
     }
 }
 

@@ -87,8 +87,10 @@ void DocumentManager::watch(IDocument* in_pDocument)
     m_cWatched.insert(in_pDocument);
     if (cPath.isEmpty())
         return;
-    m_cKnownStates.insert(cPath, Utils::FileStamp::of(cPath));
+    // A path new to the watcher was just looked at by it.
+    const bool bNew = !m_pWatcher->watchesFile(cPath);
     m_pWatcher->addFile(cPath, Utils::FileSystemWatcher::WatchAllChanges);
+    m_cKnownStates.insert(cPath, bNew ? m_pWatcher->stamp(cPath) : Utils::FileStamp::of(cPath));
 }
 
 void DocumentManager::unwatch(IDocument* in_pDocument)

@@ -2,6 +2,7 @@
 
 #include "projectexplorer/KitManager.h"
 
+#include <QAtomicInteger>
 #include <QUuid>
 
 namespace ProjectExplorer {
@@ -16,16 +17,26 @@ const char g_cIconKey[] = "PE.Profile.Icon";
 const char g_cDataKey[] = "PE.Profile.Data";
 const char g_cStickyKey[] = "PE.Profile.StickyInfo";
 
+quint64 nextRevision()
+{
+    static QAtomicInteger<quint64> s_nRevision;
+    return ++s_nRevision;
+}
+
 } // namespace
 
-Kit::Kit(Core::Id in_cId) : m_cId(in_cId.isValid() ? in_cId : Core::Id::fromString(QUuid::createUuid().toString())) {}
+Kit::Kit(Core::Id in_cId)
+    : m_cId(in_cId.isValid() ? in_cId : Core::Id::fromString(QUuid::createUuid().toString())), m_nRevision(nextRevision())
+{
+}
 
 Kit::Kit(const QVariantMap& in_cData)
     : m_cId(Core::Id::fromString(in_cData.value(QLatin1String(g_cIdKey)).toString())),
       m_cDisplayName(in_cData.value(QLatin1String(g_cNameKey)).toString()),
       m_bAutoDetected(in_cData.value(QLatin1String(g_cAutoDetectedKey)).toBool()),
       m_bSdkProvided(in_cData.value(QLatin1String(g_cSdkKey)).toBool()),
-      m_cIconPath(Utils::FileName::fromString(in_cData.value(QLatin1String(g_cIconKey)).toString()))
+      m_cIconPath(Utils::FileName::fromString(in_cData.value(QLatin1String(g_cIconKey)).toString())),
+      m_nRevision(nextRevision())
 {
     const QVariantMap cValues = in_cData.value(QLatin1String(g_cDataKey)).toMap();
     for (auto it = cValues.cbegin(); it != cValues.cend(); ++it)
@@ -155,8 +166,14 @@ QVariantMap Kit::toMap() const
     return cMap;
 }
 
+quint64 Kit::revision() const
+{
+    return m_nRevision;
+}
+
 void Kit::changed()
 {
+    m_nRevision = nextRevision();
     KitManager::notifyAboutUpdate(this);
 }
 

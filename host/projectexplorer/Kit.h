@@ -45,6 +45,9 @@ public:
 
     QVariantMap toMap() const;
 
+    // Differs between kits and after each change of a kit (a copy keeps it, with the same values).
+    quint64 revision() const;
+
 private:
     void changed();
 
@@ -55,6 +58,7 @@ private:
     Utils::FileName m_cIconPath;
     QHash<Core::Id, QVariant> m_cData;
     QSet<Core::Id> m_cSticky;
+    quint64 m_nRevision;
 };
 
 } // namespace ProjectExplorer

@@ -1,5 +1,7 @@
 #include "projectexplorer/ToolChain.h"
 
+#include "projectexplorer/ToolChainManager.h"
+
 #include <QUuid>
 
 namespace ProjectExplorer {
@@ -20,7 +22,10 @@ ToolChain::ToolChain(Core::Id in_cTypeId, Detection in_nDetection)
 {
 }
 
-ToolChain::~ToolChain() = default;
+ToolChain::~ToolChain()
+{
+    ToolChainManager::changed();
+}
 
 QString ToolChain::displayName() const
 {
@@ -113,7 +118,10 @@ bool ToolChain::fromMap(const QVariantMap& in_cMap)
     const QByteArray cId = in_cMap.value(QLatin1String(g_cIdKey)).toString().toUtf8();
     if (!cId.startsWith(m_cTypeId.name() + ':'))
         return false;
-    m_cId = cId;
+    if (m_cId != cId) {
+        m_cId = cId;
+        ToolChainManager::changed();
+    }
     m_cDisplayName = in_cMap.value(QLatin1String(g_cDisplayNameKey)).toString();
     m_nDetection = in_cMap.value(QLatin1String(g_cAutoDetectedKey)).toBool() ? AutoDetectionFromSettings : ManualDetection;
     m_cLanguage = Core::Id::fromString(in_cMap.value(QLatin1String(g_cLanguageKey)).toString());

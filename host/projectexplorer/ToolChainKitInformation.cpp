@@ -4,7 +4,23 @@
 #include "projectexplorer/ToolChain.h"
 #include "projectexplorer/ToolChainManager.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPair>
+
 namespace ProjectExplorer {
+
+namespace {
+
+struct CachedToolChain
+{
+    quint64 nKit;
+    quint64 nToolChains;
+    ToolChain* pToolChain;
+};
+
+} // namespace
 
 Core::Id ToolChainKitInformation::id()
 {
@@ -18,10 +34,28 @@ QByteArray ToolChainKitInformation::toolChainId(const Kit* in_pKit, Core::Id in_
     return in_pKit->value(id()).toMap().value(in_cLanguage.toString()).toString().toUtf8();
 }
 
+// Asked often with the same answer: kept per kit and language until the kit or the tool chains change.
 ToolChain* ToolChainKitInformation::toolChain(const Kit* in_pKit, Core::Id in_cLanguage)
 {
+    if (!in_pKit)
+        return nullptr;
+    static QMutex s_cMutex;
+    static QHash<QPair<const Kit*, Core::Id>, CachedToolChain> s_cCache;
+    const CachedToolChain cNow{in_pKit->revision(), ToolChainManager::revision(), nullptr};
+    const QPair<const Kit*, Core::Id> cKey(in_pKit, in_cLanguage);
+    {
+        QMutexLocker cLock(&s_cMutex);
+        const auto it = s_cCache.constFind(cKey);
+        if (it != s_cCache.cend() && it->nKit == cNow.nKit && it->nToolChains == cNow.nToolChains)
+            return it->pToolChain;
+    }
     const QByteArray cId = toolChainId(in_pKit, in_cLanguage);
-    return cId.isEmpty() ? nullptr : ToolChainManager::findToolChain(cId);
+    ToolChain* pToolChain = cId.isEmpty() ? nullptr : ToolChainManager::findToolChain(cId);
+    QMutexLocker cLock(&s_cMutex);
+    if (s_cCache.size() >= 1024) // kits come and go: entries of old ones are never asked for again
+        s_cCache.clear();
+    s_cCache.insert(cKey, {cNow.nKit, cNow.nToolChains, pToolChain});
+    return pToolChain;
 }
 
 void ToolChainKitInformation::setToolChain(Kit* in_pKit, ToolChain* in_pToolChain)

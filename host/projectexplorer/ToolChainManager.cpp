@@ -8,6 +8,7 @@
 #include "utils/PersistentSettings.h"
 #include "utils/QtcAssert.h"
 
+#include <QAtomicInteger>
 #include <QDir>
 
 namespace ProjectExplorer {
@@ -15,6 +16,7 @@ namespace ProjectExplorer {
 namespace {
 
 ToolChainManager* g_pInstance = nullptr;
+QAtomicInteger<quint64> g_nRevision;
 
 const char g_cCountKey[] = "ToolChain.Count";
 const char g_cDataKey[] = "ToolChain.";
@@ -33,12 +35,24 @@ ToolChain* restoreToolChain(const QVariantMap& in_cMap)
 ToolChainManager::ToolChainManager()
 {
     g_pInstance = this;
+    changed();
 }
 
 ToolChainManager::~ToolChainManager()
 {
     qDeleteAll(m_cToolChains);
     g_pInstance = nullptr;
+    changed();
+}
+
+quint64 ToolChainManager::revision()
+{
+    return g_nRevision;
+}
+
+void ToolChainManager::changed()
+{
+    ++g_nRevision;
 }
 
 ToolChainManager* ToolChainManager::instance()
@@ -71,6 +85,7 @@ bool ToolChainManager::registerToolChain(ToolChain* in_pToolChain)
     if (!in_pToolChain || g_pInstance->m_cToolChains.contains(in_pToolChain) || findToolChain(in_pToolChain->id()))
         return false;
     g_pInstance->m_cToolChains.append(in_pToolChain);
+    changed();
     emit g_pInstance->toolChainAdded(in_pToolChain);
     return true;
 }
@@ -79,6 +94,7 @@ void ToolChainManager::deregisterToolChain(ToolChain* in_pToolChain)
 {
     if (!g_pInstance || !g_pInstance->m_cToolChains.removeOne(in_pToolChain))
         return;
+    changed();
     emit g_pInstance->toolChainRemoved(in_pToolChain);
     delete in_pToolChain;
 }

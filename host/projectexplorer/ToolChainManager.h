@@ -24,6 +24,8 @@ public:
     // Removes and deletes the tool chain.
     static void deregisterToolChain(ToolChain* in_pToolChain);
     static bool isLoaded();
+    // Changes whenever a tool chain is registered or deregistered, or a tool chain takes another id.
+    static quint64 revision();
 
     void restoreToolChains();
     void saveToolChains() const;
@@ -35,11 +37,13 @@ signals:
 
 private:
     friend class ProjectExplorerPlugin;
+    friend class ToolChain;
 
     ToolChainManager();
     ~ToolChainManager() override;
 
     static QString fileName();
+    static void changed();
 
     QList<ToolChain*> m_cToolChains;
     bool m_bLoaded = false;

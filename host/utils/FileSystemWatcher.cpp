@@ -103,6 +103,11 @@ bool FileSystemWatcher::watchesFile(const QString& in_cPath) const
     return m_cFiles.contains(in_cPath);
 }
 
+FileStamp FileSystemWatcher::stamp(const QString& in_cPath) const
+{
+    return m_cFiles.value(in_cPath).cStamp;
+}
+
 QStringList FileSystemWatcher::files() const
 {
     return m_cFiles.keys();

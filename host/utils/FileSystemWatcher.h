@@ -26,6 +26,8 @@ public:
     void removeFile(const QString& in_cPath);
     void removeFiles(const QStringList& in_cPaths);
     bool watchesFile(const QString& in_cPath) const;
+    // The watched file as it was when added or last reported.
+    FileStamp stamp(const QString& in_cPath) const;
     QStringList files() const;
 
 signals:

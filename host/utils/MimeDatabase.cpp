@@ -13,10 +13,28 @@ namespace {
 struct Glob
 {
     QRegularExpression cPattern;
+    QString cSuffix; // for a pattern "*" and plain text: the text, matched without the expression
     int nWeight;
     int nLength;
     QString cType;
+
+    bool matches(const QString& in_cFileName) const
+    {
+        return cSuffix.isEmpty() ? cPattern.match(in_cFileName).hasMatch() : in_cFileName.endsWith(cSuffix);
+    }
 };
+
+QString plainSuffix(const QString& in_cGlob)
+{
+    const QString cRest = in_cGlob.mid(1);
+    if (!in_cGlob.startsWith(QLatin1Char('*')) || cRest.isEmpty())
+        return QString();
+    for (const QChar c : cRest)
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c == QLatin1Char(']')
+            || c == QLatin1Char('\\') || c == QLatin1Char('/'))
+            return QString();
+    return cRest;
+}
 
 struct Registry
 {
@@ -95,7 +113,8 @@ bool MimeDatabase::addMimeTypes(const QString& in_cXml, QString* out_pError)
         cRegistry.cTypes.append(MimeType(cType.cName, cType.cComment, cType.cGlobs, cType.cParents));
         for (int i = 0; i < cType.cGlobs.size(); ++i) {
             const QString cRegExp = QRegularExpression::wildcardToRegularExpression(cType.cGlobs[i]);
-            cRegistry.cGlobs.append({QRegularExpression(cRegExp), cType.cWeights[i], cType.cGlobs[i].size(), cType.cName});
+            cRegistry.cGlobs.append({QRegularExpression(cRegExp), plainSuffix(cType.cGlobs[i]), cType.cWeights[i],
+                                     cType.cGlobs[i].size(), cType.cName});
         }
     }
     return true;
@@ -116,7 +135,7 @@ MimeType MimeDatabase::mimeTypeForFile(const QString& in_cPath)
     const QString cFileName = QFileInfo(in_cPath).fileName();
     const Glob* pBest = nullptr;
     for (const Glob& cGlob : registry().cGlobs) {
-        if (!cGlob.cPattern.match(cFileName).hasMatch())
+        if (!cGlob.matches(cFileName))
             continue;
         if (!pBest || cGlob.nWeight > pBest->nWeight || (cGlob.nWeight == pBest->nWeight && cGlob.nLength > pBest->nLength))
             pBest = &cGlob;

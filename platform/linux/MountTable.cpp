@@ -1,10 +1,13 @@
 #include "platform/linux/MountTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,6 +41,12 @@ QString unescape(const QByteArray& in_cField)
     return QString::fromUtf8(cOut);
 }
 
+QString parentOf(const QString& in_cCleanPath)
+{
+    const int nSlash = in_cCleanPath.lastIndexOf(QLatin1Char('/'));
+    return nSlash > 0 ? in_cCleanPath.left(nSlash) : QStringLiteral("/");
+}
+
 bool contains(const QString& in_cMountPoint, const QString& in_cPath)
 {
     if (in_cMountPoint == QLatin1String("/"))
@@ -68,19 +77,23 @@ bool readAll(int in_nFile, QByteArray& out_cText)
 class CachedMounts
 {
 public:
-    MountTable get()
+    // Without in_bCheckNamespace the table is kept for the namespace it was read in: a caller that can tell a
+    // table of another namespace by itself saves looking the namespace up.
+    MountTable get(bool in_bCheckNamespace)
     {
         QMutexLocker cLock(&m_cMutex);
         // An open table stays with the namespace it was opened in.
-        const ino_t nNamespace = mountNamespace();
-        if (m_nFile >= 0 && nNamespace != m_nNamespace) {
-            ::close(m_nFile);
-            m_nFile = -1;
-        }
-        if (m_nFile < 0) {
-            m_nFile = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-            m_nNamespace = nNamespace;
-            m_bValid = false;
+        if (in_bCheckNamespace || m_nFile < 0) {
+            const ino_t nNamespace = mountNamespace();
+            if (m_nFile >= 0 && nNamespace != m_nNamespace) {
+                ::close(m_nFile);
+                m_nFile = -1;
+            }
+            if (m_nFile < 0) {
+                m_nFile = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+                m_nNamespace = nNamespace;
+                m_bValid = false;
+            }
         }
         if (m_nFile < 0)
             return MountTable(QByteArray());
@@ -112,6 +125,51 @@ private:
     MountTable m_cTable{QByteArray()};
 };
 
+CachedMounts& cachedMounts()
+{
+    static CachedMounts s_cMounts;
+    return s_cMounts;
+}
+
+// The longest leading part of the path that exists ("/" at least).
+QString existingPart(const QString& in_cCleanPath)
+{
+    QString cExisting = in_cCleanPath;
+    while (cExisting != QLatin1String("/") && !QFileInfo::exists(cExisting))
+        cExisting = parentOf(cExisting);
+    return cExisting;
+}
+
+// The path with symbolic links resolved as far as it exists; the missing rest is appended unchanged.
+QString resolvedPath(const QString& in_cCleanPath)
+{
+    const QString cExisting = existingPart(in_cCleanPath);
+    QString cRest = in_cCleanPath.mid(cExisting.size());
+    QString cCanonical = QFileInfo(cExisting).canonicalFilePath();
+    if (cCanonical.isEmpty())
+        cCanonical = cExisting;
+    if (cCanonical.endsWith(QLatin1Char('/')) && cRest.startsWith(QLatin1Char('/')))
+        cRest.remove(0, 1);
+    return cCanonical + cRest;
+}
+
+// The id of the mount holding the nearest existing part of the path (links followed), as the mount table
+// numbers it; false where the kernel does not tell it.
+bool mountIdAt(const QString& in_cCleanPath, int& out_nId, QString& out_cExisting)
+{
+    out_cExisting = in_cCleanPath;
+    for (;;) {
+        struct statx cInfo;
+        if (::statx(AT_FDCWD, QFile::encodeName(out_cExisting).constData(), 0, STATX_MNT_ID, &cInfo) == 0) {
+            out_nId = int(cInfo.stx_mnt_id);
+            return (cInfo.stx_mask & STATX_MNT_ID) != 0;
+        }
+        if (errno == ENOSYS || out_cExisting == QLatin1String("/"))
+            return false;
+        out_cExisting = parentOf(out_cExisting);
+    }
+}
+
 } // namespace
 
 MountTable::MountTable(const QByteArray& in_cMountInfo)
@@ -122,8 +180,27 @@ MountTable::MountTable(const QByteArray& in_cMountInfo)
 
 MountTable MountTable::current()
 {
-    static CachedMounts s_cMounts;
-    return s_cMounts.get();
+    return cachedMounts().get(true);
+}
+
+MountTable MountTable::cached()
+{
+    return cachedMounts().get(false);
+}
+
+QString MountTable::typeAt(const QString& in_cPath) const
+{
+    int nId = -1;
+    QString cExisting;
+    if (!mountIdAt(in_cPath, nId, cExisting))
+        return current().volumeType(existingPart(resolvedPath(in_cPath)));
+    // Mount ids are unique among the mounts alive: an id that a table read since the last mount or unmount knows
+    // (as cached() is) is that mount, even when the process has moved to another namespace since.
+    QString cType = typeOfMount(nId);
+    if (cType.isEmpty())
+        cType = current().typeOfMount(nId);
+    // Entered with chroot, the mount holding the root is not listed.
+    return cType.isEmpty() ? fileSystemType(cExisting) : cType;
 }
 
 // id parent major:minor root mount-point options [optional fields...] - type source super-options
@@ -133,7 +210,9 @@ void MountTable::parseLine(const QByteArray& in_cLine)
     const int nSeparator = cFields.indexOf("-", 6);
     if (nSeparator < 0 || nSeparator + 1 >= cFields.size())
         return;
-    m_cMounts.append({unescape(cFields[4]), QString::fromUtf8(cFields[nSeparator + 1])});
+    bool bNumber = false;
+    const int nId = cFields[0].toInt(&bNumber);
+    m_cMounts.append({unescape(cFields[4]), QString::fromUtf8(cFields[nSeparator + 1]), bNumber ? nId : -1});
 }
 
 const QVector<MountTable::Mount>& MountTable::mounts() const
@@ -150,6 +229,14 @@ QString MountTable::typeOf(const QString& in_cPath) const
             nBest = n;
     }
     return nBest < 0 ? QString() : m_cMounts[nBest].type;
+}
+
+QString MountTable::typeOfMount(int in_nId) const
+{
+    for (const Mount& cMount : m_cMounts)
+        if (cMount.id == in_nId)
+            return cMount.type;
+    return QString();
 }
 
 QString MountTable::volumeType(const QString& in_cPath) const

@@ -78,6 +78,7 @@ private slots:
     void cascadingActiveConfigurations_data();
     void cascadingActiveConfigurations();
     void sessionKitsAndToolChainsSurviveARestart();
+    void kitToolChainFollowsChanges();
     void nestedNodes();
     void projectTreeViewAndPanels();
     void outputParserChainFillsTheIssuesPane();
@@ -331,6 +332,47 @@ void TestProjectExplorer::sessionKitsAndToolChainsSurviveARestart()
     SessionManager::closeAllProjects();
     KitManager::deregisterKit(pRestoredKit);
     ToolChainManager::deregisterToolChain(pRestoredChain);
+}
+
+// A kit's tool chain, asked again and again, follows changes of the kit and of the registered tool chains.
+void TestProjectExplorer::kitToolChainFollowsChanges()
+{
+    auto* pFirst = new TestProjects::TestToolChain;
+    auto* pSecond = new TestProjects::TestToolChain;
+    QVERIFY(ToolChainManager::registerToolChain(pFirst));
+    QVERIFY(ToolChainManager::registerToolChain(pSecond));
+    Kit* pKit = registerKit(QStringLiteral("Changing Kit"));
+    QCOMPARE(ToolChainKitInformation::toolChain(pKit, "C"), nullptr);
+    ToolChainKitInformation::setToolChain(pKit, pFirst);
+    QCOMPARE(ToolChainKitInformation::toolChain(pKit, "C"), pFirst);
+    QCOMPARE(ToolChainKitInformation::toolChain(pKit, "Cxx"), nullptr);
+    ToolChainKitInformation::setToolChain(pKit, pSecond);
+    QCOMPARE(ToolChainKitInformation::toolChain(pKit, "C"), pSecond);
+
+    // The kit names a tool chain by id: gone, it is none; another taking that id is the one.
+    const QVariantMap cSecond = pSecond->toMap();
+    ToolChainManager::deregisterToolChain(pSecond);
+    QCOMPARE(ToolChainKitInformation::toolChain(pKit, "C"), nullptr);
+    auto* pThird = new TestProjects::TestToolChain;
+    QVERIFY(ToolChainManager::registerToolChain(pThird));
+    QCOMPARE(ToolChainKitInformation::toolChain(pKit, "C"), nullptr);
+    QVERIFY(pThird->fromMap(cSecond));
+    QCOMPARE(ToolChainKitInformation::toolChain(pKit, "C"), pThird);
+    ToolChainKitInformation::clearToolChain(pKit, "C");
+    QCOMPARE(ToolChainKitInformation::toolChain(pKit, "C"), nullptr);
+
+    // A kit made where a removed one was is asked for its own tool chain.
+    ToolChainKitInformation::setToolChain(pKit, pFirst);
+    QCOMPARE(ToolChainKitInformation::toolChain(pKit, "C"), pFirst);
+    KitManager::deregisterKit(pKit);
+    for (int i = 0; i < 20; ++i) {
+        Kit cKit;
+        QCOMPARE(ToolChainKitInformation::toolChain(&cKit, "C"), nullptr);
+        ToolChainKitInformation::setToolChain(&cKit, i % 2 ? pFirst : pThird);
+        QCOMPARE(ToolChainKitInformation::toolChain(&cKit, "C"), i % 2 ? pFirst : pThird);
+    }
+    ToolChainManager::deregisterToolChain(pFirst);
+    ToolChainManager::deregisterToolChain(pThird);
 }
 
 // The folders between the base and each file are made once; files outside the base hang below folders of

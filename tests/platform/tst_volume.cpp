@@ -40,6 +40,7 @@ private slots:
     void volumeTypeOfAnyExistingPath_data();
     void volumeTypeOfAnyExistingPath();
     void currentFollowsMountChanges();
+    void typeAtFollowsMountsAndLinks();
 };
 
 void TestVolume::parsesMountInfo()
@@ -49,6 +50,9 @@ void TestVolume::parsesMountInfo()
     QCOMPARE(cTable.mounts()[4].point, QStringLiteral("/mnt/my files"));
     QCOMPARE(cTable.mounts()[4].type, QStringLiteral("cifs"));
     QCOMPARE(cTable.mounts()[2].type, QStringLiteral("nfs4"));
+    QCOMPARE(cTable.typeOfMount(31), QStringLiteral("ext4"));
+    QCOMPARE(cTable.typeOfMount(34), QStringLiteral("nfs"));
+    QCOMPARE(cTable.typeOfMount(36), QString());
 }
 
 void TestVolume::typeOf_data()
@@ -157,6 +161,35 @@ void TestVolume::currentFollowsMountChanges()
     QVERIFY(!Platform::isOnRemoteVolume(cPoint + "/file"));
     QCOMPARE(::umount(QFile::encodeName(cPoint).constData()), 0);
     QVERIFY(!listed(cPoint));
+}
+
+// The type is found by the mount the path resolves to, with the table read before: a mount made since, in
+// this namespace or in a new one, and a mount that takes the place (and perhaps the id) of an unmounted one
+// must still show.
+void TestVolume::typeAtFollowsMountsAndLinks()
+{
+    QTemporaryDir cFolder;
+    QVERIFY(cFolder.isValid());
+    const QString cBase = QFileInfo(cFolder.path()).canonicalFilePath();
+    const QString cPoint = cBase + "/point";
+    const QString cLink = cBase + "/link";
+    QVERIFY(QDir().mkpath(cPoint));
+    QVERIFY(QFile::link(cPoint, cLink));
+    const QString cBefore = MountTable::cached().typeAt(cPoint);
+    QVERIFY(!cBefore.isEmpty());
+    QCOMPARE(MountTable::cached().typeAt(cLink + "/missing/x"), cBefore);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        QSKIP("no private mount namespace here");
+    const QByteArray cNative = QFile::encodeName(cPoint);
+    for (const char* pType : {"tmpfs", "ramfs", "tmpfs"}) {
+        QCOMPARE(::mount("none", cNative.constData(), pType, 0, nullptr), 0);
+        QCOMPARE(MountTable::cached().typeAt(cPoint), QString::fromLatin1(pType));
+        QCOMPARE(MountTable::cached().typeAt(cPoint + "/missing/x"), QString::fromLatin1(pType));
+        QCOMPARE(MountTable::cached().typeAt(cLink + "/missing"), QString::fromLatin1(pType));
+        QCOMPARE(MountTable::cached().typeAt(cBase), cBefore);
+        QCOMPARE(::umount(cNative.constData()), 0);
+        QCOMPARE(MountTable::cached().typeAt(cPoint), cBefore);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestVolume)

@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
-
 // Records the messages of every splash screen shown while it exists, in order.
 class SplashRecorder : public QObject
 {
@@ -16,8 +14,6 @@ public:
     ~SplashRecorder() override { qApp->removeEventFilter(this); }
 
     QStringList m_cMessages;
-    // Called when a splash screen is first shown, before it paints.
-    std::function<void()> m_cOnShown;
 
 protected:
     bool eventFilter(QObject* in_pObject, QEvent* in_pEvent) override
@@ -27,8 +23,6 @@ protected:
             pSplash->setProperty(g_pRecorded, true);
             connect(pSplash, &QSplashScreen::messageChanged, this,
                     [this](const QString& in_cMessage) { m_cMessages.append(in_cMessage); });
-            if (m_cOnShown)
-                m_cOnShown();
         }
         return false;
     }

@@ -70,7 +70,6 @@ class TestSdkStartup : public QObject
 private slots:
     void initTestCase();
     void splashMessages();
-    void kitsLoadWhileSplashShows();
     void optionsPage();
     void optionsDialogListsDemoKit();
     void kitRegisteredByAnotherProcess();
@@ -80,13 +79,11 @@ private:
     SplashRecorder m_cSplash;
     Plugin* m_pPlugin = nullptr;
     SettingsPage* m_pPage = nullptr;
-    bool m_bLoadingAtSplash = false;
 };
 
 void TestSdkStartup::initTestCase()
 {
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), demoKit()));
-    m_cSplash.m_cOnShown = [this] { m_bLoadingAtSplash = Plugin::instance() && Plugin::instance()->isLoadingKits(); };
     for (const char* pName : {"Core", "ProjectExplorer", "CppTools", "TextEditor"})
         PluginManager::addBuiltIn(QLatin1String(pName));
     PluginManager::setPluginPaths({QStringLiteral(ZELK_IDE_PLUGIN_DIR)});
@@ -108,12 +105,6 @@ void TestSdkStartup::splashMessages()
 {
     QCOMPARE(m_cSplash.m_cMessages, QStringList({"Adding Tarnwick fonts", "Intializing breakpad handler", "Loading SDKs",
                                                   "Adding Help", "Initialising Factories", "Adding Plugins", "Initialized.  Now starting IDE"}));
-}
-
-// The kits load in the background from before the splash screen is shown, so that their load overlaps it.
-void TestSdkStartup::kitsLoadWhileSplashShows()
-{
-    QVERIFY(m_bLoadingAtSplash);
 }
 
 // The page is registered once, under "Device SDKs", and belongs to the plug-in object.

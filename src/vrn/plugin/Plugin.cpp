@@ -116,16 +116,14 @@ bool Plugin::initialize(const QStringList&, QString*)
     createIdentity();
     m_pAwards = new Helper::Awards(m_pIdentity->identityText());
     connect(m_pAwards, &Helper::Awards::awardsChanged, this, &Plugin::onAwardsChanged);
-    // The kits start loading before the splash is made and painted; a crash while they load leaves a dump,
-    // and their trace lines follow the log switch set above.
-    const QString cFolder = Platform::configFolder();
-    installCrashDumps(cFolder);
-    loadKits(cFolder);
     m_pSplash = new Splash;
     showMessage(tr("Adding Tarnwick fonts"));
     Splash::addFonts();
+    const QString cFolder = Platform::configFolder();
     showMessage(tr("Intializing breakpad handler"));
+    installCrashDumps(cFolder);
     showMessage(tr("Loading SDKs"));
+    loadKits(cFolder);
     showMessage(tr("Adding Help"));
     registerHelp();
     showMessage(tr("Initialising Factories"));

@@ -11,9 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/xattr.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,6 +67,11 @@ struct Fixture
         if (Configurations::instance()->configure("db.xml", kCompatibility, true) != DK_OK
             || Configurations::instance()->kits(false).size() != std::size_t(kKits))
             std::abort();
+        // As at a later start of the IDE: the dumps stamped by a load once files have not changed for a while
+        // (stamps of files changed within the last seconds are not trusted).
+        std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+        if (Configurations::instance()->configure("db.xml", kCompatibility, true) != DK_OK)
+            std::abort();
     }
 };
 
@@ -86,20 +95,30 @@ void BM_LoadInstalledKits(benchmark::State& in_cState)
 }
 BENCHMARK(BM_LoadInstalledKits)->Unit(benchmark::kMillisecond);
 
-// As the plug-in loads them at start-up: checksums not verified, and nothing known yet of the merged dumps
-// (each is printed and compared once). Process time counts every thread.
+// The merged dumps of the installed kits.
+std::vector<std::string> dumpPaths(const Fixture& in_cKits)
+{
+    std::vector<std::string> paths;
+    for (int k = 0; k < kKits; ++k) {
+        const std::string folder = in_cKits.base.path().toStdString() + "/kit" + std::to_string(k);
+        paths.push_back(mergeDumpPath(folder));
+        for (int f = 0; f < kFolders; ++f)
+            paths.push_back(mergeDumpPath(folder + "/ext/p" + std::to_string(f)));
+    }
+    return paths;
+}
+
+// As the plug-in loads them at start-up: checksums not verified, and nothing known yet in the process of the
+// merged dumps; their stamps from the start before say that each still holds its tree. Process time counts
+// every thread.
 void BM_LoadInstalledKitsAtStartup(benchmark::State& in_cState)
 {
     Configurations* model = Configurations::instance();
-    const Fixture& kits = fixture();
+    const std::vector<std::string> dumps = dumpPaths(fixture());
     for (auto _ : in_cState) {
         in_cState.PauseTiming();
-        for (int k = 0; k < kKits; ++k) {
-            const std::string folder = kits.base.path().toStdString() + "/kit" + std::to_string(k);
-            MergeDumpMemo::shared().forget(mergeDumpPath(folder));
-            for (int f = 0; f < kFolders; ++f)
-                MergeDumpMemo::shared().forget(mergeDumpPath(folder + "/ext/p" + std::to_string(f)));
-        }
+        for (const std::string& dump : dumps)
+            MergeDumpMemo::shared().forget(dump);
         in_cState.ResumeTiming();
         if (model->configure("db.xml", kCompatibility, false) != DK_OK)
             in_cState.SkipWithError("reload failed");
@@ -107,6 +126,25 @@ void BM_LoadInstalledKitsAtStartup(benchmark::State& in_cState)
     model->configure("db.xml", kCompatibility, true);
 }
 BENCHMARK(BM_LoadInstalledKitsAtStartup)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same without stamps: each dump is printed and compared once (and stamped).
+void BM_LoadInstalledKitsAtFirstStartup(benchmark::State& in_cState)
+{
+    Configurations* model = Configurations::instance();
+    const std::vector<std::string> dumps = dumpPaths(fixture());
+    for (auto _ : in_cState) {
+        in_cState.PauseTiming();
+        for (const std::string& dump : dumps) {
+            MergeDumpMemo::shared().forget(dump);
+            ::removexattr(dump.c_str(), "user.zelk.merge-inputs");
+        }
+        in_cState.ResumeTiming();
+        if (model->configure("db.xml", kCompatibility, false) != DK_OK)
+            in_cState.SkipWithError("reload failed");
+    }
+    model->configure("db.xml", kCompatibility, true);
+}
+BENCHMARK(BM_LoadInstalledKitsAtFirstStartup)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The kit functions' listing alone (one of the three reads of each kit in a reload).
 void BM_ListKitsOnly(benchmark::State& in_cState)

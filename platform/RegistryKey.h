@@ -24,6 +24,12 @@ public:
         quint64 number = 0;
     };
 
+    struct SubKey
+    {
+        QString name;
+        QVector<Value> values;
+    };
+
     RegistryKey() = default;
 
     // Invalid (not open) when the key does not exist or the store cannot be read.
@@ -45,6 +51,10 @@ public:
     QStringList subKeyNames(bool* out_pOk = nullptr) const;
     // Values in the order they were first written.
     QVector<Value> values(bool* out_pOk = nullptr) const;
+    // The sub-keys with their values as subKeyNames and values give them, read at once.
+    QVector<SubKey> subKeys(bool* out_pOk = nullptr) const;
+    // The value of that name (any ASCII case) in a list of values, or null.
+    static const Value* findValue(const QVector<Value>& in_cValues, const QString& in_cName);
 
     // A missing value, or one of the other type, fails (empty text, 0).
     QString readString(const QString& in_cName, bool* out_pOk = nullptr) const;

@@ -113,6 +113,30 @@ QVector<RegistryKey::Value> RegistryKey::values(bool* out_pOk) const
     return node->values();
 }
 
+QVector<RegistryKey::SubKey> RegistryKey::subKeys(bool* out_pOk) const
+{
+    RegistryStore::Snapshot snapshot;
+    const RegistryNode* node = m_bOpen ? findKey(m_cFile, fullPath(), snapshot) : nullptr;
+    if (!node)
+        return fail<QVector<SubKey>>(out_pOk);
+    if (out_pOk)
+        *out_pOk = true;
+    QVector<SubKey> keys;
+    keys.reserve(int(node->subKeys().size()));
+    for (const RegistryNode& key : node->subKeys())
+        keys.append(SubKey{key.name(), key.values()});
+    return keys;
+}
+
+const RegistryKey::Value* RegistryKey::findValue(const QVector<Value>& in_cValues, const QString& in_cName)
+{
+    const QString folded = RegistryNode::fold(in_cName);
+    for (const Value& value : in_cValues)
+        if (RegistryNode::fold(value.name) == folded)
+            return &value;
+    return nullptr;
+}
+
 QString RegistryKey::readString(const QString& in_cName, bool* out_pOk) const
 {
     RegistryStore::Snapshot snapshot;

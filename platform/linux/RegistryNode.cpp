@@ -163,12 +163,7 @@ quint64 RegistryNode::settleSerials()
 
 const RegistryNode::Value* RegistryNode::value(const QString& in_cName) const
 {
-    const QString folded = fold(in_cName);
-    for (const Value& value : m_cValues) {
-        if (fold(value.name) == folded)
-            return &value;
-    }
-    return nullptr;
+    return RegistryKey::findValue(m_cValues, in_cName);
 }
 
 bool RegistryNode::setValue(const Value& in_cValue)

@@ -24,6 +24,7 @@ public:
     const QVector<Value>& values() const { return m_cValues; }
     bool hasSubKeys() const { return !m_cKeys.empty(); }
     QStringList subKeyNames() const;
+    const std::vector<RegistryNode>& subKeys() const { return m_cKeys; }
     quint64 serial() const { return m_nSerial; }
 
     const RegistryNode* find(const QStringList& in_cPath) const;

@@ -1,5 +1,7 @@
 #include "common/FileFunctions.h"
 
+#include "common/RemotePathCache.h"
+
 #include "platform/FolderListing.h"
 #include "platform/LongPath.h"
 #include "platform/Volume.h"
@@ -209,6 +211,9 @@ bool isRemotePath(const std::string& in_cPath)
 {
     if (in_cPath.compare(0, 2, "//") == 0)
         return true;
+    bool bRemote = false;
+    if (RemotePathCache::find(in_cPath, bRemote))
+        return bRemote;
     return Platform::isOnRemoteVolume(qPath(in_cPath));
 }
 

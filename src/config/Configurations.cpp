@@ -175,7 +175,7 @@ void Configurations::configureInBackground(const std::string& in_cDatabasePath, 
     m_bLoading.store(true, std::memory_order_release);
     m_cLoader = std::thread([this, cLoaded = std::move(in_cLoaded)] {
         t_bLoaderThread = true;
-        reloadKits();
+        loadKits(true);
         {
             const std::lock_guard<std::mutex> lock(m_cLoadMutex);
             m_bLoading.store(false, std::memory_order_release);
@@ -221,7 +221,7 @@ int Configurations::configure(const std::string& in_cDatabasePath, const std::st
     m_cDatabasePath = in_cDatabasePath;
     m_cCompatibility = in_cCompatibility;
     m_bVerifyKitChecksums = in_bVerifyKitChecksums;
-    return reloadKits();
+    return loadKits(true);
 }
 
 void Configurations::clearCaches()
@@ -233,7 +233,12 @@ void Configurations::clearCaches()
 // The listing, the compatibility checks and the opening share what they read: each kit is merged once.
 int Configurations::reloadKits()
 {
-    const KitLoadScope scope;
+    return loadKits(false);
+}
+
+int Configurations::loadKits(bool in_bConfiguring)
+{
+    const KitLoadScope scope(in_bConfiguring);
     m_cKits.clear();
     clearCaches();
     DK_KIT* list = nullptr;

@@ -124,6 +124,8 @@ private:
     static void collectComponents(Kit& io_cKit);
     void disambiguateNames(const Kit& in_cKit);
     void clearCaches();
+    // reloadKits; a configuring load may also stamp the merged dumps (see KitLoadScope).
+    int loadKits(bool in_bConfiguring);
     std::vector<Kit*> kitsToScan(bool in_bRefresh, const std::string& in_cIdentity) const;
     // One enumerator per kit, each on a thread of its own; their devices are appended in kit order.
     void scanKits(const std::vector<Kit*>& in_cKits);

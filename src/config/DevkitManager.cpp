@@ -339,10 +339,10 @@ DevkitManager::XMLdocument* DevkitManager::loadFile(const std::string& in_cPath,
 {
     auto document = std::make_unique<XMLdocument>(in_cPath);
     if (in_pCache) {
+        // Parsing the text again costs less than copying the parsed document node by node.
         const KitFileCache::File& file = in_pCache->file(in_cPath);
-        if (!file.parsed)
+        if (!file.parsed || document->parse(file.text) != tinyxml2::XML_SUCCESS)
             return nullptr;
-        document->copyFrom(file.document);
     } else if (document->load() != tinyxml2::XML_SUCCESS) {
         return nullptr;
     }

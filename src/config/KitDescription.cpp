@@ -4,6 +4,7 @@
 #include "config/KitFiles.h"
 #include "config/KitLoadScope.h"
 #include "config/MergeDumpMemo.h"
+#include "config/MergeDumpStamp.h"
 #include "config/XMLdocument.h"
 
 #include <tinyxml2.h>
@@ -185,19 +186,33 @@ void KitLoad::readExtensionFolders()
     }
 }
 
-// Prints and compares the merged dump unless the memo shows that it already holds this load's tree.
+// Prints and compares the merged dump unless this process or the dump's stamp shows that it already holds this
+// load's tree; a dump found holding it is stamped when the load scope allows.
 void updateMergeDump(const KitLoad& in_cLoad)
 {
     const std::string path = mergeDumpPath(in_cLoad.folder);
     MergeDumpMemo& memo = MergeDumpMemo::shared();
-    if (in_cLoad.stampsKnown && memo.holds(path, in_cLoad.inputs))
-        return;
-    MergeDumpMemo::Stamp held;
-    writeMergeDump(*in_cLoad.tree, path, &held);
-    if (in_cLoad.stampsKnown && held.known)
-        memo.remember(path, in_cLoad.inputs, in_cLoad.newestInput, held);
-    else
+    if (!in_cLoad.stampsKnown) {
         memo.forget(path);
+        writeMergeDump(*in_cLoad.tree, path);
+        return;
+    }
+    if (memo.holds(path, in_cLoad.inputs))
+        return;
+    const std::string digest = MergeDumpStamp::digest(in_cLoad.inputs);
+    MergeDumpMemo::Stamp held;
+    if (MergeDumpStamp::holds(path, digest, held)) {
+        memo.keep(path, in_cLoad.inputs, held);
+        return;
+    }
+    held = MergeDumpMemo::Stamp();
+    writeMergeDump(*in_cLoad.tree, path, &held);
+    if (!held.known || !memo.settled(in_cLoad.newestInput, held)) {
+        memo.forget(path);
+        return;
+    }
+    const KitLoadScope* scope = KitLoadScope::current();
+    memo.keep(path, in_cLoad.inputs, scope && scope->stampsDumps() ? MergeDumpStamp::store(path, digest, held) : held);
 }
 
 DevkitManager::XMLdocument* mergeKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,

@@ -19,7 +19,7 @@ void addLocks(const DevkitManager::LockList& in_cFound, DevkitManager::LockList&
 
 } // namespace
 
-KitLoadScope::KitLoadScope() : m_pPrevious(t_pScope)
+KitLoadScope::KitLoadScope(bool in_bStampsDumps) : m_pPrevious(t_pScope), m_bStampsDumps(in_bStampsDumps)
 {
     t_pScope = this;
 }

@@ -21,13 +21,17 @@ public:
     // Merges the kit folder, adding the locks it collects.
     using Merge = std::function<DevkitManager::XMLdocument*(DevkitManager::LockList&)>;
 
-    KitLoadScope();
+    // A scope that stamps dumps lets the merges keep what they found with the dumps themselves (MergeDumpStamp).
+    // Storing a stamp changes the dump's attributes, which a watcher of the folder notices: only a load that
+    // configures the kit model (the one at start-up, before kit folders are watched) does it.
+    explicit KitLoadScope(bool in_bStampsDumps = false);
     ~KitLoadScope();
     KitLoadScope(const KitLoadScope&) = delete;
     KitLoadScope& operator=(const KitLoadScope&) = delete;
 
     // The scope of the calling thread, or null.
     static KitLoadScope* current();
+    bool stampsDumps() const { return m_bStampsDumps; }
 
     // Makes a scope current on the calling thread for its life (a worker of the scope's thread).
     class Use
@@ -62,6 +66,7 @@ private:
     static std::string key(const DevkitManager& in_cManager, const std::string& in_cFolder);
 
     KitLoadScope* m_pPrevious;
+    bool m_bStampsDumps;
     std::mutex m_cMutex;
     std::unordered_map<std::string, std::shared_ptr<Entry>> m_cKits;
 };

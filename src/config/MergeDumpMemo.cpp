@@ -85,11 +85,20 @@ bool MergeDumpMemo::holds(const std::string& in_cDump, const std::string& in_cIn
 void MergeDumpMemo::remember(const std::string& in_cDump, const std::string& in_cInputs, std::int64_t in_nNewestInput,
                              const Stamp& in_cDumpStamp)
 {
-    const std::int64_t limit = now() - m_nMargin;
-    if (in_cDumpStamp.size < 0 || in_nNewestInput >= limit || in_cDumpStamp.newest() >= limit) {
+    if (settled(in_nNewestInput, in_cDumpStamp))
+        keep(in_cDump, in_cInputs, in_cDumpStamp);
+    else
         forget(in_cDump);
-        return;
-    }
+}
+
+bool MergeDumpMemo::settled(std::int64_t in_nNewestInput, const Stamp& in_cDumpStamp) const
+{
+    const std::int64_t limit = now() - m_nMargin;
+    return in_cDumpStamp.size >= 0 && in_nNewestInput < limit && in_cDumpStamp.newest() < limit;
+}
+
+void MergeDumpMemo::keep(const std::string& in_cDump, const std::string& in_cInputs, const Stamp& in_cDumpStamp)
+{
     const std::lock_guard<std::mutex> lock(m_cMutex);
     m_cEntries[in_cDump] = Entry{in_cInputs, in_cDumpStamp};
 }

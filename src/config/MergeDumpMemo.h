@@ -45,6 +45,10 @@ public:
     // time among the inputs' stamps. Forgets the dump instead when anything is too recent.
     void remember(const std::string& in_cDump, const std::string& in_cInputs, std::int64_t in_nNewestInput,
                   const Stamp& in_cDumpStamp);
+    // True when inputs and dump are older than the margin, so that a later change shows in their stamps.
+    bool settled(std::int64_t in_nNewestInput, const Stamp& in_cDumpStamp) const;
+    // Remembers the dump as it is now, for inputs found settled.
+    void keep(const std::string& in_cDump, const std::string& in_cInputs, const Stamp& in_cDumpStamp);
     void forget(const std::string& in_cDump);
     bool knows(const std::string& in_cDump) const;
 

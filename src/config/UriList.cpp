@@ -1,5 +1,7 @@
 #include "config/UriList.h"
 
+#include <utility>
+
 namespace Morvanth::Config {
 
 namespace {
@@ -69,11 +71,12 @@ std::size_t UriList::slotOf(const std::string& in_cKey, bool in_bLowerCase, std:
     }
 }
 
-void UriList::append(const std::string& in_cUri, const std::string& in_cValue)
+void UriList::append(std::string in_cUri, std::string in_cValue)
 {
     growIndex(m_cPairs.size() + 1);
-    m_cPairs.emplace_back(in_cUri, in_cValue);
-    std::uint32_t& slot = m_cSlots[slotOf(in_cUri, false, hashLowerCase(in_cUri))];
+    m_cPairs.emplace_back(std::move(in_cUri), std::move(in_cValue));
+    const std::string& uri = m_cPairs.back().first;
+    std::uint32_t& slot = m_cSlots[slotOf(uri, false, hashLowerCase(uri))];
     if (slot == 0)
         slot = std::uint32_t(m_cPairs.size());
 }

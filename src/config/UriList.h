@@ -18,7 +18,7 @@ public:
 
     void clear();
     void reserve(std::size_t in_nCount);
-    void append(const std::string& in_cUri, const std::string& in_cValue);
+    void append(std::string in_cUri, std::string in_cValue);
 
     // The first pair whose URI, lower-cased (ASCII), equals the key; null when none does.
     const Pair* findLowerCase(const std::string& in_cKey) const;

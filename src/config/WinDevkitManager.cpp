@@ -105,6 +105,12 @@ QString WinDevkitManager::readString(const RegistryKey& in_cKey, const QString& 
     return ok && text.size() <= g_nMaxText ? text : QString();
 }
 
+QString WinDevkitManager::valueText(const QVector<RegistryKey::Value>& in_cValues, const QString& in_cName)
+{
+    const RegistryKey::Value* value = RegistryKey::findValue(in_cValues, in_cName);
+    return value && !value->isNumber && value->text.size() <= g_nMaxText ? value->text : QString();
+}
+
 bool WinDevkitManager::writeString(const RegistryKey& in_cKey, const QString& in_cName, const QString& in_cText)
 {
     return in_cKey.writeString(in_cName, in_cText);
@@ -134,20 +140,17 @@ bool WinDevkitManager::listInstalled(bool in_b32BitView, PairList& io_cPairs)
     if (!sdk.isOpen())
         return readable;
     bool ok = false;
-    const QStringList names = sdk.subKeyNames(&ok);
+    const QVector<RegistryKey::SubKey> entries = sdk.subKeys(&ok);
     if (!ok)
         return false;
     const QString platform = in_b32BitView ? QStringLiteral("win_32") : QStringLiteral("win_64");
-    for (const QString& name : names) {
+    for (const RegistryKey::SubKey& entry : entries) {
         // Longer names are not listed (Windows could not even enumerate them with the listing's buffer).
-        if (name.size() > g_nMaxListedName)
+        if (entry.name.size() > g_nMaxListedName || !valueText(entry.values, g_cPlatform).contains(platform))
             continue;
-        const RegistryKey entry = sdk.openSubKey(name);
-        if (!entry.isOpen() || !readString(entry, g_cPlatform).contains(platform))
-            continue;
-        const QString folder = Platform::nativePath(readString(entry, g_cInstallDir));
+        const QString folder = Platform::nativePath(valueText(entry.values, g_cInstallDir));
         if (folderExists(folder))
-            io_cPairs.emplace_back(name.toStdString(), folder.toStdString());
+            io_cPairs.emplace_back(entry.name.toStdString(), folder.toStdString());
     }
     return true;
 }

@@ -54,6 +54,8 @@ public:
     static Platform::RegistryKey readSdkKey(bool in_b32BitView, bool& out_bReadable);
     // Empty when the value is missing or longer than 260 UTF-16 units.
     static QString readString(const Platform::RegistryKey& in_cKey, const QString& in_cName);
+    // The same for a value among values read before.
+    static QString valueText(const QVector<Platform::RegistryKey::Value>& in_cValues, const QString& in_cName);
     static bool writeString(const Platform::RegistryKey& in_cKey, const QString& in_cName, const QString& in_cText);
     // Writes the relative path, then the library's file version when it has one; true when it had one.
     static bool writeDllVersion(const Platform::RegistryKey& in_cKey, XMLdocument* in_pKit, const QString& in_cFolder,

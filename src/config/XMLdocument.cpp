@@ -22,11 +22,11 @@ tinyxml2::XMLError DevkitManager::XMLdocument::load()
     return result;
 }
 
-void DevkitManager::XMLdocument::copyFrom(const tinyxml2::XMLDocument& in_cDocument)
+tinyxml2::XMLError DevkitManager::XMLdocument::parse(const std::string& in_cText)
 {
-    in_cDocument.DeepCopy(this);
-    SetBOM(in_cDocument.HasBOM());
-    m_bLoaded = true;
+    const tinyxml2::XMLError result = Parse(in_cText.data(), in_cText.size());
+    m_bLoaded = result == tinyxml2::XML_SUCCESS;
+    return result;
 }
 
 } // namespace Morvanth::Config

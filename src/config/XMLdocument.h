@@ -16,8 +16,8 @@ public:
     ~XMLdocument() override;
 
     tinyxml2::XMLError load();
-    // Takes a copy of a document read before, as if loaded from the path.
-    void copyFrom(const tinyxml2::XMLDocument& in_cDocument);
+    // Parses the text of the file read before (line ends normalised), as if loaded from the path.
+    tinyxml2::XMLError parse(const std::string& in_cText);
 
     const std::string& path() const { return m_cPath; }
     bool isLoaded() const { return m_bLoaded; }

@@ -1,4 +1,5 @@
 #include "common/FileFunctions.h"
+#include "common/RemotePathCache.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,6 +80,7 @@ private slots:
     void makePath();
     void isRemotePath_data();
     void isRemotePath();
+    void remotePathAnswersHeldWhileTheCacheLives();
 
 private:
     std::unique_ptr<QTemporaryDir> m_pTemp;
@@ -304,6 +306,27 @@ void TestFileFunctions::isRemotePath()
     QFETCH(bool, remote);
     path.replace(QStringLiteral("<root>"), m_cRoot);
     QCOMPARE(Morvanth::Common::File::isRemotePath(path.toStdString()), remote);
+}
+
+// The held answers win over the volume look-up, for the paths held only, and only while the cache lives; a
+// nested cache leaves the outer one's answers in place.
+void TestFileFunctions::remotePathAnswersHeldWhileTheCacheLives()
+{
+    using Morvanth::Common::File::isRemotePath;
+    const std::string cLocal = (m_cRoot + "/a").toStdString();
+    const std::string cOther = (m_cRoot + "/b").toStdString();
+    {
+        const Morvanth::Common::RemotePathCache cCache({{cLocal, true}, {"//server/x", false}});
+        QVERIFY(isRemotePath(cLocal));
+        QVERIFY(!isRemotePath(cOther));
+        QVERIFY(isRemotePath("//server/x"));
+        {
+            const Morvanth::Common::RemotePathCache cInner({{cLocal, false}});
+            QVERIFY(isRemotePath(cLocal));
+        }
+        QVERIFY(isRemotePath(cLocal));
+    }
+    QVERIFY(!isRemotePath(cLocal));
 }
 
 QTEST_APPLESS_MAIN(TestFileFunctions)

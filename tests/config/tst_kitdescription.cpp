@@ -1,7 +1,9 @@
 #include "KitFixture.h"
 #include "config/KitDescription.h"
+#include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 #include "config/MergeDumpMemo.h"
+#include "config/RootsScope.h"
 #include "config/WinDevkitManager.h"
 #include "config/XMLdocument.h"
 
@@ -10,7 +12,9 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 using namespace Morvanth::Config;
 using namespace KitFixture;
@@ -66,6 +70,21 @@ struct timespec modified(const QString& in_cPath, ino_t& out_nInode)
     return status.st_mtim;
 }
 
+bool setModified(const QString& in_cPath, const struct timespec& in_cTime)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, in_cTime};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(in_cPath).constData(), times, 0) == 0;
+}
+
+bool hasAttributes(const QString& in_cFolder)
+{
+    const QString probe = in_cFolder + "/probe";
+    const QByteArray name = QFile::encodeName(probe);
+    const bool ok = Maker::writeFile(probe.toStdString(), "x") && ::setxattr(name.constData(), "user.probe", "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return ok;
+}
+
 } // namespace
 
 class KitDescriptionTest : public QObject
@@ -85,6 +104,9 @@ private slots:
     void emptyFolderGivesNothing();
     void mergeDumpWritten();
     void mergeDumpMemo();
+    void mergeDumpStamp();
+    void cachedFileAsLoaded_data();
+    void cachedFileAsLoaded();
     void locksCollectedWhileLoading();
 };
 
@@ -362,6 +384,103 @@ void KitDescriptionTest::mergeDumpMemo()
     QByteArray expected = writtenB;
     expected.replace("<marker>two</marker>", "<marker>owt</marker>");
     QCOMPARE(readAll(dumpB), expected);
+}
+
+// A later process (here: with the memo forgotten) trusts the stamp that a stamping load kept with a dump that
+// nothing changed since, and prints the dump again once an input file, the listing of a folder or the dump itself
+// changes. Other loads store no stamp.
+void KitDescriptionTest::mergeDumpStamp()
+{
+    QTemporaryDir base;
+    if (!hasAttributes(base.path()))
+        QSKIP("no extended attributes here");
+    const auto stamped = [](const QString& in_cDump) {
+        return ::getxattr(QFile::encodeName(in_cDump).constData(), "user.zelk.merge-inputs", nullptr, 0) > 0;
+    };
+    const QString kit = base.filePath("kit");
+    QVERIFY(QDir().mkpath(kit));
+    writeEntry(kit, "a.xml:one");
+    writeEntry(kit, "x.xml:two");
+    const QString dump = QString::fromStdString(mergeDumpPath(kit.toStdString()));
+    MergeDumpMemo& memo = MergeDumpMemo::shared();
+    WinDevkitManager manager;
+    QVERIFY(load(manager, kit));
+    const QByteArray written = readAll(dump);
+    QTest::qSleep(2600);
+    QVERIFY(load(manager, kit));
+    QVERIFY(memo.knows(dump.toStdString()) && !stamped(dump));
+    memo.forget(dump.toStdString());
+    const RootsScope noRoots(manager, nullptr);
+    const KitLoadScope stamping(true);
+    QVERIFY(load(manager, kit));
+    QVERIFY(memo.knows(dump.toStdString()) && stamped(dump));
+
+    // Changed in place with its time put back: only the stamp can make a load leave it so.
+    ino_t inode = 0;
+    const struct timespec time = modified(dump, inode);
+    QVERIFY(replaceInPlace(dump, "<marker>two</marker>", "<marker>TWO</marker>") && setModified(dump, time));
+    memo.forget(dump.toStdString());
+    QVERIFY(load(manager, kit));
+    QVERIFY(readAll(dump).contains("<marker>TWO</marker>"));
+    QVERIFY(memo.knows(dump.toStdString()));
+
+    QVERIFY(replaceInPlace(kit + "/x.xml", "<marker>two</marker>", "<marker>owt</marker>"));
+    memo.forget(dump.toStdString());
+    QVERIFY(load(manager, kit));
+    QByteArray expected = written;
+    expected.replace("<marker>two</marker>", "<marker>owt</marker>");
+    QCOMPARE(readAll(dump), expected);
+
+    writeEntry(kit, "y.xml:three");
+    memo.forget(dump.toStdString());
+    QVERIFY(load(manager, kit));
+    QVERIFY(readAll(dump).contains("<marker>three</marker>"));
+    const QByteArray withThree = readAll(dump);
+
+    QTest::qSleep(2600);
+    QVERIFY(load(manager, kit));
+    QVERIFY(Maker::writeFile(dump.toStdString(), "stale"));
+    memo.forget(dump.toStdString());
+    QVERIFY(load(manager, kit));
+    QCOMPARE(readAll(dump), withThree);
+}
+
+void KitDescriptionTest::cachedFileAsLoaded_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray body = "<root>\n  <locks><lock name=\"a\">kit://x</lock></locks>\n  <x a=\"1 &amp; 2\">  t &lt; u  "
+                            "</x>\n  <!-- note -->\n  <y/>\n</root>\n";
+    QByteArray crlf = body;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("plain") << body;
+    QTest::newRow("CR LF") << crlf;
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF") + body;
+    QTest::newRow("both") << QByteArray("\xEF\xBB\xBF") + crlf;
+    QTest::newRow("no root") << QByteArray("<other>x</other>");
+}
+
+// A description file taken from the files read for a load is the document that loading the file gives.
+void KitDescriptionTest::cachedFileAsLoaded()
+{
+    QFETCH(QByteArray, text);
+    QTemporaryDir base;
+    const std::string path = base.filePath("sdk.xml").toStdString();
+    QVERIFY(Maker::writeFile(path, text.toStdString()));
+    DevkitManager::LockList directLocks;
+    DevkitManager::LockList cachedLocks;
+    KitFileCache cache;
+    const std::unique_ptr<DevkitManager::XMLdocument> direct(DevkitManager::loadFile(path, directLocks));
+    const std::unique_ptr<DevkitManager::XMLdocument> cached(DevkitManager::loadFile(path, cachedLocks, &cache));
+    QVERIFY(direct && cached);
+    QCOMPARE(cached->path(), path);
+    QVERIFY(cached->isLoaded());
+    QCOMPARE(cached->HasBOM(), direct->HasBOM());
+    tinyxml2::XMLPrinter directText;
+    tinyxml2::XMLPrinter cachedText;
+    direct->Print(&directText);
+    cached->Print(&cachedText);
+    QCOMPARE(QByteArray(cachedText.CStr()), QByteArray(directText.CStr()));
+    QCOMPARE(cachedLocks, directLocks);
 }
 
 void KitDescriptionTest::locksCollectedWhileLoading()

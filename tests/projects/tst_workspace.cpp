@@ -1,4 +1,5 @@
 #include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/ProjectNode.h"
 #include "vrn/projects/Workspace.h"
 #include "vrn/projects/WorkspaceManager.h"
@@ -130,6 +131,8 @@ private slots:
     void newerRevision();
     void projectNode();
     void snapshotAndRevert();
+    void fileListsOfEveryProject_data();
+    void fileListsOfEveryProject();
 
 private:
     // Writes the workspace text and projects "<name>/<name>.x2p" for each name; opens the workspace.
@@ -431,6 +434,70 @@ void TestWorkspace::snapshotAndRevert()
     SessionManager::removeProject(byName("b"));
     pManager->snapshot(true);
     QCOMPARE(fileEntries(workspaceFile() + ".original"), QStringList({"a a/a.x2p yes"}));
+}
+
+void TestWorkspace::fileListsOfEveryProject_data()
+{
+    QTest::addColumn<QByteArray>("aliases");
+    QTest::addColumn<QByteArray>("entries");
+    // "<kind>: path, path" per list; $P stands for the project's folder, $W for the workspace's.
+    QTest::addColumn<QStringList>("lists");
+    QTest::newRow("aliases of the workspace and of the project")
+        << QByteArray("<aliases><alias name=\"shared\">common</alias></aliases>")
+        << QByteArray("<aliases><alias name=\"own\">src</alias></aliases><file path=\"own://main.c\"/>"
+                      "<file path=\"shared://util.c\"/><file path=\"../x/../$N/local.c\"/>")
+        << QStringList{"files: $P/src/main.c, $W/common/util.c, $P/local.c", "network"};
+    QTest::newRow("folders, hidden, ignored and repeated entries")
+        << QByteArray()
+        << QByteArray("<folder path=\"inc;more\"><file path=\"a.c\"/><file path=\"a.c\"/>"
+                      "<folder><file path=\"b.c\" visible=\"no\"/></folder></folder><file path=\"c.c\" ignore=\"yes\"/>"
+                      "<file path=\"c.c\"/><file path=\"d.c\"/><file path=\"d.c\" ignore=\"yes\"/>")
+        << QStringList{"files: $P/a.c, $P/c.c", "ignored: $P/d.c", "hidden: b.c", "paths: $P/inc, $P/more"};
+    QTest::newRow("patterns")
+        << QByteArray()
+        << QByteArray("<files path=\"src/*.c\"/><files path=\"lib/*.h\" subfolders=\"yes\"/>")
+        << QStringList{"patterns: $P/src/*.c", "recursive: $P/lib/*.h"};
+}
+
+// Each project of a workspace gets the file lists of its own file, read with its own aliases.
+void TestWorkspace::fileListsOfEveryProject()
+{
+    QFETCH(QByteArray, aliases);
+    QFETCH(QByteArray, entries);
+    QFETCH(QStringList, lists);
+    const QStringList cNames{"a", "b", "c", "d"};
+    QByteArray cWorkspace = "<workspace>" + aliases;
+    for (const QString& cName : cNames) {
+        QByteArray cText = projectText(cName);
+        cText.replace("<file path=\"" + cName.toUtf8() + ".c\"/>", QByteArray(entries).replace("$N", cName.toUtf8()));
+        QVERIFY(writeFile(m_pDir->filePath(cName + '/' + cName + ".x2p"), cText));
+        cWorkspace += "<project name=\"" + cName.toUtf8() + "\" path=\"" + cName.toUtf8() + '/' + cName.toUtf8() +
+                      ".x2p\"/>";
+    }
+    QVERIFY(writeFile(workspaceFile(), cWorkspace + "</workspace>"));
+    DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(workspaceFile());
+    QCOMPARE(sessionNames(), cNames);
+    for (const QString& cName : cNames) {
+        const auto* pFile = Morvanth::Vrn::Projects::ProjectFile::ofProject(byName(cName));
+        QVERIFY(pFile);
+        QStringList cActual;
+        const auto add = [&cActual](const char* in_pKind, const QStringList& in_cPaths) {
+            if (!in_cPaths.isEmpty())
+                cActual.append(QString::fromLatin1(in_pKind) + ": " + in_cPaths.join(", "));
+        };
+        add("files", pFile->files());
+        add("ignored", pFile->ignoredFiles());
+        add("hidden", pFile->hiddenFiles());
+        add("paths", pFile->paths());
+        add("patterns", pFile->filePatterns());
+        add("recursive", pFile->recursivePatterns());
+        if (pFile->hasNetworkFiles())
+            cActual.append("network");
+        QStringList cExpected = lists;
+        cExpected.replaceInStrings("$P", m_pDir->filePath(cName)).replaceInStrings("$W", folder());
+        QCOMPARE(cActual, cExpected);
+    }
 }
 
 HOST_GUI_TEST_MAIN(TestWorkspace)

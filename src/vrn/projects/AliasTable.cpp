@@ -93,7 +93,21 @@ QString comparable(const QString& in_cPath)
 
 } // namespace
 
-AliasTable::AliasTable() = default;
+AliasTable::AliasTable() : m_pDocument(std::make_unique<XML::Document>()) {}
+
+AliasTable::~AliasTable() = default;
+
+void AliasTable::swap(AliasTable& io_cOther) noexcept
+{
+    std::swap(m_cFolder, io_cOther.m_cFolder);
+    std::swap(m_bFolderClean, io_cOther.m_bFolderClean);
+    std::swap(m_cBaseName, io_cOther.m_cBaseName);
+    std::swap(m_cWorkspaceRoot, io_cOther.m_cWorkspaceRoot);
+    std::swap(m_cEntries, io_cOther.m_cEntries);
+    std::swap(m_cIncludes, io_cOther.m_cIncludes);
+    std::swap(m_pDocument, io_cOther.m_pDocument);
+    std::swap(m_bWorkspaceRoot, io_cOther.m_bWorkspaceRoot);
+}
 
 void AliasTable::clear()
 {
@@ -103,7 +117,7 @@ void AliasTable::clear()
     m_cWorkspaceRoot.clear();
     m_cEntries.clear();
     m_cIncludes.clear();
-    m_cDocument.Clear();
+    m_pDocument->Clear();
     m_bWorkspaceRoot = false;
 }
 
@@ -152,22 +166,36 @@ bool AliasTable::read(const QString& in_cPath, const QString& in_cRoot, const ti
     m_cEntries[0].append({s_cWorkspaceRoot, in_cRoot});
     resolvePending();
 
-    m_cDocument.Clear();
-    tinyxml2::XMLElement* pStored = m_cDocument.NewElement("root");
-    m_cDocument.InsertEndChild(pStored);
-    for (const tinyxml2::XMLElement* pBlock = in_pTop->FirstChildElement("aliases"); pBlock;
-         pBlock = pBlock->NextSiblingElement("aliases"))
-        pStored->InsertFirstChild(pBlock->DeepClone(&m_cDocument));
+    m_pDocument->Clear();
+    tinyxml2::XMLElement* pStored = m_pDocument->NewElement("root");
+    m_pDocument->InsertEndChild(pStored);
+    const Blocks cBlocks = blocks(in_pTop);
+    for (const tinyxml2::XMLElement* pBlock : cBlocks)
+        pStored->InsertFirstChild(pBlock->DeepClone(m_pDocument.get()));
 
     m_cIncludes.clear();
-    return parse(in_pTop, io_cErrors);
+    return parseBlocks(cBlocks, io_cErrors);
+}
+
+// A project file has many children and few alias blocks: they are looked for once.
+AliasTable::Blocks AliasTable::blocks(const tinyxml2::XMLElement* in_pElement)
+{
+    Blocks cBlocks;
+    for (const tinyxml2::XMLElement* pBlock = in_pElement->FirstChildElement("aliases"); pBlock;
+         pBlock = pBlock->NextSiblingElement("aliases"))
+        cBlocks.push_back(pBlock);
+    return cBlocks;
 }
 
 bool AliasTable::parse(const tinyxml2::XMLElement* in_pElement, QString& io_cErrors)
 {
+    return parseBlocks(blocks(in_pElement), io_cErrors);
+}
+
+bool AliasTable::parseBlocks(const Blocks& in_cBlocks, QString& io_cErrors)
+{
     bool bResult = true;
-    for (const tinyxml2::XMLElement* pBlock = in_pElement->FirstChildElement("aliases"); pBlock;
-         pBlock = pBlock->NextSiblingElement("aliases")) {
+    for (const tinyxml2::XMLElement* pBlock : in_cBlocks) {
         for (const tinyxml2::XMLElement* pChild = pBlock->FirstChildElement(); pChild;
              pChild = pChild->NextSiblingElement()) {
             const bool bAlias = isNamed(pChild, "alias");
@@ -434,7 +462,7 @@ void AliasTable::setWorkspaceRoot(const QString& in_cRoot, bool in_bFromMarker)
 
 void AliasTable::writeAliases(tinyxml2::XMLDocument& in_cTarget, tinyxml2::XMLElement* in_pParent) const
 {
-    const tinyxml2::XMLElement* pStored = m_cDocument.RootElement();
+    const tinyxml2::XMLElement* pStored = m_pDocument->RootElement();
     if (!pStored)
         return;
     for (const tinyxml2::XMLElement* pBlock = pStored->FirstChildElement("aliases"); pBlock;

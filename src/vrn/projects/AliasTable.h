@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,10 @@ public:
     using Pairs = std::vector<std::pair<std::string, std::string>>;
 
     AliasTable();
+    ~AliasTable();
+    AliasTable(const AliasTable&) = delete;
+    AliasTable& operator=(const AliasTable&) = delete;
+    void swap(AliasTable& io_cOther) noexcept;
 
     void clear();
     bool load(const QString& in_cPath, QString& io_cErrors);
@@ -60,6 +65,10 @@ public:
 
 
 private:
+    using Blocks = std::vector<const tinyxml2::XMLElement*>;
+
+    static Blocks blocks(const tinyxml2::XMLElement* in_pElement);
+    bool parseBlocks(const Blocks& in_cBlocks, QString& io_cErrors);
     QString start(const QString& in_cPath);
     bool read(const QString& in_cPath, const QString& in_cRoot, const tinyxml2::XMLElement* in_pTop,
               QString& io_cErrors);
@@ -80,7 +89,7 @@ private:
     QString m_cWorkspaceRoot;
     QMap<int, QList<Alias>> m_cEntries;
     QStringList m_cIncludes;
-    Morvanth::XML::Document m_cDocument;
+    std::unique_ptr<Morvanth::XML::Document> m_pDocument;
     bool m_bWorkspaceRoot = false;
 };
 

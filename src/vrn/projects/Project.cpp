@@ -360,8 +360,11 @@ void Project::notifyFileListChanged()
     emit fileListChanged();
 }
 
+// A workspace load refreshes them once, when it ends.
 void Project::refreshAllDependencies()
 {
+    if (WorkspaceManager::instance()->isLoading())
+        return;
     for (Project* pProject : sessionProjects())
         emit pProject->refreshDependencies();
 }

@@ -1,5 +1,6 @@
 #include "vrn/projects/ProjectFile.h"
 
+#include "vrn/projects/FileLists.h"
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/PropertiesDocument.h"
@@ -98,11 +99,6 @@ QString html(const QString& in_cText)
 
 // Property definitions by kit identity and property URI while a DefinitionCache lives.
 std::map<std::pair<std::string, std::string>, ProjectFile::Property>* g_pDefinitions = nullptr;
-
-bool isYes(const char* in_pText)
-{
-    return QString::fromUtf8(in_pText).compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
-}
 
 bool isReserved(const char* in_pName)
 {
@@ -821,13 +817,12 @@ bool ProjectFile::load()
         return false;
     }
     // A workspace load has read the file already (not a kit's project: that one is rewritten while read).
-    const std::unique_ptr<XML::Document> pParsed =
-        m_bSdkProject ? nullptr : WorkspaceManager::instance()->takeParsedProject(cPath);
+    const XML::Document* pParsed = m_bSdkProject ? nullptr : WorkspaceManager::instance()->takeParsedProject(cPath);
     XML::Document cRead(g_cProjectElements, g_cProjectAttributes);
-    XML::Document& cDocument = pParsed ? *pParsed : cRead;
     const int nError = pParsed        ? int(tinyxml2::XML_SUCCESS)
-                       : m_bSdkProject ? normaliseSdkProject(cPath, m_cDefaultKit.toStdString(), cDocument)
-                                       : cDocument.LoadFile(cPath.toUtf8().constData());
+                       : m_bSdkProject ? normaliseSdkProject(cPath, m_cDefaultKit.toStdString(), cRead)
+                                       : cRead.LoadFile(cPath.toUtf8().constData());
+    const XML::Document& cDocument = pParsed ? *pParsed : cRead;
     if (nError != tinyxml2::XML_SUCCESS) {
         addMessage(0, QStringLiteral("<b>%1</b>: %2.  Possible additional information: %3 - %4")
                           .arg(html(cPath), html(QString::fromStdString(XML::Document::errorText(tinyxml2::XMLError(nError)))),
@@ -837,8 +832,17 @@ bool ProjectFile::load()
         return false;
     }
     QString& cErrors = m_cMessages[0];
-    const bool bAliases = m_bSdkProject ? m_cAliases.load(cPath, cErrors)
-                                        : m_cAliases.load(cPath, cDocument.RootElement(), cErrors);
+    const std::unique_ptr<WorkspaceManager::ReadAhead> pAhead =
+        pParsed ? WorkspaceManager::instance()->takeReadAhead(cPath, m_cOpenedPath) : nullptr;
+    bool bAliases = false;
+    if (pAhead) {
+        m_cAliases.swap(pAhead->aliases);
+        cErrors += pAhead->errors;
+        bAliases = pAhead->aliasesRead;
+    } else {
+        bAliases = m_bSdkProject ? m_cAliases.load(cPath, cErrors)
+                                 : m_cAliases.load(cPath, cDocument.RootElement(), cErrors);
+    }
     if (!bAliases)
         return false;
     const tinyxml2::XMLElement* pProject = cDocument.FirstChildElement("project");
@@ -856,14 +860,13 @@ bool ProjectFile::load()
             pOwner->setDisplayName(m_cDisplayName);
     }
     bool bMigrated = false;
-    int nChildren = 0;
-    for (auto pChild = pProject->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement())
-        ++nChildren;
-    m_cFiles.reserve(m_cFiles.size() + nChildren);
-    m_cReadFiles = QSet<QString>(m_cFiles.cbegin(), m_cFiles.cend());
-    m_cReadFiles.reserve(m_cFiles.size() + nChildren);
+    std::unique_ptr<FileLists> pLists = pAhead ? std::move(pAhead->lists) : nullptr;
+    if (!pLists) {
+        pLists = std::make_unique<FileLists>();
+        pLists->read(pProject, m_cAliases);
+    }
+    applyFileLists(*pLists);
     readProjectElement(pProject, bMigrated);
-    m_cReadFiles.clear();
     if (m_cTargets.isEmpty())
         m_cTargets.insert(QStringLiteral("device"), std::string());
     settleDefaultKit();
@@ -888,19 +891,27 @@ bool ProjectFile::load()
     return true;
 }
 
-void ProjectFile::prepareAliases()
+QString ProjectFile::startAliases(AliasTable& io_cAliases, QString& io_cOpenedPath)
 {
     WorkspaceManager* pWorkspace = WorkspaceManager::instance();
-    m_cAliases.merge(pWorkspace->aliases());
+    io_cAliases.merge(pWorkspace->aliases());
     QString cRoot;
     if (pWorkspace->findWorkspaceRoot(cRoot))
-        m_cAliases.setWorkspaceRoot(cRoot, false);
+        io_cAliases.setWorkspaceRoot(cRoot, false);
     const QString cSdk = pWorkspace->aliasValue(QStringLiteral("sdk"));
     if (cSdk.isEmpty())
+        return cSdk;
+    io_cAliases.setAlias(QStringLiteral("sdk"), cSdk);
+    if (io_cOpenedPath.startsWith(cSdk))
+        io_cOpenedPath = io_cAliases.aliasPath(io_cOpenedPath, false);
+    return cSdk;
+}
+
+void ProjectFile::prepareAliases()
+{
+    const QString cSdk = startAliases(m_cAliases, m_cOpenedPath);
+    if (cSdk.isEmpty())
         return;
-    m_cAliases.setAlias(QStringLiteral("sdk"), cSdk);
-    if (m_cOpenedPath.startsWith(cSdk))
-        m_cOpenedPath = m_cAliases.aliasPath(m_cOpenedPath, false);
     if (m_bSdkProject)
         if (const Config::Configurations::Kit* pKit = Config::Configurations::instance()->findKitByPath(cSdk.toStdString()))
             m_cDefaultKit = QString::fromUtf8(pKit->info.uri).toLower();
@@ -957,10 +968,25 @@ void ProjectFile::mergeCompanion(bool in_bMerged)
     }
 }
 
+void ProjectFile::applyFileLists(const FileLists& in_cLists)
+{
+    for (const auto& cCase : in_cLists.wrongCase)
+        Core::MessageManager::write(
+            tr("WARNING: '%1' is the wrong case and should actually be '%2' in the project file")
+                .arg(QDir::toNativeSeparators(cCase.first), QDir::toNativeSeparators(cCase.second)));
+    if (in_cLists.pathsRead)
+        m_cPaths = in_cLists.paths;
+    m_cFiles = in_cLists.files;
+    m_cIgnoredFiles = in_cLists.ignoredFiles;
+    m_cHiddenFiles = in_cLists.hiddenFiles;
+    m_cFilePatterns = in_cLists.filePatterns;
+    m_cRecursivePatterns = in_cLists.recursivePatterns;
+    m_bNetworkFiles = m_bNetworkFiles || in_cLists.networkFiles;
+}
+
+// The file lists are read apart (see FileLists).
 bool ProjectFile::readProjectElement(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated)
 {
-    if (const char* pPath = in_pElement->Attribute("path"))
-        setPaths(QString::fromUtf8(pPath));
     m_nTreeType = 0;
     if (const char* pType = in_pElement->Attribute("type")) {
         if (std::strcmp(pType, "list") == 0)
@@ -972,10 +998,6 @@ bool ProjectFile::readProjectElement(const tinyxml2::XMLElement* in_pElement, bo
         const char* pName = pChild->Name();
         if (std::strcmp(pName, "folder") == 0) {
             readProjectElement(pChild, io_bMigrated);
-        } else if (std::strcmp(pName, "file") == 0) {
-            readFileElement(pChild);
-        } else if (std::strcmp(pName, "files") == 0) {
-            readFilesElement(pChild);
         } else if (std::strcmp(pName, "configurations") == 0) {
             if (const char* pKit = pChild->Attribute("defaultKit"))
                 m_cDefaultKit = QString::fromUtf8(pKit).toLower();
@@ -987,54 +1009,6 @@ bool ProjectFile::readProjectElement(const tinyxml2::XMLElement* in_pElement, bo
         }
     }
     return true;
-}
-
-void ProjectFile::checkCase(const QString& in_cPath) const
-{
-    const QString cLong = Platform::longPathName(in_cPath);
-    if (cLong != in_cPath)
-        Core::MessageManager::write(
-            tr("WARNING: '%1' is the wrong case and should actually be '%2' in the project file")
-                .arg(QDir::toNativeSeparators(in_cPath), QDir::toNativeSeparators(cLong)));
-}
-
-void ProjectFile::readFileElement(const tinyxml2::XMLElement* in_pElement)
-{
-    QString cPath = QString::fromUtf8(in_pElement->Attribute("path"));
-    const char* pVisible = in_pElement->Attribute("visible");
-    if (pVisible && !isYes(pVisible)) {
-        if (!m_cHiddenFiles.contains(cPath))
-            m_cHiddenFiles.append(cPath);
-        return;
-    }
-    if (AliasTable::hasSeparator(cPath))
-        m_bNetworkFiles = true;
-    cPath = resolveAliases(cPath);
-    checkCase(cPath);
-    const char* pIgnore = in_pElement->Attribute("ignore");
-    if (!pIgnore || !isYes(pIgnore)) {
-        const int nRead = m_cReadFiles.size();
-        m_cReadFiles.insert(cPath);
-        if (m_cReadFiles.size() != nRead) {
-            m_cIgnoredFiles.removeAll(cPath);
-            m_cFiles.append(cPath);
-        }
-    } else if (!m_cIgnoredFiles.contains(cPath)) {
-        if (m_cReadFiles.remove(cPath))
-            m_cFiles.removeAll(cPath);
-        m_cIgnoredFiles.append(cPath);
-    }
-}
-
-void ProjectFile::readFilesElement(const tinyxml2::XMLElement* in_pElement)
-{
-    QString cPath = QString::fromUtf8(in_pElement->Attribute("path"));
-    if (cPath.contains(QLatin1String("://")))
-        m_bNetworkFiles = true;
-    cPath = resolveAliases(cPath);
-    checkCase(cPath);
-    const char* pSubfolders = in_pElement->Attribute("subfolders");
-    (pSubfolders && isYes(pSubfolders) ? m_cRecursivePatterns : m_cFilePatterns).append(cPath);
 }
 
 void ProjectFile::readTargets(const tinyxml2::XMLElement* in_pElement)

@@ -42,6 +42,8 @@ namespace Vrn {
 class ToolChain;
 namespace Projects {
 
+class FileLists;
+
 // Option bits of a configuration.
 enum ConfigurationOption : std::uint8_t {
     OptionBuild = 1,
@@ -174,6 +176,9 @@ public:
     void setTreeType(int in_nType) { m_nTreeType = in_nType; }
     void setKeepConfigurations(bool in_bKeep) { m_bKeepConfigurations = in_bKeep; }
     void setSdkAlias(const std::string& in_cKitIdentity);
+    // Starts a load's alias table from the workspace's; the opened path takes its "sdk" form. The "sdk"
+    // location, empty when the workspace has none.
+    static QString startAliases(AliasTable& io_cAliases, QString& io_cOpenedPath);
 
     void setModified(bool in_bModified);
 
@@ -270,8 +275,7 @@ signals:
 protected:
     QFileSystemWatcher* watcher();
     bool readProjectElement(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated);
-    void readFileElement(const tinyxml2::XMLElement* in_pElement);
-    void readFilesElement(const tinyxml2::XMLElement* in_pElement);
+    void applyFileLists(const FileLists& in_cLists);
     void readConfigurations(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated);
     bool readConfiguration(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated, QStringList& io_cMoved,
                            QStringList& io_cFolders);
@@ -303,7 +307,6 @@ protected:
     void prepareAliases();
     void removeHostTargets();
     void settleDefaultKit();
-    void checkCase(const QString& in_cPath) const;
     const Config::Configurations::Kit* registerKitFolder(const QString& in_cFolder);
     static void applyKitSettings();
     void mergeDefinition(const QString& in_cKey, const QString& in_cName, const Property& in_cDefinition,
@@ -325,8 +328,6 @@ protected:
     QStringList m_cFilePatterns;
     QStringList m_cRecursivePatterns;
     QStringList m_cFiles;
-    // m_cFiles as a set while the project element is read.
-    QSet<QString> m_cReadFiles;
     QStringList m_cHiddenFiles;
     QStringList m_cIgnoredFiles;
     QString m_cOpenedPath;

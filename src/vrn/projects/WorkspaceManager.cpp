@@ -1,5 +1,6 @@
 #include "vrn/projects/WorkspaceManager.h"
 
+#include "vrn/projects/FileLists.h"
 #include "vrn/projects/KitSelectDialog.h"
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/projects/Project.h"
@@ -7,6 +8,9 @@
 
 #include "common/DelayEvent.h"
 #include "common/Document.h"
+#include "common/FileFunctions.h"
+#include "common/Parallel.h"
+#include "common/RemotePathCache.h"
 #include "config/Configurations.h"
 #include "platform/LongPath.h"
 
@@ -681,37 +685,135 @@ void WorkspaceManager::readProjects(const tinyxml2::XMLElement* in_pWorkspace, P
         io_cDefault = cFallback;
 }
 
-bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits)
+// Each project asks whether its folder is on a network volume while it is made: the answers are found here.
+std::map<std::string, bool> WorkspaceManager::parseProjects(const QStringList& in_cPaths)
 {
-    auto pDocument = std::make_unique<XML::Document>();
-    if (pDocument->LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS)
-        return false;
-    const tinyxml2::XMLElement* pProject = pDocument->FirstChildElement("project");
+    std::vector<std::unique_ptr<XML::Document>> cParsed(in_cPaths.size());
+    std::vector<KitGroups> cGroups(in_cPaths.size());
+    std::vector<std::string> cFolders(in_cPaths.size());
+    std::vector<char> cRemote(in_cPaths.size());
+    Common::forEachIndex(cParsed.size(), [&](std::size_t i) {
+        cFolders[i] = Utils::FileName::fromString(in_cPaths[int(i)]).parentDir().toString().toStdString();
+        cRemote[i] = Common::File::isRemotePath(cFolders[i]);
+        auto pDocument = std::make_unique<XML::Document>();
+        if (pDocument->LoadFile(in_cPaths[int(i)].toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+            return;
+        cGroups[i] = kitGroups(*pDocument);
+        cParsed[i] = std::move(pDocument);
+    });
+    for (std::size_t i = 0; i < cParsed.size(); ++i)
+        if (cParsed[i]) {
+            m_cParsedProjects[in_cPaths[int(i)]] = std::move(cParsed[i]);
+            m_cKitGroups[in_cPaths[int(i)]] = std::move(cGroups[i]);
+        }
+    std::map<std::string, bool> cAnswers;
+    for (std::size_t i = 0; i < cFolders.size(); ++i)
+        cAnswers.emplace(std::move(cFolders[i]), cRemote[i] != 0);
+    return cAnswers;
+}
+
+WorkspaceManager::KitGroups WorkspaceManager::kitGroups(const XML::Document& in_cDocument)
+{
+    KitGroups cGroups;
+    const tinyxml2::XMLElement* pProject = in_cDocument.FirstChildElement("project");
     const tinyxml2::XMLElement* pConfigurations = pProject ? pProject->FirstChildElement("configurations") : nullptr;
-    m_cParsedProjects[in_cPath] = std::move(pDocument);
+    cGroups.first = pConfigurations != nullptr;
     if (!pConfigurations)
-        return false;
+        return cGroups;
     for (auto p = pConfigurations->FirstChildElement("configuration"); p; p = p->NextSiblingElement("configuration")) {
-        const std::string cKit = lower(p->Attribute("kit"));
+        std::string cKit = lower(p->Attribute("kit"));
         const tinyxml2::XMLElement* pGroup = p->FirstChildElement("devkitGroup");
-        const std::string cGroup = lower(pGroup ? pGroup->GetText() : nullptr);
+        std::string cGroup = lower(pGroup ? pGroup->GetText() : nullptr);
         if ((cKit.empty() && cGroup.empty()) || cGroup.find("@@@") != std::string::npos)
             continue;
-        std::string& cEntry = io_cKits[cGroup];
+        cGroups.second.emplace_back(std::move(cGroup), std::move(cKit));
+    }
+    return cGroups;
+}
+
+bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits)
+{
+    auto itGroups = m_cKitGroups.find(in_cPath);
+    if (itGroups == m_cKitGroups.end()) {
+        std::unique_ptr<XML::Document>& pDocument = m_cParsedProjects[in_cPath];
+        if (!pDocument) {
+            auto pRead = std::make_unique<XML::Document>();
+            if (pRead->LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS) {
+                m_cParsedProjects.erase(in_cPath);
+                return false;
+            }
+            pDocument = std::move(pRead);
+        }
+        itGroups = m_cKitGroups.emplace(in_cPath, kitGroups(*pDocument)).first;
+    }
+    if (!itGroups->second.first)
+        return false;
+    for (const auto& cGroup : itGroups->second.second) {
+        std::string& cEntry = io_cKits[cGroup.first];
         if (cEntry.empty())
-            cEntry = cKit;
+            cEntry = cGroup.second;
     }
     return true;
 }
 
-std::unique_ptr<XML::Document> WorkspaceManager::takeParsedProject(const QString& in_cPath)
+const XML::Document* WorkspaceManager::takeParsedProject(const QString& in_cPath)
 {
     const auto it = m_cParsedProjects.find(in_cPath);
     if (it == m_cParsedProjects.end())
         return nullptr;
-    std::unique_ptr<XML::Document> pDocument = std::move(it->second);
+    m_cTakenProjects.push_back(std::move(it->second));
     m_cParsedProjects.erase(it);
-    return pDocument;
+    return m_cTakenProjects.back().get();
+}
+
+std::unique_ptr<WorkspaceManager::ReadAhead> WorkspaceManager::takeReadAhead(const QString& in_cPath,
+                                                                             const QString& in_cOpenedPath)
+{
+    const auto it = m_cReadAhead.find(in_cPath);
+    if (it == m_cReadAhead.end())
+        return nullptr;
+    std::unique_ptr<ReadAhead> pRead = std::move(it->second);
+    m_cReadAhead.erase(it);
+    return pRead->opened == in_cOpenedPath ? std::move(pRead) : nullptr;
+}
+
+// The projects still to be read, read as far as they can be without their project from their parsed files,
+// on worker threads; each starts with the alias table its own load starts with.
+void WorkspaceManager::readAhead(const QList<HostProject*>& in_cProjects)
+{
+    struct Job
+    {
+        QString path;
+        const XML::Document* document;
+        ReadAhead* read;
+    };
+    std::vector<Job> cJobs;
+    for (HostProject* pProject : in_cProjects) {
+        const ProjectFile* pFile = ProjectFile::ofProject(pProject);
+        if (!pFile || pFile->openedPath().startsWith(QLatin1String(s_cSdkPrefix)))
+            continue;
+        auto pRead = std::make_unique<ReadAhead>();
+        pRead->opened = pFile->openedPath();
+        ProjectFile::startAliases(pRead->aliases, pRead->opened);
+        if (pRead->opened.startsWith(QLatin1String(s_cSdkPrefix)))
+            continue;
+        const QString cPath = pRead->aliases.resolvePath(pRead->opened);
+        const auto it = m_cParsedProjects.find(cPath);
+        if (it == m_cParsedProjects.end() || m_cReadAhead.count(cPath))
+            continue;
+        cJobs.push_back({cPath, it->second.get(), pRead.get()});
+        m_cReadAhead[cPath] = std::move(pRead);
+    }
+    Common::forEachIndex(cJobs.size(), [&cJobs](std::size_t i) {
+        const Job& cJob = cJobs[i];
+        ReadAhead& cRead = *cJob.read;
+        cRead.aliasesRead = cRead.aliases.load(cJob.path, cJob.document->RootElement(), cRead.errors);
+        const tinyxml2::XMLElement* pProject = cJob.document->FirstChildElement("project");
+        if (!cRead.aliasesRead || !pProject)
+            return;
+        cRead.lists = std::make_unique<FileLists>();
+        cRead.lists->read(pProject, cRead.aliases);
+    });
 }
 
 bool WorkspaceManager::checkPath(const QString& in_cPath)
@@ -765,9 +867,19 @@ void WorkspaceManager::load()
     // Project files are parsed once: read for their kit groups here, then taken by the projects opening.
     struct ParsedRelease
     {
-        std::map<QString, std::unique_ptr<XML::Document>>& parsed;
-        ~ParsedRelease() { parsed.clear(); }
-    } cRelease{m_cParsedProjects};
+        WorkspaceManager& manager;
+        ~ParsedRelease()
+        {
+            std::vector<std::unique_ptr<XML::Document>>& cDocuments = manager.m_cTakenProjects;
+            for (auto& cParsed : manager.m_cParsedProjects)
+                cDocuments.push_back(std::move(cParsed.second));
+            manager.m_cParsedProjects.clear();
+            manager.m_cKitGroups.clear();
+            manager.m_cReadAhead.clear();
+            Common::forEachIndex(cDocuments.size(), [&cDocuments](std::size_t i) { cDocuments[i].reset(); });
+            cDocuments.clear();
+        }
+    } cRelease{*this};
     const ProjectFile::DefinitionCache cDefinitions;
     m_cFileName = cPath;
     Core::MessageManager::write(
@@ -819,6 +931,11 @@ void WorkspaceManager::load()
     if (!m_cProjects.contains(cDefault))
         cDefault = m_cProjects.keys().first();
     m_cKits = m_cSessionKits;
+    QStringList cLocations;
+    for (const QString& cName : m_cProjects.keys())
+        if (!cLocations.contains(m_cProjects.find(cName)->location))
+            cLocations.append(m_cProjects.find(cName)->location);
+    const Common::RemotePathCache cRemoteFolders(parseProjects(cLocations));
     for (const QString& cName : m_cProjects.keys()) {
         const ProjectEntry& cEntry = *m_cProjects.find(cName);
         if (cEntry.path.contains(QLatin1String("://")))
@@ -844,6 +961,7 @@ void WorkspaceManager::load()
     bool bSave = false;
     const QList<HostProject*> cLoaded = openProjects(pCandidate, bSave);
     const HostProject* pDefault = pCandidate;
+    readAhead(cLoaded);
     for (HostProject* pProject : cLoaded)
         finishProject(pProject, pProject == pDefault ? nullptr : cTexts, pCandidate);
     readDependencies(pWorkspace, cTexts);
@@ -851,6 +969,7 @@ void WorkspaceManager::load()
         SessionManager::setStartupProject(pCandidate);
     report(cTexts);
     m_bLoading = false;
+    Project::refreshAllDependencies();
     if (bSave || !cTexts[0].isEmpty())
         saveWorkspace();
     if (SessionManager::startupProject())
@@ -894,6 +1013,7 @@ bool WorkspaceManager::openDefaultProject(const QDir& in_cFolder, const QString&
             out_pCandidate = pProject;
         }
     m_bLoading = false;
+    Project::refreshAllDependencies();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ProjectExplorer {
 class Project;
@@ -36,6 +37,7 @@ class TestWorkspaceManager;
 
 namespace Morvanth::Vrn::Projects {
 
+class FileLists;
 class Project;
 
 // The workspace of the IDE session: the workspace file, its projects and aliases, the kit chosen per kit
@@ -105,12 +107,29 @@ public:
 
     // Fills the table from the project elements and settles the default project's name.
     void readProjects(const tinyxml2::XMLElement* in_pWorkspace, ProjectTable& io_cProjects, QString& io_cDefault);
+    // Parses the project files on worker threads; readKitGroups and takeParsedProject use the documents.
+    // Whether each file's folder is on a network volume, by folder.
+    std::map<std::string, bool> parseProjects(const QStringList& in_cPaths);
     // The kit each kit group of a project file uses, added where the table has none; false when the file
     // has no configurations. The parsed file is kept for the project's own load (see takeParsedProject).
     bool readKitGroups(const QString& in_cPath, KitTable& io_cKits);
-    // The project file as read for its kit groups during the running workspace load, handed over once;
-    // null when it was not read (or was taken already).
-    std::unique_ptr<XML::Document> takeParsedProject(const QString& in_cPath);
+    // The project file as read for its kit groups during the running workspace load, handed over once and
+    // kept until the load ends (the documents are freed together, on worker threads); null when it was not
+    // read (or was taken already).
+    const XML::Document* takeParsedProject(const QString& in_cPath);
+    // A project file read ahead on a worker thread: the alias table its load makes, with that load's
+    // messages and result, and its file lists (null when the table or the project element is missing).
+    struct ReadAhead
+    {
+        QString opened;
+        AliasTable aliases;
+        QString errors;
+        bool aliasesRead = false;
+        std::unique_ptr<FileLists> lists;
+    };
+    // The project file read ahead for a project opened from the path given; handed over once, null when
+    // it was not read ahead.
+    std::unique_ptr<ReadAhead> takeReadAhead(const QString& in_cPath, const QString& in_cOpenedPath);
     // False (after telling the user) when the path holds a space.
     static bool checkPath(const QString& in_cPath);
     // The project file, asked of the user when it is missing; false when the question was cancelled.
@@ -146,6 +165,10 @@ private:
     QList<ProjectExplorer::Project*> openProjects(Project* in_pCandidate, bool& io_bSave);
     ProjectExplorer::Project* openInKit(const QString& in_cLocation);
     ProjectEntry* entryOf(const ProjectExplorer::Project* in_pProject, QString* out_pName = nullptr);
+    // The (group, kit) pairs of a project file's configurations in file order; false without configurations.
+    using KitGroups = std::pair<bool, std::vector<std::pair<std::string, std::string>>>;
+    static KitGroups kitGroups(const XML::Document& in_cDocument);
+    void readAhead(const QList<ProjectExplorer::Project*>& in_cProjects);
     void finishProject(ProjectExplorer::Project* in_pProject, QString io_cTexts[3], Project*& io_pCandidate);
     static void appendMessages(const Project* in_pProject, QString io_cTexts[3]);
     ProjectExplorer::Project* findEntryProject(const tinyxml2::XMLElement* in_pElement);
@@ -165,6 +188,10 @@ private:
     KitTable m_cKits;
     KitTable m_cSessionKits;
     std::map<QString, std::unique_ptr<XML::Document>> m_cParsedProjects;
+    std::vector<std::unique_ptr<XML::Document>> m_cTakenProjects;
+    // By project file read: its kit groups.
+    std::map<QString, KitGroups> m_cKitGroups;
+    std::map<QString, std::unique_ptr<ReadAhead>> m_cReadAhead;
     QString m_cText;
     QString m_cDefaultProject;
     AliasTable m_cAliases;

@@ -144,7 +144,7 @@ void KitManager::saveKits() const
     if (m_pDefaultKit)
         cData.insert(QLatin1String(g_cDefaultKey), m_pDefaultKit->id().toString());
     QString cError;
-    if (!Utils::PersistentSettings::save(fileName(), cData, &cError))
+    if (!Utils::PersistentSettings::save(fileName(), cData, &m_cSaved, &cError))
         qWarning("%s", qPrintable(cError));
 }
 

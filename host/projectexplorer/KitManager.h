@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/PersistentSettings.h"
+
 #include <QList>
 #include <QObject>
 
@@ -57,6 +59,8 @@ private:
     std::vector<std::unique_ptr<Kit>> m_cKits;
     Kit* m_pDefaultKit = nullptr;
     bool m_bLoaded = false;
+    // What the last save wrote or found, so that saving the same again converts nothing.
+    mutable Utils::PersistentSettings::Saved m_cSaved;
 };
 
 } // namespace ProjectExplorer

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace ProjectExplorer {
 
@@ -26,6 +27,15 @@ const char g_cStartupSessionKey[] = "ProjectExplorer/StartupSession";
 const char g_cProjectListKey[] = "ProjectList";
 const char g_cStartupProjectKey[] = "StartupProject";
 const char g_cDependenciesKey[] = "ProjectDependencies";
+
+// Setting a value, even an equal one, makes the settings file be written again.
+void storeStartupSession(const QString& in_cName)
+{
+    QSettings* pSettings = Core::ICore::settings();
+    const QString cKey = QLatin1String(g_cStartupSessionKey);
+    if (!pSettings->contains(cKey) || pSettings->value(cKey).toString() != in_cName)
+        pSettings->setValue(cKey, in_cName);
+}
 
 } // namespace
 
@@ -374,7 +384,7 @@ bool SessionManager::save()
         qWarning("%s", qPrintable(cError));
         return false;
     }
-    Core::ICore::settings()->setValue(QLatin1String(g_cStartupSessionKey), activeSession());
+    storeStartupSession(activeSession());
     return true;
 }
 
@@ -399,7 +409,7 @@ bool SessionManager::loadSession(const QString& in_cName)
     emit g_pInstance->aboutToLoadSession(in_cName);
     g_pInstance->restoreSession(cData);
     g_pInstance->m_bLoading = false;
-    Core::ICore::settings()->setValue(QLatin1String(g_cStartupSessionKey), in_cName);
+    storeStartupSession(in_cName);
     emit g_pInstance->sessionLoaded(in_cName);
     return true;
 }

@@ -136,7 +136,7 @@ void ToolChainManager::saveToolChains() const
     for (int i = 0; i < m_cToolChains.size(); ++i)
         cData.insert(QLatin1String(g_cDataKey) + QString::number(i), m_cToolChains[i]->toMap());
     QString cError;
-    if (!Utils::PersistentSettings::save(fileName(), cData, &cError))
+    if (!Utils::PersistentSettings::save(fileName(), cData, &m_cSaved, &cError))
         qWarning("%s", qPrintable(cError));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/PersistentSettings.h"
+
 #include <QList>
 #include <QObject>
 
@@ -47,6 +49,8 @@ private:
 
     QList<ToolChain*> m_cToolChains;
     bool m_bLoaded = false;
+    // What the last save wrote or found, so that saving the same again converts nothing.
+    mutable Utils::PersistentSettings::Saved m_cSaved;
 };
 
 } // namespace ProjectExplorer

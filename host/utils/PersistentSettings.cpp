@@ -7,7 +7,57 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace Utils {
+
+namespace {
+
+// Equal values of equal types: a number and its text compare equal as variants but are written differently.
+bool same(const QVariant& in_cLeft, const QVariant& in_cRight);
+
+bool sameMaps(const QVariantMap& in_cLeft, const QVariantMap& in_cRight)
+{
+    if (in_cLeft.size() != in_cRight.size())
+        return false;
+    for (auto itLeft = in_cLeft.cbegin(), itRight = in_cRight.cbegin(); itLeft != in_cLeft.cend(); ++itLeft, ++itRight) {
+        if (itLeft.key() != itRight.key() || !same(itLeft.value(), itRight.value()))
+            return false;
+    }
+    return true;
+}
+
+bool same(const QVariant& in_cLeft, const QVariant& in_cRight)
+{
+    if (in_cLeft.userType() != in_cRight.userType())
+        return false;
+    if (in_cLeft.userType() == QMetaType::QVariantMap)
+        return sameMaps(in_cLeft.toMap(), in_cRight.toMap());
+    if (in_cLeft.userType() == QMetaType::QVariantList) {
+        const QVariantList cLeft = in_cLeft.toList();
+        const QVariantList cRight = in_cRight.toList();
+        return cLeft.size() == cRight.size()
+               && std::equal(cLeft.cbegin(), cLeft.cend(), cRight.cbegin(), &same);
+    }
+    return in_cLeft == in_cRight;
+}
+
+} // namespace
+
+bool PersistentSettings::save(const QString& in_cPath, const QVariantMap& in_cMap, Saved* io_pSaved,
+                              QString* out_pError)
+{
+    const QFileInfo cInfo(in_cPath);
+    if (io_pSaved->m_cPath == in_cPath && cInfo.exists() && cInfo.size() == io_pSaved->m_nSize
+        && cInfo.lastModified() == io_pSaved->m_cModified && sameMaps(in_cMap, io_pSaved->m_cMap))
+        return true;
+    *io_pSaved = Saved();
+    if (!save(in_cPath, in_cMap, out_pError))
+        return false;
+    const QFileInfo cWritten(in_cPath);
+    *io_pSaved = Saved{in_cPath, in_cMap, cWritten.lastModified(), cWritten.size()};
+    return true;
+}
 
 bool PersistentSettings::save(const QString& in_cPath, const QVariantMap& in_cMap, QString* out_pError)
 {

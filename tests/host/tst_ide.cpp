@@ -46,6 +46,7 @@ private slots:
     void helpWithoutDisplay();
     void refusesUnknownArguments();
     void lastSessionRestoredAtStart();
+    void unchangedSettingsNotRewritten();
 };
 
 void TestIde::quitAfterStartLoadsPlugins_data()
@@ -134,6 +135,24 @@ void TestIde::lastSessionRestoredAtStart()
     QVERIFY2(cSecond.err.contains("test-projects: open " + cProject), qPrintable(cSecond.err));
     QVERIFY(cSecond.err.contains("test-projects: startup demo"));
     QVERIFY(cSecond.err.contains("ide: loaded plug-in ProjectExplorer 4.9.2"));
+}
+
+// A start and quit that change nothing leave the settings file as it was.
+void TestIde::unchangedSettingsNotRewritten()
+{
+    QTemporaryDir cConfig;
+    const QStringList cArguments{"--no-plugins", "--quit-after-start", "--settings-path", cConfig.path()};
+    QCOMPARE(runIde(cArguments).exitCode, 0);
+    const QString cIni = cConfig.filePath(QStringLiteral("ide.ini"));
+    QVERIFY(QSettings(cIni, QSettings::IniFormat).contains("ProjectExplorer/StartupSession"));
+    const QDateTime cOld(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    {
+        QFile cFile(cIni);
+        QVERIFY(cFile.open(QIODevice::ReadWrite));
+        QVERIFY(cFile.setFileTime(cOld, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(runIde(cArguments).exitCode, 0);
+    QCOMPARE(QFileInfo(cIni).lastModified().toUTC(), cOld);
 }
 
 QTEST_GUILESS_MAIN(TestIde)

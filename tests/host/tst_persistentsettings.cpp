@@ -14,6 +14,8 @@ class TestPersistentSettings : public QObject
 private slots:
     void saveWritesOnlyChanges_data();
     void saveWritesOnlyChanges();
+    void savedMapSkipsOnlyTheSame_data();
+    void savedMapSkipsOnlyTheSame();
 };
 
 void TestPersistentSettings::saveWritesOnlyChanges_data()
@@ -52,6 +54,54 @@ void TestPersistentSettings::saveWritesOnlyChanges()
     QString cError;
     QCOMPARE(Utils::PersistentSettings::load(cPath, &cError), second);
     QVERIFY(cError.isEmpty());
+}
+
+// A save that remembers what it wrote skips the next one only for the same values of the same types and the
+// file as it left it.
+void TestPersistentSettings::savedMapSkipsOnlyTheSame_data()
+{
+    QTest::addColumn<QVariantMap>("second");
+    QTest::addColumn<QByteArray>("onDisk"); // replaces the file between the saves when not empty
+    QTest::addColumn<bool>("written");
+    const QVariantMap cFirst{{"a", 1}, {"inner", QVariantMap{{"b", true}, {"list", QVariantList{1, "x"}}}}};
+    QTest::newRow("same map") << cFirst << QByteArray() << false;
+    QTest::newRow("number now its text")
+        << QVariantMap{{"a", "1"}, {"inner", cFirst.value("inner")}} << QByteArray() << true;
+    QTest::newRow("nested list changed")
+        << QVariantMap{{"a", 1}, {"inner", QVariantMap{{"b", true}, {"list", QVariantList{1, "y"}}}}} << QByteArray()
+        << true;
+    QTest::newRow("file replaced by someone else") << cFirst << QByteArray("{\"a\": 3}\n") << true;
+}
+
+void TestPersistentSettings::savedMapSkipsOnlyTheSame()
+{
+    QFETCH(QVariantMap, second);
+    QFETCH(QByteArray, onDisk);
+    QFETCH(bool, written);
+    QTemporaryDir cDir;
+    const QString cPath = cDir.filePath("settings.json");
+    Utils::PersistentSettings::Saved cSaved;
+    QVERIFY(Utils::PersistentSettings::save(
+        cPath, {{"a", 1}, {"inner", QVariantMap{{"b", true}, {"list", QVariantList{1, "x"}}}}}, &cSaved));
+    // As if the first save had been a while ago, so that a second write shows in the file's time.
+    const QDateTime cOld = QDateTime::currentDateTime().addSecs(-100);
+    const auto setTime = [&cPath](const QDateTime& in_cTime) {
+        QFile cFile(cPath);
+        return cFile.open(QIODevice::ReadWrite) && cFile.setFileTime(in_cTime, QFileDevice::FileModificationTime);
+    };
+    QVERIFY(setTime(cOld));
+    cSaved.m_cModified = QFileInfo(cPath).lastModified();
+    if (!onDisk.isEmpty()) {
+        QFile cFile(cPath);
+        QVERIFY(cFile.open(QIODevice::WriteOnly));
+        cFile.write(onDisk);
+        cFile.close();
+        QVERIFY(setTime(cOld.addSecs(1)));
+    }
+    QVERIFY(Utils::PersistentSettings::save(cPath, second, &cSaved));
+    const QDateTime cAfter = QFileInfo(cPath).lastModified();
+    QCOMPARE(cAfter != cOld && cAfter != cOld.addSecs(1), written);
+    QCOMPARE(Utils::PersistentSettings::load(cPath), second);
 }
 
 QTEST_GUILESS_MAIN(TestPersistentSettings)

@@ -509,6 +509,10 @@ int main(int argc, char** argv)
     cUserDirs.close();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(cXdgConfig));
     QApplication cApplication(argc, argv);
+    // The main thread's queue of posted events exists before a plug-in starts, as in the IDE: a queue first
+    // made by the kit loader's post is handed over under Qt's own lock, which ThreadSanitizer cannot see.
+    QCoreApplication::postEvent(&cApplication, new QEvent(QEvent::None));
+    QCoreApplication::sendPostedEvents();
     TestPlugin cTest;
     return QTest::qExec(&cTest, argc, argv);
 }

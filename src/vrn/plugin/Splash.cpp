@@ -32,6 +32,8 @@ QFont uprightFont(const char* in_pFamily, int in_nPoints, QFont::Weight in_nWeig
 Splash::Splash()
     : QSplashScreen(background())
 {
+    // An opaque picture covers the whole screen: each message's repaint skips filling the background first.
+    setAttribute(Qt::WA_OpaquePaintEvent, !pixmap().hasAlpha());
     addFonts();
     show();
     QTimer::singleShot(closeAfterMs, this, &QWidget::close);

@@ -47,15 +47,13 @@ bool same(const QVariant& in_cLeft, const QVariant& in_cRight)
 bool PersistentSettings::save(const QString& in_cPath, const QVariantMap& in_cMap, Saved* io_pSaved,
                               QString* out_pError)
 {
-    const QFileInfo cInfo(in_cPath);
-    if (io_pSaved->m_cPath == in_cPath && cInfo.exists() && cInfo.size() == io_pSaved->m_nSize
-        && cInfo.lastModified() == io_pSaved->m_cModified && sameMaps(in_cMap, io_pSaved->m_cMap))
+    if (io_pSaved->m_cPath == in_cPath && io_pSaved->m_cFile.bExists && FileStamp::of(in_cPath) == io_pSaved->m_cFile
+        && sameMaps(in_cMap, io_pSaved->m_cMap))
         return true;
     *io_pSaved = Saved();
     if (!save(in_cPath, in_cMap, out_pError))
         return false;
-    const QFileInfo cWritten(in_cPath);
-    *io_pSaved = Saved{in_cPath, in_cMap, cWritten.lastModified(), cWritten.size()};
+    *io_pSaved = Saved{in_cPath, in_cMap, FileStamp::of(in_cPath)};
     return true;
 }
 

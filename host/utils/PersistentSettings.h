@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "utils/FileStamp.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -16,8 +17,7 @@ public:
     {
         QString m_cPath;
         QVariantMap m_cMap;
-        QDateTime m_cModified;
-        qint64 m_nSize = -1;
+        FileStamp m_cFile;
     };
 
     static bool save(const QString& in_cPath, const QVariantMap& in_cMap, QString* out_pError = nullptr);

@@ -82,15 +82,6 @@ bool MergeDumpMemo::holds(const std::string& in_cDump, const std::string& in_cIn
     return it != m_cEntries.end() && it->second.inputs == in_cInputs && it->second.dump == stampOf(in_cDump);
 }
 
-void MergeDumpMemo::remember(const std::string& in_cDump, const std::string& in_cInputs, std::int64_t in_nNewestInput,
-                             const Stamp& in_cDumpStamp)
-{
-    if (settled(in_nNewestInput, in_cDumpStamp))
-        keep(in_cDump, in_cInputs, in_cDumpStamp);
-    else
-        forget(in_cDump);
-}
-
 bool MergeDumpMemo::settled(std::int64_t in_nNewestInput, const Stamp& in_cDumpStamp) const
 {
     const std::int64_t limit = now() - m_nMargin;

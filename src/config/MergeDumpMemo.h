@@ -41,11 +41,8 @@ public:
 
     // True when the dump was remembered for these inputs and is unchanged on disk.
     bool holds(const std::string& in_cDump, const std::string& in_cInputs) const;
-    // Remembers the dump found holding the output of these inputs; in_nNewestInput is the latest
-    // time among the inputs' stamps. Forgets the dump instead when anything is too recent.
-    void remember(const std::string& in_cDump, const std::string& in_cInputs, std::int64_t in_nNewestInput,
-                  const Stamp& in_cDumpStamp);
-    // True when inputs and dump are older than the margin, so that a later change shows in their stamps.
+    // True when inputs and dump are older than the margin, so that a later change shows in their stamps;
+    // in_nNewestInput is the latest time among the inputs' stamps.
     bool settled(std::int64_t in_nNewestInput, const Stamp& in_cDumpStamp) const;
     // Remembers the dump as it is now, for inputs found settled.
     void keep(const std::string& in_cDump, const std::string& in_cInputs, const Stamp& in_cDumpStamp);

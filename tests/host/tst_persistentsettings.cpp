@@ -90,7 +90,7 @@ void TestPersistentSettings::savedMapSkipsOnlyTheSame()
         return cFile.open(QIODevice::ReadWrite) && cFile.setFileTime(in_cTime, QFileDevice::FileModificationTime);
     };
     QVERIFY(setTime(cOld));
-    cSaved.m_cModified = QFileInfo(cPath).lastModified();
+    cSaved.m_cFile = Utils::FileStamp::of(cPath);
     if (!onDisk.isEmpty()) {
         QFile cFile(cPath);
         QVERIFY(cFile.open(QIODevice::WriteOnly));

@@ -33,12 +33,18 @@ void FileLists::read(const tinyxml2::XMLElement* in_pProject, AliasTable& io_cAl
     m_cRead.clear();
 }
 
+QStringList FileLists::splitPaths(const QString& in_cText, AliasTable& io_cAliases)
+{
+    QStringList cPaths;
+    for (const QString& cPart : in_cText.split(';', Qt::SkipEmptyParts))
+        cPaths.append(QDir::toNativeSeparators(io_cAliases.resolvePath(cPart)));
+    return cPaths;
+}
+
 void FileLists::readElement(const tinyxml2::XMLElement* in_pElement, AliasTable& io_cAliases)
 {
     if (const char* pPath = in_pElement->Attribute("path")) {
-        paths.clear();
-        for (const QString& cPart : QString::fromUtf8(pPath).split(';', Qt::SkipEmptyParts))
-            paths.append(QDir::toNativeSeparators(io_cAliases.resolvePath(cPart)));
+        paths = splitPaths(QString::fromUtf8(pPath), io_cAliases);
         pathsRead = true;
     }
     for (auto pChild = in_pElement->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement()) {

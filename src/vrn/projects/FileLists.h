@@ -21,6 +21,8 @@ class FileLists
 public:
     // Reads the "path" attributes and the "file" and "files" elements; paths resolve through the table.
     void read(const tinyxml2::XMLElement* in_pProject, AliasTable& io_cAliases);
+    // A "path" text split at ';', each part resolved through the table, in native form.
+    static QStringList splitPaths(const QString& in_cText, AliasTable& io_cAliases);
 
     // The last "path" attribute read, split at ';'; pathsRead is false when there was none.
     QStringList paths;

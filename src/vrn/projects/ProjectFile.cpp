@@ -522,9 +522,7 @@ bool ProjectFile::setDeviceURI(const QString& in_cName, const std::string& in_cU
 
 int ProjectFile::setPaths(const QString& in_cText)
 {
-    m_cPaths.clear();
-    for (const QString& cPart : in_cText.split(';', Qt::SkipEmptyParts))
-        m_cPaths.append(QDir::toNativeSeparators(resolveAliases(cPart)));
+    m_cPaths = FileLists::splitPaths(in_cText, m_cAliases);
     return m_cPaths.size();
 }
 

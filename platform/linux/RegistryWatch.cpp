@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -23,13 +25,28 @@ struct SubtreeNames
     }
 };
 
+namespace {
+
+// Closing an inotify descriptor that held a watch waits until the kernel has retired the watch, often several
+// milliseconds; a short-lived thread of its own waits instead of the caller. The number stays taken until then.
+void closeInBackground(int in_nFd)
+{
+    try {
+        std::thread([in_nFd] { ::close(in_nFd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(in_nFd);
+    }
+}
+
+} // namespace
+
 class RegistryWatch::Private
 {
 public:
     ~Private()
     {
         if (m_nFd >= 0)
-            ::close(m_nFd);
+            closeInBackground(m_nFd);
     }
 
     // Reads every pending event; true when one concerns the store file.

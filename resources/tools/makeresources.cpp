@@ -5,6 +5,7 @@
 // --file adds a file that is not drawn (fonts, page texts) to a bundle under the given alias.
 
 #include "IconPainter.h"
+#include "resources/RawPicture.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@ struct Entry
     const char* m_pRecipe; // see IconPainter
     int m_nWidth;          // 0: from the name ("_16", "_24", "_32", "_x2", "welcome64"), else the bundle's
     int m_nHeight;
+    bool m_bRaw = false; // also stored as raw pixels ("<name>.rgb32", see RawPicture.h); opaque pictures only
 };
 
 struct Bundle
@@ -185,7 +187,7 @@ const std::vector<Bundle> s_cBundles = {
         {"properties", "lines:dark @br dot:white gear:blue", 0, 0},
     }},
     {"zelk_splash", "/morvanth/vrn/splash/res", 0, {
-        {"bkg", "gradient:navy:sky orbs:white circuit:white", 600, 360},
+        {"bkg", "gradient:navy:sky orbs:white circuit:white", 600, 360, true},
     }},
     {"zelk_welcome", "/morvanth/vrn/welcome", 32, {
         {"res/session", "window:blue", 0, 0},
@@ -334,6 +336,17 @@ int main(int argc, char** argv)
             if (!cImage.save(cOut.filePath(cRelative), bBitmap ? "BMP" : "PNG"))
                 return fail("cannot write " + cRelative);
             cFiles.push_back({cName, cRelative, bBitmap});
+            if (cEntry.m_bRaw) {
+                if (cImage.format() != QImage::Format_RGB32)
+                    return fail(cName + ": a raw picture must be opaque");
+                const QString cRaw = cBundleDir + "/" + QString::fromLatin1(cEntry.m_pName) + ".rgb32";
+                QFile cFile(cOut.filePath(cRaw));
+                const QByteArray cBytes = RawPicture::encode(cImage);
+                if (!cFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || cFile.write(cBytes) != cBytes.size()
+                    || !cFile.flush())
+                    return fail("cannot write " + cRaw);
+                cFiles.push_back({cRaw.mid(cBundleDir.size() + 1), cRaw, false});
+            }
         }
         const auto cExtra = cExtras.take(cBundleDir);
         cFiles.insert(cFiles.end(), cExtra.begin(), cExtra.end());

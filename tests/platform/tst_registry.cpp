@@ -9,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using Platform::Registry;
@@ -99,6 +100,7 @@ private slots:
     void watch_data();
     void watch();
     void watchNeedsAnOpenKey();
+    void disarmClosesTheDescriptor();
     void watcherSignalsOncePerChange();
 
     void concurrentWriters();
@@ -632,6 +634,28 @@ void tst_Registry::watchNeedsAnOpenKey()
     QVERIFY(watch.hasChanged());
     watch.disarm();
     QVERIFY(!watch.hasChanged());
+}
+
+// Disarming, arming again and the end of the watch each close the descriptor of the watch they end, without
+// the caller waiting for it.
+void tst_Registry::disarmClosesTheDescriptor()
+{
+    QVERIFY(createKey("SOFTWARE\\Tarnwick\\SDK").isOpen());
+    const RegistryKey key = RegistryKey::open(HKCU, V64, "SOFTWARE\\Tarnwick\\SDK");
+    const auto closed = [](int in_nFd) { return ::fcntl(in_nFd, F_GETFD) == -1 && errno == EBADF; };
+    auto pWatch = std::make_unique<RegistryWatch>();
+    QVERIFY(pWatch->arm(key));
+    const int nFirst = pWatch->handle();
+    QVERIFY(pWatch->arm(key));
+    const int nSecond = pWatch->handle();
+    QTRY_VERIFY(closed(nFirst));
+    QVERIFY(!closed(nSecond));
+    pWatch->disarm();
+    QTRY_VERIFY(closed(nSecond));
+    QVERIFY(pWatch->arm(key));
+    const int nThird = pWatch->handle();
+    pWatch.reset();
+    QTRY_VERIFY(closed(nThird));
 }
 
 void tst_Registry::watcherSignalsOncePerChange()

@@ -1,6 +1,7 @@
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/Splash.h"
 #include "vrn/plugin/VersionText.h"
+#include "resources/Resources.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -118,8 +119,10 @@ class SplashTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void plainBackgroundWithoutResources();
+    void embeddedPictureBackground();
     void drawsTitleVersionNoticeAndMessage();
     void drawsDecorationsRightToLeft();
     void decorationPoints_data();
@@ -130,6 +133,12 @@ private:
     // Decorations read from a temporary shared folder.
     std::unique_ptr<QTemporaryDir> startAwards(const QByteArray& in_cLines);
 };
+
+// The embedded resources, linked in for one test, are not registered in the others.
+void SplashTest::initTestCase()
+{
+    Morvanth::Vrn::Plugin::unregisterResources();
+}
 
 void SplashTest::cleanup()
 {
@@ -156,6 +165,22 @@ void SplashTest::plainBackgroundWithoutResources()
     Splash cSplash;
     QVERIFY(cSplash.isVisible());
     QCOMPARE(cSplash.pixmap().size(), QSize(600, 400));
+}
+
+// With the embedded resources the background is the embedded picture, pixel for pixel as its PNG.
+void SplashTest::embeddedPictureBackground()
+{
+    Morvanth::Vrn::Plugin::registerResources();
+    const QImage cPng(":/morvanth/vrn/splash/res/bkg.png");
+    QImage cShown;
+    {
+        Splash cSplash;
+        cShown = cSplash.pixmap().toImage();
+    }
+    Morvanth::Vrn::Plugin::unregisterResources();
+    QVERIFY(!cPng.isNull());
+    QVERIFY(!cShown.hasAlphaChannel());
+    QCOMPARE(cShown.convertToFormat(QImage::Format_RGB32), cPng.convertToFormat(QImage::Format_RGB32));
 }
 
 void SplashTest::drawsTitleVersionNoticeAndMessage()

@@ -58,7 +58,7 @@ inline const QVector<Bundle>& bundles()
               "tracepoint_out_pending_24 tracepoint_out_pending_16 debugger_continue_x2 "
               "debugger_continue_small_outline")},
         {":/morvanth/images/", pngs("c h warning info network_folder error cpp workspace project properties")},
-        {":/morvanth/vrn/splash/res/", pngs("bkg")},
+        {":/morvanth/vrn/splash/res/", pngs("bkg") + QStringList{"bkg.rgb32"}},
         {":/morvanth/vrn/welcome/",
          pngs("session welcome64 blog welcome32 community new rank1 rank2 rank3 clone cloud open background rename "
               "rankBad project welcome128 help account delete",

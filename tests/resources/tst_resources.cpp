@@ -1,5 +1,6 @@
 #include "ResourceTable.h"
 
+#include "resources/RawPicture.h"
 #include "resources/Resources.h"
 
 #include <QDirIterator>
@@ -49,6 +50,15 @@ bool isOpaque(const QImage& in_cImage)
     return true;
 }
 
+// Three by two pixels, each of another colour.
+QImage smallPicture()
+{
+    QImage cImage(3, 2, QImage::Format_RGB32);
+    for (int i = 0; i < 6; ++i)
+        cImage.setPixel(i % 3, i / 3, qRgb(40 * i, 255 - 40 * i, 7 * i));
+    return cImage;
+}
+
 } // namespace
 
 class TestResources : public QObject
@@ -62,6 +72,8 @@ private slots:
     void bundleContents_data();
     void bundleContents();
     void unregisterAndRegisterAgain();
+    void rawPicture_data();
+    void rawPicture();
 };
 
 void TestResources::initTestCase()
@@ -103,6 +115,11 @@ void TestResources::entry()
         QVERIFY2(!isPlain(cImage), "nothing drawn");
         // A picture without transparent pixels is stored without alpha: it loads without a conversion.
         QVERIFY(!cImage.hasAlphaChannel() || !isOpaque(cImage));
+    } else if (path.endsWith(".rgb32")) {
+        // The raw pixels of the PNG of the same name.
+        const QImage cRaw = RawPicture::wrap(cResource.data(), cResource.size());
+        QVERIFY(!cRaw.isNull());
+        QCOMPARE(cRaw, QImage(path.left(path.size() - 5) + "png").convertToFormat(QImage::Format_RGB32));
     } else if (path.endsWith(".ttf")) {
         const int nId = QFontDatabase::addApplicationFont(path);
         QVERIFY(nId >= 0);
@@ -156,6 +173,44 @@ void TestResources::unregisterAndRegisterAgain()
     registerResources();
     QVERIFY(QFile::exists(cLogo));
     QVERIFY(QFile::exists(cExpand));
+}
+
+void TestResources::rawPicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    const QByteArray cBytes = RawPicture::encode(smallPicture());
+    QByteArray cOtherMagic = cBytes;
+    cOtherMagic[0] = 'X';
+    QByteArray cNoWidth = cBytes;
+    cNoWidth.replace(4, 4, QByteArray(4, '\0'));
+    QTest::newRow("as written") << cBytes << true;
+    QTest::newRow("other magic") << cOtherMagic << false;
+    QTest::newRow("pixel missing") << cBytes.left(cBytes.size() - 4) << false;
+    QTest::newRow("pixel too many") << cBytes + QByteArray(4, '\0') << false;
+    QTest::newRow("no width") << cNoWidth << false;
+    QTest::newRow("header only") << cBytes.left(RawPicture::headerSize) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+// Bytes of the raw layout give the picture they were made from, wherever they lie; any other bytes give none.
+void TestResources::rawPicture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    for (int nOffset = 0; nOffset < 4; ++nOffset) {
+        // Pixels that do not start on a 4-byte boundary are copied.
+        QByteArray cBuffer(nOffset, 'x');
+        cBuffer += bytes;
+        const auto* pData = reinterpret_cast<const uchar*>(cBuffer.constData()) + nOffset;
+        const QImage cRaw = RawPicture::wrap(pData, bytes.size());
+        QCOMPARE(!cRaw.isNull(), valid);
+        if (valid) {
+            QCOMPARE(cRaw, smallPicture());
+            QCOMPARE(cRaw.constBits() == pData + RawPicture::headerSize,
+                     (reinterpret_cast<quintptr>(pData) + RawPicture::headerSize) % 4 == 0);
+        }
+    }
 }
 
 int main(int argc, char** argv)

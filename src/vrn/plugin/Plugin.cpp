@@ -90,9 +90,9 @@ Plugin::Plugin()
     g_pInstance = this;
 }
 
+// The kit model goes last: the rest is taken down while a kit load still running ends.
 Plugin::~Plugin()
 {
-    Config::Configurations::release();
     Device::SessionManager::destroyInstance();
     delete m_pAwards;
     delete m_pIdentity;
@@ -102,6 +102,7 @@ Plugin::~Plugin()
     delete m_pOptionsPage;
     delete m_pDebugManager;
     delete m_pFactories;
+    Config::Configurations::release();
     if (g_pInstance == this)
         g_pInstance = nullptr;
 }

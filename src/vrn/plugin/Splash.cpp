@@ -3,6 +3,8 @@
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/VersionText.h"
 
+#include "resources/RawPicture.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QImageReader>
@@ -31,6 +33,7 @@ QFont uprightFont(const char* in_pFamily, int in_nPoints, QFont::Weight in_nWeig
 
 Splash::Splash()
     : QSplashScreen(background())
+    , m_cVersion(versionText())
 {
     // An opaque picture covers the whole screen: each message's repaint skips filling the background first.
     setAttribute(Qt::WA_OpaquePaintEvent, !pixmap().hasAlpha());
@@ -104,7 +107,7 @@ void Splash::drawContents(QPainter* in_pPainter)
 
     in_pPainter->setPen(Qt::white);
     in_pPainter->setFont(baseFont(10));
-    in_pPainter->drawText(cViewport.left() + 10, cViewport.bottom() - 9, versionText());
+    in_pPainter->drawText(cViewport.left() + 10, cViewport.bottom() - 9, m_cVersion);
     drawNotice(in_pPainter, cViewport);
 
     in_pPainter->setFont(titleFont(36));
@@ -112,11 +115,15 @@ void Splash::drawContents(QPainter* in_pPainter)
     drawDecorations(in_pPainter, cViewport);
 }
 
+// The raw pixels drawn at build time show without a decoder; the PNG of the same picture is decoded only without them.
 QPixmap Splash::background()
 {
+    const QResource cRaw(QStringLiteral(":/morvanth/vrn/splash/res/bkg.rgb32"));
     QPixmap cPixmap;
+    if (cRaw.isValid() && cRaw.compressionAlgorithm() == QResource::NoCompression)
+        cPixmap = QPixmap::fromImage(RawPicture::wrap(cRaw.data(), cRaw.size()));
     QFile cFile(QStringLiteral(":/morvanth/vrn/splash/res/bkg.png"));
-    if (cFile.open(QIODevice::ReadOnly)) {
+    if (cPixmap.isNull() && cFile.open(QIODevice::ReadOnly)) {
         // Read as PNG only: finding a reader by asking each image plug-in would load them all.
         QImageReader cReader(&cFile, "png");
         cReader.setAutoDetectImageFormat(false);

@@ -9,10 +9,11 @@ namespace Morvanth::Vrn::Plugin {
 
 // The start-up splash screen: background picture, title, version text, legal notice, the current stage
 // message and the user's decorations. Shows itself when created and closes itself after 3000 ms.
-// Without the embedded background picture it uses a plain background of the same layout; without the
-// embedded fonts the font matcher's nearest fonts are used. The texts are drawn in the embedded upright
-// faces: the thin one ("Tarnwick Fleem" Thin) and the title's ("Tarnwick Next" Regular); the fonts are
-// registered before the first paint, since the font matcher keeps what it found for a font.
+// The background is the embedded picture, shown from its raw pixels (decoded from its PNG without them);
+// without the embedded picture it uses a plain background of the same layout; without the embedded fonts the
+// font matcher's nearest fonts are used. The texts are drawn in the embedded upright faces: the thin one
+// ("Tarnwick Fleem" Thin) and the title's ("Tarnwick Next" Regular); the fonts are registered before the first
+// paint, since the font matcher keeps what it found for a font.
 class Splash : public QSplashScreen
 {
     Q_OBJECT
@@ -39,6 +40,9 @@ private:
     static QPixmap background();
     static void drawNotice(QPainter* in_pPainter, const QRect& in_cViewport);
     static void drawDecorations(QPainter* in_pPainter, const QRect& in_cViewport);
+
+    // Read once: each message repaints the whole screen.
+    const QString m_cVersion;
 };
 
 } // namespace Morvanth::Vrn::Plugin

@@ -44,7 +44,7 @@ const ToolChain* BuildConfiguration::toolChain() const
 QString BuildConfiguration::keyOf(const QString& in_cName) const
 {
     const ToolChain* pToolChain = toolChain();
-    return pToolChain ? QStringLiteral("%1/%2").arg(pToolChain->kitUri(), in_cName) : QString();
+    return pToolChain ? pToolChain->kitUri() + QLatin1Char('/') + in_cName : QString();
 }
 
 void BuildConfiguration::initialize(const ProjectExplorer::BuildInfo* in_pInfo)

@@ -1053,7 +1053,8 @@ void Project::registerTreeActions()
                                                {M_PROJECTCONTEXT, G_PROJECT_OPEN},
                                                {M_SUBPROJECTCONTEXT, G_PROJECT_OPEN}});
     pSave->action()->setEnabled(false);
-    connect(pSave->action(), &QAction::triggered, this, &Project::onSaveProjectAction, Qt::UniqueConnection);
+    // A new project: none of its slots is connected yet.
+    connect(pSave->action(), &QAction::triggered, this, &Project::onSaveProjectAction);
     const struct
     {
         const char* id;
@@ -1071,7 +1072,7 @@ void Project::registerTreeActions()
     for (const auto& cCommand : cCommands) {
         Core::Command* pCommand =
             registerTreeAction(pOwner, C_PROJECT_TREE, Core::Id(cCommand.id), cCommand.text, cFiles);
-        connect(pCommand->action(), &QAction::triggered, this, cCommand.slot, Qt::UniqueConnection);
+        connect(pCommand->action(), &QAction::triggered, this, cCommand.slot);
     }
 }
 

@@ -80,7 +80,7 @@ std::string collapseBlanks(std::string in_cText)
 
 QString keyOf(const ToolChain* in_pToolChain, const QString& in_cName)
 {
-    return QStringLiteral("%1/%2").arg(in_pToolChain->kitUri(), in_cName);
+    return in_pToolChain->kitUri() + QLatin1Char('/') + in_cName;
 }
 
 
@@ -97,8 +97,29 @@ QString html(const QString& in_cText)
     return in_cText.toHtmlEscaped();
 }
 
+// A ".props" or ".override" file (the last letter is looked at first: most files are neither).
+bool isPropertyFile(const QString& in_cPath)
+{
+    if (in_cPath.isEmpty() || (in_cPath.back() != QLatin1Char('s') && in_cPath.back() != QLatin1Char('e')))
+        return false;
+    return in_cPath.endsWith(QLatin1String(".props")) || in_cPath.endsWith(QLatin1String(".override"));
+}
+
 // Property definitions by kit identity and property URI while a DefinitionCache lives.
 std::map<std::pair<std::string, std::string>, ProjectFile::Property>* g_pDefinitions = nullptr;
+
+// The properties a kit defines for a base configuration (mappings and options left out), each under its
+// name once, with its definition and the default as value.
+struct KitProperties
+{
+    bool found = false;
+    // The base configuration as the kit names it.
+    std::string base;
+    std::vector<std::pair<QString, ProjectFile::Property>> properties;
+};
+
+// Kit properties by kit identity and base configuration while a DefinitionCache lives.
+std::map<std::pair<std::string, std::string>, KitProperties>* g_pKitProperties = nullptr;
 
 bool isReserved(const char* in_pName)
 {
@@ -568,8 +589,10 @@ std::vector<std::string> ProjectFile::propertyOptions(const std::string& in_cKit
 
 ProjectFile::DefinitionCache::DefinitionCache() : m_bOwner(!g_pDefinitions)
 {
-    if (m_bOwner)
-        g_pDefinitions = new std::map<std::pair<std::string, std::string>, Property>;
+    if (!m_bOwner)
+        return;
+    g_pDefinitions = new std::map<std::pair<std::string, std::string>, Property>;
+    g_pKitProperties = new std::map<std::pair<std::string, std::string>, KitProperties>;
 }
 
 ProjectFile::DefinitionCache::~DefinitionCache()
@@ -578,6 +601,17 @@ ProjectFile::DefinitionCache::~DefinitionCache()
         return;
     delete g_pDefinitions;
     g_pDefinitions = nullptr;
+    delete g_pKitProperties;
+    g_pKitProperties = nullptr;
+}
+
+// After the kits were reloaded, definitions are read again.
+void ProjectFile::DefinitionCache::clear()
+{
+    if (g_pDefinitions)
+        g_pDefinitions->clear();
+    if (g_pKitProperties)
+        g_pKitProperties->clear();
 }
 
 void ProjectFile::readPropertyDefinition(const std::string& in_cKitIdentity, const std::string& in_cUri,
@@ -690,6 +724,36 @@ bool ProjectFile::copyConfiguration(const QString& in_cFromKey, const QString& i
     return true;
 }
 
+// The kit's properties of the base configuration, from the cache while one lives (else made in io_cMade).
+static const KitProperties& kitProperties(const ToolChain* in_pToolChain, const std::string& in_cKit,
+                                          const std::string& in_cBase, KitProperties& io_cMade)
+{
+    const std::pair<std::string, std::string> cKey(in_cKit, in_cBase);
+    if (g_pKitProperties) {
+        const auto it = g_pKitProperties->find(cKey);
+        if (it != g_pKitProperties->end())
+            return it->second;
+    }
+    ToolChain::Entries cEntries;
+    io_cMade.base = in_cBase;
+    io_cMade.found = in_pToolChain->findConfigurations(io_cMade.base, cEntries);
+    QSet<QString> cNames;
+    for (const auto& cEntry : cEntries) {
+        const auto cProperty = propertyOf(cEntry.first);
+        if (cProperty.first == QLatin1String("mappings") || cProperty.first == QLatin1String("options") ||
+            cNames.contains(cProperty.first))
+            continue;
+        cNames.insert(cProperty.first);
+        ProjectFile::Property cDefinition;
+        ProjectFile::readPropertyDefinition(in_cKit, cProperty.second, cDefinition);
+        cDefinition.value = cDefinition.defaultValue;
+        io_cMade.properties.emplace_back(cProperty.first, std::move(cDefinition));
+    }
+    if (!g_pKitProperties)
+        return io_cMade;
+    return g_pKitProperties->emplace(cKey, std::move(io_cMade)).first->second;
+}
+
 bool ProjectFile::addNewKitProperties()
 {
     const auto* pProject = qobject_cast<ProjectExplorer::Project*>(parent());
@@ -700,23 +764,22 @@ bool ProjectFile::addNewKitProperties()
         const ToolChain* pToolChain = ToolChain::ofKit(pTarget->kit());
         if (!pToolChain)
             continue;
+        const QString cKitUri = pToolChain->kitUri();
+        const std::string cKit = cKitUri.toStdString();
         for (ProjectExplorer::BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
-            Configuration* pRecord = m_cConfigurations.find(keyOf(pToolChain, pConfiguration->displayName()));
+            Configuration* pRecord = m_cConfigurations.find(cKitUri + '/' + pConfiguration->displayName());
             if (!pRecord)
                 continue;
-            ToolChain::Entries cEntries;
-            std::string cBase = pRecord->devkitConfiguration;
-            if (pToolChain->findConfigurations(cBase, cEntries))
-                pRecord->devkitConfiguration = cBase;
-            for (const auto& cEntry : cEntries) {
-                const auto cProperty = propertyOf(cEntry.first);
-                if (cProperty.first == QLatin1String("mappings") || cProperty.first == QLatin1String("options"))
+            KitProperties cMade;
+            const KitProperties& cKitProperties = kitProperties(pToolChain, cKit, pRecord->devkitConfiguration, cMade);
+            if (cKitProperties.found)
+                pRecord->devkitConfiguration = cKitProperties.base;
+            for (const auto& cEntry : cKitProperties.properties) {
+                if (pRecord->properties.contains(cEntry.first))
                     continue;
-                if (ensureProperty(pRecord->properties, cProperty.first, pToolChain->kitUri().toStdString(),
-                                   cProperty.second)) {
-                    pRecord->properties.find(cProperty.first)->state |= 8;
-                    bAdded = true;
-                }
+                pRecord->properties.insert(cEntry.first, cEntry.second);
+                pRecord->properties.find(cEntry.first)->state |= 8;
+                bAdded = true;
             }
         }
     }
@@ -873,12 +936,12 @@ bool ProjectFile::load()
     emit createTargets(m_cDefaultKit, m_cDefaultConfiguration);
     addNewKitProperties();
     bool bMerged = false;
-    for (const QString& cFile : allFiles()) {
-        if ((cFile.endsWith(QLatin1String(".props")) || cFile.endsWith(QLatin1String(".override"))) &&
-            mergePropertyFile(cFile))
+    const QStringList cFiles = allFiles();
+    for (const QString& cFile : cFiles) {
+        if (isPropertyFile(cFile) && mergePropertyFile(cFile))
             bMerged = true;
     }
-    mergeCompanion(bMerged);
+    mergeCompanion(bMerged, cFiles, pAhead ? pAhead->companion : QString(), pAhead && pAhead->companionExists);
     m_bLoading = false;
     if (bCursor)
         QGuiApplication::restoreOverrideCursor();
@@ -944,12 +1007,20 @@ void ProjectFile::settleDefaultKit()
     }
 }
 
-void ProjectFile::mergeCompanion(bool in_bMerged)
+QString ProjectFile::companionPath(const QString& in_cPath)
 {
-    const QFileInfo cOpened(resolveAliases(m_cOpenedPath));
-    const QString cCompanion =
-        cOpened.absolutePath() + '/' + cOpened.fileName().section('.', 0, 0) + QLatin1String(".props");
-    if (allFiles().contains(cCompanion) || !QFileInfo::exists(cCompanion) || m_cFiles.contains(cCompanion)) {
+    const QFileInfo cOpened(in_cPath);
+    return cOpened.absolutePath() + '/' + cOpened.fileName().section('.', 0, 0) + QLatin1String(".props");
+}
+
+void ProjectFile::mergeCompanion(bool in_bMerged, const QStringList& in_cAllFiles, const QString& in_cLooked,
+                                 bool in_bFound)
+{
+    const QString cCompanion = companionPath(resolveAliases(m_cOpenedPath));
+    // A companion known to be missing needs no look through the lists.
+    const bool bKnown = cCompanion == in_cLooked;
+    if ((bKnown && !in_bFound) || in_cAllFiles.contains(cCompanion) ||
+        !(bKnown || QFileInfo::exists(cCompanion)) || m_cFiles.contains(cCompanion)) {
         if (in_bMerged)
             refreshEnvironment();
         return;
@@ -994,6 +1065,9 @@ bool ProjectFile::readProjectElement(const tinyxml2::XMLElement* in_pElement, bo
     }
     for (auto pChild = in_pElement->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement()) {
         const char* pName = pChild->Name();
+        // Most children are "file" elements: the second letter tells them apart at once.
+        if (pName[0] == 'f' && pName[1] == 'i')
+            continue;
         if (std::strcmp(pName, "folder") == 0) {
             readProjectElement(pChild, io_bMigrated);
         } else if (std::strcmp(pName, "configurations") == 0) {
@@ -1208,6 +1282,7 @@ const Config::Configurations::Kit* ProjectFile::registerKitFolder(const QString&
     if (!pKits->addKit(in_cFolder.toStdString()))
         return nullptr;
     applyKitSettings();
+    DefinitionCache::clear();
     return pKits->findKitByPath(in_cFolder.toStdString());
 }
 

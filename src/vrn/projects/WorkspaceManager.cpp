@@ -813,6 +813,8 @@ void WorkspaceManager::readAhead(const QList<HostProject*>& in_cProjects)
             return;
         cRead.lists = std::make_unique<FileLists>();
         cRead.lists->read(pProject, cRead.aliases);
+        cRead.companion = ProjectFile::companionPath(cRead.aliases.resolvePath(cRead.opened));
+        cRead.companionExists = QFileInfo::exists(cRead.companion);
     });
 }
 

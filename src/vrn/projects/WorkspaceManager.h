@@ -126,6 +126,9 @@ public:
         QString errors;
         bool aliasesRead = false;
         std::unique_ptr<FileLists> lists;
+        // The companion property file looked for, and whether it was found.
+        QString companion;
+        bool companionExists = false;
     };
     // The project file read ahead for a project opened from the path given; handed over once, null when
     // it was not read ahead.

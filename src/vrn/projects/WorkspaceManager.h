@@ -203,7 +203,9 @@ private:
     QList<ProjectExplorer::Project*> m_cPendingRemoval;
     // (dependent, dependency) workspace names the session refused; kept in the file.
     QList<QPair<QString, QString>> m_cRefusedDependencies;
+    // Watches the workspace file.
     Utils::FileSystemWatcher* m_pWatcher;
+    // The project files of the workspace (their documents watch them).
     QStringList m_cWatchedProjects;
     bool m_bCancelled = false;
     bool m_bLoading = false;

@@ -390,6 +390,11 @@ std::string ProjectFile::deviceURI(const QString& in_cTargetName) const
     return m_cTargets.value(in_cTargetName);
 }
 
+QString ProjectFile::openedFileName() const
+{
+    return QFileInfo(m_cOpenedPath).fileName();
+}
+
 QString ProjectFile::resolveAliases(const QString& in_cPath)
 {
     return m_cAliases.resolvePath(in_cPath);
@@ -1124,7 +1129,6 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
                                     QStringList& io_cMoved, QStringList& io_cFolders)
 {
     Config::Configurations* pKits = Config::Configurations::instance();
-    const QString cFile = QFileInfo(m_cOpenedPath).fileName();
     const QString cName = QString::fromUtf8(in_pElement->Attribute("name"));
     const char* pOptions = in_pElement->Attribute("options");
     const QString cOptions = pOptions ? QString::fromUtf8(pOptions) : QLatin1String(g_cStandardOptions);
@@ -1156,7 +1160,7 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
             addMessage(1, QStringLiteral("%1(%2) has been marked as a final deploy AND using deferred project.  It "
                                          "must be one or the other, but never both. The final deploy flag has been "
                                          "turned off.")
-                              .arg(cKey, cFile));
+                              .arg(cKey, openedFileName()));
         }
     }
     const std::string cTarget = childText(in_pElement, "target");
@@ -1170,7 +1174,7 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
         if (bDated && cLast != QString::fromStdString(cBase))
             addMessage(0, QStringLiteral("Configuration '<b>%1</b>' in '<b>%2</b>' does not have a base configuration "
                                          "defined in its .x2p file. Using '<b>%3</b>' as an alternative one.<br/><br/>")
-                              .arg(cLast, cFile, QString::fromStdString(cBase)));
+                              .arg(cLast, openedFileName(), QString::fromStdString(cBase)));
     }
     checkBase(cKey, cKit, cBase, io_bMigrated);
     cRecord.devkitConfiguration = cBase;
@@ -1178,9 +1182,9 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
     if (!cGroup.empty())
         cRecord.devkitGroup = cGroup;
     else if (!pKit || bDated)
-        addMessage(1, QStringLiteral("Group identified missing from configuration %1(%2)").arg(cKey, cFile));
+        addMessage(1, QStringLiteral("Group identified missing from configuration %1(%2)").arg(cKey, openedFileName()));
     if (!cRecord.properties.isEmpty())
-        addMessage(1, QStringLiteral("Resource list contains unexpected items %1(%2)").arg(cKey, cFile));
+        addMessage(1, QStringLiteral("Resource list contains unexpected items %1(%2)").arg(cKey, openedFileName()));
     Properties cProperties;
     const bool bChanged = readProperties(cKey, in_pElement, cProperties, std::string());
     m_cConfigurations.find(cKey)->properties = cProperties;
@@ -1194,7 +1198,6 @@ bool ProjectFile::settleKit(std::string& io_cKit, std::string& io_cGroup,
 {
     Config::Configurations* pKits = Config::Configurations::instance();
     WorkspaceManager* pWorkspace = WorkspaceManager::instance();
-    const QString cFile = QFileInfo(m_cOpenedPath).fileName();
     std::string cAskGroup;
     bool bAsk = true;
     if (!io_cGroup.empty() && io_cGroup.find(g_cUnsettledMarker) == std::string::npos) {
@@ -1220,7 +1223,7 @@ bool ProjectFile::settleKit(std::string& io_cKit, std::string& io_cGroup,
         out_cUnsettled = io_cGroup;
     }
     if (bAsk) {
-        if (!pWorkspace->chooseKit(cFile, cAskGroup, io_cKit, m_bSaveKitChoice))
+        if (!pWorkspace->chooseKit(openedFileName(), cAskGroup, io_cKit, m_bSaveKitChoice))
             return false;
         if (!io_bMigrated)
             io_bMigrated = m_bSaveKitChoice;
@@ -1321,19 +1324,18 @@ void ProjectFile::checkBase(const QString& in_cKey, const std::string& in_cKit, 
     const Config::Configurations::Kit* pKit = Config::Configurations::instance()->findKit(in_cKit);
     if (!pKit)
         return;
-    const QString cFile = QFileInfo(m_cOpenedPath).fileName();
     const QString cKitName = QString::fromUtf8(pKit->info.name);
-    const QString cName = in_cKey.mid(in_cKey.lastIndexOf('/') + 1);
+    const std::string cUri = g_cConfigurations + io_cBase;
     for (const auto& cEntry : pKit->configurations) {
-        if (cEntry.first == g_cConfigurations + io_cBase)
+        if (cEntry.first == cUri)
             return;
         bool bRenamed = false;
         for (const auto& cDeprecated : pKit->deprecatedConfigurations) {
             if (lastSegment(cDeprecated.first) != io_cBase)
                 continue;
             addMessage(2, QStringLiteral("%1: Base configuration '<b>%2/%3</b>' has been updated to '<b>%4</b>'.<br/><br/>")
-                              .arg(cFile, cKitName + '/' + cName, QString::fromStdString(io_cBase),
-                                   QString::fromStdString(cDeprecated.second)));
+                              .arg(openedFileName(), cKitName + '/' + in_cKey.mid(in_cKey.lastIndexOf('/') + 1),
+                                   QString::fromStdString(io_cBase), QString::fromStdString(cDeprecated.second)));
             io_cBase = cDeprecated.second;
             io_bMigrated = true;
             bRenamed = true;
@@ -1346,7 +1348,7 @@ void ProjectFile::checkBase(const QString& in_cKey, const std::string& in_cKit, 
                                      "configuration by adding a base configuration element, renaming the configuration "
                                      "to match a known SDK configuration, or adding this named configuration to the "
                                      "SDK.<br/><br/>")
-                          .arg(cFile, cKitName, QString::fromStdString(io_cBase)));
+                          .arg(openedFileName(), cKitName, QString::fromStdString(io_cBase)));
 }
 
 bool ProjectFile::readProperties(const QString& in_cKey, const tinyxml2::XMLElement* in_pParent,

@@ -292,6 +292,8 @@ protected:
     bool readProperties(const QString& in_cKey, const tinyxml2::XMLElement* in_pParent, Properties& out_cProperties,
                         const std::string& in_cPrefix);
     void readTargets(const tinyxml2::XMLElement* in_pElement);
+    // The file name of the project file as opened, for messages.
+    QString openedFileName() const;
     // The companion ".props" file is merged unless listed; whether it exists is known when it is the file
     // looked for (in_cLooked) already.
     void mergeCompanion(bool in_bMerged, const QStringList& in_cAllFiles, const QString& in_cLooked, bool in_bFound);

@@ -306,7 +306,8 @@ ToolChain* ToolChain::ofKit(const ProjectExplorer::Kit* in_pKit)
 {
     if (!in_pKit)
         return nullptr;
-    return dynamic_cast<ToolChain*>(ProjectExplorer::ToolChainKitInformation::toolChain(in_pKit, "C"));
+    static const Core::Id s_cLanguage("C");
+    return dynamic_cast<ToolChain*>(ProjectExplorer::ToolChainKitInformation::toolChain(in_pKit, s_cLanguage));
 }
 
 } // namespace Vrn

@@ -279,6 +279,7 @@ void TestBuildConfiguration::uniqueNames()
         BuildConfiguration* pCopy = m_pFactories->build.create(pTarget, info("Debug", "Debug"));
         QVERIFY(pCopy);
         cNames.append(qobject_cast<VrnConfiguration*>(pCopy)->configurationName());
+        QCOMPARE(qobject_cast<VrnConfiguration*>(pCopy)->baseConfigurations(), QStringList({"Debug"}));
         pTarget->addBuildConfiguration(pCopy);
     }
     QCOMPARE(cNames, QStringList({"@@@Debug", "@@@@@@Debug"}));

@@ -322,6 +322,24 @@ void TestKitConfigurations::mappingsAndEdits()
     QVERIFY(cModel.addNewKitProperties());
     QCOMPARE(int(cModel.configurations().value(cKey).properties.value("UP").state), 8);
     QVERIFY(!cModel.addNewKitProperties());
+
+    // While a load's definitions are kept, each look gives the same properties as a look without them.
+    cModel.table()[cKey].properties.remove("P");
+    QVERIFY(cModel.addNewKitProperties());
+    const ProjectFile::Properties cLooked = cModel.configurations().value(cKey).properties;
+    QCOMPARE(cLooked.value("P").value, std::string("a b c"));
+    const ProjectFile::DefinitionCache cCache;
+    for (int i = 0; i < 2; ++i) {
+        for (const char* pName : {"P", "UP"})
+            cModel.table()[cKey].properties.remove(pName);
+        QVERIFY(cModel.addNewKitProperties());
+        const ProjectFile::Properties cAdded = cModel.configurations().value(cKey).properties;
+        for (const char* pName : {"P", "UP"}) {
+            QVERIFY(cAdded.value(pName) == cLooked.value(pName));
+            QCOMPARE(int(cAdded.value(pName).state), 8);
+        }
+        QCOMPARE(cModel.configurations().value(cKey).devkitConfiguration, std::string("B"));
+    }
 }
 
 void TestKitConfigurations::demoKit()

@@ -44,16 +44,22 @@ const ToolChain* BuildConfiguration::toolChain() const
 QString BuildConfiguration::keyOf(const QString& in_cName) const
 {
     const ToolChain* pToolChain = toolChain();
-    return pToolChain ? QStringLiteral("%1/%2").arg(pToolChain->kitUri(), in_cName) : QString();
+    return pToolChain ? pToolChain->kitUri() + QLatin1Char('/') + in_cName : QString();
 }
 
 void BuildConfiguration::initialize(const ProjectExplorer::BuildInfo* in_pInfo)
 {
+    m_bInitializing = true;
     ProjectExplorer::BuildConfiguration::initialize(in_pInfo);
+    m_bInitializing = false;
     const ToolChain* pToolChain = toolChain();
     Projects::ProjectFile* pFile = projectFile();
-    if (!in_pInfo || !pToolChain || !pFile)
+    if (!in_pInfo || !pToolChain || !pFile) {
+        if (m_bBasesDeferred)
+            baseConfigurationsOf(m_cDeferredName, m_cBaseConfigurations);
+        m_bBasesDeferred = false;
         return;
+    }
     m_cConfigurationName = uniqueName(in_pInfo->displayName);
     const QString cKey = keyOf(m_cConfigurationName);
     const QString cKitUri = pToolChain->kitUri();
@@ -64,6 +70,10 @@ void BuildConfiguration::initialize(const ProjectExplorer::BuildInfo* in_pInfo)
         pFile->addConfiguration(pToolChain, in_pInfo->typeName, cKey);
     }
     addInitialSteps();
+    // The records of other names are as they were when the name changed.
+    if (m_bBasesDeferred && m_cDeferredName != m_cConfigurationName)
+        baseConfigurationsOf(m_cDeferredName, m_cBaseConfigurations);
+    m_bBasesDeferred = false;
     configurationKey(m_cBaseConfigurations);
 }
 
@@ -128,7 +138,12 @@ QString BuildConfiguration::configurationKey() const
 
 QString BuildConfiguration::configurationKey(QStringList& out_cBaseConfigurations) const
 {
-    const QString cKey = keyOf(m_cConfigurationName);
+    return baseConfigurationsOf(m_cConfigurationName, out_cBaseConfigurations);
+}
+
+QString BuildConfiguration::baseConfigurationsOf(const QString& in_cName, QStringList& out_cBaseConfigurations) const
+{
+    const QString cKey = keyOf(in_cName);
     const Projects::ProjectFile* pFile = projectFile();
     if (cKey.isEmpty() || !pFile)
         return cKey;
@@ -222,6 +237,11 @@ void BuildConfiguration::addSymbolFile(const std::string& in_cCore, const std::s
 
 void BuildConfiguration::onDisplayNameChanged()
 {
+    // An earlier change of this initialisation is settled before its record can move again.
+    if (m_bBasesDeferred) {
+        baseConfigurationsOf(m_cDeferredName, m_cBaseConfigurations);
+        m_bBasesDeferred = false;
+    }
     const QString cOldKey = configurationKey();
     m_cConfigurationName = displayName();
     const QString cNewKey = configurationKey();
@@ -229,6 +249,11 @@ void BuildConfiguration::onDisplayNameChanged()
         return;
     if (Projects::ProjectFile* pFile = projectFile())
         pFile->renameConfiguration(cOldKey, cNewKey);
+    if (m_bInitializing) {
+        m_bBasesDeferred = true;
+        m_cDeferredName = m_cConfigurationName;
+        return;
+    }
     configurationKey(m_cBaseConfigurations);
 }
 

@@ -64,11 +64,18 @@ private:
     Projects::ProjectFile* projectFile() const;
     const ToolChain* toolChain() const;
     QString keyOf(const QString& in_cName) const;
+    // As configurationKey(QStringList&), for the configuration of the name given.
+    QString baseConfigurationsOf(const QString& in_cName, QStringList& out_cBaseConfigurations) const;
     void addInitialSteps();
 
     Morvanth::Debugger::ELFlist m_cSymbolFiles;
     QString m_cConfigurationName;
     QStringList m_cBaseConfigurations;
+    // While the host part initialises: a name change leaves its base configurations to the end of
+    // initialize, which finds them again (for the name kept here, when the name changed since).
+    bool m_bInitializing = false;
+    bool m_bBasesDeferred = false;
+    QString m_cDeferredName;
 };
 
 } // namespace Vrn

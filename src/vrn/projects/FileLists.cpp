@@ -69,8 +69,20 @@ QString FileLists::resolve(const QString& in_cPath, AliasTable& io_cAliases)
 
 void FileLists::readFile(const tinyxml2::XMLElement* in_pElement, AliasTable& io_cAliases)
 {
-    QString cPath = QString::fromUtf8(in_pElement->Attribute("path"));
-    const char* pVisible = in_pElement->Attribute("visible");
+    // The attributes looked at, found in one walk (the first of a name counts).
+    const char* pPathText = nullptr;
+    const char* pVisible = nullptr;
+    const char* pIgnore = nullptr;
+    for (auto pAttribute = in_pElement->FirstAttribute(); pAttribute; pAttribute = pAttribute->Next()) {
+        const char* pName = pAttribute->Name();
+        const char** ppValue = std::strcmp(pName, "path") == 0      ? &pPathText
+                               : std::strcmp(pName, "visible") == 0 ? &pVisible
+                               : std::strcmp(pName, "ignore") == 0  ? &pIgnore
+                                                                    : nullptr;
+        if (ppValue && !*ppValue)
+            *ppValue = pAttribute->Value();
+    }
+    QString cPath = QString::fromUtf8(pPathText);
     if (pVisible && !isYes(pVisible)) {
         if (!hiddenFiles.contains(cPath))
             hiddenFiles.append(cPath);
@@ -79,7 +91,6 @@ void FileLists::readFile(const tinyxml2::XMLElement* in_pElement, AliasTable& io
     if (AliasTable::hasSeparator(cPath))
         networkFiles = true;
     cPath = resolve(cPath, io_cAliases);
-    const char* pIgnore = in_pElement->Attribute("ignore");
     if (!pIgnore || !isYes(pIgnore)) {
         const int nRead = m_cRead.size();
         m_cRead.insert(cPath);

@@ -1043,35 +1043,47 @@ void Project::addTreeSeparators()
 void Project::registerTreeActions()
 {
     using namespace ProjectExplorer::Constants;
-    if (!Core::ActionManager::command(g_cSaveCommand))
-        addTreeSeparators();
+    // After the first project the commands exist: their texts and menu places are not made again.
     QObject* pOwner = Core::ActionManager::instance();
-    const QList<MenuPlacement> cFiles{{M_PROJECTCONTEXT, G_PROJECT_FILES}, {M_SUBPROJECTCONTEXT, G_PROJECT_FILES}};
-    Core::Command* pSave = registerTreeAction(pOwner, Core::Constants::C_GLOBAL, Core::Id(g_cSaveCommand),
-                                              tr("Save &Project"),
-                                              {{Core::Constants::M_FILE, Core::Constants::G_FILE_SAVE},
-                                               {M_PROJECTCONTEXT, G_PROJECT_OPEN},
-                                               {M_SUBPROJECTCONTEXT, G_PROJECT_OPEN}});
+    Core::Command* pSave = Core::ActionManager::command(g_cSaveCommand);
+    if (pSave) {
+        pSave->action()->setEnabled(true);
+    } else {
+        addTreeSeparators();
+        pSave = registerTreeAction(pOwner, Core::Constants::C_GLOBAL, Core::Id(g_cSaveCommand), tr("Save &Project"),
+                                   {{Core::Constants::M_FILE, Core::Constants::G_FILE_SAVE},
+                                    {M_PROJECTCONTEXT, G_PROJECT_OPEN},
+                                    {M_SUBPROJECTCONTEXT, G_PROJECT_OPEN}});
+    }
     pSave->action()->setEnabled(false);
-    connect(pSave->action(), &QAction::triggered, this, &Project::onSaveProjectAction, Qt::UniqueConnection);
+    // A new project: none of its slots is connected yet.
+    connect(pSave->action(), &QAction::triggered, this, &Project::onSaveProjectAction);
     const struct
     {
         const char* id;
-        QString text;
+        QString (*text)();
         void (Project::*slot)();
     } cCommands[] = {
-        {"Zelk.ProjectExplorer.Rename", tr("Rename..."), &Project::onRenameProjectAction},
-        {"Zelk.ProjectExplorer.ShowInExplorer", Core::FileUtils::msgGraphicalShellAction(),
+        {"Zelk.ProjectExplorer.Rename", [] { return Project::tr("Rename..."); }, &Project::onRenameProjectAction},
+        {"Zelk.ProjectExplorer.ShowInExplorer", &Core::FileUtils::msgGraphicalShellAction,
          &Project::onShowInExplorerAction},
-        {"Zelk.ProjectExplorer.SnapshotAllProjects", tr("Snapshot All Projects"), &Project::onSnapshotAllAction},
-        {"Zelk.ProjectExplorer.RevertAllProjects", tr("Revert All Projects"), &Project::onRevertAllAction},
-        {"Zelk.ProjectExplorer.Paths", tr("Paths..."), &Project::onPathsAction},
-        {"Zelk.ProjectExplorer.ParseProject", tr("&Parse Project"), &Project::onParseProjectAction},
+        {"Zelk.ProjectExplorer.SnapshotAllProjects", [] { return Project::tr("Snapshot All Projects"); },
+         &Project::onSnapshotAllAction},
+        {"Zelk.ProjectExplorer.RevertAllProjects", [] { return Project::tr("Revert All Projects"); },
+         &Project::onRevertAllAction},
+        {"Zelk.ProjectExplorer.Paths", [] { return Project::tr("Paths..."); }, &Project::onPathsAction},
+        {"Zelk.ProjectExplorer.ParseProject", [] { return Project::tr("&Parse Project"); },
+         &Project::onParseProjectAction},
     };
     for (const auto& cCommand : cCommands) {
-        Core::Command* pCommand =
-            registerTreeAction(pOwner, C_PROJECT_TREE, Core::Id(cCommand.id), cCommand.text, cFiles);
-        connect(pCommand->action(), &QAction::triggered, this, cCommand.slot, Qt::UniqueConnection);
+        const Core::Id cId(cCommand.id);
+        Core::Command* pCommand = Core::ActionManager::command(cId);
+        if (pCommand)
+            pCommand->action()->setEnabled(true);
+        else
+            pCommand = registerTreeAction(pOwner, C_PROJECT_TREE, cId, cCommand.text(),
+                                          {{M_PROJECTCONTEXT, G_PROJECT_FILES}, {M_SUBPROJECTCONTEXT, G_PROJECT_FILES}});
+        connect(pCommand->action(), &QAction::triggered, this, cCommand.slot);
     }
 }
 

@@ -80,7 +80,7 @@ std::string collapseBlanks(std::string in_cText)
 
 QString keyOf(const ToolChain* in_pToolChain, const QString& in_cName)
 {
-    return QStringLiteral("%1/%2").arg(in_pToolChain->kitUri(), in_cName);
+    return in_pToolChain->kitUri() + QLatin1Char('/') + in_cName;
 }
 
 
@@ -97,8 +97,29 @@ QString html(const QString& in_cText)
     return in_cText.toHtmlEscaped();
 }
 
+// A ".props" or ".override" file (the last letter is looked at first: most files are neither).
+bool isPropertyFile(const QString& in_cPath)
+{
+    if (in_cPath.isEmpty() || (in_cPath.back() != QLatin1Char('s') && in_cPath.back() != QLatin1Char('e')))
+        return false;
+    return in_cPath.endsWith(QLatin1String(".props")) || in_cPath.endsWith(QLatin1String(".override"));
+}
+
 // Property definitions by kit identity and property URI while a DefinitionCache lives.
 std::map<std::pair<std::string, std::string>, ProjectFile::Property>* g_pDefinitions = nullptr;
+
+// The properties a kit defines for a base configuration (mappings and options left out), each under its
+// name once, with its definition and the default as value.
+struct KitProperties
+{
+    bool found = false;
+    // The base configuration as the kit names it.
+    std::string base;
+    std::vector<std::pair<QString, ProjectFile::Property>> properties;
+};
+
+// Kit properties by kit identity and base configuration while a DefinitionCache lives.
+std::map<std::pair<std::string, std::string>, KitProperties>* g_pKitProperties = nullptr;
 
 bool isReserved(const char* in_pName)
 {
@@ -369,6 +390,11 @@ std::string ProjectFile::deviceURI(const QString& in_cTargetName) const
     return m_cTargets.value(in_cTargetName);
 }
 
+QString ProjectFile::openedFileName() const
+{
+    return QFileInfo(m_cOpenedPath).fileName();
+}
+
 QString ProjectFile::resolveAliases(const QString& in_cPath)
 {
     return m_cAliases.resolvePath(in_cPath);
@@ -568,8 +594,10 @@ std::vector<std::string> ProjectFile::propertyOptions(const std::string& in_cKit
 
 ProjectFile::DefinitionCache::DefinitionCache() : m_bOwner(!g_pDefinitions)
 {
-    if (m_bOwner)
-        g_pDefinitions = new std::map<std::pair<std::string, std::string>, Property>;
+    if (!m_bOwner)
+        return;
+    g_pDefinitions = new std::map<std::pair<std::string, std::string>, Property>;
+    g_pKitProperties = new std::map<std::pair<std::string, std::string>, KitProperties>;
 }
 
 ProjectFile::DefinitionCache::~DefinitionCache()
@@ -578,6 +606,17 @@ ProjectFile::DefinitionCache::~DefinitionCache()
         return;
     delete g_pDefinitions;
     g_pDefinitions = nullptr;
+    delete g_pKitProperties;
+    g_pKitProperties = nullptr;
+}
+
+// After the kits were reloaded, definitions are read again.
+void ProjectFile::DefinitionCache::clear()
+{
+    if (g_pDefinitions)
+        g_pDefinitions->clear();
+    if (g_pKitProperties)
+        g_pKitProperties->clear();
 }
 
 void ProjectFile::readPropertyDefinition(const std::string& in_cKitIdentity, const std::string& in_cUri,
@@ -690,6 +729,36 @@ bool ProjectFile::copyConfiguration(const QString& in_cFromKey, const QString& i
     return true;
 }
 
+// The kit's properties of the base configuration, from the cache while one lives (else made in io_cMade).
+static const KitProperties& kitProperties(const ToolChain* in_pToolChain, const std::string& in_cKit,
+                                          const std::string& in_cBase, KitProperties& io_cMade)
+{
+    const std::pair<std::string, std::string> cKey(in_cKit, in_cBase);
+    if (g_pKitProperties) {
+        const auto it = g_pKitProperties->find(cKey);
+        if (it != g_pKitProperties->end())
+            return it->second;
+    }
+    ToolChain::Entries cEntries;
+    io_cMade.base = in_cBase;
+    io_cMade.found = in_pToolChain->findConfigurations(io_cMade.base, cEntries);
+    QSet<QString> cNames;
+    for (const auto& cEntry : cEntries) {
+        const auto cProperty = propertyOf(cEntry.first);
+        if (cProperty.first == QLatin1String("mappings") || cProperty.first == QLatin1String("options") ||
+            cNames.contains(cProperty.first))
+            continue;
+        cNames.insert(cProperty.first);
+        ProjectFile::Property cDefinition;
+        ProjectFile::readPropertyDefinition(in_cKit, cProperty.second, cDefinition);
+        cDefinition.value = cDefinition.defaultValue;
+        io_cMade.properties.emplace_back(cProperty.first, std::move(cDefinition));
+    }
+    if (!g_pKitProperties)
+        return io_cMade;
+    return g_pKitProperties->emplace(cKey, std::move(io_cMade)).first->second;
+}
+
 bool ProjectFile::addNewKitProperties()
 {
     const auto* pProject = qobject_cast<ProjectExplorer::Project*>(parent());
@@ -700,23 +769,22 @@ bool ProjectFile::addNewKitProperties()
         const ToolChain* pToolChain = ToolChain::ofKit(pTarget->kit());
         if (!pToolChain)
             continue;
+        const QString cKitUri = pToolChain->kitUri();
+        const std::string cKit = cKitUri.toStdString();
         for (ProjectExplorer::BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
-            Configuration* pRecord = m_cConfigurations.find(keyOf(pToolChain, pConfiguration->displayName()));
+            Configuration* pRecord = m_cConfigurations.find(cKitUri + '/' + pConfiguration->displayName());
             if (!pRecord)
                 continue;
-            ToolChain::Entries cEntries;
-            std::string cBase = pRecord->devkitConfiguration;
-            if (pToolChain->findConfigurations(cBase, cEntries))
-                pRecord->devkitConfiguration = cBase;
-            for (const auto& cEntry : cEntries) {
-                const auto cProperty = propertyOf(cEntry.first);
-                if (cProperty.first == QLatin1String("mappings") || cProperty.first == QLatin1String("options"))
+            KitProperties cMade;
+            const KitProperties& cKitProperties = kitProperties(pToolChain, cKit, pRecord->devkitConfiguration, cMade);
+            if (cKitProperties.found)
+                pRecord->devkitConfiguration = cKitProperties.base;
+            for (const auto& cEntry : cKitProperties.properties) {
+                if (pRecord->properties.contains(cEntry.first))
                     continue;
-                if (ensureProperty(pRecord->properties, cProperty.first, pToolChain->kitUri().toStdString(),
-                                   cProperty.second)) {
-                    pRecord->properties.find(cProperty.first)->state |= 8;
-                    bAdded = true;
-                }
+                pRecord->properties.insert(cEntry.first, cEntry.second);
+                pRecord->properties.find(cEntry.first)->state |= 8;
+                bAdded = true;
             }
         }
     }
@@ -873,12 +941,12 @@ bool ProjectFile::load()
     emit createTargets(m_cDefaultKit, m_cDefaultConfiguration);
     addNewKitProperties();
     bool bMerged = false;
-    for (const QString& cFile : allFiles()) {
-        if ((cFile.endsWith(QLatin1String(".props")) || cFile.endsWith(QLatin1String(".override"))) &&
-            mergePropertyFile(cFile))
+    const QStringList cFiles = allFiles();
+    for (const QString& cFile : cFiles) {
+        if (isPropertyFile(cFile) && mergePropertyFile(cFile))
             bMerged = true;
     }
-    mergeCompanion(bMerged);
+    mergeCompanion(bMerged, cFiles, pAhead ? pAhead->companion : QString(), pAhead && pAhead->companionExists);
     m_bLoading = false;
     if (bCursor)
         QGuiApplication::restoreOverrideCursor();
@@ -944,12 +1012,20 @@ void ProjectFile::settleDefaultKit()
     }
 }
 
-void ProjectFile::mergeCompanion(bool in_bMerged)
+QString ProjectFile::companionPath(const QString& in_cPath)
 {
-    const QFileInfo cOpened(resolveAliases(m_cOpenedPath));
-    const QString cCompanion =
-        cOpened.absolutePath() + '/' + cOpened.fileName().section('.', 0, 0) + QLatin1String(".props");
-    if (allFiles().contains(cCompanion) || !QFileInfo::exists(cCompanion) || m_cFiles.contains(cCompanion)) {
+    const QFileInfo cOpened(in_cPath);
+    return cOpened.absolutePath() + '/' + cOpened.fileName().section('.', 0, 0) + QLatin1String(".props");
+}
+
+void ProjectFile::mergeCompanion(bool in_bMerged, const QStringList& in_cAllFiles, const QString& in_cLooked,
+                                 bool in_bFound)
+{
+    const QString cCompanion = companionPath(resolveAliases(m_cOpenedPath));
+    // A companion known to be missing needs no look through the lists.
+    const bool bKnown = cCompanion == in_cLooked;
+    if ((bKnown && !in_bFound) || in_cAllFiles.contains(cCompanion) ||
+        !(bKnown || QFileInfo::exists(cCompanion)) || m_cFiles.contains(cCompanion)) {
         if (in_bMerged)
             refreshEnvironment();
         return;
@@ -994,6 +1070,9 @@ bool ProjectFile::readProjectElement(const tinyxml2::XMLElement* in_pElement, bo
     }
     for (auto pChild = in_pElement->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement()) {
         const char* pName = pChild->Name();
+        // Most children are "file" elements: the second letter tells them apart at once.
+        if (pName[0] == 'f' && pName[1] == 'i')
+            continue;
         if (std::strcmp(pName, "folder") == 0) {
             readProjectElement(pChild, io_bMigrated);
         } else if (std::strcmp(pName, "configurations") == 0) {
@@ -1050,7 +1129,6 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
                                     QStringList& io_cMoved, QStringList& io_cFolders)
 {
     Config::Configurations* pKits = Config::Configurations::instance();
-    const QString cFile = QFileInfo(m_cOpenedPath).fileName();
     const QString cName = QString::fromUtf8(in_pElement->Attribute("name"));
     const char* pOptions = in_pElement->Attribute("options");
     const QString cOptions = pOptions ? QString::fromUtf8(pOptions) : QLatin1String(g_cStandardOptions);
@@ -1082,7 +1160,7 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
             addMessage(1, QStringLiteral("%1(%2) has been marked as a final deploy AND using deferred project.  It "
                                          "must be one or the other, but never both. The final deploy flag has been "
                                          "turned off.")
-                              .arg(cKey, cFile));
+                              .arg(cKey, openedFileName()));
         }
     }
     const std::string cTarget = childText(in_pElement, "target");
@@ -1096,7 +1174,7 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
         if (bDated && cLast != QString::fromStdString(cBase))
             addMessage(0, QStringLiteral("Configuration '<b>%1</b>' in '<b>%2</b>' does not have a base configuration "
                                          "defined in its .x2p file. Using '<b>%3</b>' as an alternative one.<br/><br/>")
-                              .arg(cLast, cFile, QString::fromStdString(cBase)));
+                              .arg(cLast, openedFileName(), QString::fromStdString(cBase)));
     }
     checkBase(cKey, cKit, cBase, io_bMigrated);
     cRecord.devkitConfiguration = cBase;
@@ -1104,9 +1182,9 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
     if (!cGroup.empty())
         cRecord.devkitGroup = cGroup;
     else if (!pKit || bDated)
-        addMessage(1, QStringLiteral("Group identified missing from configuration %1(%2)").arg(cKey, cFile));
+        addMessage(1, QStringLiteral("Group identified missing from configuration %1(%2)").arg(cKey, openedFileName()));
     if (!cRecord.properties.isEmpty())
-        addMessage(1, QStringLiteral("Resource list contains unexpected items %1(%2)").arg(cKey, cFile));
+        addMessage(1, QStringLiteral("Resource list contains unexpected items %1(%2)").arg(cKey, openedFileName()));
     Properties cProperties;
     const bool bChanged = readProperties(cKey, in_pElement, cProperties, std::string());
     m_cConfigurations.find(cKey)->properties = cProperties;
@@ -1120,7 +1198,6 @@ bool ProjectFile::settleKit(std::string& io_cKit, std::string& io_cGroup,
 {
     Config::Configurations* pKits = Config::Configurations::instance();
     WorkspaceManager* pWorkspace = WorkspaceManager::instance();
-    const QString cFile = QFileInfo(m_cOpenedPath).fileName();
     std::string cAskGroup;
     bool bAsk = true;
     if (!io_cGroup.empty() && io_cGroup.find(g_cUnsettledMarker) == std::string::npos) {
@@ -1146,7 +1223,7 @@ bool ProjectFile::settleKit(std::string& io_cKit, std::string& io_cGroup,
         out_cUnsettled = io_cGroup;
     }
     if (bAsk) {
-        if (!pWorkspace->chooseKit(cFile, cAskGroup, io_cKit, m_bSaveKitChoice))
+        if (!pWorkspace->chooseKit(openedFileName(), cAskGroup, io_cKit, m_bSaveKitChoice))
             return false;
         if (!io_bMigrated)
             io_bMigrated = m_bSaveKitChoice;
@@ -1208,6 +1285,7 @@ const Config::Configurations::Kit* ProjectFile::registerKitFolder(const QString&
     if (!pKits->addKit(in_cFolder.toStdString()))
         return nullptr;
     applyKitSettings();
+    DefinitionCache::clear();
     return pKits->findKitByPath(in_cFolder.toStdString());
 }
 
@@ -1246,19 +1324,18 @@ void ProjectFile::checkBase(const QString& in_cKey, const std::string& in_cKit, 
     const Config::Configurations::Kit* pKit = Config::Configurations::instance()->findKit(in_cKit);
     if (!pKit)
         return;
-    const QString cFile = QFileInfo(m_cOpenedPath).fileName();
     const QString cKitName = QString::fromUtf8(pKit->info.name);
-    const QString cName = in_cKey.mid(in_cKey.lastIndexOf('/') + 1);
+    const std::string cUri = g_cConfigurations + io_cBase;
     for (const auto& cEntry : pKit->configurations) {
-        if (cEntry.first == g_cConfigurations + io_cBase)
+        if (cEntry.first == cUri)
             return;
         bool bRenamed = false;
         for (const auto& cDeprecated : pKit->deprecatedConfigurations) {
             if (lastSegment(cDeprecated.first) != io_cBase)
                 continue;
             addMessage(2, QStringLiteral("%1: Base configuration '<b>%2/%3</b>' has been updated to '<b>%4</b>'.<br/><br/>")
-                              .arg(cFile, cKitName + '/' + cName, QString::fromStdString(io_cBase),
-                                   QString::fromStdString(cDeprecated.second)));
+                              .arg(openedFileName(), cKitName + '/' + in_cKey.mid(in_cKey.lastIndexOf('/') + 1),
+                                   QString::fromStdString(io_cBase), QString::fromStdString(cDeprecated.second)));
             io_cBase = cDeprecated.second;
             io_bMigrated = true;
             bRenamed = true;
@@ -1271,7 +1348,7 @@ void ProjectFile::checkBase(const QString& in_cKey, const std::string& in_cKit, 
                                      "configuration by adding a base configuration element, renaming the configuration "
                                      "to match a known SDK configuration, or adding this named configuration to the "
                                      "SDK.<br/><br/>")
-                          .arg(cFile, cKitName, QString::fromStdString(io_cBase)));
+                          .arg(openedFileName(), cKitName, QString::fromStdString(io_cBase)));
 }
 
 bool ProjectFile::readProperties(const QString& in_cKey, const tinyxml2::XMLElement* in_pParent,

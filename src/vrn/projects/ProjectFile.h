@@ -111,6 +111,8 @@ public:
         ~DefinitionCache();
         DefinitionCache(const DefinitionCache&) = delete;
         DefinitionCache& operator=(const DefinitionCache&) = delete;
+        // Forgets what was kept (the kits changed).
+        static void clear();
 
     private:
         bool m_bOwner;
@@ -179,6 +181,8 @@ public:
     // Starts a load's alias table from the workspace's; the opened path takes its "sdk" form. The "sdk"
     // location, empty when the workspace has none.
     static QString startAliases(AliasTable& io_cAliases, QString& io_cOpenedPath);
+    // The companion property file of a project file: same folder, name up to its first '.', ".props".
+    static QString companionPath(const QString& in_cPath);
 
     void setModified(bool in_bModified);
 
@@ -288,7 +292,11 @@ protected:
     bool readProperties(const QString& in_cKey, const tinyxml2::XMLElement* in_pParent, Properties& out_cProperties,
                         const std::string& in_cPrefix);
     void readTargets(const tinyxml2::XMLElement* in_pElement);
-    void mergeCompanion(bool in_bMerged);
+    // The file name of the project file as opened, for messages.
+    QString openedFileName() const;
+    // The companion ".props" file is merged unless listed; whether it exists is known when it is the file
+    // looked for (in_cLooked) already.
+    void mergeCompanion(bool in_bMerged, const QStringList& in_cAllFiles, const QString& in_cLooked, bool in_bFound);
     bool writeConfigurations(tinyxml2::XMLDocument& io_cDocument, tinyxml2::XMLElement* in_pProject);
     void writeConfiguration(tinyxml2::XMLElement* in_pConfigurations, const QString& in_cKey,
                             const Configuration& in_cRecord, const ToolChain* in_pToolChain, bool in_bKitReferences,

@@ -393,23 +393,21 @@ void WorkspaceManager::removeProjectEntry(HostProject* in_pProject)
         return;
     const QString cFile = QDir(in_pProject->projectDirectory().toString())
                               .absoluteFilePath(in_pProject->projectFilePath().toString());
-    if (m_cWatchedProjects.removeAll(cFile) > 0)
-        m_pWatcher->removeFile(cFile);
+    m_cWatchedProjects.removeAll(cFile);
     m_cProjects.remove(workspaceName(in_pProject));
 }
 
+// The document manager watches the project file for its project (a change of it is no change of the
+// workspace): it is only listed here.
 void WorkspaceManager::watchProjectFile(HostProject* in_pProject)
 {
     const QString cFile = fileInfo().absoluteDir().absoluteFilePath(in_pProject->projectFilePath().toString());
-    if (m_cWatchedProjects.contains(cFile))
-        return;
-    m_pWatcher->addFile(cFile, Utils::FileSystemWatcher::WatchModifiedDate);
-    m_cWatchedProjects.append(cFile);
+    if (!m_cWatchedProjects.contains(cFile))
+        m_cWatchedProjects.append(cFile);
 }
 
 void WorkspaceManager::unwatchProjects(bool in_bRemoveFromSession)
 {
-    m_pWatcher->removeFiles(m_cWatchedProjects);
     m_cWatchedProjects.clear();
     if (!in_bRemoveFromSession)
         return;
@@ -813,6 +811,8 @@ void WorkspaceManager::readAhead(const QList<HostProject*>& in_cProjects)
             return;
         cRead.lists = std::make_unique<FileLists>();
         cRead.lists->read(pProject, cRead.aliases);
+        cRead.companion = ProjectFile::companionPath(cRead.aliases.resolvePath(cRead.opened));
+        cRead.companionExists = QFileInfo::exists(cRead.companion);
     });
 }
 

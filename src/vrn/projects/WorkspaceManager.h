@@ -126,6 +126,9 @@ public:
         QString errors;
         bool aliasesRead = false;
         std::unique_ptr<FileLists> lists;
+        // The companion property file looked for, and whether it was found.
+        QString companion;
+        bool companionExists = false;
     };
     // The project file read ahead for a project opened from the path given; handed over once, null when
     // it was not read ahead.
@@ -200,7 +203,9 @@ private:
     QList<ProjectExplorer::Project*> m_cPendingRemoval;
     // (dependent, dependency) workspace names the session refused; kept in the file.
     QList<QPair<QString, QString>> m_cRefusedDependencies;
+    // Watches the workspace file.
     Utils::FileSystemWatcher* m_pWatcher;
+    // The project files of the workspace (their documents watch them).
     QStringList m_cWatchedProjects;
     bool m_bCancelled = false;
     bool m_bLoading = false;

@@ -73,6 +73,7 @@ void ToolChain::setKitRecord(const char* in_pPath, const DK_INFO& in_cInfo)
     m_cKit.path[sizeof(m_cKit.path) - 1] = '\0';
     m_cKit.info = in_cInfo;
     m_cKit.info.next = nullptr;
+    m_cKitUri = QString::fromUtf8(m_cKit.info.uri);
 }
 
 QString ToolChain::typeDisplayName() const
@@ -131,7 +132,7 @@ ToolChainConfigWidget* ToolChain::createConfigurationWidget()
 
 QString ToolChain::kitUri() const
 {
-    return QString::fromUtf8(m_cKit.info.uri);
+    return m_cKitUri;
 }
 
 QString ToolChain::kitName() const
@@ -305,7 +306,8 @@ ToolChain* ToolChain::ofKit(const ProjectExplorer::Kit* in_pKit)
 {
     if (!in_pKit)
         return nullptr;
-    return dynamic_cast<ToolChain*>(ProjectExplorer::ToolChainKitInformation::toolChain(in_pKit, "C"));
+    static const Core::Id s_cLanguage("C");
+    return dynamic_cast<ToolChain*>(ProjectExplorer::ToolChainKitInformation::toolChain(in_pKit, s_cLanguage));
 }
 
 } // namespace Vrn

@@ -107,6 +107,8 @@ protected:
 
 private:
     KitRecord m_cKit;
+    // The kit's identity as text, made when the record is set.
+    QString m_cKitUri;
 };
 
 } // namespace Vrn

@@ -521,7 +521,7 @@ int DevkitManager::readKit(const std::string& in_cFolder, LockList& in_cLocks, b
     // Only a kit's own tree is shared: the compatibility check and the opening ask for it again.
     KitFileCache& files = in_cReading.cache;
     KitLoadScope::Tree tree = folders.empty() ? readKitTree(*this, in_cLocks, in_cFolder, files)
-                                              : KitLoadScope::Tree(loadKit(*this, in_cLocks, in_cFolder, &files));
+                                              : KitLoadScope::Tree(loadRecordTree(*this, in_cLocks, in_cFolder, files));
     if (!tree)
         return DK_FAILED;
     const int result = readInfo(tree.get(), in_bStrict, in_pInfo);

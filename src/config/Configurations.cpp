@@ -3,6 +3,7 @@
 #include "common/FileFunctions.h"
 #include "common/Parallel.h"
 #include "config/DevkitFunctions.h"
+#include "config/DevkitManager.h"
 #include "config/ElementText.h"
 #include "config/EnumeratorOutput.h"
 #include "config/KitLoadScope.h"
@@ -340,16 +341,16 @@ std::unique_ptr<Configurations::Kit> Configurations::openKit(const DK_KIT& in_cR
     return kit;
 }
 
+// What dk_find lists, taken without a pair-list block in between.
 void Configurations::collectUris(DK_HANDLE in_pHandle, const char* in_pPattern, UriList& out_cList)
 {
     out_cList.clear();
-    DK_LIST* found = nullptr;
-    if (dk_find(in_pHandle, in_pPattern, &found) != DK_OK)
+    DevkitManager::PairList pairs;
+    if (DevkitManager::findPairs(static_cast<DevkitManager::XMLdocument*>(in_pHandle), in_pPattern, pairs) != DK_OK)
         return;
-    out_cList.reserve(std::size_t(found->count));
-    for (std::uint64_t i = 0; i < found->count; ++i)
-        out_cList.append(found->items[2 * i], found->items[2 * i + 1]);
-    dk_free_list(&found);
+    out_cList.reserve(pairs.size());
+    for (auto& pair : pairs)
+        out_cList.append(std::move(pair.first), std::move(pair.second));
 }
 
 void Configurations::collectComponents(Kit& io_cKit)

@@ -654,7 +654,7 @@ void DevkitManager::listChildren(const std::string& in_cBase, const XMLElement* 
     appendChildren(prefix, recursive, in_pElement, io_cPairs);
 }
 
-int DevkitManager::find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList)
+int DevkitManager::findPairs(XMLdocument* in_pTree, const std::string& in_cPattern, PairList& out_cPairs)
 {
     if (!in_pTree)
         return DK_NULL_HANDLE;
@@ -672,12 +672,17 @@ int DevkitManager::find(XMLdocument* in_pTree, const std::string& in_cPattern, D
     XMLElement* element = resolveUri(root, in_cPattern);
     if (recursive)
         base += '*';
+    listChildren(base, element, out_cPairs);
+    return out_cPairs.empty() ? DK_EMPTY : DK_OK;
+}
+
+int DevkitManager::find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList)
+{
     PairList pairs;
-    listChildren(base, element, pairs);
-    if (pairs.empty())
-        return DK_EMPTY;
-    *out_pList = makeList(pairs);
-    return DK_OK;
+    const int result = findPairs(in_pTree, in_cPattern, pairs);
+    if (result == DK_OK)
+        *out_pList = makeList(pairs);
+    return result;
 }
 
 int DevkitManager::getValue(XMLdocument* in_pTree, const std::string& in_cUri, char** out_pValue)

@@ -88,7 +88,9 @@ public:
     // (URI, value) pairs of the children of an element; a base ending in '*' lists every value below it.
     static void listChildren(const std::string& in_cBase, const tinyxml2::XMLElement* in_pElement,
                              PairList& io_cPairs);
-    // DK_NULL_HANDLE, DK_CORRUPTED, DK_EMPTY, or DK_OK with a pair list in *out_pList.
+    // DK_NULL_HANDLE, DK_CORRUPTED, DK_EMPTY, or DK_OK with the pairs appended to out_cPairs (empty before).
+    static int findPairs(XMLdocument* in_pTree, const std::string& in_cPattern, PairList& out_cPairs);
+    // The same with a pair list in *out_pList.
     int find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList);
     // DK_NULL_HANDLE, DK_CORRUPTED, DK_NOT_FOUND, or DK_OK with a text block in *out_pValue.
     int getValue(XMLdocument* in_pTree, const std::string& in_cUri, char** out_pValue);

@@ -708,7 +708,7 @@ DK_LIST* DevkitManager::makeList(const PairList& in_cPairs)
 }
 
 // The kits are read side by side, each on the roots and load scope of the caller.
-int DevkitManager::listKits(DK_KIT** out_pKits)
+int DevkitManager::listKits(DK_KIT** out_pKits, const RecordRead& in_cRead)
 {
     PairList installed;
     listInstalled(true, installed);
@@ -730,6 +730,8 @@ int DevkitManager::listKits(DK_KIT** out_pKits)
         }
         copyText(record->path, installed[in_nIndex].second);
         records[in_nIndex] = record;
+        if (in_cRead)
+            in_cRead(record);
     });
     DK_KIT* first = nullptr;
     DK_KIT* last = nullptr;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -96,8 +97,10 @@ public:
     int getValue(XMLdocument* in_pTree, const std::string& in_cUri, char** out_pValue);
     // One block in the pair-list pool.
     DK_LIST* makeList(const PairList& in_cPairs);
+    // Called on the thread that read it with each record as soon as it is complete.
+    using RecordRead = std::function<void(DK_KIT*)>;
     // The readable installed kits of both views; DK_EMPTY (and *out_pKits untouched) when there is none.
-    int listKits(DK_KIT** out_pKits);
+    int listKits(DK_KIT** out_pKits, const RecordRead& in_cRead = RecordRead());
     // The registry entries of both views; DK_EMPTY when neither view can be read.
     int listInstalledKits(DK_LIST** out_pList);
     // Releases a kit record with its extension records; false (nothing released) when the pool does not

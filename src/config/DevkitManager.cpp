@@ -8,6 +8,7 @@
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 #include "config/KitLoadScope.h"
+#include "config/MergeDumpMemo.h"
 #include "config/PairList.h"
 #include "config/RootsScope.h"
 #include "config/XMLdocument.h"
@@ -503,6 +504,8 @@ struct DevkitManager::KitReading
 {
     KitFileCache cache;
     FolderList folders;
+    // The kit's own merged dump was known to be current: its extensions' dumps likely are too (see loadRecordTree).
+    bool dumpsCurrent = false;
 };
 
 int DevkitManager::kitInfo(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo)
@@ -521,9 +524,12 @@ int DevkitManager::readKit(const std::string& in_cFolder, LockList& in_cLocks, b
     // Only a kit's own tree is shared: the compatibility check and the opening ask for it again.
     KitFileCache& files = in_cReading.cache;
     KitLoadScope::Tree tree = folders.empty() ? readKitTree(*this, in_cLocks, in_cFolder, files)
-                                              : KitLoadScope::Tree(loadRecordTree(*this, in_cLocks, in_cFolder, files));
+                                              : KitLoadScope::Tree(loadRecordTree(*this, in_cLocks, in_cFolder, files,
+                                                                                in_cReading.dumpsCurrent));
     if (!tree)
         return DK_FAILED;
+    if (folders.empty())
+        in_cReading.dumpsCurrent = MergeDumpMemo::shared().knows(mergeDumpPath(in_cFolder));
     const int result = readInfo(tree.get(), in_bStrict, in_pInfo);
     if (result != DK_OK)
         return result;

@@ -354,12 +354,12 @@ DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::L
 }
 
 DevkitManager::XMLdocument* loadRecordTree(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
-                                           const std::string& in_cFolder, KitFileCache& in_cCache)
+                                           const std::string& in_cFolder, KitFileCache& in_cCache, bool in_bPartsFirst)
 {
     KitLoadScope* scope = KitLoadScope::current();
     if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr)
         return tree;
-    return mergeKit(in_cManager, in_cLocks, in_cFolder, in_cCache, kRecordParts);
+    return mergeKit(in_cManager, in_cLocks, in_cFolder, in_cCache, in_bPartsFirst ? kRecordParts : nullptr);
 }
 
 KitLoadScope::Tree readKitTree(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,

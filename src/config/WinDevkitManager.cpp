@@ -17,9 +17,6 @@
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 using Platform::Registry;
 using Platform::RegistryKey;
 
@@ -264,7 +261,7 @@ bool WinDevkitManager::hasChanged(std::intptr_t in_nHandle)
 }
 
 // Closing a watch's notification descriptor waits for the kernel (several milliseconds, at the IDE's exit too): the
-// last copy of the descriptor is closed on a thread of its own, the watch itself ends here.
+// watch is ended on a thread of its own.
 bool WinDevkitManager::unwatch(std::intptr_t in_nHandle)
 {
     std::unique_ptr<Platform::RegistryWatch> watch;
@@ -276,15 +273,10 @@ bool WinDevkitManager::unwatch(std::intptr_t in_nHandle)
         watch = std::move(it->second);
         m_cWatches.erase(it);
     }
-    const int descriptor = watch->handle();
-    const int copy = descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
-    watch.reset();
-    if (copy >= 0) {
-        try {
-            std::thread([copy] { ::close(copy); }).detach();
-        } catch (const std::system_error&) {
-            ::close(copy);
-        }
+    try {
+        std::thread([ended = std::move(watch)]() mutable { ended.reset(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread: the watch ended here, with the callable that held it.
     }
     return true;
 }

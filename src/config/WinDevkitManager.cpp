@@ -14,8 +14,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 using Platform::Registry;
 using Platform::RegistryKey;
@@ -260,25 +258,10 @@ bool WinDevkitManager::hasChanged(std::intptr_t in_nHandle)
     return true;
 }
 
-// Closing a watch's notification descriptor waits for the kernel (several milliseconds, at the IDE's exit too): the
-// watch is ended on a thread of its own.
 bool WinDevkitManager::unwatch(std::intptr_t in_nHandle)
 {
-    std::unique_ptr<Platform::RegistryWatch> watch;
-    {
-        const std::lock_guard<std::mutex> lock(m_cWatchMutex);
-        const auto it = m_cWatches.find(in_nHandle);
-        if (it == m_cWatches.end())
-            return false;
-        watch = std::move(it->second);
-        m_cWatches.erase(it);
-    }
-    try {
-        std::thread([ended = std::move(watch)]() mutable { ended.reset(); }).detach();
-    } catch (const std::system_error&) {
-        // No thread: the watch ended here, with the callable that held it.
-    }
-    return true;
+    const std::lock_guard<std::mutex> lock(m_cWatchMutex);
+    return m_cWatches.erase(in_nHandle) != 0;
 }
 
 } // namespace Morvanth::Config

@@ -1,12 +1,14 @@
 #include "config/Configurations.h"
 
 #include "common/FileFunctions.h"
-#include "common/Parallel.h"
 #include "config/DevkitFunctions.h"
+#include "config/DevkitManager.h"
 #include "config/ElementText.h"
 #include "config/EnumeratorOutput.h"
 #include "config/KitLoadScope.h"
 #include "config/PairList.h"
+#include "config/RootsScope.h"
+#include "config/WinDevkitManager.h"
 #include "device/KitSessions.h"
 #include "device/ManualDeviceList.h"
 #include "platform/HelperProgram.h"
@@ -17,7 +19,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 using Morvanth::Common::File::equalsNoCase;
 using Morvanth::Device::DeviceEntry;
@@ -241,26 +245,35 @@ int Configurations::loadKits(bool in_bConfiguring)
     const KitLoadScope scope(in_bConfiguring);
     m_cKits.clear();
     clearCaches();
+    // The slow part, each kit on its own as soon as its record is read: the check and the kit as if it were new.
+    struct Opened
+    {
+        int compatibility;
+        std::unique_ptr<Kit> kit;
+    };
+    std::mutex openedMutex;
+    std::unordered_map<const DK_KIT*, Opened> opened;
+    const auto open = [&](DK_KIT* in_pRecord) {
+        Opened kit{dk_check_compatibility(roots(), in_pRecord->path, m_cCompatibility.c_str(), m_bVerifyKitChecksums),
+                   openKit(*in_pRecord)};
+        const std::lock_guard<std::mutex> lock(openedMutex);
+        opened[in_pRecord] = std::move(kit);
+    };
     DK_KIT* list = nullptr;
-    const int result = dk_list_kits(roots(), &list);
+    int result = DK_FAILED;
+    {
+        DevkitManager& manager = WinDevkitManager::instance();
+        const RootsScope rootsScope(manager, roots());
+        result = manager.listKits(&list, open);
+    }
     if (result != DK_OK)
         return result;
     std::vector<DK_KIT*> records;
     for (DK_KIT* record = list; record; record = record->next)
         records.push_back(record);
-    // The slow part, each kit on its own: the checks and the kits as if each were new.
-    std::vector<int> compatibility(records.size());
-    std::vector<std::unique_ptr<Kit>> opened(records.size());
-    KitLoadScope* shared = KitLoadScope::current();
-    Common::forEachIndex(records.size(), [&](std::size_t in_nIndex) {
-        const KitLoadScope::Use use(shared);
-        compatibility[in_nIndex] = dk_check_compatibility(roots(), records[in_nIndex]->path, m_cCompatibility.c_str(),
-                                                          m_bVerifyKitChecksums);
-        opened[in_nIndex] = openKit(*records[in_nIndex]);
-    });
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        DK_KIT* record = records[i];
-        if (compatibility[i] == DK_INCOMPATIBLE)
+    for (DK_KIT* record : records) {
+        Opened& kit = opened[record];
+        if (kit.compatibility == DK_INCOMPATIBLE)
             record->info.flags |= DK_FLAG_INCOMPATIBLE;
         else
             record->info.flags &= std::uint16_t(~DK_FLAG_INCOMPATIBLE);
@@ -271,7 +284,7 @@ int Configurations::loadKits(bool in_bConfiguring)
             other->info.flags |= DK_FLAG_DUPLICATE;
             record->info.flags |= DK_FLAG_DUPLICATE;
         }
-        placeKit(*record, [&opened, i] { return std::move(opened[i]); });
+        placeKit(*record, [&kit] { return std::move(kit.kit); });
     }
     return dk_free_kit_list(&list);
 }
@@ -340,16 +353,16 @@ std::unique_ptr<Configurations::Kit> Configurations::openKit(const DK_KIT& in_cR
     return kit;
 }
 
+// What dk_find lists, taken without a pair-list block in between.
 void Configurations::collectUris(DK_HANDLE in_pHandle, const char* in_pPattern, UriList& out_cList)
 {
     out_cList.clear();
-    DK_LIST* found = nullptr;
-    if (dk_find(in_pHandle, in_pPattern, &found) != DK_OK)
+    DevkitManager::PairList pairs;
+    if (DevkitManager::findPairs(static_cast<DevkitManager::XMLdocument*>(in_pHandle), in_pPattern, pairs) != DK_OK)
         return;
-    out_cList.reserve(std::size_t(found->count));
-    for (std::uint64_t i = 0; i < found->count; ++i)
-        out_cList.append(found->items[2 * i], found->items[2 * i + 1]);
-    dk_free_list(&found);
+    out_cList.reserve(pairs.size());
+    for (auto& pair : pairs)
+        out_cList.append(std::move(pair.first), std::move(pair.second));
 }
 
 void Configurations::collectComponents(Kit& io_cKit)

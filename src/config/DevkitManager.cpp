@@ -8,6 +8,7 @@
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 #include "config/KitLoadScope.h"
+#include "config/MergeDumpMemo.h"
 #include "config/PairList.h"
 #include "config/RootsScope.h"
 #include "config/XMLdocument.h"
@@ -503,6 +504,8 @@ struct DevkitManager::KitReading
 {
     KitFileCache cache;
     FolderList folders;
+    // The kit's own merged dump was known to be current: its extensions' dumps likely are too (see loadRecordTree).
+    bool dumpsCurrent = false;
 };
 
 int DevkitManager::kitInfo(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo)
@@ -521,9 +524,12 @@ int DevkitManager::readKit(const std::string& in_cFolder, LockList& in_cLocks, b
     // Only a kit's own tree is shared: the compatibility check and the opening ask for it again.
     KitFileCache& files = in_cReading.cache;
     KitLoadScope::Tree tree = folders.empty() ? readKitTree(*this, in_cLocks, in_cFolder, files)
-                                              : KitLoadScope::Tree(loadKit(*this, in_cLocks, in_cFolder, &files));
+                                              : KitLoadScope::Tree(loadRecordTree(*this, in_cLocks, in_cFolder, files,
+                                                                                in_cReading.dumpsCurrent));
     if (!tree)
         return DK_FAILED;
+    if (folders.empty())
+        in_cReading.dumpsCurrent = MergeDumpMemo::shared().knows(mergeDumpPath(in_cFolder));
     const int result = readInfo(tree.get(), in_bStrict, in_pInfo);
     if (result != DK_OK)
         return result;
@@ -654,7 +660,7 @@ void DevkitManager::listChildren(const std::string& in_cBase, const XMLElement* 
     appendChildren(prefix, recursive, in_pElement, io_cPairs);
 }
 
-int DevkitManager::find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList)
+int DevkitManager::findPairs(XMLdocument* in_pTree, const std::string& in_cPattern, PairList& out_cPairs)
 {
     if (!in_pTree)
         return DK_NULL_HANDLE;
@@ -672,12 +678,17 @@ int DevkitManager::find(XMLdocument* in_pTree, const std::string& in_cPattern, D
     XMLElement* element = resolveUri(root, in_cPattern);
     if (recursive)
         base += '*';
+    listChildren(base, element, out_cPairs);
+    return out_cPairs.empty() ? DK_EMPTY : DK_OK;
+}
+
+int DevkitManager::find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList)
+{
     PairList pairs;
-    listChildren(base, element, pairs);
-    if (pairs.empty())
-        return DK_EMPTY;
-    *out_pList = makeList(pairs);
-    return DK_OK;
+    const int result = findPairs(in_pTree, in_cPattern, pairs);
+    if (result == DK_OK)
+        *out_pList = makeList(pairs);
+    return result;
 }
 
 int DevkitManager::getValue(XMLdocument* in_pTree, const std::string& in_cUri, char** out_pValue)
@@ -703,7 +714,7 @@ DK_LIST* DevkitManager::makeList(const PairList& in_cPairs)
 }
 
 // The kits are read side by side, each on the roots and load scope of the caller.
-int DevkitManager::listKits(DK_KIT** out_pKits)
+int DevkitManager::listKits(DK_KIT** out_pKits, const RecordRead& in_cRead)
 {
     PairList installed;
     listInstalled(true, installed);
@@ -725,6 +736,8 @@ int DevkitManager::listKits(DK_KIT** out_pKits)
         }
         copyText(record->path, installed[in_nIndex].second);
         records[in_nIndex] = record;
+        if (in_cRead)
+            in_cRead(record);
     });
     DK_KIT* first = nullptr;
     DK_KIT* last = nullptr;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -88,14 +89,18 @@ public:
     // (URI, value) pairs of the children of an element; a base ending in '*' lists every value below it.
     static void listChildren(const std::string& in_cBase, const tinyxml2::XMLElement* in_pElement,
                              PairList& io_cPairs);
-    // DK_NULL_HANDLE, DK_CORRUPTED, DK_EMPTY, or DK_OK with a pair list in *out_pList.
+    // DK_NULL_HANDLE, DK_CORRUPTED, DK_EMPTY, or DK_OK with the pairs appended to out_cPairs (empty before).
+    static int findPairs(XMLdocument* in_pTree, const std::string& in_cPattern, PairList& out_cPairs);
+    // The same with a pair list in *out_pList.
     int find(XMLdocument* in_pTree, const std::string& in_cPattern, DK_LIST** out_pList);
     // DK_NULL_HANDLE, DK_CORRUPTED, DK_NOT_FOUND, or DK_OK with a text block in *out_pValue.
     int getValue(XMLdocument* in_pTree, const std::string& in_cUri, char** out_pValue);
     // One block in the pair-list pool.
     DK_LIST* makeList(const PairList& in_cPairs);
+    // Called on the thread that read it with each record as soon as it is complete.
+    using RecordRead = std::function<void(DK_KIT*)>;
     // The readable installed kits of both views; DK_EMPTY (and *out_pKits untouched) when there is none.
-    int listKits(DK_KIT** out_pKits);
+    int listKits(DK_KIT** out_pKits, const RecordRead& in_cRead = RecordRead());
     // The registry entries of both views; DK_EMPTY when neither view can be read.
     int listInstalledKits(DK_LIST** out_pList);
     // Releases a kit record with its extension records; false (nothing released) when the pool does not

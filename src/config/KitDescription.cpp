@@ -77,6 +77,84 @@ const XMLElement* rootOf(const tinyxml2::XMLDocument& in_cDocument)
     return in_cDocument.FirstChildElement("root");
 }
 
+// The children of an element that a record of the tree reads (DevkitManager::readInfo and extensionFolders),
+// ended by a null name; children null: the whole element. Merging compares an element with those of the same
+// name only, so these elements merge alike with or without the others.
+struct Part
+{
+    const char* name;
+    const Part* children;
+};
+
+constexpr Part kElementOnly[] = {{nullptr, nullptr}};
+constexpr Part kConfigurationParts[] = {{"deprecated", nullptr}, {"configuration", kElementOnly}, {nullptr, nullptr}};
+constexpr Part kPluginParts[] = {{"extensions", nullptr}, {nullptr, nullptr}};
+constexpr Part kRecordParts[] = {{"id", nullptr},
+                                 {"ext_id", nullptr},
+                                 {"info", nullptr},
+                                 {"ext_info", nullptr},
+                                 {"custom", nullptr},
+                                 {"configurations", kConfigurationParts},
+                                 {"plugins", kPluginParts},
+                                 {nullptr, nullptr}};
+
+// The part of in_pParts that the node is; null when the node is left out.
+const Part* partOf(const Part* in_pParts, const XMLNode* in_pNode)
+{
+    const XMLElement* element = in_pNode->ToElement();
+    if (!element)
+        return nullptr;
+    for (const Part* part = in_pParts; part->name; ++part)
+        if (std::strcmp(part->name, element->Name()) == 0)
+            return part;
+    return nullptr;
+}
+
+// Merges as mergeExtension does; with parts, only those children are merged.
+void mergeParts(tinyxml2::XMLDocument& in_cDocument, const XMLElement* in_pSource, XMLElement* in_pDestination,
+                const Part* in_pParts)
+{
+    if (!in_pSource || !in_pDestination)
+        return;
+    for (const XMLNode* node = in_pSource->FirstChild(); node; node = node->NextSibling()) {
+        const Part* part = in_pParts ? partOf(in_pParts, node) : nullptr;
+        if (in_pParts && !part)
+            continue;
+        const Part* children = part ? part->children : nullptr;
+        const XMLElement* element = node->ToElement();
+        const char* value = element ? element->Attribute(kType) : nullptr;
+        const MergeType type = value ? mergeType(value) : MergeType::Add;
+        if (type != MergeType::Add) {
+            if (XMLElement* match = findMatch(in_pDestination, element)) {
+                if (type == MergeType::Merge) {
+                    mergeParts(in_cDocument, element, match, children);
+                    continue;
+                }
+                in_pDestination->DeleteChild(match);
+            }
+        }
+        XMLNode* copy = in_pDestination->InsertEndChild(node->ShallowClone(&in_cDocument));
+        if (element) {
+            if (value)
+                copy->ToElement()->DeleteAttribute(kType);
+            mergeParts(in_cDocument, element, copy->ToElement(), children);
+        }
+    }
+}
+
+// Copies the children of the source element that the parts name (every child without parts), as they are.
+void copyParts(tinyxml2::XMLDocument& in_cDocument, const XMLNode* in_pSource, XMLNode* in_pDestination,
+               const Part* in_pParts)
+{
+    for (const XMLNode* node = in_pSource->FirstChild(); node; node = node->NextSibling()) {
+        const Part* part = in_pParts ? partOf(in_pParts, node) : nullptr;
+        if (in_pParts && !part)
+            continue;
+        XMLNode* copy = in_pDestination->InsertEndChild(node->ShallowClone(&in_cDocument));
+        copyParts(in_cDocument, node, copy, part ? part->children : nullptr);
+    }
+}
+
 struct KitLoad
 {
     DevkitManager& manager;
@@ -91,10 +169,13 @@ struct KitLoad
     std::string inputs;
     std::int64_t newestInput = 0;
     bool stampsKnown = true;
+    // Set: the tree holds only what a record reads (see Part).
+    const Part* parts = nullptr;
 
     void noteFile(const std::string& in_cPath);
     void noteFolder(const std::string& in_cFolder, const std::vector<std::string>& in_cFiles);
     const tinyxml2::XMLDocument* source(const std::string& in_cPath);
+    void loadFirst(const std::string& in_cPath);
     void loadMain();
     void readFolder(const std::string& in_cFolder);
     void readExtensionFolders();
@@ -136,9 +217,7 @@ const tinyxml2::XMLDocument* KitLoad::source(const std::string& in_cPath)
 
 void KitLoad::loadMain()
 {
-    noteFile(sdkPath);
-    tree.reset(DevkitManager::loadFile(sdkPath, locks, &cache));
-    destination = tree ? tree->root() : nullptr;
+    loadFirst(sdkPath);
     if (!destination) {
         tree.reset();
         return;
@@ -147,6 +226,22 @@ void KitLoad::loadMain()
         XMLElement* element = destination->InsertEndChild(tree->NewElement("custom"))->ToElement();
         mergeExtension(*tree, rootOf(*custom), element);
     }
+}
+
+// The first description file read becomes the tree, as DevkitManager::loadFile gives it.
+void KitLoad::loadFirst(const std::string& in_cPath)
+{
+    noteFile(in_cPath);
+    if (!parts) {
+        tree.reset(DevkitManager::loadFile(in_cPath, locks, &cache));
+    } else if (const KitFileCache::File& file = cache.file(in_cPath); file.parsed) {
+        tree = std::make_unique<DevkitManager::XMLdocument>(in_cPath);
+        const XMLElement* root = rootOf(file.document);
+        DevkitManager::collectLocks(root, locks);
+        if (root)
+            copyParts(*tree, root, tree->InsertEndChild(tree->NewElement("root")), parts);
+    }
+    destination = tree ? tree->root() : nullptr;
 }
 
 void KitLoad::readFolder(const std::string& in_cFolder)
@@ -158,13 +253,10 @@ void KitLoad::readFolder(const std::string& in_cFolder)
             continue;
         if (tree && !destination)
             return;
-        if (!tree) {
-            noteFile(path);
-            tree.reset(DevkitManager::loadFile(path, locks, &cache));
-            destination = tree ? tree->root() : nullptr;
-        } else if (const tinyxml2::XMLDocument* document = source(path)) {
-            mergeExtension(*tree, rootOf(*document), destination);
-        }
+        if (!tree)
+            loadFirst(path);
+        else if (const tinyxml2::XMLDocument* document = source(path))
+            mergeParts(*tree, rootOf(*document), destination, parts);
     }
 }
 
@@ -186,26 +278,38 @@ void KitLoad::readExtensionFolders()
     }
 }
 
+// True when this process or the dump's stamp shows that the dump already holds this load's tree; a dump found so by
+// its stamp is remembered. out_cDigest receives the inputs' digest when it was needed.
+bool dumpHolds(const KitLoad& in_cLoad, const std::string& in_cPath, std::string& out_cDigest)
+{
+    MergeDumpMemo& memo = MergeDumpMemo::shared();
+    if (!in_cLoad.stampsKnown)
+        return false;
+    if (memo.holds(in_cPath, in_cLoad.inputs))
+        return true;
+    out_cDigest = MergeDumpStamp::digest(in_cLoad.inputs);
+    MergeDumpMemo::Stamp held;
+    if (!MergeDumpStamp::holds(in_cPath, out_cDigest, held))
+        return false;
+    memo.keep(in_cPath, in_cLoad.inputs, held);
+    return true;
+}
+
 // Prints and compares the merged dump unless this process or the dump's stamp shows that it already holds this
 // load's tree; a dump found holding it is stamped when the load scope allows.
 void updateMergeDump(const KitLoad& in_cLoad)
 {
     const std::string path = mergeDumpPath(in_cLoad.folder);
     MergeDumpMemo& memo = MergeDumpMemo::shared();
+    std::string digest;
+    if (dumpHolds(in_cLoad, path, digest))
+        return;
     if (!in_cLoad.stampsKnown) {
         memo.forget(path);
         writeMergeDump(*in_cLoad.tree, path);
         return;
     }
-    if (memo.holds(path, in_cLoad.inputs))
-        return;
-    const std::string digest = MergeDumpStamp::digest(in_cLoad.inputs);
     MergeDumpMemo::Stamp held;
-    if (MergeDumpStamp::holds(path, digest, held)) {
-        memo.keep(path, in_cLoad.inputs, held);
-        return;
-    }
-    held = MergeDumpMemo::Stamp();
     writeMergeDump(*in_cLoad.tree, path, &held);
     if (!held.known || !memo.settled(in_cLoad.newestInput, held)) {
         memo.forget(path);
@@ -215,16 +319,25 @@ void updateMergeDump(const KitLoad& in_cLoad)
     memo.keep(path, in_cLoad.inputs, scope && scope->stampsDumps() ? MergeDumpStamp::store(path, digest, held) : held);
 }
 
+// With parts, the tree holds only those when the dump is known to hold the whole tree; otherwise the whole tree is
+// merged and the dump updated.
 DevkitManager::XMLdocument* mergeKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
-                                     const std::string& in_cFolder, KitFileCache& in_cCache)
+                                     const std::string& in_cFolder, KitFileCache& in_cCache,
+                                     const Part* in_pParts = nullptr)
 {
     KitLoad load{in_cManager, in_cLocks, in_cCache, in_cFolder, joinPath(in_cFolder, "sdk.xml"),
-                 joinPath(in_cFolder, "custom.xml"), nullptr, nullptr, {}, 0, true};
+                 joinPath(in_cFolder, "custom.xml"), nullptr, nullptr, {}, 0, true, in_pParts};
     load.loadMain();
     load.readExtensionFolders();
     if (!load.tree)
         return nullptr;
-    updateMergeDump(load);
+    if (!in_pParts) {
+        updateMergeDump(load);
+    } else {
+        std::string digest;
+        if (!dumpHolds(load, mergeDumpPath(in_cFolder), digest))
+            return mergeKit(in_cManager, in_cLocks, in_cFolder, in_cCache);
+    }
     return load.destination ? load.tree.release() : nullptr;
 }
 
@@ -240,6 +353,15 @@ DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::L
     return mergeKit(in_cManager, in_cLocks, in_cFolder, in_pCache ? *in_pCache : ownCache);
 }
 
+DevkitManager::XMLdocument* loadRecordTree(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
+                                           const std::string& in_cFolder, KitFileCache& in_cCache, bool in_bPartsFirst)
+{
+    KitLoadScope* scope = KitLoadScope::current();
+    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr)
+        return tree;
+    return mergeKit(in_cManager, in_cLocks, in_cFolder, in_cCache, in_bPartsFirst ? kRecordParts : nullptr);
+}
+
 KitLoadScope::Tree readKitTree(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
                                const std::string& in_cFolder, KitFileCache& in_cCache)
 {
@@ -253,28 +375,7 @@ KitLoadScope::Tree readKitTree(DevkitManager& in_cManager, DevkitManager::LockLi
 
 void mergeExtension(tinyxml2::XMLDocument& in_cDocument, const XMLElement* in_pSource, XMLElement* in_pDestination)
 {
-    if (!in_pSource || !in_pDestination)
-        return;
-    for (const XMLNode* node = in_pSource->FirstChild(); node; node = node->NextSibling()) {
-        const XMLElement* element = node->ToElement();
-        const char* value = element ? element->Attribute(kType) : nullptr;
-        const MergeType type = value ? mergeType(value) : MergeType::Add;
-        if (type != MergeType::Add) {
-            if (XMLElement* match = findMatch(in_pDestination, element)) {
-                if (type == MergeType::Merge) {
-                    mergeExtension(in_cDocument, element, match);
-                    continue;
-                }
-                in_pDestination->DeleteChild(match);
-            }
-        }
-        XMLNode* copy = in_pDestination->InsertEndChild(node->ShallowClone(&in_cDocument));
-        if (element) {
-            if (value)
-                copy->ToElement()->DeleteAttribute(kType);
-            mergeExtension(in_cDocument, element, copy->ToElement());
-        }
-    }
+    mergeParts(in_cDocument, in_pSource, in_pDestination, nullptr);
 }
 
 } // namespace Morvanth::Config

@@ -19,6 +19,13 @@ namespace Morvanth::Config {
 // tree that the scope already merged is handed over instead.
 DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
                                     const std::string& in_cFolder, KitFileCache* in_pCache = nullptr);
+// What a record of the folder reads of its tree (DevkitManager::readInfo, extensionFolders): a tree that the
+// KitLoadScope hands over as for loadKit; else, when in_bPartsFirst and the folder's merged dump is known to hold its
+// whole tree, a tree of only those parts (the dump is left as it is); else the whole tree, the dump updated as by
+// loadKit. in_bPartsFirst only saves work when the dump is likely current, the tree read is the same either way.
+DevkitManager::XMLdocument* loadRecordTree(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
+                                           const std::string& in_cFolder, KitFileCache& in_cCache,
+                                           bool in_bPartsFirst = true);
 // The same tree to read only: within a KitLoadScope each folder is merged once and shared by the readers.
 KitLoadScope::Tree readKitTree(DevkitManager& in_cManager, DevkitManager::LockList& in_cLocks,
                                const std::string& in_cFolder, KitFileCache& in_cCache);

@@ -80,29 +80,29 @@ public:
 protected:
     void Write(const char* in_pData, std::size_t in_nSize) override
     {
+        // Most pieces are short (marks, names, values): byte by byte costs less than looking for line feeds.
+        if (in_nSize < kShortPiece) {
+            for (std::size_t i = 0; m_bSame && i < in_nSize; ++i)
+                take(in_pData[i]);
+            return;
+        }
         while (m_bSame && in_nSize > 0) {
             const void* found = std::memchr(in_pData, '\n', in_nSize);
             const std::size_t length = found ? std::size_t(static_cast<const char*>(found) - in_pData) : in_nSize;
             if (length > 0) {
-                m_bSame = m_nAt + length <= m_cText.size() && m_cText.compare(m_nAt, length, in_pData, length) == 0;
+                m_bSame = m_nAt + length <= m_cText.size() && std::memcmp(m_cText.data() + m_nAt, in_pData, length) == 0;
                 m_nAt += length;
                 m_cLast = in_pData[length - 1];
             }
             if (!found)
                 return;
-            Putc('\n');
+            take('\n');
             in_pData += length + 1;
             in_nSize -= length + 1;
         }
     }
 
-    void Putc(char in_cChar) override
-    {
-        if (in_cChar == '\n' && m_cLast != '\r')
-            expect('\r');
-        expect(in_cChar);
-        m_cLast = in_cChar;
-    }
+    void Putc(char in_cChar) override { take(in_cChar); }
 
     void Print(const char* in_pFormat, ...) override
     {
@@ -118,6 +118,17 @@ protected:
     }
 
 private:
+    static constexpr std::size_t kShortPiece = 32;
+
+    // A printed character; a line feed is expected as CR LF.
+    void take(char in_cChar)
+    {
+        if (in_cChar == '\n' && m_cLast != '\r')
+            expect('\r');
+        expect(in_cChar);
+        m_cLast = in_cChar;
+    }
+
     void expect(char in_cChar)
     {
         m_bSame = m_bSame && m_nAt < m_cText.size() && m_cText[m_nAt] == in_cChar;

@@ -2,11 +2,13 @@
 #include "KitFixture.h"
 #include "config/KitCompatibility.h"
 #include "config/KitFiles.h"
+#include "config/MergeDumpMemo.h"
 #include "config/WinDevkitManager.h"
 #include "config/XMLdocument.h"
 
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 using namespace Morvanth::Config;
@@ -94,6 +96,7 @@ private slots:
     void kitFlags();
     void extensionsNamingEachOther();
     void everyFolderGetsItsDump();
+    void extensionRecordsWithCurrentDumps();
     void compatibility_data();
     void compatibility();
 };
@@ -326,6 +329,63 @@ void KitInfoTest::everyFolderGetsItsDump()
     QCOMPARE(manager.kitInfo(fixture.folder(), locks, true, &info), int(DK_OK));
     for (const char* folder : {"", "/a", "/b"})
         QVERIFY2(QFile::exists(QString::fromStdString(mergeDumpPath(fixture.folder() + folder))), folder);
+}
+
+// Once the merged dumps are known to be current, an extension's record is read from the parts of its tree that a
+// record reads; it is the record read when the whole tree was merged.
+void KitInfoTest::extensionRecordsWithCurrentDumps()
+{
+    ChainKit fixture;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"a/1.xml", "<root><ext_id><uuid>{A}</uuid><devkit>{K}</devkit></ext_id><ext_info><name>One</name></ext_info>"
+                    "<configurations><configuration name=\"c1\"><x/></configuration></configurations></root>"},
+        {"a/2.xml", "<root><ext_info type=\"merge\"><description>Two</description></ext_info>"
+                    "<ext_id type=\"merge\"><target>x86</target></ext_id><!-- c --><commands><command name=\"z\"/>"
+                    "</commands><configurations type=\"merge\"><deprecated><configuration name=\"c1\"/></deprecated>"
+                    "</configurations></root>"},
+        {"b/e.xml", "<root><ext_id><uuid>{B}</uuid><devkit>{K}</devkit><version>2.0.0.0</version>"
+                    "<build_time>5</build_time></ext_id><ext_info><name>@x</name></ext_info></root>"},
+        {"c/custom.xml", "<root><id><uuid>{C}</uuid></id><info><name>Custom</name></info></root>"},
+        {"c/sdk.xml", "<root><ext_id><uuid>{S}</uuid><devkit>{K}</devkit></ext_id><ext_info><name>Sdk</name></ext_info>"
+                      "<plugins><extensions><path>./sub</path></extensions></plugins></root>"},
+        {"c/x.xml", "<root><ext_info type=\"replace\"><name>Replaced</name></ext_info><plugins type=\"merge\">"
+                    "<extensions type=\"merge\"><path>../e</path></extensions></plugins></root>"},
+        {"c/sub/s.xml", "<root><ext_id><uuid>{U}</uuid><devkit>{K}</devkit></ext_id></root>"},
+        {"d/1.xml", "<other/>"},
+        {"d/2.xml", "<root><ext_id><uuid>{D}</uuid><devkit>{K}</devkit></ext_id></root>"},
+        {"e/1.xml", "<root><ext_id type=\"merge\"><uuid>{E}</uuid><devkit>{K}</devkit></ext_id><configurations>"
+                    "<deprecated><configuration name=\"old\"/></deprecated></configurations></root>"},
+        {"e/2.xml", "<root><ext_id type=\"merge\"><uuid>{E2}</uuid></ext_id><configurations type=\"merge\">"
+                    "<configuration name=\"old\" type=\"replace\"><y/></configuration></configurations>"
+                    "<custom><info><name>In a file</name></info></custom></root>"},
+    };
+    fixture.kit.folders[0].files[0].extensionPaths = {"./a", "./b", "./c", "./d", "./e"};
+    QVERIFY(Maker::writeKit(fixture.folder(), fixture.kit));
+    for (const auto& entry : files)
+        QVERIFY(Maker::writeFile(fixture.folder() + "/" + entry.first, entry.second));
+    WinDevkitManager manager;
+    const auto read = [&](DK_INFO& out_cInfo) {
+        DevkitManager::LockList locks;
+        QCOMPARE(manager.kitInfo(fixture.folder(), locks, true, &out_cInfo), int(DK_OK));
+    };
+    DK_INFO printed{};
+    read(printed);
+    QCOMPARE(chain(printed).size(), std::size_t(5));
+    // Dumps older than the memo's margin are remembered by the next load, and trusted by the one after it.
+    QTest::qSleep(2600);
+    DK_INFO compared{};
+    read(compared);
+    QVERIFY(MergeDumpMemo::shared().knows(mergeDumpPath(fixture.folder() + "/a")));
+    DK_INFO current{};
+    read(current);
+    const std::vector<const DK_INFO*> expected = chain(printed);
+    const std::vector<const DK_INFO*> records = chain(current);
+    QCOMPARE(records.size(), expected.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QVERIFY2(std::memcmp(records[i], expected[i], offsetof(DK_INFO, next)) == 0, records[i]->uri);
+        QCOMPARE(records[i]->uri, expected[i]->uri);
+    }
+    QCOMPARE(current.flags, printed.flags);
 }
 
 void KitInfoTest::compatibility_data()

@@ -1,7 +1,7 @@
 // Start-up of the whole IDE process with 50 installed kits registered in a sandbox: with the plug-in and with
 // --no-plugins, side by side. Each run starts the IDE offscreen with --quit-after-start (it quits once it is
-// idle after showing its window); the first run of each kind before timing lets the IDE store its kits and
-// tool chains, as at every later start. Time is the whole process; the counters are the IDE's own figures:
+// idle after showing its window); the runs of each kind before timing let the IDE store its kits, tool
+// chains and merged kit files, as at every later start. Time is the whole process; the counters are the IDE's own figures:
 // until its main window's first paint and until it was first idle after showing it. ZELK_BENCH_IDE names another IDE program to compare with (the plug-in
 // beside it).
 #include "GeneratedKits.h"
@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -77,9 +78,15 @@ Times startIde(bool in_bPlugins)
 
 void BM_IdeStartup(benchmark::State& in_cState, bool in_bPlugins)
 {
-    if (startIde(in_bPlugins).idle < 0) {
-        in_cState.SkipWithError("the IDE did not start");
-        return;
+    // A later start: the kits' merged files count as current only once they are a few seconds old, so the
+    // warm-up start is repeated after a pause and the second one stores what later starts rely on.
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        if (nRun > 0)
+            QThread::msleep(2600);
+        if (startIde(in_bPlugins).idle < 0) {
+            in_cState.SkipWithError("the IDE did not start");
+            return;
+        }
     }
     double nPaint = 0;
     double nIdle = 0;

@@ -29,6 +29,7 @@
 #include "cpptools/CppToolsPlugin.h"
 
 #include "extensionsystem/PluginManager.h"
+#include "utils/PersistentSettings.h"
 #include "coreplugin/NavigationWidget.h"
 
 #include <QLabel>
@@ -78,6 +79,7 @@ private slots:
     void cascadingActiveConfigurations_data();
     void cascadingActiveConfigurations();
     void sessionKitsAndToolChainsSurviveARestart();
+    void sessionFileFollowsTheSession();
     void kitToolChainFollowsChanges();
     void nestedNodes();
     void projectTreeViewAndPanels();
@@ -332,6 +334,34 @@ void TestProjectExplorer::sessionKitsAndToolChainsSurviveARestart()
     SessionManager::closeAllProjects();
     KitManager::deregisterKit(pRestoredKit);
     ToolChainManager::deregisterToolChain(pRestoredChain);
+}
+
+// Saving writes the session when it changed, and when its file was changed or removed on disk since.
+void TestProjectExplorer::sessionFileFollowsTheSession()
+{
+    const QString cFile = SessionManager::sessionNameToFileName(SessionManager::activeSession());
+    const QString cA = projectFile(QStringLiteral("a.tproj"));
+    QCOMPARE(ProjectExplorerPlugin::openProjects({cA}).projects().size(), 1);
+    QVERIFY(SessionManager::save());
+    const QVariantMap cSaved = Utils::PersistentSettings::load(cFile);
+    QCOMPARE(cSaved.value(QStringLiteral("ProjectList")).toStringList(), QStringList{cA});
+
+    QVERIFY(QFile::remove(cFile));
+    QVERIFY(SessionManager::save());
+    QCOMPARE(Utils::PersistentSettings::load(cFile), cSaved);
+    {
+        QFile cChanged(cFile);
+        QVERIFY(cChanged.open(QIODevice::WriteOnly));
+        QVERIFY(cChanged.write("{}") == 2);
+    }
+    QVERIFY(SessionManager::save());
+    QCOMPARE(Utils::PersistentSettings::load(cFile), cSaved);
+
+    const QString cB = projectFile(QStringLiteral("b.tproj"));
+    QCOMPARE(ProjectExplorerPlugin::openProjects({cB}).projects().size(), 1);
+    QVERIFY(SessionManager::save());
+    QCOMPARE(Utils::PersistentSettings::load(cFile).value(QStringLiteral("ProjectList")).toStringList(),
+             QStringList({cA, cB}));
 }
 
 // A kit's tool chain, asked again and again, follows changes of the kit and of the registered tool chains.

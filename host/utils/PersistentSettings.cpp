@@ -78,12 +78,11 @@ bool PersistentSettings::save(const QString& in_cPath, const QVariantMap& in_cMa
 QVariantMap PersistentSettings::load(const QString& in_cPath, QString* out_pError)
 {
     QFile cFile(in_cPath);
-    // A missing file is only looked for when it cannot be opened.
-    const bool bOpen = cFile.open(QIODevice::ReadOnly);
-    if (!bOpen && !cFile.exists())
+    if (!cFile.exists())
         return {};
     QJsonParseError cError;
-    const QJsonDocument cDocument = bOpen ? QJsonDocument::fromJson(cFile.readAll(), &cError) : QJsonDocument();
+    const QJsonDocument cDocument =
+        cFile.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(cFile.readAll(), &cError) : QJsonDocument();
     if (!cDocument.isObject()) {
         if (out_pError)
             *out_pError = QStringLiteral("Cannot read %1: %2")

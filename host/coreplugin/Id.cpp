@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace Core {
 
@@ -27,35 +29,55 @@ public:
     }
 
     // The kept name equal to the bytes; null for none.
-    const Id::Name* find(const char* in_pName, int in_nSize)
+    const Id::Name* find(const char* in_pName, std::size_t in_nSize)
     {
-        if (in_nSize <= 0)
+        if (in_nSize == 0)
             return nullptr;
-        const QByteArray cKey = QByteArray::fromRawData(in_pName, in_nSize);
+        const std::string_view cKey(in_pName, in_nSize);
         {
             std::shared_lock<std::shared_mutex> cLock(m_cMutex);
-            if (const Id::Name* pName = m_cNames.value(cKey))
-                return pName;
+            const auto it = m_cNames.find(cKey);
+            if (it != m_cNames.end())
+                return it->second;
         }
         std::unique_lock<std::shared_mutex> cLock(m_cMutex);
-        if (const Id::Name* pName = m_cNames.value(cKey))
-            return pName;
+        const auto it = m_cNames.find(cKey);
+        if (it != m_cNames.end())
+            return it->second;
+        auto* pNew = new Id::Name{QByteArray(in_pName, int(in_nSize)), 0};
+        pNew->nHash = qHash(pNew->cName);
         // The table's key is the kept name, not the caller's bytes.
-        auto* pNew = new Id::Name{QByteArray(in_pName, in_nSize), qHash(cKey)};
-        m_cNames.insert(pNew->cName, pNew);
+        m_cNames.emplace(std::string_view(pNew->cName.constData(), in_nSize), pNew);
         return pNew;
     }
 
 private:
     std::shared_mutex m_cMutex;
-    QHash<QByteArray, const Id::Name*> m_cNames;
+    std::unordered_map<std::string_view, const Id::Name*> m_cNames;
 };
 
 } // namespace
 
 Id::Id(const char* in_pName)
-    : m_pName(in_pName ? NameTable::instance().find(in_pName, int(std::strlen(in_pName))) : nullptr)
 {
+    if (!in_pName || !*in_pName)
+        return;
+    // Names are mostly literals: each thread remembers the name it found at a text's address, and takes it
+    // again while the text there is the same.
+    struct Slot
+    {
+        const char* pText;
+        const Name* pName;
+    };
+    thread_local Slot s_cSlots[256];
+    const quintptr nAddress = reinterpret_cast<quintptr>(in_pName);
+    Slot& cSlot = s_cSlots[(nAddress ^ (nAddress >> 8)) & 255];
+    if (cSlot.pText == in_pName && std::strcmp(in_pName, cSlot.pName->cName.constData()) == 0) {
+        m_pName = cSlot.pName;
+        return;
+    }
+    m_pName = NameTable::instance().find(in_pName, std::strlen(in_pName));
+    cSlot = {in_pName, m_pName};
 }
 
 Id Id::fromName(const QByteArray& in_cName)

@@ -382,7 +382,8 @@ bool SessionManager::save()
         cDependencies.insert(it.key(), it.value());
     cData.insert(QLatin1String(g_cDependenciesKey), cDependencies);
     QString cError;
-    if (!Utils::PersistentSettings::save(sessionNameToFileName(activeSession()), cData, &g_pInstance->m_cSaved, &cError)) {
+    if (!Utils::PersistentSettings::save(sessionNameToFileName(activeSession()), cData, &g_pInstance->m_cSaved,
+                                         &cError)) {
         qWarning("%s", qPrintable(cError));
         return false;
     }

@@ -85,7 +85,10 @@ public:
         return *s_pShared;
     }
 
-    void listen(const QObject* in_pWatcher, const Report& in_cReport) { m_cListeners.append({in_pWatcher, in_cReport}); }
+    void listen(const QObject* in_pWatcher, const Report& in_cReport)
+    {
+        m_cListeners.append({in_pWatcher, in_cReport});
+    }
 
     void unlisten(const QObject* in_pWatcher)
     {

@@ -124,7 +124,9 @@ void TestFileSystemWatcher::reportsChangesThroughOtherNames()
     for (const char* pName : {"other/d.txt", "other/e.txt", "other/f.txt", "n.txt"})
         writeFile(path(pName), "first\n");
     QVERIFY(QFile::link(path("other/d.txt"), path("link.txt")));
-    QCOMPARE(::link(QFile::encodeName(path("other/f.txt")).constData(), QFile::encodeName(path("hard.txt")).constData()), 0);
+    QCOMPARE(::link(QFile::encodeName(path("other/f.txt")).constData(),
+                    QFile::encodeName(path("hard.txt")).constData()),
+             0);
     Utils::FileSystemWatcher cWatcher;
     cWatcher.addFiles({path(name), path("b.txt")}, Utils::FileSystemWatcher::WatchAllChanges);
     if (change == QLatin1String("second watcher")) {
@@ -139,7 +141,9 @@ void TestFileSystemWatcher::reportsChangesThroughOtherNames()
 
     if (change == QLatin1String("repoint")) {
         QVERIFY(QFile::link(path("other/e.txt"), path("new.lnk")));
-        QCOMPARE(std::rename(QFile::encodeName(path("new.lnk")).constData(), QFile::encodeName(path(name)).constData()), 0);
+        QCOMPARE(std::rename(QFile::encodeName(path("new.lnk")).constData(),
+                             QFile::encodeName(path(name)).constData()),
+                 0);
         QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
         QTest::qWait(50);
         cChanged.clear();

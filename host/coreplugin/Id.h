@@ -7,7 +7,8 @@
 namespace Core {
 
 // A dotted name that identifies a command, menu, group, mode, page or context, as "QtCreator.Menu.Help".
-// The default Id is invalid.
+// The default Id is invalid. Names are kept once for the process, so that an Id is copied, compared and
+// hashed as a pointer (thread-safe).
 class Id
 {
 public:
@@ -28,8 +29,14 @@ public:
     bool operator!=(const Id& in_cOther) const;
     bool operator<(const Id& in_cOther) const;
 
+    struct Name;
+
 private:
-    QByteArray m_cName;
+    static Id fromName(const QByteArray& in_cName);
+
+    const Name* m_pName = nullptr; // null for the invalid Id
+
+    friend uint qHash(const Id& in_cId, uint in_nSeed);
 };
 
 uint qHash(const Id& in_cId, uint in_nSeed = 0);

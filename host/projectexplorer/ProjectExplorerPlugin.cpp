@@ -23,6 +23,7 @@
 #include "coreplugin/CoreConstants.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
+#include "coreplugin/IDocument.h"
 #include "coreplugin/IMode.h"
 
 #include "extensionsystem/PluginManager.h"
@@ -34,6 +35,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,8 +54,9 @@ const int g_nMaxRecentProjects = 25;
 
 Project* openProjectOf(const QString& in_cFilePath)
 {
-    for (Project* pProject : SessionManager::projects()) {
-        if (pProject->projectFilePath().toString() == in_cFilePath)
+    const QList<Project*> cProjects = SessionManager::projects();
+    for (Project* pProject : cProjects) {
+        if (pProject->document()->filePath().toString() == in_cFilePath)
             return pProject;
     }
     return nullptr;
@@ -296,20 +299,29 @@ QList<QPair<QString, QString>> ProjectExplorerPlugin::recentProjects()
     return cResult;
 }
 
+// The opened ones come first, the last opened at the top; an earlier entry of the same file goes.
 void ProjectExplorerPlugin::addToRecentProjects(const QList<QPair<QString, QString>>& in_cOpened)
 {
-    QList<QPair<QString, QString>> cRecent = recentProjects();
-    for (const QPair<QString, QString>& cOpened : in_cOpened) {
-        cRecent.erase(std::remove_if(cRecent.begin(), cRecent.end(),
-                                     [&](const QPair<QString, QString>& in_cEntry) { return in_cEntry.first == cOpened.first; }),
-                      cRecent.end());
-        cRecent.prepend(cOpened);
-    }
     QStringList cFiles;
     QStringList cNames;
-    for (int i = 0; i < cRecent.size() && i < g_nMaxRecentProjects; ++i) {
-        cFiles.append(cRecent[i].first);
-        cNames.append(cRecent[i].second);
+    QSet<QString> cOpened;
+    for (auto it = in_cOpened.crbegin(); it != in_cOpened.crend() && cFiles.size() < g_nMaxRecentProjects; ++it) {
+        if (cOpened.contains(it->first))
+            continue;
+        cOpened.insert(it->first);
+        cFiles.append(it->first);
+        cNames.append(it->second);
+    }
+    for (const QPair<QString, QString>& cEntry : in_cOpened)
+        cOpened.insert(cEntry.first);
+    if (cFiles.size() < g_nMaxRecentProjects) {
+        const QList<QPair<QString, QString>> cRecent = recentProjects();
+        for (int i = 0; i < cRecent.size() && cFiles.size() < g_nMaxRecentProjects; ++i) {
+            if (cOpened.contains(cRecent[i].first))
+                continue;
+            cFiles.append(cRecent[i].first);
+            cNames.append(cRecent[i].second);
+        }
     }
     Core::ICore::settings()->setValue(QLatin1String(g_cRecentFilesKey), cFiles);
     Core::ICore::settings()->setValue(QLatin1String(g_cRecentNamesKey), cNames);

@@ -8,6 +8,7 @@
 #include "projectexplorer/Target.h"
 
 #include "coreplugin/ICore.h"
+#include "coreplugin/IDocument.h"
 
 #include "utils/PersistentSettings.h"
 #include "utils/QtcAssert.h"
@@ -56,7 +57,7 @@ SessionManager* SessionManager::instance()
 
 QString SessionManager::pathOf(const Project* in_pProject)
 {
-    return in_pProject->projectFilePath().toString();
+    return in_pProject->document()->filePath().toString();
 }
 
 QList<Project*> SessionManager::projects()
@@ -155,11 +156,12 @@ void SessionManager::closeAllProjects()
 
 Project* SessionManager::projectForFile(const Utils::FileName& in_cFile)
 {
-    for (Project* pProject : projects()) {
-        if (pProject->projectFilePath() == in_cFile)
+    const QList<Project*> cProjects = projects();
+    for (Project* pProject : cProjects) {
+        if (pProject->document()->filePath() == in_cFile)
             return pProject;
     }
-    for (Project* pProject : projects()) {
+    for (Project* pProject : cProjects) {
         if (pProject->isKnownFile(in_cFile))
             return pProject;
     }
@@ -380,7 +382,8 @@ bool SessionManager::save()
         cDependencies.insert(it.key(), it.value());
     cData.insert(QLatin1String(g_cDependenciesKey), cDependencies);
     QString cError;
-    if (!Utils::PersistentSettings::save(sessionNameToFileName(activeSession()), cData, &cError)) {
+    if (!Utils::PersistentSettings::save(sessionNameToFileName(activeSession()), cData, &g_pInstance->m_cSaved,
+                                         &cError)) {
         qWarning("%s", qPrintable(cError));
         return false;
     }

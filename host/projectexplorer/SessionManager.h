@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/FileName.h"
+#include "utils/PersistentSettings.h"
 
 #include <QHash>
 #include <QList>
@@ -104,6 +105,7 @@ private:
     QString m_cActiveSession;
     bool m_bLoading = false;
     bool m_bCascading = true;
+    Utils::PersistentSettings::Saved m_cSaved; // the session as last saved, to skip saving it unchanged
 };
 
 } // namespace ProjectExplorer

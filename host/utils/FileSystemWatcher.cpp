@@ -1,19 +1,83 @@
 #include "utils/FileSystemWatcher.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
-#include <QPair>
+#include <QSet>
+#include <QSocketNotifier>
 #include <QVector>
+
+#include <algorithm>
+#include <functional>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Utils {
 
 namespace {
 
-// The system watcher behind every FileSystemWatcher, with the number of watchers that asked for each path.
-struct SharedWatch
+// A folder's watch reports its files written, changed, created, removed and renamed, and the folder going.
+constexpr uint32_t g_nFolderEvents = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                     | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// A file's own watch (through a symbolic link) reports it written, changed, removed or renamed.
+constexpr uint32_t g_nFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+
+// A file as it is on disk (through a symbolic link), and whether its folder's watch would miss changes of it:
+// a link's target changes in another folder, a file with several names changes through the others too.
+struct Look
 {
-    QFileSystemWatcher cWatcher;
-    QHash<QString, int> cUsers;
+    FileStamp cStamp;
+    bool bOwnWatch = false;
+};
+
+Look lookAt(const QByteArray& in_cNative)
+{
+    Look cLook;
+    struct stat cStat;
+    if (in_cNative.isEmpty() || ::lstat(in_cNative.constData(), &cStat) != 0)
+        return cLook;
+    if (S_ISLNK(cStat.st_mode)) {
+        cLook.bOwnWatch = true;
+        if (::stat(in_cNative.constData(), &cStat) != 0)
+            return cLook;
+    } else {
+        cLook.bOwnWatch = S_ISREG(cStat.st_mode) && cStat.st_nlink > 1;
+    }
+    cLook.cStamp = {qint64(cStat.st_mtim.tv_sec) * 1000000000 + cStat.st_mtim.tv_nsec, qint64(cStat.st_size), true};
+    return cLook;
+}
+
+// A path's folder and its name there, as the system gives names in a folder's events. An absolute clean
+// path is split as it is; any other goes through QFileInfo.
+void split(const QString& in_cPath, const QByteArray& in_cNative, QString& out_cFolder, QByteArray& out_cName)
+{
+    const int nSlash = in_cPath.lastIndexOf(QLatin1Char('/'));
+    const int nNativeSlash = in_cNative.lastIndexOf('/');
+    if (in_cPath.startsWith(QLatin1Char('/')) && nSlash + 1 < in_cPath.size() && nNativeSlash >= 0
+        && !in_cPath.contains(QLatin1String("//")) && !in_cPath.contains(QLatin1String("/./"))
+        && !in_cPath.contains(QLatin1String("/../")) && !in_cPath.endsWith(QLatin1String("/."))
+        && !in_cPath.endsWith(QLatin1String("/.."))) {
+        out_cFolder = nSlash == 0 ? QStringLiteral("/") : in_cPath.left(nSlash);
+        out_cName = in_cNative.mid(nNativeSlash + 1);
+        return;
+    }
+    const QFileInfo cInfo(in_cPath);
+    out_cFolder = cInfo.absolutePath();
+    out_cName = QFile::encodeName(cInfo.fileName());
+}
+
+} // namespace
+
+namespace Internal {
+
+// The system watch behind every FileSystemWatcher: one inotify watch per folder of watched paths, and one
+// on a watched file itself where its folder's watch would miss changes (or the folder cannot be watched).
+// Each path is counted by the watchers that watch it; a change is looked at once and told to every watcher.
+class SharedWatch
+{
+public:
+    using Report = std::function<void(const QString&, const FileStamp&)>;
 
     static SharedWatch& instance()
     {
@@ -21,41 +85,231 @@ struct SharedWatch
         return *s_pShared;
     }
 
-    // Each path with whether it exists now; those new to the system watcher are given to it in one call.
-    void use(const QVector<QPair<QString, bool>>& in_cPaths)
+    void listen(const QObject* in_pWatcher, const Report& in_cReport)
     {
-        QStringList cNew;
-        for (const auto& cPath : in_cPaths)
-            if (cUsers[cPath.first]++ == 0 && cPath.second)
-                cNew.append(cPath.first);
-        if (!cNew.isEmpty())
-            cWatcher.addPaths(cNew);
+        m_cListeners.append({in_pWatcher, in_cReport});
+    }
+
+    void unlisten(const QObject* in_pWatcher)
+    {
+        for (int i = 0; i < m_cListeners.size(); ++i)
+            if (m_cListeners[i].first == in_pWatcher)
+                m_cListeners.remove(i--);
+    }
+
+    // One more watcher watches the path, which was just looked at.
+    void use(const QString& in_cPath, const QByteArray& in_cNative, const Look& in_cLook)
+    {
+        Path& cPath = m_cPaths[in_cPath];
+        if (cPath.nUsers++ > 0)
+            return;
+        split(in_cPath, in_cNative, cPath.cFolder, cPath.cName);
+        Folder& cFolder = m_cFolders[cPath.cFolder];
+        cFolder.cNames[cPath.cName].append(in_cPath);
+        fitWatches(in_cPath, in_cNative, cPath, in_cLook);
     }
 
     void release(const QString& in_cPath)
     {
-        const auto it = cUsers.find(in_cPath);
-        if (it == cUsers.end() || --*it > 0)
+        const auto it = m_cPaths.find(in_cPath);
+        if (it == m_cPaths.end() || --it->nUsers > 0)
             return;
-        cUsers.erase(it);
-        cWatcher.removePath(in_cPath);
+        const Path cPath = *it;
+        m_cPaths.erase(it);
+        if (cPath.nOwnWd >= 0)
+            detach(cPath.nOwnWd, in_cPath, false);
+        const auto itFolder = m_cFolders.find(cPath.cFolder);
+        if (itFolder == m_cFolders.end())
+            return;
+        const auto itName = itFolder->cNames.find(cPath.cName);
+        if (itName != itFolder->cNames.end()) {
+            itName->removeOne(in_cPath);
+            if (itName->isEmpty())
+                itFolder->cNames.erase(itName);
+        }
+        if (!itFolder->cNames.isEmpty())
+            return;
+        if (itFolder->nWd >= 0)
+            detach(itFolder->nWd, cPath.cFolder, true);
+        m_cFolders.erase(itFolder);
     }
 
-    bool watching(const QString& in_cPath) const { return cWatcher.files().contains(in_cPath); }
+private:
+    struct Path
+    {
+        int nUsers = 0;
+        QString cFolder;
+        QByteArray cName;
+        int nOwnWd = -1;
+    };
+    struct Folder
+    {
+        int nWd = -1;
+        QHash<QByteArray, QStringList> cNames; // the watched paths by their name in the folder
+    };
+    // What one system watch stands for: folders (more than one when they are the same folder by other paths)
+    // and paths watched on their own (more than one when they lead to the same file).
+    struct Watch
+    {
+        QStringList cFolders;
+        QStringList cPaths;
+    };
+
+    SharedWatch() : m_nFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_nFd < 0)
+            return;
+        m_pNotifier = new QSocketNotifier(m_nFd, QSocketNotifier::Read);
+        QObject::connect(m_pNotifier, &QSocketNotifier::activated, [this] { onReadable(); });
+    }
+
+    // The folder is watched if it can be; the path on its own when it needs it or its folder is not watched.
+    void fitWatches(const QString& in_cPath, const QByteArray& in_cNative, Path& io_cPath, const Look& in_cLook)
+    {
+        Folder& cFolder = m_cFolders[io_cPath.cFolder];
+        if (cFolder.nWd < 0)
+            cFolder.nWd = attach(QFile::encodeName(io_cPath.cFolder), g_nFolderEvents, io_cPath.cFolder, true);
+        const int nOld = io_cPath.nOwnWd;
+        io_cPath.nOwnWd = -1;
+        if (in_cLook.cStamp.bExists && (in_cLook.bOwnWatch || cFolder.nWd < 0))
+            io_cPath.nOwnWd = attach(in_cNative, g_nFileEvents, in_cPath, false);
+        if (nOld >= 0 && nOld != io_cPath.nOwnWd)
+            detach(nOld, in_cPath, false);
+    }
+
+    int attach(const QByteArray& in_cNative, uint32_t in_nEvents, const QString& in_cKey, bool in_bFolder)
+    {
+        if (m_nFd < 0)
+            return -1;
+        // Added to what another path may watch on the same file or folder already.
+        const int nWd = inotify_add_watch(m_nFd, in_cNative.constData(), in_nEvents | IN_MASK_ADD);
+        if (nWd < 0)
+            return -1;
+        Watch& cWatch = m_cWatches[nWd];
+        QStringList& cKeys = in_bFolder ? cWatch.cFolders : cWatch.cPaths;
+        if (!cKeys.contains(in_cKey))
+            cKeys.append(in_cKey);
+        return nWd;
+    }
+
+    void detach(int in_nWd, const QString& in_cKey, bool in_bFolder)
+    {
+        const auto it = m_cWatches.find(in_nWd);
+        if (it == m_cWatches.end())
+            return;
+        (in_bFolder ? it->cFolders : it->cPaths).removeOne(in_cKey);
+        if (!it->cFolders.isEmpty() || !it->cPaths.isEmpty())
+            return;
+        m_cWatches.erase(it);
+        inotify_rm_watch(m_nFd, in_nWd);
+    }
+
+    // The system dropped the watch (its file or folder went), or it no longer stands for its paths.
+    void forget(int in_nWd)
+    {
+        const Watch cWatch = m_cWatches.take(in_nWd);
+        for (const QString& cFolder : cWatch.cFolders) {
+            const auto it = m_cFolders.find(cFolder);
+            if (it != m_cFolders.end() && it->nWd == in_nWd)
+                it->nWd = -1;
+        }
+        for (const QString& cPath : cWatch.cPaths) {
+            const auto it = m_cPaths.find(cPath);
+            if (it != m_cPaths.end() && it->nOwnWd == in_nWd)
+                it->nOwnWd = -1;
+        }
+    }
+
+    void onReadable()
+    {
+        QStringList cChanged;
+        QSet<QString> cSeen;
+        const auto changed = [&](const QString& in_cPath) {
+            if (!cSeen.contains(in_cPath)) {
+                cSeen.insert(in_cPath);
+                cChanged.append(in_cPath);
+            }
+        };
+        const auto changedInFolders = [&](const QStringList& in_cFolders) {
+            for (const QString& cFolder : in_cFolders)
+                for (const QStringList& cPaths : m_cFolders.value(cFolder).cNames)
+                    for (const QString& cPath : cPaths)
+                        changed(cPath);
+        };
+        alignas(inotify_event) char cBuffer[16384];
+        for (;;) {
+            const ssize_t nRead = ::read(m_nFd, cBuffer, sizeof cBuffer);
+            if (nRead <= 0)
+                break;
+            for (const char* p = cBuffer; p < cBuffer + nRead;) {
+                const auto* pEvent = reinterpret_cast<const inotify_event*>(p);
+                p += sizeof(inotify_event) + pEvent->len;
+                if (pEvent->mask & IN_Q_OVERFLOW) {
+                    for (auto it = m_cPaths.cbegin(); it != m_cPaths.cend(); ++it)
+                        changed(it.key());
+                    continue;
+                }
+                const auto it = m_cWatches.constFind(pEvent->wd);
+                if (it == m_cWatches.cend())
+                    continue;
+                const Watch cWatch = *it;
+                if (pEvent->len > 0) {
+                    const QByteArray cName(pEvent->name);
+                    for (const QString& cFolder : cWatch.cFolders)
+                        for (const QString& cPath : m_cFolders.value(cFolder).cNames.value(cName))
+                            changed(cPath);
+                    continue;
+                }
+                for (const QString& cPath : cWatch.cPaths)
+                    changed(cPath);
+                if (pEvent->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED))
+                    changedInFolders(cWatch.cFolders);
+                if (pEvent->mask & IN_IGNORED) {
+                    forget(pEvent->wd);
+                } else if (pEvent->mask & IN_MOVE_SELF) {
+                    // The watch went along with its file or folder, away from the watched path.
+                    forget(pEvent->wd);
+                    inotify_rm_watch(m_nFd, pEvent->wd);
+                }
+            }
+        }
+        for (const QString& cPath : qAsConst(cChanged)) {
+            const auto it = m_cPaths.find(cPath);
+            if (it == m_cPaths.end())
+                continue;
+            const QByteArray cNative = QFile::encodeName(cPath);
+            const Look cLook = lookAt(cNative);
+            fitWatches(cPath, cNative, *it, cLook);
+            // A watcher may go, or stop watching, while an earlier one is told.
+            const auto cListeners = m_cListeners;
+            for (const auto& cListener : cListeners) {
+                if (std::any_of(m_cListeners.cbegin(), m_cListeners.cend(),
+                                [&](const auto& in_cNow) { return in_cNow.first == cListener.first; }))
+                    cListener.second(cPath, cLook.cStamp);
+            }
+        }
+    }
+
+    const int m_nFd;
+    QSocketNotifier* m_pNotifier = nullptr;
+    QHash<QString, Path> m_cPaths;
+    QHash<QString, Folder> m_cFolders;
+    QHash<int, Watch> m_cWatches;
+    QVector<QPair<const QObject*, Report>> m_cListeners;
 };
 
-} // namespace
+} // namespace Internal
 
 FileSystemWatcher::FileSystemWatcher(QObject* in_pParent) : QObject(in_pParent)
 {
-    QFileSystemWatcher* pSystem = &SharedWatch::instance().cWatcher;
-    connect(pSystem, &QFileSystemWatcher::fileChanged, this, &FileSystemWatcher::onFileChanged);
-    connect(pSystem, &QFileSystemWatcher::directoryChanged, this, &FileSystemWatcher::onDirectoryChanged);
+    Internal::SharedWatch::instance().listen(
+        this, [this](const QString& in_cPath, const FileStamp& in_cStamp) { report(in_cPath, in_cStamp); });
 }
 
 FileSystemWatcher::~FileSystemWatcher()
 {
     removeFiles(files());
+    Internal::SharedWatch::instance().unlisten(this);
 }
 
 void FileSystemWatcher::addFile(const QString& in_cPath, WatchMode in_nMode)
@@ -65,31 +319,21 @@ void FileSystemWatcher::addFile(const QString& in_cPath, WatchMode in_nMode)
 
 void FileSystemWatcher::addFiles(const QStringList& in_cPaths, WatchMode in_nMode)
 {
-    QVector<QPair<QString, bool>> cPaths;
+    Internal::SharedWatch& cShared = Internal::SharedWatch::instance();
     for (const QString& cPath : in_cPaths) {
         if (m_cFiles.contains(cPath))
             continue;
-        const FileStamp cStamp = FileStamp::of(cPath);
-        m_cFiles.insert(cPath, {in_nMode, cStamp});
-        cPaths.append({cPath, cStamp.bExists});
-        const QString cFolder = QFileInfo(cPath).absolutePath();
-        if (m_cFolders[cFolder]++ == 0)
-            cPaths.append({cFolder, true});
+        const QByteArray cNative = QFile::encodeName(cPath);
+        const Look cLook = lookAt(cNative);
+        m_cFiles.insert(cPath, {in_nMode, cLook.cStamp});
+        cShared.use(cPath, cNative, cLook);
     }
-    SharedWatch::instance().use(cPaths);
 }
 
 void FileSystemWatcher::removeFile(const QString& in_cPath)
 {
-    if (!m_cFiles.remove(in_cPath))
-        return;
-    SharedWatch& cShared = SharedWatch::instance();
-    cShared.release(in_cPath);
-    const QString cFolder = QFileInfo(in_cPath).absolutePath();
-    if (--m_cFolders[cFolder] <= 0) {
-        m_cFolders.remove(cFolder);
-        cShared.release(cFolder);
-    }
+    if (m_cFiles.remove(in_cPath))
+        Internal::SharedWatch::instance().release(in_cPath);
 }
 
 void FileSystemWatcher::removeFiles(const QStringList& in_cPaths)
@@ -113,38 +357,13 @@ QStringList FileSystemWatcher::files() const
     return m_cFiles.keys();
 }
 
-void FileSystemWatcher::onFileChanged(const QString& in_cPath)
+void FileSystemWatcher::report(const QString& in_cPath, const FileStamp& in_cStamp)
 {
-    report(in_cPath);
-}
-
-// A folder changes when one of its files is created, removed or renamed over: watched files there that
-// came, went or were replaced are reported (changes in place come through the file itself).
-void FileSystemWatcher::onDirectoryChanged(const QString& in_cPath)
-{
-    if (!m_cFolders.contains(in_cPath))
-        return;
-    const SharedWatch& cShared = SharedWatch::instance();
-    for (auto it = m_cFiles.cbegin(); it != m_cFiles.cend(); ++it) {
-        if (QFileInfo(it.key()).absolutePath() != in_cPath)
-            continue;
-        const bool bExists = QFileInfo::exists(it.key());
-        if (bExists != it->cStamp.bExists || (bExists && !cShared.watching(it.key())))
-            QMetaObject::invokeMethod(this, "onFileChanged", Qt::QueuedConnection, Q_ARG(QString, it.key()));
-    }
-}
-
-void FileSystemWatcher::report(const QString& in_cPath)
-{
-    auto it = m_cFiles.find(in_cPath);
+    const auto it = m_cFiles.find(in_cPath);
     if (it == m_cFiles.end())
         return;
-    const FileStamp cStamp = FileStamp::of(in_cPath);
-    SharedWatch& cShared = SharedWatch::instance();
-    if (cStamp.bExists && !cShared.watching(in_cPath))
-        cShared.cWatcher.addPath(in_cPath);
-    const bool bMoved = cStamp.bExists != it->cStamp.bExists || cStamp.nModified != it->cStamp.nModified;
-    it->cStamp = cStamp;
+    const bool bMoved = in_cStamp.bExists != it->cStamp.bExists || in_cStamp.nModified != it->cStamp.nModified;
+    it->cStamp = in_cStamp;
     if (it->nMode == WatchAllChanges || bMoved)
         emit fileChanged(in_cPath);
 }

@@ -10,7 +10,8 @@ namespace Utils {
 // Watches files and reports their changes. WatchModifiedDate reports a change only when the file's
 // modification time moved (or the file went or came back); WatchAllChanges reports every change the
 // system signals. A file replaced by renaming another over it stays watched. All watchers share one system
-// watcher, so a path several of them watch costs one system watch (GUI thread only).
+// watch per folder of their files (plus one on a file whose folder would not see all its changes: a symbolic
+// link, a file with several names), so a path several of them watch costs nothing more (GUI thread only).
 class FileSystemWatcher : public QObject
 {
     Q_OBJECT
@@ -33,10 +34,6 @@ public:
 signals:
     void fileChanged(const QString& in_cPath);
 
-private slots:
-    void onFileChanged(const QString& in_cPath);
-    void onDirectoryChanged(const QString& in_cPath);
-
 private:
     struct Entry
     {
@@ -44,10 +41,9 @@ private:
         FileStamp cStamp;
     };
 
-    void report(const QString& in_cPath);
+    void report(const QString& in_cPath, const FileStamp& in_cStamp);
 
     QHash<QString, Entry> m_cFiles;
-    QHash<QString, int> m_cFolders; // folders watched for files that were replaced or removed
 };
 
 } // namespace Utils

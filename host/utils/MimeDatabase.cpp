@@ -132,7 +132,8 @@ MimeType MimeDatabase::mimeTypeForName(const QString& in_cName)
 
 MimeType MimeDatabase::mimeTypeForFile(const QString& in_cPath)
 {
-    const QString cFileName = QFileInfo(in_cPath).fileName();
+    // The name after the last separator, as QFileInfo gives it.
+    const QString cFileName = in_cPath.mid(in_cPath.lastIndexOf(QLatin1Char('/')) + 1);
     const Glob* pBest = nullptr;
     for (const Glob& cGlob : registry().cGlobs) {
         if (!cGlob.matches(cFileName))

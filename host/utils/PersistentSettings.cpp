@@ -77,9 +77,9 @@ bool PersistentSettings::save(const QString& in_cPath, const QVariantMap& in_cMa
 
 QVariantMap PersistentSettings::load(const QString& in_cPath, QString* out_pError)
 {
-    QFile cFile(in_cPath);
-    if (!cFile.exists())
+    if (!QFileInfo::exists(in_cPath)) // one look, without making a file object first
         return {};
+    QFile cFile(in_cPath);
     QJsonParseError cError;
     const QJsonDocument cDocument =
         cFile.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(cFile.readAll(), &cError) : QJsonDocument();

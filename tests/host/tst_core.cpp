@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <thread>
+#include <vector>
+
 using namespace Core;
 
 class TestCore : public QObject
@@ -18,6 +21,7 @@ class TestCore : public QObject
 
 private slots:
     void ids();
+    void idsMadeOnSeveralThreadsAndOrderedByName();
     void contexts();
     void settingsInConfigurationFolder();
     void helpRegistrationPersists();
@@ -39,6 +43,31 @@ void TestCore::ids()
     QHash<Id, int> cTable{{Id("a"), 1}, {Id::fromString(QStringLiteral("b")), 2}};
     QCOMPARE(cTable.value(Id("b")), 2);
     QCOMPARE(QVariant::fromValue(cMenu).value<Id>(), cMenu);
+}
+
+// Ids of one name made at once on several threads are the same Id; ordered Ids follow their names.
+void TestCore::idsMadeOnSeveralThreadsAndOrderedByName()
+{
+    constexpr int nNames = 300;
+    std::vector<std::vector<Id>> cMade(4);
+    std::vector<std::thread> cThreads;
+    for (auto& cIds : cMade)
+        cThreads.emplace_back([&cIds] {
+            for (int i = 0; i < nNames; ++i)
+                cIds.push_back(Id("Zelk.Threaded.").withSuffix(i));
+        });
+    for (std::thread& cThread : cThreads)
+        cThread.join();
+    for (int i = 0; i < nNames; ++i) {
+        const Id cHere = Id::fromString(QStringLiteral("Zelk.Threaded.%1").arg(i));
+        for (const auto& cIds : cMade) {
+            QCOMPARE(cIds[i], cHere);
+            QCOMPARE(qHash(cIds[i], 7), qHash(cHere, 7));
+        }
+    }
+    QCOMPARE(Id(""), Id());
+    QMap<Id, int> cOrdered{{Id("b.2"), 0}, {Id(), 0}, {Id("b"), 0}, {Id("a.10"), 0}, {Id("a.9"), 0}};
+    QCOMPARE(cOrdered.keys(), QList<Id>({Id(), Id("a.10"), Id("a.9"), Id("b"), Id("b.2")}));
 }
 
 void TestCore::contexts()

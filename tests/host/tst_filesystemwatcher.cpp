@@ -7,6 +7,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 void writeFile(const QString& in_cPath, const QByteArray& in_cData)
@@ -28,6 +31,8 @@ private slots:
     void init();
     void reportsChanges_data();
     void reportsChanges();
+    void reportsChangesThroughOtherNames_data();
+    void reportsChangesThroughOtherNames();
     void modifiedDateModeIgnoresUnchangedTimes();
 
 private:
@@ -93,6 +98,71 @@ void TestFileSystemWatcher::reportsChanges()
     cChanged.clear();
     QThread::msleep(20);
     writeFile(path(name), "third\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QCOMPARE(cChanged.first().at(0).toString(), path(name));
+}
+
+// A folder's watch does not see every change of a file in it: a link's target is elsewhere, a file with several
+// names is written through another. Other files of the folder and other watchers of the file do not matter.
+void TestFileSystemWatcher::reportsChangesThroughOtherNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("symbolic link: its target written") << "link.txt" << "" << "other/d.txt";
+    QTest::newRow("symbolic link pointed at another file") << "link.txt" << "repoint" << "other/e.txt";
+    QTest::newRow("hard link: written through its other name") << "hard.txt" << "" << "other/f.txt";
+    QTest::newRow("dropped by another watcher of the file") << "a.txt" << "second watcher" << "a.txt";
+    QTest::newRow("after an unwatched neighbour was written") << "a.txt" << "neighbour" << "a.txt";
+}
+
+void TestFileSystemWatcher::reportsChangesThroughOtherNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, change);
+    QFETCH(QString, written);
+    for (const char* pName : {"other/d.txt", "other/e.txt", "other/f.txt", "n.txt"})
+        writeFile(path(pName), "first\n");
+    QVERIFY(QFile::link(path("other/d.txt"), path("link.txt")));
+    QCOMPARE(::link(QFile::encodeName(path("other/f.txt")).constData(),
+                    QFile::encodeName(path("hard.txt")).constData()),
+             0);
+    Utils::FileSystemWatcher cWatcher;
+    cWatcher.addFiles({path(name), path("b.txt")}, Utils::FileSystemWatcher::WatchAllChanges);
+    if (change == QLatin1String("second watcher")) {
+        Utils::FileSystemWatcher cSecond;
+        cSecond.addFile(path(name), Utils::FileSystemWatcher::WatchAllChanges);
+        cSecond.removeFile(path(name));
+        cSecond.addFile(path(name), Utils::FileSystemWatcher::WatchAllChanges);
+    }
+    QThread::msleep(20);
+    QTest::qWait(50);
+    QSignalSpy cChanged(&cWatcher, &Utils::FileSystemWatcher::fileChanged);
+
+    if (change == QLatin1String("repoint")) {
+        QVERIFY(QFile::link(path("other/e.txt"), path("new.lnk")));
+        QCOMPARE(std::rename(QFile::encodeName(path("new.lnk")).constData(),
+                             QFile::encodeName(path(name)).constData()),
+                 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+        QTest::qWait(50);
+        cChanged.clear();
+        QThread::msleep(20);
+    } else if (change == QLatin1String("neighbour")) {
+        writeFile(path("n.txt"), "second\n");
+        QTest::qWait(100);
+        QVERIFY(cChanged.isEmpty());
+    }
+    writeFile(path(written), "second\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QTest::qWait(50);
+    for (const QList<QVariant>& cSignal : qAsConst(cChanged))
+        QCOMPARE(cSignal.at(0).toString(), path(name));
+
+    // Still watched afterwards.
+    cChanged.clear();
+    QThread::msleep(20);
+    writeFile(path(written), "third\n");
     QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
     QCOMPARE(cChanged.first().at(0).toString(), path(name));
 }

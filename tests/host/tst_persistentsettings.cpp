@@ -1,6 +1,7 @@
 #include "utils/PersistentSettings.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@ private slots:
     void saveWritesOnlyChanges();
     void savedMapSkipsOnlyTheSame_data();
     void savedMapSkipsOnlyTheSame();
+    void loadTellsMissingFromUnreadable_data();
+    void loadTellsMissingFromUnreadable();
 };
 
 void TestPersistentSettings::saveWritesOnlyChanges_data()
@@ -54,6 +57,34 @@ void TestPersistentSettings::saveWritesOnlyChanges()
     QString cError;
     QCOMPARE(Utils::PersistentSettings::load(cPath, &cError), second);
     QVERIFY(cError.isEmpty());
+}
+
+void TestPersistentSettings::loadTellsMissingFromUnreadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("missing: no settings yet") << "missing" << false;
+    QTest::newRow("a folder") << "folder" << true;
+    QTest::newRow("not settings") << "text" << true;
+}
+
+// A missing file is an empty map without an error; one that is there but cannot be read gives an error.
+void TestPersistentSettings::loadTellsMissingFromUnreadable()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, error);
+    QTemporaryDir cDir;
+    const QString cPath = cDir.filePath("settings.json");
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(cDir.path()).mkdir("settings.json"));
+    } else if (kind == QLatin1String("text")) {
+        QFile cFile(cPath);
+        QVERIFY(cFile.open(QIODevice::WriteOnly));
+        QVERIFY(cFile.write("not json\n") > 0);
+    }
+    QString cError;
+    QVERIFY(Utils::PersistentSettings::load(cPath, &cError).isEmpty());
+    QCOMPARE(!cError.isEmpty(), error);
 }
 
 // A save that remembers what it wrote skips the next one only for the same values of the same types and the

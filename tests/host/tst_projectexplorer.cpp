@@ -29,6 +29,7 @@
 #include "cpptools/CppToolsPlugin.h"
 
 #include "extensionsystem/PluginManager.h"
+#include "utils/PersistentSettings.h"
 #include "coreplugin/NavigationWidget.h"
 
 #include <QLabel>
@@ -72,12 +73,15 @@ private slots:
     void cleanup();
     void openProject_data();
     void openProject();
+    void recentProjectsListTheLastOpenedFirst_data();
+    void recentProjectsListTheLastOpenedFirst();
     void createTargetUsesTheFactorySetups();
     void sessionSignalOrder();
     void dependencies();
     void cascadingActiveConfigurations_data();
     void cascadingActiveConfigurations();
     void sessionKitsAndToolChainsSurviveARestart();
+    void sessionFileFollowsTheSession();
     void kitToolChainFollowsChanges();
     void nestedNodes();
     void projectTreeViewAndPanels();
@@ -149,6 +153,49 @@ void TestProjectExplorer::openProject()
     QVERIFY(!cAgain);
     QCOMPARE(cAgain.alreadyOpen(), QList<Project*>{pProject});
     QCOMPARE(SessionManager::projects().size(), 1);
+}
+
+void TestProjectExplorer::recentProjectsListTheLastOpenedFirst_data()
+{
+    QTest::addColumn<QStringList>("batches"); // names of projects opened together, comma-separated
+    QTest::addColumn<QString>("recent");
+    QTest::newRow("one at a time") << QStringList{"a", "b", "c"} << "c,b,a";
+    QTest::newRow("a batch with one opened before") << QStringList{"a", "b", "c,a"} << "a,c,b";
+    QStringList cMany;
+    QStringList cKept;
+    for (int i = 0; i < 30; ++i) {
+        cMany.append(QStringLiteral("p%1").arg(i));
+        if (i >= 5)
+            cKept.prepend(cMany.last());
+    }
+    QTest::newRow("more than are kept in one batch") << QStringList{cMany.join(',')} << cKept.join(',');
+    QStringList cNewest{"z", "y"};
+    for (int i = 23; i >= 1; --i)
+        cNewest.append(cMany[i]);
+    QTest::newRow("the oldest go") << QStringList{"x"} + cMany.mid(0, 24) + QStringList{"y,z"} << cNewest.join(',');
+}
+
+// The recent projects: the last opened first, each file once, at most 25.
+void TestProjectExplorer::recentProjectsListTheLastOpenedFirst()
+{
+    QFETCH(QStringList, batches);
+    QFETCH(QString, recent);
+    for (const QString& cBatch : qAsConst(batches)) {
+        QStringList cFiles;
+        for (const QString& cName : cBatch.split(','))
+            cFiles.append(projectFile(cName + QStringLiteral(".tproj")));
+        QVERIFY(ProjectExplorerPlugin::openProjects(cFiles));
+        SessionManager::closeAllProjects();
+    }
+    QStringList cExpected;
+    for (const QString& cName : recent.split(','))
+        cExpected.append(m_pFolder->filePath(cName + QStringLiteral(".tproj")));
+    QStringList cFiles;
+    for (const auto& cEntry : ProjectExplorerPlugin::recentProjects()) {
+        cFiles.append(cEntry.first);
+        QVERIFY(!cEntry.second.isEmpty());
+    }
+    QCOMPARE(cFiles, cExpected);
 }
 
 void TestProjectExplorer::createTargetUsesTheFactorySetups()
@@ -332,6 +379,34 @@ void TestProjectExplorer::sessionKitsAndToolChainsSurviveARestart()
     SessionManager::closeAllProjects();
     KitManager::deregisterKit(pRestoredKit);
     ToolChainManager::deregisterToolChain(pRestoredChain);
+}
+
+// Saving writes the session when it changed, and when its file was changed or removed on disk since.
+void TestProjectExplorer::sessionFileFollowsTheSession()
+{
+    const QString cFile = SessionManager::sessionNameToFileName(SessionManager::activeSession());
+    const QString cA = projectFile(QStringLiteral("a.tproj"));
+    QCOMPARE(ProjectExplorerPlugin::openProjects({cA}).projects().size(), 1);
+    QVERIFY(SessionManager::save());
+    const QVariantMap cSaved = Utils::PersistentSettings::load(cFile);
+    QCOMPARE(cSaved.value(QStringLiteral("ProjectList")).toStringList(), QStringList{cA});
+
+    QVERIFY(QFile::remove(cFile));
+    QVERIFY(SessionManager::save());
+    QCOMPARE(Utils::PersistentSettings::load(cFile), cSaved);
+    {
+        QFile cChanged(cFile);
+        QVERIFY(cChanged.open(QIODevice::WriteOnly));
+        QVERIFY(cChanged.write("{}") == 2);
+    }
+    QVERIFY(SessionManager::save());
+    QCOMPARE(Utils::PersistentSettings::load(cFile), cSaved);
+
+    const QString cB = projectFile(QStringLiteral("b.tproj"));
+    QCOMPARE(ProjectExplorerPlugin::openProjects({cB}).projects().size(), 1);
+    QVERIFY(SessionManager::save());
+    QCOMPARE(Utils::PersistentSettings::load(cFile).value(QStringLiteral("ProjectList")).toStringList(),
+             QStringList({cA, cB}));
 }
 
 // A kit's tool chain, asked again and again, follows changes of the kit and of the registered tool chains.

@@ -637,25 +637,30 @@ void tst_Registry::watchNeedsAnOpenKey()
 }
 
 // Disarming, arming again and the end of the watch each close the descriptor of the watch they end, without
-// the caller waiting for it.
+// the caller waiting for it. Descriptor numbers may be taken again at once: the open watches are counted.
 void tst_Registry::disarmClosesTheDescriptor()
 {
     QVERIFY(createKey("SOFTWARE\\Tarnwick\\SDK").isOpen());
     const RegistryKey key = RegistryKey::open(HKCU, V64, "SOFTWARE\\Tarnwick\\SDK");
-    const auto closed = [](int in_nFd) { return ::fcntl(in_nFd, F_GETFD) == -1 && errno == EBADF; };
+    const auto openWatches = [] {
+        int nOpen = 0;
+        for (const QFileInfo& cEntry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System))
+            nOpen += cEntry.symLinkTarget().endsWith(QLatin1String("inotify")) ? 1 : 0;
+        return nOpen;
+    };
+    const int nBefore = openWatches();
     auto pWatch = std::make_unique<RegistryWatch>();
     QVERIFY(pWatch->arm(key));
-    const int nFirst = pWatch->handle();
+    QCOMPARE(openWatches(), nBefore + 1);
     QVERIFY(pWatch->arm(key));
-    const int nSecond = pWatch->handle();
-    QTRY_VERIFY(closed(nFirst));
-    QVERIFY(!closed(nSecond));
+    QVERIFY(pWatch->handle() >= 0);
+    QTRY_COMPARE(openWatches(), nBefore + 1);
     pWatch->disarm();
-    QTRY_VERIFY(closed(nSecond));
+    QTRY_COMPARE(openWatches(), nBefore);
     QVERIFY(pWatch->arm(key));
-    const int nThird = pWatch->handle();
+    QCOMPARE(openWatches(), nBefore + 1);
     pWatch.reset();
-    QTRY_VERIFY(closed(nThird));
+    QTRY_COMPARE(openWatches(), nBefore);
 }
 
 void tst_Registry::watcherSignalsOncePerChange()

@@ -612,6 +612,12 @@ void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfigu
     }
 }
 
+// While it creates its targets, the project makes their deploy configurations itself.
+bool Project::wantsDefaultDeployConfigurations() const
+{
+    return !m_bCreatingTargets;
+}
+
 // The project's own changes raise no mirroring.
 void Project::createDeployConfigurations(Target* in_pTarget)
 {

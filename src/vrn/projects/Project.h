@@ -137,6 +137,7 @@ public slots:
 
 protected:
     RestoreResult fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage) override;
+    bool wantsDefaultDeployConfigurations() const override;
 
 private:
     void onDelayEventBuildFileNodeTree(const Helper::DelayEvent& in_cEvent);

@@ -176,6 +176,9 @@ private:
     bool m_bCodeModelPending = false;
     bool m_bHasNetworkFiles = false;
     bool m_bCreatingTargets = false;
+    // Kept so that dropping them during a load does not search every project's connections.
+    QMetaObject::Connection m_cActiveTargetConnection;
+    QMetaObject::Connection m_cTreeConnection;
     bool m_bCreatingDeploy = false;
     QHash<ProjectExplorer::DeployConfiguration*, QString> m_cDeployNames;
 };

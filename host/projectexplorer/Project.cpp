@@ -185,8 +185,14 @@ std::unique_ptr<Target> Project::createTarget(Kit* in_pKit)
 bool Project::setupTarget(Target* in_pTarget)
 {
     in_pTarget->updateDefaultBuildConfigurations();
-    in_pTarget->updateDefaultDeployConfigurations();
+    if (wantsDefaultDeployConfigurations())
+        in_pTarget->updateDefaultDeployConfigurations();
     in_pTarget->updateDefaultRunConfigurations();
+    return true;
+}
+
+bool Project::wantsDefaultDeployConfigurations() const
+{
     return true;
 }
 

@@ -95,6 +95,8 @@ protected:
     virtual RestoreResult fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage);
     void setId(Core::Id in_cId);
     bool setupTarget(Target* in_pTarget);
+    // False makes createTarget leave out the default deploy configurations (the project makes its own).
+    virtual bool wantsDefaultDeployConfigurations() const;
 
 private:
     friend class SessionManager;

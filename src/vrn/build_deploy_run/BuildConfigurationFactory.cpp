@@ -51,11 +51,11 @@ QList<ProjectExplorer::BuildInfo> BuildConfigurationFactory::availableSetups(con
     const ToolChain* pToolChain = ToolChain::ofKit(in_pKit);
     if (!pToolChain)
         return {};
-    ProjectExplorer::Project* pProject =
-        ProjectExplorer::SessionManager::projectForFile(Utils::FileName::fromString(in_cProjectPath));
-    ProjectExplorer::Target* pTarget = pProject ? pProject->activeTarget() : nullptr;
     Setups cSetups = m_cPending;
     if (cSetups.isEmpty()) {
+        ProjectExplorer::Project* pProject =
+            ProjectExplorer::SessionManager::projectForFile(Utils::FileName::fromString(in_cProjectPath));
+        ProjectExplorer::Target* pTarget = pProject ? pProject->activeTarget() : nullptr;
         if (pTarget && ToolChain::ofKit(pTarget->kit()))
             pToolChain = ToolChain::ofKit(pTarget->kit());
         const QList<ProjectExplorer::BuildConfiguration*> cExisting =
@@ -69,11 +69,12 @@ QList<ProjectExplorer::BuildInfo> BuildConfigurationFactory::availableSetups(con
             cSetups.insert(QStringLiteral("%1/%2").arg(pToolChain->kitUri(), cName), cName);
     }
     QList<ProjectExplorer::BuildInfo> cInfos;
+    const Utils::FileName cFolder = Utils::FileName::fromString(QFileInfo(in_cProjectPath).absolutePath());
     for (const QString& cKey : cSetups.keys()) {
         ProjectExplorer::BuildInfo cInfo(this);
         cInfo.typeName = cKey;
         cInfo.displayName = cSetups.value(cKey);
-        cInfo.buildDirectory = Utils::FileName::fromString(QFileInfo(in_cProjectPath).absolutePath());
+        cInfo.buildDirectory = cFolder;
         cInfo.kitId = in_pKit->id();
         cInfos.append(cInfo);
     }

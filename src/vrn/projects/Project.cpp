@@ -223,9 +223,8 @@ bool Project::loadProject()
         m_pLoadDelay->trigger(false);
         return false;
     }
-    disconnect(this, &Project::activeTargetChanged, this, &Project::onActiveTargetChanged);
-    if (ProjectExplorer::ProjectTree* pTree = ProjectExplorer::ProjectTree::instance())
-        disconnect(pTree, &ProjectExplorer::ProjectTree::currentProjectChanged, this, &Project::onCurrentProjectChanged);
+    disconnect(m_cActiveTargetConnection);
+    disconnect(m_cTreeConnection);
     if (!WorkspaceManager::instance()->isLoading())
         WorkspaceManager::instance()->resetKitChoice();
     Config::Configurations::instance()->markKitsForEnumeration();
@@ -457,10 +456,12 @@ void Project::onDelayEventUpdateCodeModel(const Helper::DelayEvent&)
 
 void Project::connectTargetSignals()
 {
-    connect(this, &Project::activeTargetChanged, this, &Project::onActiveTargetChanged, Qt::UniqueConnection);
-    if (ProjectExplorer::ProjectTree* pTree = ProjectExplorer::ProjectTree::instance())
-        connect(pTree, &ProjectExplorer::ProjectTree::currentProjectChanged, this, &Project::onCurrentProjectChanged,
-                Qt::UniqueConnection);
+    if (!m_cActiveTargetConnection)
+        m_cActiveTargetConnection = connect(this, &Project::activeTargetChanged, this, &Project::onActiveTargetChanged);
+    ProjectExplorer::ProjectTree* pTree = ProjectExplorer::ProjectTree::instance();
+    if (pTree && !m_cTreeConnection)
+        m_cTreeConnection =
+            connect(pTree, &ProjectExplorer::ProjectTree::currentProjectChanged, this, &Project::onCurrentProjectChanged);
 }
 
 std::string Project::activeKitName() const
@@ -610,6 +611,12 @@ void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfigu
         connect(pTarget, &Target::removedDeployConfiguration, this, &Project::onDeployConfigurationRemoved,
                 Qt::UniqueConnection);
     }
+}
+
+// While it creates its targets, the project makes their deploy configurations itself.
+bool Project::wantsDefaultDeployConfigurations() const
+{
+    return !m_bCreatingTargets;
 }
 
 // The project's own changes raise no mirroring.

@@ -137,6 +137,7 @@ public slots:
 
 protected:
     RestoreResult fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage) override;
+    bool wantsDefaultDeployConfigurations() const override;
 
 private:
     void onDelayEventBuildFileNodeTree(const Helper::DelayEvent& in_cEvent);
@@ -175,6 +176,9 @@ private:
     bool m_bCodeModelPending = false;
     bool m_bHasNetworkFiles = false;
     bool m_bCreatingTargets = false;
+    // Kept so that dropping them during a load does not search every project's connections.
+    QMetaObject::Connection m_cActiveTargetConnection;
+    QMetaObject::Connection m_cTreeConnection;
     bool m_bCreatingDeploy = false;
     QHash<ProjectExplorer::DeployConfiguration*, QString> m_cDeployNames;
 };

@@ -262,6 +262,10 @@ ProjectFile::~ProjectFile()
 
 ProjectFile* ProjectFile::ofProject(const ProjectExplorer::Project* in_pProject)
 {
+    // The plug-in's project knows its file; other projects are searched.
+    if (const auto* pOwn = qobject_cast<const Project*>(in_pProject))
+        if (ProjectFile* pFile = pOwn->projectFile())
+            return pFile;
     return in_pProject ? in_pProject->findChild<ProjectFile*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "common/Parallel.h"
+#include "common/ParallelBatch.h"
 
 #include <QtTest>
 
@@ -7,6 +8,7 @@
 #include <thread>
 
 using Morvanth::Common::forEachIndex;
+using Morvanth::Common::ParallelBatch;
 
 namespace {
 
@@ -56,6 +58,8 @@ class TestParallel : public QObject
 private slots:
     void everyIndexOnce_data();
     void everyIndexOnce();
+    void batchBesideCaller_data();
+    void batchBesideCaller();
 };
 
 void TestParallel::everyIndexOnce_data()
@@ -87,6 +91,42 @@ void TestParallel::everyIndexOnce()
             cFirst.run(Caller(caller));
         }
         QVERIFY(cFirst.eachOnce());
+    }
+}
+
+void TestParallel::batchBesideCaller_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("callerRunsOwn");
+    QTest::addColumn<bool>("destroyedUnwaited");
+    QTest::newRow("waited") << 500 << false << false;
+    QTest::newRow("destroyed without wait") << 500 << false << true;
+    QTest::newRow("caller runs its own meanwhile") << 500 << true << false;
+    QTest::newRow("one call") << 1 << true << true;
+}
+
+// Made, then the calling thread works on (maybe calling forEachIndex itself), then waits.
+void TestParallel::batchBesideCaller()
+{
+    QFETCH(int, count);
+    QFETCH(bool, callerRunsOwn);
+    QFETCH(bool, destroyedUnwaited);
+    for (int nRound = 0; nRound < 20; ++nRound) {
+        std::unique_ptr<std::atomic<int>[]> pCalls(new std::atomic<int>[std::size_t(count)]());
+        {
+            ParallelBatch cBatch(std::size_t(count), [&pCalls](std::size_t i) { pCalls[i].fetch_add(1); });
+            if (callerRunsOwn) {
+                Counts cOwn{100};
+                cOwn.run(Caller::Alone);
+                QVERIFY(cOwn.eachOnce());
+            }
+            if (!destroyedUnwaited) {
+                cBatch.wait();
+                cBatch.wait();
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(pCalls[std::size_t(i)].load(), 1);
     }
 }
 

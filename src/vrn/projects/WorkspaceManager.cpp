@@ -10,6 +10,7 @@
 #include "common/Document.h"
 #include "common/FileFunctions.h"
 #include "common/Parallel.h"
+#include "common/ParallelBatch.h"
 #include "common/RemotePathCache.h"
 #include "config/Configurations.h"
 #include "platform/LongPath.h"
@@ -683,30 +684,65 @@ void WorkspaceManager::readProjects(const tinyxml2::XMLElement* in_pWorkspace, P
         io_cDefault = cFallback;
 }
 
+struct WorkspaceManager::ProjectParse
+{
+    QStringList paths;
+    std::vector<std::unique_ptr<XML::Document>> parsed;
+    std::vector<KitGroups> groups;
+    std::vector<std::string> folders;
+    std::vector<char> remote;
+    // Last, so that it is waited for before the results go.
+    std::unique_ptr<Common::ParallelBatch> batch;
+};
+
+std::unique_ptr<WorkspaceManager::ProjectParse> WorkspaceManager::startParse(const QStringList& in_cPaths)
+{
+    auto pParse = std::make_unique<ProjectParse>();
+    ProjectParse& c = *pParse;
+    c.paths = in_cPaths;
+    c.parsed.resize(in_cPaths.size());
+    c.groups.resize(in_cPaths.size());
+    c.folders.resize(in_cPaths.size());
+    c.remote.resize(in_cPaths.size());
+    c.batch = std::make_unique<Common::ParallelBatch>(c.parsed.size(), [&c](std::size_t i) {
+        c.folders[i] = Utils::FileName::fromString(c.paths.at(int(i))).parentDir().toString().toStdString();
+        c.remote[i] = Common::File::isRemotePath(c.folders[i]);
+        auto pDocument = std::make_unique<XML::Document>();
+        if (pDocument->LoadFile(c.paths.at(int(i)).toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+            return;
+        c.groups[i] = kitGroups(*pDocument);
+        c.parsed[i] = std::move(pDocument);
+    });
+    return pParse;
+}
+
+QStringList WorkspaceManager::projectLocations(const ProjectTable& in_cProjects)
+{
+    QStringList cLocations;
+    for (const QString& cName : in_cProjects.keys())
+        if (!cLocations.contains(in_cProjects.find(cName)->location))
+            cLocations.append(in_cProjects.find(cName)->location);
+    return cLocations;
+}
+
 // Each project asks whether its folder is on a network volume while it is made: the answers are found here.
 std::map<std::string, bool> WorkspaceManager::parseProjects(const QStringList& in_cPaths)
 {
-    std::vector<std::unique_ptr<XML::Document>> cParsed(in_cPaths.size());
-    std::vector<KitGroups> cGroups(in_cPaths.size());
-    std::vector<std::string> cFolders(in_cPaths.size());
-    std::vector<char> cRemote(in_cPaths.size());
-    Common::forEachIndex(cParsed.size(), [&](std::size_t i) {
-        cFolders[i] = Utils::FileName::fromString(in_cPaths[int(i)]).parentDir().toString().toStdString();
-        cRemote[i] = Common::File::isRemotePath(cFolders[i]);
-        auto pDocument = std::make_unique<XML::Document>();
-        if (pDocument->LoadFile(in_cPaths[int(i)].toUtf8().constData()) != tinyxml2::XML_SUCCESS)
-            return;
-        cGroups[i] = kitGroups(*pDocument);
-        cParsed[i] = std::move(pDocument);
-    });
+    std::unique_ptr<ProjectParse> pParse = std::move(m_pParse);
+    if (!pParse || pParse->paths != in_cPaths) {
+        pParse.reset();
+        pParse = startParse(in_cPaths);
+    }
+    pParse->batch->wait();
+    std::vector<std::unique_ptr<XML::Document>>& cParsed = pParse->parsed;
     for (std::size_t i = 0; i < cParsed.size(); ++i)
         if (cParsed[i]) {
             m_cParsedProjects[in_cPaths[int(i)]] = std::move(cParsed[i]);
-            m_cKitGroups[in_cPaths[int(i)]] = std::move(cGroups[i]);
+            m_cKitGroups[in_cPaths[int(i)]] = std::move(pParse->groups[i]);
         }
     std::map<std::string, bool> cAnswers;
-    for (std::size_t i = 0; i < cFolders.size(); ++i)
-        cAnswers.emplace(std::move(cFolders[i]), cRemote[i] != 0);
+    for (std::size_t i = 0; i < pParse->folders.size(); ++i)
+        cAnswers.emplace(std::move(pParse->folders[i]), pParse->remote[i] != 0);
     return cAnswers;
 }
 
@@ -870,6 +906,7 @@ void WorkspaceManager::load()
         WorkspaceManager& manager;
         ~ParsedRelease()
         {
+            manager.m_pParse.reset();
             std::vector<std::unique_ptr<XML::Document>>& cDocuments = manager.m_cTakenProjects;
             for (auto& cParsed : manager.m_cParsedProjects)
                 cDocuments.push_back(std::move(cParsed.second));
@@ -897,6 +934,14 @@ void WorkspaceManager::load()
     AliasTable::Pairs cRoots;
     if (bAliases)
         m_cAliases.pairs(cRoots);
+    // The project files the load will parse are parsed on worker threads while the kits reload.
+    if (bAliases)
+        if (const tinyxml2::XMLElement* pTop = cDocument.FirstChildElement("workspace")) {
+            ProjectTable cProjects;
+            QString cDefault;
+            readProjects(pTop, cProjects, cDefault);
+            m_pParse = startParse(projectLocations(cProjects));
+        }
     Config::Configurations::instance()->setRoots(cRoots);
     if (nError != tinyxml2::XML_SUCCESS) {
         Core::MessageManager::write(QStringLiteral("ERROR: %1: %2.  Possible additional information: %3 - %4")
@@ -931,11 +976,7 @@ void WorkspaceManager::load()
     if (!m_cProjects.contains(cDefault))
         cDefault = m_cProjects.keys().first();
     m_cKits = m_cSessionKits;
-    QStringList cLocations;
-    for (const QString& cName : m_cProjects.keys())
-        if (!cLocations.contains(m_cProjects.find(cName)->location))
-            cLocations.append(m_cProjects.find(cName)->location);
-    const Common::RemotePathCache cRemoteFolders(parseProjects(cLocations));
+    const Common::RemotePathCache cRemoteFolders(parseProjects(projectLocations(m_cProjects)));
     for (const QString& cName : m_cProjects.keys()) {
         const ProjectEntry& cEntry = *m_cProjects.find(cName);
         if (cEntry.path.contains(QLatin1String("://")))

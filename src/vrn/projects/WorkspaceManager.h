@@ -172,6 +172,12 @@ private:
     using KitGroups = std::pair<bool, std::vector<std::pair<std::string, std::string>>>;
     static KitGroups kitGroups(const XML::Document& in_cDocument);
     void readAhead(const QList<ProjectExplorer::Project*>& in_cProjects);
+    // Project files parsed on worker threads from before the kits reload; parseProjects takes them when it is
+    // asked for the same files.
+    struct ProjectParse;
+    static std::unique_ptr<ProjectParse> startParse(const QStringList& in_cPaths);
+    // The entries' locations, each once, in entry order.
+    static QStringList projectLocations(const ProjectTable& in_cProjects);
     void finishProject(ProjectExplorer::Project* in_pProject, QString io_cTexts[3], Project*& io_pCandidate);
     static void appendMessages(const Project* in_pProject, QString io_cTexts[3]);
     ProjectExplorer::Project* findEntryProject(const tinyxml2::XMLElement* in_pElement);
@@ -194,6 +200,7 @@ private:
     std::vector<std::unique_ptr<XML::Document>> m_cTakenProjects;
     // By project file read: its kit groups.
     std::map<QString, KitGroups> m_cKitGroups;
+    std::unique_ptr<ProjectParse> m_pParse;
     std::map<QString, std::unique_ptr<ReadAhead>> m_cReadAhead;
     QString m_cText;
     QString m_cDefaultProject;

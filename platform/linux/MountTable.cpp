@@ -3,11 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 
 #include <cerrno>
+#include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -81,7 +80,7 @@ public:
     // table of another namespace by itself saves looking the namespace up.
     MountTable get(bool in_bCheckNamespace)
     {
-        QMutexLocker cLock(&m_cMutex);
+        const std::lock_guard<std::mutex> cLock(m_cMutex);
         // An open table stays with the namespace it was opened in.
         if (in_bCheckNamespace || m_nFile < 0) {
             const ino_t nNamespace = mountNamespace();
@@ -118,7 +117,7 @@ private:
         return ::poll(&cPoll, 1, 0) != 0;
     }
 
-    QMutex m_cMutex;
+    std::mutex m_cMutex;
     int m_nFile = -1;
     ino_t m_nNamespace = 0;
     bool m_bValid = false;

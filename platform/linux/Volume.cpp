@@ -3,20 +3,20 @@
 #include "platform/linux/MountTable.h"
 
 #include <QDir>
-#include <QMutex>
-#include <QMutexLocker>
+
+#include <mutex>
 
 namespace Platform {
 
 namespace {
 
-QMutex s_cTestMutex;
+std::mutex s_cTestMutex;
 QStringList s_cTestFolders;
 
 bool isTestRemote(const QString& in_cCleanPath)
 {
-    QMutexLocker cLock(&s_cTestMutex);
-    for (const QString& cFolder : s_cTestFolders)
+    const std::lock_guard<std::mutex> cLock(s_cTestMutex);
+    for (const QString& cFolder : qAsConst(s_cTestFolders))
         if (in_cCleanPath == cFolder || in_cCleanPath.startsWith(cFolder + QLatin1Char('/')))
             return true;
     return false;
@@ -41,7 +41,7 @@ bool isOnRemoteVolume(const QString& in_cPath)
 
 void setRemoteFoldersForTest(const QStringList& in_cFolders)
 {
-    QMutexLocker cLock(&s_cTestMutex);
+    const std::lock_guard<std::mutex> cLock(s_cTestMutex);
     s_cTestFolders.clear();
     for (const QString& cFolder : in_cFolders)
         s_cTestFolders << QDir::cleanPath(cFolder);

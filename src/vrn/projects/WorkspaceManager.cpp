@@ -792,6 +792,8 @@ bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits
 
 const XML::Document* WorkspaceManager::takeParsedProject(const QString& in_cPath)
 {
+    // Its project may change it: the read-ahead is done with it first.
+    waitReadAhead();
     const auto it = m_cParsedProjects.find(in_cPath);
     if (it == m_cParsedProjects.end())
         return nullptr;
@@ -806,6 +808,7 @@ std::unique_ptr<WorkspaceManager::ReadAhead> WorkspaceManager::takeReadAhead(con
     const auto it = m_cReadAhead.find(in_cPath);
     if (it == m_cReadAhead.end())
         return nullptr;
+    waitReadAhead();
     std::unique_ptr<ReadAhead> pRead = std::move(it->second);
     m_cReadAhead.erase(it);
     return pRead->opened == in_cOpenedPath ? std::move(pRead) : nullptr;
@@ -813,33 +816,24 @@ std::unique_ptr<WorkspaceManager::ReadAhead> WorkspaceManager::takeReadAhead(con
 
 // The projects still to be read, read as far as they can be without their project from their parsed files,
 // on worker threads; each starts with the alias table its own load starts with.
-void WorkspaceManager::readAhead(const QList<HostProject*>& in_cProjects)
+void WorkspaceManager::readAhead(const QStringList& in_cOpenedPaths)
 {
-    struct Job
-    {
-        QString path;
-        const XML::Document* document;
-        ReadAhead* read;
-    };
-    std::vector<Job> cJobs;
-    for (HostProject* pProject : in_cProjects) {
-        const ProjectFile* pFile = ProjectFile::ofProject(pProject);
-        if (!pFile || pFile->openedPath().startsWith(QLatin1String(s_cSdkPrefix)))
+    waitReadAhead();
+    for (const QString& cOpened : in_cOpenedPaths) {
+        if (cOpened.startsWith(QLatin1String(s_cSdkPrefix)))
             continue;
         auto pRead = std::make_unique<ReadAhead>();
-        pRead->opened = pFile->openedPath();
+        pRead->opened = cOpened;
         ProjectFile::startAliases(pRead->aliases, pRead->opened);
-        if (pRead->opened.startsWith(QLatin1String(s_cSdkPrefix)))
-            continue;
         const QString cPath = pRead->aliases.resolvePath(pRead->opened);
         const auto it = m_cParsedProjects.find(cPath);
         if (it == m_cParsedProjects.end() || m_cReadAhead.count(cPath))
             continue;
-        cJobs.push_back({cPath, it->second.get(), pRead.get()});
+        m_cReadAheadJobs.push_back({cPath, it->second.get(), pRead.get()});
         m_cReadAhead[cPath] = std::move(pRead);
     }
-    Common::forEachIndex(cJobs.size(), [&cJobs](std::size_t i) {
-        const Job& cJob = cJobs[i];
+    m_pReadAheadBatch = std::make_unique<Common::ParallelBatch>(m_cReadAheadJobs.size(), [this](std::size_t i) {
+        const ReadAheadJob& cJob = m_cReadAheadJobs[i];
         ReadAhead& cRead = *cJob.read;
         cRead.aliasesRead = cRead.aliases.load(cJob.path, cJob.document->RootElement(), cRead.errors);
         const tinyxml2::XMLElement* pProject = cJob.document->FirstChildElement("project");
@@ -850,6 +844,43 @@ void WorkspaceManager::readAhead(const QList<HostProject*>& in_cProjects)
         cRead.companion = ProjectFile::companionPath(cRead.aliases.resolvePath(cRead.opened));
         cRead.companionExists = QFileInfo::exists(cRead.companion);
     });
+}
+
+void WorkspaceManager::waitReadAhead()
+{
+    if (m_pReadAheadBatch)
+        m_pReadAheadBatch->wait();
+    m_pReadAheadBatch.reset();
+    m_cReadAheadJobs.clear();
+}
+
+void WorkspaceManager::releaseParsed()
+{
+    waitReleaseParsed();
+    m_cReleasing = std::move(m_cTakenProjects);
+    m_cTakenProjects.clear();
+    m_pReleaseBatch = std::make_unique<Common::ParallelBatch>(m_cReleasing.size(),
+                                                              [this](std::size_t i) { m_cReleasing[i].reset(); });
+    QTimer::singleShot(0, this, &WorkspaceManager::waitReleaseParsed);
+}
+
+void WorkspaceManager::waitReleaseParsed()
+{
+    if (m_pReleaseBatch)
+        m_pReleaseBatch->wait();
+    m_pReleaseBatch.reset();
+    m_cReleasing.clear();
+}
+
+QStringList WorkspaceManager::projectsToOpen()
+{
+    QStringList cPaths;
+    for (const QString& cName : m_cProjects.keys()) {
+        const ProjectEntry& cEntry = *m_cProjects.find(cName);
+        if (!cEntry.path.startsWith(QLatin1String(s_cSdkPrefix)) && !findProject(cEntry.location))
+            cPaths.append(cEntry.location);
+    }
+    return cPaths;
 }
 
 bool WorkspaceManager::checkPath(const QString& in_cPath)
@@ -907,14 +938,13 @@ void WorkspaceManager::load()
         ~ParsedRelease()
         {
             manager.m_pParse.reset();
-            std::vector<std::unique_ptr<XML::Document>>& cDocuments = manager.m_cTakenProjects;
+            manager.waitReadAhead();
             for (auto& cParsed : manager.m_cParsedProjects)
-                cDocuments.push_back(std::move(cParsed.second));
+                manager.m_cTakenProjects.push_back(std::move(cParsed.second));
             manager.m_cParsedProjects.clear();
             manager.m_cKitGroups.clear();
             manager.m_cReadAhead.clear();
-            Common::forEachIndex(cDocuments.size(), [&cDocuments](std::size_t i) { cDocuments[i].reset(); });
-            cDocuments.clear();
+            manager.releaseParsed();
         }
     } cRelease{*this};
     const ProjectFile::DefinitionCache cDefinitions;
@@ -1000,9 +1030,10 @@ void WorkspaceManager::load()
     m_bInactive = false;
     Config::Configurations::instance()->markKitsForEnumeration();
     bool bSave = false;
+    // The project files are read ahead while the projects open.
+    readAhead(projectsToOpen());
     const QList<HostProject*> cLoaded = openProjects(pCandidate, bSave);
     const HostProject* pDefault = pCandidate;
-    readAhead(cLoaded);
     for (HostProject* pProject : cLoaded)
         finishProject(pProject, pProject == pDefault ? nullptr : cTexts, pCandidate);
     readDependencies(pWorkspace, cTexts);

@@ -3,6 +3,8 @@
 #include "vrn/projects/AliasTable.h"
 #include "vrn/projects/OrderedTable.h"
 
+#include "common/ParallelBatch.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
@@ -171,7 +173,16 @@ private:
     // The (group, kit) pairs of a project file's configurations in file order; false without configurations.
     using KitGroups = std::pair<bool, std::vector<std::pair<std::string, std::string>>>;
     static KitGroups kitGroups(const XML::Document& in_cDocument);
-    void readAhead(const QList<ProjectExplorer::Project*>& in_cProjects);
+    // Starts reading ahead the project files to be opened from the paths given; a project's load that takes its
+    // read-ahead waits for every one.
+    void readAhead(const QStringList& in_cOpenedPaths);
+    void waitReadAhead();
+    // The opened paths of the projects openProjects will open from files (not from kits).
+    QStringList projectsToOpen();
+    // Frees the parsed project files of the load on worker threads; waited for by the next release, at the
+    // next turn of the event loop, or at the end.
+    void releaseParsed();
+    void waitReleaseParsed();
     // Project files parsed on worker threads from before the kits reload; parseProjects takes them when it is
     // asked for the same files.
     struct ProjectParse;
@@ -202,6 +213,18 @@ private:
     std::map<QString, KitGroups> m_cKitGroups;
     std::unique_ptr<ProjectParse> m_pParse;
     std::map<QString, std::unique_ptr<ReadAhead>> m_cReadAhead;
+    struct ReadAheadJob
+    {
+        QString path;
+        const XML::Document* document;
+        ReadAhead* read;
+    };
+    std::vector<ReadAheadJob> m_cReadAheadJobs;
+    // Last of the read-ahead: waited for before the jobs go.
+    std::unique_ptr<Common::ParallelBatch> m_pReadAheadBatch;
+    // The parsed project files of the last load, freed on worker threads while the GUI thread goes on.
+    std::vector<std::unique_ptr<XML::Document>> m_cReleasing;
+    std::unique_ptr<Common::ParallelBatch> m_pReleaseBatch;
     QString m_cText;
     QString m_cDefaultProject;
     AliasTable m_cAliases;

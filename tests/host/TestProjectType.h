@@ -67,6 +67,12 @@ public:
         setRootProjectNode(std::move(pRoot));
         emitParsingFinished(bRead);
     }
+
+    // False: new targets get no default deploy configuration, as for a project that makes its own.
+    bool m_bDefaultDeploy = true;
+
+protected:
+    bool wantsDefaultDeployConfigurations() const override { return m_bDefaultDeploy; }
 };
 
 class TestBuildConfigurationFactory : public ProjectExplorer::BuildConfigurationFactory

@@ -76,6 +76,7 @@ private slots:
     void recentProjectsListTheLastOpenedFirst_data();
     void recentProjectsListTheLastOpenedFirst();
     void createTargetUsesTheFactorySetups();
+    void createTargetLeavesDeployToTheProject();
     void sessionSignalOrder();
     void dependencies();
     void cascadingActiveConfigurations_data();
@@ -196,6 +197,22 @@ void TestProjectExplorer::recentProjectsListTheLastOpenedFirst()
         QVERIFY(!cEntry.second.isEmpty());
     }
     QCOMPARE(cFiles, cExpected);
+}
+
+// A project that makes its own deploy configurations gets none by default; the rest is set up as before.
+void TestProjectExplorer::createTargetLeavesDeployToTheProject()
+{
+    Kit* pKit = registerKit(QStringLiteral("Own Deploy Kit"));
+    auto* pProject = dynamic_cast<TestProjects::TestProject*>(
+        ProjectExplorerPlugin::openProject(projectFile(QStringLiteral("own.tproj"))).project());
+    QVERIFY(pProject);
+    pProject->m_bDefaultDeploy = false;
+    std::unique_ptr<Target> pTarget = pProject->createTarget(pKit);
+    QVERIFY(pTarget);
+    QVERIFY(pTarget->deployConfigurations().isEmpty());
+    QVERIFY(!pTarget->activeDeployConfiguration());
+    QCOMPARE(names(pTarget->buildConfigurations()), QStringList({"Debug", "Release"}));
+    QCOMPARE(pTarget->runConfigurations().size(), 1);
 }
 
 void TestProjectExplorer::createTargetUsesTheFactorySetups()

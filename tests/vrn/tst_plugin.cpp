@@ -409,7 +409,9 @@ void TestPlugin::folderChangesGiveOneReload()
     QTest::qWait(Plugin::folderDelayMs + 500);
     const QVector<TraceRecorder::Line> cReloads = cTrace.lines(QStringLiteral("Plugin::onKitsLoaded()"));
     QCOMPARE(cReloads.size(), 1);
-    QVERIFY2(cReloads[0].ms - nLastChange >= Plugin::folderDelayMs * 95 / 100,
+    // Coarse timers may fire up to 5% early, and the trace counts whole milliseconds; the first change was
+    // 800 ms before the last, so a delay counted from it would show up far below this bound.
+    QVERIFY2(cReloads[0].ms - nLastChange >= Plugin::folderDelayMs * 90 / 100,
              qPrintable(QString::number(cReloads[0].ms - nLastChange)));
     QVERIFY(!cTrace.lines(QStringLiteral("Plugin::onDirectoryChanged()")).isEmpty());
     QCOMPARE(cTrace.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).size(), 1);

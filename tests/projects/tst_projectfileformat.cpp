@@ -48,6 +48,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void reading();
+    void sectionsInFolders_data();
+    void sectionsInFolders();
     void defaultKitNotInstalled();
     void malformed_data();
     void malformed();
@@ -172,6 +174,58 @@ void TestProjectFileFormat::reading()
     QCOMPARE(int(pRelease->options), 5);
     QCOMPARE(pRelease->deployProject, QStringLiteral("other"));
     QCOMPARE(pModel->message(0) + pModel->message(1) + pModel->message(2), QString());
+}
+
+// Configurations and targets are read wherever folders hold them, in document order; each folder sets the
+// tree style again; what other elements hold is not read.
+void TestProjectFileFormat::sectionsInFolders_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("treeType");
+    QTest::addColumn<QStringList>("targets");
+    QTest::addColumn<QString>("defaultConfiguration");
+    const QByteArray cConfigurations = "<configurations defaultKit='kitres://{fix}' default='Inner'>"
+                                       "<configuration name='Inner' kit='kitres://{fix}'/></configurations>";
+    QTest::newRow("in a folder") << "<project type='list'><folder type='tree'>" + cConfigurations +
+                                        "<targets><target name='inner'/></targets></folder></project>"
+                                 << 1 << QStringList{"inner"} << "Inner";
+    QTest::newRow("later targets win") << QByteArray("<project><targets><target name='a'/></targets><folder><folder>"
+                                                     "<targets><target name='b'/></targets></folder></folder></project>")
+                                       << 0 << QStringList{"b"} << "";
+    QTest::newRow("folder before the project's own")
+        << QByteArray("<project type='tree'><folder type='list'><targets><target name='b'/></targets></folder>"
+                      "<targets><target name='a'/></targets><folder/></project>")
+        << 0 << QStringList{"a"} << "";
+    QTest::newRow("last folder sets the style")
+        << QByteArray("<project><folder type='tree'/><file path='x.c'/><folder type='list'><folder type='tree'/>"
+                      "</folder></project>")
+        << 1 << QStringList{"device"} << "";
+    QTest::newRow("inside other elements")
+        << "<project type='list'><other><folder type='tree'/><targets><target name='no'/></targets>" +
+               cConfigurations + "</other></project>"
+        << 2 << QStringList{"device"} << "";
+}
+
+void TestProjectFileFormat::sectionsInFolders()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, treeType);
+    QFETCH(QStringList, targets);
+    QFETCH(QString, defaultConfiguration);
+    const QString cPath = m_cEnvironment.projectFolder() + "/a.x2p";
+    QVERIFY(writeFile(cPath, content));
+    TestSupport::DialogAnswerer cDialogs;
+    if (!defaultConfiguration.isEmpty())
+        cDialogs.run(chooseFirstKit(false));
+    Model* pModel = m_cEnvironment.model(cPath);
+    QVERIFY(pModel->load());
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(pModel->treeType(), treeType);
+    QCOMPARE(pModel->targetNames(), targets);
+    if (!defaultConfiguration.isEmpty()) {
+        QCOMPARE(pModel->defaultConfiguration(), defaultConfiguration);
+        QVERIFY(pModel->configurations().find(QStringLiteral("kitres://{fix}/Inner")));
+    }
 }
 
 void TestProjectFileFormat::defaultKitNotInstalled()

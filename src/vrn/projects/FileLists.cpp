@@ -31,6 +31,16 @@ void FileLists::read(const tinyxml2::XMLElement* in_pProject, AliasTable& io_cAl
     m_cRead.reserve(files.size() + nChildren);
     readElement(in_pProject, io_cAliases);
     m_cRead.clear();
+    for (const QString& cFile : qAsConst(files))
+        if (isPropertyFile(cFile))
+            propertyFiles.append(cFile);
+}
+
+bool FileLists::isPropertyFile(const QString& in_cPath)
+{
+    if (in_cPath.isEmpty() || (in_cPath.back() != QLatin1Char('s') && in_cPath.back() != QLatin1Char('e')))
+        return false;
+    return in_cPath.endsWith(QLatin1String(".props")) || in_cPath.endsWith(QLatin1String(".override"));
 }
 
 QStringList FileLists::splitPaths(const QString& in_cText, AliasTable& io_cAliases)
@@ -49,12 +59,16 @@ void FileLists::readElement(const tinyxml2::XMLElement* in_pElement, AliasTable&
     }
     for (auto pChild = in_pElement->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement()) {
         const char* pName = pChild->Name();
-        if (std::strcmp(pName, "folder") == 0)
-            readElement(pChild, io_cAliases);
-        else if (std::strcmp(pName, "file") == 0)
+        if (std::strcmp(pName, "file") == 0) {
             readFile(pChild, io_cAliases);
-        else if (std::strcmp(pName, "files") == 0)
+        } else if (std::strcmp(pName, "folder") == 0) {
+            sections.push_back(pChild);
+            readElement(pChild, io_cAliases);
+        } else if (std::strcmp(pName, "files") == 0) {
             readFiles(pChild, io_cAliases);
+        } else if (std::strcmp(pName, "configurations") == 0 || std::strcmp(pName, "targets") == 0) {
+            sections.push_back(pChild);
+        }
     }
 }
 

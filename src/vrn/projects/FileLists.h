@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace tinyxml2 {
 class XMLElement;
 }
@@ -23,6 +25,8 @@ public:
     void read(const tinyxml2::XMLElement* in_pProject, AliasTable& io_cAliases);
     // A "path" text split at ';', each part resolved through the table, in native form.
     static QStringList splitPaths(const QString& in_cText, AliasTable& io_cAliases);
+    // A ".props" or ".override" file.
+    static bool isPropertyFile(const QString& in_cPath);
 
     // The last "path" attribute read, split at ';'; pathsRead is false when there was none.
     QStringList paths;
@@ -35,6 +39,11 @@ public:
     // (path as written, path in its long form) of each entry whose case differs.
     QList<QPair<QString, QString>> wrongCase;
     bool networkFiles = false;
+    // The property files among files, in their order.
+    QStringList propertyFiles;
+    // The "folder", "configurations" and "targets" elements met, in document order (a folder before what
+    // it holds), so that the rest of the project element can be read without walking its files again.
+    std::vector<const tinyxml2::XMLElement*> sections;
 
 private:
     void readElement(const tinyxml2::XMLElement* in_pElement, AliasTable& io_cAliases);

@@ -98,13 +98,6 @@ QString html(const QString& in_cText)
 }
 
 // A ".props" or ".override" file (the last letter is looked at first: most files are neither).
-bool isPropertyFile(const QString& in_cPath)
-{
-    if (in_cPath.isEmpty() || (in_cPath.back() != QLatin1Char('s') && in_cPath.back() != QLatin1Char('e')))
-        return false;
-    return in_cPath.endsWith(QLatin1String(".props")) || in_cPath.endsWith(QLatin1String(".override"));
-}
-
 // Property definitions by kit identity and property URI while a DefinitionCache lives.
 std::map<std::pair<std::string, std::string>, ProjectFile::Property>* g_pDefinitions = nullptr;
 
@@ -936,7 +929,7 @@ bool ProjectFile::load()
         pLists->read(pProject, m_cAliases);
     }
     applyFileLists(*pLists);
-    readProjectElement(pProject, bMigrated);
+    readProjectElement(pProject, *pLists, bMigrated);
     if (m_cTargets.isEmpty())
         m_cTargets.insert(QStringLiteral("device"), std::string());
     settleDefaultKit();
@@ -946,8 +939,10 @@ bool ProjectFile::load()
     addNewKitProperties();
     bool bMerged = false;
     const QStringList cFiles = allFiles();
-    for (const QString& cFile : cFiles) {
-        if (isPropertyFile(cFile) && mergePropertyFile(cFile))
+    // The lists found the property files among the files already, unless the files changed since.
+    const bool bListed = cFiles.isSharedWith(pLists->files);
+    for (const QString& cFile : bListed ? pLists->propertyFiles : cFiles) {
+        if ((bListed || FileLists::isPropertyFile(cFile)) && mergePropertyFile(cFile))
             bMerged = true;
     }
     mergeCompanion(bMerged, cFiles, pAhead ? pAhead->companion : QString(), pAhead && pAhead->companionExists);
@@ -1062,8 +1057,29 @@ void ProjectFile::applyFileLists(const FileLists& in_cLists)
     m_bNetworkFiles = m_bNetworkFiles || in_cLists.networkFiles;
 }
 
-// The file lists are read apart (see FileLists).
-bool ProjectFile::readProjectElement(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated)
+// The file lists are read apart; the rest is found through the sections they met (see FileLists). Each
+// folder sets the tree type again, as the project element does first.
+void ProjectFile::readProjectElement(const tinyxml2::XMLElement* in_pProject, const FileLists& in_cLists,
+                                     bool& io_bMigrated)
+{
+    readTreeType(in_pProject);
+    for (const tinyxml2::XMLElement* pSection : in_cLists.sections) {
+        const char* pName = pSection->Name();
+        if (pName[0] == 'f') {
+            readTreeType(pSection);
+        } else if (pName[0] == 't') {
+            readTargets(pSection);
+        } else {
+            if (const char* pKit = pSection->Attribute("defaultKit"))
+                m_cDefaultKit = QString::fromUtf8(pKit).toLower();
+            if (const char* pDefault = pSection->Attribute("default"))
+                m_cDefaultConfiguration = QString::fromUtf8(pDefault);
+            readConfigurations(pSection, io_bMigrated);
+        }
+    }
+}
+
+void ProjectFile::readTreeType(const tinyxml2::XMLElement* in_pElement)
 {
     m_nTreeType = 0;
     if (const char* pType = in_pElement->Attribute("type")) {
@@ -1072,24 +1088,6 @@ bool ProjectFile::readProjectElement(const tinyxml2::XMLElement* in_pElement, bo
         else if (std::strcmp(pType, "tree") == 0)
             m_nTreeType = 1;
     }
-    for (auto pChild = in_pElement->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement()) {
-        const char* pName = pChild->Name();
-        // Most children are "file" elements: the second letter tells them apart at once.
-        if (pName[0] == 'f' && pName[1] == 'i')
-            continue;
-        if (std::strcmp(pName, "folder") == 0) {
-            readProjectElement(pChild, io_bMigrated);
-        } else if (std::strcmp(pName, "configurations") == 0) {
-            if (const char* pKit = pChild->Attribute("defaultKit"))
-                m_cDefaultKit = QString::fromUtf8(pKit).toLower();
-            if (const char* pDefault = pChild->Attribute("default"))
-                m_cDefaultConfiguration = QString::fromUtf8(pDefault);
-            readConfigurations(pChild, io_bMigrated);
-        } else if (std::strcmp(pName, "targets") == 0) {
-            readTargets(pChild);
-        }
-    }
-    return true;
 }
 
 void ProjectFile::readTargets(const tinyxml2::XMLElement* in_pElement)

@@ -278,7 +278,8 @@ signals:
 
 protected:
     QFileSystemWatcher* watcher();
-    bool readProjectElement(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated);
+    void readProjectElement(const tinyxml2::XMLElement* in_pProject, const FileLists& in_cLists, bool& io_bMigrated);
+    void readTreeType(const tinyxml2::XMLElement* in_pElement);
     void applyFileLists(const FileLists& in_cLists);
     void readConfigurations(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated);
     bool readConfiguration(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated, QStringList& io_cMoved,

@@ -903,7 +903,8 @@ bool WorkspaceManager::locateProject(const QDir& in_cFolder, const QString& in_c
 {
     const QString cFile = QDir::cleanPath(in_cFolder.absoluteFilePath(m_cAliases.resolvePath(in_cPath)));
     out_bRelocated = false;
-    if (QFileInfo::exists(cFile)) {
+    // A project file parsed for this load is there.
+    if (m_cParsedProjects.count(cFile) || QFileInfo::exists(cFile)) {
         out_cPath = QFileInfo(cFile).absoluteFilePath();
         return true;
     }
@@ -1072,6 +1073,8 @@ bool WorkspaceManager::openDefaultProject(const QDir& in_cFolder, const QString&
     }
     m_bLoading = true;
     m_bInactive = false;
+    // Its file is read ahead while the host opens it.
+    readAhead({cLocated});
     const ProjectExplorer::OpenProjectResult cResult = ProjectExplorer::ProjectExplorerPlugin::openProject(cLocated);
     if (cResult.errorMessage().isEmpty() && cResult.alreadyOpen().isEmpty())
         if (auto pProject = qobject_cast<Project*>(cResult.project())) {

@@ -3,8 +3,18 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace Morvanth::Common {
+
+struct ParallelBatch::Job
+{
+    const std::function<void()>* take = nullptr;
+    // Helpers still to join, and helpers in it.
+    std::size_t places = 0;
+    std::size_t running = 0;
+};
 
 namespace {
 constexpr unsigned kMaxThreads = 6;
@@ -18,46 +28,48 @@ std::size_t threadsFor(std::size_t in_nCount)
 }
 
 // Helper threads kept between batches, so that a load's several parallel phases do not each start threads.
-// One batch at a time uses them; a batch made meanwhile (from another thread or from within a batch's calls)
-// starts its own.
+// Batches running at once (from several threads, or one made within another's calls) share them; threads are
+// added only while every kept one is taken, up to a bound beyond which batches wait for free ones or run on
+// their calling thread alone.
 class Pool
 {
 public:
+    using Job = ParallelBatch::Job;
+
     static Pool& instance()
     {
         static Pool s_cPool;
         return s_cPool;
     }
 
-    // Starts in_nHelpers helpers on in_cTake unless the pool is in use.
-    bool tryStart(std::size_t in_nHelpers, const std::function<void()>* in_pTake)
+    void start(Job& io_cJob)
     {
-        if (!m_cBusy.try_lock())
-            return false;
         {
             std::lock_guard<std::mutex> cLock(m_cMutex);
-            while (m_cThreads.size() < in_nHelpers)
+            m_cJobs.push_back(&io_cJob);
+            std::size_t nWanted = 0;
+            for (const Job* pJob : m_cJobs)
+                nWanted += pJob->places;
+            while (m_nIdle < nWanted && m_cThreads.size() < kMaxPooled) {
                 m_cThreads.emplace_back([this] { serve(); });
-            m_pTake = in_pTake;
-            m_nSlots = in_nHelpers;
+                ++m_nIdle;
+            }
         }
         m_cWake.notify_all();
-        return true;
     }
 
-    // After the calling thread ran out of indexes: helpers not started yet are not waited for.
-    void finish()
+    // After the calling thread ran out of indexes: helpers that have not joined yet do not.
+    void finish(Job& io_cJob)
     {
-        {
-            std::unique_lock<std::mutex> cLock(m_cMutex);
-            m_nSlots = 0;
-            m_cDone.wait(cLock, [this] { return m_nRunning == 0; });
-            m_pTake = nullptr;
-        }
-        m_cBusy.unlock();
+        std::unique_lock<std::mutex> cLock(m_cMutex);
+        io_cJob.places = 0;
+        m_cDone.wait(cLock, [&io_cJob] { return io_cJob.running == 0; });
+        m_cJobs.erase(std::find(m_cJobs.begin(), m_cJobs.end(), &io_cJob));
     }
 
 private:
+    static constexpr std::size_t kMaxPooled = 4 * kMaxThreads;
+
     Pool() = default;
     ~Pool()
     {
@@ -70,33 +82,41 @@ private:
             cThread.join();
     }
 
+    Job* nextJob() const
+    {
+        for (Job* pJob : m_cJobs)
+            if (pJob->places > 0)
+                return pJob;
+        return nullptr;
+    }
+
     void serve()
     {
         std::unique_lock<std::mutex> cLock(m_cMutex);
         for (;;) {
-            m_cWake.wait(cLock, [this] { return m_bStop || m_nSlots > 0; });
+            Job* pJob = nullptr;
+            m_cWake.wait(cLock, [this, &pJob] { return m_bStop || (pJob = nextJob()) != nullptr; });
             if (m_bStop)
                 return;
-            --m_nSlots;
-            ++m_nRunning;
-            const std::function<void()>& cTake = *m_pTake;
+            --pJob->places;
+            ++pJob->running;
+            --m_nIdle;
+            const std::function<void()>& cTake = *pJob->take;
             cLock.unlock();
             cTake();
             cLock.lock();
-            if (--m_nRunning == 0)
+            ++m_nIdle;
+            if (--pJob->running == 0)
                 m_cDone.notify_all();
         }
     }
 
-    std::mutex m_cBusy;
     std::mutex m_cMutex;
     std::condition_variable m_cWake;
     std::condition_variable m_cDone;
     std::vector<std::thread> m_cThreads;
-    const std::function<void()>* m_pTake = nullptr;
-    // Helpers still to join the current batch, and helpers in it.
-    std::size_t m_nSlots = 0;
-    std::size_t m_nRunning = 0;
+    std::vector<Job*> m_cJobs;
+    std::size_t m_nIdle = 0;
     bool m_bStop = false;
 };
 
@@ -109,11 +129,10 @@ ParallelBatch::ParallelBatch(std::size_t in_nCount, std::function<void(std::size
     if (nThreads <= 1)
         return;
     m_cTake = [this] { takeIndexes(); };
-    m_bPooled = Pool::instance().tryStart(nThreads - 1, &m_cTake);
-    if (m_bPooled)
-        return;
-    for (std::size_t t = 1; t < nThreads; ++t)
-        m_cHelpers.emplace_back([this] { takeIndexes(); });
+    m_pJob = std::make_unique<Job>();
+    m_pJob->take = &m_cTake;
+    m_pJob->places = nThreads - 1;
+    Pool::instance().start(*m_pJob);
 }
 
 ParallelBatch::~ParallelBatch()
@@ -132,11 +151,8 @@ void ParallelBatch::wait()
         ParallelBatch& batch;
         ~Finish()
         {
-            if (batch.m_bPooled)
-                Pool::instance().finish();
-            for (std::thread& cHelper : batch.m_cHelpers)
-                cHelper.join();
-            batch.m_cHelpers.clear();
+            if (batch.m_pJob)
+                Pool::instance().finish(*batch.m_pJob);
         }
     } cFinish{*this};
     takeIndexes();

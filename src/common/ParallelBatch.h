@@ -3,8 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
-#include <thread>
-#include <vector>
+#include <memory>
 
 namespace Morvanth::Common {
 
@@ -22,6 +21,9 @@ public:
 
     void wait();
 
+    // A batch's share of the kept helper threads.
+    struct Job;
+
 private:
     void takeIndexes();
 
@@ -30,10 +32,8 @@ private:
     std::function<void()> m_cTake;
     std::size_t m_nCount;
     std::atomic<std::size_t> m_nNext{0};
-    // Whether the kept helper threads run the batch; else the threads it started itself.
-    bool m_bPooled = false;
+    std::unique_ptr<Job> m_pJob;
     bool m_bWaited = false;
-    std::vector<std::thread> m_cHelpers;
 };
 
 } // namespace Morvanth::Common

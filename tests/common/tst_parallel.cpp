@@ -4,6 +4,11 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+
+#include <unistd.h>
 #include <memory>
 #include <thread>
 
@@ -60,6 +65,7 @@ private slots:
     void everyIndexOnce();
     void batchBesideCaller_data();
     void batchBesideCaller();
+    void batchesShareKeptThreads();
 };
 
 void TestParallel::everyIndexOnce_data()
@@ -127,6 +133,58 @@ void TestParallel::batchBesideCaller()
         }
         for (int i = 0; i < count; ++i)
             QCOMPARE(pCalls[std::size_t(i)].load(), 1);
+    }
+}
+
+// A batch made while an earlier one is not waited for yet gets helper threads too, and no new ones once the
+// kept threads are enough for both.
+void TestParallel::batchesShareKeptThreads()
+{
+    if (std::thread::hardware_concurrency() < 4)
+        QSKIP("no helper threads on this machine");
+    struct Batch
+    {
+        std::atomic<int> calls{0};
+        std::mutex mutex;
+        std::set<pid_t> threads;
+        std::unique_ptr<ParallelBatch> batch;
+
+        void start(int in_nCount)
+        {
+            batch = std::make_unique<ParallelBatch>(std::size_t(in_nCount), [this](std::size_t) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                {
+                    std::lock_guard<std::mutex> cLock(mutex);
+                    threads.insert(gettid());
+                }
+                calls.fetch_add(1);
+            });
+        }
+        // Done by helpers alone: the calling thread takes no index before it waits.
+        bool doneByHelpers(int in_nCount)
+        {
+            const auto cEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (calls.load() < in_nCount && std::chrono::steady_clock::now() < cEnd)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return calls.load() == in_nCount && !threads.count(gettid());
+        }
+    };
+    std::set<pid_t> cSeen;
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        Batch cFirst;
+        Batch cSecond;
+        cFirst.start(100);
+        QVERIFY(cFirst.doneByHelpers(100));
+        cSecond.start(100);
+        QVERIFY(cSecond.doneByHelpers(100));
+        cSecond.batch->wait();
+        cFirst.batch->wait();
+        if (nRound == 1) {
+            for (pid_t nThread : cSecond.threads)
+                QVERIFY2(cSeen.count(nThread), "a new thread ran the second batch");
+        }
+        for (const QString& cTask : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            cSeen.insert(pid_t(cTask.toInt()));
     }
 }
 

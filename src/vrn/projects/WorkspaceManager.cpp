@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 namespace Morvanth::Vrn::Projects {
 
@@ -792,8 +793,8 @@ bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits
 
 const XML::Document* WorkspaceManager::takeParsedProject(const QString& in_cPath)
 {
-    // Its project may change it: the read-ahead is done with it first.
-    waitReadAhead();
+    // Its project may change it: its read-ahead is done with it first.
+    finishReadAhead(in_cPath);
     const auto it = m_cParsedProjects.find(in_cPath);
     if (it == m_cParsedProjects.end())
         return nullptr;
@@ -805,10 +806,10 @@ const XML::Document* WorkspaceManager::takeParsedProject(const QString& in_cPath
 std::unique_ptr<WorkspaceManager::ReadAhead> WorkspaceManager::takeReadAhead(const QString& in_cPath,
                                                                              const QString& in_cOpenedPath)
 {
+    finishReadAhead(in_cPath);
     const auto it = m_cReadAhead.find(in_cPath);
     if (it == m_cReadAhead.end())
         return nullptr;
-    waitReadAhead();
     std::unique_ptr<ReadAhead> pRead = std::move(it->second);
     m_cReadAhead.erase(it);
     return pRead->opened == in_cOpenedPath ? std::move(pRead) : nullptr;
@@ -829,21 +830,47 @@ void WorkspaceManager::readAhead(const QStringList& in_cOpenedPaths)
         const auto it = m_cParsedProjects.find(cPath);
         if (it == m_cParsedProjects.end() || m_cReadAhead.count(cPath))
             continue;
+        pRead->job = int(m_cReadAheadJobs.size());
         m_cReadAheadJobs.push_back({cPath, it->second.get(), pRead.get()});
         m_cReadAhead[cPath] = std::move(pRead);
     }
-    m_pReadAheadBatch = std::make_unique<Common::ParallelBatch>(m_cReadAheadJobs.size(), [this](std::size_t i) {
-        const ReadAheadJob& cJob = m_cReadAheadJobs[i];
-        ReadAhead& cRead = *cJob.read;
-        cRead.aliasesRead = cRead.aliases.load(cJob.path, cJob.document->RootElement(), cRead.errors);
-        const tinyxml2::XMLElement* pProject = cJob.document->FirstChildElement("project");
-        if (!cRead.aliasesRead || !pProject)
-            return;
+    m_pReadAheadStates.reset(new std::atomic<int>[m_cReadAheadJobs.size()]());
+    m_pReadAheadBatch = std::make_unique<Common::ParallelBatch>(m_cReadAheadJobs.size(),
+                                                                [this](std::size_t i) { runReadAhead(i); });
+}
+
+namespace {
+enum ReadAheadState { Pending, Running, Done };
+}
+
+void WorkspaceManager::runReadAhead(std::size_t in_nJob)
+{
+    int nState = Pending;
+    if (!m_pReadAheadStates[in_nJob].compare_exchange_strong(nState, Running))
+        return;
+    const ReadAheadJob& cJob = m_cReadAheadJobs[in_nJob];
+    ReadAhead& cRead = *cJob.read;
+    cRead.aliasesRead = cRead.aliases.load(cJob.path, cJob.document->RootElement(), cRead.errors);
+    const tinyxml2::XMLElement* pProject = cJob.document->FirstChildElement("project");
+    if (cRead.aliasesRead && pProject) {
         cRead.lists = std::make_unique<FileLists>();
         cRead.lists->read(pProject, cRead.aliases);
         cRead.companion = ProjectFile::companionPath(cRead.aliases.resolvePath(cRead.opened));
         cRead.companionExists = QFileInfo::exists(cRead.companion);
-    });
+    }
+    m_pReadAheadStates[in_nJob].store(Done, std::memory_order_release);
+}
+
+// The read-ahead of one file done: here, unless a worker started it already.
+void WorkspaceManager::finishReadAhead(const QString& in_cPath)
+{
+    const auto it = m_cReadAhead.find(in_cPath);
+    if (it == m_cReadAhead.end() || it->second->job < 0)
+        return;
+    const std::size_t nJob = std::size_t(it->second->job);
+    runReadAhead(nJob);
+    while (m_pReadAheadStates[nJob].load(std::memory_order_acquire) != Done)
+        std::this_thread::yield();
 }
 
 void WorkspaceManager::waitReadAhead()
@@ -852,6 +879,9 @@ void WorkspaceManager::waitReadAhead()
         m_pReadAheadBatch->wait();
     m_pReadAheadBatch.reset();
     m_cReadAheadJobs.clear();
+    m_pReadAheadStates.reset();
+    for (auto& cRead : m_cReadAhead)
+        cRead.second->job = -1;
 }
 
 void WorkspaceManager::releaseParsed()

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,6 +132,8 @@ public:
         // The companion property file looked for, and whether it was found.
         QString companion;
         bool companionExists = false;
+        // Its job in the read-ahead batch while that runs, else -1.
+        int job = -1;
     };
     // The project file read ahead for a project opened from the path given; handed over once, null when
     // it was not read ahead.
@@ -177,6 +180,8 @@ private:
     // read-ahead waits for every one.
     void readAhead(const QStringList& in_cOpenedPaths);
     void waitReadAhead();
+    void runReadAhead(std::size_t in_nJob);
+    void finishReadAhead(const QString& in_cPath);
     // The opened paths of the projects openProjects will open from files (not from kits).
     QStringList projectsToOpen();
     // Frees the parsed project files of the load on worker threads; waited for by the next release, at the
@@ -220,6 +225,8 @@ private:
         ReadAhead* read;
     };
     std::vector<ReadAheadJob> m_cReadAheadJobs;
+    // Per job: pending, running or done; a job is run by whichever thread claims it first.
+    std::unique_ptr<std::atomic<int>[]> m_pReadAheadStates;
     // Last of the read-ahead: waited for before the jobs go.
     std::unique_ptr<Common::ParallelBatch> m_pReadAheadBatch;
     // The parsed project files of the last load, freed on worker threads while the GUI thread goes on.

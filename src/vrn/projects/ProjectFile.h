@@ -322,6 +322,9 @@ protected:
     void restoreKitProperty(const QString& in_cKey, const QString& in_cName);
     std::string relativeToProject(const QString& in_cPath) const;
 
+    // The key of a build configuration's record, whether the record exists or not; empty without the
+    // plug-in's tool chain.
+    QString recordKey(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     // The record of a build configuration, or null when its key is empty.
     Configuration* record(const ProjectExplorer::BuildConfiguration* in_pConfiguration);
     const Configuration* record(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;

@@ -113,9 +113,15 @@ bool hasDeployNamed(ProjectExplorer::Target* in_pTarget, const QString& in_cName
     });
 }
 
-QString kitPart(const QString& in_cKey)
+QStringRef kitPart(const QString& in_cKey)
 {
-    return in_cKey.left(in_cKey.lastIndexOf('/'));
+    return in_cKey.leftRef(in_cKey.lastIndexOf('/'));
+}
+
+// Equal ignoring case; the usual exact match is tried first.
+bool sameKit(const QStringRef& in_cA, const QString& in_cB)
+{
+    return in_cA == in_cB || in_cA.compare(in_cB, Qt::CaseInsensitive) == 0;
 }
 
 QList<Project*> sessionProjects()
@@ -554,7 +560,7 @@ void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfigu
             continue;
         const QString cKit = pToolChain->kitUri();
         const bool bConfigured = std::any_of(cKeys.cbegin(), cKeys.cend(), [&cKit](const QString& in_cKey) {
-            return kitPart(in_cKey).compare(cKit, Qt::CaseInsensitive) == 0;
+            return sameKit(kitPart(in_cKey), cKit);
         });
         if (!bConfigured) {
             removeKitTarget(pKit);
@@ -598,7 +604,7 @@ void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfigu
                 m_pProjectFile->setConfigurationTarget(pBuild, pActive->displayName());
             setProperty(g_cAllDeployKey, m_pProjectFile->isTargetAll());
         }
-        if (cKit.compare(in_cDefaultKit, Qt::CaseInsensitive) == 0)
+        if (sameKit(QStringRef(&cKit), in_cDefaultKit))
             SessionManager::setActiveTarget(this, pTarget, SetActive::NoCascade);
     }
     for (Target* pTarget : targets()) {
@@ -630,12 +636,11 @@ void Project::createDeployConfigurations(Target* in_pTarget)
         in_pTarget->removeDeployConfiguration(pDeploy);
     }
     const QString cActive = m_pProjectFile->configurationTarget(in_pTarget->activeBuildConfiguration());
-    QStringList cHandled;
+    // The target names are unique; the factories for the target are the same for each.
+    const QList<ProjectExplorer::DeployConfigurationFactory*> cFactories =
+        ProjectExplorer::DeployConfigurationFactory::find(in_pTarget);
     for (const QString& cName : m_pProjectFile->targetNames()) {
-        if (cHandled.contains(cName))
-            continue;
-        for (ProjectExplorer::DeployConfigurationFactory* pFactory :
-             ProjectExplorer::DeployConfigurationFactory::find(in_pTarget)) {
+        for (ProjectExplorer::DeployConfigurationFactory* pFactory : cFactories) {
             DeployConfiguration* pDeploy = pFactory->create(in_pTarget);
             if (!pDeploy)
                 continue;
@@ -646,7 +651,6 @@ void Project::createDeployConfigurations(Target* in_pTarget)
             if (cName == cActive)
                 SessionManager::setActiveDeployConfiguration(in_pTarget, pDeploy, SetActive::NoCascade);
         }
-        cHandled.append(cName);
     }
 }
 
@@ -657,9 +661,9 @@ void Project::setupDeployConfiguration(DeployConfiguration* in_pConfiguration)
         return;
     connect(in_pConfiguration, &DeployConfiguration::displayNameChanged, this, &Project::onDeployNameChanged,
             Qt::UniqueConnection);
-    BuildConfiguration* pBuild = pTarget->activeBuildConfiguration();
-    const bool bProjectWanted = !m_pProjectFile->deployProject(pBuild).isEmpty();
-    const bool bDeviceWanted = (m_pProjectFile->configurationFlags(pBuild) & OptionDeploy) && !bProjectWanted;
+    const ProjectFile::Configuration* pRecord = m_pProjectFile->configurationRecord(pTarget->activeBuildConfiguration());
+    const bool bProjectWanted = pRecord && !pRecord->deployProject.isEmpty();
+    const bool bDeviceWanted = pRecord && (pRecord->options & OptionDeploy) && !bProjectWanted;
     ProjectExplorer::BuildStepList* pList = in_pConfiguration->stepList();
     bool bHasProject = false;
     bool bHasDevice = false;

@@ -2150,12 +2150,10 @@ void ProjectFile::connectStepList(ProjectExplorer::BuildStepList* in_pList)
 
 void ProjectFile::disconnectStepList(ProjectExplorer::BuildStepList* in_pList)
 {
-    using ProjectExplorer::BuildStepList;
     if (!in_pList)
         return;
-    disconnect(in_pList, &BuildStepList::stepInserted, this, &ProjectFile::onStepInserted);
-    disconnect(in_pList, &BuildStepList::stepMoved, this, &ProjectFile::onStepMoved);
-    disconnect(in_pList, &BuildStepList::stepRemoved, this, &ProjectFile::onStepRemoved);
+    // The file connects nothing else of a step list: one pass drops the three connections.
+    disconnect(in_pList, nullptr, this, nullptr);
 }
 
 void ProjectFile::connectStepLists(ProjectExplorer::BuildConfiguration* in_pBuild,

@@ -140,6 +140,11 @@ public:
     QString deployProject(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     QString configurationTarget(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     std::uint8_t configurationFlags(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
+    // The record of a build configuration, or null.
+    const Configuration* configurationRecord(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const
+    {
+        return record(in_pConfiguration);
+    }
     bool isTargetAll() const;
     Property* configurationProperty(const QString& in_cKey, const QString& in_cName);
     const QString& defaultConfiguration() const { return m_cDefaultConfiguration; }

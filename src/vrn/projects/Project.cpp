@@ -52,6 +52,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QTreeView>
 
@@ -122,6 +123,47 @@ QStringRef kitPart(const QString& in_cKey)
 bool sameKit(const QStringRef& in_cA, const QString& in_cB)
 {
     return in_cA == in_cB || in_cA.compare(in_cB, Qt::CaseInsensitive) == 0;
+}
+
+// Calls one slot of the projects added to it, in the order they were added, when its action triggers: one
+// connection per tree command serves every project. A project that is gone is skipped, one added while the
+// slots run is called from the next trigger on, as with a connection of its own.
+class TreeActionDispatch : public QObject
+{
+public:
+    TreeActionDispatch(QAction* in_pAction, void (Project::*in_pSlot)()) : QObject(in_pAction), m_pSlot(in_pSlot)
+    {
+        connect(in_pAction, &QAction::triggered, this, &TreeActionDispatch::onTriggered);
+    }
+
+    void add(Project* in_pProject)
+    {
+        if (!m_cProjects.isEmpty() && m_cProjects.first().isNull())
+            m_cProjects.removeAll(QPointer<Project>());
+        m_cProjects.append(in_pProject);
+    }
+
+private:
+    void onTriggered()
+    {
+        const QList<QPointer<Project>> cProjects = m_cProjects;
+        for (const QPointer<Project>& pProject : cProjects)
+            if (pProject)
+                (pProject.data()->*m_pSlot)();
+    }
+
+    void (Project::*m_pSlot)();
+    QList<QPointer<Project>> m_cProjects;
+};
+
+// The dispatch of a tree command's action, made with the first project that uses the action.
+TreeActionDispatch* treeActionDispatch(int in_nCommand, QAction* in_pAction, void (Project::*in_pSlot)())
+{
+    static QPointer<TreeActionDispatch> s_cDispatches[7];
+    QPointer<TreeActionDispatch>& pDispatch = s_cDispatches[in_nCommand];
+    if (!pDispatch || pDispatch->parent() != in_pAction)
+        pDispatch = new TreeActionDispatch(in_pAction, in_pSlot);
+    return pDispatch;
 }
 
 QList<Project*> sessionProjects()
@@ -1056,20 +1098,19 @@ void Project::registerTreeActions()
     using namespace ProjectExplorer::Constants;
     // After the first project the commands exist: their texts and menu places are not made again.
     QObject* pOwner = Core::ActionManager::instance();
-    Core::Command* pSave = Core::ActionManager::command(g_cSaveCommand);
-    if (pSave) {
-        pSave->action()->setEnabled(true);
-    } else {
+    static const Core::Id s_cSaveId(g_cSaveCommand);
+    Core::Command* pSave = Core::ActionManager::command(s_cSaveId);
+    if (!pSave) {
         addTreeSeparators();
-        pSave = registerTreeAction(pOwner, Core::Constants::C_GLOBAL, Core::Id(g_cSaveCommand), tr("Save &Project"),
+        pSave = registerTreeAction(pOwner, Core::Constants::C_GLOBAL, s_cSaveId, tr("Save &Project"),
                                    {{Core::Constants::M_FILE, Core::Constants::G_FILE_SAVE},
                                     {M_PROJECTCONTEXT, G_PROJECT_OPEN},
                                     {M_SUBPROJECTCONTEXT, G_PROJECT_OPEN}});
     }
     pSave->action()->setEnabled(false);
-    // A new project: none of its slots is connected yet.
-    connect(pSave->action(), &QAction::triggered, this, &Project::onSaveProjectAction);
-    const struct
+    // A new project: none of its slots is reached yet.
+    treeActionDispatch(0, pSave->action(), &Project::onSaveProjectAction)->add(this);
+    static const struct
     {
         const char* id;
         QString (*text)();
@@ -1086,15 +1127,16 @@ void Project::registerTreeActions()
         {"Zelk.ProjectExplorer.ParseProject", [] { return Project::tr("&Parse Project"); },
          &Project::onParseProjectAction},
     };
-    for (const auto& cCommand : cCommands) {
-        const Core::Id cId(cCommand.id);
-        Core::Command* pCommand = Core::ActionManager::command(cId);
+    static const Core::Id s_cIds[] = {Core::Id(cCommands[0].id), Core::Id(cCommands[1].id), Core::Id(cCommands[2].id),
+                                      Core::Id(cCommands[3].id), Core::Id(cCommands[4].id), Core::Id(cCommands[5].id)};
+    for (int i = 0; i < 6; ++i) {
+        Core::Command* pCommand = Core::ActionManager::command(s_cIds[i]);
         if (pCommand)
             pCommand->action()->setEnabled(true);
         else
-            pCommand = registerTreeAction(pOwner, C_PROJECT_TREE, cId, cCommand.text(),
+            pCommand = registerTreeAction(pOwner, C_PROJECT_TREE, s_cIds[i], cCommands[i].text(),
                                           {{M_PROJECTCONTEXT, G_PROJECT_FILES}, {M_SUBPROJECTCONTEXT, G_PROJECT_FILES}});
-        connect(pCommand->action(), &QAction::triggered, this, cCommand.slot);
+        treeActionDispatch(i + 1, pCommand->action(), cCommands[i].slot)->add(this);
     }
 }
 

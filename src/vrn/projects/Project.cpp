@@ -55,6 +55,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTreeView>
+#include <QVector>
 
 #include <algorithm>
 #include <set>
@@ -146,14 +147,14 @@ public:
 private:
     void onTriggered()
     {
-        const QList<QPointer<Project>> cProjects = m_cProjects;
+        const QVector<QPointer<Project>> cProjects = m_cProjects;
         for (const QPointer<Project>& pProject : cProjects)
             if (pProject)
                 (pProject.data()->*m_pSlot)();
     }
 
     void (Project::*m_pSlot)();
-    QList<QPointer<Project>> m_cProjects;
+    QVector<QPointer<Project>> m_cProjects;
 };
 
 // The dispatch of a tree command's action, made with the first project that uses the action.

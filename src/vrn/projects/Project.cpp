@@ -139,8 +139,11 @@ public:
 
     void add(Project* in_pProject)
     {
-        if (!m_cProjects.isEmpty() && m_cProjects.first().isNull())
+        // The entries of projects that are gone are dropped whenever the list has doubled since.
+        if (m_cProjects.size() >= m_nSweepAt) {
             m_cProjects.removeAll(QPointer<Project>());
+            m_nSweepAt = 2 * m_cProjects.size() + 16;
+        }
         m_cProjects.append(in_pProject);
     }
 
@@ -155,6 +158,7 @@ private:
 
     void (Project::*m_pSlot)();
     QVector<QPointer<Project>> m_cProjects;
+    int m_nSweepAt = 16;
 };
 
 // The dispatch of a tree command's action, made with the first project that uses the action.

@@ -323,10 +323,11 @@ QString ProjectFile::recordKey(const ProjectExplorer::BuildConfiguration* in_pCo
     return keyOf(pToolChain, in_pConfiguration->displayName());
 }
 
+// A missing record is found without detaching the shared table.
 ProjectFile::Configuration* ProjectFile::record(const ProjectExplorer::BuildConfiguration* in_pConfiguration)
 {
     const QString cKey = recordKey(in_pConfiguration);
-    return cKey.isEmpty() ? nullptr : m_cConfigurations.find(cKey);
+    return cKey.isEmpty() || !m_cConfigurations.contains(cKey) ? nullptr : m_cConfigurations.find(cKey);
 }
 
 const ProjectFile::Configuration* ProjectFile::record(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const

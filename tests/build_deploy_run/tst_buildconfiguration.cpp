@@ -269,17 +269,21 @@ void TestBuildConfiguration::availableBuilds()
     QCOMPARE(file()->baseConfiguration(key("Extra")), QStringLiteral("Release"));
 }
 
-// A name another configuration of the target shows gets as many "@@@" as make its record its own.
+// A name another configuration of the target shows gets as many "@@@" as make its record its own; the
+// initial steps follow the options of the record of the name shown.
 void TestBuildConfiguration::uniqueNames()
 {
     Target* pTarget = addTarget(m_pKit);
     file()->configurationProperty(key("Debug"), "G")->value = "mine";
+    file()->setConfigurationFlags(configuration(pTarget, "Debug"), Morvanth::Vrn::Projects::OptionClean);
     QStringList cNames;
     for (int i = 0; i < 2; ++i) {
         BuildConfiguration* pCopy = m_pFactories->build.create(pTarget, info("Debug", "Debug"));
         QVERIFY(pCopy);
         cNames.append(qobject_cast<VrnConfiguration*>(pCopy)->configurationName());
         QCOMPARE(qobject_cast<VrnConfiguration*>(pCopy)->baseConfigurations(), QStringList({"Debug"}));
+        QCOMPARE(pCopy->stepList(Constants::BUILDSTEPS_BUILD)->count(), 0);
+        QCOMPARE(pCopy->stepList(Constants::BUILDSTEPS_CLEAN)->count(), 1);
         pTarget->addBuildConfiguration(pCopy);
     }
     QCOMPARE(cNames, QStringList({"@@@Debug", "@@@@@@Debug"}));

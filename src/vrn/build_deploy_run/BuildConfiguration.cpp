@@ -10,6 +10,8 @@
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/Target.h"
 
+#include <QStringBuilder>
+
 namespace Morvanth {
 namespace Vrn {
 
@@ -43,8 +45,12 @@ const ToolChain* BuildConfiguration::toolChain() const
 
 QString BuildConfiguration::keyOf(const QString& in_cName) const
 {
-    const ToolChain* pToolChain = toolChain();
-    return pToolChain ? pToolChain->kitUri() + QLatin1Char('/') + in_cName : QString();
+    return keyOf(toolChain(), in_cName);
+}
+
+QString BuildConfiguration::keyOf(const ToolChain* in_pToolChain, const QString& in_cName)
+{
+    return in_pToolChain ? in_pToolChain->kitUri() % QLatin1Char('/') % in_cName : QString();
 }
 
 void BuildConfiguration::initialize(const ProjectExplorer::BuildInfo* in_pInfo)
@@ -61,30 +67,36 @@ void BuildConfiguration::initialize(const ProjectExplorer::BuildInfo* in_pInfo)
         return;
     }
     m_cConfigurationName = uniqueName(in_pInfo->displayName);
-    const QString cKey = keyOf(m_cConfigurationName);
     const QString cKitUri = pToolChain->kitUri();
+    const QString cKey = keyOf(pToolChain, m_cConfigurationName);
     if (in_pInfo->typeName.startsWith(QLatin1String(g_cKitPrefix))) {
         if (!pFile->copyConfiguration(in_pInfo->typeName, cKey, true, false))
             pFile->addConfiguration(pToolChain, in_pInfo->typeName.mid(cKitUri.size() + 1), cKey);
     } else {
         pFile->addConfiguration(pToolChain, in_pInfo->typeName, cKey);
     }
-    addInitialSteps();
+    // The steps follow the record of the display name, which is the key's name unless made unique.
+    std::uint8_t nBits = 0;
+    if (displayName() != m_cConfigurationName || cKitUri.isEmpty()) {
+        nBits = pFile->configurationFlags(this);
+    } else if (const Projects::ProjectFile::Configuration* pRecord = pFile->configurations().find(cKey)) {
+        nBits = pRecord->options;
+    }
+    addInitialSteps(nBits);
     // The records of other names are as they were when the name changed.
     if (m_bBasesDeferred && m_cDeferredName != m_cConfigurationName)
         baseConfigurationsOf(m_cDeferredName, m_cBaseConfigurations);
     m_bBasesDeferred = false;
-    configurationKey(m_cBaseConfigurations);
+    findBaseConfigurations(pToolChain, pFile, cKey, m_cBaseConfigurations);
 }
 
-void BuildConfiguration::addInitialSteps()
+void BuildConfiguration::addInitialSteps(std::uint8_t in_nBits)
 {
-    const std::uint8_t nBits = configurationFlags();
-    if (nBits & Projects::OptionBuild) {
+    if (in_nBits & Projects::OptionBuild) {
         ProjectExplorer::BuildStepList* pList = stepList(ProjectExplorer::Constants::BUILDSTEPS_BUILD);
         pList->insertStep(0, new BuildStep(pList));
     }
-    if (nBits & Projects::OptionClean) {
+    if (in_nBits & Projects::OptionClean) {
         ProjectExplorer::BuildStepList* pList = stepList(ProjectExplorer::Constants::BUILDSTEPS_CLEAN);
         pList->insertStep(0, new BuildStep(pList));
     }
@@ -143,25 +155,32 @@ QString BuildConfiguration::configurationKey(QStringList& out_cBaseConfiguration
 
 QString BuildConfiguration::baseConfigurationsOf(const QString& in_cName, QStringList& out_cBaseConfigurations) const
 {
-    const QString cKey = keyOf(in_cName);
+    const ToolChain* pToolChain = toolChain();
+    const QString cKey = keyOf(pToolChain, in_cName);
     const Projects::ProjectFile* pFile = projectFile();
     if (cKey.isEmpty() || !pFile)
         return cKey;
-    QString cBase = pFile->baseConfiguration(cKey);
+    findBaseConfigurations(pToolChain, pFile, cKey, out_cBaseConfigurations);
+    return cKey;
+}
+
+void BuildConfiguration::findBaseConfigurations(const ToolChain* in_pToolChain, const Projects::ProjectFile* in_pFile,
+                                                const QString& in_cKey, QStringList& out_cBaseConfigurations)
+{
+    QString cBase = in_pFile->baseConfiguration(in_cKey);
     if (cBase.isEmpty())
-        cBase = pFile->baseConfiguration(keyOf(pFile->defaultConfiguration()));
+        cBase = in_pFile->baseConfiguration(keyOf(in_pToolChain, in_pFile->defaultConfiguration()));
     if (cBase.isEmpty())
-        return cKey;
+        return;
     out_cBaseConfigurations = QStringList(cBase);
     const Config::Configurations::Kit* pKit =
-        Config::Configurations::instance()->findKit(toolChain()->kitUri().toStdString());
+        Config::Configurations::instance()->findKit(in_pToolChain->kitUri().toStdString());
     if (!pKit)
-        return cKey;
+        return;
     const std::string cUri = g_cDeprecated + cBase.toStdString();
     for (const auto& cEntry : pKit->deprecatedConfigurations)
         if (cEntry.first == cUri)
             out_cBaseConfigurations.append(QString::fromStdString(cEntry.second));
-    return cKey;
 }
 
 QString BuildConfiguration::uniqueName(const QString& in_cName) const
@@ -242,9 +261,14 @@ void BuildConfiguration::onDisplayNameChanged()
         baseConfigurationsOf(m_cDeferredName, m_cBaseConfigurations);
         m_bBasesDeferred = false;
     }
-    const QString cOldKey = configurationKey();
-    m_cConfigurationName = displayName();
-    const QString cNewKey = configurationKey();
+    // Equal names give equal keys.
+    const QString cName = displayName();
+    if (cName == m_cConfigurationName)
+        return;
+    const ToolChain* pToolChain = toolChain();
+    const QString cOldKey = keyOf(pToolChain, m_cConfigurationName);
+    m_cConfigurationName = cName;
+    const QString cNewKey = keyOf(pToolChain, m_cConfigurationName);
     if (cOldKey == cNewKey)
         return;
     if (Projects::ProjectFile* pFile = projectFile())

@@ -64,9 +64,15 @@ private:
     Projects::ProjectFile* projectFile() const;
     const ToolChain* toolChain() const;
     QString keyOf(const QString& in_cName) const;
+    // Empty without a tool chain.
+    static QString keyOf(const ToolChain* in_pToolChain, const QString& in_cName);
     // As configurationKey(QStringList&), for the configuration of the name given.
     QString baseConfigurationsOf(const QString& in_cName, QStringList& out_cBaseConfigurations) const;
-    void addInitialSteps();
+    // Refills the list for the record of the key (a key of the tool chain's kit) as baseConfigurationsOf does.
+    static void findBaseConfigurations(const ToolChain* in_pToolChain, const Projects::ProjectFile* in_pFile,
+                                       const QString& in_cKey, QStringList& out_cBaseConfigurations);
+    // Build and clean steps for the option bits.
+    void addInitialSteps(std::uint8_t in_nBits);
 
     Morvanth::Debugger::ELFlist m_cSymbolFiles;
     QString m_cConfigurationName;

@@ -52,8 +52,10 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QTreeView>
+#include <QVector>
 
 #include <algorithm>
 #include <set>
@@ -113,9 +115,60 @@ bool hasDeployNamed(ProjectExplorer::Target* in_pTarget, const QString& in_cName
     });
 }
 
-QString kitPart(const QString& in_cKey)
+QStringRef kitPart(const QString& in_cKey)
 {
-    return in_cKey.left(in_cKey.lastIndexOf('/'));
+    return in_cKey.leftRef(in_cKey.lastIndexOf('/'));
+}
+
+// Equal ignoring case; the usual exact match is tried first.
+bool sameKit(const QStringRef& in_cA, const QString& in_cB)
+{
+    return in_cA == in_cB || in_cA.compare(in_cB, Qt::CaseInsensitive) == 0;
+}
+
+// Calls one slot of the projects added to it, in the order they were added, when its action triggers: one
+// connection per tree command serves every project. A project that is gone is skipped, one added while the
+// slots run is called from the next trigger on, as with a connection of its own.
+class TreeActionDispatch : public QObject
+{
+public:
+    TreeActionDispatch(QAction* in_pAction, void (Project::*in_pSlot)()) : QObject(in_pAction), m_pSlot(in_pSlot)
+    {
+        connect(in_pAction, &QAction::triggered, this, &TreeActionDispatch::onTriggered);
+    }
+
+    void add(Project* in_pProject)
+    {
+        // The entries of projects that are gone are dropped whenever the list has doubled since.
+        if (m_cProjects.size() >= m_nSweepAt) {
+            m_cProjects.removeAll(QPointer<Project>());
+            m_nSweepAt = 2 * m_cProjects.size() + 16;
+        }
+        m_cProjects.append(in_pProject);
+    }
+
+private:
+    void onTriggered()
+    {
+        const QVector<QPointer<Project>> cProjects = m_cProjects;
+        for (const QPointer<Project>& pProject : cProjects)
+            if (pProject)
+                (pProject.data()->*m_pSlot)();
+    }
+
+    void (Project::*m_pSlot)();
+    QVector<QPointer<Project>> m_cProjects;
+    int m_nSweepAt = 16;
+};
+
+// The dispatch of a tree command's action, made with the first project that uses the action.
+TreeActionDispatch* treeActionDispatch(int in_nCommand, QAction* in_pAction, void (Project::*in_pSlot)())
+{
+    static QPointer<TreeActionDispatch> s_cDispatches[7];
+    QPointer<TreeActionDispatch>& pDispatch = s_cDispatches[in_nCommand];
+    if (!pDispatch || pDispatch->parent() != in_pAction)
+        pDispatch = new TreeActionDispatch(in_pAction, in_pSlot);
+    return pDispatch;
 }
 
 QList<Project*> sessionProjects()
@@ -554,7 +607,7 @@ void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfigu
             continue;
         const QString cKit = pToolChain->kitUri();
         const bool bConfigured = std::any_of(cKeys.cbegin(), cKeys.cend(), [&cKit](const QString& in_cKey) {
-            return kitPart(in_cKey).compare(cKit, Qt::CaseInsensitive) == 0;
+            return sameKit(kitPart(in_cKey), cKit);
         });
         if (!bConfigured) {
             removeKitTarget(pKit);
@@ -598,7 +651,7 @@ void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfigu
                 m_pProjectFile->setConfigurationTarget(pBuild, pActive->displayName());
             setProperty(g_cAllDeployKey, m_pProjectFile->isTargetAll());
         }
-        if (cKit.compare(in_cDefaultKit, Qt::CaseInsensitive) == 0)
+        if (sameKit(QStringRef(&cKit), in_cDefaultKit))
             SessionManager::setActiveTarget(this, pTarget, SetActive::NoCascade);
     }
     for (Target* pTarget : targets()) {
@@ -630,12 +683,11 @@ void Project::createDeployConfigurations(Target* in_pTarget)
         in_pTarget->removeDeployConfiguration(pDeploy);
     }
     const QString cActive = m_pProjectFile->configurationTarget(in_pTarget->activeBuildConfiguration());
-    QStringList cHandled;
+    // The target names are unique; the factories for the target are the same for each.
+    const QList<ProjectExplorer::DeployConfigurationFactory*> cFactories =
+        ProjectExplorer::DeployConfigurationFactory::find(in_pTarget);
     for (const QString& cName : m_pProjectFile->targetNames()) {
-        if (cHandled.contains(cName))
-            continue;
-        for (ProjectExplorer::DeployConfigurationFactory* pFactory :
-             ProjectExplorer::DeployConfigurationFactory::find(in_pTarget)) {
+        for (ProjectExplorer::DeployConfigurationFactory* pFactory : cFactories) {
             DeployConfiguration* pDeploy = pFactory->create(in_pTarget);
             if (!pDeploy)
                 continue;
@@ -646,7 +698,6 @@ void Project::createDeployConfigurations(Target* in_pTarget)
             if (cName == cActive)
                 SessionManager::setActiveDeployConfiguration(in_pTarget, pDeploy, SetActive::NoCascade);
         }
-        cHandled.append(cName);
     }
 }
 
@@ -657,9 +708,9 @@ void Project::setupDeployConfiguration(DeployConfiguration* in_pConfiguration)
         return;
     connect(in_pConfiguration, &DeployConfiguration::displayNameChanged, this, &Project::onDeployNameChanged,
             Qt::UniqueConnection);
-    BuildConfiguration* pBuild = pTarget->activeBuildConfiguration();
-    const bool bProjectWanted = !m_pProjectFile->deployProject(pBuild).isEmpty();
-    const bool bDeviceWanted = (m_pProjectFile->configurationFlags(pBuild) & OptionDeploy) && !bProjectWanted;
+    const ProjectFile::Configuration* pRecord = m_pProjectFile->configurationRecord(pTarget->activeBuildConfiguration());
+    const bool bProjectWanted = pRecord && !pRecord->deployProject.isEmpty();
+    const bool bDeviceWanted = pRecord && (pRecord->options & OptionDeploy) && !bProjectWanted;
     ProjectExplorer::BuildStepList* pList = in_pConfiguration->stepList();
     bool bHasProject = false;
     bool bHasDevice = false;
@@ -1052,20 +1103,19 @@ void Project::registerTreeActions()
     using namespace ProjectExplorer::Constants;
     // After the first project the commands exist: their texts and menu places are not made again.
     QObject* pOwner = Core::ActionManager::instance();
-    Core::Command* pSave = Core::ActionManager::command(g_cSaveCommand);
-    if (pSave) {
-        pSave->action()->setEnabled(true);
-    } else {
+    static const Core::Id s_cSaveId(g_cSaveCommand);
+    Core::Command* pSave = Core::ActionManager::command(s_cSaveId);
+    if (!pSave) {
         addTreeSeparators();
-        pSave = registerTreeAction(pOwner, Core::Constants::C_GLOBAL, Core::Id(g_cSaveCommand), tr("Save &Project"),
+        pSave = registerTreeAction(pOwner, Core::Constants::C_GLOBAL, s_cSaveId, tr("Save &Project"),
                                    {{Core::Constants::M_FILE, Core::Constants::G_FILE_SAVE},
                                     {M_PROJECTCONTEXT, G_PROJECT_OPEN},
                                     {M_SUBPROJECTCONTEXT, G_PROJECT_OPEN}});
     }
     pSave->action()->setEnabled(false);
-    // A new project: none of its slots is connected yet.
-    connect(pSave->action(), &QAction::triggered, this, &Project::onSaveProjectAction);
-    const struct
+    // A new project: none of its slots is reached yet.
+    treeActionDispatch(0, pSave->action(), &Project::onSaveProjectAction)->add(this);
+    static const struct
     {
         const char* id;
         QString (*text)();
@@ -1082,15 +1132,16 @@ void Project::registerTreeActions()
         {"Zelk.ProjectExplorer.ParseProject", [] { return Project::tr("&Parse Project"); },
          &Project::onParseProjectAction},
     };
-    for (const auto& cCommand : cCommands) {
-        const Core::Id cId(cCommand.id);
-        Core::Command* pCommand = Core::ActionManager::command(cId);
+    static const Core::Id s_cIds[] = {Core::Id(cCommands[0].id), Core::Id(cCommands[1].id), Core::Id(cCommands[2].id),
+                                      Core::Id(cCommands[3].id), Core::Id(cCommands[4].id), Core::Id(cCommands[5].id)};
+    for (int i = 0; i < 6; ++i) {
+        Core::Command* pCommand = Core::ActionManager::command(s_cIds[i]);
         if (pCommand)
             pCommand->action()->setEnabled(true);
         else
-            pCommand = registerTreeAction(pOwner, C_PROJECT_TREE, cId, cCommand.text(),
+            pCommand = registerTreeAction(pOwner, C_PROJECT_TREE, s_cIds[i], cCommands[i].text(),
                                           {{M_PROJECTCONTEXT, G_PROJECT_FILES}, {M_SUBPROJECTCONTEXT, G_PROJECT_FILES}});
-        connect(pCommand->action(), &QAction::triggered, this, cCommand.slot);
+        treeActionDispatch(i + 1, pCommand->action(), cCommands[i].slot)->add(this);
     }
 }
 

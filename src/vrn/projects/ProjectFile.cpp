@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QRegExp>
 #include <QSaveFile>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <cstring>
@@ -80,7 +81,7 @@ std::string collapseBlanks(std::string in_cText)
 
 QString keyOf(const ToolChain* in_pToolChain, const QString& in_cName)
 {
-    return in_pToolChain->kitUri() + QLatin1Char('/') + in_cName;
+    return in_pToolChain->kitUri() % QLatin1Char('/') % in_cName;
 }
 
 
@@ -301,24 +302,30 @@ bool ProjectFile::reload(QString* out_pErrorString, ReloadFlag in_nFlag, ChangeT
 
 QString ProjectFile::configurationKey(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const
 {
+    const QString cKey = recordKey(in_pConfiguration);
+    return cKey.isEmpty() || !m_cConfigurations.contains(cKey) ? QString() : cKey;
+}
+
+QString ProjectFile::recordKey(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const
+{
     if (!in_pConfiguration || !in_pConfiguration->target() || !parent())
         return QString();
     const ToolChain* pToolChain = ToolChain::ofKit(in_pConfiguration->target()->kit());
     if (!pToolChain || pToolChain->kitUri().isEmpty())
         return QString();
-    const QString cKey = keyOf(pToolChain, in_pConfiguration->displayName());
-    return m_cConfigurations.contains(cKey) ? cKey : QString();
+    return keyOf(pToolChain, in_pConfiguration->displayName());
 }
 
+// A missing record is found without detaching the shared table.
 ProjectFile::Configuration* ProjectFile::record(const ProjectExplorer::BuildConfiguration* in_pConfiguration)
 {
-    const QString cKey = configurationKey(in_pConfiguration);
-    return cKey.isEmpty() ? nullptr : m_cConfigurations.find(cKey);
+    const QString cKey = recordKey(in_pConfiguration);
+    return cKey.isEmpty() || !m_cConfigurations.contains(cKey) ? nullptr : m_cConfigurations.find(cKey);
 }
 
 const ProjectFile::Configuration* ProjectFile::record(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const
 {
-    const QString cKey = configurationKey(in_pConfiguration);
+    const QString cKey = recordKey(in_pConfiguration);
     return cKey.isEmpty() ? nullptr : m_cConfigurations.find(cKey);
 }
 
@@ -2142,12 +2149,10 @@ void ProjectFile::connectStepList(ProjectExplorer::BuildStepList* in_pList)
 
 void ProjectFile::disconnectStepList(ProjectExplorer::BuildStepList* in_pList)
 {
-    using ProjectExplorer::BuildStepList;
     if (!in_pList)
         return;
-    disconnect(in_pList, &BuildStepList::stepInserted, this, &ProjectFile::onStepInserted);
-    disconnect(in_pList, &BuildStepList::stepMoved, this, &ProjectFile::onStepMoved);
-    disconnect(in_pList, &BuildStepList::stepRemoved, this, &ProjectFile::onStepRemoved);
+    // The file connects nothing else of a step list: one pass drops the three connections.
+    disconnect(in_pList, nullptr, this, nullptr);
 }
 
 void ProjectFile::connectStepLists(ProjectExplorer::BuildConfiguration* in_pBuild,

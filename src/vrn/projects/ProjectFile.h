@@ -140,6 +140,11 @@ public:
     QString deployProject(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     QString configurationTarget(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     std::uint8_t configurationFlags(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
+    // The record of a build configuration, or null.
+    const Configuration* configurationRecord(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const
+    {
+        return record(in_pConfiguration);
+    }
     bool isTargetAll() const;
     Property* configurationProperty(const QString& in_cKey, const QString& in_cName);
     const QString& defaultConfiguration() const { return m_cDefaultConfiguration; }
@@ -323,6 +328,9 @@ protected:
     void restoreKitProperty(const QString& in_cKey, const QString& in_cName);
     std::string relativeToProject(const QString& in_cPath) const;
 
+    // The key of a build configuration's record, whether the record exists or not; empty without the
+    // plug-in's tool chain.
+    QString recordKey(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
     // The record of a build configuration, or null when its key is empty.
     Configuration* record(const ProjectExplorer::BuildConfiguration* in_pConfiguration);
     const Configuration* record(const ProjectExplorer::BuildConfiguration* in_pConfiguration) const;

@@ -34,20 +34,33 @@ QByteArray ToolChainKitInformation::toolChainId(const Kit* in_pKit, Core::Id in_
     return in_pKit->value(id()).toMap().value(in_cLanguage.toString()).toString().toUtf8();
 }
 
-// Asked often with the same answer: kept per kit and language until the kit or the tool chains change.
+// Asked often with the same answer: kept per kit and language until the kit or the tool chains change, and
+// the last answer once more by each thread, without the lock.
 ToolChain* ToolChainKitInformation::toolChain(const Kit* in_pKit, Core::Id in_cLanguage)
 {
     if (!in_pKit)
         return nullptr;
     static QMutex s_cMutex;
     static QHash<QPair<const Kit*, Core::Id>, CachedToolChain> s_cCache;
+    struct Last
+    {
+        const Kit* pKit = nullptr;
+        Core::Id cLanguage;
+        CachedToolChain cAnswer{0, 0, nullptr};
+    };
+    thread_local Last s_cLast;
     const CachedToolChain cNow{in_pKit->revision(), ToolChainManager::revision(), nullptr};
+    if (s_cLast.pKit == in_pKit && s_cLast.cLanguage == in_cLanguage && s_cLast.cAnswer.nKit == cNow.nKit
+        && s_cLast.cAnswer.nToolChains == cNow.nToolChains)
+        return s_cLast.cAnswer.pToolChain;
     const QPair<const Kit*, Core::Id> cKey(in_pKit, in_cLanguage);
     {
         QMutexLocker cLock(&s_cMutex);
         const auto it = s_cCache.constFind(cKey);
-        if (it != s_cCache.cend() && it->nKit == cNow.nKit && it->nToolChains == cNow.nToolChains)
+        if (it != s_cCache.cend() && it->nKit == cNow.nKit && it->nToolChains == cNow.nToolChains) {
+            s_cLast = {in_pKit, in_cLanguage, *it};
             return it->pToolChain;
+        }
     }
     const QByteArray cId = toolChainId(in_pKit, in_cLanguage);
     ToolChain* pToolChain = cId.isEmpty() ? nullptr : ToolChainManager::findToolChain(cId);
@@ -55,6 +68,7 @@ ToolChain* ToolChainKitInformation::toolChain(const Kit* in_pKit, Core::Id in_cL
     if (s_cCache.size() >= 1024) // kits come and go: entries of old ones are never asked for again
         s_cCache.clear();
     s_cCache.insert(cKey, {cNow.nKit, cNow.nToolChains, pToolChain});
+    s_cLast = {in_pKit, in_cLanguage, {cNow.nKit, cNow.nToolChains, pToolChain}};
     return pToolChain;
 }
 

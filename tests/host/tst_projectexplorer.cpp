@@ -84,6 +84,7 @@ private slots:
     void sessionKitsAndToolChainsSurviveARestart();
     void sessionFileFollowsTheSession();
     void kitToolChainFollowsChanges();
+    void kitDeviceTypeFollowsChanges();
     void nestedNodes();
     void projectTreeViewAndPanels();
     void outputParserChainFillsTheIssuesPane();
@@ -469,6 +470,29 @@ void TestProjectExplorer::kitToolChainFollowsChanges()
 
 // The folders between the base and each file are made once; files outside the base hang below folders of
 // their absolute path.
+// A kit's device type, asked again and again, follows changes of the kit; a kit made where a removed one
+// was is asked for its own.
+void TestProjectExplorer::kitDeviceTypeFollowsChanges()
+{
+    const Core::Id cDesktop(Constants::DESKTOP_DEVICE_TYPE);
+    QCOMPARE(DeviceTypeKitInformation::deviceTypeId(nullptr), Core::Id());
+    Kit* pKit = registerKit(QStringLiteral("Device Kit"));
+    QCOMPARE(DeviceTypeKitInformation::deviceTypeId(pKit), cDesktop);
+    DeviceTypeKitInformation::setDeviceTypeId(pKit, "Zelk.Device.A");
+    QCOMPARE(DeviceTypeKitInformation::deviceTypeId(pKit), Core::Id("Zelk.Device.A"));
+    pKit->removeKey(DeviceTypeKitInformation::id());
+    QCOMPARE(DeviceTypeKitInformation::deviceTypeId(pKit), cDesktop);
+    DeviceTypeKitInformation::setDeviceTypeId(pKit, "Zelk.Device.B");
+    KitManager::deregisterKit(pKit);
+    for (int i = 0; i < 20; ++i) {
+        Kit cKit;
+        QCOMPARE(DeviceTypeKitInformation::deviceTypeId(&cKit), cDesktop);
+        const Core::Id cType(i % 2 ? "Zelk.Device.A" : "Zelk.Device.B");
+        DeviceTypeKitInformation::setDeviceTypeId(&cKit, cType);
+        QCOMPARE(DeviceTypeKitInformation::deviceTypeId(&cKit), cType);
+    }
+}
+
 void TestProjectExplorer::nestedNodes()
 {
     using Utils::FileName;

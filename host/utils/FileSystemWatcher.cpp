@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QVector>
 
 #include <algorithm>
@@ -130,7 +131,7 @@ public:
         if (!itFolder->cNames.isEmpty())
             return;
         if (itFolder->nWd >= 0)
-            detach(itFolder->nWd, cPath.cFolder, true);
+            park(cPath.cFolder, itFolder->nWd);
         m_cFolders.erase(itFolder);
     }
 
@@ -163,12 +164,37 @@ private:
         QObject::connect(m_pNotifier, &QSocketNotifier::activated, [this] { onReadable(); });
     }
 
+    // A folder whose last path went keeps its system watch until the event loop runs again: a close followed
+    // by an open of the same files (a reload) takes it back without a system call. Its events find no paths
+    // meanwhile; a folder removed meanwhile is dropped (and watched again) as a watched one is.
+    void park(const QString& in_cFolder, int in_nWd)
+    {
+        if (m_cParked.isEmpty())
+            QTimer::singleShot(0, m_pNotifier, [this] { dropParked(); });
+        m_cParked.insert(in_cFolder, in_nWd);
+    }
+
+    void dropParked()
+    {
+        const QHash<QString, int> cParked = m_cParked;
+        m_cParked.clear();
+        for (auto it = cParked.cbegin(); it != cParked.cend(); ++it)
+            detach(it.value(), it.key(), true);
+    }
+
     // The folder is watched if it can be; the path on its own when it needs it or its folder is not watched.
     void fitWatches(const QString& in_cPath, const QByteArray& in_cNative, Path& io_cPath, const Look& in_cLook)
     {
         Folder& cFolder = m_cFolders[io_cPath.cFolder];
-        if (cFolder.nWd < 0)
-            cFolder.nWd = attach(QFile::encodeName(io_cPath.cFolder), g_nFolderEvents, io_cPath.cFolder, true);
+        if (cFolder.nWd < 0) {
+            const auto itParked = m_cParked.find(io_cPath.cFolder);
+            if (itParked != m_cParked.end()) {
+                cFolder.nWd = *itParked;
+                m_cParked.erase(itParked);
+            } else {
+                cFolder.nWd = attach(QFile::encodeName(io_cPath.cFolder), g_nFolderEvents, io_cPath.cFolder, true);
+            }
+        }
         const int nOld = io_cPath.nOwnWd;
         io_cPath.nOwnWd = -1;
         if (in_cLook.cStamp.bExists && (in_cLook.bOwnWatch || cFolder.nWd < 0))
@@ -212,6 +238,9 @@ private:
             const auto it = m_cFolders.find(cFolder);
             if (it != m_cFolders.end() && it->nWd == in_nWd)
                 it->nWd = -1;
+            const auto itParked = m_cParked.find(cFolder);
+            if (itParked != m_cParked.end() && *itParked == in_nWd)
+                m_cParked.erase(itParked);
         }
         for (const QString& cPath : cWatch.cPaths) {
             const auto it = m_cPaths.find(cPath);
@@ -295,6 +324,7 @@ private:
     QHash<QString, Path> m_cPaths;
     QHash<QString, Folder> m_cFolders;
     QHash<int, Watch> m_cWatches;
+    QHash<QString, int> m_cParked; // folders without paths, by their watch (see park)
     QVector<QPair<const QObject*, Report>> m_cListeners;
 };
 

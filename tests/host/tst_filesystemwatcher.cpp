@@ -34,6 +34,8 @@ private slots:
     void reportsChangesThroughOtherNames_data();
     void reportsChangesThroughOtherNames();
     void modifiedDateModeIgnoresUnchangedTimes();
+    void watchedAgainAfterRemoval_data();
+    void watchedAgainAfterRemoval();
 
 private:
     QString path(const QString& in_cName) const { return m_pDir->filePath(in_cName); }
@@ -185,6 +187,48 @@ void TestFileSystemWatcher::modifiedDateModeIgnoresUnchangedTimes()
     QVERIFY(cChanged.isEmpty());
 
     QVERIFY(cHandle.setFileTime(cTime.addSecs(10), QFileDevice::FileModificationTime));
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QCOMPARE(cChanged.first().at(0).toString(), cFile);
+}
+
+void TestFileSystemWatcher::watchedAgainAfterRemoval_data()
+{
+    QTest::addColumn<bool>("replaceFolder"); // between removing the file from the watch and adding it back
+    QTest::addColumn<bool>("addBack");
+    QTest::newRow("added back") << false << true;
+    QTest::newRow("added back after its folder was replaced") << true << true;
+    QTest::newRow("not added back") << false << false;
+}
+
+// A file removed from the watch and added back before the event loop runs again (a reload) is watched as
+// before, also when its folder was replaced meanwhile; one not added back is no longer reported.
+void TestFileSystemWatcher::watchedAgainAfterRemoval()
+{
+    QFETCH(bool, replaceFolder);
+    QFETCH(bool, addBack);
+    const QString cFile = path("other/c.txt");
+    Utils::FileSystemWatcher cWatcher;
+    cWatcher.addFile(cFile, Utils::FileSystemWatcher::WatchAllChanges);
+    QThread::msleep(20);
+    QTest::qWait(50);
+    cWatcher.removeFile(cFile);
+    if (replaceFolder) {
+        QVERIFY(QDir(path("other")).removeRecursively());
+        QVERIFY(QDir(m_pDir->path()).mkpath(QStringLiteral("other")));
+        writeFile(cFile, "first\n");
+    }
+    if (addBack)
+        cWatcher.addFile(cFile, Utils::FileSystemWatcher::WatchAllChanges);
+    QSignalSpy cChanged(&cWatcher, &Utils::FileSystemWatcher::fileChanged);
+    QTest::qWait(100);
+    cChanged.clear();
+    QThread::msleep(20);
+    writeFile(cFile, "second\n");
+    if (!addBack) {
+        QTest::qWait(300);
+        QVERIFY(cChanged.isEmpty());
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
     QCOMPARE(cChanged.first().at(0).toString(), cFile);
 }

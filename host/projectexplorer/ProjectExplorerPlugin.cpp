@@ -209,18 +209,17 @@ OpenProjectResult ProjectExplorerPlugin::openProjects(const QStringList& in_cFil
             continue;
         }
         const Utils::MimeType cType = Utils::mimeTypeForFile(cPath);
-        const QString cShown = QDir::toNativeSeparators(cPath);
         if (!ProjectManager::canOpenProjectForMimeType(cType)) {
-            cErrors.append(tr("Failed opening project \"%1\": No plugin can open project type \"%2\".").arg(cShown, cType.name()));
+            cErrors.append(tr("Failed opening project \"%1\": No plugin can open project type \"%2\".").arg(QDir::toNativeSeparators(cPath), cType.name()));
             continue;
         }
         if (!cInfo.isFile()) {
-            cErrors.append(tr("Failed opening project \"%1\": Project is not a file.").arg(cShown));
+            cErrors.append(tr("Failed opening project \"%1\": Project is not a file.").arg(QDir::toNativeSeparators(cPath)));
             continue;
         }
         Project* pProject = ProjectManager::openProject(cType, Utils::FileName::fromString(cPath));
         if (!pProject) {
-            cErrors.append(tr("Failed opening project \"%1\": The project could not be created.").arg(cShown));
+            cErrors.append(tr("Failed opening project \"%1\": The project could not be created.").arg(QDir::toNativeSeparators(cPath)));
             continue;
         }
         QString cError;
@@ -295,7 +294,7 @@ QList<QPair<QString, QString>> ProjectExplorerPlugin::recentProjects()
     const QStringList cNames = pSettings->value(QLatin1String(g_cRecentNamesKey)).toStringList();
     QList<QPair<QString, QString>> cResult;
     for (int i = 0; i < cFiles.size(); ++i)
-        cResult.append({cFiles[i], cNames.value(i, QFileInfo(cFiles[i]).fileName())});
+        cResult.append({cFiles[i], i < cNames.size() ? cNames[i] : QFileInfo(cFiles[i]).fileName()});
     return cResult;
 }
 

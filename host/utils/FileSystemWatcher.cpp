@@ -51,14 +51,29 @@ Look lookAt(const QByteArray& in_cNative)
 
 // A path's folder and its name there, as the system gives names in a folder's events. An absolute clean
 // path is split as it is; any other goes through QFileInfo.
+// An absolute path without a final slash and without empty, "." or ".." parts.
+bool isCleanAbsolute(const QString& in_cPath)
+{
+    const int nSize = in_cPath.size();
+    if (nSize < 2 || in_cPath[0] != QLatin1Char('/') || in_cPath[nSize - 1] == QLatin1Char('/'))
+        return false;
+    const QChar* p = in_cPath.constData();
+    for (int nStart = 1, i = 1; i <= nSize; ++i) {
+        if (i < nSize && p[i] != QLatin1Char('/'))
+            continue;
+        const int nLength = i - nStart;
+        if (nLength == 0 || (p[nStart] == QLatin1Char('.') && (nLength == 1 || (nLength == 2 && p[nStart + 1] == QLatin1Char('.')))))
+            return false;
+        nStart = i + 1;
+    }
+    return true;
+}
+
 void split(const QString& in_cPath, const QByteArray& in_cNative, QString& out_cFolder, QByteArray& out_cName)
 {
     const int nSlash = in_cPath.lastIndexOf(QLatin1Char('/'));
     const int nNativeSlash = in_cNative.lastIndexOf('/');
-    if (in_cPath.startsWith(QLatin1Char('/')) && nSlash + 1 < in_cPath.size() && nNativeSlash >= 0
-        && !in_cPath.contains(QLatin1String("//")) && !in_cPath.contains(QLatin1String("/./"))
-        && !in_cPath.contains(QLatin1String("/../")) && !in_cPath.endsWith(QLatin1String("/."))
-        && !in_cPath.endsWith(QLatin1String("/.."))) {
+    if (nNativeSlash >= 0 && isCleanAbsolute(in_cPath)) {
         out_cFolder = nSlash == 0 ? QStringLiteral("/") : in_cPath.left(nSlash);
         out_cName = in_cNative.mid(nNativeSlash + 1);
         return;
@@ -344,20 +359,18 @@ FileSystemWatcher::~FileSystemWatcher()
 
 void FileSystemWatcher::addFile(const QString& in_cPath, WatchMode in_nMode)
 {
-    addFiles({in_cPath}, in_nMode);
+    if (m_cFiles.contains(in_cPath))
+        return;
+    const QByteArray cNative = QFile::encodeName(in_cPath);
+    const Look cLook = lookAt(cNative);
+    m_cFiles.insert(in_cPath, {in_nMode, cLook.cStamp});
+    Internal::SharedWatch::instance().use(in_cPath, cNative, cLook);
 }
 
 void FileSystemWatcher::addFiles(const QStringList& in_cPaths, WatchMode in_nMode)
 {
-    Internal::SharedWatch& cShared = Internal::SharedWatch::instance();
-    for (const QString& cPath : in_cPaths) {
-        if (m_cFiles.contains(cPath))
-            continue;
-        const QByteArray cNative = QFile::encodeName(cPath);
-        const Look cLook = lookAt(cNative);
-        m_cFiles.insert(cPath, {in_nMode, cLook.cStamp});
-        cShared.use(cPath, cNative, cLook);
-    }
+    for (const QString& cPath : in_cPaths)
+        addFile(cPath, in_nMode);
 }
 
 void FileSystemWatcher::removeFile(const QString& in_cPath)

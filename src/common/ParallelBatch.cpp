@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -122,16 +123,19 @@ private:
 
 } // namespace
 
-ParallelBatch::ParallelBatch(std::size_t in_nCount, std::function<void(std::size_t)> in_cWork)
+ParallelBatch::ParallelBatch(std::size_t in_nCount, std::function<void(std::size_t)> in_cWork, bool in_bCallerWaits)
     : m_cWork(std::move(in_cWork)), m_nCount(in_nCount)
 {
-    const std::size_t nThreads = threadsFor(in_nCount);
-    if (nThreads <= 1)
+    // A caller that waits at once takes its share of the calls; one that works on leaves them to the helpers.
+    const std::size_t nMost = threadsFor(std::numeric_limits<std::size_t>::max());
+    const std::size_t nHelpers = in_bCallerWaits ? (in_nCount > 1 ? std::min(in_nCount, nMost) - 1 : 0)
+                                                 : std::min(in_nCount, nMost - 1);
+    if (nHelpers == 0)
         return;
     m_cTake = [this] { takeIndexes(); };
     m_pJob = std::make_unique<Job>();
     m_pJob->take = &m_cTake;
-    m_pJob->places = nThreads - 1;
+    m_pJob->places = nHelpers;
     Pool::instance().start(*m_pJob);
 }
 

@@ -14,7 +14,8 @@ namespace Morvanth::Common {
 class ParallelBatch
 {
 public:
-    ParallelBatch(std::size_t in_nCount, std::function<void(std::size_t)> in_cWork);
+    // in_bCallerWaits: the caller waits at once (as forEachIndex does), so one call needs no helper.
+    ParallelBatch(std::size_t in_nCount, std::function<void(std::size_t)> in_cWork, bool in_bCallerWaits = false);
     ~ParallelBatch();
     ParallelBatch(const ParallelBatch&) = delete;
     ParallelBatch& operator=(const ParallelBatch&) = delete;

@@ -66,6 +66,7 @@ private slots:
     void batchBesideCaller_data();
     void batchBesideCaller();
     void batchesShareKeptThreads();
+    void oneCallRunsBesideCaller();
 };
 
 void TestParallel::everyIndexOnce_data()
@@ -186,6 +187,21 @@ void TestParallel::batchesShareKeptThreads()
         for (const QString& cTask : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             cSeen.insert(pid_t(cTask.toInt()));
     }
+}
+
+// A batch of one call is started on a helper while its caller works on.
+void TestParallel::oneCallRunsBesideCaller()
+{
+    if (std::thread::hardware_concurrency() < 4)
+        QSKIP("no helper threads on this machine");
+    std::atomic<pid_t> nRunner{0};
+    ParallelBatch cBatch(1, [&nRunner](std::size_t) { nRunner = gettid(); });
+    const auto cEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!nRunner.load() && std::chrono::steady_clock::now() < cEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(nRunner.load() != 0);
+    QVERIFY(nRunner.load() != gettid());
+    cBatch.wait();
 }
 
 QTEST_MAIN(TestParallel)

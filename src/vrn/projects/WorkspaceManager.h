@@ -177,7 +177,7 @@ private:
     using KitGroups = std::pair<bool, std::vector<std::pair<std::string, std::string>>>;
     static KitGroups kitGroups(const XML::Document& in_cDocument);
     // Starts reading ahead the project files to be opened from the paths given; a project's load that takes its
-    // read-ahead waits for every one.
+    // read-ahead waits for that file's only (finishReadAhead), freeing the files waits for every one.
     void readAhead(const QStringList& in_cOpenedPaths);
     void waitReadAhead();
     void runReadAhead(std::size_t in_nJob);

@@ -112,6 +112,7 @@ private slots:
     void focus();
     void navigation_data();
     void navigation();
+    void addressColumnSelectsRows();
     void copyFromEitherMenu_data();
     void copyFromEitherMenu();
     void screenshot();
@@ -348,6 +349,26 @@ void TestMemoryEditing::navigation()
     const int nCursorGroup = groupOf(cursorGroup);
     QCOMPARE(w.box.box.address(), nTop + quint64(nCursorRow) * nPerRow + quint64(nCursorGroup / 4 * 4));
     QCOMPARE(w.pane(1)->textCursor().position(), w.hexPosition(nCursorRow, nCursorGroup));
+}
+
+// A selection in the address column widens to whole rows, selects the same rows in both panes and makes
+// the first word of the cursor's row current.
+void TestMemoryEditing::addressColumnSelectsRows()
+{
+    Window w;
+    w.box.owner.show(s_nBase, s_nBase + 0xfff);
+    const QTextDocument* pAddresses = w.pane(0)->document();
+    QTextCursor cCursor(w.pane(0)->document());
+    cCursor.setPosition(pAddresses->findBlockByNumber(2).position() + 4);
+    cCursor.setPosition(pAddresses->findBlockByNumber(3).position() + 2, QTextCursor::KeepAnchor);
+    w.pane(0)->setTextCursor(cCursor);
+    QCOMPARE(w.box.box.address(), s_nBase + 3 * w.perRow());
+    for (int nPane : {0, 1, 2}) {
+        const QTextDocument* pDocument = w.pane(nPane)->document();
+        const QTextCursor cSelection = w.pane(nPane)->textCursor();
+        QCOMPARE(cSelection.selectionStart(), pDocument->findBlockByNumber(2).position());
+        QCOMPARE(cSelection.selectionEnd(), pDocument->findBlockByNumber(4).position());
+    }
 }
 
 void TestMemoryEditing::copyFromEitherMenu_data()

@@ -428,11 +428,9 @@ void ProjectWizardFactory::generateGroup(const QString& in_cOutput, const Templa
         cFile.setAttributes(cItem.isProject ? Core::GeneratedFile::OpenProjectAttribute
                                             : Core::GeneratedFile::OpenEditorAttribute);
         cFile.setBinary(true);
-        fillContents(cFile, cSource, cWorking);
+        fillContents(cFile, cSource, cWorking, in_pBlocks, in_cValues);
         if (!cItem.isText)
             cFile.setAttributes(cFile.attributes() | Core::GeneratedFile::CustomGeneratorAttribute);
-        if (in_pBlocks)
-            expandBlocks(cFile, cSource, *in_pBlocks, in_cValues);
         io_cFiles.append(cFile);
     }
 }
@@ -458,27 +456,29 @@ bool ProjectWizardFactory::isBelow(const QString& in_cPath, const QString& in_cF
 }
 
 void ProjectWizardFactory::fillContents(Core::GeneratedFile& io_cFile, const QString& in_cSource,
-                                        const TemplateFields& in_cValues) const
+                                        const TemplateFields& in_cValues, const ProjectWizardValues* in_pBlocks,
+                                        const TemplateFields& in_cMain) const
 {
-    QSet<QString> cTooDeep;
+    std::string cText;
     if (in_cSource.endsWith(QLatin1String(".x2p"))) {
-        const std::string cText = ProjectFile::sdkProjectText(in_cSource, m_cKitId);
-        io_cFile.setContents(QString::fromUtf8(TemplateText::substitute(cText, in_cValues, &cTooDeep).c_str()));
+        cText = ProjectFile::sdkProjectText(in_cSource, m_cKitId);
     } else {
         QFile cFile(in_cSource);
         if (!cFile.open(QIODevice::ReadOnly))
             return;
-        QByteArray cBytes = cFile.readAll();
+        const QByteArray cBytes = cFile.readAll();
         const int nNul = cBytes.indexOf('\0');
-        if (nNul >= 0)
-            cBytes.truncate(nNul);
-        const std::string cText = TemplateText::substitute(cBytes.toStdString(), in_cValues, &cTooDeep);
-        io_cFile.setContents(QString::fromUtf8(cText.data(), int(cText.size())));
+        cText.assign(cBytes.constData(), std::size_t(nNul >= 0 ? nNul : cBytes.size()));
     }
+    QSet<QString> cTooDeep;
+    cText = TemplateText::substitute(cText, in_cValues, &cTooDeep);
     warnTooDeep(cTooDeep, in_cSource, io_cFile.path());
+    if (in_pBlocks)
+        expandBlocks(cText, in_cSource, io_cFile.path(), *in_pBlocks, in_cMain);
+    io_cFile.setContents(QString::fromUtf8(cText.data(), int(cText.size())));
 }
 
-void ProjectWizardFactory::expandBlocks(Core::GeneratedFile& io_cFile, const QString& in_cSource,
+void ProjectWizardFactory::expandBlocks(std::string& io_cText, const QString& in_cSource, const QString& in_cTarget,
                                         const ProjectWizardValues& in_cValues, const TemplateFields& in_cMain) const
 {
     QSet<QString> cTooDeep;
@@ -495,15 +495,15 @@ void ProjectWizardFactory::expandBlocks(Core::GeneratedFile& io_cFile, const QSt
         }
         return false;
     };
-    const std::string cText = TemplateText::expandBlocks(io_cFile.contents().toUtf8().toStdString(), cInstance);
-    io_cFile.setContents(QString::fromUtf8(cText.data(), int(cText.size())));
-    warnTooDeep(cTooDeep, in_cSource, io_cFile.path());
-    for (const QString& cName : TemplateText::markerNames(cText)) {
+    if (io_cText.find(TemplateText::kBeginTag) != std::string::npos)
+        io_cText = TemplateText::expandBlocks(io_cText, cInstance);
+    warnTooDeep(cTooDeep, in_cSource, in_cTarget);
+    for (const QString& cName : TemplateText::markerNames(io_cText)) {
         // A marker left only because its value kept bringing markers was reported already.
         if (!fieldValue(in_cMain, cName).isEmpty())
             continue;
         Core::MessageManager::write(tr("WARNING: field '%1' is not defined in '%2' but is referenced in '%3'")
-                                        .arg(cName, in_cSource, io_cFile.path()),
+                                        .arg(cName, in_cSource, in_cTarget),
                                     Core::MessageManager::ModeSwitch);
     }
 }

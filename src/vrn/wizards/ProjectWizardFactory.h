@@ -73,9 +73,11 @@ private:
                        const ProjectWizardValues* in_pBlocks = nullptr) const;
     // The target of the item, empty (with a warning) when it lies outside the output folder.
     QString targetOf(const QString& in_cOutput, const TemplateItem& in_cItem, const TemplateFields& in_cValues) const;
-    void fillContents(Core::GeneratedFile& io_cFile, const QString& in_cSource, const TemplateFields& in_cValues) const;
-    void expandBlocks(Core::GeneratedFile& io_cFile, const QString& in_cSource, const ProjectWizardValues& in_cValues,
-                      const TemplateFields& in_cMain) const;
+    // With in_pBlocks, also expands the repeat blocks (see generateGroup) before the text is set.
+    void fillContents(Core::GeneratedFile& io_cFile, const QString& in_cSource, const TemplateFields& in_cValues,
+                      const ProjectWizardValues* in_pBlocks, const TemplateFields& in_cMain) const;
+    void expandBlocks(std::string& io_cText, const QString& in_cSource, const QString& in_cTarget,
+                      const ProjectWizardValues& in_cValues, const TemplateFields& in_cMain) const;
     static TemplateFields instanceValues(const TemplateFields& in_cMain, const TemplateSection& in_cInstance,
                                          int in_nNumber);
     static void warnTooDeep(const QSet<QString>& in_cNames, const QString& in_cSource, const QString& in_cTarget);

@@ -29,12 +29,13 @@ std::string TemplateText::substitute(const std::string& in_cText, const Template
 {
     std::string cOut;
     cOut.reserve(in_cText.size());
-    substituteInto(in_cText, in_cValues, 0, cOut, out_pTooDeep);
+    ValueCache cCache;
+    substituteInto(in_cText, in_cValues, 0, cOut, out_pTooDeep, cCache);
     return cOut;
 }
 
 void TemplateText::substituteInto(const std::string& in_cText, const TemplateFields& in_cValues, int in_nDepth,
-                                  std::string& io_cOut, QSet<QString>* out_pTooDeep)
+                                  std::string& io_cOut, QSet<QString>* out_pTooDeep, ValueCache& io_cCache)
 {
     std::size_t nDone = 0;
     std::size_t nOpen = in_cText.find(g_cMarker);
@@ -43,7 +44,10 @@ void TemplateText::substituteInto(const std::string& in_cText, const TemplateFie
         if (nClose == std::string::npos)
             break;
         const std::string cMarker = in_cText.substr(nOpen + g_nMarker, nClose - nOpen - g_nMarker);
-        const std::string cValue = markerValue(cMarker, in_cValues);
+        auto itValue = io_cCache.find(cMarker);
+        if (itValue == io_cCache.end())
+            itValue = io_cCache.emplace(cMarker, markerValue(cMarker, in_cValues)).first;
+        const std::string& cValue = itValue->second;
         if (cValue.empty()) {
             // The closing marker opens the next try.
             nOpen = nClose;
@@ -53,7 +57,7 @@ void TemplateText::substituteInto(const std::string& in_cText, const TemplateFie
         if (cValue.find(g_cMarker) == std::string::npos) {
             io_cOut += cValue;
         } else if (in_nDepth < kMaxDepth) {
-            substituteInto(cValue, in_cValues, in_nDepth + 1, io_cOut, out_pTooDeep);
+            substituteInto(cValue, in_cValues, in_nDepth + 1, io_cOut, out_pTooDeep, io_cCache);
         } else {
             io_cOut += cValue;
             if (out_pTooDeep)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 namespace Morvanth::Vrn::Projects::Wizards {
 
@@ -16,6 +17,7 @@ class TemplateText
 public:
     // Deepest expansion of a marker that a replaced value brings in.
     static const int kMaxDepth = 8;
+    static constexpr const char* kBeginTag = "^begin@@@";
 
     // The text with every marker of a field that has a value replaced; a marker without value stays. Values
     // that still hold markers after kMaxDepth levels are inserted as they are and named in out_pTooDeep.
@@ -33,8 +35,11 @@ public:
     static QStringList markerNames(const std::string& in_cText);
 
 private:
+    // Marker text to value, for the values of one substitution.
+    using ValueCache = std::unordered_map<std::string, std::string>;
+
     static void substituteInto(const std::string& in_cText, const TemplateFields& in_cValues, int in_nDepth,
-                               std::string& io_cOut, QSet<QString>* out_pTooDeep);
+                               std::string& io_cOut, QSet<QString>* out_pTooDeep, ValueCache& io_cCache);
     static std::string markerValue(const std::string& in_cMarker, const TemplateFields& in_cValues);
 };
 

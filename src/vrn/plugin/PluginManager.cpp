@@ -105,7 +105,7 @@ void PluginManager::renewHelp()
     if (!pKit)
         return;
     const QStringList cUserFiles = Core::HelpManager::userDocumentationPaths();
-    const QDir cKitFolder(QString::fromLatin1(pKit->path));
+    const QDir cKitFolder(QString::fromUtf8(pKit->path));
     QStringList cFiles;
     for (const auto& cEntry : pKit->doc) {
         if (cEntry.first.find("/help") == std::string::npos)

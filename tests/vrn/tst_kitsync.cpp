@@ -53,14 +53,18 @@ QStringList hostKits()
     return cKits;
 }
 
-// The entries of the Tools menu's "Simulator" sub-menu.
+// The kit's commands the user sees: the shown "Simulator" sub-menus of the Tools and Debug menus, and their
+// entries.
 QStringList simulatorTools()
 {
     QStringList cItems;
-    for (QAction* pAction : Core::ActionManager::actionContainer(Core::Constants::M_TOOLS)->menu()->actions())
-        if (pAction->menu() && pAction->menu()->title() == QStringLiteral("Simulator"))
-            for (QAction* pItem : pAction->menu()->actions())
-                cItems.append(pItem->text());
+    for (const char* pMenu : {Core::Constants::M_TOOLS, Core::Constants::M_DEBUG})
+        for (QAction* pAction : Core::ActionManager::actionContainer(pMenu)->menu()->actions())
+            if (pAction->menu() && pAction->isVisible() && pAction->menu()->title() == QStringLiteral("Simulator")) {
+                cItems.append(QLatin1String(pMenu));
+                for (QAction* pItem : pAction->menu()->actions())
+                    cItems.append(pItem->text());
+            }
     return cItems;
 }
 

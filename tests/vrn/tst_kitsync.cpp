@@ -110,6 +110,9 @@ private slots:
 
 private:
     void startPlugin();
+    // Stops the plug-in and the host, installs the kit, starts both again; the plug-in is then told of the
+    // host's kits. False when the kit could not be installed.
+    bool restartInstalling(const QString& in_cKitFolder);
     QString kit(const char* in_pName) const { return m_cSandbox.filePath(QLatin1String(in_pName)); }
     // Waits for the plug-in's next registry poll to take in the change.
     void waitForKits(const QStringList& in_cToolChains);
@@ -149,6 +152,22 @@ void TestKitSync::startPlugin()
     m_pPlugin->initialize({}, nullptr);
     emit KitManager::instance()->kitsLoaded();
     QTRY_VERIFY(!m_pPlugin->isLoadingKits());
+}
+
+bool TestKitSync::restartInstalling(const QString& in_cKitFolder)
+{
+    m_pPlugin->aboutToShutdown();
+    m_pPlugin.reset();
+    m_pExplorer->stop();
+    const bool bInstalled = SandboxKits::kitreg(QStringLiteral("add"), in_cKitFolder);
+    Morvanth::Config::Configurations::release();
+    // The host's kits come after the plug-in's start; the fixture starts them at once, so the plug-in is
+    // told of them here.
+    m_pPlugin = std::make_unique<Plugin>();
+    m_pPlugin->initialize({}, nullptr);
+    m_pExplorer->start();
+    m_pPlugin->onKitsLoaded();
+    return bInstalled;
 }
 
 void TestKitSync::waitForKits(const QStringList& in_cToolChains)
@@ -224,17 +243,7 @@ void TestKitSync::applySettings()
 void TestKitSync::restart()
 {
     const QStringList cBefore = hostKits();
-    m_pPlugin->aboutToShutdown();
-    m_pPlugin.reset();
-    m_pExplorer->stop();
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kit("one")));
-    Morvanth::Config::Configurations::release();
-    // The host's kits come after the plug-in's start; the fixture starts them at once, so the plug-in is
-    // told of them here.
-    m_pPlugin = std::make_unique<Plugin>();
-    m_pPlugin->initialize({}, nullptr);
-    m_pExplorer->start();
-    m_pPlugin->onKitsLoaded();
+    QVERIFY(restartInstalling(kit("one")));
     QTRY_VERIFY(!m_pPlugin->isLoadingKits());
     QCOMPARE(pluginToolChains(), QStringList({"One - demo", "Two - demo"}));
     QStringList cAfter = cBefore + QStringList{"One - demo: Zelk.ToolChain.Type"};
@@ -363,17 +372,9 @@ void TestKitSync::about()
 // run has its host kit, also when the plug-in's own kit load is still running.
 void TestKitSync::kitsBeforeTheSession()
 {
-    m_pPlugin->aboutToShutdown();
-    m_pPlugin.reset();
-    m_pExplorer->stop();
     QVERIFY(SandboxKits::writeKit(kit("three"), QStringLiteral("{00000000-0000-4000-8000-0000000000A3}"),
                                   QStringLiteral("Three")));
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kit("three")));
-    Morvanth::Config::Configurations::release();
-    m_pPlugin = std::make_unique<Plugin>();
-    m_pPlugin->initialize({}, nullptr);
-    m_pExplorer->start();
-    m_pPlugin->onKitsLoaded();
+    QVERIFY(restartInstalling(kit("three")));
     QVERIFY(!m_pPlugin->isLoadingKits());
     QVERIFY(hostKits().contains(QStringLiteral("Three - demo: Zelk.ToolChain.Type")));
 

@@ -22,6 +22,10 @@ namespace Morvanth::Vrn::Debugger {
 class DebugManager;
 }
 
+namespace Morvanth::Vrn::Projects::Wizards {
+class ProjectWizardFactory;
+}
+
 namespace ProjectExplorer {
 class Kit;
 class Project;
@@ -33,6 +37,7 @@ class ToolChain;
 namespace Morvanth::Vrn::Plugin {
 
 class PluginFactories;
+class ProjectWizards;
 class SettingsPage;
 class Splash;
 
@@ -87,6 +92,11 @@ public:
     // Of the current or the older plug-in tool chain type.
     static bool isPluginToolChain(const ProjectExplorer::ToolChain* in_pToolChain);
 
+    // Rebuilds the project wizards of the kits' templates, unless a wizard runs.
+    void updateProjectWizards();
+    // The project wizards of the kit, in list order.
+    QList<Projects::Wizards::ProjectWizardFactory*> projectWizards(const std::string& in_cKitId) const;
+
 public slots:
     void onApplySettings();
     void onAwardsChanged();
@@ -117,6 +127,7 @@ private:
     void followStartupProject();
     void addAboutAction();
     void registerProjectPanels();
+    void registerWizards();
     void reportRegistryStore();
     std::intptr_t& kitWatchHandle() const;
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
@@ -124,6 +135,7 @@ private:
     static void registerKit(std::unique_ptr<ProjectExplorer::Kit>&& in_pKit);
 
     PluginFactories* m_pFactories = nullptr;
+    std::unique_ptr<ProjectWizards> m_pProjectWizards;
     Helper::IdCheck* m_pIdentity = nullptr;
     Helper::Awards* m_pAwards = nullptr;
     Debugger::DebugManager* m_pDebugManager = nullptr;

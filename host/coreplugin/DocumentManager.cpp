@@ -71,6 +71,17 @@ bool DocumentManager::removeDocument(IDocument* in_pDocument)
     return bWatched;
 }
 
+void DocumentManager::setFileStamp(IDocument* in_pDocument, const Utils::FileStamp& in_cStamp)
+{
+    DocumentManager* pManager = instance();
+    const QString cPath = path(in_pDocument);
+    if (!pManager->m_cWatched.contains(in_pDocument) || !pManager->m_cKnownStates.contains(cPath))
+        return;
+    pManager->m_cKnownStates.insert(cPath, in_cStamp);
+    if (Utils::FileStamp::of(cPath) != in_cStamp)
+        pManager->onFileChanged(cPath);
+}
+
 QList<IDocument*> DocumentManager::modifiedDocuments()
 {
     QList<IDocument*> cResult;

@@ -29,6 +29,9 @@ public:
     static void addDocuments(const QList<IDocument*>& in_cDocuments, bool in_bAddWatcher = true);
     // True when the document was watched.
     static bool removeDocument(IDocument* in_pDocument);
+    // The watched document's file as the IDE read it, stamped before the read: a change after that stamp is
+    // a change made outside, reported as the watcher reports one.
+    static void setFileStamp(IDocument* in_pDocument, const Utils::FileStamp& in_cStamp);
     static QList<IDocument*> modifiedDocuments();
 
     // Saves the document, so that its own write is not taken for an outside change.

@@ -228,8 +228,20 @@ int Configurations::configure(const std::string& in_cDatabasePath, const std::st
     return loadKits(true);
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_nRevision{0};
+
+} // namespace
+
+std::uint64_t Configurations::revision()
+{
+    return g_nRevision.load();
+}
+
 void Configurations::clearCaches()
 {
+    ++g_nRevision;
     m_cAllKits.clear();
     m_cUsableKits.clear();
 }

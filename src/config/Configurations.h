@@ -66,6 +66,9 @@ public:
                                bool in_bVerifyKitChecksums, std::function<void()> in_cLoaded);
     // True while a load in the background runs; does not wait for it.
     static bool isLoading();
+    // Counts the changes of the kit list in the process, reloads included: whatever was read of the kits
+    // before a change may be out of date.
+    static std::uint64_t revision();
     // DK_OK, else the code of dk_list_kits (no kits then) or of dk_free_kit_list.
     int reloadKits();
     // True when the set of kit folders changed.

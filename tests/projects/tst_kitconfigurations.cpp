@@ -78,9 +78,12 @@ private slots:
     void addConfiguration();
     void copyConfiguration();
     void mappingsAndEdits();
+    void definitionsAfterKitReload();
     void demoKit();
 
 private:
+    bool writeFixtureKit(const QString& in_cConfigurations);
+
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
     std::unique_ptr<TestProjects::TestProjectType> m_pType;
     QTemporaryDir m_cKitDir;
@@ -340,6 +343,36 @@ void TestKitConfigurations::mappingsAndEdits()
         }
         QCOMPARE(cModel.configurations().value(cKey).devkitConfiguration, std::string("B"));
     }
+}
+
+// The fixture kit written again with the base configurations given, and the kit list reloaded.
+bool TestKitConfigurations::writeFixtureKit(const QString& in_cConfigurations)
+{
+    KitModelFixture::KitDraft cKit;
+    cKit.uuid = "{Fix}";
+    cKit.name = "Fixture";
+    cKit.compatibility = g_cDemoCompatibility;
+    cKit.extraXml = in_cConfigurations.toStdString();
+    return KitModelFixture::writeKit(m_cKitDir.filePath("fix").toStdString(), cKit)
+           && Configurations::instance()->reloadKits() == DK_OK;
+}
+
+// Definitions kept through a load are those of the kits as they are now: a reload of the kits within the
+// load (a dialog's event loop runs the plug-in's timers) gives the new ones to the configurations made after.
+void TestKitConfigurations::definitionsAfterKitReload()
+{
+    Model cModel(m_pProject, m_pDir->filePath("p.x2p"));
+    const QString cKit = QString::fromStdString(g_cFixture);
+    const ProjectFile::DefinitionCache cCache;
+    QVERIFY(cModel.addConfiguration(VrnToolChain::ofKit(m_pFixtureKit), "Debug", cKit + "/Before"));
+    QCOMPARE(cModel.configurations().value(cKit + "/Before").properties.value("G").value, std::string("-g"));
+    QVERIFY(writeFixtureKit(QString::fromLatin1(g_cConfigurations)
+                                .replace("<default>-g</default>", "<default>-g3</default><description>more</description>")));
+    QVERIFY(cModel.addConfiguration(VrnToolChain::ofKit(m_pFixtureKit), "Debug", cKit + "/After"));
+    const ProjectFile::Property cAfter = cModel.configurations().value(cKit + "/After").properties.value("G");
+    QCOMPARE(cAfter.value, std::string("-g3"));
+    QCOMPARE(cAfter.description, std::string("more"));
+    QVERIFY(writeFixtureKit(QString::fromLatin1(g_cConfigurations)));
 }
 
 void TestKitConfigurations::demoKit()

@@ -92,6 +92,7 @@ private slots:
     void init();
     void cleanup();
     void targetsAndConfigurations();
+    void configurationProperties();
     void settingsWithoutTargets_data();
     void settingsWithoutTargets();
     void savePrompts_data();
@@ -188,6 +189,38 @@ void TestProject::targetsAndConfigurations()
     QCOMPARE(pProject->loadMessages(0), QString());
     QCOMPARE(pProject->loadMessages(3), QString());
     QVERIFY(!pProject->toMap().contains("ProjectExplorer.Project.TargetCount"));
+}
+
+// The project's configuration operations change the project file's model, each change marking it modified.
+void TestProject::configurationProperties()
+{
+    ZelkProject* pProject = open("a.x2p", projectText({"main.c"}));
+    QVERIFY(pProject);
+    const QString cDebug = QStringLiteral("kitres://{fix}/Debug");
+    const QString cUnknown = QStringLiteral("kitres://{fix}/None");
+    QVERIFY(!pProject->configurationProperty(cUnknown, "X"));
+    QVERIFY(pProject->configurationProperties(cUnknown).isEmpty());
+    QVERIFY(!pProject->configurationProperty(cDebug, "X"));
+
+    ProjectFile::Property cProperty;
+    cProperty.value = "1";
+    QVERIFY(pProject->setConfigurationProperty(cDebug, "X", cProperty));
+    QVERIFY(pProject->projectFile()->isModified());
+    QCOMPARE(pProject->configurationProperty(cDebug, "X")->value, std::string("1"));
+    ProjectFile::Properties cCopy = pProject->configurationProperties(cDebug);
+    QVERIFY(cCopy.contains("X"));
+    cCopy.find("X")->value = "changed in the copy";
+    QCOMPARE(pProject->configurationProperty(cDebug, "X")->value, std::string("1"));
+
+    pProject->removeConfigurationProperty(cDebug, "X");
+    QVERIFY(!pProject->configurationProperty(cDebug, "X"));
+    pProject->projectFile()->setModified(false);
+    QVERIFY(!pProject->renameConfiguration(cUnknown, cUnknown + "2"));
+    QVERIFY(!pProject->projectFile()->isModified());
+    QVERIFY(pProject->renameConfiguration(cDebug, "kitres://{fix}/Checked"));
+    QVERIFY(pProject->projectFile()->isModified());
+    QVERIFY(pProject->projectFile()->configurations().contains("kitres://{fix}/Checked"));
+    QVERIFY(!pProject->projectFile()->configurations().contains(cDebug));
 }
 
 void TestProject::settingsWithoutTargets_data()

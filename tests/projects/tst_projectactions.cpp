@@ -1,3 +1,4 @@
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/Project.h"
 
 #include "vrn/build_deploy_run/Constants.h"
@@ -185,20 +186,30 @@ void TestProjectActions::registration()
 // Without a current node the start-up project's file is saved, alone.
 void TestProjectActions::saveProject()
 {
+    Morvanth::Vrn::Debugger::DebugManager cManager;
     ZelkProject* pFirst = open("a.x2p");
     ZelkProject* pSecond = open("b.x2p");
     QVERIFY(pFirst && pSecond);
+    QAction* pSave = Core::ActionManager::command(g_cSave)->action();
+    QVERIFY(!pSave->isEnabled());
     SessionManager::setStartupProject(pFirst);
     const QByteArray cSecondBefore = readFile(path("b.x2p"));
     pFirst->projectFile()->setPathsText(QStringLiteral("inc"));
+    QVERIFY(pSave->isEnabled());
+    // A project opened later leaves the command to the changes of the others.
+    QVERIFY(open("c.x2p"));
+    QVERIFY(pSave->isEnabled());
     pSecond->projectFile()->setPathsText(QStringLiteral("other"));
     select(nullptr);
-    Core::ActionManager::command(g_cSave)->action()->setEnabled(true);
     trigger(g_cSave);
     QVERIFY(!pFirst->projectFile()->isModified());
     QVERIFY(readFile(path("a.x2p")).contains("path=\"inc\""));
     QVERIFY(pSecond->projectFile()->isModified());
     QCOMPARE(readFile(path("b.x2p")), cSecondBefore);
+    QVERIFY(pSave->isEnabled());
+    select(pSecond);
+    trigger(g_cSave);
+    QVERIFY(!pSave->isEnabled());
 }
 
 void TestProjectActions::rename_data()

@@ -467,6 +467,15 @@ void TestProjectFileFormat::propertyFiles()
                                                 "'LEVEL/<b>DEFINES</b>'."));
     QVERIFY(pModel->propertyDefinitions().contains("MODE"));
 
+    // A refresh of a configuration's kit metadata keeps what the property files supply.
+    QVERIFY(pModel->copyConfiguration("kitres://{fix}/Release", "kitres://{fix}/Release", true, false));
+    const ProjectFile::Property cMode = pModel->configurations().find("kitres://{fix}/Release")->properties.value("MODE");
+    QCOMPARE(cMode.value, std::string("fast"));
+    QCOMPARE(cMode.description, std::string("Mode"));
+    QCOMPARE(cMode.options, std::vector<std::string>({"fast", "slow"}));
+    QCOMPARE(int(cMode.state), 4);
+    QCOMPARE(pModel->configurations().find("kitres://{fix}/Debug")->properties.value("OPT").permission, 1);
+
     // Detached: the values stay as plain properties.
     pModel->unmergePropertyFile(cFolder + "/props.props");
     const ProjectFile::Property cPlain = pModel->configurations().find("kitres://{fix}/Release")->properties.value("MODE");

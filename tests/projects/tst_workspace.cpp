@@ -1,3 +1,5 @@
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/plugin/PluginManager.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/ProjectNode.h"
@@ -11,16 +13,23 @@
 #include "resources/Resources.h"
 #include "ProjectFileFixture.h"
 
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/MessageManager.h"
 #include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/ContainerNode.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Target.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/ProjectTree.h"
 #include "projectexplorer/SessionManager.h"
 #include "utils/MimeDatabase.h"
 
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 
 #include <tinyxml2.h>
 
@@ -108,6 +117,21 @@ QStringList fileEntries(const QString& in_cPath)
     return cEntries;
 }
 
+// The text a dialog shows the user: a message box's text as its format renders it, or the sections of a
+// message dialog.
+QString shownText(QWidget* in_pDialog)
+{
+    if (auto* pBox = qobject_cast<QMessageBox*>(in_pDialog)) {
+        const bool bRich = pBox->textFormat() == Qt::RichText
+                           || (pBox->textFormat() == Qt::AutoText && Qt::mightBeRichText(pBox->text()));
+        return bRich ? QTextDocumentFragment::fromHtml(pBox->text()).toPlainText() : pBox->text();
+    }
+    QStringList cTexts;
+    for (const QTextEdit* pEdit : in_pDialog->findChildren<QTextEdit*>())
+        cTexts.append(pEdit->toPlainText());
+    return cTexts.join('\n');
+}
+
 } // namespace
 
 // Workspaces opened through the host: the demo workspace, dependencies and their checks, a moved project
@@ -125,11 +149,19 @@ private slots:
     void dependencies_data();
     void dependencies();
     void movedProject();
+    void outsideEditDuringLoad();
+    void renameKeepsTheProject_data();
+    void renameKeepsTheProject();
     void nonAsciiNameSurvivesSaves();
     void spaceInPathKeepsTheSession();
+    void noSettingsBesideRefusedWorkspace_data();
+    void noSettingsBesideRefusedWorkspace();
+    void markupFromFilesIsText_data();
+    void markupFromFilesIsText();
     void newerRevision_data();
     void newerRevision();
     void projectNode();
+    void noKitMenusWithoutStartupProject();
     void snapshotAndRevert();
     void fileListsOfEveryProject_data();
     void fileListsOfEveryProject();
@@ -293,6 +325,94 @@ void TestWorkspace::dependencies()
     QCOMPARE(fileEntries(workspaceFile()), saved);
 }
 
+// A project file changed outside while the load asks a question, after the load read it, is taken as it is
+// on disk when its project is made; the next save keeps the change.
+void TestWorkspace::outsideEditDuringLoad()
+{
+    QVERIFY(writeFile(m_pDir->filePath("moved/c.x2p"), projectText("c")));
+    const QString cB = m_pDir->filePath("b/b.x2p");
+    QByteArray cEdited = projectText("b");
+    cEdited.replace("<file path=\"b.c\"/>", "<file path=\"b.c\"/><file path=\"edited outside.c\"/>");
+    DialogAnswerer cDialogs;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        QVERIFY(writeFile(cB, cEdited));
+        auto* pFiles = qobject_cast<QFileDialog*>(in_pDialog);
+        QVERIFY(pFiles);
+        DialogAnswerer::selectFiles(pFiles, {m_pDir->filePath("moved/c.x2p")});
+    }).withText("Missing Project 'c.x2p'");
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/>"
+                  "<project name=\"b\" path=\"b/b.x2p\"/><project name=\"c\" path=\"c/c.x2p\"/></workspace>",
+                  {"a", "b"});
+    QVERIFY(cDialogs.wait());
+    auto* pB = qobject_cast<ZelkProject*>(byName("b"));
+    QVERIFY(pB);
+    const QString cExtra = m_pDir->filePath("b/edited outside.c");
+    QVERIFY(pB->projectFile()->files().contains(cExtra));
+    pB->projectFile()->setPathsText(QStringLiteral("inc"));
+    QVERIFY(Core::DocumentManager::saveDocument(pB->projectFile()));
+    const QByteArray cSaved = readFile(cB);
+    QVERIFY2(cSaved.contains("edited outside.c") && cSaved.contains("path=\"inc\""), cSaved.constData());
+    // No change is left to be found on disk: the file is the one saved.
+    QTest::qWait(50);
+    QVERIFY(!pB->projectFile()->isModified());
+    QCOMPARE(readFile(cB), cSaved);
+}
+
+void TestWorkspace::renameKeepsTheProject_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("new name") << "c" << false;
+    QTest::newRow("a file of the name exists") << "taken" << true;
+}
+
+// A renamed project stays in the workspace under its new name and path, with the dependencies in both
+// directions, also after another save; a refused rename leaves the project, the workspace file and the
+// session as they were.
+void TestWorkspace::renameKeepsTheProject()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, refused);
+    DialogAnswerer cDialogs;
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies>"
+                  "<project name=\"b\"/></dependencies></project><project name=\"b\" path=\"b/b.x2p\">"
+                  "<dependencies><project name=\"u\"/></dependencies></project>"
+                  "<project name=\"u\" path=\"u/u.x2p\"/></workspace>",
+                  {"a", "b", "u"});
+    QVERIFY(cDialogs.wait());
+    QVERIFY(writeFile(m_pDir->filePath("b/taken.x2p"), "<project/>"));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    QVERIFY(SessionManager::save());
+    const QString cSession = SessionManager::sessionNameToFileName(SessionManager::activeSession());
+    const QByteArray cWorkspaceBefore = readFile(workspaceFile());
+    const QByteArray cSessionBefore = readFile(cSession);
+    auto* pB = qobject_cast<ZelkProject*>(byName("b"));
+    QVERIFY(pB);
+    ProjectTree::setCurrent(pB->containerNode(), pB);
+    cDialogs.text(answer).withText("New name for project <b>b</b>:");
+    if (refused)
+        cDialogs.accept().withText("could not be renamed to <b>taken</b>");
+    pB->onRenameProjectAction();
+    QVERIFY(cDialogs.wait());
+    ProjectTree::setCurrent(nullptr, nullptr);
+    if (refused) {
+        QCOMPARE(sessionNames(), QStringList({"a", "b", "u"}));
+        QCOMPARE(pB->projectFilePath().toString(), m_pDir->filePath("b/b.x2p"));
+        QCOMPARE(readFile(workspaceFile()), cWorkspaceBefore);
+        QCOMPARE(readFile(cSession), cSessionBefore);
+        QCOMPARE(sessionDependencies(), QStringList({"a->b", "b->u"}));
+        return;
+    }
+    const QStringList cSaved{"a a/a.x2p yes [name=c]", "c b/c.x2p no [name=u]", "u u/u.x2p no"};
+    QCOMPARE(sessionNames(), QStringList({"a", "c", "u"}));
+    QCOMPARE(sessionDependencies(), QStringList({"a->c", "c->u"}));
+    QCOMPARE(fileEntries(workspaceFile()), cSaved);
+    QVERIFY(readFile(cSession).contains(m_pDir->filePath("b/c.x2p").toUtf8()));
+    QVERIFY(!readFile(cSession).contains(m_pDir->filePath("b/b.x2p").toUtf8()));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    QCOMPARE(fileEntries(workspaceFile()), cSaved);
+}
+
 // A project that moved is asked for; its new place is written at the next save. Cancelling the question for
 // the default project closes the session again.
 void TestWorkspace::movedProject()
@@ -354,6 +474,94 @@ void TestWorkspace::spaceInPathKeepsTheSession()
     QCOMPARE(WorkspaceManager::instance()->fileName(), workspaceFile());
 }
 
+void TestWorkspace::noSettingsBesideRefusedWorkspace_data()
+{
+    const QByteArray cWorkspace = "<workspace><project name=\"a\" path=\"../a/a.x2p\"/></workspace>";
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("settings");
+    QTest::newRow("not XML") << "w/ws.x2w" << QByteArray("<workspace") << QString() << false;
+    QTest::newRow("another document") << "w/ws.x2w" << QByteArray("<project/>") << QString() << false;
+    QTest::newRow("blanks in the path") << "with space/ws.x2w" << cWorkspace
+                                        << "there are spaces in the file path" << false;
+    QTest::newRow("a workspace") << "w/ws.x2w" << cWorkspace << QString() << true;
+}
+
+// A file that did not open as a workspace gets no settings file beside it.
+void TestWorkspace::noSettingsBesideRefusedWorkspace()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, question);
+    QFETCH(bool, settings);
+    QVERIFY(writeFile(m_pDir->filePath("a/a.x2p"), projectText("a")));
+    const QString cPath = m_pDir->filePath(file);
+    QVERIFY(writeFile(cPath, text));
+    DialogAnswerer cDialogs;
+    if (!question.isEmpty())
+        cDialogs.accept().withText(question);
+    ProjectExplorerPlugin::openProject(cPath);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(QFileInfo::exists(cPath + ".user"), settings);
+}
+
+void TestWorkspace::markupFromFilesIsText_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("workspace");
+    QTest::addColumn<QByteArray>("projectB");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    const QByteArray cMarkup = "&lt;img src=&quot;/tmp/x.png&quot;&gt;&lt;b&gt;X&lt;/b&gt;";
+    const QString cShown = QStringLiteral("<img src=\"/tmp/x.png\"><b>X</b>");
+    QTest::newRow("dependency by name and path")
+        << "." << "<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies><project name=\""
+                      + cMarkup + "\" path=\"b/b.x2p\"/></dependencies></project><project name=\"b\" path=\"b/b.x2p\"/>"
+                      "</workspace>"
+        << QByteArray() << "Load Workspace Report" << "name='" + cShown + "'";
+    QTest::newRow("circular dependency")
+        << "." << "<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies><project name=\""
+                      + cMarkup + "\"/></dependencies></project><project name=\"" + cMarkup + "\" path=\"b/b.x2p\">"
+                      "<dependencies><project name=\"a\"/></dependencies></project></workspace>"
+        << QByteArray() << "Load Workspace Report" << "Project " + cShown + " can't have a as a dependent";
+    QTest::newRow("configuration name in a load message")
+        << "." << QByteArray("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/>"
+                             "<project name=\"b\" path=\"b/b.x2p\"/></workspace>")
+        << projectText("b").replace("name=\"Release\"", "name=\"" + cMarkup + "\"")
+               .replace("build|deploy\"><devkitConfiguration>Release", "build|finalDeploy\"><deployProject>a</deployProject>"
+                                                                        "<devkitConfiguration>Release")
+        << "Load Workspace Report" << "/" + cShown + "(b.x2p) has been marked as a final deploy";
+    QTest::newRow("blanks in the workspace's folder")
+        << "<i>a b</i>" << QByteArray("<workspace><project name=\"a\" path=\"../a/a.x2p\"/></workspace>")
+        << QByteArray() << "Workspace Issue" << "<i>a b</i>/ws.x2w' as there are spaces";
+}
+
+// Names and paths from files reach the user's dialogs as text, whatever markup they hold.
+void TestWorkspace::markupFromFilesIsText()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, workspace);
+    QFETCH(QByteArray, projectB);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    for (const char* pName : {"a", "b"})
+        QVERIFY(writeFile(m_pDir->filePath(QString("%1/%1.x2p").arg(pName)), projectText(pName)));
+    if (!projectB.isEmpty())
+        QVERIFY(writeFile(m_pDir->filePath("b/b.x2p"), projectB));
+    const QString cPath = m_pDir->filePath(folder + "/ws.x2w");
+    QVERIFY(writeFile(cPath, workspace));
+    QString cShown;
+    DialogAnswerer cDialogs;
+    cDialogs.run([&cShown](QWidget* in_pDialog) {
+        cShown = shownText(in_pDialog);
+        in_pDialog->close();
+    }).withText(title);
+    ProjectExplorerPlugin::openProject(cPath);
+    QVERIFY(cDialogs.wait());
+    QVERIFY2(cShown.contains(shown), qPrintable(cShown));
+}
+
 void TestWorkspace::newerRevision_data()
 {
     QTest::addColumn<QByteArray>("revision");
@@ -374,6 +582,21 @@ void TestWorkspace::newerRevision()
     openWorkspace("<workspace " + revision + "><project name=\"a\" path=\"a/a.x2p\"/></workspace>", {"a"});
     QVERIFY(cDialogs.wait());
     QCOMPARE(newMessages().contains("modified in a newer version of the IDE"), warned);
+}
+
+// When the workspace's start-up project becomes none, the kit's menu commands go at once.
+void TestWorkspace::noKitMenusWithoutStartupProject()
+{
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    DialogAnswerer cDialogs;
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/></workspace>", {"a"});
+    QVERIFY(cDialogs.wait());
+    QVERIFY(SessionManager::startupProject());
+    cManager.updateDeviceLock(g_cDemoKit, true);
+    QVERIFY(!Morvanth::Vrn::Plugin::PluginManager::instance()->projectEntries().empty());
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    SessionManager::setStartupProject(nullptr);
+    QVERIFY(Morvanth::Vrn::Plugin::PluginManager::instance()->projectEntries().empty());
 }
 
 // The root node of a project of the workspace: its actions and the workspace root.

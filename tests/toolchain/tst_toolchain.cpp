@@ -190,12 +190,16 @@ void TestToolChain::makeCommand_data()
     QTest::addColumn<bool>("demo");
     QTest::addColumn<QString>("makeType");
     QTest::addColumn<QString>("program");
-    QTest::newRow("relative run entry") << false << "build" << "{kit}/bin/make";
-    QTest::newRow("absolute run entry") << false << "deploy" << "/opt/tools/put";
-    QTest::newRow("no run entry") << false << "clean" << "missing-command";
-    QTest::newRow("no MAKE_TYPE") << false << "" << "missing-command";
-    QTest::newRow("demo kit build") << true << "build" << "{kit}/bin/simbuild";
-    QTest::newRow("demo kit deploy") << true << "deploy" << "{kit}/bin/simdeploy";
+    // Another folder for the fixture kit's record; empty keeps the kit's own.
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("relative run entry") << false << "build" << "{kit}/bin/make" << QString();
+    QTest::newRow("absolute run entry") << false << "deploy" << "/opt/tools/put" << QString();
+    QTest::newRow("no run entry") << false << "clean" << "missing-command" << QString();
+    QTest::newRow("no MAKE_TYPE") << false << "" << "missing-command" << QString();
+    QTest::newRow("demo kit build") << true << "build" << "{kit}/bin/simbuild" << QString();
+    QTest::newRow("demo kit deploy") << true << "deploy" << "{kit}/bin/simdeploy" << QString();
+    QTest::newRow("folder with non-ASCII letters")
+        << false << "build" << "{kit}/bin/make" << QStringLiteral("/opt/K\u00e4se/\u00dfdk/\u043a\u0438\u0442");
 }
 
 void TestToolChain::makeCommand()
@@ -203,11 +207,21 @@ void TestToolChain::makeCommand()
     QFETCH(bool, demo);
     QFETCH(QString, makeType);
     QFETCH(QString, program);
+    QFETCH(QString, folder);
     const VrnToolChain* pToolChain = demo ? VrnToolChain::ofKit(m_pDemoKit) : fixture();
+    std::unique_ptr<VrnToolChain> pMoved;
+    if (!folder.isEmpty()) {
+        Configurations::Kit cRecord = *Configurations::instance()->findKit(pToolChain->kitUri().toStdString());
+        qstrncpy(cRecord.path, folder.toUtf8().constData(), sizeof(cRecord.path));
+        pMoved = std::make_unique<VrnToolChain>(QStringLiteral("moved"), cRecord, ProjectExplorer::ToolChain::AutoDetection);
+        pToolChain = pMoved.get();
+    }
     QProcessEnvironment cEnvironment;
     if (!makeType.isEmpty())
         cEnvironment.insert("MAKE_TYPE", makeType);
     QCOMPARE(pToolChain->makeCommand(cEnvironment), QString(program).replace("{kit}", pToolChain->devkitPath(true)));
+    if (!folder.isEmpty())
+        QCOMPARE(pToolChain->devkitPath(true), folder);
 }
 
 void TestToolChain::commandLines_data()

@@ -563,6 +563,15 @@ void TestKitMenus::debugManager()
     }
     QCOMPARE(Core::MessageManager::messages().mid(nBefore + 1), QStringList(QStringLiteral("engine report")));
 
+    // A device refresh tells the start-up project that its devices may have changed.
+    ZelkProject* pProject = openZelkProject();
+    QVERIFY(pProject);
+    ProjectExplorer::SessionManager::setStartupProject(pProject);
+    QSignalSpy cDevices(pProject, &ZelkProject::deviceListChanged);
+    m_pDebugManager->refreshDevices();
+    QCOMPARE(cDevices.count(), 1);
+    ProjectExplorer::SessionManager::setStartupProject(m_pTestProject);
+
     auto* pOther = new DebugManager;
     QCOMPARE(DebugManager::instance(), pOther);
     pOther->shutdown();

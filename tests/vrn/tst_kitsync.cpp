@@ -2,11 +2,16 @@
 #include "vrn/plugin/AboutDialog.h"
 #include "vrn/plugin/Plugin.h"
 #include "vrn/plugin/SettingsPage.h"
+#include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/ProjectOrphansWidget.h"
+#include "vrn/projects/WorkspaceManager.h"
 #include "vrn/toolchain/ToolChain.h"
 
 #include "DialogAnswerer.h"
 #include "HostTestMain.h"
 #include "SandboxKits.h"
+#include "OpenedProjects.h"
+#include "ProjectMimeType.h"
 #include "TestProjectType.h"
 
 #include "config/Configurations.h"
@@ -29,6 +34,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using Morvanth::Vrn::Plugin::Plugin;
 using namespace ProjectExplorer;
@@ -45,6 +51,29 @@ QStringList hostKits()
     }
     cKits.sort();
     return cKits;
+}
+
+// The kit's commands the user sees: the shown "Simulator" sub-menus of the Tools and Debug menus, and their
+// entries.
+QStringList simulatorTools()
+{
+    QStringList cItems;
+    for (const char* pMenu : {Core::Constants::M_TOOLS, Core::Constants::M_DEBUG})
+        for (QAction* pAction : Core::ActionManager::actionContainer(pMenu)->menu()->actions())
+            if (pAction->menu() && pAction->isVisible() && pAction->menu()->title() == QStringLiteral("Simulator")) {
+                cItems.append(QLatin1String(pMenu));
+                for (QAction* pItem : pAction->menu()->actions())
+                    cItems.append(pItem->text());
+            }
+    return cItems;
+}
+
+QStringList treeTexts(const QTreeWidget* in_pTree)
+{
+    QStringList cTexts;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(in_pTree)); *it; ++it)
+        cTexts.append((*it)->text(1).isEmpty() ? (*it)->text(0) : (*it)->text(1));
+    return cTexts;
 }
 
 QStringList pluginToolChains()
@@ -74,11 +103,16 @@ private slots:
     void applySettings();
     void startupProject();
     void restart();
+    void kitGoesAndComesBack();
     void about();
+    void kitsBeforeTheSession();
     void debugManagerLifetime();
 
 private:
     void startPlugin();
+    // Stops the plug-in and the host, installs the kit, starts both again; the plug-in is then told of the
+    // host's kits. False when the kit could not be installed.
+    bool restartInstalling(const QString& in_cKitFolder);
     QString kit(const char* in_pName) const { return m_cSandbox.filePath(QLatin1String(in_pName)); }
     // Waits for the plug-in's next registry poll to take in the change.
     void waitForKits(const QStringList& in_cToolChains);
@@ -118,6 +152,22 @@ void TestKitSync::startPlugin()
     m_pPlugin->initialize({}, nullptr);
     emit KitManager::instance()->kitsLoaded();
     QTRY_VERIFY(!m_pPlugin->isLoadingKits());
+}
+
+bool TestKitSync::restartInstalling(const QString& in_cKitFolder)
+{
+    m_pPlugin->aboutToShutdown();
+    m_pPlugin.reset();
+    m_pExplorer->stop();
+    const bool bInstalled = SandboxKits::kitreg(QStringLiteral("add"), in_cKitFolder);
+    Morvanth::Config::Configurations::release();
+    // The host's kits come after the plug-in's start; the fixture starts them at once, so the plug-in is
+    // told of them here.
+    m_pPlugin = std::make_unique<Plugin>();
+    m_pPlugin->initialize({}, nullptr);
+    m_pExplorer->start();
+    m_pPlugin->onKitsLoaded();
+    return bInstalled;
 }
 
 void TestKitSync::waitForKits(const QStringList& in_cToolChains)
@@ -193,17 +243,7 @@ void TestKitSync::applySettings()
 void TestKitSync::restart()
 {
     const QStringList cBefore = hostKits();
-    m_pPlugin->aboutToShutdown();
-    m_pPlugin.reset();
-    m_pExplorer->stop();
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kit("one")));
-    Morvanth::Config::Configurations::release();
-    // The host's kits come after the plug-in's start; the fixture starts them at once, so the plug-in is
-    // told of them here.
-    m_pPlugin = std::make_unique<Plugin>();
-    m_pPlugin->initialize({}, nullptr);
-    m_pExplorer->start();
-    m_pPlugin->onKitsLoaded();
+    QVERIFY(restartInstalling(kit("one")));
     QTRY_VERIFY(!m_pPlugin->isLoadingKits());
     QCOMPARE(pluginToolChains(), QStringList({"One - demo", "Two - demo"}));
     QStringList cAfter = cBefore + QStringList{"One - demo: Zelk.ToolChain.Type"};
@@ -253,6 +293,51 @@ void TestKitSync::startupProject()
     SessionManager::closeAllProjects();
 }
 
+// Open projects follow a kit that is removed and installed again while the IDE runs: the kit's target goes
+// with it and comes back, the project file keeps the kit's configurations and stays unmodified, the panels
+// and the kit's menu commands follow without touching the gone kit.
+void TestKitSync::kitGoesAndComesBack()
+{
+    using ZelkProject = Morvanth::Vrn::Projects::Project;
+    QVERIFY(TestSupport::addProjectMimeType());
+    const QString cOne = QString::fromUtf8(
+        Morvanth::Config::Configurations::instance()->findKitByPath(kit("one").toStdString())->info.uri);
+    Morvanth::Vrn::Debugger::DebugManager cMenus;
+    ZelkProject* pProject = OpenedProjects::open(
+        m_cSandbox.filePath(QStringLiteral("follow.x2p")),
+        OpenedProjects::projectText({{cOne.toUtf8(), "Debug", "kitres://sim"}, {cOne.toUtf8(), "Release", "kitres://sim"}},
+                                    {"device"}));
+    QVERIFY(pProject);
+    SessionManager::setStartupProject(pProject);
+    QCOMPARE(pProject->activeKitName(), cOne.toStdString());
+    QTRY_VERIFY(!simulatorTools().isEmpty());
+    const QStringList cKeys = pProject->projectFile()->configurations().keys();
+    Morvanth::Vrn::Projects::ProjectOrphansWidget cOrphans(pProject, nullptr);
+    QVERIFY(treeTexts(cOrphans.findChild<QTreeWidget*>()).contains(QStringLiteral("No orphaned projects")));
+
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), kit("one")));
+    m_pPlugin->onApplySettings();
+    QVERIFY(pProject->targets().isEmpty());
+    QCOMPARE(pProject->activeKitName(), std::string());
+    QCOMPARE(pProject->projectFile()->configurations().keys(), cKeys);
+    QVERIFY(!pProject->projectFile()->isModified());
+    cOrphans.onKitsChanged();
+    QVERIFY(treeTexts(cOrphans.findChild<QTreeWidget*>()).contains(QStringLiteral("Release")));
+    QTRY_COMPARE(simulatorTools(), QStringList());
+
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kit("one")));
+    m_pPlugin->onApplySettings();
+    QCOMPARE(pProject->targets().size(), 1);
+    QCOMPARE(pProject->activeKitName(), cOne.toStdString());
+    QCOMPARE(pProject->activeTarget()->activeBuildConfiguration()->displayName(), QStringLiteral("Debug"));
+    QVERIFY(!pProject->projectFile()->isModified());
+    QTRY_VERIFY(!simulatorTools().isEmpty());
+    QVERIFY(treeTexts(cOrphans.findChild<QTreeWidget*>()).contains(QStringLiteral("No orphaned projects")));
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    SessionManager::closeAllProjects();
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(false);
+}
+
 // Help > About lists the installed kits by name, each with its folder, build text, platform, status and
 // description below it.
 void TestKitSync::about()
@@ -281,6 +366,21 @@ void TestKitSync::about()
     QVERIFY(cDialogs.wait());
     QCOMPARE(cRows, QStringList({"One|" + kit("one") + "|demo|amd64|OK", "  |Simulated boards with one and two cores",
                                  "Two|" + kit("two") + "|demo|amd64|OK", "  |Simulated boards with one and two cores"}));
+}
+
+// The host restores its session as soon as it has announced its kits: by then a kit installed since the last
+// run has its host kit, also when the plug-in's own kit load is still running.
+void TestKitSync::kitsBeforeTheSession()
+{
+    QVERIFY(SandboxKits::writeKit(kit("three"), QStringLiteral("{00000000-0000-4000-8000-0000000000A3}"),
+                                  QStringLiteral("Three")));
+    QVERIFY(restartInstalling(kit("three")));
+    QVERIFY(!m_pPlugin->isLoadingKits());
+    QVERIFY(hostKits().contains(QStringLiteral("Three - demo: Zelk.ToolChain.Type")));
+
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), kit("three")));
+    m_pPlugin->onApplySettings();
+    QVERIFY(!hostKits().contains(QStringLiteral("Three - demo: Zelk.ToolChain.Type")));
 }
 
 // The plug-in makes the debug mode's manager when the IDE's extensions are up; none is reachable after

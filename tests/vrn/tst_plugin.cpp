@@ -150,6 +150,7 @@ private slots:
     void destroyWithoutShutdown();
     void shutdownEndsChangeDetection();
     void folderChangesGiveOneReload();
+    void folderChangedDuringLoad();
     void damagedRegistryReportedOnce_data();
     void damagedRegistryReportedOnce();
     void projectPanels();
@@ -416,6 +417,38 @@ void TestPlugin::folderChangesGiveOneReload()
     QVERIFY(!cTrace.lines(QStringLiteral("Plugin::onDirectoryChanged()")).isEmpty());
     QCOMPARE(cTrace.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).size(), 1);
     QCOMPARE(cPlugin.watchedKitFolders(), QStringList(kitFolder()));
+}
+
+// A file of a kit folder changed while the kits loaded, before the folder is watched, is found when the load
+// ends and leads to a reload, as a change the watch saw; the load's own merged description is none.
+void TestPlugin::folderChangedDuringLoad()
+{
+    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                  QStringLiteral("One")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    qputenv("Avt_DEBUG_LOG", "1");
+    // Its time says it changed after the load began.
+    QFile cLate(kitFolder() + QStringLiteral("/late.txt"));
+    QVERIFY(cLate.open(QIODevice::WriteOnly));
+    QVERIFY(cLate.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    cLate.close();
+    {
+        TraceRecorder cTrace;
+        Plugin cPlugin;
+        cPlugin.initialize({}, nullptr);
+        QTRY_VERIFY(!cPlugin.isLoadingKits());
+        QTRY_COMPARE_WITH_TIMEOUT(cTrace.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).size(), 1,
+                                  Plugin::folderDelayMs * 3);
+        cPlugin.aboutToShutdown();
+    }
+    QVERIFY(QFile::remove(cLate.fileName()));
+    TraceRecorder cQuiet;
+    Plugin cAgain;
+    cAgain.initialize({}, nullptr);
+    QTRY_VERIFY(!cAgain.isLoadingKits());
+    QTest::qWait(Plugin::folderDelayMs + 500);
+    QVERIFY(cQuiet.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).isEmpty());
+    cAgain.aboutToShutdown();
 }
 
 // A damaged registry store is reported once in General Messages (by the end of the kit load, whether or not the

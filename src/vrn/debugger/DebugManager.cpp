@@ -1,13 +1,19 @@
 #include "vrn/debugger/DebugManager.h"
 
 #include "config/Configurations.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
 #include "coreplugin/MessageManager.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
+
+#include <QAction>
 #include "vrn/plugin/PluginManager.h"
+#include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
 #include "vrn/toolchain/ToolChain.h"
 
 namespace Morvanth::Vrn::Debugger {
@@ -93,8 +99,11 @@ void DebugManager::updateDeviceLock(const std::string& in_cKit, bool in_bForce)
 void DebugManager::refreshDevices()
 {
     const std::string cKit = startupKit();
-    if (!cKit.empty())
-        Config::Configurations::instance()->devices(true, true, cKit);
+    if (cKit.empty())
+        return;
+    Config::Configurations::instance()->devices(true, true, cKit);
+    if (auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject()))
+        pProject->notifyDeviceListChanged();
 }
 
 std::string DebugManager::startupKit()
@@ -118,6 +127,19 @@ void DebugManager::onUpdateRunActions()
 void DebugManager::updateRunActions()
 {
     updateDeviceLock(startupKit(), false);
+}
+
+void DebugManager::onProjectFileChanged(Projects::ProjectFile* in_pProjectFile)
+{
+    Core::Command* pSave = Core::ActionManager::command("Zelk.ProjectExplorer.SaveProject");
+    if (!pSave)
+        return;
+    bool bModified = in_pProjectFile && in_pProjectFile->isModified();
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        auto* pOwn = qobject_cast<Projects::Project*>(pProject);
+        bModified = bModified || (pOwn && pOwn->projectFile() && pOwn->projectFile()->isModified());
+    }
+    pSave->action()->setEnabled(bModified);
 }
 
 } // namespace Morvanth::Vrn::Debugger

@@ -15,6 +15,10 @@ namespace ProjectExplorer {
 class Project;
 }
 
+namespace Morvanth::Vrn::Projects {
+class ProjectFile;
+}
+
 namespace Morvanth::Vrn::Debugger {
 
 // The debug mode's manager, so far only what the kit menu commands need of it: the device state they are
@@ -52,6 +56,8 @@ public slots:
     void onReportSystemInfo(const QString& in_cMessage);
     // (Re)starts the delayed update of what depends on the start-up project and device.
     void onUpdateRunActions();
+    // Save Project is enabled while the project file or any project file of the session is modified.
+    void onProjectFileChanged(Morvanth::Vrn::Projects::ProjectFile* in_pProjectFile);
 
 private:
     void followStartupProject(ProjectExplorer::Project* in_pProject);

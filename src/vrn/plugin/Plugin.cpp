@@ -50,6 +50,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStandardPaths>
@@ -230,6 +232,7 @@ void Plugin::onKitsLoaded()
     ZELK_TRACE("Plugin::onKitsLoaded()");
     if (m_bLoadingKits) {
         m_bSyncAfterLoad = true;
+        waitForKitLoad();
         return;
     }
     reportRegistryStore();
@@ -327,6 +330,7 @@ void Plugin::installCrashDumps(const QString& in_cFolder)
 void Plugin::loadKits(const QString& in_cFolder)
 {
     m_bLoadingKits = true;
+    m_cKitLoadStart = QDateTime::currentDateTimeUtc();
     m_bKitModelFresh = true;
     kitModel().configureInBackground((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(),
                                      g_pCompatibility, false, [this] {
@@ -340,10 +344,40 @@ void Plugin::onKitModelLoaded()
 {
     m_bLoadingKits = false;
     updateWatcher();
+    followFoldersChangedDuringLoad();
     if (std::exchange(m_bSyncAfterLoad, false))
         onKitsLoaded();
     else
         reportRegistryStore();
+    if (m_pKitLoadWait)
+        m_pKitLoadWait->quit();
+}
+
+// The host restores its session as soon as it has announced its kits: the session's projects are to find the
+// host kits of the installed kits, so the announcement is answered once the load has ended. The IDE repaints
+// meanwhile; what the user does waits.
+void Plugin::waitForKitLoad()
+{
+    if (m_pKitLoadWait)
+        return;
+    QEventLoop cWait;
+    m_pKitLoadWait = &cWait;
+    cWait.exec(QEventLoop::ExcludeUserInputEvents);
+    m_pKitLoadWait = nullptr;
+}
+
+// The folders are watched from the end of the load on: a file in one changed since the load began (the merged
+// descriptions that loads write there aside) is taken as a change the watch saw.
+void Plugin::followFoldersChangedDuringLoad()
+{
+    for (const QString& cFolder : m_cDevkitWatcher.directories()) {
+        for (const QFileInfo& cEntry : QDir(cFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (!cEntry.fileName().endsWith(QLatin1String(".merge.chk")) && cEntry.lastModified() >= m_cKitLoadStart) {
+                onDirectoryChanged();
+                return;
+            }
+        }
+    }
 }
 
 bool Plugin::isLoadingKits() const

@@ -3,8 +3,11 @@
 #include "common/DelayEvent.h"
 #include "extensionsystem/IPlugin.h"
 
+#include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QTimer>
+
+class QEventLoop;
 
 #include <cstdint>
 #include <future>
@@ -114,6 +117,8 @@ private:
     void installCrashDumps(const QString& in_cFolder);
     void loadKits(const QString& in_cFolder);
     void onKitModelLoaded();
+    void waitForKitLoad();
+    void followFoldersChangedDuringLoad();
     void registerHelp();
     void addRunWorkerFactory();
     void addOptionsPage();
@@ -146,6 +151,9 @@ private:
     bool m_bLoadingKits = false;
     // The host announced its kits while the kit model was loading.
     bool m_bSyncAfterLoad = false;
+    // Runs while the host's announcement waits for the end of the kit load.
+    QEventLoop* m_pKitLoadWait = nullptr;
+    QDateTime m_cKitLoadStart;
     QFileSystemWatcher m_cDevkitWatcher;
     Helper::DelayEvent m_cDelayEventDevkitWatcher;
 };

@@ -86,7 +86,7 @@ void PluginManager::update(Morvanth::Debugger::SymbolManager* in_pSymbols,
         removeCommands(m_cProjectEntries);
         createCommands(in_cKit, g_cProjectArea, m_cProjectEntries, !in_bConnected, bHasDevice, in_bCanLock, in_bLocked);
     }
-    if (in_bConnected != bWasConnected) {
+    if (bKitChanged || in_bConnected != bWasConnected) {
         removeCommands(m_cDebugEntries);
         createCommands(in_cKit, g_cDebugArea, m_cDebugEntries, in_bConnected, bHasDevice, in_bCanLock, in_bLocked);
     }
@@ -105,7 +105,7 @@ void PluginManager::renewHelp()
     if (!pKit)
         return;
     const QStringList cUserFiles = Core::HelpManager::userDocumentationPaths();
-    const QDir cKitFolder(QString::fromLatin1(pKit->path));
+    const QDir cKitFolder(QString::fromUtf8(pKit->path));
     QStringList cFiles;
     for (const auto& cEntry : pKit->doc) {
         if (cEntry.first.find("/help") == std::string::npos)
@@ -179,8 +179,10 @@ Core::ActionContainer* PluginManager::subMenu(Core::ActionContainer* in_pParent,
                                               const QString& in_cTitle, Core::Id in_cGroup) const
 {
     io_cId = Core::Id::fromString(tr("%1.%2").arg(io_cId.toString(), in_cTitle));
-    if (Core::ActionContainer* pFound = Core::ActionManager::actionContainer(io_cId))
+    if (Core::ActionContainer* pFound = Core::ActionManager::actionContainer(io_cId)) {
+        pFound->menu()->menuAction()->setVisible(true);
         return pFound;
+    }
     Core::ActionContainer* pMenu = Core::ActionManager::createMenu(io_cId);
     pMenu->appendGroup(in_cGroup);
     pMenu->menu()->setTitle(in_cTitle);
@@ -222,12 +224,25 @@ void PluginManager::removeCommands(Entries& io_cEntries)
 {
     for (const auto& pEntry : io_cEntries) {
         if (pEntry->container && pEntry->command) {
-            pEntry->container->menu()->removeAction(pEntry->command->action());
+            QMenu* pMenu = pEntry->container->menu();
+            pMenu->removeAction(pEntry->command->action());
             Core::ActionManager::unregisterAction(pEntry->action, pEntry->command->id());
+            hideIfEmptySubMenu(pMenu);
         }
         pEntry->action->deleteLater();
     }
     io_cEntries.clear();
+}
+
+// A kit's sub-menu left without commands is not shown; the menus of the menu bar stay.
+void PluginManager::hideIfEmptySubMenu(QMenu* in_pMenu)
+{
+    const QList<QWidget*> cOwners = in_pMenu->menuAction()->associatedWidgets();
+    const bool bSubMenu = std::any_of(cOwners.cbegin(), cOwners.cend(),
+                                      [](const QWidget* in_pOwner) { return qobject_cast<const QMenu*>(in_pOwner); });
+    const QList<QAction*> cLeft = in_pMenu->actions();
+    if (bSubMenu && std::none_of(cLeft.cbegin(), cLeft.cend(), [](const QAction* in_pAction) { return in_pAction->isVisible(); }))
+        in_pMenu->menuAction()->setVisible(false);
 }
 
 Core::ActionContainer* PluginManager::menuContainer(const QString& in_cSegment, Core::Id& out_cGroup)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 
 namespace Core {
 class ActionContainer;
@@ -73,6 +74,7 @@ public:
                 const std::string& in_cDeviceUri);
     void createCommands(const std::string& in_cKit, const std::string& in_cArea, Entries& io_cEntries,
                         bool in_bAreaEnabled, bool in_bHasDevice, bool in_bCanLock, bool in_bLocked);
+    static void hideIfEmptySubMenu(QMenu* in_pMenu);
     void removeCommands(Entries& io_cEntries);
     // The host menu a first menu path segment names, with the group entries go to; null for others.
     static Core::ActionContainer* menuContainer(const QString& in_cSegment, Core::Id& out_cGroup);

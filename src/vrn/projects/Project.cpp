@@ -219,6 +219,10 @@ Project::Project(const Utils::FileName& in_cFile)
     connect(m_pProjectFile, &ProjectFile::createTargets, this, &Project::onCreateTargets);
     connect(this, &Project::addedTarget, m_pProjectFile, &ProjectFile::onAddedTarget);
     connect(this, &Project::removedTarget, m_pProjectFile, &ProjectFile::onRemovedTarget);
+    if (ProjectExplorer::KitManager* pKits = ProjectExplorer::KitManager::instance()) {
+        connect(pKits, &ProjectExplorer::KitManager::kitRemoved, this, &Project::onKitRemoved);
+        connect(pKits, &ProjectExplorer::KitManager::kitAdded, this, &Project::onKitAdded);
+    }
     connectTargetSignals();
     registerTreeActions();
 
@@ -285,10 +289,13 @@ bool Project::loadProject()
     emitParsingFinished(bLoaded);
     restartCodeModelDelay();
     if (!bLoaded) {
-        QMessageBox::information(Core::ICore::mainWindow(), tr("Load Project"),
-                                 tr("Failed opening project '%1': Project may be corrupt")
-                                     .arg(m_pProjectFile->filePath().toString()),
-                                 QMessageBox::Ok);
+        // The path is the file's: shown as it is, never as markup.
+        QMessageBox cBox(QMessageBox::Information, tr("Load Project"),
+                         tr("Failed opening project '%1': Project may be corrupt")
+                             .arg(m_pProjectFile->filePath().toString()),
+                         QMessageBox::Ok, Core::ICore::mainWindow());
+        cBox.setTextFormat(Qt::PlainText);
+        cBox.exec();
     } else {
         finaliseLoad(true);
     }
@@ -574,6 +581,33 @@ bool Project::copyConfiguration(const QString& in_cFrom, const QString& in_cTo)
     return true;
 }
 
+ProjectFile::Property* Project::configurationProperty(const QString& in_cKey, const QString& in_cName)
+{
+    return m_pProjectFile->configurationProperty(in_cKey, in_cName);
+}
+
+ProjectFile::Properties Project::configurationProperties(const QString& in_cKey) const
+{
+    const ProjectFile::Configuration* pRecord = m_pProjectFile->configurations().find(in_cKey);
+    return pRecord ? pRecord->properties : ProjectFile::Properties();
+}
+
+bool Project::setConfigurationProperty(const QString& in_cKey, const QString& in_cName,
+                                       const ProjectFile::Property& in_cProperty)
+{
+    return m_pProjectFile->setConfigurationProperty(in_cKey, in_cName, in_cProperty);
+}
+
+void Project::removeConfigurationProperty(const QString& in_cKey, const QString& in_cName)
+{
+    m_pProjectFile->removeConfigurationProperty(in_cKey, in_cName);
+}
+
+bool Project::renameConfiguration(const QString& in_cFrom, const QString& in_cTo)
+{
+    return m_pProjectFile->renameConfiguration(in_cFrom, in_cTo);
+}
+
 void Project::removeKitTarget(ProjectExplorer::Kit* in_pKit)
 {
     Target* pTarget = target(in_pKit);
@@ -596,64 +630,75 @@ void Project::activateConfiguration(Target* in_pTarget, const QString& in_cName)
 
 void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfiguration)
 {
+    QString cDefaultName = in_cDefaultConfiguration;
+    for (ProjectExplorer::Kit* pKit : ProjectExplorer::KitManager::kits())
+        createKitTarget(pKit, in_cDefaultKit, cDefaultName);
+    connectTargets();
+}
+
+// The kit's target made again from the project file's configurations of the kit; none when the file has
+// none. An empty io_cDefaultName takes the first configuration name of the kit.
+void Project::createKitTarget(ProjectExplorer::Kit* in_pKit, const QString& in_cDefaultKit, QString& io_cDefaultName)
+{
     FlagGuard cAdding(s_bAddingDeploy);
     FlagGuard cRemoving(s_bRemovingDeploy);
     FlagGuard cCreating(m_bCreatingDeploy);
-    QString cDefaultName = in_cDefaultConfiguration;
+    const ToolChain* pToolChain = ToolChain::ofKit(in_pKit);
+    if (!pToolChain)
+        return;
     const QStringList cKeys = m_pProjectFile->configurations().keys();
-    for (ProjectExplorer::Kit* pKit : ProjectExplorer::KitManager::kits()) {
-        const ToolChain* pToolChain = ToolChain::ofKit(pKit);
-        if (!pToolChain)
-            continue;
-        const QString cKit = pToolChain->kitUri();
-        const bool bConfigured = std::any_of(cKeys.cbegin(), cKeys.cend(), [&cKit](const QString& in_cKey) {
-            return sameKit(kitPart(in_cKey), cKit);
-        });
-        if (!bConfigured) {
-            removeKitTarget(pKit);
-            continue;
-        }
-        BuildConfigurationFactory::Setups cTable;
-        for (const QString& cKey : cKeys)
-            if (kitPart(cKey) == cKit)
-                cTable.insert(cKey, cKey.mid(cKey.lastIndexOf('/') + 1));
-        if (cTable.isEmpty())
-            continue;
-        removeKitTarget(pKit);
-        auto* pFactory = dynamic_cast<BuildConfigurationFactory*>(
-            ProjectExplorer::BuildConfigurationFactory::find(pKit, projectFilePath().toString()));
-        if (!pFactory)
-            continue;
-        m_bCreatingTargets = true;
-        pFactory->setPendingConfigurations(cTable);
-        addTarget(createTarget(pKit));
-        pFactory->setPendingConfigurations({});
-        m_bCreatingTargets = false;
-        Target* pTarget = target(pKit);
-        if (!pTarget)
-            continue;
-        if (!ProjectExplorer::BuildConfigurationFactory::find(pTarget)) {
-            qWarning("No build configuration factory found for target id '%s'.", Constants::PROJECT_TYPE);
-            continue;
-        }
-        if (cDefaultName.isEmpty())
-            cDefaultName = cTable.value(cTable.keys().value(0));
-        activateConfiguration(pTarget, cDefaultName);
-        for (Target* pEach : targets())
-            createDeployConfigurations(pEach);
-        pTarget->updateDefaultDeployConfigurations();
-        pTarget->updateDefaultRunConfigurations();
-        for (DeployConfiguration* pDeploy : pTarget->deployConfigurations())
-            m_cDeployNames.insert(pDeploy, pDeploy->displayName());
-        if (DeployConfiguration* pActive = pTarget->activeDeployConfiguration()) {
-            BuildConfiguration* pBuild = pTarget->activeBuildConfiguration();
-            if (m_pProjectFile->configurationTarget(pBuild).isEmpty())
-                m_pProjectFile->setConfigurationTarget(pBuild, pActive->displayName());
-            setProperty(g_cAllDeployKey, m_pProjectFile->isTargetAll());
-        }
-        if (sameKit(QStringRef(&cKit), in_cDefaultKit))
-            SessionManager::setActiveTarget(this, pTarget, SetActive::NoCascade);
+    const QString cKit = pToolChain->kitUri();
+    const bool bConfigured = std::any_of(cKeys.cbegin(), cKeys.cend(), [&cKit](const QString& in_cKey) {
+        return sameKit(kitPart(in_cKey), cKit);
+    });
+    if (!bConfigured) {
+        removeKitTarget(in_pKit);
+        return;
     }
+    BuildConfigurationFactory::Setups cTable;
+    for (const QString& cKey : cKeys)
+        if (kitPart(cKey) == cKit)
+            cTable.insert(cKey, cKey.mid(cKey.lastIndexOf('/') + 1));
+    if (cTable.isEmpty())
+        return;
+    removeKitTarget(in_pKit);
+    auto* pFactory = dynamic_cast<BuildConfigurationFactory*>(
+        ProjectExplorer::BuildConfigurationFactory::find(in_pKit, projectFilePath().toString()));
+    if (!pFactory)
+        return;
+    m_bCreatingTargets = true;
+    pFactory->setPendingConfigurations(cTable);
+    addTarget(createTarget(in_pKit));
+    pFactory->setPendingConfigurations({});
+    m_bCreatingTargets = false;
+    Target* pTarget = target(in_pKit);
+    if (!pTarget)
+        return;
+    if (!ProjectExplorer::BuildConfigurationFactory::find(pTarget)) {
+        qWarning("No build configuration factory found for target id '%s'.", Constants::PROJECT_TYPE);
+        return;
+    }
+    if (io_cDefaultName.isEmpty())
+        io_cDefaultName = cTable.value(cTable.keys().value(0));
+    activateConfiguration(pTarget, io_cDefaultName);
+    for (Target* pEach : targets())
+        createDeployConfigurations(pEach);
+    pTarget->updateDefaultDeployConfigurations();
+    pTarget->updateDefaultRunConfigurations();
+    for (DeployConfiguration* pDeploy : pTarget->deployConfigurations())
+        m_cDeployNames.insert(pDeploy, pDeploy->displayName());
+    if (DeployConfiguration* pActive = pTarget->activeDeployConfiguration()) {
+        BuildConfiguration* pBuild = pTarget->activeBuildConfiguration();
+        if (m_pProjectFile->configurationTarget(pBuild).isEmpty())
+            m_pProjectFile->setConfigurationTarget(pBuild, pActive->displayName());
+        setProperty(g_cAllDeployKey, m_pProjectFile->isTargetAll());
+    }
+    if (sameKit(QStringRef(&cKit), in_cDefaultKit))
+        SessionManager::setActiveTarget(this, pTarget, SetActive::NoCascade);
+}
+
+void Project::connectTargets()
+{
     for (Target* pTarget : targets()) {
         connect(pTarget, &Target::activeBuildConfigurationChanged, this, &Project::onBuildConfigurationChanged,
                 Qt::UniqueConnection);
@@ -664,6 +709,28 @@ void Project::onCreateTargets(QString in_cDefaultKit, QString in_cDefaultConfigu
         connect(pTarget, &Target::removedDeployConfiguration, this, &Project::onDeployConfigurationRemoved,
                 Qt::UniqueConnection);
     }
+}
+
+// A kit that goes takes its target along; the project file keeps the kit's configurations. Neither this
+// nor a kit that comes back is a choice of the user's: the file stays unmodified and no kit is spread.
+void Project::onKitRemoved(ProjectExplorer::Kit* in_pKit)
+{
+    if (!target(in_pKit))
+        return;
+    FlagGuard cSpreading(s_bSpreading);
+    FlagGuard cFollowing(m_bFollowingKits);
+    removeKitTarget(in_pKit);
+}
+
+void Project::onKitAdded(ProjectExplorer::Kit* in_pKit)
+{
+    if (m_pProjectFile->isLoading() || target(in_pKit) || !ToolChain::ofKit(in_pKit))
+        return;
+    FlagGuard cSpreading(s_bSpreading);
+    FlagGuard cFollowing(m_bFollowingKits);
+    QString cDefaultName = m_pProjectFile->defaultConfiguration();
+    createKitTarget(in_pKit, m_pProjectFile->defaultKit(), cDefaultName);
+    connectTargets();
 }
 
 // While it creates its targets, the project makes their deploy configurations itself.
@@ -743,7 +810,7 @@ void Project::onActiveTargetChanged(Target* in_pTarget)
 {
     if (m_pProjectFile->isLoading() || !in_pTarget)
         return;
-    if (!m_pProjectFile->isSdkProject())
+    if (!m_pProjectFile->isSdkProject() && !m_bFollowingKits)
         m_pProjectFile->setModified(true);
     if (s_bSpreading)
         return;
@@ -1113,6 +1180,9 @@ void Project::registerTreeActions()
                                     {M_SUBPROJECTCONTEXT, G_PROJECT_OPEN}});
     }
     pSave->action()->setEnabled(false);
+    // Other projects of the session may hold changes still.
+    if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+        pManager->onProjectFileChanged(m_pProjectFile);
     // A new project: none of its slots is reached yet.
     treeActionDispatch(0, pSave->action(), &Project::onSaveProjectAction)->add(this);
     static const struct
@@ -1170,17 +1240,21 @@ void Project::onSaveProjectAction()
         Core::DocumentManager::saveModifiedDocumentsSilently({m_pProjectFile});
 }
 
+// The dependencies are keyed by the project's file: they are taken off while the file is renamed and put
+// back after. The workspace is saved once, when the rename is done; a refused rename changes nothing.
 void Project::onRenameProjectAction()
 {
     if (!ownsCurrentNode(false))
         return;
-    const bool bStartup = isStartupProject();
     const QString cName = QInputDialog::getText(Core::ICore::mainWindow(), tr("Rename..."),
                                                 tr("New name for project <b>%1</b>:").arg(displayName().toHtmlEscaped()),
                                                 QLineEdit::Normal, displayName());
     if (cName.isEmpty() || cName == displayName())
         return;
-    WorkspaceManager::instance()->removeProjectEntry(this);
+    WorkspaceManager* pWorkspace = WorkspaceManager::instance();
+    const QString cOldName = workspaceName();
+    const QString cOldFile = m_pProjectFile->filePath().toString();
+    pWorkspace->holdSaves(true);
     QList<ProjectExplorer::Project*> cDependants;
     for (ProjectExplorer::Project* pOther : SessionManager::projects()) {
         if (pOther != this && SessionManager::hasDependency(pOther, this)) {
@@ -1191,10 +1265,11 @@ void Project::onRenameProjectAction()
     const QList<ProjectExplorer::Project*> cDependencies = SessionManager::dependencies(this);
     for (ProjectExplorer::Project* pDependency : cDependencies)
         SessionManager::removeDependency(this, pDependency);
-    if (!m_cWorkspaceName.isEmpty())
-        m_cWorkspaceName = cName;
-    setDisplayName(cName);
-    if (m_pProjectFile->rename(cName)) {
+    const bool bRenamed = m_pProjectFile->rename(cName) || m_pProjectFile->filePath().toString() != cOldFile;
+    if (bRenamed) {
+        if (!m_cWorkspaceName.isEmpty())
+            m_cWorkspaceName = cName;
+        setDisplayName(cName);
         m_cFileName = cName;
         setProjectFilePath(m_pProjectFile->filePath().toString(), false);
     }
@@ -1202,7 +1277,17 @@ void Project::onRenameProjectAction()
         SessionManager::addDependency(this, pDependency);
     for (ProjectExplorer::Project* pDependant : cDependants)
         SessionManager::addDependency(pDependant, this);
-    WorkspaceManager::instance()->addProjectEntry(this, bStartup, false);
+    pWorkspace->holdSaves(false);
+    if (!bRenamed) {
+        QMessageBox::warning(Core::ICore::mainWindow(), tr("Rename..."),
+                             tr("The project <b>%1</b> could not be renamed to <b>%2</b>: a file of that name may "
+                                "exist already.")
+                                 .arg(displayName().toHtmlEscaped(), cName.toHtmlEscaped()));
+        return;
+    }
+    pWorkspace->renameProjectEntry(this, cOldName);
+    if (pWorkspace->saveWorkspace() && SessionManager::startupProject())
+        SessionManager::save();
     refreshAllDependencies();
 }
 

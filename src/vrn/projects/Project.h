@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vrn/projects/ProjectFile.h"
+
 #include "projectexplorer/Project.h"
 
 #include <QFuture>
@@ -19,6 +21,7 @@ namespace ProjectExplorer {
 class BuildConfiguration;
 class DeployConfiguration;
 class FolderNode;
+class Kit;
 class Node;
 class Target;
 } // namespace ProjectExplorer
@@ -29,8 +32,6 @@ class DelayEvent;
 }
 namespace Vrn {
 namespace Projects {
-
-class ProjectFile;
 
 // The host project of one ".x2p" project file: loads the file under the process-wide load lock, keeps one
 // target per configured kit, and shows the file list as a node tree.
@@ -73,6 +74,14 @@ public:
     bool isTargetAll() const;
     bool setTargetAll(ProjectExplorer::BuildConfiguration* in_pConfiguration, bool in_bOn);
     bool copyConfiguration(const QString& in_cFrom, const QString& in_cTo);
+    // The configuration's property; null when the key or the property does not exist.
+    ProjectFile::Property* configurationProperty(const QString& in_cKey, const QString& in_cName);
+    // A copy of the configuration's properties, in the file's order; empty for an unknown key.
+    ProjectFile::Properties configurationProperties(const QString& in_cKey) const;
+    bool setConfigurationProperty(const QString& in_cKey, const QString& in_cName,
+                                  const ProjectFile::Property& in_cProperty);
+    void removeConfigurationProperty(const QString& in_cKey, const QString& in_cName);
+    bool renameConfiguration(const QString& in_cFrom, const QString& in_cTo);
     void createDeployConfigurations(ProjectExplorer::Target* in_pTarget);
     void setupDeployConfiguration(ProjectExplorer::DeployConfiguration* in_pConfiguration);
 
@@ -121,6 +130,8 @@ public slots:
     void onCurrentProjectChanged(ProjectExplorer::Project* in_pProject);
     void onProjectActivated(QModelIndex in_cMainIndex);
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
+    void onKitRemoved(ProjectExplorer::Kit* in_pKit);
+    void onKitAdded(ProjectExplorer::Kit* in_pKit);
 
     void onSaveProjectAction();
     void onRenameProjectAction();
@@ -150,6 +161,8 @@ private:
     bool isStartupProject() const;
     void restartCodeModelDelay();
     void removeKitTarget(ProjectExplorer::Kit* in_pKit);
+    void createKitTarget(ProjectExplorer::Kit* in_pKit, const QString& in_cDefaultKit, QString& io_cDefaultName);
+    void connectTargets();
     void activateConfiguration(ProjectExplorer::Target* in_pTarget, const QString& in_cName);
     void updateRootFolder();
     static void report(const QString& in_cText);
@@ -176,6 +189,8 @@ private:
     bool m_bCodeModelPending = false;
     bool m_bHasNetworkFiles = false;
     bool m_bCreatingTargets = false;
+    // Set while a kit that came or went adds or removes a target.
+    bool m_bFollowingKits = false;
     // Kept so that dropping them during a load does not search every project's connections.
     QMetaObject::Connection m_cActiveTargetConnection;
     QMetaObject::Connection m_cTreeConnection;

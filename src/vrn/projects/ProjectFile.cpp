@@ -1,5 +1,6 @@
 #include "vrn/projects/ProjectFile.h"
 
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/FileLists.h"
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/projects/Project.h"
@@ -21,6 +22,7 @@
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/KitManager.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/SysRootKitInformation.h"
@@ -43,6 +45,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace Morvanth {
 namespace Vrn {
@@ -99,8 +102,17 @@ QString html(const QString& in_cText)
 }
 
 // A ".props" or ".override" file (the last letter is looked at first: most files are neither).
+// Kept definitions are of one revision of the kit list: a reload of the kits (which a dialog of a load can
+// start) leaves older ones unused.
+using DefinitionKey = std::tuple<std::uint64_t, std::string, std::string>;
+
+DefinitionKey definitionKey(const std::string& in_cKit, const std::string& in_cName)
+{
+    return DefinitionKey(Config::Configurations::revision(), in_cKit, in_cName);
+}
+
 // Property definitions by kit identity and property URI while a DefinitionCache lives.
-std::map<std::pair<std::string, std::string>, ProjectFile::Property>* g_pDefinitions = nullptr;
+std::map<DefinitionKey, ProjectFile::Property>* g_pDefinitions = nullptr;
 
 // The properties a kit defines for a base configuration (mappings and options left out), each under its
 // name once, with its definition and the default as value.
@@ -113,7 +125,7 @@ struct KitProperties
 };
 
 // Kit properties by kit identity and base configuration while a DefinitionCache lives.
-std::map<std::pair<std::string, std::string>, KitProperties>* g_pKitProperties = nullptr;
+std::map<DefinitionKey, KitProperties>* g_pKitProperties = nullptr;
 
 bool isReserved(const char* in_pName)
 {
@@ -231,6 +243,8 @@ ProjectFile::ProjectFile(ProjectExplorer::Project* in_pParent, const QString& in
         cSuffix = cInfo.suffix();
     setFilePath(Utils::FileName::fromString(cInfo.absolutePath() + '/' + cInfo.completeBaseName() + '.' + cSuffix));
     Core::DocumentManager::addDocument(this);
+    if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+        connect(this, &ProjectFile::projectFileChanged, pManager, &Debugger::DebugManager::onProjectFileChanged);
     emit projectFileChanged(this);
 }
 
@@ -600,8 +614,8 @@ ProjectFile::DefinitionCache::DefinitionCache() : m_bOwner(!g_pDefinitions)
 {
     if (!m_bOwner)
         return;
-    g_pDefinitions = new std::map<std::pair<std::string, std::string>, Property>;
-    g_pKitProperties = new std::map<std::pair<std::string, std::string>, KitProperties>;
+    g_pDefinitions = new std::map<DefinitionKey, Property>;
+    g_pKitProperties = new std::map<DefinitionKey, KitProperties>;
 }
 
 ProjectFile::DefinitionCache::~DefinitionCache()
@@ -627,7 +641,7 @@ void ProjectFile::readPropertyDefinition(const std::string& in_cKitIdentity, con
                                          Property& io_cProperty)
 {
     if (g_pDefinitions) {
-        const auto it = g_pDefinitions->find({in_cKitIdentity, in_cUri});
+        const auto it = g_pDefinitions->find(definitionKey(in_cKitIdentity, in_cUri));
         if (it != g_pDefinitions->end()) {
             std::string cValue = std::move(io_cProperty.value);
             io_cProperty = it->second;
@@ -655,7 +669,7 @@ void ProjectFile::readPropertyDefinition(const std::string& in_cKitIdentity, con
         if (cType == s_cTypes[nType])
             io_cProperty.type = nType + 1;
     if (g_pDefinitions)
-        g_pDefinitions->emplace(std::make_pair(in_cKitIdentity, in_cUri), io_cProperty);
+        g_pDefinitions->emplace(definitionKey(in_cKitIdentity, in_cUri), io_cProperty);
 }
 
 bool ProjectFile::ensureProperty(Properties& io_cProperties, const QString& in_cName,
@@ -712,6 +726,12 @@ bool ProjectFile::copyConfiguration(const QString& in_cFromKey, const QString& i
         const std::string cBase = g_cConfigurations + cRecord.devkitConfiguration + '/';
         for (const QString& cName : cRecord.properties.keys())
             readPropertyDefinition(kitOf(in_cToKey), cBase + cName.toStdString(), *cRecord.properties.find(cName));
+        // A load merges the property files itself once the configurations are made.
+        if (!m_bLoading) {
+            const QStringList cFiles = m_cWatchedFiles;
+            for (const QString& cFile : cFiles)
+                mergePropertyFile(cFile);
+        }
         return true;
     }
     const Configuration cSource = *pSource;
@@ -737,7 +757,7 @@ bool ProjectFile::copyConfiguration(const QString& in_cFromKey, const QString& i
 static const KitProperties& kitProperties(const ToolChain* in_pToolChain, const std::string& in_cKit,
                                           const std::string& in_cBase, KitProperties& io_cMade)
 {
-    const std::pair<std::string, std::string> cKey(in_cKit, in_cBase);
+    const DefinitionKey cKey = definitionKey(in_cKit, in_cBase);
     if (g_pKitProperties) {
         const auto it = g_pKitProperties->find(cKey);
         if (it != g_pKitProperties->end())
@@ -887,7 +907,11 @@ bool ProjectFile::load()
         return false;
     }
     // A workspace load has read the file already (not a kit's project: that one is rewritten while read).
-    const XML::Document* pParsed = m_bSdkProject ? nullptr : WorkspaceManager::instance()->takeParsedProject(cPath);
+    Utils::FileStamp cStamp;
+    const XML::Document* pParsed =
+        m_bSdkProject ? nullptr : WorkspaceManager::instance()->takeParsedProject(cPath, &cStamp);
+    if (!pParsed)
+        cStamp = Utils::FileStamp::of(cPath);
     XML::Document cRead(g_cProjectElements, g_cProjectAttributes);
     const int nError = pParsed        ? int(tinyxml2::XML_SUCCESS)
                        : m_bSdkProject ? normaliseSdkProject(cPath, m_cDefaultKit.toStdString(), cRead)
@@ -901,6 +925,9 @@ bool ProjectFile::load()
                                                             : QString()));
         return false;
     }
+    // Changes on disk are those made after the content read.
+    if (!m_bSdkProject && filePath().toString() == cPath)
+        Core::DocumentManager::setFileStamp(this, cStamp);
     QString& cErrors = m_cMessages[0];
     const std::unique_ptr<WorkspaceManager::ReadAhead> pAhead =
         pParsed ? WorkspaceManager::instance()->takeReadAhead(cPath, m_cOpenedPath) : nullptr;
@@ -1127,11 +1154,11 @@ void ProjectFile::readConfigurations(const tinyxml2::XMLElement* in_pElement, bo
     const QString cFile = QFileInfo(m_cOpenedPath).fileName();
     QStringList cParts;
     for (const QString& cName : cMoved)
-        cParts.append(QStringLiteral("%1(<b>%2</b>) SDK path changed").arg(cName, cFile));
+        cParts.append(QStringLiteral("%1(<b>%2</b>) SDK path changed").arg(html(cName), html(cFile)));
     addMessage(2, cParts.join(QLatin1String(", ")) +
                       QStringLiteral("<br/>SDK path has been changed in various projects.  <b>Was</b>: %1 -> "
                                      "<b>Now</b>: %2<br/><br/>")
-                          .arg(cFolders.value(0), cFolders.value(1)));
+                          .arg(html(cFolders.value(0)), html(cFolders.value(1))));
 }
 
 bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, bool& io_bMigrated,
@@ -1169,7 +1196,7 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
             addMessage(1, QStringLiteral("%1(%2) has been marked as a final deploy AND using deferred project.  It "
                                          "must be one or the other, but never both. The final deploy flag has been "
                                          "turned off.")
-                              .arg(cKey, openedFileName()));
+                              .arg(html(cKey), html(openedFileName())));
         }
     }
     const std::string cTarget = childText(in_pElement, "target");
@@ -1183,7 +1210,7 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
         if (bDated && cLast != QString::fromStdString(cBase))
             addMessage(0, QStringLiteral("Configuration '<b>%1</b>' in '<b>%2</b>' does not have a base configuration "
                                          "defined in its .x2p file. Using '<b>%3</b>' as an alternative one.<br/><br/>")
-                              .arg(cLast, openedFileName(), QString::fromStdString(cBase)));
+                              .arg(html(cLast), html(openedFileName()), html(QString::fromStdString(cBase))));
     }
     checkBase(cKey, cKit, cBase, io_bMigrated);
     cRecord.devkitConfiguration = cBase;
@@ -1191,9 +1218,11 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
     if (!cGroup.empty())
         cRecord.devkitGroup = cGroup;
     else if (!pKit || bDated)
-        addMessage(1, QStringLiteral("Group identified missing from configuration %1(%2)").arg(cKey, openedFileName()));
+        addMessage(1, QStringLiteral("Group identified missing from configuration %1(%2)")
+                          .arg(html(cKey), html(openedFileName())));
     if (!cRecord.properties.isEmpty())
-        addMessage(1, QStringLiteral("Resource list contains unexpected items %1(%2)").arg(cKey, openedFileName()));
+        addMessage(1, QStringLiteral("Resource list contains unexpected items %1(%2)")
+                          .arg(html(cKey), html(openedFileName())));
     Properties cProperties;
     const bool bChanged = readProperties(cKey, in_pElement, cProperties, std::string());
     m_cConfigurations.find(cKey)->properties = cProperties;
@@ -1273,7 +1302,7 @@ void ProjectFile::settleKitFolder(const QString& in_cName, const QString& in_cPa
     if (cLower.empty() || cLower == in_cKit)
         return;
     addMessage(2, QStringLiteral("Configuration <b>%1</b>(<b>%2</b>) has been migrated to a custom SDK.<br/><br/>")
-                      .arg(in_cName, QFileInfo(m_cOpenedPath).fileName()));
+                      .arg(html(in_cName), html(QFileInfo(m_cOpenedPath).fileName())));
     if (m_cDefaultKit == QString::fromStdString(cLower))
         m_cDefaultKit = QString::fromStdString(cIdentity);
 }
@@ -1343,8 +1372,9 @@ void ProjectFile::checkBase(const QString& in_cKey, const std::string& in_cKit, 
             if (lastSegment(cDeprecated.first) != io_cBase)
                 continue;
             addMessage(2, QStringLiteral("%1: Base configuration '<b>%2/%3</b>' has been updated to '<b>%4</b>'.<br/><br/>")
-                              .arg(openedFileName(), cKitName + '/' + in_cKey.mid(in_cKey.lastIndexOf('/') + 1),
-                                   QString::fromStdString(io_cBase), QString::fromStdString(cDeprecated.second)));
+                              .arg(html(openedFileName()), html(cKitName + '/' + in_cKey.mid(in_cKey.lastIndexOf('/') + 1)),
+                                   html(QString::fromStdString(io_cBase)),
+                                   html(QString::fromStdString(cDeprecated.second))));
             io_cBase = cDeprecated.second;
             io_bMigrated = true;
             bRenamed = true;
@@ -1357,7 +1387,7 @@ void ProjectFile::checkBase(const QString& in_cKey, const std::string& in_cKit, 
                                      "configuration by adding a base configuration element, renaming the configuration "
                                      "to match a known SDK configuration, or adding this named configuration to the "
                                      "SDK.<br/><br/>")
-                          .arg(openedFileName(), cKitName, QString::fromStdString(io_cBase)));
+                          .arg(html(openedFileName()), html(cKitName), html(QString::fromStdString(io_cBase))));
 }
 
 bool ProjectFile::readProperties(const QString& in_cKey, const tinyxml2::XMLElement* in_pParent,
@@ -1414,8 +1444,8 @@ bool ProjectFile::readProperties(const QString& in_cKey, const tinyxml2::XMLElem
                 if (qint64(pKit->info.build_time) > migrationDate()) {
                     const QString cBaseText = QString::fromStdString(cBase) == cName ? QString() : QString::fromStdString(cBase);
                     addMessage(1, QStringLiteral("Property '<b>%1/%2(%3)/%4</b>' has duplicates in '<b>%5</b>'")
-                                      .arg(QString::fromUtf8(pKit->info.name), cName, cBaseText, cPropertyKey,
-                                           QDir::toNativeSeparators(m_cOpenedPath)));
+                                      .arg(html(QString::fromUtf8(pKit->info.name)), html(cName), html(cBaseText),
+                                           html(cPropertyKey), html(QDir::toNativeSeparators(m_cOpenedPath))));
                 }
                 pHeld->value = cProperty.value;
                 bChanged = true;
@@ -1533,7 +1563,7 @@ bool ProjectFile::writeConfigurations(tinyxml2::XMLDocument& io_cDocument, tinyx
                 const QString cKey = keyOf(pToolChain, pConfiguration->displayName());
                 const Configuration* pRecord = m_cConfigurations.find(cKey);
                 if (!pRecord) {
-                    addMessage(1, tr("The configuration <b>%1</b> has no settings and was not written.").arg(cKey));
+                    addMessage(1, tr("The configuration <b>%1</b> has no settings and was not written.").arg(html(cKey)));
                     continue;
                 }
                 writeConfiguration(pConfigurations, cKey, *pRecord, pToolChain,
@@ -1816,16 +1846,17 @@ void ProjectFile::mergeDefinition(const QString& in_cKey, const QString& in_cNam
     pRecord->kitProperty = in_cRelative;
     if (!pRecord->alias.empty() && !cAlias.empty() && cAlias != pRecord->alias) {
         addMessage(2, QStringLiteral("The alias %1/%2/<b>%3</b> has an updated to '%2/<b>%4</b>'.")
-                          .arg(in_cKey, in_cName, QString::fromStdString(pRecord->alias), QString::fromStdString(cAlias)));
+                          .arg(html(in_cKey), html(in_cName), html(QString::fromStdString(pRecord->alias)),
+                               html(QString::fromStdString(cAlias))));
         pRecord->alias = cAlias;
     } else if (!pRecord->alias.empty() && cAlias.empty()) {
         const std::string cKit = kitOf(in_cKey);
         const Config::Configurations::Kit* pKit = Config::Configurations::instance()->findKit(cKit);
         addMessage(1, QStringLiteral("%1: Using project's <u>backup alias</u> '<b>%2/%3/%4</b>' = '%5'.")
-                          .arg(QFileInfo(m_cOpenedPath).fileName(),
-                               pKit ? QString::fromUtf8(pKit->info.name) : QString::fromStdString(cKit),
-                               in_cKey.mid(in_cKey.lastIndexOf('/') + 1), in_cName,
-                               QString::fromStdString(pRecord->alias)));
+                          .arg(html(QFileInfo(m_cOpenedPath).fileName()),
+                               html(pKit ? QString::fromUtf8(pKit->info.name) : QString::fromStdString(cKit)),
+                               html(in_cKey.mid(in_cKey.lastIndexOf('/') + 1)), html(in_cName),
+                               html(QString::fromStdString(pRecord->alias))));
     } else if (pRecord->alias.empty()) {
         pRecord->alias = cAlias;
     }
@@ -2229,17 +2260,24 @@ void ProjectFile::syncStepBits(ProjectExplorer::BuildStepList* in_pSender)
 
 void ProjectFile::onRemovedBuildConfiguration(ProjectExplorer::BuildConfiguration* in_pConfiguration)
 {
-    if (m_bKeepConfigurations || !in_pConfiguration || !in_pConfiguration->target())
+    if (m_bKeepConfigurations || !in_pConfiguration || !in_pConfiguration->target()
+        || isKitGone(in_pConfiguration->target()))
         return;
     const ToolChain* pToolChain = ToolChain::ofKit(in_pConfiguration->target()->kit());
     if (pToolChain)
         m_cConfigurations.remove(keyOf(pToolChain, in_pConfiguration->displayName()));
 }
 
+// A target whose kit left the host goes with the kit: no choice of the user's, the configurations stay.
+bool ProjectFile::isKitGone(const ProjectExplorer::Target* in_pTarget)
+{
+    return !ProjectExplorer::KitManager::kits().contains(in_pTarget->kit());
+}
+
 void ProjectFile::onRemovedTarget(ProjectExplorer::Target* in_pTarget)
 {
     static bool s_bActive = false;
-    if (s_bActive || m_bLoading || !in_pTarget)
+    if (s_bActive || m_bLoading || !in_pTarget || isKitGone(in_pTarget))
         return;
     const ToolChain* pToolChain = ToolChain::ofKit(in_pTarget->kit());
     if (!pToolChain)

@@ -320,6 +320,7 @@ protected:
     void setDocumentsRegistered(bool in_bRegistered);
     void prepareAliases();
     void removeHostTargets();
+    static bool isKitGone(const ProjectExplorer::Target* in_pTarget);
     void settleDefaultKit();
     const Config::Configurations::Kit* registerKitFolder(const QString& in_cFolder);
     static void applyKitSettings();

@@ -38,8 +38,8 @@ Core::IDocument::OpenResult PropertiesDocument::open(QString* out_pErrorString, 
     if (nError != tinyxml2::XML_SUCCESS) {
         if (out_pErrorString)
             *out_pErrorString = QStringLiteral("<b>%1</b>: %2.  Possible additional information: %3 - %4")
-                                    .arg(cSource, QString::fromStdString(XML::Document::errorText(nError)),
-                                         QString::fromUtf8(cDocument.ErrorStr()),
+                                    .arg(cSource.toHtmlEscaped(), QString::fromStdString(XML::Document::errorText(nError)),
+                                         QString::fromUtf8(cDocument.ErrorStr()).toHtmlEscaped(),
                                          cDocument.ErrorLineNum() > 0 ? QString::number(cDocument.ErrorLineNum()) : QString());
         return CannotHandle;
     }

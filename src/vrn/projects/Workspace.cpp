@@ -23,13 +23,21 @@ Workspace::Workspace(const Utils::FileName& in_cFile)
     WorkspaceManager* pManager = WorkspaceManager::instance();
     if (pManager->isLoading())
         return;
-    if (!WorkspaceManager::checkPath(in_cFile.toString()))
+    if (!WorkspaceManager::checkPath(in_cFile.toString())) {
+        m_bRefused = true;
         return;
+    }
     if (pManager->fileName() != in_cFile.toString() || !ProjectExplorer::SessionManager::loadingSession()) {
         pManager->closeAll();
         pManager->fileName() = in_cFile.toString();
         pManager->load();
+        m_bRefused = !pManager->hasReadWorkspace();
     }
+}
+
+QVariantMap Workspace::toMap() const
+{
+    return m_bRefused ? QVariantMap() : ProjectExplorer::Project::toMap();
 }
 
 Workspace::~Workspace() = default;

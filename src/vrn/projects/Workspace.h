@@ -16,6 +16,11 @@ public:
 
     bool needsConfiguration() const override { return false; }
     void projectLoaded() override;
+    // Nothing for the settings beside a file that did not open as a workspace.
+    QVariantMap toMap() const override;
+
+private:
+    bool m_bRefused = false;
 };
 
 } // namespace Morvanth::Vrn::Projects

@@ -1,5 +1,6 @@
 #include "vrn/projects/WorkspaceManager.h"
 
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/FileLists.h"
 #include "vrn/projects/KitSelectDialog.h"
 #include "vrn/projects/MessageDialog.h"
@@ -235,8 +236,16 @@ WorkspaceManager::WorkspaceManager()
 WorkspaceManager::~WorkspaceManager()
 {
     unwatchProjects(true);
+    clearKitMenus();
     if (s_pInstance == this)
         s_pInstance = nullptr;
+}
+
+// Without a start-up project no kit's menu commands are shown.
+void WorkspaceManager::clearKitMenus()
+{
+    if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+        pManager->updateDeviceLock(std::string(), true);
 }
 
 bool WorkspaceManager::isProject(const HostProject* in_pProject)
@@ -288,7 +297,8 @@ void WorkspaceManager::reloadDelayExpired(const Helper::DelayEvent&)
 
 void WorkspaceManager::onDependencyChanged()
 {
-    saveWorkspace();
+    if (!m_bHoldingSaves)
+        saveWorkspace();
 }
 
 void WorkspaceManager::onSessionUnloaded(const QString&)
@@ -339,6 +349,7 @@ void WorkspaceManager::onStartupProjectChanged(HostProject* in_pProject)
         return;
     if (!in_pProject) {
         Core::DocumentManager::saveAllModifiedDocuments(QString(), nullptr, QString());
+        clearKitMenus();
         closeAll();
         return;
     }
@@ -397,6 +408,41 @@ void WorkspaceManager::removeProjectEntry(HostProject* in_pProject)
                               .absoluteFilePath(in_pProject->projectFilePath().toString());
     m_cWatchedProjects.removeAll(cFile);
     m_cProjects.remove(workspaceName(in_pProject));
+}
+
+void WorkspaceManager::renameProjectEntry(HostProject* in_pProject, const QString& in_cOldName)
+{
+    const ProjectEntry* pOld = m_cProjects.find(in_cOldName);
+    if (!pOld) {
+        addProjectEntry(in_pProject, SessionManager::startupProject() == in_pProject, false);
+        return;
+    }
+    if (!isProject(in_pProject))
+        return;
+    const QString cOldLocation = pOld->location;
+    const QString cName = workspaceName(in_pProject);
+    const QString cFile = in_pProject->projectFilePath().toString();
+    ProjectTable cRenamed;
+    for (const QString& cKey : m_cProjects.keys()) {
+        ProjectEntry cEntry = *m_cProjects.find(cKey);
+        if (cKey == in_cOldName) {
+            cEntry.location = cFile;
+            cEntry.path = m_cAliases.aliasPath(cFile, !m_bAliasPaths);
+        }
+        cRenamed.insert(cKey == in_cOldName ? cName : cKey, cEntry);
+    }
+    m_cProjects = cRenamed;
+    if (m_cDefaultProject == cOldLocation)
+        m_cDefaultProject = cFile;
+    for (auto& cRefused : m_cRefusedDependencies) {
+        if (cRefused.first == in_cOldName)
+            cRefused.first = cName;
+        if (cRefused.second == in_cOldName)
+            cRefused.second = cName;
+    }
+    m_cWatchedProjects.removeAll(fileInfo().absoluteDir().absoluteFilePath(cOldLocation));
+    if (!m_cFileName.isEmpty())
+        watchProjectFile(in_pProject);
 }
 
 // The document manager watches the project file for its project (a change of it is no change of the
@@ -689,6 +735,7 @@ struct WorkspaceManager::ProjectParse
 {
     QStringList paths;
     std::vector<std::unique_ptr<XML::Document>> parsed;
+    std::vector<Utils::FileStamp> stamps;
     std::vector<KitGroups> groups;
     std::vector<std::string> folders;
     std::vector<char> remote;
@@ -702,6 +749,7 @@ std::unique_ptr<WorkspaceManager::ProjectParse> WorkspaceManager::startParse(con
     ProjectParse& c = *pParse;
     c.paths = in_cPaths;
     c.parsed.resize(in_cPaths.size());
+    c.stamps.resize(in_cPaths.size());
     c.groups.resize(in_cPaths.size());
     c.folders.resize(in_cPaths.size());
     c.remote.resize(in_cPaths.size());
@@ -709,6 +757,7 @@ std::unique_ptr<WorkspaceManager::ProjectParse> WorkspaceManager::startParse(con
         c.folders[i] = Utils::FileName::fromString(c.paths.at(int(i))).parentDir().toString().toStdString();
         c.remote[i] = Common::File::isRemotePath(c.folders[i]);
         auto pDocument = std::make_unique<XML::Document>();
+        c.stamps[i] = Utils::FileStamp::of(c.paths.at(int(i)));
         if (pDocument->LoadFile(c.paths.at(int(i)).toUtf8().constData()) != tinyxml2::XML_SUCCESS)
             return;
         c.groups[i] = kitGroups(*pDocument);
@@ -739,6 +788,7 @@ std::map<std::string, bool> WorkspaceManager::parseProjects(const QStringList& i
     for (std::size_t i = 0; i < cParsed.size(); ++i)
         if (cParsed[i]) {
             m_cParsedProjects[in_cPaths[int(i)]] = std::move(cParsed[i]);
+            m_cParsedStamps[in_cPaths[int(i)]] = pParse->stamps[i];
             m_cKitGroups[in_cPaths[int(i)]] = std::move(pParse->groups[i]);
         }
     std::map<std::string, bool> cAnswers;
@@ -773,6 +823,7 @@ bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits
         std::unique_ptr<XML::Document>& pDocument = m_cParsedProjects[in_cPath];
         if (!pDocument) {
             auto pRead = std::make_unique<XML::Document>();
+            m_cParsedStamps[in_cPath] = Utils::FileStamp::of(in_cPath);
             if (pRead->LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS) {
                 m_cParsedProjects.erase(in_cPath);
                 return false;
@@ -791,13 +842,19 @@ bool WorkspaceManager::readKitGroups(const QString& in_cPath, KitTable& io_cKits
     return true;
 }
 
-const XML::Document* WorkspaceManager::takeParsedProject(const QString& in_cPath)
+const XML::Document* WorkspaceManager::takeParsedProject(const QString& in_cPath, Utils::FileStamp* out_pStamp)
 {
     // Its project may change it: its read-ahead is done with it first.
     finishReadAhead(in_cPath);
     const auto it = m_cParsedProjects.find(in_cPath);
     if (it == m_cParsedProjects.end())
         return nullptr;
+    // A dialog of the load may have let the file change since it was parsed.
+    const Utils::FileStamp cStamp = m_cParsedStamps[in_cPath];
+    if (Utils::FileStamp::of(in_cPath) != cStamp)
+        return nullptr;
+    if (out_pStamp)
+        *out_pStamp = cStamp;
     m_cTakenProjects.push_back(std::move(it->second));
     m_cParsedProjects.erase(it);
     return m_cTakenProjects.back().get();
@@ -923,7 +980,7 @@ bool WorkspaceManager::checkPath(const QString& in_cPath)
         tr("Unable to open '<b>%1</b>' as there are spaces in the file path.<br/><br/>Unfortunately the underlying "
            "build systems are not able to process projects in locations that contain spaces.<br/><br/>Please move "
            "the project folder tree to an appropriately named new location.")
-            .arg(in_cPath),
+            .arg(in_cPath.toHtmlEscaped()),
         QMessageBox::Ok);
     return false;
 }
@@ -933,8 +990,7 @@ bool WorkspaceManager::locateProject(const QDir& in_cFolder, const QString& in_c
 {
     const QString cFile = QDir::cleanPath(in_cFolder.absoluteFilePath(m_cAliases.resolvePath(in_cPath)));
     out_bRelocated = false;
-    // A project file parsed for this load is there.
-    if (m_cParsedProjects.count(cFile) || QFileInfo::exists(cFile)) {
+    if (QFileInfo::exists(cFile)) {
         out_cPath = QFileInfo(cFile).absoluteFilePath();
         return true;
     }
@@ -955,6 +1011,7 @@ bool WorkspaceManager::locateProject(const QDir& in_cFolder, const QString& in_c
 void WorkspaceManager::load()
 {
     const QString cPath = m_cFileName;
+    m_bWorkspaceRead = false;
     if (cPath.isEmpty() || !checkPath(cPath))
         return;
     WaitCursor cCursor;
@@ -973,6 +1030,7 @@ void WorkspaceManager::load()
             for (auto& cParsed : manager.m_cParsedProjects)
                 manager.m_cTakenProjects.push_back(std::move(cParsed.second));
             manager.m_cParsedProjects.clear();
+            manager.m_cParsedStamps.clear();
             manager.m_cKitGroups.clear();
             manager.m_cReadAhead.clear();
             manager.releaseParsed();
@@ -1023,13 +1081,14 @@ void WorkspaceManager::load()
     const tinyxml2::XMLElement* pWorkspace = cDocument.FirstChildElement("workspace");
     if (!pWorkspace)
         return;
+    m_bWorkspaceRead = true;
     bool bRevisionRead = false;
     if (QString::fromUtf8(pWorkspace->Attribute("lastRevision")).toULongLong(&bRevisionRead) > s_nLastRevision &&
         bRevisionRead)
         cTexts[1] += tr("The workspace (<b>%1</b>) has previously been modified in a newer version of the IDE.  It is "
                         "recommended that the newest IDE should always be used to avoid unpredictable project "
                         "behaviour.")
-                         .arg(fileInfo().fileName());
+                         .arg(fileInfo().fileName().toHtmlEscaped());
     QString cDefault = QString::fromUtf8(pWorkspace->Attribute("default"));
     readProjects(pWorkspace, m_cProjects, cDefault);
     if (m_cProjects.isEmpty())
@@ -1178,10 +1237,13 @@ QList<HostProject*> WorkspaceManager::openProjects(Project* in_pCandidate, bool&
         if (ProjectEntry* pEntry = entryOf(pProject))
             pEntry->opened = true;
     WaitCursor::Pause cPause;
-    if (QMessageBox::question(Core::ICore::mainWindow(), tr("Workspace Issue"),
-                              QStringLiteral("\n") + cResult.errorMessage() +
-                                  tr("\n\nDo you wish to clear bad project(s) from the workspace?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes)
+    // The errors name the files: shown as they are, never as markup.
+    QMessageBox cBox(QMessageBox::Question, tr("Workspace Issue"),
+                     QStringLiteral("\n") + cResult.errorMessage() +
+                         tr("\n\nDo you wish to clear bad project(s) from the workspace?"),
+                     QMessageBox::Yes | QMessageBox::No, Core::ICore::mainWindow());
+    cBox.setTextFormat(Qt::PlainText);
+    if (cBox.exec() != QMessageBox::Yes)
         return cLoaded;
     for (const QString& cName : m_cProjects.keys())
         if (!m_cProjects.find(cName)->opened)
@@ -1270,7 +1332,8 @@ void WorkspaceManager::readDependencies(const tinyxml2::XMLElement* in_pWorkspac
                 io_cTexts[0] += tr("Project <b>%1</b> can't have both <b>name='%2'</b> and <b>path='%3'</b> in a "
                                    "dependent.  The <b>path</b> will be removed and the <b>name</b> will change if it "
                                    "can't be found.<br/>")
-                                    .arg(pDependent->workspaceName(), QString::fromUtf8(pName), QString::fromUtf8(pPath));
+                                    .arg(pDependent->workspaceName().toHtmlEscaped(),
+                                         QString::fromUtf8(pName).toHtmlEscaped(), QString::fromUtf8(pPath).toHtmlEscaped());
             HostProject* pDependency = nullptr;
             if (const ProjectEntry* pEntry = pName ? m_cProjects.find(QString::fromUtf8(pName)) : nullptr)
                 pDependency = findProject(pEntry->location);
@@ -1294,7 +1357,7 @@ void WorkspaceManager::refuseDependency(const QString& in_cDependent, const QStr
 {
     io_cTexts[0] += tr("Project <b>%1</b> can't have <b>%2</b> as a dependent as it would make the dependencies "
                        "circular.  The dependency is kept in the workspace but not used.<br/>")
-                        .arg(in_cDependent, in_cDependency);
+                        .arg(in_cDependent.toHtmlEscaped(), in_cDependency.toHtmlEscaped());
     m_cRefusedDependencies.append({in_cDependent, in_cDependency});
 }
 
@@ -1312,19 +1375,19 @@ QStringList WorkspaceManager::dependencyProblems(Project* in_pDependent,
                                                  Project* in_pDependency) const
 {
     QStringList cProblems;
-    const QString cDependent = in_pDependent->workspaceName();
-    const QString cDependency = in_pDependency->workspaceName();
+    const QString cDependent = in_pDependent->workspaceName().toHtmlEscaped();
+    const QString cDependency = in_pDependency->workspaceName().toHtmlEscaped();
     for (ProjectExplorer::Target* pTarget : in_pDependent->targets())
         for (ProjectExplorer::BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
             const std::uint8_t nBits = in_pDependent->configurationFlags(pConfiguration);
             if (nBits & s_nFinalBuild)
                 cProblems.append(tr("Project <b>%1</b> (%2) can't have <b>%3</b> as a dependent as <b>%1</b> has a "
                                     "final build step.  The dependency has been removed.<br/>")
-                                     .arg(cDependent, pConfiguration->displayName(), cDependency));
+                                     .arg(cDependent, pConfiguration->displayName().toHtmlEscaped(), cDependency));
             if (nBits & s_nFinalDeploy)
                 cProblems.append(tr("Project <b>%1</b> (%2) can't have <b>%3</b> as a dependent as <b>%1</b> has "
                                     "final deploy step. The dependency has been removed.<br/>")
-                                     .arg(cDependent, pConfiguration->displayName(), cDependency));
+                                     .arg(cDependent, pConfiguration->displayName().toHtmlEscaped(), cDependency));
         }
     for (ProjectExplorer::Target* pTarget : in_pDependency->targets())
         for (ProjectExplorer::BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
@@ -1333,7 +1396,7 @@ QStringList WorkspaceManager::dependencyProblems(Project* in_pDependent,
                 cProblems.append(tr("Project <b>%1</b> (%2) can't have <b>%3</b> as a dependent as its used as a "
                                     "deferred project deploy step within other projects.  This dependency has been "
                                     "removed.<br/>")
-                                     .arg(cDependent, pConfiguration->displayName(), cDependency));
+                                     .arg(cDependent, pConfiguration->displayName().toHtmlEscaped(), cDependency));
         }
     return cProblems;
 }
@@ -1361,7 +1424,10 @@ void WorkspaceManager::report(QString io_cTexts[3])
         QString cPlain = io_cTexts[i];
         cPlain.replace(QLatin1String("<br/>"), QLatin1String("\n")).replace(QLatin1String("<hr/>"), QLatin1String("\n"));
         cPlain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-        cPlain.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
+        cPlain.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
         Core::MessageManager::write(QLatin1String(s_pPrefixes[i]) + QLatin1Char('\n') + cPlain,
                                     Core::MessageManager::ModeSwitch);
     }
@@ -1377,7 +1443,7 @@ void WorkspaceManager::watchLoaded(const QList<HostProject*>& in_cProjects)
     for (HostProject* pProject : in_cProjects) {
         if (!SessionManager::hasProject(pProject))
             continue;
-        const QString cName = QFileInfo(pProject->projectFilePath().toString()).completeBaseName();
+        const QString cName = QFileInfo(pProject->projectFilePath().toString()).completeBaseName().toHtmlEscaped();
         if (pProject->activeTarget())
             watchProjectFile(pProject);
         else if (!cMissing.contains(cName))

@@ -4,12 +4,13 @@
 #include "vrn/projects/OrderedTable.h"
 
 #include "common/ParallelBatch.h"
+#include "utils/FileStamp.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,8 @@ public:
     QFileInfo fileInfo() const { return QFileInfo(m_cFileName); }
     QString workspaceRoot();
     bool isLoading() const { return m_bLoading; }
+    // Whether the last load found a workspace in its file.
+    bool hasReadWorkspace() const { return m_bWorkspaceRead; }
     bool suppressSavePrompt() const { return m_bSuppressSavePrompt; }
     void setSuppressSavePrompt(bool in_bSuppress) { m_bSuppressSavePrompt = in_bSuppress; }
     QString resolveAliases(const QString& in_cPath) { return m_cAliases.resolvePath(in_cPath); }
@@ -87,6 +90,11 @@ public:
 
     void addProjectEntry(ProjectExplorer::Project* in_pProject, bool in_bMakeDefault, bool in_bForceSave);
     void removeProjectEntry(ProjectExplorer::Project* in_pProject);
+    // The entry of a project whose file was renamed: its place, default mark and the dependencies named
+    // after it stay; the project's new name and path are taken.
+    void renameProjectEntry(ProjectExplorer::Project* in_pProject, const QString& in_cOldName);
+    // While held, changes of dependencies do not save the workspace.
+    void holdSaves(bool in_bHold) { m_bHoldingSaves = in_bHold; }
     void watchProjectFile(ProjectExplorer::Project* in_pProject);
     void unwatchProjects(bool in_bRemoveFromSession);
     void closeAll();
@@ -118,8 +126,9 @@ public:
     bool readKitGroups(const QString& in_cPath, KitTable& io_cKits);
     // The project file as read for its kit groups during the running workspace load, handed over once and
     // kept until the load ends (the documents are freed together, on worker threads); null when it was not
-    // read (or was taken already).
-    const XML::Document* takeParsedProject(const QString& in_cPath);
+    // read (or was taken already), or when the file changed since; out_pStamp is the stamp the file had when
+    // it was read.
+    const XML::Document* takeParsedProject(const QString& in_cPath, Utils::FileStamp* out_pStamp = nullptr);
     // A project file read ahead on a worker thread: the alias table its load makes, with that load's
     // messages and result, and its file lists (null when the table or the project element is missing).
     struct ReadAhead
@@ -206,6 +215,7 @@ private:
     QString computeRoot() const;
     // The projects of the workspace: those of the session that are no workspace themselves.
     static bool isProject(const ProjectExplorer::Project* in_pProject);
+    static void clearKitMenus();
     static QString workspaceName(const ProjectExplorer::Project* in_pProject);
 
     QString m_cFileName;
@@ -213,6 +223,8 @@ private:
     KitTable m_cKits;
     KitTable m_cSessionKits;
     std::map<QString, std::unique_ptr<XML::Document>> m_cParsedProjects;
+    // The stamps of the parsed files, taken before each was read.
+    std::map<QString, Utils::FileStamp> m_cParsedStamps;
     std::vector<std::unique_ptr<XML::Document>> m_cTakenProjects;
     // By project file read: its kit groups.
     std::map<QString, KitGroups> m_cKitGroups;
@@ -247,6 +259,8 @@ private:
     bool m_bCancelled = false;
     bool m_bLoading = false;
     bool m_bReopening = false;
+    bool m_bWorkspaceRead = false;
+    bool m_bHoldingSaves = false;
     bool m_bDependenciesByPath = false;
     bool m_bAliasPaths = false;
     bool m_bClosingApplication = false;

@@ -210,7 +210,7 @@ QString ToolChain::makeCommand(const QProcessEnvironment& in_cEnvironment) const
     const std::string cProgram = kitValue("kit://commands/" + cType.toStdString() + "/run");
     if (cProgram.empty())
         return QStringLiteral("missing-command");
-    return QDir(QString::fromLatin1(m_cKit.path)).absoluteFilePath(QString::fromStdString(cProgram));
+    return QDir(QString::fromUtf8(m_cKit.path)).absoluteFilePath(QString::fromStdString(cProgram));
 }
 
 QStringList ToolChain::commandArgumentList(CommandKind in_nKind, ProjectExplorer::Project* in_pProject,

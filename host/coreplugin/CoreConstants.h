@@ -37,6 +37,10 @@ const char G_WINDOW_VIEWS[] = "QtCreator.Group.Window.Views";
 const char G_WINDOW_OTHER[] = "QtCreator.Group.Window.Other";
 const char G_HELP_ABOUT[] = "QtCreator.Group.Help.About";
 
+const char SAVE[] = "QtCreator.Save";
+const char SAVEAS[] = "QtCreator.SaveAs";
+const char SAVEALL[] = "QtCreator.SaveAll";
+const char CLOSE[] = "QtCreator.Close";
 const char EXIT[] = "QtCreator.Exit";
 const char OPTIONS[] = "QtCreator.Options";
 const char SEPARATOR[] = "QtCreator.Separator.";

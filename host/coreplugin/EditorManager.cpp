@@ -10,6 +10,7 @@
 #include "utils/MimeDatabase.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -59,7 +60,9 @@ void EditorManager::setEditorArea(QTabWidget* in_pArea)
 {
     EditorManager* pManager = instance();
     pManager->m_pArea = in_pArea;
+    in_pArea->setTabsClosable(true);
     connect(in_pArea, &QTabWidget::currentChanged, pManager, &EditorManager::onCurrentTabChanged);
+    connect(in_pArea, &QTabWidget::tabCloseRequested, pManager, &EditorManager::onTabCloseRequested);
 }
 
 IEditor* EditorManager::findEditor(const QString& in_cFileName) const
@@ -97,7 +100,8 @@ IEditor* EditorManager::openEditor(const QString& in_cFileName, Id in_cEditorId)
     DocumentManager::addDocument(pEditor->document());
     pManager->m_cEditors.append(pEditor);
     if (pManager->m_pArea && pEditor->widget())
-        pManager->m_pArea->addTab(pEditor->widget(), pEditor->document()->displayName());
+        pManager->m_pArea->addTab(pEditor->widget(), tabText(pEditor));
+    connect(pEditor->document(), &IDocument::changed, pManager, [pManager, pEditor] { pManager->onDocumentChanged(pEditor); });
     emit pManager->editorOpened(pEditor);
     pManager->activate(pEditor);
     return pEditor;
@@ -122,6 +126,109 @@ void EditorManager::onCurrentTabChanged(int in_nIndex)
         if (pEditor->widget() == pWidget && pEditor != m_pCurrent)
             activate(pEditor);
     }
+}
+
+void EditorManager::onTabCloseRequested(int in_nIndex)
+{
+    QWidget* pWidget = m_pArea ? m_pArea->widget(in_nIndex) : nullptr;
+    for (IEditor* pEditor : qAsConst(m_cEditors)) {
+        if (pEditor->widget() == pWidget) {
+            closeEditor(pEditor);
+            return;
+        }
+    }
+}
+
+void EditorManager::onDocumentChanged(IEditor* in_pEditor)
+{
+    if (m_pArea && in_pEditor->widget()) {
+        const int nIndex = m_pArea->indexOf(in_pEditor->widget());
+        if (nIndex >= 0) {
+            m_pArea->setTabText(nIndex, tabText(in_pEditor));
+            m_pArea->setTabToolTip(nIndex, in_pEditor->document()->filePath().toUserOutput());
+        }
+    }
+    emit editorStateChanged(in_pEditor);
+}
+
+QString EditorManager::tabText(const IEditor* in_pEditor)
+{
+    const IDocument* pDocument = in_pEditor->document();
+    return pDocument->isModified() ? pDocument->displayName() + QLatin1Char('*') : pDocument->displayName();
+}
+
+bool EditorManager::closeEditor(IEditor* in_pEditor, bool in_bAskAboutModifiedEditors)
+{
+    EditorManager* pManager = instance();
+    IEditor* pEditor = in_pEditor ? in_pEditor : pManager->m_pCurrent;
+    if (!pEditor || !pManager->m_cEditors.contains(pEditor))
+        return false;
+    QPointer<IEditor> pGuard(pEditor);
+    if (in_bAskAboutModifiedEditors && !DocumentManager::saveModifiedDocuments({pEditor->document()}))
+        return false;
+    // The question ran an event loop: the editor may have gone meanwhile.
+    if (!pGuard || !pManager->m_cEditors.contains(pEditor))
+        return true;
+    pManager->removeEditor(pEditor);
+    return true;
+}
+
+void EditorManager::removeEditor(IEditor* in_pEditor)
+{
+    m_cEditors.removeOne(in_pEditor);
+    DocumentManager::removeDocument(in_pEditor->document());
+    disconnect(in_pEditor->document(), nullptr, this, nullptr);
+    if (m_pArea && in_pEditor->widget()) {
+        const int nIndex = m_pArea->indexOf(in_pEditor->widget());
+        if (nIndex >= 0)
+            m_pArea->removeTab(nIndex);
+    }
+    // Removing the current tab has made the next tab's editor current already.
+    if (m_pCurrent == in_pEditor) {
+        m_pCurrent = nullptr;
+        if (m_cEditors.isEmpty())
+            emit currentEditorChanged(nullptr);
+        else
+            activate(m_cEditors.last());
+    }
+    emit editorsClosed({in_pEditor});
+    delete in_pEditor;
+}
+
+bool EditorManager::saveDocument(IEditor* in_pEditor)
+{
+    IEditor* pEditor = in_pEditor ? in_pEditor : currentEditor();
+    if (!pEditor)
+        return false;
+    if (pEditor->document()->filePath().isEmpty())
+        return saveDocumentAs(pEditor);
+    return DocumentManager::saveDocument(pEditor->document());
+}
+
+bool EditorManager::saveDocumentAs(IEditor* in_pEditor)
+{
+    QPointer<IEditor> pEditor = in_pEditor ? in_pEditor : currentEditor();
+    if (!pEditor || !pEditor->document()->isSaveAsAllowed())
+        return false;
+    const QString cFileName = QFileDialog::getSaveFileName(ICore::mainWindow(), tr("Save File As"),
+                                                           pEditor->document()->filePath().toString(), QString(),
+                                                           nullptr, QFileDialog::DontUseNativeDialog);
+    if (cFileName.isEmpty() || !pEditor || !instance()->m_cEditors.contains(pEditor))
+        return false;
+    const QString cClean = QDir::cleanPath(QFileInfo(cFileName).absoluteFilePath());
+    IEditor* pOther = instance()->findEditor(cClean);
+    if (pOther && pOther != pEditor) {
+        QMessageBox::warning(ICore::mainWindow(), tr("Save File As"),
+                             tr("\"%1\" is open in another editor. Close that editor first.")
+                                 .arg(QDir::toNativeSeparators(cClean)));
+        return false;
+    }
+    return DocumentManager::saveDocument(pEditor->document(), cClean);
+}
+
+bool EditorManager::saveAllDocuments()
+{
+    return DocumentManager::saveAllModifiedDocumentsSilently();
 }
 
 IEditor* EditorManager::currentEditor()

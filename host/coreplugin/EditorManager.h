@@ -33,11 +33,24 @@ public:
     static QList<IEditor*> visibleEditors();
     // Closes every editor; asks first about modified documents when told to. False when the user cancelled.
     static bool closeAllEditors(bool in_bAskAboutModifiedEditors = true);
+    // Closes one editor (the current one when none is named), asking first when its document is modified.
+    // False when the user cancelled or its document could not be saved.
+    static bool closeEditor(IEditor* in_pEditor = nullptr, bool in_bAskAboutModifiedEditors = true);
+    // Saves the editor's document (the current one when none is named); false when nothing was saved.
+    static bool saveDocument(IEditor* in_pEditor = nullptr);
+    // Asks for a new file name in a file dialog and saves the document there; false when cancelled or failed.
+    static bool saveDocumentAs(IEditor* in_pEditor = nullptr);
+    // Saves every modified document; false when one could not be saved.
+    static bool saveAllDocuments();
+    // The text of an editor's tab: the document's name, with '*' while it is modified.
+    static QString tabText(const IEditor* in_pEditor);
 
 signals:
     void editorOpened(Core::IEditor* in_pEditor);
     void currentEditorChanged(Core::IEditor* in_pEditor);
     void editorsClosed(const QList<Core::IEditor*>& in_cEditors);
+    // The name or modified state of an open editor's document changed.
+    void editorStateChanged(Core::IEditor* in_pEditor);
 
 private:
     friend class Internal::MainWindow;
@@ -49,6 +62,9 @@ private:
     IEditor* findEditor(const QString& in_cFileName) const;
     void activate(IEditor* in_pEditor);
     void onCurrentTabChanged(int in_nIndex);
+    void onTabCloseRequested(int in_nIndex);
+    void onDocumentChanged(IEditor* in_pEditor);
+    void removeEditor(IEditor* in_pEditor);
 
     QList<IEditor*> m_cEditors;
     IEditor* m_pCurrent = nullptr;

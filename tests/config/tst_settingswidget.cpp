@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -117,6 +118,8 @@ private:
 
 void SettingsWidgetTest::initTestCase()
 {
+    // The folder chooser's history goes to Qt's test locations, not into the user's configuration.
+    QStandardPaths::setTestModeEnabled(true);
     Morvanth::Vrn::Plugin::registerResources();
     g_pDefaultHandler = qInstallMessageHandler(dropSizeHintNotes);
 }

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QtTest>
@@ -17,6 +18,8 @@ class TestSymbolFileDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The file dialog's history goes to Qt's test locations, not into the user's configuration.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void symbolFileRoundTrip_data();
     void symbolFileRoundTrip();
     void cores_data();

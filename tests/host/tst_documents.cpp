@@ -5,8 +5,17 @@
 #include "texteditor/PlainTextEditorFactory.h"
 #include "texteditor/TextDocument.h"
 
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/internal/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <QThread>
 
@@ -32,6 +41,16 @@ TextEditor::TextDocument* textOf(IEditor* in_pEditor)
     return static_cast<TextEditor::BaseTextEditor*>(in_pEditor)->textDocument();
 }
 
+// Triggers a File menu command of the main window as the user would.
+bool trigger(const char* in_pId)
+{
+    Command* pCommand = ActionManager::command(in_pId);
+    if (!pCommand || !pCommand->action()->isEnabled())
+        return false;
+    pCommand->action()->trigger();
+    return true;
+}
+
 } // namespace
 
 // Documents and editors: opening files in the plain text editor, reloading after outside changes, and
@@ -49,6 +68,13 @@ private slots:
     void saveModifiedDocumentsAsks_data();
     void saveModifiedDocumentsAsks();
     void closeAllEditorsCanBeCancelled();
+    void fileMenuSavesWithModifiedMark();
+    void saveAsMovesTheEditor();
+    void closingModifiedEditorAsks_data();
+    void closingModifiedEditorAsks();
+    // Last: a quit that goes through ends the application's event loops for good.
+    void quittingAsksAboutModified_data();
+    void quittingAsksAboutModified();
 
 private:
     QString m_cFile;
@@ -162,6 +188,135 @@ void TestDocuments::closeAllEditorsCanBeCancelled()
     QVERIFY(EditorManager::visibleEditors().isEmpty());
     QCOMPARE(cClosed.size(), 1);
     QVERIFY(DocumentManager::modifiedDocuments().isEmpty());
+}
+
+// The tab and the window title carry the modified mark; Save and Save All write and clear it.
+void TestDocuments::fileMenuSavesWithModifiedMark()
+{
+    Internal::MainWindow cWindow;
+    auto* pArea = cWindow.findChild<QTabWidget*>(QStringLiteral("EditorArea"));
+    QVERIFY(pArea);
+    const QString cOther = m_pFolder->filePath(QStringLiteral("other.txt"));
+    writeFile(cOther, "other\n");
+    IEditor* pOther = EditorManager::openEditor(cOther);
+    IEditor* pEditor = EditorManager::openEditor(m_cFile);
+    QVERIFY(!trigger(Constants::SAVE));
+    QVERIFY(!trigger(Constants::SAVEALL));
+    textOf(pEditor)->setPlainText(QStringLiteral("changed"));
+    QCOMPARE(pArea->tabText(pArea->currentIndex()), QStringLiteral("notes.txt*"));
+    QCOMPARE(cWindow.windowTitle(), QStringLiteral("notes.txt[*] - Zelk IDE"));
+    QVERIFY(cWindow.isWindowModified());
+    QVERIFY(trigger(Constants::SAVE));
+    QCOMPARE(readFile(m_cFile), QByteArray("changed"));
+    QCOMPARE(pArea->tabText(pArea->currentIndex()), QStringLiteral("notes.txt"));
+    QVERIFY(!cWindow.isWindowModified());
+
+    textOf(pEditor)->setPlainText(QStringLiteral("again"));
+    textOf(pOther)->setPlainText(QStringLiteral("other changed"));
+    QCOMPARE(pArea->tabText(pArea->indexOf(pOther->widget())), QStringLiteral("other.txt*"));
+    QVERIFY(trigger(Constants::SAVEALL));
+    QCOMPARE(readFile(m_cFile), QByteArray("again"));
+    QCOMPARE(readFile(cOther), QByteArray("other changed"));
+    QVERIFY(DocumentManager::modifiedDocuments().isEmpty());
+    QVERIFY(!trigger(Constants::SAVEALL));
+    // The IDE's own writes are no outside changes: nothing is reloaded or asked.
+    QTest::qWait(200);
+    QCOMPARE(textOf(pEditor)->plainText(), QStringLiteral("again"));
+    EditorManager::closeAllEditors(false);
+}
+
+// Save As writes the new file, leaves the old one, and the editor follows the new name and its changes.
+void TestDocuments::saveAsMovesTheEditor()
+{
+    Internal::MainWindow cWindow;
+    auto* pArea = cWindow.findChild<QTabWidget*>(QStringLiteral("EditorArea"));
+    IEditor* pEditor = EditorManager::openEditor(m_cFile);
+    textOf(pEditor)->setPlainText(QStringLiteral("copy"));
+    const QString cCopy = m_pFolder->filePath(QStringLiteral("copy.txt"));
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.file(cCopy);
+    QVERIFY(trigger(Constants::SAVEAS));
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(readFile(cCopy), QByteArray("copy"));
+    QCOMPARE(readFile(m_cFile), QByteArray("first\n"));
+    QCOMPARE(pEditor->document()->filePath().toString(), cCopy);
+    QCOMPARE(pArea->tabText(pArea->currentIndex()), QStringLiteral("copy.txt"));
+    QCOMPARE(cWindow.windowTitle(), QStringLiteral("copy.txt[*] - Zelk IDE"));
+    QThread::msleep(20);
+    writeFile(cCopy, "outside\n");
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(pEditor)->plainText(), QStringLiteral("outside\n"), 5000);
+    EditorManager::closeAllEditors(false);
+}
+
+// Closing a modified editor (its tab's close button, the Close command) asks first; Cancel keeps it open.
+void TestDocuments::closingModifiedEditorAsks_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::newRow("tab, save") << "tab" << "Save All" << true << QByteArray("changed");
+    QTest::newRow("tab, do not save") << "tab" << "Do Not Save" << true << QByteArray("first\n");
+    QTest::newRow("tab, cancel") << "tab" << "Cancel" << false << QByteArray("first\n");
+    QTest::newRow("command, save") << "command" << "Save All" << true << QByteArray("changed");
+    QTest::newRow("command, cancel") << "command" << "Cancel" << false << QByteArray("first\n");
+}
+
+void TestDocuments::closingModifiedEditorAsks()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, button);
+    QFETCH(bool, closed);
+    QFETCH(QByteArray, onDisk);
+    Internal::MainWindow cWindow;
+    cWindow.show();
+    auto* pArea = cWindow.findChild<QTabWidget*>(QStringLiteral("EditorArea"));
+    IEditor* pEditor = EditorManager::openEditor(m_cFile);
+    textOf(pEditor)->setPlainText(QStringLiteral("changed"));
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(button).withText(QStringLiteral("notes.txt"));
+    if (how == QLatin1String("tab")) {
+        QAbstractButton* pClose = qobject_cast<QAbstractButton*>(pArea->tabBar()->tabButton(0, QTabBar::RightSide));
+        QVERIFY(pClose);
+        pClose->click();
+    } else {
+        QVERIFY(trigger(Constants::CLOSE));
+    }
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(readFile(m_cFile), onDisk);
+    QCOMPARE(EditorManager::visibleEditors().isEmpty(), closed);
+    QCOMPARE(pArea->count(), closed ? 0 : 1);
+    QCOMPARE(EditorManager::currentEditor(), closed ? nullptr : pEditor);
+    EditorManager::closeAllEditors(false);
+}
+
+// Quitting (closing the main window) asks the same question; Cancel keeps the IDE running.
+void TestDocuments::quittingAsksAboutModified_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("quits");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::newRow("cancel") << "Cancel" << false << QByteArray("first\n");
+    QTest::newRow("save, last") << "Save All" << true << QByteArray("changed");
+}
+
+void TestDocuments::quittingAsksAboutModified()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, quits);
+    QFETCH(QByteArray, onDisk);
+    Internal::MainWindow cWindow;
+    cWindow.show();
+    IEditor* pEditor = EditorManager::openEditor(m_cFile);
+    textOf(pEditor)->setPlainText(QStringLiteral("changed"));
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(button).withText(QStringLiteral("notes.txt"));
+    QCOMPARE(cWindow.close(), quits);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(readFile(m_cFile), onDisk);
+    QCOMPARE(cWindow.isVisible(), !quits);
+    QCOMPARE(EditorManager::visibleEditors().isEmpty(), quits);
+    EditorManager::closeAllEditors(false);
 }
 
 HOST_GUI_TEST_MAIN(TestDocuments)

@@ -291,10 +291,14 @@ void SplashTest::stageMessagesInOrder()
     cPainter.end();
     QCOMPARE(cShown, stageMessages);
 
-    const QString cPath = qEnvironmentVariableIsSet("ZELK_SPLASH_PNG") ? qEnvironmentVariable("ZELK_SPLASH_PNG")
-                                                                        : QDir::temp().filePath("zelk-splash.png");
+    // The sheet is kept only where ZELK_SPLASH_PNG names a file; otherwise it goes with the test's own folder.
+    QTemporaryDir cFolder;
+    QVERIFY(cFolder.isValid());
+    const bool bKept = qEnvironmentVariableIsSet("ZELK_SPLASH_PNG");
+    const QString cPath = bKept ? qEnvironmentVariable("ZELK_SPLASH_PNG") : cFolder.filePath("zelk-splash.png");
     QVERIFY(cSheet.save(cPath));
-    qInfo("splash frames: %s", qPrintable(cPath));
+    if (bKept)
+        qInfo("splash frames: %s", qPrintable(cPath));
 }
 
 QTEST_MAIN(SplashTest)

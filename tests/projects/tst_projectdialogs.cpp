@@ -159,6 +159,11 @@ void TestProjectDialogs::notesAndPreselection()
         cDialog.setWarningVisible(false);
     cDialog.setProjectName("app");
     QCOMPARE(cDialog.windowTitle(), QStringLiteral("Missing Information In app Project"));
+    // The question names its project in its text too, as text.
+    auto* pDescription = cDialog.findChild<QLabel*>("label_description");
+    QVERIFY(pDescription->text().contains("<b>app</b>"));
+    cDialog.setProjectName("a<i>.x2p");
+    QVERIFY(pDescription->text().contains("<b>a&lt;i&gt;.x2p</b>"));
     QStringList cVisible;
     if (!cDialog.findChild<QLabel*>("label_groupUUID_note")->isHidden())
         cVisible.append("note");

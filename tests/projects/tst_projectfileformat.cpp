@@ -595,8 +595,11 @@ void TestProjectFileFormat::spareKitFolder()
     Model* pModel = m_cEnvironment.model(cPath);
     QVERIFY(pModel->load());
     QVERIFY(cDialogs.wait());
+    // One question for the folder both configurations name, naming the project.
+    QCOMPARE(cDialogs.seen().size(), 1);
     QCOMPARE(cDialogs.seen().value(0).text,
-             QStringLiteral("The project names the kit folder '%1', which is not installed. Register it?").arg(cFolder));
+             QStringLiteral("The project spare-kit.x2p names the kit folder '%1', which is not installed. Register it?")
+                 .arg(cFolder));
     Configurations::Kit* pSpare = Configurations::instance()->findKit("kitres://{spare}");
     QCOMPARE(pSpare != nullptr, registered);
     const ProjectFile::Configuration* pRecord = pModel->configurations().find("kitres://{spare}/Debug");

@@ -19,8 +19,10 @@
 #include "projectexplorer/Target.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using Morvanth::Vrn::Projects::DependenciesWidget;
 using Morvanth::Vrn::Projects::ProjectOrphansWidget;
@@ -110,11 +112,14 @@ private slots:
     void orphansDeleted();
     void orphansCopied();
     void noOrphans();
+    void orphansHelpWraps_data();
+    void orphansHelpWraps();
     void dependencyDropped();
     void circularDependency_data();
     void circularDependency();
     void treeMoveCopyDelete();
     void buildAndDeployOrder();
+    void dragRulesShowArrows();
 
 private:
     QString path(const QString& in_cName) const { return m_cEnvironment.projectFolder() + '/' + in_cName; }
@@ -274,6 +279,33 @@ void TestProjectPanels::noOrphans()
     QVERIFY(!cPanel.copyButton()->isEnabled() && !cPanel.deleteButton()->isEnabled());
 }
 
+// The help text below the orphans takes the lines its width needs, at any panel width.
+void TestProjectPanels::orphansHelpWraps_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 420;
+    QTest::newRow("form size") << 626;
+    QTest::newRow("wide") << 1400;
+}
+
+void TestProjectPanels::orphansHelpWraps()
+{
+    QFETCH(int, width);
+    ZelkProject* pProject = open("a.x2p", {{ProjectFileFixture::g_cKit, "Debug"}});
+    QVERIFY(pProject);
+    QWidget cWindow;
+    auto* pLayout = new QVBoxLayout(&cWindow);
+    auto* pPanel = new ProjectOrphansWidget(pProject, nullptr);
+    pLayout->addWidget(pPanel);
+    cWindow.resize(width, 500);
+    cWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
+    auto* pLabel = pPanel->findChild<QLabel*>(QStringLiteral("label"));
+    QVERIFY(pLabel);
+    QTRY_VERIFY2(pLabel->height() >= pLabel->heightForWidth(pLabel->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(pLabel->height()).arg(pLabel->heightForWidth(pLabel->width()))));
+}
+
 QTreeWidgetItem* TestProjectPanels::dropFromTable(DependenciesWidget& io_cPanel, const QString& in_cProject,
                                                   QTreeWidgetItem* in_pTarget)
 {
@@ -405,6 +437,21 @@ void TestProjectPanels::buildAndDeployOrder()
     QCOMPARE(rows(cPanel.orderTable()).mid(3), QStringList({"4. a: Deploy " + cDeploy + " to 'device' device",
                                                             "5. b: Last"}));
     QCOMPARE(rows(cPanel.orderTable()).value(0), "1. b: " + cStep);
+    // A row cut short by a narrow table still shows its whole text as its tool tip.
+    for (int i = 0; i < cPanel.orderTable()->rowCount(); ++i)
+        QCOMPARE(cPanel.orderTable()->item(i, 0)->toolTip(), cPanel.orderTable()->item(i, 0)->text());
+}
+
+// The arrows around the drag rules are drawn as arrows, in a font this machine has.
+void TestProjectPanels::dragRulesShowArrows()
+{
+    DependenciesWidget cPanel(nullptr, nullptr);
+    for (const char* pName : {"label_2", "label_3"}) {
+        auto* pLabel = cPanel.findChild<QLabel*>(QLatin1String(pName));
+        QVERIFY(pLabel);
+        QCOMPARE(pLabel->text(), QStringLiteral("\u2193"));
+        QVERIFY(QFontMetrics(pLabel->font()).inFontUcs4(0x2193));
+    }
 }
 
 HOST_GUI_TEST_MAIN(TestProjectPanels)

@@ -146,6 +146,7 @@ private slots:
     void init();
     void cleanup();
     void demoWorkspace();
+    void restartReopensTheWorkspace();
     void dependencies_data();
     void dependencies();
     void movedProject();
@@ -170,6 +171,8 @@ private:
     // Writes the workspace text and projects "<name>/<name>.x2p" for each name; opens the workspace.
     void openWorkspace(const QByteArray& in_cText, const QStringList& in_cProjects,
                        const QByteArray& in_cReleaseOptions = "build|deploy");
+    // Copies the example workspace beside the demo kit into the test's folder.
+    void copyDemoWorkspace();
     QString folder() const { return m_pDir->path(); }
     QString workspaceFile() const { return m_pDir->filePath("ws.x2w"); }
     // What General Messages received during the test.
@@ -229,13 +232,18 @@ void TestWorkspace::openWorkspace(const QByteArray& in_cText, const QStringList&
 
 // The example workspace of the demo kit: App first and start-up project, Lib, and the kit's own Demo
 // project; dependencies by name; the workspace itself leaves the session.
-void TestWorkspace::demoWorkspace()
+void TestWorkspace::copyDemoWorkspace()
 {
     const QString cSource = QStringLiteral(ZELK_DEMO_WORKSPACE);
     for (const char* cFile : {"demo.x2w", "app/app.x2p", "app/app.c", "lib/lib.x2p", "lib/lib.c"}) {
         QDir().mkpath(QFileInfo(m_pDir->filePath(cFile)).absolutePath());
         QVERIFY(QFile::copy(cSource + '/' + cFile, m_pDir->filePath(cFile)));
     }
+}
+
+void TestWorkspace::demoWorkspace()
+{
+    copyDemoWorkspace();
     DialogAnswerer cDialogs;
     ProjectExplorerPlugin::openProject(m_pDir->filePath("demo.x2w"));
     // The project inside the kit opens on its own, before the batch of the others.
@@ -264,6 +272,32 @@ void TestWorkspace::demoWorkspace()
                           "Lib lib/lib.x2p no [name=Demo]"}));
     QVERIFY(QFile::exists(m_pDir->filePath("demo.x2w.original")));
     QVERIFY(QFile::exists(m_pDir->filePath("demo.x2w.bak")));
+}
+
+// The next start restores the session's projects one by one; the start-up project brings its workspace back
+// with the kits chosen for it, so nothing is asked again and the workspace is open, not only its projects.
+void TestWorkspace::restartReopensTheWorkspace()
+{
+    copyDemoWorkspace();
+    const QString cWorkspace = m_pDir->filePath("demo.x2w");
+    DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace);
+    QCOMPARE(SessionManager::startupProject(), byName("App"));
+    QVERIFY(SessionManager::save());
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    QVERIFY(WorkspaceManager::instance()->fileName().isEmpty());
+
+    QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
+    QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->fileName(), cWorkspace, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib"}), 5000);
+    QCOMPARE(SessionManager::startupProject(), byName("App"));
+    QCOMPARE(sessionDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
+    // Wait out the projects' own delayed loads: none of them asks for a kit.
+    QTest::qWait(1500);
+    QVERIFY(cDialogs.seen().isEmpty());
 }
 
 void TestWorkspace::dependencies_data()

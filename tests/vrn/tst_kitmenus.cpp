@@ -111,6 +111,8 @@ private slots:
     void entryIds();
     void help();
     void running();
+    void outputLines_data();
+    void outputLines();
     void tracePoints();
     void prompt();
     void projectVariables_data();
@@ -339,7 +341,7 @@ QStringList TestKitMenus::runAndWait(const QString& in_cText)
     pItem->trigger();
     QElapsedTimer cClock;
     cClock.start();
-    while (!Core::MessageManager::messages().mid(nBefore).join('\n').contains(QStringLiteral("Error:simtool:"))
+    while (!Core::MessageManager::messages().mid(nBefore).join('\n').contains(QStringLiteral("ended with exit code"))
            && cClock.elapsed() < 20000)
         QTest::qWait(50);
     QTest::qWait(100);
@@ -355,11 +357,39 @@ void TestKitMenus::running()
              qPrintable(cMessages.join('\n')));
     const QStringList cExpected{"argument: --boards", "argument: " + m_cKitFolder + "/boards", "argument: --device",
                                 "argument: device://sim/my board", "argument: --print-env",
-                                "argument: SIMTOOL_MENU", "SIMTOOL_MENU=device", "boards: dual solo", ""};
+                                "argument: SIMTOOL_MENU", "SIMTOOL_MENU=device", "boards: dual solo"};
     for (const QString& cLine : cExpected)
         QVERIFY2(cMessages.contains(cLine), qPrintable(cLine + " not in:\n" + cMessages.join('\n')));
     QVERIFY(cMessages.contains(QStringLiteral("Error:simtool: 6 arguments")));
     QVERIFY(!cMessages.join('\n').contains(QStringLiteral("--trace-in")));
+    // Lines that end a chunk leave no empty items; the run ends with one line that gives its exit status.
+    QVERIFY2(!cMessages.contains(QString()) && !cMessages.contains(QStringLiteral("Error:")),
+             qPrintable(cMessages.join('\n')));
+    QCOMPARE(cMessages.last(), QStringLiteral("The command ended with exit code 0."));
+    const QStringList cAgain = runAndWait(QStringLiteral("Device Info"));
+    QCOMPARE(cAgain.filter(QStringLiteral("ended with exit code")).size(), 1);
+    QCOMPARE(cAgain.last(), QStringLiteral("The command ended with exit code 0."));
+}
+
+// A chunk of output becomes one item per "\r\n"-separated line; the break that ends the chunk adds none.
+void TestKitMenus::outputLines_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("lines ending the chunk") << QByteArray("a\r\nb\r\n") << QStringList{"Error:a", "Error:b"};
+    QTest::newRow("last line open") << QByteArray("a\r\nb") << QStringList{"Error:a", "Error:b"};
+    QTest::newRow("empty line inside") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"Error:a", "Error:", "Error:b"};
+    QTest::newRow("bare line feeds, one item") << QByteArray("a\nb\n") << QStringList{"Error:a\nb"};
+    QTest::newRow("an empty line alone") << QByteArray("\r\n") << QStringList{"Error:"};
+}
+
+void TestKitMenus::outputLines()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QStringList, items);
+    const int nBefore = Core::MessageManager::messages().size();
+    PluginManager::writeOutput(output, QStringLiteral("Error:"));
+    QCOMPARE(Core::MessageManager::messages().mid(nBefore), items);
 }
 
 // The first trace-start point's location goes to the command; without a trace-end point that option is left

@@ -1,8 +1,11 @@
 #include "coreplugin/internal/MainWindow.h"
 
 #include "coreplugin/ActionManager.h"
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
 #include "coreplugin/IMode.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/internal/MessageOutputPane.h"
@@ -28,6 +31,7 @@ MainWindow::MainWindow(QWidget* in_pParent)
     : QMainWindow(in_pParent), m_pModeWidget(new ModeWidget), m_pMessagePane(new MessageOutputPane(this))
 {
     setWindowTitle(tr("Zelk IDE"));
+    setWindowModified(false);
     ICore::setMainWindow(this);
     ActionManager::instance()->setParent(this);
     createMenus();
@@ -81,6 +85,7 @@ ActionContainer* MainWindow::createMenu(const char* in_pId, const QString& in_cT
 
 void MainWindow::createActions()
 {
+    createFileActions();
     auto* pExit = new QAction(tr("E&xit"), this);
     connect(pExit, &QAction::triggered, this, &QMainWindow::close);
     Command* pCommand = ActionManager::registerAction(pExit, Constants::EXIT);
@@ -91,6 +96,49 @@ void MainWindow::createActions()
     connect(pOptions, &QAction::triggered, this, &MainWindow::onOptions);
     pCommand = ActionManager::registerAction(pOptions, Constants::OPTIONS);
     ActionManager::actionContainer(Constants::M_TOOLS)->addAction(pCommand, Constants::G_TOOLS_OPTIONS);
+}
+
+void MainWindow::createFileActions()
+{
+    m_pSave = addFileAction(tr("&Save"), Constants::SAVE, QKeySequence::Save, [] { EditorManager::saveDocument(); });
+    m_pSaveAs = addFileAction(tr("Save &As..."), Constants::SAVEAS, QKeySequence::SaveAs,
+                              [] { EditorManager::saveDocumentAs(); });
+    m_pSaveAll = addFileAction(tr("Save A&ll"), Constants::SAVEALL, QKeySequence(),
+                               [] { EditorManager::saveAllDocuments(); });
+    m_pClose = addFileAction(tr("&Close"), Constants::CLOSE, QKeySequence::Close, [] { EditorManager::closeEditor(); });
+    EditorManager* pEditors = EditorManager::instance();
+    connect(pEditors, &EditorManager::currentEditorChanged, this, &MainWindow::updateFileActions);
+    connect(pEditors, &EditorManager::editorStateChanged, this, &MainWindow::updateFileActions);
+    connect(pEditors, &EditorManager::editorsClosed, this, &MainWindow::updateFileActions);
+    updateFileActions();
+}
+
+QAction* MainWindow::addFileAction(const QString& in_cText, const char* in_pId, const QKeySequence& in_cKeys,
+                                   const std::function<void()>& in_cTrigger)
+{
+    auto* pAction = new QAction(in_cText, this);
+    connect(pAction, &QAction::triggered, this, in_cTrigger);
+    Command* pCommand = ActionManager::registerAction(pAction, in_pId);
+    if (!in_cKeys.isEmpty())
+        pCommand->setDefaultKeySequence(in_cKeys);
+    ActionManager::actionContainer(Constants::M_FILE)->addAction(pCommand, Constants::G_FILE_SAVE);
+    return pAction;
+}
+
+// The title names the current editor's document, marked while it is modified.
+void MainWindow::updateFileActions()
+{
+    IEditor* pEditor = EditorManager::currentEditor();
+    IDocument* pDocument = pEditor ? pEditor->document() : nullptr;
+    const QString cName = pDocument ? pDocument->displayName() : QString();
+    m_pSave->setEnabled(pDocument && pDocument->isModified());
+    m_pSave->setText(cName.isEmpty() ? tr("&Save") : tr("&Save \"%1\"").arg(cName));
+    m_pSaveAs->setEnabled(pDocument && pDocument->isSaveAsAllowed());
+    m_pSaveAll->setEnabled(!DocumentManager::modifiedDocuments().isEmpty());
+    m_pClose->setEnabled(pEditor);
+    m_pClose->setText(cName.isEmpty() ? tr("&Close") : tr("&Close \"%1\"").arg(cName));
+    setWindowTitle(cName.isEmpty() ? tr("Zelk IDE") : tr("%1[*] - Zelk IDE").arg(cName));
+    setWindowModified(pDocument && pDocument->isModified());
 }
 
 // The Edit mode shows the editor area, one tab per open editor.
@@ -110,6 +158,12 @@ void MainWindow::createEditMode()
 
 void MainWindow::closeEvent(QCloseEvent* in_pEvent)
 {
+    if (!DocumentManager::saveAllModifiedDocuments()) {
+        in_pEvent->ignore();
+        return;
+    }
+    // Decided: the editors go now, so that nothing asks again while the IDE shuts down.
+    EditorManager::closeAllEditors(false);
     in_pEvent->accept();
     QCoreApplication::quit();
 }

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 namespace Core {
 
 class ActionContainer;
@@ -24,21 +26,29 @@ public:
     ~MainWindow() override;
 
 protected:
-    // Closing the main window ends the IDE.
+    // Closing the main window ends the IDE, once the user has decided about modified documents.
     void closeEvent(QCloseEvent* in_pEvent) override;
 
 private slots:
     void onOptions();
+    void updateFileActions();
 
 private:
     void createMenus();
     ActionContainer* createMenu(const char* in_pId, const QString& in_cTitle, const QList<const char*>& in_cGroups);
     void createActions();
+    void createFileActions();
+    QAction* addFileAction(const QString& in_cText, const char* in_pId, const QKeySequence& in_cKeys,
+                           const std::function<void()>& in_cTrigger);
     void createEditMode();
 
     ModeWidget* m_pModeWidget;
     IMode* m_pEditMode = nullptr;
     MessageOutputPane* m_pMessagePane;
+    QAction* m_pSave = nullptr;
+    QAction* m_pSaveAs = nullptr;
+    QAction* m_pSaveAll = nullptr;
+    QAction* m_pClose = nullptr;
 };
 
 } // namespace Internal

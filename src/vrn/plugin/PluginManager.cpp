@@ -487,9 +487,16 @@ std::string PluginManager::locationId(const Morvanth::Debugger::AddressBreakpoin
     return in_pBreakpoint->coreName() + '/' + cAddress.toStdString();
 }
 
+// The line break that ends a chunk ends its last line; it makes no empty line of its own.
 void PluginManager::writeOutput(const QByteArray& in_cOutput, const QString& in_cPrefix)
 {
-    const QStringList cParts = QString::fromLocal8Bit(in_cOutput).split(tr("\r\n"));
+    QString cText = QString::fromLocal8Bit(in_cOutput);
+    const QString cSeparator = tr("\r\n");
+    if (cText.endsWith(cSeparator))
+        cText.chop(cSeparator.size());
+    else if (cText.endsWith(QLatin1Char('\n')))
+        cText.chop(1);
+    const QStringList cParts = cText.split(cSeparator);
     for (const QString& cPart : cParts)
         Core::MessageManager::write(in_cPrefix + cPart);
 }
@@ -502,8 +509,9 @@ void PluginManager::onReadReady(bool in_bStdError)
     writeOutput(pProcess->readAll(in_bStdError), in_bStdError ? tr("Error:") : tr(""));
 }
 
-void PluginManager::onCommandFinished(int)
+void PluginManager::onCommandFinished(int in_nExitCode)
 {
+    Core::MessageManager::write(tr("The command ended with exit code %1.").arg(in_nExitCode));
     if (Debugger::DebugManager* pDebugManager = Debugger::DebugManager::instance())
         pDebugManager->refreshDevices();
 }

@@ -192,10 +192,13 @@ void DependenciesWidget::setupForm()
     pLeft->addWidget(m_pTableWidget);
     auto* pRules = new QHBoxLayout;
     pRules->setObjectName(QStringLiteral("horizontalLayout_dragRules"));
+    // A downwards arrow, in the panel's own font.
     const auto arrow = [this](const char* in_pName) {
-        auto* pLabel = new QLabel(QStringLiteral("\u00EA"), this);
+        auto* pLabel = new QLabel(QStringLiteral("\u2193"), this);
         pLabel->setObjectName(QLatin1String(in_pName));
-        pLabel->setFont(QFont(QStringLiteral("Wingdings"), 11));
+        QFont cFont = pLabel->font();
+        cFont.setPointSize(11);
+        pLabel->setFont(cFont);
         pLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         return pLabel;
     };
@@ -569,6 +572,7 @@ void DependenciesWidget::updateOrder()
     for (int i = 0; i < cQueue.size(); ++i) {
         ProjectExplorer::Project* pProject = cQueue[i]->project();
         auto* pItem = new QTableWidgetItem(tr("%1. %2").arg(i + 1).arg(cTexts.value(i)));
+        pItem->setToolTip(pItem->text());
         if (pProject) {
             pItem->setData(g_nProjectRole, pathOf(pProject));
             pItem->setIcon(fileIcon(pProject));

@@ -4,6 +4,8 @@
 
 #include "ui_kitselectdialog.h"
 
+#include <QPushButton>
+
 #include <cstring>
 
 namespace Morvanth::Vrn::Projects {
@@ -34,6 +36,8 @@ KitSelectDialog::KitSelectDialog(QWidget* in_pParent, const std::string& in_cGro
     m_pForm->label_replaceDevkit_note->setVisible(!in_cGroup.empty());
     m_pForm->checkBox_save->setVisible(!in_cGroup.empty());
     connect(m_pForm->listWidget, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    // Enter takes the current row: OK is the button that stands out.
+    m_pForm->buttonBox->button(QDialogButtonBox::Ok)->setDefault(true);
     fillList(in_cGroup);
 }
 
@@ -65,6 +69,9 @@ bool KitSelectDialog::isEmpty() const
 void KitSelectDialog::setProjectName(const QString& in_cName)
 {
     setWindowTitle(tr("Missing Information In %1 Project").arg(in_cName));
+    m_pForm->label_description->setText(tr("<p>The project <b>%1</b> needs to be associated with an SDK. Please choose "
+                                           "one from those below.</p>")
+                                            .arg(in_cName.toHtmlEscaped()));
 }
 
 void KitSelectDialog::setWarningVisible(bool in_bVisible)

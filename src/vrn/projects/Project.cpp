@@ -54,6 +54,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QTreeView>
 #include <QVector>
 
@@ -450,7 +451,17 @@ QVariantMap Project::toMap() const
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             m_pProjectFile->discardChanges();
     }
-    return stripTargets(ProjectExplorer::Project::toMap());
+    QVariantMap cMap = stripTargets(ProjectExplorer::Project::toMap());
+    for (const char* pName : {"SessionWorkspace", "SessionKits"})
+        if (property(pName).isValid())
+            cMap.insert(sessionKey(pName), property(pName));
+    return cMap;
+}
+
+// The workspace a start-up project was opened with, and its kit choices, outlive the IDE session.
+QString Project::sessionKey(const char* in_pName)
+{
+    return QStringLiteral("Zelk.Project.") + QLatin1String(in_pName);
 }
 
 ProjectExplorer::Project::RestoreResult Project::fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage)
@@ -458,6 +469,9 @@ ProjectExplorer::Project::RestoreResult Project::fromMap(const QVariantMap& in_c
     const RestoreResult nResult = ProjectExplorer::Project::fromMap(stripTargets(in_cMap), out_pErrorMessage);
     if (nResult != Ok)
         return nResult;
+    for (const char* pName : {"SessionWorkspace", "SessionKits"})
+        if (in_cMap.contains(sessionKey(pName)))
+            setProperty(pName, in_cMap.value(sessionKey(pName)));
     if (!WorkspaceManager::instance()->isLoading()) {
         emitParsingStarted();
         m_pLoadDelay->trigger(false);
@@ -497,7 +511,11 @@ void Project::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
         return;
     }
     pWorkspace->setSessionKits(property("SessionKits").toStringList());
-    ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace);
+    // A session being restored opens its projects first; the workspace closes and reopens them after that.
+    if (ProjectExplorer::SessionManager::loadingSession())
+        QTimer::singleShot(0, pWorkspace, [cWorkspace] { ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace); });
+    else
+        ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace);
 }
 
 void Project::onCurrentProjectChanged(ProjectExplorer::Project* in_pProject)

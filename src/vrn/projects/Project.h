@@ -58,6 +58,7 @@ public:
     static void refreshAllDependencies();
     // The settings map without the targets and the active target.
     static QVariantMap stripTargets(const QVariantMap& in_cMap);
+    static QString sessionKey(const char* in_pName);
 
     QVariantMap toMap() const override;
     bool needsConfiguration() const override;

@@ -1139,6 +1139,7 @@ void ProjectFile::readConfigurations(const tinyxml2::XMLElement* in_pElement, bo
 {
     QStringList cMoved;
     QStringList cFolders;
+    m_cDeclinedKitFolders.clear();
     for (auto pElement = in_pElement->FirstChildElement("configuration"); pElement;
          pElement = pElement->NextSiblingElement("configuration")) {
         if (!pElement->Attribute("name"))
@@ -1307,18 +1308,21 @@ void ProjectFile::settleKitFolder(const QString& in_cName, const QString& in_cPa
         m_cDefaultKit = QString::fromStdString(cIdentity);
 }
 
-// Registering a kit runs its libraries and tools later on: the user decides for a folder named by a file.
+// Registering a kit runs its libraries and tools later on: the user decides for a folder named by a file,
+// once per folder and load.
 const Config::Configurations::Kit* ProjectFile::registerKitFolder(const QString& in_cFolder)
 {
-    if (!QFileInfo(in_cFolder).isDir())
+    if (!QFileInfo(in_cFolder).isDir() || m_cDeclinedKitFolders.contains(in_cFolder))
         return nullptr;
     const QMessageBox::StandardButton nAnswer = QMessageBox::question(
         Core::ICore::mainWindow(), tr("Kit Folder"),
-        tr("The project names the kit folder '%1', which is not installed. Register it?")
-            .arg(QDir::toNativeSeparators(in_cFolder)),
+        tr("The project %1 names the kit folder '%2', which is not installed. Register it?")
+            .arg(openedFileName(), QDir::toNativeSeparators(in_cFolder)),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (nAnswer != QMessageBox::Yes)
+    if (nAnswer != QMessageBox::Yes) {
+        m_cDeclinedKitFolders.append(in_cFolder);
         return nullptr;
+    }
     Config::Configurations* pKits = Config::Configurations::instance();
     if (!pKits->addKit(in_cFolder.toStdString()))
         return nullptr;

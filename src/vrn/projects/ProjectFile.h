@@ -368,6 +368,7 @@ protected:
     bool m_bSdkProject = false;
     bool m_bKitChosen = false;
     bool m_bSaveKitChoice = false;
+    QStringList m_cDeclinedKitFolders; // kit folders the user chose not to register during this load
 };
 
 } // namespace Projects

@@ -110,7 +110,10 @@ void ProjectOrphansWidget::setupForm()
                           this);
     m_pLabel->setObjectName(QStringLiteral("label"));
     m_pLabel->setWordWrap(true);
-    m_pLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Wrapped text takes the height its width needs.
+    QSizePolicy cPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    cPolicy.setHeightForWidth(true);
+    m_pLabel->setSizePolicy(cPolicy);
     m_pCopy = new QPushButton(tr("&Copy"), this);
     m_pCopy->setObjectName(QStringLiteral("pushButton_copy"));
     m_pDelete = new QPushButton(tr("&Delete"), this);

@@ -22,6 +22,7 @@ class DebugManager;
 namespace ProjectExplorer {
 class Kit;
 class Project;
+class ProjectPanelFactory;
 class RunWorkerFactory;
 class Target;
 class ToolChain;
@@ -112,6 +113,8 @@ private:
     void followStartupProject();
     void addAboutAction();
     void registerProjectPanels();
+    void registerProjectPanel(ProjectExplorer::ProjectPanelFactory* in_pFactory);
+    void destroyProjectPanels();
     void reportRegistryStore();
     std::intptr_t& kitWatchHandle() const;
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
@@ -124,6 +127,8 @@ private:
     Debugger::DebugManager* m_pDebugManager = nullptr;
     Splash* m_pSplash = nullptr;
     SettingsPage* m_pOptionsPage = nullptr;
+    // Made and owned here; the host's registry only lists them.
+    QList<ProjectExplorer::ProjectPanelFactory*> m_cPanelFactories;
     QTimer m_cTimerCheckWatch;
     mutable std::intptr_t m_nKitWatch = -1;
     mutable std::future<std::intptr_t> m_cKitWatchMade;

@@ -28,11 +28,22 @@ Workspace::Workspace(const Utils::FileName& in_cFile)
     if (pManager->fileName() != in_cFile.toString() || !ProjectExplorer::SessionManager::loadingSession()) {
         pManager->closeAll();
         pManager->fileName() = in_cFile.toString();
-        pManager->load();
+        m_bUnreadable = !pManager->load();
+        m_bUnclean = !pManager->loadedCleanly();
     }
 }
 
 Workspace::~Workspace() = default;
+
+QVariantMap Workspace::toMap() const
+{
+    return m_bUnclean ? QVariantMap() : ProjectExplorer::Project::toMap();
+}
+
+ProjectExplorer::Project::RestoreResult Workspace::fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage)
+{
+    return m_bUnreadable ? UserAbort : ProjectExplorer::Project::fromMap(in_cMap, out_pErrorMessage);
+}
 
 void Workspace::projectLoaded()
 {

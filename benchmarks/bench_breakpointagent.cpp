@@ -1,5 +1,5 @@
-// Applying source breakpoints: the breakpoint agent's applyBreakpoints on the GUI thread with 100 and 500
-// source breakpoints of a generated program, one line each, on a simulated core with enough hardware slots.
+// Applying source breakpoints: the breakpoint agent's applyBreakpoints on the GUI thread with 100, 500 and
+// 2,000 source breakpoints of a generated program, one line each, on a simulated core with enough hardware slots.
 // The counter "library calls" is the number of core-debug calls of one application.
 
 #include "debugger/engine/BreakpointAgent.h"
@@ -28,7 +28,7 @@ namespace {
 using Morvanth::Debugger::Breakpoint;
 using Morvanth::Debugger::SourceBreakpoint;
 
-const int s_nLines = 600;
+const int s_nLines = 2000;
 const char* const s_pUnit = "/build/gen.c";
 const char* const s_pCalls[] = {"cd_get_break_addresses_from_source_location",
                                 "cd_get_single_break_address_from_source_location",
@@ -58,7 +58,7 @@ struct Fixture
         TestSupport::writeBytes(cKit + "/boards/bench/board.xml",
                                 "<board name=\"bench\" description=\"many slots\" type=\"sim-board\" reset=\"no\">"
                                 "<options supported=\"0\" defaults=\"0\"/><core name=\"cpu0\" power=\"on\" "
-                                "control=\"yes\"/><breakpoints program=\"1000\" data=\"1\"/></board>");
+                                "control=\"yes\"/><breakpoints program=\"2000\" data=\"1\"/></board>");
         Sim::DebugInfo cDebug;
         cDebug.folders.push_back({1, "/build"});
         cDebug.units.push_back({1, 1, 0, s_pUnit});
@@ -134,7 +134,7 @@ void BM_ApplySourceBreakpoints(benchmark::State& io_cState)
     io_cState.counters["library calls"] = double(nCalls);
 }
 
-BENCHMARK(BM_ApplySourceBreakpoints)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySourceBreakpoints)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

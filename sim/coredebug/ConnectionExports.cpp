@@ -208,5 +208,20 @@ int cd_read_block8(void* in_pHandle, const void* in_pAddress, uint8_t* in_pBuffe
     });
 }
 
+int cd_write_block8(void* in_pHandle, const void* in_pAddress, const uint8_t* in_pData, uint32_t in_nCount)
+{
+    return simConnectionCall(__func__, in_pHandle, [&](CoreDebugLibrary& in_cLibrary, CoreConnection& in_cConnection) {
+        const LogicalAddress* pAddress = LogicalAddress::find(in_cLibrary.ledger(), in_pAddress);
+        if (!pAddress)
+            return refuse("cd_write_block8", CD_ERR_INVALID_HANDLE, "not a live logical address");
+        if (!in_pData && in_nCount)
+            return refuse("cd_write_block8", CD_ERR_INVALID_PARAMETER, "no data");
+        if (!in_cConnection.runner().write(pAddress->space, uint32_t(pAddress->value), in_pData, in_nCount))
+            return refuse("cd_write_block8", CD_ERR_INVALID_ADDRESS,
+                          std::to_string(in_nCount) + " bytes at that address are not all in one writable region");
+        return int(CD_OK);
+    });
+}
+
 } // namespace Device
 } // namespace Morvanth

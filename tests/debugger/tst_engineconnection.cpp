@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -381,6 +382,9 @@ void TestEngineConnection::waitingCoreAttaches()
     QFETCH(bool, readyTwo);
     QFETCH(int, state);
     EngineFixture& f = *m_pFixture;
+    const auto pReadyTwo = f.deviceControl->dc_signal_debugger_ready2;
+    // Restored however the test ends: the table outlives it.
+    const auto cRestore = qScopeGuard([&] { f.deviceControl->dc_signal_debugger_ready2 = pReadyTwo; });
     if (!readyTwo)
         f.deviceControl->dc_signal_debugger_ready2 = nullptr;
     QVERIFY(f.connect("device://sim/dual", 0x10, pauseWhenAvailable));
@@ -400,8 +404,6 @@ void TestEngineConnection::waitingCoreAttaches()
         QCOMPARE(pApi->cd_run(pHandle), 0);
         QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreRunning("cpu0"); }, 3000));
     }
-    if (!readyTwo)
-        f.deviceControl->dc_signal_debugger_ready2 = nullptr;
 }
 
 void TestEngineConnection::powerLossDetachesCore()

@@ -157,10 +157,10 @@ void TestEngineEndToEnd::session()
     QStringList cPaths;
     cVariables.variablePaths(QStringLiteral("cpu0"), false, cPaths);
     QVERIFY2(cPaths.contains(QStringLiteral("/global/origin/x")), qPrintable(cPaths.join(QLatin1Char(' '))));
-    QVERIFY(value(QStringLiteral("/global/origin/x")) != QStringLiteral("<unknown>"));
+    QCOMPARE(value(QStringLiteral("/global/origin/x")), QStringLiteral("3"));
     VariableList cElements;
     QVERIFY(cVariables.expandVariable(VariableId(QStringLiteral("cpu0"), QStringLiteral("/global/samples")), cElements));
-    QVERIFY(value(QStringLiteral("/global/samples/[4]")) != QStringLiteral("<unknown>"));
+    QCOMPARE(value(QStringLiteral("/global/samples/[4]")), QStringLiteral("0"));
 
     // A value written goes to the core's memory.
     QVERIFY(cVariables.setValue(VariableId(QStringLiteral("cpu0"), QStringLiteral("/global/last")), QStringLiteral("0x1F")));

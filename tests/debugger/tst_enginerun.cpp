@@ -1,15 +1,18 @@
 // The debug engine's run control, call stacks and code locations, its run-control reports and update
 // timers, its device properties and settings, on the demo program of a copy of the demo kit.
 
+#include "DialogAnswerer.h"
 #include "EngineFixture.h"
 
 #include "common/UserSettings.h"
+#include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/DebugEngineCore.h"
 #include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/SymbolManager.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -19,6 +22,9 @@ using TestSupport::EngineFixture;
 namespace {
 
 const char* const s_pSource = "/src/demo/demo.c";
+
+// What runs the breakpoint conflict dialog in disconnectInsideConflictDialog.
+enum Provoke { ConnectAttaches, PowerOnAttaches, StopSeesMovedMapping, SourceLineLoadsSymbols };
 
 } // namespace
 
@@ -46,6 +52,8 @@ private slots:
     void stepTimeOutReports();
     void firstReportAfterWaitingAttachIsDropped();
     void movedFileMapping();
+    void disconnectInsideConflictDialog_data();
+    void disconnectInsideConflictDialog();
     void properties();
     void settings();
 
@@ -135,6 +143,9 @@ void TestEngineRun::selectFrameUnwinds_data()
     QTest::newRow("depth 1: deeper on demand, back to current + 1")
         << 1u << QList<uint>{2, 1, 1, 0} << QList<uint>{3, 2, 2, 1} << QList<bool>{true, true, false, true};
     QTest::newRow("depth 10: all four") << 10u << QList<uint>{3, 0} << QList<uint>{4, 4} << QList<bool>{true, true};
+    // No frame (0xFFFFFFFF, -1 as a signed number) lies below any count: the configured depth.
+    QTest::newRow("no frame: the configured depth")
+        << 2u << QList<uint>{0xFFFFFFFF, 1} << QList<uint>{2, 2} << QList<bool>{true, true};
 }
 
 void TestEngineRun::selectFrameUnwinds()
@@ -153,7 +164,7 @@ void TestEngineRun::selectFrameUnwinds()
         QCOMPARE(f.engine->currentFrame("cpu0"), frames[i]);
         // A change takes a snapshot and shows the frame; a repeat does neither.
         QCOMPARE(f.logOf({QStringLiteral("snapshotAllData")}).size(), changed[i] ? 1 : 0);
-        QCOMPARE(f.logOf({QStringLiteral("setLocation")}).size(), changed[i] ? 1 : 0);
+        QCOMPARE(f.logOf({QStringLiteral("setLocation")}).size(), changed[i] && frames[i] < counts[i] ? 1 : 0);
     }
     f.log.clear();
     QVERIFY(!f.engine->selectFrame("cpu0", frames.last(), true));
@@ -396,7 +407,10 @@ void TestEngineRun::stepTimeOutReports()
     QCOMPARE(m_pApi->cd_step_over(m_pHandle), 0);
     QVERIFY(f.waitFor(QStringLiteral("showDisassembler(cpu0,0x%1)").arg(nPc, 0, 16)));
     const QString cReport = f.logOf({QStringLiteral("systemInfo")}).value(0);
-    QVERIFY2(cReport.contains(QStringLiteral(": DebugEngine::onCoreEvent(cpu0) - ")), qPrintable(cReport));
+    // The core's report with the text it carried, nothing of the device-control library's.
+    const QRegularExpression cExpected(
+        QStringLiteral("^systemInfo\\(Core: \\d\\d:\\d\\d:\\d\\d\\.\\d{3}: DebugEngine::onCoreEvent\\(cpu0\\) - Step Timed Out\\)$"));
+    QVERIFY2(cExpected.match(cReport).hasMatch(), qPrintable(cReport));
     QCOMPARE(f.outstanding(true, "address"), 0L);
 }
 
@@ -442,6 +456,86 @@ void TestEngineRun::movedFileMapping()
     // The stop took the new mapping in.
     QVERIFY(!f.engine->updateFileMappings());
     QCOMPARE(f.outstanding(true, "mapping_list"), 0L);
+}
+
+void TestEngineRun::disconnectInsideConflictDialog_data()
+{
+    QTest::addColumn<int>("provoke");
+
+    QTest::newRow("connect: attaching the cores applies them") << int(ConnectAttaches);
+    QTest::newRow("a core powered on again is attached") << int(PowerOnAttaches);
+    QTest::newRow("a stop sees a moved file mapping") << int(StopSeesMovedMapping);
+    QTest::newRow("a source line look-up loads symbols") << int(SourceLineLoadsSymbols);
+}
+
+// Five address breakpoints against a core's four program slots open the conflict dialog, inside whose
+// loop the device is disconnected. The engine ends quietly: it neither uses the deleted cores nor says
+// anything more of the device.
+void TestEngineRun::disconnectInsideConflictDialog()
+{
+    QFETCH(int, provoke);
+    EngineFixture& f = *m_pFixture;
+    const std::string cCore = provoke == PowerOnAttaches ? "cpu1" : "cpu0";
+    const std::string cElf = (f.kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    auto addBreakpoints = [&] {
+        for (uint64_t n = 0; n < 5; ++n) {
+            AddressBreakpoint cBreakpoint(cCore, &f.icons);
+            cBreakpoint.setAddress(0x10 + 4 * n);
+            QVERIFY(f.breakpoints->addBreakpoint(&cBreakpoint, false));
+        }
+    };
+    using Power = int (*)(const char*, int);
+    using Count = long (*)(const char*);
+    if (provoke == PowerOnAttaches) {
+        QVERIFY(f.connect("device://sim/dual", 0, false, {ELF{cCore, cElf}}));
+        f.log.clear();
+        QCOMPARE(f.dc<Power>("sim_set_core_power")("device://sim/dual/cpu1", 0), 0);
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached(cCore); }, 3000));
+        // The updates the detach asked for are over.
+        QVERIFY(f.waitFor(QStringLiteral("updateAllData(false,false)"), 3000));
+    } else if (provoke == StopSeesMovedMapping) {
+        stopInInner();
+        const uint64_t nSymbols = f.engine->symbolManager()->symbolFile(0)->symbolHandle;
+        QCOMPARE(f.cd<int (*)(uint64_t, uint32_t)>("sim_move_file_mapping")(nSymbols, 0x100), 0);
+    } else if (provoke == SourceLineLoadsSymbols) {
+        // Nothing pending at the connection: the symbol file is left for the look-up to load.
+        QVERIFY(f.connect("device://sim/dual", 0, false, {ELF{cCore, cElf}}));
+        QVERIFY(f.engine->symbolManager()->hasSymbolFiles(cCore, false));
+    }
+    if (provoke != ConnectAttaches)
+        addBreakpoints();
+
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        f.engine->disconnectDevice(nullptr);
+        static_cast<QDialog*>(in_pDialog)->accept();
+    });
+    f.log.clear();
+    const long nLookUps = f.cd<Count>("sim_call_count")("cd_get_single_break_address_from_source_location");
+    switch (provoke) {
+    case ConnectAttaches:
+        addBreakpoints();
+        QVERIFY(!f.connect("device://sim/dual", 0, false, {ELF{cCore, cElf}}));
+        break;
+    case PowerOnAttaches:
+        QCOMPARE(f.dc<Power>("sim_set_core_power")("device://sim/dual/cpu1", 1), 0);
+        break;
+    case StopSeesMovedMapping:
+        QCOMPARE(m_pApi->cd_step_instruction(m_pHandle), 0);
+        break;
+    case SourceLineLoadsSymbols:
+        QCOMPARE(f.engine->findSourceLine(cCore, s_pSource, 11), -1);
+        break;
+    }
+    QVERIFY(cDialogs.wait());
+    QTest::qWait(200);
+    QVERIFY(!f.engine->isDeviceConnected());
+    const int nGone = f.log.indexOf(QStringLiteral("deviceDisconnected()"));
+    QVERIFY(nGone >= 0);
+    QCOMPARE(f.log.mid(nGone + 1), QStringList{QStringLiteral("kitChanged()")});
+    QCOMPARE(f.cd<Count>("sim_call_count")("cd_get_single_break_address_from_source_location"), nLookUps);
+    QCOMPARE(f.outstanding(true, "session"), 0L);
+    QCOMPARE(f.outstanding(true, "address"), 0L);
 }
 
 void TestEngineRun::properties()

@@ -58,6 +58,10 @@ private slots:
     void mapFileWithKitFolder();
     void remapAnswered107ReloadsTheCore();
     void hideAndShow();
+    void hideAppendsToTheExcludeFile();
+    void folderWithoutLocalRootIsMapped();
+    void mapFileChangedOnDiskIsRewritten();
+    void logicalPathOfAnyEntryKeepsItsKey();
     void foreignPhysicalPath();
     void sourceLocationNeedsThePhysicalPath();
     void minimalLibrary();
@@ -348,6 +352,73 @@ void TestSymbolManager::hideAndShow()
     QCOMPARE(text(cElf + ".exclude"), QString());
     QVERIFY(m_pManager->getFileList(*m_pManager->symbolFile(0), {}));
     QCOMPARE(m_pManager->symbolFile(0)->fileTree.count("/demo/COMPDIR.  1"), size_t(1));
+}
+
+void TestSymbolManager::hideAppendsToTheExcludeFile()
+{
+    const QString cElf = copyDemo("appended");
+    // Reading stops at the empty line; a line is added while the file is loaded, without a line break.
+    TestSupport::writeBytes(cElf + ".exclude", "/kept\n\n/after\n");
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
+    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, std::vector<std::string>{"/kept"});
+    QFile cFile(cElf + ".exclude");
+    QVERIFY(cFile.open(QIODevice::Append));
+    cFile.write("/outside");
+    cFile.close();
+    QVERIFY(m_pManager->hideUnmappedFile(m_pManager->symbolFile(0)->symbolHandle, "/src/demo"));
+    QCOMPARE(text(cElf + ".exclude"), QString("/kept\n\n/after\n/outside\n/src/demo\n"));
+    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, (std::vector<std::string>{"/kept", "/src/demo"}));
+}
+
+// No local file of the folder was found: the folder is stored with an empty root.
+void TestSymbolManager::folderWithoutLocalRootIsMapped()
+{
+    const QString cElf = copyDemo("unrooted/demo", false);
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
+    QCOMPARE(text(cElf + ".map"), QString("/src/demo,\n"));
+    QCOMPARE(m_pManager->symbolFile(0)->remapTable, (std::map<std::string, std::string>{{"/src/demo", ""}}));
+}
+
+// Lines after an empty line are not read: a rebuild writes the whole file again, whatever it held.
+void TestSymbolManager::mapFileChangedOnDiskIsRewritten()
+{
+    const QString cElf = copyDemo("rewritten/demo");
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
+    const QString cWritten = text(cElf + ".map");
+    QVERIFY(!cWritten.isEmpty());
+    TestSupport::writeBytes(cElf + ".map", (cWritten + "\n/junk,/nowhere\n").toUtf8());
+    QVERIFY(m_pManager->getFileList(*m_pManager->symbolFile(0), {}));
+    QCOMPARE(text(cElf + ".map"), cWritten);
+    QVERIFY(m_pManager->getFileList(*m_pManager->symbolFile(0), {}));
+    QCOMPARE(text(cElf + ".map"), cWritten);
+}
+
+// A unit whose logical path is the value of an entry made before, of whatever kind, takes that entry's key.
+void TestSymbolManager::logicalPathOfAnyEntryKeepsItsKey()
+{
+    QTemporaryDir cWork;
+    const QString cOne = cWork.filePath("one");
+    QVERIFY(QDir().mkpath(cOne));
+    TestSupport::writeBytes(cOne + "/a.c", "int a;\n");
+    Sim::Assembler cAssembler;
+    cAssembler.addSource("a.s", QString(".compdir \"%1\"\n.unit \"a.c\"\n.line 1\nhalt\n"
+                                        ".compdir \"%2\"\n.unit \"%1/a.c\"\n.line 2\nhalt\n")
+                                    .arg(cOne, cWork.filePath("two"))
+                                    .toStdString());
+    Sim::SymbolFile cFile;
+    QVERIFY(cAssembler.assemble(cFile));
+    QVERIFY(cFile.save(cWork.filePath("a.elf").toStdString()));
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cWork.filePath("a.elf").toStdString()));
+    const SymbolFile* pRecord = m_pManager->symbolFile(0);
+    const std::string cPhysical = "/a/COMPDIR.  1/FILE.  1/PHYSICAL";
+    QCOMPARE(QString::fromStdString(pRecord->fileTree.at(cPhysical)), cOne + "/a.c");
+    QCOMPARE(pRecord->fileTree.count("/a/COMPDIR.  2/FILE.  1"), size_t(0));
+    QCOMPARE(pRecord->keyUnits.count(cPhysical), size_t(1));
+    QCOMPARE(QString::fromStdString(pRecord->fileTree.at(cPhysical + "/PHYSICAL")), cOne + "/a.c");
 }
 
 void TestSymbolManager::foreignPhysicalPath()

@@ -147,6 +147,8 @@ private slots:
     void typesOfATestFile();
     void listsGivenBack();
     void findAndEnsure();
+    void reexpandedParentDropsStaleHandles_data();
+    void reexpandedParentDropsStaleHandles();
     void lookupVariable();
     void completeName_data();
     void completeName();
@@ -697,6 +699,42 @@ void TestVariableManager::findAndEnsure()
 }
 
 // Components in angle brackets are left out of the names users type.
+void TestVariableManager::reexpandedParentDropsStaleHandles_data()
+{
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<QString>("grandchild");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("first member of a member") << "shape/origin" << "shape/origin/x" << "1";
+    QTest::newRow("second member of a member") << "shape/origin" << "shape/origin/y" << "2";
+}
+
+// Expanding shape again gives back the lists held below it, among them the one of its member's members.
+// Other lists are handed out meanwhile, so the library may reuse what it freed: a member's member read
+// afterwards shows its own value or reports itself unresolved until a look-up resolves it again.
+void TestVariableManager::reexpandedParentDropsStaleHandles()
+{
+    QFETCH(QString, child);
+    QFETCH(QString, grandchild);
+    QFETCH(QString, value);
+    QVERIFY(attach(m_cDemo));
+    QVERIFY(m_pManager->updateGlobalList("cpu0"));
+    VariableList cScratch;
+    QVERIFY(m_pManager->expandVariable(global("shape"), cScratch));
+    QVERIFY(m_pManager->expandVariable(global(child), cScratch));
+    QVERIFY(known(global(grandchild)));
+    QVERIFY(m_pManager->expandVariable(global("shape"), cScratch));
+    for (const char* pOther : {"head", "shape/flags", "cursor"})
+        QVERIFY(m_pManager->expandVariable(global(pOther), cScratch));
+    const VariableId cId = global(grandchild);
+    if (m_pManager->refreshValue(cId))
+        QCOMPARE(m_pManager->displayValue(cId).trimmed(), value);
+    const VariableRecord* pFound = m_pManager->findRecord(cId);
+    QVERIFY(pFound && pFound->variableHandle);
+    QVERIFY(m_pManager->refreshValue(cId));
+    QCOMPARE(m_pManager->displayValue(cId).trimmed(), value);
+}
+
 void TestVariableManager::lookupVariable()
 {
     QVERIFY(attach(m_cDemo));

@@ -551,6 +551,13 @@ void TestRunControl::memoryAndAddressSpaces()
     uint8_t aBuffer[8] = {};
     QCOMPARE(m_pTable->cd_read_block8(m_pHandle, pNearEnd, aBuffer, 5), int(CD_ERR_INVALID_ADDRESS));
     QCOMPARE(m_pTable->cd_read_block8(m_pHandle, pNearEnd, aBuffer, 4), 0);
+    // A write lands in writable memory only: not on the flash, not past a region's end.
+    const uint8_t aWritten[4] = {0xde, 0xad, 0xbe, 0xef};
+    QCOMPARE(m_pTable->cd_write_block8(m_pHandle, pCode, aWritten, 4), int(CD_ERR_INVALID_ADDRESS));
+    QCOMPARE(m_pTable->cd_write_block8(m_pHandle, pNearEnd, aWritten, 5), int(CD_ERR_INVALID_ADDRESS));
+    QCOMPARE(m_pTable->cd_write_block8(m_pHandle, pNearEnd, aWritten, 4), 0);
+    QCOMPARE(m_pTable->cd_read_block8(m_pHandle, pNearEnd, aBuffer, 4), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(aBuffer), 4), QByteArray::fromHex("deadbeef"));
     const void* pNowhere = nullptr;
     QCOMPARE(m_pTable->cd_create_logical_address(m_pHandle, 0, 0, 2, &pNowhere), int(CD_ERR_UNDETERMINED_ADDRESS_SPACE));
     QCOMPARE(m_pTable->cd_memory_map_free(m_pHandle, &cMap), 0);

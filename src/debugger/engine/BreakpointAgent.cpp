@@ -10,9 +10,11 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace Morvanth::Debugger {
 
@@ -50,6 +52,16 @@ BreakpointAgent::BreakpointAgent(QWidget* in_pParent, CoreServices* in_pServices
 {
 }
 
+auto BreakpointAgent::indexScope()
+{
+    if (m_nIndexUsers++ == 0)
+        m_pEqual.reset();
+    return qScopeGuard([this] {
+        if (--m_nIndexUsers == 0)
+            m_pEqual.reset();
+    });
+}
+
 // ---- Applying
 
 void BreakpointAgent::applyBreakpoints()
@@ -58,6 +70,7 @@ void BreakpointAgent::applyBreakpoints()
         m_cRerunRequests = {ResourceType::Program, ResourceType::Data};
         return;
     }
+    const auto cIndex = indexScope();
     bool bAgain = true;
     while (bAgain) {
         m_bBusy = true;
@@ -204,8 +217,11 @@ int BreakpointAgent::setChild(AddressBreakpoint* in_pChild, const std::string& i
     if (nResult == 0) {
         uint64_t nValue = 0;
         uint32_t nSpace = 0;
-        if (pPlaced && in_cLibrary.api->cd_get_logical_address_value(pPlaced, 0, &nValue, &nSpace) == 0)
+        if (pPlaced && in_cLibrary.api->cd_get_logical_address_value(pPlaced, 0, &nValue, &nSpace) == 0 &&
+            nValue != in_pChild->address()) {
             in_pChild->setAddress(nValue);
+            m_pEqual.reset();
+        }
         in_pChild->setState(State::Enabled);
     } else if (nResult == Device::CD_ERR_NO_FREE_BREAKPOINT) {
         in_pChild->setState(State::Insufficient);
@@ -389,6 +405,7 @@ int BreakpointAgent::resolveOnCore(const std::string& in_cCore, const Library& i
             in_pBreakpoint->addBreakpoint(pChild.get(), true);
         }
     }
+    m_pEqual.reset();
     for (const void* pAddress : cAddresses)
         in_cLibrary.api->cd_free_logical_address(pAddress);
     return 0;
@@ -536,6 +553,7 @@ int BreakpointAgent::removeSourceBreakpoint(SourceBreakpoint* in_pBreakpoint, co
 
 bool BreakpointAgent::unsetWithChildren(Breakpoint* in_pBreakpoint)
 {
+    const auto cIndex = indexScope();
     if (auto pSource = qobject_cast<SourceBreakpoint*>(in_pBreakpoint))
         for (int i = 0; i < pSource->size(); ++i)
             if (pSource->at(i)->state() == State::Enabled)
@@ -548,6 +566,7 @@ bool BreakpointAgent::requestBreakpoint(Breakpoint* in_pBreakpoint, bool in_bEna
     BreakpointManager* pList = list();
     if (!pList || in_pBreakpoint->state() != State::Pending)
         return false;
+    const auto cIndex = indexScope();
     Breakpoint* pListed = pList->findBreakpoint(in_pBreakpoint, true);
     if (!pListed)
         pListed = pList->addBreakpoint(in_pBreakpoint, false);
@@ -566,6 +585,7 @@ void BreakpointAgent::resetBreakpoints()
     BreakpointManager* pList = list();
     if (!pList)
         return;
+    const auto cIndex = indexScope();
     pList->unsetAll();
     for (int i = 0; i < pList->size(); ++i) {
         Breakpoint* pBreakpoint = pList->at(i);
@@ -576,6 +596,7 @@ void BreakpointAgent::resetBreakpoints()
                 continue;
             unsetWithChildren(pSource);
             pSource->unsetAll();
+            m_pEqual.reset();
             pSource->setState(State::Pending);
         }
     }
@@ -620,6 +641,13 @@ bool BreakpointAgent::resolveConflicts(const std::string& in_cCore, int in_nReso
     int nChoice = 0;
     bool bAccepted = false;
     {
+        // The dialog's loop may change the list: calls from it keep no index, and none outlives it.
+        const int nIndexUsers = std::exchange(m_nIndexUsers, 0);
+        m_pEqual.reset();
+        const auto cRestore = qScopeGuard([&] {
+            m_pEqual.reset();
+            m_nIndexUsers = nIndexUsers;
+        });
         ResolveBreakpointsDialog cDialog(m_pParent, in_cCore, in_nResourceType);
         BreakpointManager* pList = list();
         for (int i = 0; pList && i < pList->size(); ++i)
@@ -665,31 +693,60 @@ void BreakpointAgent::fillSymbol(AddressBreakpoint* in_pBreakpoint)
 void BreakpointAgent::propagateState(AddressBreakpoint* in_pBreakpoint)
 {
     const int nState = in_pBreakpoint->state();
+    const EqualIndex& cIndex = equalIndex();
+    const auto it = cIndex.find(equalKey(in_pBreakpoint));
+    if (it == cIndex.end())
+        return;
+    std::vector<SourceBreakpoint*> cSources;
+    for (const EqualEntry& cEntry : it->second) {
+        SourceBreakpoint* pSource = cEntry.parent;
+        if (pSource && (pSource->state() == State::Error || pSource->size() == 0))
+            continue;
+        if (cEntry.breakpoint != in_pBreakpoint)
+            cEntry.breakpoint->setState(nState);
+        if (pSource && std::find(cSources.begin(), cSources.end(), pSource) == cSources.end())
+            cSources.push_back(pSource);
+    }
+    for (SourceBreakpoint* pSource : cSources)
+        updateSourceState(pSource);
+}
+
+void BreakpointAgent::updateSourceState(SourceBreakpoint* io_pSource)
+{
+    int nEnabled = 0;
+    for (int j = 0; j < io_pSource->size(); ++j)
+        nEnabled += io_pSource->at(j)->state() == State::Enabled;
+    if (nEnabled == io_pSource->size())
+        io_pSource->setState(State::Enabled);
+    else if (nEnabled > 0)
+        io_pSource->setState(State::Partial);
+    else if (io_pSource->state() != State::Pending && io_pSource->state() != State::Insufficient)
+        io_pSource->setState(State::Disabled);
+}
+
+BreakpointAgent::EqualKey BreakpointAgent::equalKey(const AddressBreakpoint* in_pBreakpoint)
+{
+    return EqualKey(in_pBreakpoint->coreName(), in_pBreakpoint->address(), in_pBreakpoint->kind(),
+                    in_pBreakpoint->resourceType());
+}
+
+const BreakpointAgent::EqualIndex& BreakpointAgent::equalIndex()
+{
+    if (m_pEqual)
+        return *m_pEqual;
+    m_pEqual = std::make_unique<EqualIndex>();
     BreakpointManager* pList = list();
     for (int i = 0; pList && i < pList->size(); ++i) {
-        Breakpoint* pListed = pList->at(i);
-        if (qobject_cast<AddressBreakpoint*>(pListed)) {
-            if (pListed != in_pBreakpoint && pListed->isEqual(in_pBreakpoint))
-                pListed->setState(nState);
+        if (auto pAddress = qobject_cast<AddressBreakpoint*>(pList->at(i))) {
+            (*m_pEqual)[equalKey(pAddress)].push_back({pAddress, nullptr});
             continue;
         }
-        auto pSource = qobject_cast<SourceBreakpoint*>(pListed);
-        if (!pSource || pSource->state() == State::Error || pSource->size() == 0)
-            continue;
-        int nEnabled = 0;
-        for (int j = 0; j < pSource->size(); ++j) {
-            Breakpoint* pChild = pSource->at(j);
-            if (pChild != in_pBreakpoint && pChild->isEqual(in_pBreakpoint))
-                pChild->setState(nState);
-            nEnabled += pChild->state() == State::Enabled;
-        }
-        if (nEnabled == pSource->size())
-            pSource->setState(State::Enabled);
-        else if (nEnabled > 0)
-            pSource->setState(State::Partial);
-        else if (pSource->state() != State::Pending && pSource->state() != State::Insufficient)
-            pSource->setState(State::Disabled);
+        auto pSource = qobject_cast<SourceBreakpoint*>(pList->at(i));
+        for (int j = 0; pSource && j < pSource->size(); ++j)
+            if (auto pChild = qobject_cast<AddressBreakpoint*>(pSource->at(j)))
+                (*m_pEqual)[equalKey(pChild)].push_back({pChild, pSource});
     }
+    return *m_pEqual;
 }
 
 void BreakpointAgent::propagateFrom(Breakpoint* in_pBreakpoint)

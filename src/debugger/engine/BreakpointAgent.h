@@ -4,8 +4,12 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <list>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class QWidget;
@@ -47,6 +51,16 @@ private:
         void* handle = nullptr;
     };
 
+    // The address breakpoints of the list and the resolved children of its source breakpoints (with their
+    // parent), by core, address, kind and resource type: what is equal to an address breakpoint.
+    struct EqualEntry
+    {
+        AddressBreakpoint* breakpoint;
+        SourceBreakpoint* parent;
+    };
+    using EqualKey = std::tuple<std::string, uint64_t, int, int>;
+    using EqualIndex = std::map<EqualKey, std::vector<EqualEntry>>;
+
     void applyOnce();
     bool setBreakpointState(Breakpoint* in_pBreakpoint, int in_nTarget);
     bool applyPending(std::list<int>& out_cFailed);
@@ -71,6 +85,12 @@ private:
     bool resolveConflicts(const std::string& in_cCore, int in_nResourceType);
     void fillSymbol(AddressBreakpoint* in_pBreakpoint);
     void propagateState(AddressBreakpoint* in_pBreakpoint);
+    void updateSourceState(SourceBreakpoint* io_pSource);
+    static EqualKey equalKey(const AddressBreakpoint* in_pBreakpoint);
+    // Built when first asked for; kept for one call from outside (nested calls share it) and dropped
+    // where the list or a child's address may change.
+    const EqualIndex& equalIndex();
+    auto indexScope();
     void propagateFrom(Breakpoint* in_pBreakpoint);
     void disableInsufficient();
 
@@ -87,6 +107,8 @@ private:
     std::list<int> m_cRerunRequests;
     bool m_bBusy;
     bool m_bResetRequested;
+    std::unique_ptr<EqualIndex> m_pEqual;
+    int m_nIndexUsers = 0;
 };
 
 } // namespace Morvanth::Debugger

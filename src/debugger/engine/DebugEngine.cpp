@@ -11,9 +11,10 @@
 #include "debugger/engine/VariableManager.h"
 #include "device/KitSessions.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -381,7 +382,8 @@ bool DebugEngine::openDevice(UserSettings* in_pSettings, const ELFlist& in_cSymb
     emit setDeviceURI(QString::fromStdString(m_cDeviceURI));
     if (!(m_nDebuggingOptions & s_nReset))
         attachListedCores();
-    return true;
+    // The conflict dialog of the attach may have seen a disconnect.
+    return isDeviceConnected();
 }
 
 bool DebugEngine::failLoudly(UserSettings* in_pSettings)
@@ -422,9 +424,11 @@ void DebugEngine::attachListedCores()
         pCore->controlAvailable = nState != Device::DC_CORE_ATTACHABLE_NO_CONTROL;
     }
     loadAllSymbols();
+    if (!isDeviceConnected())
+        return;
     uint32_t nSupported = 0;
     uint32_t nDefaults = 0;
-    if (m_pDeviceHandle && m_pDeviceControl->dc_get_debugging_options(m_pDeviceHandle, &nSupported, &nDefaults) == 0
+    if (m_pDeviceControl->dc_get_debugging_options(m_pDeviceHandle, &nSupported, &nDefaults) == 0
         && (nSupported & s_nReset))
         m_nDebuggingOptions |= s_nReset;
     m_nCoresToCheck = 0;
@@ -672,14 +676,18 @@ bool DebugEngine::attachCore(const std::string& in_cUri, int in_nEvent)
             return false;
         }
     }
+    const QPointer<DebugEngineCore> pKnown = findCoreByUri(in_cUri);
+    void* const pHandle = pKnown ? pKnown->handle : nullptr;
     if (m_pSymbolManager->hasSymbolFiles(cName, false) && m_pBreakpointManager && m_pBreakpointManager->hasPending())
         loadAllSymbols();
+    DebugEngineCore* pCore = sameSession(pKnown, pHandle);
+    if (!pCore)
+        return false;
     const bool bControl = in_nEvent != Device::DC_EVENT_AVAILABLE_NO_CONTROL;
-    if (DebugEngineCore* pNamed = findCore(cName); pNamed && pNamed->controlAvailable != bControl) {
-        pNamed->controlAvailable = bControl;
-        publish(*pNamed);
+    if (pCore->controlAvailable != bControl) {
+        pCore->controlAvailable = bControl;
+        publish(*pCore);
     }
-    DebugEngineCore* pCore = findCoreByUri(in_cUri);
     if (bAttached) {
         if (in_nEvent == Device::DC_EVENT_WAITING_FOR_DEBUGGER)
             pCore->setEventId(0);
@@ -688,6 +696,15 @@ bool DebugEngine::attachCore(const std::string& in_cUri, int in_nEvent)
     if (in_nEvent != Device::DC_EVENT_WAITING_FOR_DEBUGGER)
         return bResult;
     return signalReady(*pCore);
+}
+
+// The breakpoint conflict dialog runs a nested event loop, in which a disconnect can delete the cores and a
+// power cycle can give one a new session: after such a call a core is only used when it is still the same.
+DebugEngineCore* DebugEngine::sameSession(const QPointer<DebugEngineCore>& in_pCore, void* in_pHandle) const
+{
+    if (!in_pCore || !m_pDeviceHandle || m_bDeviceLost || in_pCore->handle != in_pHandle)
+        return nullptr;
+    return in_pCore.data();
 }
 
 bool DebugEngine::signalReady(DebugEngineCore& io_cCore)
@@ -826,16 +843,14 @@ void DebugEngine::onCoreEvent(QString in_cName, uint in_nEventId, uchar in_nStat
                               uint in_nPCaddressSpaceIndex, qulonglong in_nPCaddress)
 {
     const std::string cName = in_cName.toStdString();
-    DebugEngineCore* pCore = findCore(cName);
+    const QPointer<DebugEngineCore> pCore = findCore(cName);
     if (!pCore)
         return;
     const int nState = in_nState == 255 ? int(Unknown) : int(in_nState);
     pCore->state = nState;
     if (in_nEventId != pCore->currentEventId())
         return;
-    CORE_DEBUG* pApi = nullptr;
-    void* pHandle = nullptr;
-    if (!getCoreDebug(cName, &pApi, &pHandle) || !isDeviceConnected())
+    if (!isCoreAttached(cName) || !isDeviceConnected())
         return;
     // A core gone (kind 1) reports itself unpowered: it is detached before that state could stop it.
     if (in_nFlags & (FlagKind1 | FlagUnexpected)) {
@@ -846,21 +861,25 @@ void DebugEngine::onCoreEvent(QString in_cName, uint in_nEventId, uchar in_nStat
     }
     if (coreState(cName) == Unpowered)
         return;
-    const void* pPc = nullptr;
-    if (pApi->cd_create_logical_address(pHandle, in_nPCaddress, 0, in_nPCaddressSpaceIndex, &pPc) != 0)
-        pPc = nullptr;
     bool bFrameShown = false;
-    if (isStoppedState(nState))
-        handleStop(*pCore, in_nFlags, bFrameShown);
-    if (in_nFlags & FlagStatus)
+    if (isStoppedState(nState) && !handleStop(*pCore, in_nFlags, bFrameShown))
+        return;
+    if (in_nFlags & FlagStatus) {
+        CORE_DEBUG* const pApi = pCore->api;
+        const void* pPc = nullptr;
+        if (pApi->cd_create_logical_address(pCore->handle, in_nPCaddress, 0, in_nPCaddressSpaceIndex, &pPc) != 0)
+            pPc = nullptr;
         handleStatus(*pCore, in_nFlags, in_nOperation, in_nOperationStatus, in_cError, in_nError, pPc, bFrameShown);
-    if (pPc && pCore->api)
-        pCore->api->cd_free_logical_address(pPc);
+        if (pPc && pCore && pCore->api)
+            pApi->cd_free_logical_address(pPc);
+    }
     emit coreState(in_cName, coreState(cName));
 }
 
-void DebugEngine::handleStop(DebugEngineCore& io_cCore, uint8_t in_nFlags, bool& out_bFrameShown)
+bool DebugEngine::handleStop(DebugEngineCore& io_cCore, uint8_t in_nFlags, bool& out_bFrameShown)
 {
+    const QPointer<DebugEngineCore> pCore = &io_cCore;
+    void* const pHandle = io_cCore.handle;
     const std::string cName = io_cCore.name;
     if (m_pSymbolManager->hasSymbolFiles(cName, false))
         m_pSymbolManager->loadSymbolFiles(cName);
@@ -873,12 +892,15 @@ void DebugEngine::handleStop(DebugEngineCore& io_cCore, uint8_t in_nFlags, bool&
             }
         }
     }
+    if (!sameSession(pCore, pHandle))
+        return false;
     if (in_nFlags & FlagKind0) {
         updateFrames(cName);
         if (!selectFrame(cName, 0, true))
             requestUpdate(this, cName, true);
         out_bFrameShown = true;
     }
+    return true;
 }
 
 void DebugEngine::handleStatus(DebugEngineCore& io_cCore, uint8_t in_nFlags, uint8_t in_nOperation,
@@ -894,7 +916,7 @@ void DebugEngine::handleStatus(DebugEngineCore& io_cCore, uint8_t in_nFlags, uin
         if (in_nOperation == 3 || in_nOperation == 4)
             emit showDisassembler(cName, in_pPc, false);
     } else if (in_nStatus == 3) {
-        reportError(nullptr, tr("DebugEngine::onCoreEvent(%1) - %2").arg(cName, in_cError).toStdString(), nullptr);
+        m_cReports.reportCoreFault(tr("DebugEngine::onCoreEvent(%1)").arg(cName).toStdString(), in_cError);
         if (in_nError == Device::CD_ERR_STEP_TIMED_OUT)
             emit showDisassembler(cName, in_pPc, false);
     }
@@ -984,7 +1006,7 @@ bool DebugEngine::selectFrame(const std::string& in_cCore, uint32_t in_nFrame, b
         return false;
     const uint32_t nOld = pCore->currentFrame;
     pCore->currentFrame = in_nFrame;
-    if (pCore->callStack.frameCount != 0 && int64_t(in_nFrame) >= int64_t(pCore->callStack.frameCount))
+    if (pCore->callStack.frameCount != 0 && int32_t(in_nFrame) >= int32_t(pCore->callStack.frameCount))
         unwindCallStack(in_cCore, in_nFrame + 1);
     else
         unwindCallStack(in_cCore, callStackDepth());
@@ -1197,11 +1219,14 @@ std::string DebugEngine::relativeFilename(const std::string& in_cCore, const std
 
 int DebugEngine::findSourceLine(const std::string& in_cCore, const std::string& in_cFile, int in_nLine)
 {
+    if (!isCoreAttached(in_cCore))
+        return -1;
+    // Loading may open the breakpoint conflict dialog: the core's table and handle are taken after it.
+    loadSymbols(in_cCore);
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
     if (!getCoreDebug(in_cCore, &pApi, &pHandle))
         return -1;
-    loadSymbols(in_cCore);
     int nResult = -1;
     const void* pFirst = nullptr;
     for (int i = 0; i < 10; ++i) {
@@ -1381,9 +1406,9 @@ void DebugEngine::loadAllSymbols()
         const std::string cName = m_cCores[i]->name;
         if (!m_pSymbolManager->hasSymbolFiles(cName, false))
             continue;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const bool bLoaded = m_pSymbolManager->loadSymbolFiles(cName);
-        QApplication::restoreOverrideCursor();
+        QGuiApplication::restoreOverrideCursor();
         if (bLoaded)
             m_cBreakpointAgent.applyBreakpoints();
     }

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -226,6 +227,7 @@ private:
     void disconnectCoreItem(const std::string& in_cUri, int in_nState, bool in_bRepublish);
     void detachCore(DebugEngineCore& in_cCore);
     bool attachCore(const std::string& in_cUri, int in_nEvent);
+    DebugEngineCore* sameSession(const QPointer<DebugEngineCore>& in_pCore, void* in_pHandle) const;
     bool signalReady(DebugEngineCore& in_cCore);
     void registerRunControl(DebugEngineCore& in_cCore);
     void setCoreSuspended(const std::string& in_cName, bool in_bSuspended);
@@ -237,7 +239,8 @@ private:
     int makeProgramAddress(DebugEngineCore& in_cCore, uint64_t in_nAddress, const char* in_pOperation,
                            const void** out_pAddress);
     void freeStack(DebugEngineCore& in_cCore, const char* in_pContext);
-    void handleStop(DebugEngineCore& in_cCore, uint8_t in_nFlags, bool& out_bFrameShown);
+    // False when the core went away or got another session meanwhile.
+    bool handleStop(DebugEngineCore& in_cCore, uint8_t in_nFlags, bool& out_bFrameShown);
     void handleStatus(DebugEngineCore& in_cCore, uint8_t in_nFlags, uint8_t in_nOperation, uint8_t in_nStatus,
                       const QString& in_cError, uint16_t in_nError, const void* in_pPc, bool in_bFrameShown);
     UpdateRequest& updateEntry(QHash<QString, UpdateRequest>& io_cHash, const QString& in_cCore, bool in_bFast);

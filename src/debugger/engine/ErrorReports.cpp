@@ -48,6 +48,11 @@ void ErrorReports::reportError(Device::CORE_DEBUG* in_pApi, Device::DEVICE_CONTR
     }
 }
 
+void ErrorReports::reportCoreFault(const std::string& in_cContext, const QString& in_cText)
+{
+    emit systemInfo(tr("Core: %1 - %2").arg(stampedContext(in_cContext), in_cText));
+}
+
 void ErrorReports::reportSystemInfo(const std::string& in_cMessage)
 {
     emit systemInfo(QString::fromStdString(in_cMessage));

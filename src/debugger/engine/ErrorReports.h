@@ -26,6 +26,8 @@ public:
     // device-control library's when in_pDeviceControl is given, else the stamped context alone.
     void reportError(Device::CORE_DEBUG* in_pApi, Device::DEVICE_CONTROL* in_pDeviceControl,
                      const std::string& in_cContext, std::string* out_pErrorText);
+    // "Core: " with the text a core's run-control report carried; no library is asked.
+    void reportCoreFault(const std::string& in_cContext, const QString& in_cText);
     void reportSystemInfo(const std::string& in_cMessage);
 
 signals:

@@ -1,6 +1,7 @@
 #include "debugger/engine/SourcePathFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace Morvanth::Debugger {
@@ -22,14 +23,35 @@ bool SourcePathFiles::readLines(const std::string& in_cPath, std::vector<std::st
 
 bool SourcePathFiles::writeLines(const std::string& in_cPath, const std::vector<std::string>& in_cLines)
 {
-    QSaveFile cFile(QString::fromStdString(in_cPath));
+    QByteArray cText;
+    for (const std::string& cLine : in_cLines)
+        cText.append(cLine.data(), int(cLine.size())).append('\n');
+    // A file that holds these lines already is left alone (no copy to write and sync), as long as it could
+    // be replaced.
+    const QString cPath = QString::fromStdString(in_cPath);
+    QFile cOld(cPath);
+    if (cOld.open(QIODevice::ReadOnly | QIODevice::Text) && cOld.readAll() == cText &&
+        QFileInfo(cPath).isWritable() && QFileInfo(QFileInfo(cPath).absolutePath()).isWritable())
+        return true;
+    cOld.close();
+    QSaveFile cFile(cPath);
     if (!cFile.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    for (const std::string& cLine : in_cLines) {
-        cFile.write(cLine.data(), qint64(cLine.size()));
-        cFile.write("\n", 1);
-    }
-    return cFile.commit();
+    return cFile.write(cText) == cText.size() && cFile.commit();
+}
+
+bool SourcePathFiles::appendLine(const std::string& in_cPath, const std::string& in_cLine)
+{
+    QFile cFile(QString::fromStdString(in_cPath));
+    char cLast = '\n';
+    if (cFile.open(QIODevice::ReadOnly) && cFile.size() > 0 && cFile.seek(cFile.size() - 1))
+        cFile.getChar(&cLast);
+    cFile.close();
+    if (!cFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    QByteArray cText = cLast == '\n' ? QByteArray() : QByteArray("\n");
+    cText += QByteArray::fromStdString(in_cLine) + '\n';
+    return cFile.write(cText) == cText.size() && cFile.flush();
 }
 
 } // namespace Morvanth::Debugger

@@ -14,6 +14,9 @@ public:
     // False when the file cannot be opened.
     static bool readLines(const std::string& in_cPath, std::vector<std::string>& out_cLines);
     static bool writeLines(const std::string& in_cPath, const std::vector<std::string>& in_cLines);
+    // Adds one line at the end, after a line break if the file lacks its last one; false when the file
+    // cannot be opened.
+    static bool appendLine(const std::string& in_cPath, const std::string& in_cLine);
 };
 
 } // namespace Morvanth::Debugger

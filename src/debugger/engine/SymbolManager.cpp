@@ -4,6 +4,7 @@
 #include "common/UserSettings.h"
 #include "config/Configurations.h"
 #include "debugger/engine/SourcePathFiles.h"
+#include "debugger/engine/SourceTreeIndex.h"
 #include "platform/NativePath.h"
 #include "platform/Volume.h"
 
@@ -108,7 +109,7 @@ bool SymbolManager::addSymbolFile(const std::string& in_cCore, const std::string
     const bool bLoaded = addSymbolFileToDevice(cRecord);
     if (out_pIndex)
         *out_pIndex = m_cSymbolFiles.size();
-    m_cSymbolFiles.push_back(cRecord);
+    m_cSymbolFiles.push_back(std::move(cRecord));
     renumber();
     m_bChangePending = true;
     markDevicesChanged();
@@ -468,8 +469,12 @@ bool SymbolManager::getFileList(SymbolFile& io_cRecord, const QStringList& in_cF
         return false;
     }
     io_cRecord.fileTree.clear();
+    SourceTreeIndex cTree(io_cRecord.fileTree);
     readMapFile(io_cRecord);
     for (const auto& cEntry : io_cRecord.remapTable) {
+        // A folder stored without a local root has nothing to map to.
+        if (cEntry.second.empty())
+            continue;
         const bool bExists = QFileInfo::exists(QString::fromStdString(cEntry.second));
         if (pApi->cd_resolve_with_equivalent_paths(pHandle, cEntry.first.c_str(), cEntry.second.c_str(), bExists,
                                                    nullptr) != 0)
@@ -497,12 +502,11 @@ bool SymbolManager::getFileList(SymbolFile& io_cRecord, const QStringList& in_cF
         const std::string cPath = pPath ? pPath : "";
         if (contains(io_cRecord.hiddenPaths, cPath))
             continue;
-        io_cRecord.fileTree[cKey] = cPath;
+        cTree.set(cKey, cPath);
         Device::HandleList cUnits{0, nullptr};
         pApi->cd_get_compile_units(nFolder, &cUnits);
-        const std::string cRoot = addCompileUnits(io_cRecord, pApi, cKey, cUnits);
-        if (!cRoot.empty()) // no local file found: no root to remember
-            cRoots[cPath] = cRoot;
+        const std::string cRoot = addCompileUnits(io_cRecord, cTree, pApi, cKey, cUnits);
+        cRoots[cPath] = cRoot;
         io_cRecord.unitLists[cRoot].push_back(cUnits);
     }
     Helper::collapseToParentFolders(cRoots, '/');
@@ -518,15 +522,11 @@ bool SymbolManager::getFileList(SymbolFile& io_cRecord, const QStringList& in_cF
     return true;
 }
 
-std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, CORE_DEBUG* in_pApi, const std::string& in_cParentKey,
-                                           const Device::HandleList& in_cUnits)
+std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, SourceTreeIndex& io_cKeys, CORE_DEBUG* in_pApi,
+                                           const std::string& in_cParentKey, const Device::HandleList& in_cUnits)
 {
-    const std::string cFolder = io_cRecord.fileTree[in_cParentKey];
-    // Logical path -> key of the file keys made so far, so that a file listed twice keeps one key.
-    std::map<std::string, std::string> cKeysByPath;
-    for (const auto& cEntry : io_cRecord.fileTree)
-        if (cEntry.first.size() > 6 && cEntry.first.compare(cEntry.first.rfind('/'), 6, "/FILE.") == 0)
-            cKeysByPath.emplace(cEntry.second, cEntry.first);
+    const auto itParent = io_cRecord.fileTree.find(in_cParentKey);
+    const std::string cFolder = itParent == io_cRecord.fileTree.end() ? std::string() : itParent->second;
     size_t nCount = 0;
     std::string cRoot;
     bool bWarned = false;
@@ -536,15 +536,11 @@ std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, CORE_DEBUG* i
         std::string cKey, cLogical;
         if (in_pApi->cd_get_logical_path(nUnit, &pText) == 0 && pText) {
             cLogical = pText;
-            auto it = cKeysByPath.find(cLogical);
-            if (it != cKeysByPath.end())
-                cKey = it->second;
+            cKey = io_cKeys.firstKey(cLogical);
         }
-        if (cKey.empty()) {
+        if (cKey.empty())
             cKey = in_cParentKey + "/FILE." + threeWide(++nCount);
-            cKeysByPath.emplace(cLogical, cKey);
-        }
-        io_cRecord.fileTree[cKey] = cLogical;
+        io_cKeys.set(cKey, cLogical);
         io_cRecord.keyUnits[cKey] = nUnit;
         pText = nullptr;
         if (in_pApi->cd_get_physical_path(nUnit, &pText) == 0 && pText) {
@@ -561,7 +557,7 @@ std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, CORE_DEBUG* i
                 bWarned = true;
             }
             const std::string cPath = cPhysical.toStdString();
-            io_cRecord.fileTree[cKey + "/PHYSICAL"] = cPath;
+            io_cKeys.set(cKey + "/PHYSICAL", cPath);
             io_cRecord.pathUnits[cPath] = nUnit;
             if (cRoot.empty() && !cPath.empty()) {
                 const std::string cRelative =
@@ -578,7 +574,7 @@ std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, CORE_DEBUG* i
             }
         }
         if (in_pApi->cd_get_included_files_from_primary_compilation_unit) {
-            io_cRecord.fileTree[cKey + "/INCLUDE"] = cFolder;
+            io_cKeys.set(cKey + "/INCLUDE", cFolder);
             io_cRecord.keyUnits[cKey + "/INCLUDE"] = nUnit;
         }
     }
@@ -670,7 +666,8 @@ bool SymbolManager::expandIncludedFiles(SymbolFile* io_pRecord, const std::strin
     Device::HandleList cUnits{0, nullptr};
     if (pApi->cd_get_included_files_from_primary_compilation_unit(it->second, &cUnits) != 0 && cUnits.count == 0)
         return false;
-    const std::string cRoot = addCompileUnits(*io_pRecord, pApi, in_cIncludeKey, cUnits);
+    SourceTreeIndex cTree(io_pRecord->fileTree);
+    const std::string cRoot = addCompileUnits(*io_pRecord, cTree, pApi, in_cIncludeKey, cUnits);
     io_pRecord->unitLists[cRoot].push_back(cUnits);
     return true;
 }
@@ -720,11 +717,10 @@ bool SymbolManager::hideUnmappedFile(uint64_t in_nSymbolHandle, const std::strin
     SymbolFile* pRecord = symbolFileByHandle(in_nSymbolHandle);
     if (!pRecord || contains(pRecord->hiddenPaths, in_cPath))
         return false;
-    std::vector<std::string> cPaths = pRecord->hiddenPaths;
-    cPaths.push_back(in_cPath);
-    if (!SourcePathFiles::writeLines(pRecord->elfPath + ".exclude", cPaths))
+    // Appended: what the file holds beyond the list read (after an empty line, or written meanwhile) stays.
+    if (!SourcePathFiles::appendLine(pRecord->elfPath + ".exclude", in_cPath))
         return false;
-    pRecord->hiddenPaths = cPaths;
+    pRecord->hiddenPaths.push_back(in_cPath);
     return true;
 }
 

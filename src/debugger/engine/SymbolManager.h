@@ -21,6 +21,8 @@ class UserSettings;
 
 namespace Morvanth::Debugger {
 
+class SourceTreeIndex;
+
 // The symbol files of the cores of the debugged device: one record per (core, file), handed to the
 // core-debug library while the device is connected, with the source tree of each file, its remapped
 // source roots (".map" file) and hidden compile folders (".exclude" file), and the stored lists per device.
@@ -88,8 +90,8 @@ private:
     void renumber();
     void markDevicesChanged();
     void freeUnitLists(SymbolFile& io_cRecord, CORE_DEBUG* in_pApi);
-    std::string addCompileUnits(SymbolFile& io_cRecord, CORE_DEBUG* in_pApi, const std::string& in_cParentKey,
-                                const Device::HandleList& in_cUnits);
+    std::string addCompileUnits(SymbolFile& io_cRecord, SourceTreeIndex& io_cKeys, CORE_DEBUG* in_pApi,
+                                const std::string& in_cParentKey, const Device::HandleList& in_cUnits);
     bool resolveCompileRoots(SymbolFile& io_cRecord, const QStringList& in_cFolders);
     bool candidateVerifies(const SymbolFile& in_cRecord, CORE_DEBUG* in_pApi, const std::string& in_cRoot);
     bool readMapFile(SymbolFile& io_cRecord) const;

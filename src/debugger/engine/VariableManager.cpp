@@ -565,7 +565,7 @@ QString VariableManager::frameParameters(const QString& in_cCoreName, void* in_p
 VariableRecord* VariableManager::findRecord(const VariableId& in_cId)
 {
     auto it = m_cVariables.find(in_cId);
-    if (it != m_cVariables.end())
+    if (it != m_cVariables.end() && !it.value().isUnresolved())
         return &it.value();
     const QString& cPath = in_cId.path;
     const int nFirst = cPath.indexOf(QLatin1Char('/'), 1);
@@ -586,7 +586,8 @@ VariableRecord* VariableManager::findRecord(const VariableId& in_cId)
 
 bool VariableManager::ensureVariable(const VariableId& in_cId)
 {
-    if (m_cVariables.contains(in_cId))
+    const auto itKnown = m_cVariables.constFind(in_cId);
+    if (itKnown != m_cVariables.constEnd() && !itKnown.value().isUnresolved())
         return true;
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
@@ -978,6 +979,7 @@ void VariableManager::expandEntry(CORE_DEBUG* in_pApi, void* in_pHandle, Variabl
         if (nKind == 'p' && nTarget && getTypeInfo(in_pApi, nTarget).kind == 'b')
             addRawEntry(VariableId(cKey), nTarget, out_cChildren);
         releaseListsUnder(cKey.coreName, cKey.path, true, false);
+        unresolveGrandchildren(cKey);
         in_itEntry.value().childrenResolved = false;
         VariableList cChildren;
         resolveChildren(in_pApi, in_pHandle, cKey, in_itEntry.value(), cChildren, 0);
@@ -997,6 +999,20 @@ uint VariableManager::countBelow(const VariableKey& in_cId) const
             ++nCount;
     }
     return nCount;
+}
+
+// The lists held below an entry were given back: the entries resolved from them (two and more levels down)
+// lose their handles, so that none outlives its list. A look-up resolves them again through their parents.
+void VariableManager::unresolveGrandchildren(const VariableKey& in_cId)
+{
+    const QString cPrefix = in_cId.path + QLatin1Char('/');
+    for (auto it = m_cVariables.lowerBound(VariableKey(in_cId.coreName, cPrefix + QChar(0xFFFF)));
+         it != m_cVariables.end() && it.key().coreName == in_cId.coreName && it.key().path.startsWith(cPrefix); ++it) {
+        if (it.key().path.indexOf(QLatin1Char('/'), cPrefix.size()) < 0)
+            continue;
+        it.value().variableHandle = nullptr;
+        it.value().childrenResolved = false;
+    }
 }
 
 bool VariableManager::expandVariable(const VariableId& in_cId, VariableList& out_cChildren)

@@ -184,6 +184,7 @@ private:
     void releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bBelow, bool in_bKeep);
     // Known entries at any depth below the identity, its "<raw>" entries left out.
     uint countBelow(const VariableKey& in_cId) const;
+    void unresolveGrandchildren(const VariableKey& in_cId);
     int defaultFormatOf(const TypeInfo& in_cType) const;
     // The value text of a read that gave data; the last library result in io_nLast.
     void convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,

@@ -24,6 +24,9 @@ struct VariableRecord
     bool inRegister = false;
     bool valid = true;
     bool childrenResolved = true;
+
+    // Its handle went with the list it came from: a look-up resolves it again through its parent.
+    bool isUnresolved() const { return !variableHandle && !childrenResolved; }
 };
 
 } // namespace Morvanth::Debugger

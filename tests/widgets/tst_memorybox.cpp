@@ -1,0 +1,355 @@
+// The memory box's drawing: layout from its size and font, the texts of words, block requests and the
+// cache, the delayed refresh, the placeholder and refused blocks. A slot answers every request at once
+// from a byte image.
+
+#include "MemoryBoxOwner.h"
+
+#include "widgets/MemoryBox.h"
+#include "widgets/TextEdit.h"
+
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QtTest>
+
+using Morvanth::Widgets::MemoryBox;
+using Morvanth::Widgets::TextEdit;
+using TestSupport::MemoryBoxOwner;
+
+namespace {
+
+const quint64 s_nBase = 0x100;
+
+// 0x00 0x01 ... repeated, with 11 22 33 44 at the base.
+QByteArray image(int in_nSize)
+{
+    return MemoryBoxOwner::pattern(in_nSize, QByteArray::fromHex("11223344"));
+}
+
+QFont paneFont()
+{
+    QFont cFont(QStringLiteral("Monospace"));
+    cFont.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    return cFont;
+}
+
+struct Box : TestSupport::MemoryBoxFixture
+{
+    explicit Box(const QByteArray& in_cImage = image(0x1000), int in_nWidth = 900, int in_nHeight = 300)
+        : MemoryBoxFixture(s_nBase, in_cImage, in_nWidth, in_nHeight)
+    {
+    }
+};
+
+} // namespace
+
+class TestMemoryBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout_data();
+    void layout();
+    void smallRegion();
+    void wordText_data();
+    void wordText();
+    void unreadableBlock();
+    void emptyCacheAsksOnce();
+    void burstOfResizesDrawsOnce();
+    void placeholder();
+    void sameWidthChangesNothing();
+    void refusedBlocks_data();
+    void refusedBlocks();
+    void blockCopies();
+};
+
+void TestMemoryBox::layout_data()
+{
+    QTest::addColumn<int>("boxWidth");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("wordBytes");
+    QTest::addColumn<bool>("ascii");
+
+    for (int nBoxWidth : {420, 900})
+        for (int nWidth : {1, 2, 4})
+            for (bool bAscii : {false, true})
+                QTest::addRow("%d px, width %d, %s", nBoxWidth, nWidth, bAscii ? "ASCII" : "no ASCII")
+                    << nBoxWidth << nWidth << 4 << bAscii;
+    QTest::newRow("2-byte words, width 2, narrow") << 300 << 2 << 2 << true;
+    QTest::newRow("2-byte words, width 1") << 900 << 1 << 2 << true;
+}
+
+// Groups per row from the width of '0', rounded to whole words, one or more fewer with the ASCII column;
+// rows from the font's height; every row fits its pane.
+void TestMemoryBox::layout()
+{
+    QFETCH(int, boxWidth);
+    QFETCH(int, width);
+    QFETCH(int, wordBytes);
+    QFETCH(bool, ascii);
+
+    Box f(image(0x4000), boxWidth, 300);
+    f.box.setAsciiVisible(ascii);
+    f.owner.show(s_nBase, s_nBase + 0x3fff, uchar(width), false, uchar(wordBytes));
+
+    const QFontMetrics cMetrics(paneFont());
+    const int nChar = cMetrics.horizontalAdvance(QLatin1Char('0'));
+    const int nUnit = (2 * width + 1) * nChar;
+    const int nAvailable = boxWidth - 2 * nChar - 14 * nChar - QScrollBar(Qt::Vertical).sizeHint().width();
+    const int nPerWord = wordBytes / width;
+    int nGroups = nAvailable / nUnit;
+    if (ascii)
+        for (--nGroups; nGroups * nUnit + (nGroups + 4) * nChar > nAvailable; --nGroups) {
+        }
+    nGroups -= nGroups % nPerWord;
+    const int nRows = int(300 - cMetrics.height() * 0.5) / cMetrics.height();
+
+    QVERIFY(nGroups > 0);
+    QCOMPARE(f.rows(0), nRows);
+    QCOMPARE(f.rows(1), nRows);
+    for (int i = 0; i < nRows; ++i)
+        QCOMPARE(f.groupsInRow(i), nGroups);
+    QCOMPARE(f.row(0, 1), QStringLiteral(" 0x%1 ").arg(s_nBase + quint64(nGroups / nPerWord * wordBytes), 8, 16, QLatin1Char('0')));
+    QCOMPARE(f.pane(2)->isVisible(), ascii);
+    if (ascii)
+        QCOMPARE(f.row(2, 0).size(), nGroups + 2);
+    // Every row's text fits the width its pane was given.
+    QVERIFY(cMetrics.horizontalAdvance(f.row(1, 0).trimmed()) <= f.pane(1)->viewport()->width());
+    QCOMPARE(f.box.findChild<QScrollBar*>()->pageStep(), nRows * nGroups / nPerWord * wordBytes);
+}
+
+// A region smaller than the page: its rows only, the others empty, nothing to scroll.
+void TestMemoryBox::smallRegion()
+{
+    Box f(image(0x100), 900, 600);
+    f.owner.show(s_nBase, s_nBase + 0xff, 4);
+    const int nPerRow = f.groupsInRow(0) * 4;
+    QCOMPARE(f.rows(1), (0x100 + nPerRow - 1) / nPerRow);
+    QCOMPARE(f.row(1, 0).mid(1, 8), QStringLiteral("44332211"));
+    QCOMPARE(f.box.findChild<QScrollBar*>()->maximum(), 0);
+    QCOMPARE(f.owner.requests.size(), 1);
+    QCOMPARE(f.owner.requests.first(), qMakePair(s_nBase, s_nBase + 0xff));
+}
+
+void TestMemoryBox::wordText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wordOrder");
+    QTest::addColumn<int>("wordBytes");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("ascii");
+
+    const QByteArray c11223344 = QByteArray::fromHex("11223344");
+    QTest::newRow("width 1") << c11223344 << 1 << false << 4 << "11 22 33 44" << ".\"3D";
+    QTest::newRow("width 1, word order") << c11223344 << 1 << true << 4 << "44 33 22 11" << "D3\".";
+    QTest::newRow("width 2") << c11223344 << 2 << false << 4 << "2211 4433" << "..";
+    QTest::newRow("width 2, word order") << c11223344 << 2 << true << 4 << "4433 2211" << "..";
+    QTest::newRow("width 4") << c11223344 << 4 << false << 4 << "44332211" << ".";
+    QTest::newRow("letters") << QByteArray("abcd") << 1 << false << 4 << "61 62 63 64" << "abcd";
+    QTest::newRow("letters, word order") << QByteArray("abcd") << 1 << true << 4 << "64 63 62 61" << "dcba";
+    QTest::newRow("space and controls") << QByteArray::fromHex("20097e7f") << 1 << false << 4 << "20 09 7e 7f" << "..~.";
+    QTest::newRow("Latin-1 letter") << QByteArray::fromHex("e9410000") << 1 << false << 4 << "e9 41 00 00" << "\u00e9A..";
+    QTest::newRow("2-byte words, width 1") << c11223344 << 1 << false << 2 << "11 22" << ".\"";
+    QTest::newRow("2-byte words, width 2") << c11223344 << 2 << false << 2 << "2211" << ".";
+    QTest::newRow("1-byte words") << c11223344 << 1 << false << 1 << "11" << ".";
+    QTest::newRow("1-byte words, a leading zero") << QByteArray::fromHex("04000000") << 1 << false << 1 << "04" << ".";
+    QTest::newRow("2-byte words, leading zeros") << QByteArray::fromHex("04050000") << 1 << false << 2 << "04 05" << "..";
+    QTest::newRow("2-byte words, width 2, leading zeros") << QByteArray::fromHex("04000000") << 2 << false << 2 << "0004" << ".";
+}
+
+void TestMemoryBox::wordText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, width);
+    QFETCH(bool, wordOrder);
+    QFETCH(int, wordBytes);
+    QFETCH(QString, hex);
+    QFETCH(QString, ascii);
+
+    Box f(bytes + QByteArray(0xfc, '\x2e'));
+    f.owner.show(s_nBase, s_nBase + 0xff, uchar(width), wordOrder, uchar(wordBytes));
+    QCOMPARE(f.row(1, 0).mid(1, hex.size()), hex);
+    QCOMPARE(f.row(2, 0).mid(1, ascii.size()), ascii);
+}
+
+// Words of a block with the error flag show x and lock typing in both panes.
+void TestMemoryBox::unreadableBlock()
+{
+    Box f(image(0x10));
+    f.owner.show(s_nBase, s_nBase + 0xff);
+    QCOMPARE(f.row(1, 0).left(25), QStringLiteral(" xx xx xx xx xx xx xx xx "));
+    QCOMPARE(f.row(2, 0).left(5), QStringLiteral(" xxxx"));
+    QVERIFY(f.pane(1)->isInputLocked());
+    QVERIFY(f.pane(2)->isInputLocked());
+    QTest::keyClick(f.pane(1), Qt::Key_7);
+    QTest::keyClick(f.pane(2), Qt::Key_Q);
+    QCOMPARE(f.row(1, 0).left(25), QStringLiteral(" xx xx xx xx xx xx xx xx "));
+    QList<MemoryBox::DataBlock> cBlocks;
+    QVERIFY(!f.box.changedBlocks(cBlocks));
+
+    // Readable again after a reload: the lock goes with the last unreadable word.
+    Box g(image(0x1000));
+    g.owner.show(s_nBase, s_nBase + 0xff);
+    QVERIFY(!g.pane(1)->isInputLocked());
+    QVERIFY(!g.pane(2)->isInputLocked());
+}
+
+// An empty cache asks for the whole page at once; a block of exactly that range draws it.
+void TestMemoryBox::emptyCacheAsksOnce()
+{
+    MemoryBox cBox(nullptr);
+    cBox.resize(700, 200);
+    cBox.show();
+    QList<QPair<quint64, quint64>> cRequests;
+    connect(&cBox, &MemoryBox::blockRequest, &cBox,
+            [&](qulonglong in_nFrom, qulonglong in_nTo) { cRequests << qMakePair(quint64(in_nFrom), quint64(in_nTo)); });
+    cBox.setRegion(0x1000, 0x8fff, 4, 4, 1);
+    cBox.setWidth(1, false);
+    cBox.refreshNow();
+    QCOMPARE(cRequests.size(), 1);
+    QCOMPARE(cRequests.first().first, quint64(0x1000));
+    QVERIFY(MemoryBoxOwner::row(&cBox, 1, 0).isEmpty());
+
+    const quint64 nTo = cRequests.first().second;
+    const QByteArray cBytes(int(nTo - 0x1000 + 1), '\x5a');
+    QVERIFY(cBytes.size() % 4 == 0);
+    QVERIFY(cBox.setBlock(MemoryBoxOwner::block(0x1000, nTo, cBytes, false)));
+    QCOMPARE(cRequests.size(), 1);
+    const TextEdit* pData = MemoryBoxOwner::pane(&cBox, 1);
+    QVERIFY(!pData->toPlainText().contains(QLatin1Char('?')));
+    const QStringList cAddresses = MemoryBoxOwner::pane(&cBox, 0)->toPlainText().split(QLatin1Char('\n'));
+    const quint64 nPerRow = quint64(MemoryBoxOwner::row(&cBox, 1, 0).count(QLatin1Char(' ')) - 1);
+    QCOMPARE(quint64(cAddresses.size()) * nPerRow, nTo - 0x1000 + 1);
+
+    // Drawn again from the cache: no further request.
+    cBox.refresh(false);
+    cBox.refreshNow();
+    QCOMPARE(cRequests.size(), 1);
+    // A reload drops the cache and asks again.
+    cBox.refresh(true);
+    cBox.refreshNow();
+    QCOMPARE(cRequests.size(), 2);
+}
+
+// Resizes within a second are drawn by one refresh, about a second after the first of them.
+void TestMemoryBox::burstOfResizesDrawsOnce()
+{
+    Box f(image(0x4000), 400, 200);
+    f.owner.show(s_nBase, s_nBase + 0x3fff);
+    QCOMPARE(f.owner.requests.size(), 1);
+    const int nGroups = f.groupsInRow(0);
+    for (int nWidth = 500; nWidth <= 900; nWidth += 100) {
+        f.box.resize(nWidth, 200);
+        QTest::qWait(50);
+    }
+    QCOMPARE(f.owner.requests.size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return f.owner.requests.size() > 1; }, 2000));
+    QTest::qWait(1200);
+    QCOMPARE(f.owner.requests.size(), 2);
+    QVERIFY(f.groupsInRow(0) > nGroups);
+}
+
+void TestMemoryBox::placeholder()
+{
+    // A new box shows the text at once.
+    Box f;
+    f.box.setUnavailableText(QStringLiteral("No <Data> Available"));
+    QCOMPARE(f.pane(1)->toPlainText().trimmed(), QStringLiteral("No <Data> Available"));
+    QVERIFY(!f.pane(1)->isEnabled());
+    QVERIFY(f.pane(1)->isInputLocked());
+
+    // No region: the placeholder at once, the page and its edits gone.
+    f.owner.show(s_nBase, s_nBase + 0xff);
+    QVERIFY(f.pane(1)->isEnabled());
+    QVERIFY(f.pane(0)->isVisible() && f.pane(2)->isVisible());
+    QTest::keyClick(f.pane(1), Qt::Key_7);
+    f.box.setRegion(0, 0, 0, 0, 0);
+    QCOMPARE(f.pane(1)->toPlainText().trimmed(), QStringLiteral("No <Data> Available"));
+    QVERIFY(!f.pane(0)->isVisible() && !f.pane(2)->isVisible());
+    QVERIFY(!f.box.findChild<QScrollBar*>()->isVisible());
+    QCOMPARE(f.pane(1)->font().family() == paneFont().family(), false);
+    QTextBlock cText = f.pane(1)->document()->firstBlock();
+    while (cText.isValid() && cText.text().isEmpty())
+        cText = cText.next();
+    QVERIFY(cText.blockFormat().alignment() & Qt::AlignHCenter);
+    QList<MemoryBox::DataBlock> cBlocks;
+    QVERIFY(!f.box.changedBlocks(cBlocks));
+
+    // A region again draws in the pane's own font.
+    f.owner.show(s_nBase, s_nBase + 0xff);
+    QCOMPARE(f.row(1, 0).left(12), QStringLiteral(" 11 22 33 44"));
+    QCOMPARE(f.pane(1)->font().family(), paneFont().family());
+}
+
+void TestMemoryBox::sameWidthChangesNothing()
+{
+    Box f;
+    f.owner.show(s_nBase, s_nBase + 0xff);
+    f.box.setWidth(1, true);
+    f.box.refreshNow();
+    QCOMPARE(f.row(1, 0).left(12), QStringLiteral(" 11 22 33 44"));
+    QCOMPARE(f.owner.requests.size(), 1);
+    f.box.setWidth(2, true);
+    f.box.refreshNow();
+    QCOMPARE(f.row(1, 0).left(10), QStringLiteral(" 4433 2211"));
+    QCOMPARE(f.owner.requests.size(), 2);
+}
+
+void TestMemoryBox::refusedBlocks_data()
+{
+    QTest::addColumn<quint64>("from");
+    QTest::addColumn<quint64>("to");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("whole words") << quint64(0x100) << quint64(0x107) << 8 << true;
+    QTest::newRow("length not a multiple of 4") << quint64(0x100) << quint64(0x105) << 6 << false;
+    QTest::newRow("fewer bytes than addresses") << quint64(0x100) << quint64(0x10f) << 8 << false;
+    QTest::newRow("last before first") << quint64(0x108) << quint64(0x100) << 8 << false;
+    QTest::newRow("the whole 64-bit range") << quint64(0) << ~quint64(0) << 8 << false;
+}
+
+// A block that breaks the rules is refused: nothing of it is stored, the next request asks for the
+// same words again.
+void TestMemoryBox::refusedBlocks()
+{
+    QFETCH(quint64, from);
+    QFETCH(quint64, to);
+    QFETCH(int, length);
+    QFETCH(bool, accepted);
+
+    MemoryBox cBox(nullptr);
+    cBox.resize(700, 200);
+    cBox.show();
+    QList<quint64> cRequests;
+    connect(&cBox, &MemoryBox::blockRequest, &cBox, [&](qulonglong in_nFrom, qulonglong) { cRequests << in_nFrom; });
+    cBox.setRegion(0x100, 0x1ff, 4, 4, 1);
+    cBox.setWidth(1, false);
+    cBox.refreshNow();
+    QCOMPARE(cRequests, QList<quint64>{0x100});
+    QCOMPARE(cBox.setBlock(MemoryBoxOwner::block(from, to, QByteArray(length, '\x7e'), false)), accepted);
+    if (accepted)
+        QCOMPARE(cRequests, (QList<quint64>{0x100, 0x108}));
+    cBox.refresh(false);
+    cBox.refreshNow();
+    QCOMPARE(cRequests.last(), quint64(accepted ? 0x108 : 0x100));
+}
+
+// Copies own their bytes, with zeros behind them; an assignment does not share them.
+void TestMemoryBox::blockCopies()
+{
+    MemoryBox::DataBlock cBlock = MemoryBoxOwner::block(0x10, 0x13, QByteArray("wxyz"), true);
+    MemoryBox::DataBlock cCopy(cBlock);
+    MemoryBox::DataBlock cAssigned;
+    cAssigned = cCopy;
+    cAssigned = cAssigned;
+    cCopy.data[0] = 'W';
+    QCOMPARE(QByteArray(cAssigned.data, 8), QByteArray("wxyz\0\0\0\0", 8));
+    QCOMPARE(QByteArray(cCopy.data, 4), QByteArray("Wxyz"));
+    QVERIFY(cAssigned.error);
+    QCOMPARE(cAssigned.to, quint64(0x13));
+}
+
+QTEST_MAIN(TestMemoryBox)
+#include "tst_memorybox.moc"

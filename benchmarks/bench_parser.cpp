@@ -1,4 +1,5 @@
-// A build log of 100,000 lines through the build output parser, against splitting the same text into lines.
+// A build log of 100,000 lines through the build output parser, against splitting the same text into lines;
+// also 40,000 lines held in one record: one never closed, and one whose text spans them all.
 #include "vrn/toolchain/Parser.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr int kLines = 100000;
+constexpr int kHeldLines = 40000;
 
 // Records as the kit's build command writes them: mostly output texts, some diagnostics, one per line.
 const QString& buildLog()
@@ -27,23 +29,48 @@ const QString& buildLog()
     return s_cLog;
 }
 
-void BM_SplitLines(benchmark::State& io_cState)
+// One record of the build command over many lines; closed or cut off (the command killed).
+QString heldRecord(bool in_bClosed)
 {
+    QString cLog = QStringLiteral("<buildlog id=\"buildoutput\"><text>");
+    for (int nLine = 0; nLine < kHeldLines; ++nLine)
+        cLog += QStringLiteral("compiling src/f%1.c\n").arg(nLine);
+    cLog += in_bClosed ? QStringLiteral("done</text></buildlog>") : QStringLiteral("compiling src/last.c");
+    return cLog;
+}
+
+const QString& openRecord()
+{
+    static const QString s_cLog = heldRecord(false);
+    return s_cLog;
+}
+
+const QString& longRecord()
+{
+    static const QString s_cLog = heldRecord(true);
+    return s_cLog;
+}
+
+void splitLines(benchmark::State& io_cState, const QString& in_cLog)
+{
+    std::int64_t nLines = 0;
     for (auto _ : io_cState) {
-        const QStringList cLines = buildLog().split('\n');
+        const QStringList cLines = in_cLog.split('\n');
         std::size_t nSize = 0;
         for (const QString& cLine : cLines)
             nSize += cLine.size();
         benchmark::DoNotOptimize(nSize);
+        nLines = cLines.size();
     }
-    io_cState.SetItemsProcessed(io_cState.iterations() * kLines);
+    io_cState.SetItemsProcessed(io_cState.iterations() * nLines);
 }
 
-void BM_ParseLog(benchmark::State& io_cState)
+void parseLog(benchmark::State& io_cState, const QString& in_cLog)
 {
+    std::int64_t nLines = 0;
     for (auto _ : io_cState) {
         Morvanth::Vrn::Parser cParser;
-        const QStringList cLines = buildLog().split('\n');
+        const QStringList cLines = in_cLog.split('\n');
         std::size_t nSize = 0;
         for (const QString& cLine : cLines) {
             QString cText = cLine;
@@ -51,19 +78,57 @@ void BM_ParseLog(benchmark::State& io_cState)
             nSize += cText.size();
         }
         benchmark::DoNotOptimize(nSize);
+        nLines = cLines.size();
     }
-    io_cState.SetItemsProcessed(io_cState.iterations() * kLines);
+    io_cState.SetItemsProcessed(io_cState.iterations() * nLines);
+}
+
+void BM_SplitLines(benchmark::State& io_cState)
+{
+    splitLines(io_cState, buildLog());
+}
+
+void BM_ParseLog(benchmark::State& io_cState)
+{
+    parseLog(io_cState, buildLog());
+}
+
+void BM_SplitOpenRecord(benchmark::State& io_cState)
+{
+    splitLines(io_cState, openRecord());
+}
+
+void BM_ParseOpenRecord(benchmark::State& io_cState)
+{
+    parseLog(io_cState, openRecord());
+}
+
+void BM_SplitLongRecord(benchmark::State& io_cState)
+{
+    splitLines(io_cState, longRecord());
+}
+
+void BM_ParseLongRecord(benchmark::State& io_cState)
+{
+    parseLog(io_cState, longRecord());
 }
 
 } // namespace
 
 BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitOpenRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOpenRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitLongRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLongRecord)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication cApplication(argc, argv);
     buildLog();
+    openRecord();
+    longRecord();
+    benchmark::AddCustomContext("build_type", ZELK_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -22,7 +22,7 @@ public:
     ProjectPanelFactory();
     ~ProjectPanelFactory();
 
-    // Takes the factory; the host deletes it when the project explorer shuts down.
+    // Lists the factory; those still listed when the project explorer shuts down are deleted then.
     static void registerFactory(ProjectPanelFactory* in_pFactory);
     static QList<ProjectPanelFactory*> factories();
     static void destroyFactories();

@@ -1,10 +1,10 @@
 #include "Document.h"
 
 #include "SortedVisitor.h"
+#include "common/FileFunctions.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 #include <unordered_map>
@@ -259,9 +259,8 @@ tinyxml2::XMLError Document::writeFile(const tinyxml2::XMLDocument& in_cDocument
     in_cDocument.Print(&cPrinter);
     const QByteArray cData = withCrLf(cPrinter.CStr(), static_cast<size_t>(cPrinter.CStrSize() - 1));
 
-    // Written beside the target and renamed over it: the old file stays whole on any failure.
-    QSaveFile cFile(cPath);
-    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(cData) != cData.size() || !cFile.commit())
+    // The old file stays whole on any failure.
+    if (!Common::File::writeAtomically(cPath, cData))
         return tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED;
     return tinyxml2::XML_SUCCESS;
 }

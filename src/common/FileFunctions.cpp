@@ -3,10 +3,12 @@
 #include "common/RemotePathCache.h"
 
 #include "platform/FolderListing.h"
+#include "platform/FolderSync.h"
 #include "platform/LongPath.h"
 #include "platform/Volume.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -56,6 +58,29 @@ bool replaceFile(const QString& in_cSource, const QString& in_cDestination)
         return false;
     QFile::setPermissions(in_cDestination, cSource.permissions());
     return true;
+}
+
+// The temporary names of a save: the file's name, a dot and six ASCII letters.
+bool isSaveLeftover(const QString& in_cName, const QString& in_cFileName)
+{
+    const int nLength = in_cFileName.size();
+    if (in_cName.size() != nLength + 7 || !in_cName.startsWith(in_cFileName) || in_cName[nLength] != QLatin1Char('.'))
+        return false;
+    return std::all_of(in_cName.cbegin() + nLength + 1, in_cName.cend(), [](QChar in_cChar) {
+        return (in_cChar >= QLatin1Char('a') && in_cChar <= QLatin1Char('z'))
+               || (in_cChar >= QLatin1Char('A') && in_cChar <= QLatin1Char('Z'));
+    });
+}
+
+void removeSaveLeftovers(const QFileInfo& in_cFile)
+{
+    const QString cFileName = in_cFile.fileName();
+    QDirIterator itEntry(in_cFile.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (itEntry.hasNext()) {
+        itEntry.next();
+        if (isSaveLeftover(itEntry.fileName(), cFileName) && !itEntry.fileInfo().isSymLink())
+            QFile::remove(itEntry.filePath());
+    }
 }
 
 class DirectoryCopy
@@ -205,6 +230,26 @@ bool makePath(const QString& in_cFolder)
     if (makePath(cFolder.left(nSlash)))
         QDir().mkdir(cFolder);
     return true;
+}
+
+bool writeAtomically(const QString& in_cPath, const QByteArray& in_cData)
+{
+    const QFileInfo cFile(in_cPath);
+    removeSaveLeftovers(cFile);
+    QSaveFile cTarget(in_cPath);
+    if (!cTarget.open(QIODevice::WriteOnly) || cTarget.write(in_cData) != in_cData.size() || !cTarget.commit())
+        return false;
+    Platform::syncFolder(cFile.absolutePath());
+    return true;
+}
+
+bool copyAtomically(const QString& in_cFrom, const QString& in_cTo)
+{
+    QFile cSource(in_cFrom);
+    if (!cSource.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray cData = cSource.readAll();
+    return cSource.error() == QFileDevice::NoError && writeAtomically(in_cTo, cData);
 }
 
 bool isRemotePath(const std::string& in_cPath)

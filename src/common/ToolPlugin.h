@@ -3,7 +3,6 @@
 #include "platform/LibraryLoader.h"
 
 #include <QLibrary>
-#include <QObject>
 
 #include <string>
 
@@ -15,12 +14,15 @@ namespace File {
 // functions through m_cLibrary, and only while isLoaded() is true.
 // The library's sibling libraries (those it needs from its own folder) are loaded first and kept while the
 // object lives; the process's current folder is never changed.
-class ToolPlugin : public QObject
+// The object belongs to no thread: it may be made on a short-lived thread and destroyed on another.
+class ToolPlugin
 {
 public:
     // in_cPath: UTF-8, '/' separators, absolute.
     explicit ToolPlugin(const std::string& in_cPath);
-    ~ToolPlugin() override;
+    virtual ~ToolPlugin();
+    ToolPlugin(const ToolPlugin&) = delete;
+    ToolPlugin& operator=(const ToolPlugin&) = delete;
 
     bool isLoaded() const;
     // The loader's last error text (UTF-8).

@@ -78,6 +78,8 @@ private slots:
     void copyDirectoryProgress_data();
     void copyDirectoryProgress();
     void makePath();
+    void atomicSaveRemovesItsOwnLeftovers_data();
+    void atomicSaveRemovesItsOwnLeftovers();
     void isRemotePath_data();
     void isRemotePath();
     void remotePathAnswersHeldWhileTheCacheLives();
@@ -286,6 +288,43 @@ void TestFileFunctions::makePath()
     QVERIFY(Morvanth::Common::File::makePath(QStringLiteral(".")));
     QVERIFY(!Morvanth::Common::File::makePath(QStringLiteral("zelk-missing-folder")));
     QVERIFY(!QFileInfo::exists(QStringLiteral("zelk-missing-folder")));
+}
+
+void TestFileFunctions::atomicSaveRemovesItsOwnLeftovers_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("temporary of the file") << "a.x2p.HDMsFd" << false;
+    QTest::newRow("temporary of its copy") << "a.x2p.bak.HDMsFd" << true;
+    QTest::newRow("temporary of another file") << "b.x2p.HDMsFd" << true;
+    QTest::newRow("five letters") << "a.x2p.HDMsF" << true;
+    QTest::newRow("seven letters") << "a.x2p.HDMsFdx" << true;
+    QTest::newRow("digit") << "a.x2p.HDMs4d" << true;
+    QTest::newRow("no dot") << "a.x2pHDMsFdx" << true;
+    QTest::newRow("folder of that pattern") << "a.x2p.Folder/" << true;
+}
+
+// A save and a copy both remove what an interrupted save of the same file left; nothing else.
+void TestFileFunctions::atomicSaveRemovesItsOwnLeftovers()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, kept);
+    const QString cFile = m_cRoot + QStringLiteral("/a.x2p");
+    for (bool bCopy : {false, true}) {
+        makeTree(m_cRoot, {entry});
+        const QString cEntry = m_cRoot + QLatin1Char('/') + entry;
+        const QByteArray cContent = bCopy ? QByteArray("copied") : QByteArray("written");
+        if (bCopy) {
+            writeFile(m_cRoot + QStringLiteral("/source"), cContent);
+            QVERIFY(copyAtomically(m_cRoot + QStringLiteral("/source"), cFile));
+        } else {
+            QVERIFY(writeAtomically(cFile, cContent));
+        }
+        QCOMPARE(readFile(cFile), cContent);
+        QCOMPARE(QFileInfo::exists(cEntry), kept);
+    }
+    QVERIFY(!copyAtomically(m_cRoot + QStringLiteral("/missing"), cFile));
+    QCOMPARE(readFile(cFile), QByteArray("copied"));
 }
 
 void TestFileFunctions::isRemotePath_data()

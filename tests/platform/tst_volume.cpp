@@ -139,7 +139,8 @@ namespace {
 
 bool listed(const QString& in_cPoint)
 {
-    for (const MountTable::Mount& cMount : MountTable::current().mounts())
+    const MountTable cTable = MountTable::current();
+    for (const MountTable::Mount& cMount : cTable.mounts())
         if (cMount.point == in_cPoint)
             return true;
     return false;

@@ -466,10 +466,11 @@ void TestProject::networkFiles()
     QVERIFY(cNew.first().contains("(a.x2p)"));
 }
 
-// While one project shows its failure message, the other's load waits for the lock and follows after.
+// While one project shows its failure message, the other's load waits for the lock and follows after. (The
+// bad file is XML without a project: one that cannot be read opens no project at all.)
 void TestProject::loadsOneAfterTheOther()
 {
-    QVERIFY(writeFile(path("bad.x2p"), "<project name=\"broken\""));
+    QVERIFY(writeFile(path("bad.x2p"), "<workspace name=\"broken\"/>"));
     QVERIFY(writeFile(path("good.x2p"), projectText({"main.c"})));
     ZelkProject* pGood = nullptr;
     bool bDeferred = false;

@@ -249,8 +249,8 @@ void TestProjectFileFormat::malformed_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("asks");
     QTest::newRow("not XML") << "a.x2p" << QByteArray("<project name='x'><file></project>") << false
-                             << "Possible additional information" << false;
-    QTest::newRow("empty file") << "a.x2p" << QByteArray() << false << "Possible additional information" << false;
+                             << "a.x2p' is not XML at line 1: " << false;
+    QTest::newRow("empty file") << "a.x2p" << QByteArray() << false << "a.x2p' is empty." << false;
     QTest::newRow("no project element") << "a.x2p" << QByteArray("<workspace/>") << false << "no project element"
                                         << false;
     QTest::newRow("other file type") << "a.txt" << QByteArray("<project/>") << false << "not a project file" << false;
@@ -271,7 +271,7 @@ void TestProjectFileFormat::malformed_data()
             cDeep += "</group>";
         const bool bLoads = nDepth < 100;
         QTest::addRow("groups %d deep", nDepth) << "a.x2p" << cDeep + "</configuration></configurations></project>"
-                                                << bLoads << (bLoads ? "" : "Possible additional information") << bLoads;
+                                                << bLoads << (bLoads ? "" : "a.x2p' is not XML at line 1: ") << bLoads;
     }
 }
 

@@ -27,6 +27,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -132,6 +133,18 @@ QString shownText(QWidget* in_pDialog)
     return cTexts.join('\n');
 }
 
+// Every entry below the folder with its bytes.
+QMap<QString, QByteArray> folderContent(const QString& in_cFolder)
+{
+    QMap<QString, QByteArray> cContent;
+    QDirIterator itEntry(in_cFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (itEntry.hasNext()) {
+        const QString cPath = itEntry.next();
+        cContent.insert(QDir(in_cFolder).relativeFilePath(cPath), itEntry.fileInfo().isDir() ? "<folder>" : readFile(cPath));
+    }
+    return cContent;
+}
+
 } // namespace
 
 // Workspaces opened through the host: the demo workspace, dependencies and their checks, a moved project
@@ -166,6 +179,8 @@ private slots:
     void snapshotAndRevert();
     void fileListsOfEveryProject_data();
     void fileListsOfEveryProject();
+    void badFilesReportedAndLeftAlone_data();
+    void badFilesReportedAndLeftAlone();
 
 private:
     // Writes the workspace text and projects "<name>/<name>.x2p" for each name; opens the workspace.
@@ -448,7 +463,7 @@ void TestWorkspace::renameKeepsTheProject()
 }
 
 // A project that moved is asked for; its new place is written at the next save. Cancelling the question for
-// the default project closes the session again.
+// the default project closes the session again and says what was not opened.
 void TestWorkspace::movedProject()
 {
     QVERIFY(writeFile(m_pDir->filePath("moved/b.x2p"), projectText("b")));
@@ -464,6 +479,7 @@ void TestWorkspace::movedProject()
     QCOMPARE(fileEntries(workspaceFile()), QStringList({"a a/a.x2p yes", "b moved/b.x2p no"}));
 
     cDialogs.reject().withText("Missing Project 'gone.x2p'");
+    cDialogs.accept().withText("the project file '" + m_pDir->filePath("gone/gone.x2p") + "' was not found");
     QVERIFY(writeFile(workspaceFile(), "<workspace><project name=\"a\" path=\"gone/gone.x2p\" default=\"yes\"/>"
                                        "<project name=\"b\" path=\"moved/b.x2p\"/></workspace>"));
     ProjectExplorerPlugin::openProject(workspaceFile());
@@ -691,6 +707,78 @@ void TestWorkspace::snapshotAndRevert()
     SessionManager::removeProject(byName("b"));
     pManager->snapshot(true);
     QCOMPARE(fileEntries(workspaceFile() + ".original"), QStringList({"a a/a.x2p yes"}));
+}
+
+void TestWorkspace::badFilesReportedAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("dialog");
+    const QByteArray cProject = projectText("p");
+    const QByteArray cDeep = "<project>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + "</project>";
+    QTest::newRow("empty project") << "p/p.x2p" << QByteArray() << "'$F' is empty." << QString();
+    QTest::newRow("NUL byte in a project") << "p/p.x2p" << QByteArray("<?xml version=\"1.0\"?>\n<project>\0</project>", 42)
+                                           << "'$F' holds a NUL byte at line 2." << QString();
+    QTest::newRow("NUL after a project") << "p/p.x2p" << cProject + QByteArray("\n\0<x/>", 6)
+                                         << "'$F' holds a NUL byte at line 3." << QString();
+    QTest::newRow("project not UTF-8") << "p/p.x2p" << QByteArray("<?xml version=\"1.0\"?>\n\n<project name=\"\xE9t\xE9\"/>")
+                                       << "'$F' is not UTF-8 text at line 3." << QString();
+    QTest::newRow("project cut short") << "p/p.x2p" << cProject.left(cProject.indexOf("<configurations") + 20)
+                                       << "'$F' is not XML at line 2: " << QString();
+    QTest::newRow("project nested 100,000 levels") << "p/p.x2p" << cDeep << "'$F' is not XML at line 1: " << QString();
+    QTest::newRow("project that cannot be read") << "p/p.x2p" << cProject << "Cannot read '$F': " << QString();
+    QTest::newRow("workspace cut short") << "ws.x2w" << QByteArray("<workspace>\n<project path=\"p/p.x2p\" default=\"yes\"")
+                                         << "ERROR: '$F' is not XML at line 2: " << "Load Workspace";
+    QTest::newRow("workspace reported with errors")
+        << "ws.x2w"
+        << QByteArray("<workspace><project name=\"p\" path=\"p/p.x2p\" default=\"yes\"><dependencies>"
+                      "<project name=\"x\" path=\"q/q.x2p\"/></dependencies></project>"
+                      "<project name=\"q\" path=\"q/q.x2p\"/></workspace>")
+        << "Project p can't have both name='x' and path='q/q.x2p' in a dependent." << "Load Workspace Report";
+}
+
+// A project file that cannot be read opens nothing: its problem is told, no project enters the tree or the
+// recent projects. A workspace that did not load cleanly is reported and not written, nor any file beside it.
+void TestWorkspace::badFilesReportedAndLeftAlone()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    QFETCH(QString, dialog);
+    const QString cPath = m_pDir->filePath(file);
+    QVERIFY(writeFile(m_pDir->filePath("q/q.x2p"), projectText("q")));
+    if (file.endsWith(".x2w"))
+        QVERIFY(writeFile(m_pDir->filePath("p/p.x2p"), projectText("p")));
+    QVERIFY(writeFile(cPath, text));
+    const bool bUnreadable = QByteArray(QTest::currentDataTag()).contains("cannot be read");
+    if (bUnreadable) {
+        QVERIFY(QFile::setPermissions(cPath, {}));
+        if (QFile(cPath).open(QIODevice::ReadOnly))
+            QSKIP("this user reads files of any mode");
+    }
+    const QMap<QString, QByteArray> cBefore = folderContent(folder());
+    const auto cRecent = ProjectExplorerPlugin::recentProjects();
+    message.replace("$F", QDir::toNativeSeparators(cPath));
+
+    DialogAnswerer cDialogs;
+    if (!dialog.isEmpty())
+        cDialogs.accept().withText(dialog);
+    const OpenProjectResult cResult = ProjectExplorerPlugin::openProject(cPath);
+    QVERIFY(cDialogs.wait());
+    if (dialog.isEmpty()) {
+        QVERIFY2(cResult.errorMessage().contains(message), qPrintable(cResult.errorMessage()));
+        QVERIFY(SessionManager::projects().isEmpty());
+        QCOMPARE(ProjectExplorerPlugin::recentProjects(), cRecent);
+    } else {
+        QVERIFY2(newMessages().contains(message), qPrintable(newMessages()));
+    }
+    QTest::qWait(700);
+    if (bUnreadable)
+        QVERIFY(QFile::setPermissions(cPath, QFile::ReadOwner | QFile::WriteOwner));
+    const QMap<QString, QByteArray> cAfter = folderContent(folder());
+    QCOMPARE(cAfter.keys().join(QLatin1Char(' ')), cBefore.keys().join(QLatin1Char(' ')));
+    QCOMPARE(cAfter, cBefore);
 }
 
 void TestWorkspace::fileListsOfEveryProject_data()

@@ -148,6 +148,10 @@ void TestParser::output_data()
                         outputRecord({"# \"h.c\" line 2: error: e"}),
                         "<buildlog id=\"buildoutput\"><text>FATAL_ERROR: link: out of memory</text></buildlog>", cEnd0})
         << QStringList({"error||-1|out of memory"}) << QStringList({"FATAL_ERROR: link: out of memory"}) << true;
+    QTest::newRow("a record held over lines, closed by a line of its own")
+        << QStringList({"<buildlog id=\"buildoutput\">", "<text>one</text>", "<text>two", "three</text>", "</buildlog>",
+                        outputRecord({"after"})})
+        << QStringList() << QStringList({"onetwo\nthree", "after"}) << false;
     QTest::newRow("a stray '<' line does not hold back later lines")
         << QStringList({"<", "after", outputRecord({"shown"})}) << QStringList() << QStringList({"<", "after", "shown"})
         << false;

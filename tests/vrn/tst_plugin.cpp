@@ -494,7 +494,7 @@ void TestPlugin::damagedRegistryReportedOnce()
     cPlugin.aboutToShutdown();
 }
 // initialize registers the two project panels; panels made by them leave the options page in the object pool
-// once, and the Dependencies panel is made for the plug-in's projects only.
+// once, and the Dependencies panel is made for the plug-in's projects only. The plug-in deletes them.
 void TestPlugin::projectPanels()
 {
     using ProjectExplorer::ProjectPanelFactory;
@@ -506,7 +506,9 @@ void TestPlugin::projectPanels()
         return cFound;
     };
     const int nBefore = named(QStringLiteral("Project Orphans")).size();
-    Plugin cPlugin;
+    const int nDependenciesBefore = named(QStringLiteral("Dependencies")).size();
+    auto pPlugin = std::make_unique<Plugin>();
+    Plugin& cPlugin = *pPlugin;
     cPlugin.initialize({}, nullptr);
     const QList<ProjectPanelFactory*> cOrphans = named(QStringLiteral("Project Orphans"));
     const QList<ProjectPanelFactory*> cDependencies = named(QStringLiteral("Dependencies"));
@@ -523,6 +525,10 @@ void TestPlugin::projectPanels()
              std::ptrdiff_t(1));
     QVERIFY(!cDependencies.last()->createWidget(nullptr));
     cPlugin.aboutToShutdown();
+    // Without the host's project explorer nobody else deletes them.
+    pPlugin.reset();
+    QCOMPARE(named(QStringLiteral("Project Orphans")).size(), nBefore);
+    QCOMPARE(named(QStringLiteral("Dependencies")).size(), nDependenciesBefore);
 }
 
 

@@ -106,6 +106,7 @@ Plugin::~Plugin()
     delete m_pOptionsPage;
     delete m_pDebugManager;
     delete m_pFactories;
+    destroyProjectPanels();
     Config::Configurations::release();
     if (g_pInstance == this)
         g_pInstance = nullptr;
@@ -465,7 +466,7 @@ void Plugin::registerProjectPanels()
     pOrphans->setCreateWidgetFunction([pPage](ProjectExplorer::Project* in_pProject) -> QWidget* {
         return new Projects::ProjectOrphansWidget(in_pProject, pPage);
     });
-    ProjectExplorer::ProjectPanelFactory::registerFactory(pOrphans);
+    registerProjectPanel(pOrphans);
 
     auto* pDependencies = new ProjectExplorer::ProjectPanelFactory;
     pDependencies->setPriority(50);
@@ -475,7 +476,23 @@ void Plugin::registerProjectPanels()
         auto* pProject = qobject_cast<Projects::Project*>(in_pProject);
         return pProject ? new Projects::DependenciesWidget(pProject, nullptr) : nullptr;
     });
-    ProjectExplorer::ProjectPanelFactory::registerFactory(pDependencies);
+    registerProjectPanel(pDependencies);
+}
+
+void Plugin::registerProjectPanel(ProjectExplorer::ProjectPanelFactory* in_pFactory)
+{
+    m_cPanelFactories.append(in_pFactory);
+    ProjectExplorer::ProjectPanelFactory::registerFactory(in_pFactory);
+}
+
+// A project explorer that shut down first has deleted those it still listed.
+void Plugin::destroyProjectPanels()
+{
+    const QList<ProjectExplorer::ProjectPanelFactory*> cListed = ProjectExplorer::ProjectPanelFactory::factories();
+    for (ProjectExplorer::ProjectPanelFactory* pFactory : qAsConst(m_cPanelFactories))
+        if (cListed.contains(pFactory))
+            delete pFactory;
+    m_cPanelFactories.clear();
 }
 
 ProjectExplorer::ToolChain* Plugin::findMatch(const QList<ProjectExplorer::ToolChain*>& in_cList,

@@ -29,6 +29,7 @@ class ProjectWizardFactory;
 namespace ProjectExplorer {
 class Kit;
 class Project;
+class ProjectPanelFactory;
 class RunWorkerFactory;
 class Target;
 class ToolChain;
@@ -127,6 +128,8 @@ private:
     void followStartupProject();
     void addAboutAction();
     void registerProjectPanels();
+    void registerProjectPanel(ProjectExplorer::ProjectPanelFactory* in_pFactory);
+    void destroyProjectPanels();
     void registerWizards();
     void reportRegistryStore();
     std::intptr_t& kitWatchHandle() const;
@@ -141,6 +144,8 @@ private:
     Debugger::DebugManager* m_pDebugManager = nullptr;
     Splash* m_pSplash = nullptr;
     SettingsPage* m_pOptionsPage = nullptr;
+    // Made and owned here; the host's registry only lists them.
+    QList<ProjectExplorer::ProjectPanelFactory*> m_cPanelFactories;
     QTimer m_cTimerCheckWatch;
     mutable std::intptr_t m_nKitWatch = -1;
     mutable std::future<std::intptr_t> m_cKitWatchMade;

@@ -11,9 +11,11 @@
 #include "vrn/projects/ProjectNode.h"
 #include "vrn/projects/PropertyEditDialog.h"
 #include "vrn/projects/WorkspaceManager.h"
+#include "vrn/projects/XmlFile.h"
 #include "vrn/toolchain/ToolChain.h"
 
 #include "common/DelayEvent.h"
+#include "common/Document.h"
 #include "common/FileFunctions.h"
 #include "config/Configurations.h"
 #include "coreplugin/ActionContainer.h"
@@ -290,13 +292,18 @@ bool Project::loadProject()
     emitParsingFinished(bLoaded);
     restartCodeModelDelay();
     if (!bLoaded) {
-        // The path is the file's: shown as it is, never as markup.
-        QMessageBox cBox(QMessageBox::Information, tr("Load Project"),
-                         tr("Failed opening project '%1': Project may be corrupt")
-                             .arg(m_pProjectFile->filePath().toString()),
-                         QMessageBox::Ok, Core::ICore::mainWindow());
-        cBox.setTextFormat(Qt::PlainText);
-        cBox.exec();
+        const QString cProblem = m_pProjectFile->loadProblem();
+        if (cProblem.isEmpty()) {
+            // The path is the file's: shown as it is, never as markup.
+            QMessageBox cBox(QMessageBox::Information, tr("Load Project"),
+                             tr("Failed opening project '%1': Project may be corrupt")
+                                 .arg(m_pProjectFile->filePath().toString()),
+                             QMessageBox::Ok, Core::ICore::mainWindow());
+            cBox.setTextFormat(Qt::PlainText);
+            cBox.exec();
+        } else {
+            warnPlain(tr("Load Project"), cProblem);
+        }
     } else {
         finaliseLoad(true);
     }
@@ -304,6 +311,13 @@ bool Project::loadProject()
         showMissingProject();
     s_cLoadLock.unlock();
     return bLoaded;
+}
+
+void Project::warnPlain(const QString& in_cTitle, const QString& in_cText)
+{
+    QMessageBox cBox(QMessageBox::Warning, in_cTitle, in_cText, QMessageBox::Ok, Core::ICore::mainWindow());
+    cBox.setTextFormat(Qt::PlainText);
+    cBox.exec();
 }
 
 // The Projects pane lets the user find a project file that is missing from its kit.
@@ -464,8 +478,18 @@ QString Project::sessionKey(const char* in_pName)
     return QStringLiteral("Zelk.Project.") + QLatin1String(in_pName);
 }
 
+// A file that cannot be read opens nothing: no tree node, no recent entry.
 ProjectExplorer::Project::RestoreResult Project::fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage)
 {
+    if (!WorkspaceManager::instance()->isLoading() && !m_pProjectFile->isSdkProject()) {
+        XML::Document cDocument;
+        const QString cProblem = XmlFile::load(projectFilePath().toString(), cDocument);
+        if (!cProblem.isEmpty()) {
+            if (out_pErrorMessage)
+                *out_pErrorMessage = tr("Failed opening project: %1").arg(cProblem);
+            return Error;
+        }
+    }
     const RestoreResult nResult = ProjectExplorer::Project::fromMap(stripTargets(in_cMap), out_pErrorMessage);
     if (nResult != Ok)
         return nResult;

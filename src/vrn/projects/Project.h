@@ -158,6 +158,7 @@ private:
     void onDelayEventUpdateCodeModel(const Helper::DelayEvent& in_cEvent);
     void onDelayEventUpdatePlugins(const Helper::DelayEvent& in_cEvent);
     void showMissingProject();
+    static void warnPlain(const QString& in_cTitle, const QString& in_cText);
 
     bool isStartupProject() const;
     void restartCodeModelDelay();

@@ -6,6 +6,7 @@
 #include "vrn/projects/Project.h"
 #include "vrn/projects/PropertiesDocument.h"
 #include "vrn/projects/WorkspaceManager.h"
+#include "vrn/projects/XmlFile.h"
 #include "vrn/projects/XmlText.h"
 #include "vrn/toolchain/ToolChain.h"
 
@@ -38,7 +39,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRegExp>
-#include <QSaveFile>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -143,6 +143,7 @@ std::string lowerCase(const char* in_pText)
     return cText;
 }
 
+using Common::File::copyAtomically;
 using XmlText::appendText;
 using XmlText::childText;
 
@@ -187,19 +188,6 @@ QStringList toSortedSet(QStringList in_cList)
     std::sort(in_cList.begin(), in_cList.end());
     in_cList.erase(std::unique(in_cList.begin(), in_cList.end()), in_cList.end());
     return in_cList;
-}
-
-// Side copies replace their file in one step, so a crash never leaves half a copy.
-bool copyAtomically(const QString& in_cFrom, const QString& in_cTo)
-{
-    QFile cSource(in_cFrom);
-    if (!cSource.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile cTarget(in_cTo);
-    if (!cTarget.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray cData = cSource.readAll();
-    return cTarget.write(cData) == cData.size() && cTarget.commit();
 }
 
 } // namespace
@@ -889,6 +877,7 @@ bool ProjectFile::load()
     clear();
     prepareAliases();
 
+    m_cLoadProblem.clear();
     m_bSdkProject = m_cOpenedPath.startsWith(QLatin1String(g_cSdkPrefix));
     if (m_bSdkProject) {
         const QString cExpanded = resolveAliases(m_cOpenedPath);
@@ -913,9 +902,15 @@ bool ProjectFile::load()
     if (!pParsed)
         cStamp = Utils::FileStamp::of(cPath);
     XML::Document cRead(g_cProjectElements, g_cProjectAttributes);
-    const int nError = pParsed        ? int(tinyxml2::XML_SUCCESS)
-                       : m_bSdkProject ? normaliseSdkProject(cPath, m_cDefaultKit.toStdString(), cRead)
-                                       : cRead.LoadFile(cPath.toUtf8().constData());
+    if (!pParsed && !m_bSdkProject) {
+        m_cLoadProblem = XmlFile::load(cPath, cRead);
+        if (!m_cLoadProblem.isEmpty()) {
+            addMessage(0, html(m_cLoadProblem));
+            return false;
+        }
+    }
+    const int nError = pParsed || !m_bSdkProject ? int(tinyxml2::XML_SUCCESS)
+                                                 : normaliseSdkProject(cPath, m_cDefaultKit.toStdString(), cRead);
     const XML::Document& cDocument = pParsed ? *pParsed : cRead;
     if (nError != tinyxml2::XML_SUCCESS) {
         addMessage(0, QStringLiteral("<b>%1</b>: %2.  Possible additional information: %3 - %4")

@@ -193,6 +193,8 @@ public:
 
     // The file on disk.
     bool load();
+    // Why the last load could not read the file (one plain sentence naming it); empty otherwise.
+    QString loadProblem() const { return m_cLoadProblem; }
     bool write(QString& io_cError);
     bool isSdkProject() const;
     bool isLoading() const { return m_bLoading; }
@@ -355,6 +357,7 @@ protected:
     QString m_cDefaultConfiguration;
     QString m_cDefaultKit;
     QStringList m_cMessages;
+    QString m_cLoadProblem;
     // Configuration elements left unread by a cancelled kit choice, written back as they were.
     QList<QByteArray> m_cUnreadConfigurations;
     QFileSystemWatcher* m_pWatcher = nullptr;

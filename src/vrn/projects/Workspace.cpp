@@ -30,17 +30,23 @@ Workspace::Workspace(const Utils::FileName& in_cFile)
     if (pManager->fileName() != in_cFile.toString() || !ProjectExplorer::SessionManager::loadingSession()) {
         pManager->closeAll();
         pManager->fileName() = in_cFile.toString();
-        pManager->load();
+        m_bUnreadable = !pManager->load();
         m_bRefused = !pManager->hasReadWorkspace();
+        m_bUnclean = !pManager->loadedCleanly();
     }
 }
 
+Workspace::~Workspace() = default;
+
 QVariantMap Workspace::toMap() const
 {
-    return m_bRefused ? QVariantMap() : ProjectExplorer::Project::toMap();
+    return m_bRefused || m_bUnclean ? QVariantMap() : ProjectExplorer::Project::toMap();
 }
 
-Workspace::~Workspace() = default;
+ProjectExplorer::Project::RestoreResult Workspace::fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage)
+{
+    return m_bUnreadable ? UserAbort : ProjectExplorer::Project::fromMap(in_cMap, out_pErrorMessage);
+}
 
 void Workspace::projectLoaded()
 {

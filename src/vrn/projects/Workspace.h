@@ -16,11 +16,18 @@ public:
 
     bool needsConfiguration() const override { return false; }
     void projectLoaded() override;
-    // Nothing for the settings beside a file that did not open as a workspace.
+
+    // Nothing is stored beside a workspace that did not load cleanly.
     QVariantMap toMap() const override;
 
+protected:
+    // A workspace file that could not be read opens nothing (its problem was shown).
+    RestoreResult fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage) override;
+
 private:
+    bool m_bUnreadable = false;
     bool m_bRefused = false;
+    bool m_bUnclean = false;
 };
 
 } // namespace Morvanth::Vrn::Projects

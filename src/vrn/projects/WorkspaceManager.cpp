@@ -6,6 +6,7 @@
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/XmlFile.h"
 
 #include "common/DelayEvent.h"
 #include "common/Document.h"
@@ -71,12 +72,6 @@ bool s_bAskingReload = false;
 bool writableByOwner(const QString& in_cPath)
 {
     return QFile::exists(in_cPath) && (QFile::permissions(in_cPath) & QFileDevice::WriteOwner);
-}
-
-void replaceCopy(const QString& in_cPath, const QString& in_cCopy)
-{
-    QFile::remove(in_cCopy);
-    QFile::copy(in_cPath, in_cCopy);
 }
 
 // The longest folder that leads both folders, compared component by component.
@@ -613,7 +608,7 @@ bool WorkspaceManager::save(const QString& in_cPath, const QString& in_cDefaultP
 {
     const QString cOriginal = in_cPath + QStringLiteral(".original");
     if (writableByOwner(in_cPath) && !QFile::exists(cOriginal))
-        QFile::copy(in_cPath, cOriginal);
+        Common::File::copyAtomically(in_cPath, cOriginal);
 
     XML::Document cDocument(s_pWorkspaceElements, s_pWorkspaceAttributes);
     cDocument.SetBOM(true);
@@ -660,7 +655,7 @@ bool WorkspaceManager::save(const QString& in_cPath, const QString& in_cDefaultP
     }
 
     if (writableByOwner(in_cPath))
-        replaceCopy(in_cPath, in_cPath + QStringLiteral(".bak"));
+        Common::File::copyAtomically(in_cPath, in_cPath + QStringLiteral(".bak"));
     if (cDocument.SaveFile(in_cPath.toUtf8().constData()) == tinyxml2::XML_SUCCESS)
         return true;
     QMessageBox cBox(QMessageBox::Critical, tr("Save Workspace (%1)").arg(QFileInfo(in_cPath).fileName()),
@@ -675,10 +670,8 @@ void WorkspaceManager::snapshot(bool in_bReplace)
     if (!writableByOwner(m_cFileName))
         return;
     const QString cOriginal = m_cFileName + QStringLiteral(".original");
-    if (in_bReplace)
-        QFile::remove(cOriginal);
-    if (!QFile::exists(cOriginal))
-        QFile::copy(m_cFileName, cOriginal);
+    if (in_bReplace || !QFile::exists(cOriginal))
+        Common::File::copyAtomically(m_cFileName, cOriginal);
 }
 
 void WorkspaceManager::revert()
@@ -687,7 +680,7 @@ void WorkspaceManager::revert()
     if (!writableByOwner(cOriginal) || !writableByOwner(m_cFileName))
         return;
     m_pWatcher->removeFile(m_cFileName);
-    replaceCopy(cOriginal, m_cFileName);
+    Common::File::copyAtomically(cOriginal, m_cFileName);
     m_pWatcher->addFile(m_cFileName, Utils::FileSystemWatcher::WatchModifiedDate);
     m_pReload->trigger(false);
 }
@@ -758,7 +751,7 @@ std::unique_ptr<WorkspaceManager::ProjectParse> WorkspaceManager::startParse(con
         c.remote[i] = Common::File::isRemotePath(c.folders[i]);
         auto pDocument = std::make_unique<XML::Document>();
         c.stamps[i] = Utils::FileStamp::of(c.paths.at(int(i)));
-        if (pDocument->LoadFile(c.paths.at(int(i)).toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+        if (!XmlFile::load(c.paths.at(int(i)), *pDocument).isEmpty())
             return;
         c.groups[i] = kitGroups(*pDocument);
         c.parsed[i] = std::move(pDocument);
@@ -985,6 +978,16 @@ bool WorkspaceManager::checkPath(const QString& in_cPath)
     return false;
 }
 
+// In General Messages and in a box, as plain text.
+void WorkspaceManager::warn(const QString& in_cText)
+{
+    Core::MessageManager::write(QStringLiteral("ERROR: ") + in_cText, Core::MessageManager::ModeSwitch);
+    WaitCursor::Pause cPause;
+    QMessageBox cBox(QMessageBox::Warning, tr("Load Workspace"), in_cText, QMessageBox::Ok, Core::ICore::mainWindow());
+    cBox.setTextFormat(Qt::PlainText);
+    cBox.exec();
+}
+
 bool WorkspaceManager::locateProject(const QDir& in_cFolder, const QString& in_cPath, QString& out_cPath,
                                      bool& out_bRelocated)
 {
@@ -1001,19 +1004,22 @@ bool WorkspaceManager::locateProject(const QDir& in_cFolder, const QString& in_c
                                                          cFolder + QLatin1Char('/') + cName,
                                                          tr("Project File (*.x2p);; All Files (*.*)"), nullptr,
                                                          QFileDialog::DontUseNativeDialog);
-    if (cChosen.isEmpty())
+    if (cChosen.isEmpty()) {
+        warn(tr("Loading the workspace '%1' stopped: the project file '%2' was not found and no other was chosen.")
+                 .arg(QDir::toNativeSeparators(m_cFileName), QDir::toNativeSeparators(cFile)));
         return false;
+    }
     out_cPath = QFileInfo(cChosen).absoluteFilePath();
     out_bRelocated = true;
     return true;
 }
 
-void WorkspaceManager::load()
+bool WorkspaceManager::load()
 {
     const QString cPath = m_cFileName;
     m_bWorkspaceRead = false;
     if (cPath.isEmpty() || !checkPath(cPath))
-        return;
+        return true;
     WaitCursor cCursor;
     // The kits are reloaded once, with the new workspace's alias roots (none when it cannot be read).
     m_bReopening = true;
@@ -1045,8 +1051,10 @@ void WorkspaceManager::load()
     for (ExtensionSystem::PluginSpec* pSpec : ExtensionSystem::PluginManager::plugins())
         pSpec->setEnabledWarnings(true);
 
+    m_bLoadedCleanly = false;
     XML::Document cDocument(s_pWorkspaceElements, s_pWorkspaceAttributes);
-    const tinyxml2::XMLError nError = cDocument.LoadFile(cPath.toUtf8().constData());
+    const QString cProblem = XmlFile::load(cPath, cDocument);
+    const tinyxml2::XMLError nError = cProblem.isEmpty() ? tinyxml2::XML_SUCCESS : tinyxml2::XML_ERROR_PARSING;
     QString cTexts[3];
     m_cAliases.clear();
     const bool bAliases = nError == tinyxml2::XML_SUCCESS && m_cAliases.load(cPath, cTexts[0]);
@@ -1063,24 +1071,19 @@ void WorkspaceManager::load()
         }
     Config::Configurations::instance()->setRoots(cRoots);
     if (nError != tinyxml2::XML_SUCCESS) {
-        Core::MessageManager::write(QStringLiteral("ERROR: %1: %2.  Possible additional information: %3 - %4")
-                                        .arg(fileInfo().absoluteFilePath(),
-                                             QString::fromStdString(XML::Document::errorText(nError)),
-                                             QString::fromUtf8(cDocument.ErrorStr()),
-                                             QString::number(cDocument.ErrorLineNum())),
-                                    Core::MessageManager::ModeSwitch);
-        return;
+        warn(cProblem);
+        return false;
     }
     if (!bAliases) {
         cCursor.hide();
         MessageDialog(Core::ICore::mainWindow(), tr("Alias Table Issues"), cTexts).exec();
-        return;
+        return true;
     }
     m_bCancelled = false;
 
     const tinyxml2::XMLElement* pWorkspace = cDocument.FirstChildElement("workspace");
     if (!pWorkspace)
-        return;
+        return true;
     m_bWorkspaceRead = true;
     bool bRevisionRead = false;
     if (QString::fromUtf8(pWorkspace->Attribute("lastRevision")).toULongLong(&bRevisionRead) > s_nLastRevision &&
@@ -1092,7 +1095,7 @@ void WorkspaceManager::load()
     QString cDefault = QString::fromUtf8(pWorkspace->Attribute("default"));
     readProjects(pWorkspace, m_cProjects, cDefault);
     if (m_cProjects.isEmpty())
-        return;
+        return true;
     if (!m_cProjects.contains(cDefault))
         cDefault = m_cProjects.keys().first();
     m_cKits = m_cSessionKits;
@@ -1107,14 +1110,14 @@ void WorkspaceManager::load()
     const QDir cFolder = fileInfo().absoluteDir();
     Project* pCandidate = nullptr;
     if (!openDefaultProject(cFolder, cDefault, cTexts, pCandidate))
-        return;
+        return true;
     bool bRewrite = false;
     const bool bLocated = locateProjects(cFolder, bRewrite);
     if (bLocated && bRewrite)
         cDocument.SaveFile(cPath.toUtf8().constData());
     cCursor.hide();
     if (!bLocated)
-        return;
+        return true;
 
     m_bLoading = true;
     m_bInactive = false;
@@ -1129,14 +1132,19 @@ void WorkspaceManager::load()
     readDependencies(pWorkspace, cTexts);
     if (!SessionManager::startupProject() && pCandidate)
         SessionManager::setStartupProject(pCandidate);
+    // A workspace reported with errors is left as it is, without side files, unless the user chose to drop
+    // its bad projects.
+    const bool bClean = cTexts[0].isEmpty();
+    m_bLoadedCleanly = bClean;
     report(cTexts);
     m_bLoading = false;
     Project::refreshAllDependencies();
-    if (bSave || !cTexts[0].isEmpty())
+    if (bSave)
         saveWorkspace();
-    if (SessionManager::startupProject())
+    if (SessionManager::startupProject() && (bClean || bSave))
         SessionManager::save();
     watchLoaded(cLoaded);
+    return true;
 }
 
 // Opens the default project first: its kit gives the alias "sdk" that projects inside a kit need.

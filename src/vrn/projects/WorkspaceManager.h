@@ -114,7 +114,10 @@ public:
     void snapshot(bool in_bReplace);
     void revert();
     // Closes the session and opens the workspace file's projects into it.
-    void load();
+    // False when the workspace file could not be read; that was reported.
+    bool load();
+    // The last load read the file and reported no errors.
+    bool loadedCleanly() const { return m_bLoadedCleanly; }
 
     // Fills the table from the project elements and settles the default project's name.
     void readProjects(const tinyxml2::XMLElement* in_pWorkspace, ProjectTable& io_cProjects, QString& io_cDefault);
@@ -150,6 +153,7 @@ public:
     // False (after telling the user) when the path holds a space.
     static bool checkPath(const QString& in_cPath);
     // The project file, asked of the user when it is missing; false when the question was cancelled.
+    void warn(const QString& in_cText);
     bool locateProject(const QDir& in_cFolder, const QString& in_cPath, QString& out_cPath, bool& out_bRelocated);
     // Adds the workspace file's dependencies to the session, reporting those refused into the texts.
     void readDependencies(const tinyxml2::XMLElement* in_pWorkspace, QString io_cTexts[3]);
@@ -258,6 +262,7 @@ private:
     QStringList m_cWatchedProjects;
     bool m_bCancelled = false;
     bool m_bLoading = false;
+    bool m_bLoadedCleanly = false;
     bool m_bReopening = false;
     bool m_bWorkspaceRead = false;
     bool m_bHoldingSaves = false;

@@ -258,7 +258,7 @@ bool Parser::parseXmlOutput(QString& io_cLine)
     if (!m_cBuffer.isEmpty() && io_cLine.startsWith(QLatin1String(g_cRecordStart))) {
         // A new record while the last one never completed: what was held is plain output.
         cHeld = m_cBuffer;
-        m_cBuffer.clear();
+        clearBuffer();
     }
     const bool bHandled = collect(io_cLine);
     if (cHeld.isEmpty())
@@ -267,8 +267,10 @@ bool Parser::parseXmlOutput(QString& io_cLine)
     return false;
 }
 
+// Only the new line is searched: a record held over many lines costs no more than its lines.
 bool Parser::collect(QString& io_cLine)
 {
+    int nFrom = 0;
     if (m_cBuffer.isEmpty()) {
         bool bAnswer = true;
         if (collectOneLineOutput(io_cLine, bAnswer))
@@ -277,21 +279,45 @@ bool Parser::collect(QString& io_cLine)
             return false;
         m_cBuffer = io_cLine;
     } else {
-        m_cBuffer += '\n' + io_cLine;
+        nFrom = m_cBuffer.size();
+        m_cBuffer += QLatin1Char('\n');
+        m_cBuffer += io_cLine;
     }
     io_cLine.clear();
-    const int nSpace = m_cBuffer.indexOf(' ');
-    const int nClose = m_cBuffer.lastIndexOf(QLatin1String("</"));
-    const int nEnd = m_cBuffer.lastIndexOf('>');
-    if (nSpace < 0 || nClose < 0 || nClose >= nEnd)
+    markBufferFrom(nFrom);
+    if (m_nBufferSpace < 0 || m_nBufferClose < 0 || m_nBufferClose >= m_nBufferEnd)
         return true;
-    const QStringRef cOpening = m_cBuffer.midRef(1, nSpace - 1);
-    const QStringRef cClosing = m_cBuffer.midRef(nClose + 2, nEnd - nClose - 2);
+    const QStringRef cOpening = m_cBuffer.midRef(1, m_nBufferSpace - 1);
+    const QStringRef cClosing = m_cBuffer.midRef(m_nBufferClose + 2, m_nBufferEnd - m_nBufferClose - 2);
     if (!cOpening.startsWith(cClosing))
         return true;
     const bool bHandled = handleRecords(io_cLine);
-    m_cBuffer.clear();
+    clearBuffer();
     return bHandled;
+}
+
+// The buffer's first space, last "</" and last '>', updated in one pass over the text appended at in_nFrom.
+void Parser::markBufferFrom(int in_nFrom)
+{
+    const QChar* pText = m_cBuffer.constData();
+    const int nSize = m_cBuffer.size();
+    for (int i = in_nFrom; i < nSize; ++i) {
+        const ushort nChar = pText[i].unicode();
+        if (nChar == ' ') {
+            if (m_nBufferSpace < 0)
+                m_nBufferSpace = i;
+        } else if (nChar == '>') {
+            m_nBufferEnd = i;
+        } else if (nChar == '/' && i > 0 && pText[i - 1] == QLatin1Char('<')) {
+            m_nBufferClose = i - 1;
+        }
+    }
+}
+
+void Parser::clearBuffer()
+{
+    m_cBuffer.clear();
+    m_nBufferSpace = m_nBufferClose = m_nBufferEnd = -1;
 }
 
 namespace {

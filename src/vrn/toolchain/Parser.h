@@ -67,6 +67,8 @@ private:
     void handOnPending();
     void startFatal(const ProjectExplorer::Task& in_cTask);
     bool collect(QString& io_cLine);
+    void markBufferFrom(int in_nFrom);
+    void clearBuffer();
     bool collectOneLineOutput(QString& io_cLine, bool& out_bAnswer);
     bool handleRecords(QString& io_cLine);
     void handleOutputText(const QString& in_cText, const TextMarks& in_cMarks, QString& io_cLine, bool& io_bAnswer);
@@ -80,6 +82,9 @@ private:
     BuildConfiguration* m_pBuildConfiguration = nullptr;
     int m_nErrorCount = 0;
     QString m_cBuffer;
+    int m_nBufferSpace = -1;
+    int m_nBufferClose = -1;
+    int m_nBufferEnd = -1;
     QString m_cText;
     QList<ProjectExplorer::Task> m_cTasks;
     // Per collected task: it came from a line that fails the step.

@@ -300,6 +300,10 @@ void TestFileFunctions::atomicSaveRemovesItsOwnLeftovers_data()
     QTest::newRow("five letters") << "a.x2p.HDMsF" << true;
     QTest::newRow("seven letters") << "a.x2p.HDMsFdx" << true;
     QTest::newRow("digit") << "a.x2p.HDMs4d" << true;
+    QTest::newRow("a word in small letters") << "a.x2p.backup" << true;
+    QTest::newRow("a word in capitals") << "a.x2p.BACKUP" << true;
+    QTest::newRow("a capitalised word") << "a.x2p.Backup" << true;
+    QTest::newRow("temporary with one capital inside") << "a.x2p.hdmsFd" << false;
     QTest::newRow("no dot") << "a.x2pHDMsFdx" << true;
     QTest::newRow("folder of that pattern") << "a.x2p.Folder/" << true;
 }

@@ -531,7 +531,7 @@ void TestWorkspace::noSettingsBesideRefusedWorkspace_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("question");
     QTest::addColumn<bool>("settings");
-    QTest::newRow("not XML") << "w/ws.x2w" << QByteArray("<workspace") << QString() << false;
+    QTest::newRow("not XML") << "w/ws.x2w" << QByteArray("<workspace") << "is not XML at line 1" << false;
     QTest::newRow("another document") << "w/ws.x2w" << QByteArray("<project/>") << QString() << false;
     QTest::newRow("blanks in the path") << "with space/ws.x2w" << cWorkspace
                                         << "there are spaces in the file path" << false;

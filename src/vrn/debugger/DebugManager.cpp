@@ -2,12 +2,14 @@
 
 #include "config/Configurations.h"
 #include "coreplugin/MessageManager.h"
+#include "coreplugin/ModeManager.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 #include "vrn/plugin/PluginManager.h"
+#include "vrn/plugin/Settings.h"
 #include "vrn/toolchain/ToolChain.h"
 
 namespace Morvanth::Vrn::Debugger {
@@ -88,6 +90,19 @@ void DebugManager::updateDeviceLock(const std::string& in_cKit, bool in_bForce)
     }
     pMenus->update(m_pServices->symbolManager(), m_pServices->breakpointManager(), in_cKit, in_bForce,
                    m_pServices->isDeviceConnected(), yes("canLock"), yes("locked"), m_pServices->deviceURI());
+}
+
+void DebugManager::stopSession(bool in_bToEditMode)
+{
+    if (!m_pServices || !m_pServices->isDeviceConnected())
+        return;
+    Settings cSettings(m_pStartupProject.data());
+    m_pServices->setDeviceLost();
+    if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(m_pServices))
+        pEngine->saveSettings(&cSettings, m_pServices->deviceURI());
+    m_pServices->disconnectDevice(&cSettings);
+    if (in_bToEditMode)
+        Core::ModeManager::activateMode("Edit");
 }
 
 void DebugManager::refreshDevices()

@@ -86,21 +86,17 @@ bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<s
 int deployProjects(int in_nArgc, char** in_pArgv)
 {
     const std::map<std::string, std::string> cOptions = options(in_nArgc, in_pArgv);
-    const auto value = [&cOptions](const char* in_pName) {
-        const auto it = cOptions.find(in_pName);
-        return it == cOptions.end() ? std::string() : it->second;
-    };
-    const std::string cDevice = value("device");
+    const std::string cDevice = value(cOptions, "device");
     if (cDevice.empty() || cDevice == "nodevice")
-        return failed("no device was found for the target \"" + value("target") + "\"");
+        return failed("no device was found for the target \"" + value(cOptions, "target") + "\"");
     const BoardStore cStore(BoardStore::locate(std::string(), "."));
     std::string cBoardName, cCoreName, cError;
     Board cBoard;
     if (cStore.folder().empty() || !DeviceUri::parse(cDevice, cBoardName, cCoreName) || !cStore.read(cBoardName, cBoard))
         return failed(cDevice + ": no such board");
 
-    std::vector<Entry> cEntries{{localPath(value("project")), value("configuration")}};
-    if (!value("list").empty() && !readList(localPath(value("list")), cEntries, cError))
+    std::vector<Entry> cEntries{{localPath(value(cOptions, "project")), value(cOptions, "configuration")}};
+    if (!value(cOptions, "list").empty() && !readList(localPath(value(cOptions, "list")), cEntries, cError))
         return failed(cError);
     std::vector<std::pair<std::string, FlashImage>> cImages;
     std::vector<std::string> cTexts;
@@ -117,7 +113,7 @@ int deployProjects(int in_nArgc, char** in_pArgv)
         if (!cImage.second.save(FlashImage::path(cBoardFolder, cImage.first), &cError))
             return failed(cError);
     }
-    cTexts.push_back("deployed onto " + cDevice + " (all steps: " + value("all-steps") + ")");
+    cTexts.push_back("deployed onto " + cDevice + " (all steps: " + value(cOptions, "all-steps") + ")");
     record("deployoutput", {}, cTexts);
     return finish(false);
 }

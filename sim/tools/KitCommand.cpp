@@ -25,6 +25,12 @@ std::map<std::string, std::string> options(int in_nArgc, char** in_pArgv)
     return cOptions;
 }
 
+std::string value(const std::map<std::string, std::string>& in_cOptions, const char* in_pName)
+{
+    const auto it = in_cOptions.find(in_pName);
+    return it == in_cOptions.end() ? std::string() : it->second;
+}
+
 std::string localPath(std::string in_cPath)
 {
     std::replace(in_cPath.begin(), in_cPath.end(), '\\', '/');

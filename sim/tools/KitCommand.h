@@ -16,6 +16,8 @@ namespace KitCommand {
 
 // "--name value" pairs; a word without a leading "--" is kept under the empty name.
 std::map<std::string, std::string> options(int in_nArgc, char** in_pArgv);
+// The value of an option; empty when it was not given.
+std::string value(const std::map<std::string, std::string>& in_cOptions, const char* in_pName);
 // A path as the IDE hands it over (backslashes) in the form of this system.
 std::string localPath(std::string in_cPath);
 

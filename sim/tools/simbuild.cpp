@@ -84,17 +84,13 @@ int build(const Project& in_cProject, const std::string& in_cConfiguration)
 int main(int argc, char** argv)
 {
     const std::map<std::string, std::string> cOptions = options(argc, argv);
-    const auto value = [&cOptions](const char* in_pName) {
-        const auto it = cOptions.find(in_pName);
-        return it == cOptions.end() ? std::string() : it->second;
-    };
     const bool bClean = cOptions.count("clean") > 0;
-    const std::string cFile = localPath(value(bClean ? "clean" : "project"));
+    const std::string cFile = localPath(value(cOptions, bClean ? "clean" : "project"));
     if (cFile.empty())
         return failed("no project file given (--project or --clean)");
     Project cProject;
     std::string cError;
     if (!readProject(cFile, cProject, cError))
         return failed(cError);
-    return bClean ? clean(cProject, value("configuration")) : build(cProject, value("configuration"));
+    return bClean ? clean(cProject, value(cOptions, "configuration")) : build(cProject, value(cOptions, "configuration"));
 }

@@ -15,6 +15,7 @@
 #include "projectexplorer/BuildStepConfigWidget.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/DeployConfigurationFactory.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/SessionManager.h"
@@ -104,6 +105,7 @@ private slots:
     void unwritableDeployListFailsTheStep();
     void finalStep_data();
     void finalStep();
+    void eachDeployTargetHasItsOwnDevice();
 
 private:
     ZelkProject* open(const QString& in_cFile, const std::string& in_cKit);
@@ -412,6 +414,24 @@ void TestBuildSteps::finalStep()
     pFinal->setCurrentIndex(1);
     QCOMPARE(int(m_pProject->configurationFlags(pConfiguration)), nBits | bit);
     QCOMPARE(pWidget->summaryText(), summary);
+}
+
+// With a deploy to all targets, the step of a target that is not the active one passes that target's device.
+void TestBuildSteps::eachDeployTargetHasItsOwnDevice()
+{
+    Target* pTarget = m_pProject->activeTarget();
+    const QList<DeployConfigurationFactory*> cFactories = DeployConfigurationFactory::find(pTarget);
+    QVERIFY(!cFactories.isEmpty());
+    DeployConfiguration* pBoard = cFactories.first()->create(pTarget);
+    pBoard->setDisplayName("board");
+    pTarget->addDeployConfiguration(pBoard);
+    QVERIFY(m_pProject->setDeviceURI("device", "device://sim/solo", true, false));
+    QVERIFY(m_pProject->setDeviceURI("board", "device://sim/dual", true, false));
+    QCOMPARE(pTarget->activeDeployConfiguration()->displayName(), QStringLiteral("device"));
+    auto* pStep = qobject_cast<Morvanth::Vrn::DeployStepDevice*>(pBoard->stepList()->isEmpty() ? nullptr : pBoard->stepList()->at(0));
+    QVERIFY(pStep);
+    const QStringList cArguments = pStep->commandArgumentList(true, nullptr);
+    QCOMPARE(cArguments.mid(cArguments.indexOf("--target"), 4), QStringList({"--target", "board", "--device", "device://sim/dual"}));
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSteps)

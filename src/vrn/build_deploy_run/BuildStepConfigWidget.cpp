@@ -31,18 +31,7 @@ BuildStepConfigWidget::BuildStepConfigWidget(BuildStep* in_pStep)
                                          QT_TRANSLATE_NOOP("Morvanth::Vrn::BuildStep", "(call this after any active project is built)"),
                                          QSize(384, 20), 40, false});
     onUpdateDetails();
-    if (auto* pPlugin = ProjectExplorer::ProjectExplorerPlugin::instance()) {
-        connect(pPlugin, &ProjectExplorer::ProjectExplorerPlugin::settingsChanged, this,
-                &BuildStepConfigWidget::onUpdateSettingsOverrrideLabel);
-        connect(pPlugin, &ProjectExplorer::ProjectExplorerPlugin::settingsChanged, this, &BuildStepConfigWidget::onUpdateDetails);
-    }
-    if (ProjectExplorer::Target* pTarget = in_pStep->target())
-        connect(pTarget, &ProjectExplorer::Target::kitChanged, this, &BuildStepConfigWidget::onUpdateSettingsOverrrideLabel);
-    if (ProjectExplorer::Project* pProject = in_pStep->project()) {
-        connect(pProject, &ProjectExplorer::Project::displayNameChanged, this,
-                &BuildStepConfigWidget::onUpdateSettingsOverrrideLabel);
-        connect(pProject, &ProjectExplorer::Project::displayNameChanged, this, &BuildStepConfigWidget::onUpdateDetails);
-    }
+    followChanges(this, in_pStep, &BuildStepConfigWidget::onUpdateSettingsOverrrideLabel, &BuildStepConfigWidget::onUpdateDetails);
     connect(m_pFinal, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BuildStepConfigWidget::onFinalIndexChanged);
     const auto* pConfiguration = qobject_cast<BuildConfiguration*>(in_pStep->buildConfiguration());
     m_pFinal->setCurrentIndex(pConfiguration && (pConfiguration->configurationFlags() & g_nFinalBuild) ? 1 : 0);

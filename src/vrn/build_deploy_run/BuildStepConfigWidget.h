@@ -1,6 +1,10 @@
 #pragma once
 
+#include "projectexplorer/BuildStep.h"
 #include "projectexplorer/BuildStepConfigWidget.h"
+#include "projectexplorer/Project.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/Target.h"
 
 #include <QSize>
 
@@ -36,6 +40,22 @@ public:
         bool keepRightMargin;
     };
     static QComboBox* buildFinalStepForm(QWidget* in_pWidget, const FinalStepForm& in_cForm);
+
+    // Calls the widget's label slot on changes of the IDE's settings, the target's kit and the project's name,
+    // and its details slot on changes of the settings and the project's name.
+    template <typename Widget>
+    static void followChanges(Widget* in_pWidget, ProjectExplorer::BuildStep* in_pStep, void (Widget::*in_pLabel)(),
+                              void (Widget::*in_pDetails)())
+    {
+        for (auto pSlot : {in_pLabel, in_pDetails}) {
+            if (auto* pPlugin = ProjectExplorer::ProjectExplorerPlugin::instance())
+                connect(pPlugin, &ProjectExplorer::ProjectExplorerPlugin::settingsChanged, in_pWidget, pSlot);
+            if (ProjectExplorer::Project* pProject = in_pStep->project())
+                connect(pProject, &ProjectExplorer::Project::displayNameChanged, in_pWidget, pSlot);
+        }
+        if (ProjectExplorer::Target* pTarget = in_pStep->target())
+            connect(pTarget, &ProjectExplorer::Target::kitChanged, in_pWidget, in_pLabel);
+    }
 
 private slots:
     void onFinalIndexChanged(int in_nIndex);

@@ -29,22 +29,11 @@ DeployStepDeviceConfigWidget::DeployStepDeviceConfigWidget(DeployStepDevice* in_
                QSize(364, 23), 23, true});
     onUpdateDetails();
     ProjectExplorer::Target* pTarget = in_pStep->target();
-    if (pTarget) {
+    if (pTarget)
         connect(pTarget, &ProjectExplorer::Target::activeBuildConfigurationChanged, this,
                 &DeployStepDeviceConfigWidget::onActiveBuildConfigurationChanged);
-        connect(pTarget, &ProjectExplorer::Target::kitChanged, this, &DeployStepDeviceConfigWidget::onUpdateSettingsOverrrideLabel);
-    }
-    if (auto* pPlugin = ProjectExplorer::ProjectExplorerPlugin::instance()) {
-        connect(pPlugin, &ProjectExplorer::ProjectExplorerPlugin::settingsChanged, this,
-                &DeployStepDeviceConfigWidget::onUpdateSettingsOverrrideLabel);
-        connect(pPlugin, &ProjectExplorer::ProjectExplorerPlugin::settingsChanged, this,
-                &DeployStepDeviceConfigWidget::onUpdateDetails);
-    }
-    if (ProjectExplorer::Project* pProject = in_pStep->project()) {
-        connect(pProject, &ProjectExplorer::Project::displayNameChanged, this,
-                &DeployStepDeviceConfigWidget::onUpdateSettingsOverrrideLabel);
-        connect(pProject, &ProjectExplorer::Project::displayNameChanged, this, &DeployStepDeviceConfigWidget::onUpdateDetails);
-    }
+    Vrn::BuildStepConfigWidget::followChanges(this, in_pStep, &DeployStepDeviceConfigWidget::onUpdateSettingsOverrrideLabel,
+                                              &DeployStepDeviceConfigWidget::onUpdateDetails);
     connect(in_pStep, &ProjectExplorer::ProjectConfiguration::displayNameChanged, this,
             &ProjectExplorer::BuildStepConfigWidget::updateSummary);
     if (auto* pProject = qobject_cast<Projects::Project*>(in_pStep->project()))

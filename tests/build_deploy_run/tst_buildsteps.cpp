@@ -12,6 +12,7 @@
 #include "ProjectMimeType.h"
 
 #include "projectexplorer/BuildManager.h"
+#include "projectexplorer/BuildRunPanel.h"
 #include "projectexplorer/BuildStepConfigWidget.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/DeployConfiguration.h"
@@ -22,6 +23,7 @@
 #include "projectexplorer/TaskHub.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QXmlStreamReader>
 
@@ -106,6 +108,7 @@ private slots:
     void finalStep_data();
     void finalStep();
     void eachDeployTargetHasItsOwnDevice();
+    void buildRunPanelShowsTheSteps();
 
 private:
     ZelkProject* open(const QString& in_cFile, const std::string& in_cKit);
@@ -432,6 +435,23 @@ void TestBuildSteps::eachDeployTargetHasItsOwnDevice()
     QVERIFY(pStep);
     const QStringList cArguments = pStep->commandArgumentList(true, nullptr);
     QCOMPARE(cArguments.mid(cArguments.indexOf("--target"), 4), QStringList({"--target", "board", "--device", "device://sim/dual"}));
+}
+
+// The target's Build & Run panel shows each step's summary, names escaped, above its settings widget.
+void TestBuildSteps::buildRunPanelShowsTheSteps()
+{
+    m_pProject->activeTarget()->activeDeployConfiguration()->setDisplayName("<b>dev&");
+    BuildRunPanel cPanel(m_pProject->activeTarget());
+    QStringList cSummaries;
+    for (const QLabel* pLabel : cPanel.findChildren<QLabel*>())
+        if (pLabel->text().startsWith("<b>"))
+            cSummaries << pLabel->text().section(":<br/>", 0, 0);
+    QCOMPARE(cSummaries, QStringList({"<b>Build Project</b>", "<b>Clean Project</b>", "<b>Using Device</b>"}));
+    QCOMPARE(cPanel.findChildren<QComboBox*>("comboBox_final").size(), 3);
+    bool bEscaped = false;
+    for (const QLabel* pLabel : cPanel.findChildren<QLabel*>())
+        bEscaped = bEscaped || pLabel->text().contains("--target &lt;b&gt;dev&amp;");
+    QVERIFY(bEscaped);
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSteps)

@@ -15,6 +15,11 @@
 #include "projectexplorer/Target.h"
 #include "projectexplorer/TaskHub.h"
 
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+
+#include <QAction>
+
 #include <QSignalSpy>
 
 using namespace ProjectExplorer;
@@ -132,6 +137,7 @@ private slots:
     void processSuccess();
     void deployQueuesEveryDeployConfigurationWhenAsked_data();
     void deployQueuesEveryDeployConfigurationWhenAsked();
+    void buildCommandsFollowTheQueue();
 
 private:
     RecordingStep* addStep(const QString& in_cName, Project* in_pProject = nullptr);
@@ -366,6 +372,32 @@ void TestBuildManager::deployQueuesEveryDeployConfigurationWhenAsked()
     QVERIFY(BuildManager::buildProject(m_pProject, {Constants::BUILDSTEPS_BUILD, Constants::BUILDSTEPS_DEPLOY}, true));
     QTRY_COMPARE(cFinished.count(), 1);
     QCOMPARE(g_cLog.filter("run "), log);
+}
+
+// The Build menu's commands exist in every form; they wait while a queue runs, when only Cancel Build works.
+void TestBuildManager::buildCommandsFollowTheQueue()
+{
+    QStringList cIds{"ProjectExplorer.CancelBuild"};
+    for (const char* pKind : {"Build", "Rebuild", "Clean", "Deploy"})
+        for (const char* pForm : {"", "CM", "ProjectOnly", "Session"})
+            cIds << QString("ProjectExplorer.%1%2").arg(pKind, pForm);
+    const auto action = [](const QString& in_cId) {
+        Core::Command* pCommand = Core::ActionManager::command(Core::Id::fromString(in_cId));
+        return pCommand ? pCommand->action() : nullptr;
+    };
+    for (const QString& cId : cIds) {
+        QVERIFY2(action(cId), qPrintable(cId));
+        QCOMPARE(action(cId)->isEnabled(), cId != "ProjectExplorer.CancelBuild");
+    }
+    RecordingStep* pA = addStep("A");
+    pA->m_bWaitForCancel = true;
+    action("ProjectExplorer.Build")->trigger();
+    QTRY_VERIFY(g_cLog.contains("run A"));
+    QVERIFY(!action("ProjectExplorer.DeploySession")->isEnabled());
+    QVERIFY(action("ProjectExplorer.CancelBuild")->isEnabled());
+    action("ProjectExplorer.CancelBuild")->trigger();
+    QTRY_VERIFY(!BuildManager::isBuilding());
+    QVERIFY(action("ProjectExplorer.DeploySession")->isEnabled());
 }
 
 HOST_GUI_TEST_MAIN(TestBuildManager)

@@ -8,6 +8,8 @@ struct Registry
 {
     QList<IWizardFactory::FactoryCreator> cCreators;
     QList<IWizardFactory*> cFactories;
+    // Cleared while a wizard ran: deleted when it ends.
+    QList<IWizardFactory*> cRetired;
     bool bMade = false;
     bool bRunning = false;
 };
@@ -16,6 +18,15 @@ Registry& registry()
 {
     static Registry s_cRegistry;
     return s_cRegistry;
+}
+
+void dropFactories(Registry& io_cRegistry)
+{
+    if (io_cRegistry.bRunning)
+        io_cRegistry.cRetired.append(io_cRegistry.cFactories);
+    else
+        qDeleteAll(io_cRegistry.cFactories);
+    io_cRegistry.cFactories.clear();
 }
 
 } // namespace
@@ -32,8 +43,7 @@ QList<IWizardFactory*> IWizardFactory::allWizardFactories()
 {
     Registry& cRegistry = registry();
     if (!cRegistry.bMade) {
-        qDeleteAll(cRegistry.cFactories);
-        cRegistry.cFactories.clear();
+        dropFactories(cRegistry);
         for (const FactoryCreator& cCreator : qAsConst(cRegistry.cCreators))
             cRegistry.cFactories.append(cCreator());
         cRegistry.bMade = true;
@@ -44,8 +54,7 @@ QList<IWizardFactory*> IWizardFactory::allWizardFactories()
 void IWizardFactory::clearWizardFactories()
 {
     Registry& cRegistry = registry();
-    qDeleteAll(cRegistry.cFactories);
-    cRegistry.cFactories.clear();
+    dropFactories(cRegistry);
     cRegistry.bMade = false;
 }
 
@@ -61,6 +70,8 @@ void IWizardFactory::runWizard(const QString& in_cPath, QWidget* in_pParent)
     registry().bRunning = true;
     runWizardImpl(in_cPath, in_pParent);
     registry().bRunning = false;
+    qDeleteAll(registry().cRetired);
+    registry().cRetired.clear();
 }
 
 Id IWizardFactory::id() const

@@ -8,6 +8,7 @@
 #include "coreplugin/CoreConstants.h"
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/ICore.h"
+#include "coreplugin/IWizardFactory.h"
 #include "coreplugin/MessageManager.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
@@ -35,6 +36,7 @@
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/PluginFactories.h"
+#include "vrn/plugin/ProjectWizards.h"
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/plugin/Splash.h"
 #include "vrn/plugin/crash/CrashHandler.h"
@@ -134,6 +136,7 @@ bool Plugin::initialize(const QStringList&, QString*)
     addOptionsPage();
     ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
     ProjectExplorer::ProjectManager::registerProjectType<Projects::Workspace>(QStringLiteral("text/x-zelk-workspace"));
+    registerWizards();
     addAboutAction();
     followStartupProject();
     startKitWatch();
@@ -195,6 +198,7 @@ void Plugin::onApplySettings()
     syncToolChainsAndKits();
     updateWatcher();
     updateQtCreatorKitList();
+    updateProjectWizards();
 }
 
 void Plugin::onAwardsChanged()
@@ -234,6 +238,7 @@ void Plugin::onKitsLoaded()
     syncToolChainsAndKits();
     updateWatcher();
     updateQtCreatorKitList();
+    updateProjectWizards();
 }
 
 void Plugin::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
@@ -249,6 +254,7 @@ void Plugin::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
     if (in_pProject)
         connect(in_pProject, &ProjectExplorer::Project::activeTargetChanged, this, &Plugin::onTargetChanged);
     updateQtCreatorKitList();
+    updateProjectWizards();
     ZELK_TRACE("Plugin::onCurrentProjectChanged() -> complete");
 }
 
@@ -256,6 +262,32 @@ void Plugin::onTargetChanged(ProjectExplorer::Target*)
 {
     ZELK_TRACE("Plugin::onTargetChanged()");
     updateQtCreatorKitList();
+    updateProjectWizards();
+}
+
+void Plugin::updateProjectWizards()
+{
+    ZELK_TRACE("Plugin::updateProjectWizards()");
+    if (!m_pProjectWizards)
+        m_pProjectWizards = std::make_unique<ProjectWizards>();
+    auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
+    m_pProjectWizards->update(kitModel().kits(false), pProject ? pProject->activeKitName() : std::string());
+}
+
+QList<Projects::Wizards::ProjectWizardFactory*> Plugin::projectWizards(const std::string& in_cKitId) const
+{
+    return m_pProjectWizards ? m_pProjectWizards->projectWizards(in_cKitId)
+                             : QList<Projects::Wizards::ProjectWizardFactory*>();
+}
+
+// The project wizards of the current plug-in object.
+void Plugin::registerWizards()
+{
+    Core::IWizardFactory::registerFactoryCreator([] {
+        Plugin* pPlugin = Plugin::instance();
+        return pPlugin && pPlugin->m_pProjectWizards ? pPlugin->m_pProjectWizards->factories()
+                                                      : QList<Core::IWizardFactory*>();
+    });
 }
 
 // A watch that could not be made (the store was damaged) is tried again; once made, the kits are reloaded.

@@ -19,6 +19,10 @@ namespace Morvanth::Vrn::Debugger {
 class DebugManager;
 }
 
+namespace Morvanth::Vrn::Projects::Wizards {
+class ProjectWizardFactory;
+}
+
 namespace ProjectExplorer {
 class Kit;
 class Project;
@@ -30,6 +34,7 @@ class ToolChain;
 namespace Morvanth::Vrn::Plugin {
 
 class PluginFactories;
+class ProjectWizards;
 class SettingsPage;
 class Splash;
 
@@ -84,6 +89,11 @@ public:
     // Of the current or the older plug-in tool chain type.
     static bool isPluginToolChain(const ProjectExplorer::ToolChain* in_pToolChain);
 
+    // Rebuilds the project wizards of the kits' templates, unless a wizard runs.
+    void updateProjectWizards();
+    // The project wizards of the kit, in list order.
+    QList<Projects::Wizards::ProjectWizardFactory*> projectWizards(const std::string& in_cKitId) const;
+
 public slots:
     void onApplySettings();
     void onAwardsChanged();
@@ -112,6 +122,7 @@ private:
     void followStartupProject();
     void addAboutAction();
     void registerProjectPanels();
+    void registerWizards();
     void reportRegistryStore();
     std::intptr_t& kitWatchHandle() const;
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
@@ -119,6 +130,7 @@ private:
     static void registerKit(std::unique_ptr<ProjectExplorer::Kit>&& in_pKit);
 
     PluginFactories* m_pFactories = nullptr;
+    std::unique_ptr<ProjectWizards> m_pProjectWizards;
     Helper::IdCheck* m_pIdentity = nullptr;
     Helper::Awards* m_pAwards = nullptr;
     Debugger::DebugManager* m_pDebugManager = nullptr;

@@ -1,0 +1,540 @@
+#include "vrn/wizards/ProjectWizardFactory.h"
+
+#include "vrn/wizards/TemplateText.h"
+
+#include "vrn/build_deploy_run/BuildConfiguration.h"
+#include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
+
+#include "common/Document.h"
+
+#include "coreplugin/MessageManager.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+
+#include <cstdlib>
+
+namespace Morvanth::Vrn::Projects::Wizards {
+
+namespace {
+
+const char g_cIdPrefix[] = "Nork.Project";
+const char g_cTemplateFile[] = "template.xml";
+// Property references expanded in one path at most.
+const int g_nMaxPropertyExpansions = 32;
+
+QString utf8(const char* in_pText)
+{
+    return QString::fromUtf8(in_pText ? in_pText : "");
+}
+
+QString attribute(const tinyxml2::XMLElement* in_pElement, const char* in_pName)
+{
+    return utf8(in_pElement->Attribute(in_pName));
+}
+
+std::string bytes(const tinyxml2::XMLElement* in_pElement, const char* in_pName)
+{
+    const char* pValue = in_pElement->Attribute(in_pName);
+    return pValue ? pValue : "";
+}
+
+// The element's first child when that is text.
+QString leadingText(const tinyxml2::XMLElement* in_pElement)
+{
+    const tinyxml2::XMLNode* pChild = in_pElement ? in_pElement->FirstChild() : nullptr;
+    return pChild && pChild->ToText() ? utf8(pChild->Value()) : QString();
+}
+
+// The first text child wherever it stands.
+QString firstText(const tinyxml2::XMLElement* in_pElement)
+{
+    for (const tinyxml2::XMLNode* pChild = in_pElement->FirstChild(); pChild; pChild = pChild->NextSibling()) {
+        if (pChild->ToText())
+            return utf8(pChild->Value());
+    }
+    return QString();
+}
+
+std::string slashes(std::string in_cPath)
+{
+    for (char& c : in_cPath) {
+        if (c == '\\')
+            c = '/';
+    }
+    return in_cPath;
+}
+
+TemplateFieldType fieldType(const QString& in_cType)
+{
+    static const char* const s_pTypes[] = {"filename", "folder", "text", "number", "list"};
+    for (int i = 0; i < 5; ++i) {
+        if (in_cType == QLatin1String(s_pTypes[i]))
+            return static_cast<TemplateFieldType>(i + 1);
+    }
+    return None;
+}
+
+} // namespace
+
+ProjectWizardFactory::ProjectWizardFactory()
+{
+    setId(g_cIdPrefix);
+    setDisplayCategory(QStringLiteral("Project"));
+    setCategory(QStringLiteral("Project"));
+    setIcon(QIcon(QStringLiteral(":/morvanth/res/morvanth.bmp")));
+    setSupportedProjectTypes({Core::Id("Zelk.Project")});
+    setFlags(PlatformIndependent);
+}
+
+bool ProjectWizardFactory::load(const Config::Configurations::Kit& in_cKit, const QString& in_cFolder)
+{
+    m_cKitId = in_cKit.info.uri;
+    m_cKitRoot = utf8(in_cKit.path);
+    m_cPath = in_cFolder;
+    m_cKitName = utf8(in_cKit.info.name);
+    m_nKitRevision = in_cKit.info.build;
+    setCategory(tr("%1.%2.%3").arg(QLatin1String(g_cIdPrefix), m_cKitName).arg(m_nKitRevision));
+    setDisplayCategory(tr("%1 (%2)").arg(m_cKitName, utf8(in_cKit.info.build_text)));
+
+    const QString cFile = QStringLiteral("%1/%2").arg(in_cFolder, QLatin1String(g_cTemplateFile));
+    XML::Document cDocument;
+    const tinyxml2::XMLError nError = cDocument.LoadFile(cFile.toUtf8().constData());
+    if (nError != tinyxml2::XML_SUCCESS) {
+        Core::MessageManager::write(tr("ERROR: %1: %2.  Possible additional information: %3 - %4")
+                                        .arg(cFile, QString::fromStdString(XML::Document::errorText(nError)))
+                                        .arg(cDocument.ErrorLineNum())
+                                        .arg(utf8(cDocument.ErrorStr())),
+                                    Core::MessageManager::ModeSwitch);
+        return false;
+    }
+    const tinyxml2::XMLElement* pRoot = cDocument.FirstChildElement("root");
+    if (!pRoot)
+        return false;
+    const QString cName = leadingText(pRoot->FirstChildElement("name"));
+    const QString cDescription = leadingText(pRoot->FirstChildElement("description"));
+    const tinyxml2::XMLElement* pFields = pRoot->FirstChildElement("fields");
+    const tinyxml2::XMLElement* pContent = pRoot->FirstChildElement("content");
+    if (cName.isEmpty() || cDescription.isEmpty() || !pFields || !pContent)
+        return false;
+    m_cDependent = leadingText(pRoot->FirstChildElement("dependent"));
+
+    m_cSections.assign(1, TemplateSection());
+    readFields(pFields, 0);
+    if (const tinyxml2::XMLElement* pMappings = pRoot->FirstChildElement("mappings"))
+        readMappings(pMappings);
+    m_cGroups.assign(1, TemplateGroup());
+    readContent(pContent, 0);
+
+    setId(Core::Id::fromString(tr("%1.%2.%3").arg(QLatin1String(g_cIdPrefix), cName, utf8(m_cKitId.c_str()))));
+    setDisplayName(cName);
+    setDescription(cDescription
+                   + (createsWorkspace()
+                          ? tr("\n\n<b>NOTE:</b> Any existing workspace will be CLOSED when creating this project.")
+                          : tr("\n\n<b>NOTE:</b> This project can ONLY be APPENDED to an existing workspace.")));
+    return true;
+}
+
+void ProjectWizardFactory::readFields(const tinyxml2::XMLElement* in_pElement, std::size_t in_nSection)
+{
+    for (const tinyxml2::XMLElement* pChild = in_pElement->FirstChildElement(); pChild;
+         pChild = pChild->NextSiblingElement()) {
+        if (!pChild->Attribute("name"))
+            continue;
+        const QString cElement = utf8(pChild->Name());
+        if (cElement == QLatin1String("section")) {
+            TemplateSection cSection;
+            cSection.name = attribute(pChild, "name").trimmed();
+            cSection.label = firstText(pChild).trimmed();
+            cSection.min = std::atoi(bytes(pChild, "min").c_str());
+            cSection.max = std::atoi(bytes(pChild, "max").c_str());
+            // Indices, not references: appending moves the sections.
+            m_cSections.push_back(cSection);
+            readFields(pChild, m_cSections.size() - 1);
+        } else if (cElement == QLatin1String("field")) {
+            TemplateField cField;
+            cField.name = attribute(pChild, "name").trimmed();
+            cField.label = firstText(pChild).trimmed();
+            cField.value = attribute(pChild, "default").trimmed();
+            cField.filter = attribute(pChild, "filter").trimmed();
+            cField.type = fieldType(attribute(pChild, "type"));
+            for (const tinyxml2::XMLElement* pItem = pChild->FirstChildElement("item"); pItem;
+                 pItem = pItem->NextSiblingElement("item")) {
+                const QString cText = firstText(pItem).trimmed();
+                if (pItem->Attribute("value") && !cText.isEmpty())
+                    cField.items.insert(cText, attribute(pItem, "value"));
+            }
+            // A list shows an item: without a default that is one of its texts, the first text.
+            if (!cField.items.isEmpty() && !cField.items.contains(cField.value))
+                cField.value = cField.items.firstKey();
+            m_cSections[in_nSection].fields.append(cField);
+        }
+    }
+}
+
+void ProjectWizardFactory::readMappings(const tinyxml2::XMLElement* in_pElement)
+{
+    for (const tinyxml2::XMLElement* pChild = in_pElement->FirstChildElement("mapping"); pChild;
+         pChild = pChild->NextSiblingElement("mapping")) {
+        if (!pChild->Attribute("name") || !pChild->Attribute("condition"))
+            continue;
+        TemplateMapping cMapping;
+        cMapping.name = attribute(pChild, "name");
+        cMapping.condition = attribute(pChild, "condition").split(QLatin1Char('|'));
+        for (const tinyxml2::XMLElement* pItem = pChild->FirstChildElement("item"); pItem;
+             pItem = pItem->NextSiblingElement("item")) {
+            if (pItem->Attribute("name") && pItem->Attribute("value"))
+                cMapping.items.insert(attribute(pItem, "name"), attribute(pItem, "value"));
+        }
+        m_cMappings.push_back(cMapping);
+    }
+}
+
+void ProjectWizardFactory::readContent(const tinyxml2::XMLElement* in_pElement, std::size_t in_nGroup)
+{
+    std::string cProjectText;
+    for (const tinyxml2::XMLElement* pChild = in_pElement->FirstChildElement(); pChild;
+         pChild = pChild->NextSiblingElement()) {
+        if (std::string(pChild->Name()) == "section") {
+            m_cGroups.push_back(TemplateGroup{attribute(pChild, "name"), {}});
+            readContent(pChild, m_cGroups.size() - 1);
+            continue;
+        }
+        TemplateItem cItem = readItem(pChild);
+        if (cItem.isProject)
+            cProjectText = cItem.text;
+        cItem.projectText = cProjectText;
+        m_cGroups[in_nGroup].items.append(cItem);
+    }
+}
+
+TemplateItem ProjectWizardFactory::readItem(const tinyxml2::XMLElement* in_pElement) const
+{
+    TemplateItem cItem;
+    cItem.name = attribute(in_pElement, "name");
+    if (in_pElement->Attribute("condition"))
+        cItem.condition = attribute(in_pElement, "condition").split(QLatin1Char('|'));
+    cItem.src = slashes(bytes(in_pElement, "src"));
+    cItem.text = slashes(utf8(in_pElement->GetText()).simplified().toUtf8().toStdString());
+    const QString cType = attribute(in_pElement, "type");
+    const QString cElement = utf8(in_pElement->Name());
+    cItem.isProject = cType.compare(QLatin1String("project"), Qt::CaseInsensitive) == 0;
+    cItem.isText = cType.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0;
+    cItem.isFiles = cElement.compare(QLatin1String("files"), Qt::CaseInsensitive) == 0;
+    cItem.isPatch = cElement.compare(QLatin1String("patch"), Qt::CaseInsensitive) == 0;
+    cItem.isCopy = !cItem.isFiles && !cItem.isPatch && cType.compare(QLatin1String("copy"), Qt::CaseInsensitive) == 0;
+    if (cItem.isPatch) {
+        const std::string cWhere = bytes(in_pElement, "where");
+        cItem.find = bytes(in_pElement, "find");
+        cItem.before = cWhere.find("before") != std::string::npos;
+        cItem.first = cWhere.find("first") != std::string::npos;
+    }
+    if (cItem.isFiles) {
+        for (const tinyxml2::XMLElement* pSkip = in_pElement->FirstChildElement("skip"); pSkip;
+             pSkip = pSkip->NextSiblingElement("skip")) {
+            if (pSkip->Attribute("src"))
+                cItem.skip.append(resolvePath(m_cPath, slashes(bytes(pSkip, "src")), true));
+        }
+    }
+    return cItem;
+}
+
+QString ProjectWizardFactory::folderName() const
+{
+    return QDir(m_cPath).dirName();
+}
+
+bool ProjectWizardFactory::createsWorkspace() const
+{
+    if (m_cGroups.empty())
+        return false;
+    int nProjects = 0;
+    for (const TemplateItem& cItem : m_cGroups.front().items) {
+        if (cItem.src.find(".x2w") != std::string::npos)
+            return true;
+        if (cItem.src.find(".x2p") != std::string::npos && ++nProjects == 2)
+            return true;
+    }
+    return false;
+}
+
+QString ProjectWizardFactory::expandProperties(const QString& in_cPath) const
+{
+    auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
+    if (!pProject)
+        return in_cPath;
+    ProjectExplorer::Target* pTarget = pProject->activeTarget();
+    auto* pConfiguration = pTarget ? qobject_cast<BuildConfiguration*>(pTarget->activeBuildConfiguration()) : nullptr;
+    QString cPath = in_cPath;
+    for (int nExpansions = 0; pConfiguration && nExpansions < g_nMaxPropertyExpansions; ++nExpansions) {
+        const int nOpen = cPath.indexOf(QLatin1Char('%'));
+        const int nClose = nOpen < 0 ? -1 : cPath.indexOf(QLatin1Char('%'), nOpen + 1);
+        if (nClose < 0)
+            break;
+        const QString cName = cPath.mid(nOpen + 1, nClose - nOpen - 1);
+        const ProjectFile::Property* pProperty = pConfiguration->findProperty(cName);
+        if (!pProperty)
+            break;
+        cPath.replace(QLatin1Char('%') + cName + QLatin1Char('%'), QString::fromStdString(pProperty->value),
+                      Qt::CaseInsensitive);
+    }
+    if (cPath.contains(QLatin1String("://")) && pProject->projectFile())
+        cPath = pProject->projectFile()->resolveAliases(cPath);
+    return cPath;
+}
+
+QString ProjectWizardFactory::resolvePath(const QString& in_cBase, const std::string& in_cPath, bool in_bMustExist) const
+{
+    QString cPath = expandProperties(QString::fromUtf8(in_cPath.c_str()));
+    const QLatin1String cSdk("sdk://");
+    const QLatin1String cHere("./");
+    if (cPath.startsWith(cSdk)) {
+        cPath = QStringLiteral("%1/%2").arg(m_cKitRoot, cPath.mid(cSdk.size()));
+    } else if (cPath.startsWith(cHere)) {
+        cPath = QStringLiteral("%1/%2").arg(in_cBase, cPath.mid(cHere.size()));
+    } else {
+        const QString cJoined = QStringLiteral("%1/%2").arg(in_cBase, cPath);
+        if (!in_bMustExist || QFileInfo::exists(cJoined))
+            cPath = cJoined;
+    }
+    const QString cCanonical = QFileInfo(cPath).canonicalFilePath();
+    return cCanonical.isEmpty() ? cPath : cCanonical;
+}
+
+bool ProjectWizardFactory::conditionMet(const TemplateFields& in_cValues, const TemplateItem& in_cItem)
+{
+    if (in_cItem.name.isEmpty() || in_cItem.condition.isEmpty())
+        return true;
+    const QString cValue = fieldValue(in_cValues, in_cItem.name);
+    return !cValue.isEmpty() && in_cItem.condition.contains(cValue);
+}
+
+QString ProjectWizardFactory::fieldValue(const TemplateFields& in_cValues, const QString& in_cName)
+{
+    const unsigned nIndex = fieldIndex(in_cValues, in_cName);
+    return nIndex < unsigned(in_cValues.size()) ? in_cValues.at(int(nIndex)).value : QString();
+}
+
+unsigned ProjectWizardFactory::fieldIndex(const TemplateFields& in_cValues, const QString& in_cName)
+{
+    unsigned nIndex = 0;
+    while (nIndex < unsigned(in_cValues.size()) && in_cValues.at(int(nIndex)).name != in_cName)
+        ++nIndex;
+    return nIndex;
+}
+
+} // namespace Morvanth::Vrn::Projects::Wizards
+
+namespace Morvanth::Vrn::Projects::Wizards {
+
+void ProjectWizardFactory::applyMappings(TemplateFields& io_cValues) const
+{
+    for (const TemplateMapping& cMapping : m_cMappings) {
+        const QString cValue = fieldValue(io_cValues, cMapping.name);
+        if (cValue.isEmpty() || !cMapping.condition.contains(cValue))
+            continue;
+        for (auto it = cMapping.items.cbegin(); it != cMapping.items.cend(); ++it)
+            io_cValues.append(TemplateField{it.key(), QString(), it.value(), {}, QString(), Text});
+    }
+}
+
+Core::GeneratedFiles ProjectWizardFactory::generate(const ProjectWizardValues& in_cValues, bool in_bAppend) const
+{
+    TemplateFields cMain = in_cValues.sections.isEmpty() ? TemplateFields() : in_cValues.sections.first().fields;
+    if (!in_cValues.sections.isEmpty())
+        applyMappings(cMain);
+    const QString cOutput = in_bAppend ? in_cValues.path
+                                       : in_cValues.path + tr("/%1").arg(fieldValue(cMain, QStringLiteral("project")));
+    Core::GeneratedFiles cFiles;
+    bool bProjectGenerated = false;
+    if (!m_cGroups.empty())
+        generateGroup(cOutput, m_cGroups.front(), cMain, cFiles, bProjectGenerated, &in_cValues);
+
+    std::string cProjects;
+    QHash<QString, int> cNumbers;
+    for (int i = 1; i < in_cValues.sections.size(); ++i) {
+        const TemplateSection& cInstance = in_cValues.sections.at(i);
+        const TemplateFields cValues = instanceValues(cMain, cInstance, ++cNumbers[cInstance.name]);
+        for (const TemplateGroup& cGroup : m_cGroups) {
+            if (cGroup.name != cInstance.name || &cGroup == &m_cGroups.front())
+                continue;
+            generateGroup(cOutput, cGroup, cValues, cFiles, bProjectGenerated);
+            for (const TemplateItem& cItem : cGroup.items) {
+                if (cItem.isProject && conditionMet(cValues, cItem))
+                    cProjects += "   <project path=\"" + TemplateText::substitute(cItem.text, cValues) + "\"/>\n";
+            }
+        }
+    }
+    if (in_bAppend || !bProjectGenerated)
+        return cFiles;
+    Core::GeneratedFile cWorkspace(
+        buildFileName(cOutput, fieldValue(cMain, QStringLiteral("project")), tr("x2w")));
+    cWorkspace.setAttributes(Core::GeneratedFile::OpenProjectAttribute);
+    cWorkspace.setContents(QString::fromUtf8(
+        ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workspace>\n" + cProjects + "</workspace>\n").c_str()));
+    cFiles.append(cWorkspace);
+    return cFiles;
+}
+
+TemplateFields ProjectWizardFactory::instanceValues(const TemplateFields& in_cMain, const TemplateSection& in_cInstance,
+                                                    int in_nNumber)
+{
+    TemplateFields cValues = in_cMain;
+    cValues.append(TemplateField{in_cInstance.name, QString(), QString::number(in_nNumber), {}, QString(), None});
+    cValues.append(in_cInstance.fields);
+    return cValues;
+}
+
+void ProjectWizardFactory::generateGroup(const QString& in_cOutput, const TemplateGroup& in_cGroup,
+                                         const TemplateFields& in_cValues, Core::GeneratedFiles& io_cFiles,
+                                         bool& io_bProjectGenerated, const ProjectWizardValues* in_pBlocks) const
+{
+    TemplateFields cWorking = in_cValues;
+    const unsigned nRoot = fieldIndex(cWorking, QStringLiteral("root"));
+    std::string cLastProject;
+    for (const TemplateItem& cItem : in_cGroup.items) {
+        if (!conditionMet(cWorking, cItem))
+            continue;
+        if (cItem.projectText != cLastProject) {
+            cLastProject = cItem.projectText;
+            if (nRoot < unsigned(cWorking.size())) {
+                const QString cProject = resolvePath(in_cOutput, TemplateText::substitute(cLastProject, in_cValues), false);
+                QString cRoot = QDir(QFileInfo(cProject).path()).relativeFilePath(in_cOutput);
+                if (cRoot.endsWith(QLatin1Char('/')))
+                    cRoot.chop(1);
+                cWorking[int(nRoot)].value = cRoot;
+            }
+        }
+        const QString cSource = resolvePath(m_cPath, TemplateText::substitute(cItem.src, cWorking), true);
+        if (!QFileInfo::exists(cSource)) {
+            Core::MessageManager::write(
+                tr("Template reference '%1' => '%2'\n doesn't exist in template '%3'")
+                    .arg(utf8(cItem.src.c_str()), cSource,
+                         QDir::toNativeSeparators(QStringLiteral("%1/%2").arg(m_cPath, QLatin1String(g_cTemplateFile)))),
+                Core::MessageManager::Flash);
+        }
+        if (cItem.isFiles || cItem.isCopy || cItem.isPatch)
+            continue;
+        const QString cTarget = targetOf(in_cOutput, cItem, cWorking);
+        if (cTarget.isEmpty())
+            continue;
+        io_bProjectGenerated = io_bProjectGenerated || cItem.isProject;
+        Core::GeneratedFile cFile(cTarget);
+        cFile.setAttributes(cItem.isProject ? Core::GeneratedFile::OpenProjectAttribute
+                                            : Core::GeneratedFile::OpenEditorAttribute);
+        cFile.setBinary(true);
+        fillContents(cFile, cSource, cWorking, in_pBlocks, in_cValues);
+        if (!cItem.isText)
+            cFile.setAttributes(cFile.attributes() | Core::GeneratedFile::CustomGeneratorAttribute);
+        io_cFiles.append(cFile);
+    }
+}
+
+QString ProjectWizardFactory::targetOf(const QString& in_cOutput, const TemplateItem& in_cItem,
+                                       const TemplateFields& in_cValues) const
+{
+    const QString cTarget = QDir::cleanPath(resolvePath(in_cOutput, TemplateText::substitute(in_cItem.text, in_cValues), false));
+    if (isBelow(cTarget, in_cOutput))
+        return cTarget;
+    Core::MessageManager::write(tr("WARNING: template item '%1' would write '%2', outside of '%3'; it is skipped")
+                                    .arg(utf8(in_cItem.text.c_str()), QDir::toNativeSeparators(cTarget),
+                                         QDir::toNativeSeparators(in_cOutput)),
+                                Core::MessageManager::ModeSwitch);
+    return QString();
+}
+
+bool ProjectWizardFactory::isBelow(const QString& in_cPath, const QString& in_cFolder) const
+{
+    const QString cFolder = QDir::cleanPath(in_cFolder) + QLatin1Char('/');
+    const QString cCanonical = QFileInfo(in_cFolder).canonicalFilePath();
+    return in_cPath.startsWith(cFolder) || (!cCanonical.isEmpty() && in_cPath.startsWith(cCanonical + QLatin1Char('/')));
+}
+
+void ProjectWizardFactory::fillContents(Core::GeneratedFile& io_cFile, const QString& in_cSource,
+                                        const TemplateFields& in_cValues, const ProjectWizardValues* in_pBlocks,
+                                        const TemplateFields& in_cMain) const
+{
+    std::string cText;
+    if (in_cSource.endsWith(QLatin1String(".x2p"))) {
+        cText = ProjectFile::sdkProjectText(in_cSource, m_cKitId);
+    } else {
+        QFile cFile(in_cSource);
+        if (!cFile.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray cBytes = cFile.readAll();
+        const int nNul = cBytes.indexOf('\0');
+        cText.assign(cBytes.constData(), std::size_t(nNul >= 0 ? nNul : cBytes.size()));
+    }
+    QSet<QString> cTooDeep;
+    cText = TemplateText::substitute(cText, in_cValues, &cTooDeep);
+    warnTooDeep(cTooDeep, in_cSource, io_cFile.path());
+    if (in_pBlocks)
+        expandBlocks(cText, in_cSource, io_cFile.path(), *in_pBlocks, in_cMain);
+    io_cFile.setContents(QString::fromUtf8(cText.data(), int(cText.size())));
+}
+
+void ProjectWizardFactory::expandBlocks(std::string& io_cText, const QString& in_cSource, const QString& in_cTarget,
+                                        const ProjectWizardValues& in_cValues, const TemplateFields& in_cMain) const
+{
+    QSet<QString> cTooDeep;
+    const auto cInstance = [&](const std::string& in_cSection, int in_nInstance, const std::string& in_cBody,
+                               std::string& out_cText) {
+        const QString cSection = QString::fromUtf8(in_cSection.c_str());
+        int nSeen = 0;
+        for (int i = 1; i < in_cValues.sections.size(); ++i) {
+            if (in_cValues.sections.at(i).name != cSection || ++nSeen < in_nInstance)
+                continue;
+            out_cText = TemplateText::substitute(in_cBody, instanceValues(in_cMain, in_cValues.sections.at(i), in_nInstance),
+                                                 &cTooDeep);
+            return true;
+        }
+        return false;
+    };
+    if (io_cText.find(TemplateText::kBeginTag) != std::string::npos)
+        io_cText = TemplateText::expandBlocks(io_cText, cInstance);
+    warnTooDeep(cTooDeep, in_cSource, in_cTarget);
+    for (const QString& cName : TemplateText::markerNames(io_cText)) {
+        // A marker left only because its value kept bringing markers was reported already.
+        if (!fieldValue(in_cMain, cName).isEmpty())
+            continue;
+        Core::MessageManager::write(tr("WARNING: field '%1' is not defined in '%2' but is referenced in '%3'")
+                                        .arg(cName, in_cSource, in_cTarget),
+                                    Core::MessageManager::ModeSwitch);
+    }
+}
+
+void ProjectWizardFactory::warnTooDeep(const QSet<QString>& in_cNames, const QString& in_cSource, const QString& in_cTarget)
+{
+    for (const QString& cName : in_cNames) {
+        Core::MessageManager::write(tr("WARNING: the value of field '%1' still holds field markers after %2 replacements "
+                                       "in '%3'; they are written to '%4' as they are")
+                                        .arg(cName)
+                                        .arg(TemplateText::kMaxDepth)
+                                        .arg(in_cSource, in_cTarget),
+                                    Core::MessageManager::ModeSwitch);
+    }
+}
+
+Core::BaseFileWizard* ProjectWizardFactory::create(QWidget* in_pParent, const Core::WizardDialogParameters&) const
+{
+    if (!createsWorkspace() && !qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject())) {
+        QMessageBox::critical(in_pParent, tr("Unabled to Create Project"),
+                              tr("This type of project can only be appending to an existing workspace.\n\n"
+                                 "Please open/create a base project prior to adding this."));
+        return nullptr;
+    }
+    // No dialog of its own yet: the host shows no wizard.
+    return nullptr;
+}
+
+Core::GeneratedFiles ProjectWizardFactory::generateFiles(const QWizard*, QString*) const
+{
+    return {};
+}
+
+} // namespace Morvanth::Vrn::Projects::Wizards

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "vrn/wizards/TemplateField.h"
+
+#include <QSet>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace Morvanth::Vrn::Projects::Wizards {
+
+// Field markers ("@@@name[:base|:path][^U|^l]@@@") and repeat blocks ("@@@s^begin@@@ ... @@@s^end[=sep]@@@")
+// of template paths and files. Each pass builds its result in one go.
+class TemplateText
+{
+public:
+    // Deepest expansion of a marker that a replaced value brings in.
+    static const int kMaxDepth = 8;
+    static constexpr const char* kBeginTag = "^begin@@@";
+
+    // The text with every marker of a field that has a value replaced; a marker without value stays. Values
+    // that still hold markers after kMaxDepth levels are inserted as they are and named in out_pTooDeep.
+    static std::string substitute(const std::string& in_cText, const TemplateFields& in_cValues,
+                                  QSet<QString>* out_pTooDeep = nullptr);
+
+    // The body of a block for the k-th instance (from 1) of the section; empty when there is no such instance.
+    using InstanceText = std::function<bool(const std::string& in_cSection, int in_nInstance, const std::string& in_cBody,
+                                            std::string& out_cText)>;
+    // Replaces every complete repeat block, found by its begin tag, by its instances joined with the separator;
+    // the text outside blocks stays.
+    static std::string expandBlocks(const std::string& in_cText, const InstanceText& in_cInstance);
+
+    // The names of the markers left in the text, in order.
+    static QStringList markerNames(const std::string& in_cText);
+
+private:
+    // Marker text to value, for the values of one substitution.
+    using ValueCache = std::unordered_map<std::string, std::string>;
+
+    static void substituteInto(const std::string& in_cText, const TemplateFields& in_cValues, int in_nDepth,
+                               std::string& io_cOut, QSet<QString>* out_pTooDeep, ValueCache& io_cCache);
+    static std::string markerValue(const std::string& in_cMarker, const TemplateFields& in_cValues);
+};
+
+} // namespace Morvanth::Vrn::Projects::Wizards

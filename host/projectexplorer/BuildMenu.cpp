@@ -51,9 +51,9 @@ BuildMenu::BuildMenu(QObject* in_pParent) : QObject(in_pParent)
     }
     m_pCancel = new QAction(tr("Cancel Build"), this);
     connect(m_pCancel, &QAction::triggered, this, [] { BuildManager::cancel(); });
+    Core::Command* pCancel = Core::ActionManager::registerAction(m_pCancel, "ProjectExplorer.CancelBuild");
     if (Core::ActionContainer* pMenu = Core::ActionManager::actionContainer(Core::Constants::M_BUILD))
-        pMenu->addAction(Core::ActionManager::registerAction(m_pCancel, "ProjectExplorer.CancelBuild"),
-                         Core::Constants::G_BUILD_RUN);
+        pMenu->addAction(pCancel, Core::Constants::G_BUILD_RUN);
     if (BuildManager* pManager = BuildManager::instance())
         connect(pManager, &BuildManager::buildStateChanged, this, &BuildMenu::updateActions);
     connect(SessionManager::instance(), &SessionManager::projectAdded, this, &BuildMenu::updateActions);
@@ -82,10 +82,10 @@ void BuildMenu::addCommand(const char* in_pId, const QString& in_cText, QList<Co
         }
     });
     Core::Command* pCommand = Core::ActionManager::registerAction(pAction, in_pId);
-    const Core::Id cMenu = in_nScope == Scope::Context ? Core::Id(Constants::M_PROJECTCONTEXT) : Core::Id(Core::Constants::M_BUILD);
-    const Core::Id cGroup = in_nScope == Scope::Context ? Core::Id(Constants::G_PROJECT_OPEN) : Core::Id(Core::Constants::G_BUILD_RUN);
-    if (Core::ActionContainer* pMenu = Core::ActionManager::actionContainer(cMenu))
-        pMenu->addAction(pCommand, cGroup);
+    if (in_nScope == Scope::Context)
+        return;
+    if (Core::ActionContainer* pMenu = Core::ActionManager::actionContainer(Core::Constants::M_BUILD))
+        pMenu->addAction(pCommand, Core::Constants::G_BUILD_RUN);
 }
 
 void BuildMenu::updateActions()

@@ -12,8 +12,8 @@ namespace ProjectExplorer {
 class Project;
 
 // The Build menu: Build, Rebuild, Clean and Deploy of the startup project with its dependencies, of the
-// project alone ("ProjectOnly"), of the project tree's project ("CM", also in its context menu) and of the
-// whole session ("Session"), and Cancel Build.
+// project alone ("ProjectOnly") and of the whole session ("Session"), and Cancel Build; the same commands for
+// the project tree's project ("CM") are registered for the menus that want them.
 class BuildMenu : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "projectexplorer/BuildStep.h"
 
 #include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/BuildStepConfigWidget.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
@@ -32,6 +33,11 @@ size_t BuildStep::finalizeStageCount() const
 }
 
 void BuildStep::finalizeSteps(size_t, const QList<const BuildStep*>&, QList<BuildStep*>&, QStringList&) {}
+
+BuildStepConfigWidget* BuildStep::createConfigWidget()
+{
+    return new BuildStepConfigWidget(this);
+}
 
 void BuildStep::run()
 {

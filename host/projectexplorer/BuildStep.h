@@ -11,6 +11,7 @@
 namespace ProjectExplorer {
 
 class BuildConfiguration;
+class BuildStepConfigWidget;
 class BuildStepList;
 class DeployConfiguration;
 
@@ -31,6 +32,9 @@ public:
     virtual size_t finalizeStageCount() const;
     virtual void finalizeSteps(size_t in_nStage, const QList<const BuildStep*>& in_cAllSteps, QList<BuildStep*>& io_cSteps,
                                QStringList& io_cNames);
+
+    // The step's settings widget for the Build & Run panel; the caller owns it.
+    virtual BuildStepConfigWidget* createConfigWidget();
 
     // Runs the step; it reports its end with finished.
     void run();

@@ -1,6 +1,8 @@
 #include "projectexplorer/ProjectExplorerPlugin.h"
 
 #include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/BuildManager.h"
+#include "projectexplorer/BuildMenu.h"
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/DeviceManager.h"
 #include "projectexplorer/KitManager.h"
@@ -90,6 +92,7 @@ ProjectExplorerPlugin::~ProjectExplorerPlugin()
     delete m_pKits;
     delete m_pToolChains;
     delete m_pDevices;
+    delete m_pBuildManager;
     delete m_pTaskHub;
     g_pInstance = nullptr;
 }
@@ -102,6 +105,7 @@ ProjectExplorerPlugin* ProjectExplorerPlugin::instance()
 bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
 {
     m_pTaskHub = new TaskHub;
+    m_pBuildManager = new BuildManager;
     m_pDevices = new DeviceManager;
     m_pToolChains = new ToolChainManager;
     m_pKits = new KitManager;
@@ -124,6 +128,7 @@ bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
     });
     createContextMenus();
     createActions();
+    new BuildMenu(this);
     return true;
 }
 
@@ -151,6 +156,7 @@ ExtensionSystem::IPlugin::ShutdownFlag ProjectExplorerPlugin::aboutToShutdown()
         m_pToolChains->saveToolChains();
         m_pKits->saveKits();
     }
+    BuildManager::cancel();
     SessionManager::closeAllProjects();
     return SynchronousShutdown;
 }

@@ -15,6 +15,7 @@ class IMode;
 
 namespace ProjectExplorer {
 
+class BuildManager;
 class DeviceManager;
 class KitManager;
 class ProjectTree;
@@ -71,6 +72,7 @@ private:
     KitManager* m_pKits = nullptr;
     DeviceManager* m_pDevices = nullptr;
     TaskHub* m_pTaskHub = nullptr;
+    BuildManager* m_pBuildManager = nullptr;
     TaskWindow* m_pTaskWindow = nullptr;
     ProjectTreeWidgetFactory* m_pTreeFactory = nullptr;
     Core::IMode* m_pProjectsMode = nullptr;

@@ -1,8 +1,11 @@
 #include "projectexplorer/ProjectWindow.h"
 
+#include "projectexplorer/BuildRunPanel.h"
+#include "projectexplorer/Kit.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectPanelFactory.h"
 #include "projectexplorer/ProjectTree.h"
+#include "projectexplorer/Target.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -61,6 +64,8 @@ void ProjectWindow::rebuild()
         if (QWidget* pPanel = pFactory->createWidget(pProject))
             m_pPanels->addTab(pPanel, QIcon(pFactory->icon()), pFactory->displayName());
     }
+    for (Target* pTarget : pProject->targets())
+        m_pPanels->addTab(new BuildRunPanel(pTarget), tr("Build & Run: %1").arg(pTarget->kit() ? pTarget->kit()->displayName() : QString()));
 }
 
 } // namespace ProjectExplorer

@@ -2,11 +2,16 @@
 //   simdeploy [--boards FOLDER] SYMBOLFILE URI
 // URI: "device://sim/<board>/<core>", or the device URI of a board with one core. The boards folder is
 // FOLDER, else ZELK_SIM_BOARDS, else SIM_BOARDS.
+// As the kit's deploy command it writes the images a build made for a configuration, of the project and of
+// every project of the deploy list, onto the cores of the device's board:
+//   simdeploy --project FILE --configuration NAME --device URI [--target NAME] [--list FILE] [--all-steps yes|no]
 
 #include "BoardLock.h"
 #include "BoardStore.h"
 #include "DeviceUri.h"
 #include "FlashImage.h"
+#include "DeployProjects.h"
+#include "KitCommand.h"
 #include "SymbolFile.h"
 
 #include <cstdio>
@@ -20,19 +25,13 @@ int failed(const std::string& in_cText)
     return 1;
 }
 
-// The section lies in one region of its address space.
-bool fits(const Sim::MemoryLayout& in_cMemory, const Sim::SymbolFile::Section& in_cSection)
-{
-    if (in_cSection.bytes.empty())
-        return true;
-    const Sim::MemoryLayout::Region* pRegion = in_cMemory.find(in_cSection.space, in_cSection.address);
-    return pRegion && in_cSection.bytes.size() <= pRegion->last - uint64_t(in_cSection.address) + 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (int n = 1; n < argc; ++n)
+        if (std::string(argv[n]) == "--project")
+            return Sim::deployProjects(argc, argv);
     std::string cFolder;
     int nFirst = 1;
     if (argc > 2 && std::string(argv[1]) == "--boards") {
@@ -61,18 +60,10 @@ int main(int argc, char** argv)
     if (nCore < 0)
         return failed(cUri + ": no such core");
 
-    Sim::SymbolFile cFile;
-    std::string cError;
-    if (!cFile.load(cSymbolFile, &cError))
-        return failed(cError);
     Sim::FlashImage cImage;
-    cImage.entry = cFile.entry;
-    cImage.signature = cFile.signature;
-    for (const Sim::SymbolFile::Section& cSection : cFile.sections) {
-        if (!fits(cBoard.memory, cSection))
-            return failed(cSymbolFile + ": " + cSection.name + " does not lie in one memory region of the board");
-        cImage.sections.push_back({cSection.space, cSection.address, cSection.bytes});
-    }
+    std::string cError;
+    if (!Sim::KitCommand::imageOf(cSymbolFile, cBoard, cImage, cError))
+        return failed(cError);
 
     const std::string cBoardFolder = cStore.folder() + "/" + cBoardName;
     Sim::BoardLock cLock(cBoardFolder + "/board.lock");

@@ -377,7 +377,7 @@ void TestBuildConfiguration::propertiesAndFlags()
 }
 
 // What the steps and the run worker do so far: the build step forms its kit command, no step reorders the
-// queue, and running a kit command or a debug session fails with a message.
+// queue, a kit command that refuses the project fails its step, and a debug session fails with a message.
 void TestBuildConfiguration::stepsAndWorker()
 {
     Target* pTarget = addTarget(m_pDemoKit);
@@ -385,12 +385,13 @@ void TestBuildConfiguration::stepsAndWorker()
     QVERIFY(pDebug);
     auto* pBuild = qobject_cast<Morvanth::Vrn::BuildStep*>(pDebug->stepList(Constants::BUILDSTEPS_BUILD)->at(0));
     QVERIFY(pBuild && pBuild->init());
-    QCOMPARE(pBuild->program(), VrnToolChain::ofKit(m_pDemoKit)->devkitPath(true) + "/bin/simbuild");
-    QCOMPARE(pBuild->arguments(), "--project " + m_pProject->projectFilePath().toString().replace('/', '\\') +
+    QCOMPARE(pBuild->processParameters()->command(), VrnToolChain::ofKit(m_pDemoKit)->devkitPath(true) + "/bin/simbuild");
+    QCOMPARE(pBuild->processParameters()->prettyArguments(), "--project " + m_pProject->projectFilePath().toString().replace('/', '\\') +
                                       " --configuration Debug --defines \"SIM_BOARD=1 DEBUG TRACE_LEVEL=2\" -O0"
                                       " --all-steps no");
     QSignalSpy cFinished(pBuild, &ProjectExplorer::BuildStep::finished);
     pBuild->run();
+    QVERIFY(cFinished.wait(10000));
     QCOMPARE(cFinished.count(), 1);
     QCOMPARE(cFinished[0][0].toBool(), false);
 

@@ -1,15 +1,9 @@
 #include "vrn/build_deploy_run/BuildStep.h"
 
-#include "vrn/build_deploy_run/BuildConfiguration.h"
-#include "vrn/projects/WorkspaceManager.h"
-#include "vrn/toolchain/ToolChain.h"
+#include "vrn/build_deploy_run/BuildStepConfigWidget.h"
 
 #include "projectexplorer/BuildStepList.h"
-#include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
-#include "projectexplorer/Target.h"
-
-#include <QFileInfo>
 
 namespace Morvanth {
 namespace Vrn {
@@ -19,25 +13,17 @@ const char* const BuildStep::kCleanId = "Zelk.Avt.CleanStep";
 
 namespace {
 
+const char g_cMakeType[] = "build";
+
 Core::Id stepId(const ProjectExplorer::BuildStepList* in_pList)
 {
     return in_pList->id() == ProjectExplorer::Constants::BUILDSTEPS_BUILD ? BuildStep::kBuildId : BuildStep::kCleanId;
 }
 
-// A copy of the environment with MAKE_TYPE "build": appended to a value that does not end with it.
-QProcessEnvironment withMakeType(const QProcessEnvironment& in_cEnvironment)
-{
-    QProcessEnvironment cCopy = in_cEnvironment;
-    const QString cValue = cCopy.value(QStringLiteral("MAKE_TYPE"));
-    if (!cValue.endsWith(QLatin1String("build")))
-        cCopy.insert(QStringLiteral("MAKE_TYPE"), cValue + QLatin1String("build"));
-    return cCopy;
-}
-
 } // namespace
 
 BuildStep::BuildStep(ProjectExplorer::BuildStepList* in_pList, Core::Id)
-    : ProjectExplorer::BuildStep(in_pList, stepId(in_pList)),
+    : KitProcessStep(in_pList, stepId(in_pList), BuildLog::build()),
       m_bClean(in_pList->id() == ProjectExplorer::Constants::BUILDSTEPS_CLEAN)
 {
     setDefaultDisplayName(tr("Build Project"));
@@ -46,17 +32,16 @@ BuildStep::BuildStep(ProjectExplorer::BuildStepList* in_pList, Core::Id)
 
 bool BuildStep::init()
 {
-    ProjectExplorer::BuildConfiguration* pConfiguration = buildConfiguration();
-    const ToolChain* pToolChain = target() ? ToolChain::ofKit(target()->kit()) : nullptr;
-    if (!pConfiguration)
-        emit addTask(ProjectExplorer::Task::buildConfigurationMissingTask());
-    if (!pToolChain)
-        emit addTask(ProjectExplorer::Task::compilerMissingTask());
-    if (!pConfiguration || !pToolChain)
-        return false;
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
-    m_cArguments = commandLine(true, &cEnvironment);
-    m_cProgram = pToolChain->makeCommand(withMakeType(cEnvironment));
+    const QStringList cArguments = kitArguments(m_bClean ? ToolChain::CommandClean : ToolChain::CommandBuild, true,
+                                                &cEnvironment, QString(), std::string(), QString(), false);
+    if (!prepare(m_bClean ? ToolChain::CommandClean : ToolChain::CommandBuild, QLatin1String(g_cMakeType), cArguments,
+                 cEnvironment))
+        return false;
+    setIgnoreReturnValue(m_bClean);
+    QString cFolder, cBase;
+    logPlace(cFolder, cBase);
+    BuildLog::prune(cFolder, cBase, BuildLog::now());
     return true;
 }
 
@@ -76,33 +61,28 @@ void BuildStep::finalizeSteps(size_t, const QList<const ProjectExplorer::BuildSt
 {
 }
 
+ProjectExplorer::BuildStepConfigWidget* BuildStep::createConfigWidget()
+{
+    return new BuildStepConfigWidget(this);
+}
+
 QString BuildStep::commandLine(bool in_bFullProjectPath, QProcessEnvironment* io_pEnvironment) const
 {
-    const ToolChain* pToolChain = target() ? ToolChain::ofKit(target()->kit()) : nullptr;
-    ProjectExplorer::BuildConfiguration* pConfiguration = buildConfiguration();
-    if (!pToolChain || !pConfiguration)
-        return QString();
-    const QString cProjectFile = project()->projectFilePath().toString();
-    const QString cProject = in_bFullProjectPath ? cProjectFile : QFileInfo(cProjectFile).fileName();
-    return pToolChain->commandArguments(m_bClean ? ToolChain::CommandClean : ToolChain::CommandBuild, project(),
-                                        Projects::WorkspaceManager::instance()->fileName().toStdString(),
-                                        cProject.toStdString(), pConfiguration->displayName().toStdString(),
-                                        std::string(), io_pEnvironment, std::string(), std::string(), false);
+    return kitArguments(m_bClean ? ToolChain::CommandClean : ToolChain::CommandBuild, in_bFullProjectPath,
+                        io_pEnvironment, QString(), std::string(), QString(), false)
+        .join(QLatin1Char(' '));
 }
 
 QString BuildStep::summaryProgram(const QProcessEnvironment& in_cEnvironment) const
 {
-    const ToolChain* pToolChain = target() ? ToolChain::ofKit(target()->kit()) : nullptr;
-    return pToolChain ? pToolChain->makeCommand(withMakeType(in_cEnvironment)) : QStringLiteral("build");
+    const ToolChain* pToolChain = toolChain();
+    return pToolChain ? pToolChain->makeCommand(withMakeType(in_cEnvironment, QLatin1String(g_cMakeType)))
+                      : QStringLiteral("build");
 }
 
 void BuildStep::doRun()
 {
-    if (auto* pConfiguration = qobject_cast<BuildConfiguration*>(buildConfiguration()))
-        pConfiguration->clearSymbolFiles();
-    emit addOutput(tr("Kit commands cannot be run by this version: %1 %2").arg(m_cProgram, m_cArguments),
-                   OutputFormat::ErrorMessage);
-    emit finished(false);
+    startRun(tr("BUILD STARTED:\n%1 %2\n").arg(processParameters()->command(), processParameters()->prettyArguments()));
 }
 
 } // namespace Vrn

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projectexplorer/BuildStep.h"
+#include "vrn/build_deploy_run/KitProcessStep.h"
 
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -9,9 +9,9 @@ namespace Morvanth {
 namespace Vrn {
 
 // The build or clean step of a configuration (the kind follows its step list): it runs the kit's build
-// command with the build or clean command's argument line. Running the command comes with the build
-// output handling; until then a run fails with a message.
-class BuildStep : public ProjectExplorer::BuildStep
+// command with the build or clean command's arguments, logs the output to a build log beside the workspace
+// and prunes the older logs.
+class BuildStep : public KitProcessStep
 {
     Q_OBJECT
 
@@ -26,22 +26,19 @@ public:
     size_t finalizeStageCount() const override;
     void finalizeSteps(size_t in_nStage, const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps,
                        QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames) override;
+    ProjectExplorer::BuildStepConfigWidget* createConfigWidget() override;
 
     bool isClean() const { return m_bClean; }
-    // The argument line of the kit command; empty when the kit's tool chain is not the plug-in's.
+    // The argument line of the kit command, for display; empty when the kit's tool chain is not the plug-in's.
     QString commandLine(bool in_bFullProjectPath, QProcessEnvironment* io_pEnvironment) const;
     // The program of the kit's build command ("build" without a tool chain).
     QString summaryProgram(const QProcessEnvironment& in_cEnvironment) const;
-    const QString& program() const { return m_cProgram; }
-    const QString& arguments() const { return m_cArguments; }
 
 protected:
     void doRun() override;
 
 private:
     bool m_bClean;
-    QString m_cProgram;
-    QString m_cArguments;
 };
 
 } // namespace Vrn

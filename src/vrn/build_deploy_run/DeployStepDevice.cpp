@@ -1,35 +1,55 @@
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 
-#include "vrn/toolchain/ToolChain.h"
+#include "vrn/build_deploy_run/DeployStepDeviceConfigWidget.h"
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
 
+#include "common/Document.h"
+#include "config/Configurations.h"
+
+#include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/Target.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace Morvanth {
 namespace Vrn {
 
 const char* const DeployStepDevice::kId = "Zelk.ProjectManager.Deploy.Step.Device";
 
+namespace {
+
+const char g_cMakeType[] = "deploy";
+
+} // namespace
+
 DeployStepDevice::DeployStepDevice(ProjectExplorer::BuildStepList* in_pList) : DeployStepDevice(in_pList, kId) {}
 
 DeployStepDevice::DeployStepDevice(ProjectExplorer::BuildStepList* in_pList, Core::Id in_cId)
-    : ProjectExplorer::BuildStep(in_pList, in_cId)
+    : KitProcessStep(in_pList, in_cId, BuildLog::deploy())
 {
     setDefaultDisplayName(tr("Using Device", "Device"));
 }
 
 bool DeployStepDevice::init()
 {
-    if (!target() || !ToolChain::ofKit(target()->kit())) {
-        emit addTask(ProjectExplorer::Task::compilerMissingTask());
+    if (!ProjectExplorer::AbstractProcessStep::init())
         return false;
-    }
-    return deployConfiguration() && !deployConfiguration()->displayName().isEmpty();
+    m_bAllSteps = false;
+    m_cDeployListPath.clear();
+    chooseDevice();
+    QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
+    const QStringList cArguments = commandArgumentList(true, &cEnvironment);
+    return prepare(ToolChain::CommandDeploy, QLatin1String(g_cMakeType), cArguments, cEnvironment);
 }
 
 QString DeployStepDevice::activityText() const
 {
-    return tr("Deploying");
+    return QStringLiteral("Deploying");
 }
 
 size_t DeployStepDevice::finalizeStageCount() const
@@ -44,10 +64,145 @@ void DeployStepDevice::finalizeSteps(size_t, const QList<const ProjectExplorer::
 {
 }
 
+ProjectExplorer::BuildStepConfigWidget* DeployStepDevice::createConfigWidget()
+{
+    return new DeployStepDeviceConfigWidget(this);
+}
+
+QString DeployStepDevice::targetName() const
+{
+    const ProjectExplorer::DeployConfiguration* pConfiguration = deployConfiguration();
+    return pConfiguration ? pConfiguration->displayName() : QString();
+}
+
+std::string DeployStepDevice::deviceUri() const
+{
+    auto* pProject = qobject_cast<Projects::Project*>(project());
+    if (!pProject)
+        return std::string();
+    const QString cName = targetName();
+    if (cName == Projects::Project::targetName(target()))
+        return pProject->deviceURI(target(), true);
+    std::string cUri = pProject->projectFile()->deviceURI(cName);
+    if (cUri.empty() && !cName.isEmpty()) {
+        cUri = pProject->findDeviceURI(cName);
+        pProject->setDeviceURI(cName, cUri, false, false);
+    }
+    return cUri;
+}
+
+bool DeployStepDevice::chooseDevice()
+{
+    auto* pProject = qobject_cast<Projects::Project*>(project());
+    const ToolChain* pToolChain = toolChain();
+    const QString cName = targetName();
+    if (!pProject || !pToolChain || cName.isEmpty())
+        return false;
+    std::string cUri = deviceUri();
+    int nCount = 0;
+    if (!cUri.empty()) {
+        if (Config::Configurations::instance()->testConnection(pToolChain->devkitPath(true).toStdString(), cUri))
+            return true;
+        pToolChain->findDevices(true, cUri, nCount);
+        if (nCount == 1) {
+            pProject->setDeviceURI(cName, cUri, false, true);
+            return true;
+        }
+        if (nCount > 1)
+            return false;
+    }
+    if (pToolChain->discoverDevice(cUri, nCount)) {
+        pProject->setDeviceURI(cName, cUri, false, true);
+        return true;
+    }
+    pProject->setDeviceURI(cName, "nodevice", false, true);
+    return false;
+}
+
+QStringList DeployStepDevice::commandArgumentList(bool in_bFullProjectPath, QProcessEnvironment* io_pEnvironment) const
+{
+    return kitArguments(ToolChain::CommandDeploy, in_bFullProjectPath, io_pEnvironment, targetName(), deviceUri(),
+                        m_cDeployListPath, m_bAllSteps);
+}
+
+QString DeployStepDevice::commandLine(bool in_bFullProjectPath, QProcessEnvironment* io_pEnvironment) const
+{
+    return commandArgumentList(in_bFullProjectPath, io_pEnvironment).join(QLatin1Char(' '));
+}
+
+QString DeployStepDevice::summaryProgram(const QProcessEnvironment& in_cEnvironment) const
+{
+    const ToolChain* pToolChain = toolChain();
+    return pToolChain ? pToolChain->makeCommand(withMakeType(in_cEnvironment, QLatin1String(g_cMakeType)))
+                      : QStringLiteral("deploy");
+}
+
+void DeployStepDevice::addDeferredStep(ProjectExplorer::BuildStep* in_pStep)
+{
+    m_cDeferred.append(in_pStep);
+}
+
+// "<project base>_deploy.lst" beside the project file: one entry per deferred project, in order.
+bool DeployStepDevice::writeDeployList()
+{
+    const QFileInfo cProjectFile(project()->projectFilePath().toString());
+    const QString cPath = cProjectFile.absoluteDir().filePath(cProjectFile.baseName() + QStringLiteral("_deploy.lst"));
+    const ProjectExplorer::BuildConfiguration* pOwn = buildConfiguration();
+    emit addOutput(tr("DEFERRED PROJECTS THAT REQUESTED %1(%2):")
+                       .arg(project()->displayName(), pOwn ? pOwn->displayName() : QString()),
+                   OutputFormat::NormalMessage);
+    XML::Document cDocument;
+    cDocument.InsertEndChild(cDocument.NewDeclaration("xml version=\"1.0\" encoding=\"utf-8\""));
+    tinyxml2::XMLElement* pFiles = cDocument.NewElement("files");
+    cDocument.InsertEndChild(pFiles);
+    for (const QPointer<ProjectExplorer::BuildStep>& pStep : qAsConst(m_cDeferred)) {
+        ProjectExplorer::BuildConfiguration* pConfiguration = pStep ? pStep->buildConfiguration() : nullptr;
+        if (!pConfiguration || !pStep->project())
+            continue;
+        const ProjectExplorer::DeployConfiguration* pDeploy = pStep->deployConfiguration();
+        const QString cTarget = pDeploy ? pDeploy->displayName() : QString();
+        const QString cFile = pStep->project()->projectFilePath().toString();
+        tinyxml2::XMLElement* pFile = cDocument.NewElement("file");
+        pFile->SetAttribute("configuration", pConfiguration->displayName().toUtf8().constData());
+        pFile->SetAttribute("target", cTarget.toUtf8().constData());
+        pFile->SetText(cFile.toUtf8().constData());
+        pFiles->InsertEndChild(pFile);
+        emit addOutput(tr("   %1(%2:%3) -> %4")
+                           .arg(pStep->project()->displayName(), pConfiguration->displayName(), cTarget,
+                                QDir::toNativeSeparators(cFile)),
+                       OutputFormat::NormalMessage);
+    }
+    if (cDocument.SaveFile(QFile::encodeName(cPath).constData(), true) != tinyxml2::XML_SUCCESS) {
+        emit addTask(ProjectExplorer::Task(ProjectExplorer::Task::Error,
+                                           tr("The deploy list %1 cannot be written.").arg(QDir::toNativeSeparators(cPath)),
+                                           Utils::FileName(), -1, ProjectExplorer::Constants::TASK_CATEGORY_DEPLOYMENT));
+        return false;
+    }
+    m_cDeployListPath = cPath;
+    processParameters()->setArguments(commandArgumentList(true, nullptr));
+    return true;
+}
+
 void DeployStepDevice::doRun()
 {
-    emit addOutput(tr("Kit deploy commands cannot be run by this version."), OutputFormat::ErrorMessage);
-    emit finished(false);
+    if (!m_cDeferred.isEmpty() && project() && !writeDeployList()) {
+        emit finished(false);
+        return;
+    }
+    startRun(tr("DEPLOY STARTED:\n%1 %2\n").arg(processParameters()->command(), processParameters()->prettyArguments()));
+}
+
+void DeployStepDevice::processStarted()
+{
+    chooseDevice();
+    KitProcessStep::processStarted();
+}
+
+void DeployStepDevice::processFinished(int in_nExitCode, QProcess::ExitStatus in_nStatus)
+{
+    KitProcessStep::processFinished(in_nExitCode, in_nStatus);
+    if (auto* pManager = Debugger::DebugManager::instance())
+        pManager->refreshDevices();
 }
 
 } // namespace Vrn

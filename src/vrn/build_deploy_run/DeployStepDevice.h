@@ -1,13 +1,16 @@
 #pragma once
 
-#include "projectexplorer/BuildStep.h"
+#include "vrn/build_deploy_run/KitProcessStep.h"
+
+#include <QPointer>
 
 namespace Morvanth {
 namespace Vrn {
 
-// The deploy step that puts a project onto a device with the kit's deploy command. Running the command comes
-// with the deploy handling; until then a run fails with a message.
-class DeployStepDevice : public ProjectExplorer::BuildStep
+// The deploy step that puts a project onto a device with the kit's deploy command: it chooses the device of
+// its deploy configuration, passes the projects deferred to it in a deploy list, logs the output to a deploy
+// log beside the workspace and has the devices enumerated again at the end.
+class DeployStepDevice : public KitProcessStep
 {
     Q_OBJECT
 
@@ -22,9 +25,38 @@ public:
     size_t finalizeStageCount() const override;
     void finalizeSteps(size_t in_nStage, const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps,
                        QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames) override;
+    ProjectExplorer::BuildStepConfigWidget* createConfigWidget() override;
+
+    // The kit deploy command's argument line, for display.
+    QString commandLine(bool in_bFullProjectPath, QProcessEnvironment* io_pEnvironment) const;
+    // The same as a list, each element one argument.
+    QStringList commandArgumentList(bool in_bFullProjectPath, QProcessEnvironment* io_pEnvironment) const;
+    // The program of the kit's deploy command ("deploy" without a tool chain).
+    QString summaryProgram(const QProcessEnvironment& in_cEnvironment) const;
+    // Chooses the device of the step's deploy configuration: the stored one when it answers, else the only one
+    // the kit sees, else one discovered; stores "nodevice" when there is none. True when a device was chosen.
+    bool chooseDevice();
+    // The device stored for the step's deploy configuration (found and stored when none is).
+    std::string deviceUri() const;
+    // The name of the step's deploy configuration, the key of its device.
+    QString targetName() const;
+
+    void addDeferredStep(ProjectExplorer::BuildStep* in_pStep);
+    void clearDeferredSteps() { m_cDeferred.clear(); }
+    const QString& deployListPath() const { return m_cDeployListPath; }
+    void setAllSteps(bool in_bAll) { m_bAllSteps = in_bAll; }
 
 protected:
     void doRun() override;
+    void processStarted() override;
+    void processFinished(int in_nExitCode, QProcess::ExitStatus in_nStatus) override;
+
+private:
+    bool writeDeployList();
+
+    bool m_bAllSteps = false;
+    QList<QPointer<ProjectExplorer::BuildStep>> m_cDeferred;
+    QString m_cDeployListPath;
 };
 
 } // namespace Vrn

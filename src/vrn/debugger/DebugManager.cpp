@@ -4,17 +4,19 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/MessageManager.h"
+#include "coreplugin/ModeManager.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
-
-#include <QAction>
 #include "vrn/plugin/PluginManager.h"
+#include "vrn/plugin/Settings.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/toolchain/ToolChain.h"
+
+#include <QAction>
 
 namespace Morvanth::Vrn::Debugger {
 
@@ -94,6 +96,19 @@ void DebugManager::updateDeviceLock(const std::string& in_cKit, bool in_bForce)
     }
     pMenus->update(m_pServices->symbolManager(), m_pServices->breakpointManager(), in_cKit, in_bForce,
                    m_pServices->isDeviceConnected(), yes("canLock"), yes("locked"), m_pServices->deviceURI());
+}
+
+void DebugManager::stopSession(bool in_bToEditMode)
+{
+    if (!m_pServices || !m_pServices->isDeviceConnected())
+        return;
+    Settings cSettings(m_pStartupProject.data());
+    m_pServices->setDeviceLost();
+    if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(m_pServices))
+        pEngine->saveSettings(&cSettings, m_pServices->deviceURI());
+    m_pServices->disconnectDevice(&cSettings);
+    if (in_bToEditMode)
+        Core::ModeManager::activateMode("Edit");
 }
 
 void DebugManager::refreshDevices()

@@ -48,6 +48,9 @@ public:
     void updateDeviceLock(const std::string& in_cKit, bool in_bForce);
     // Enumerates the devices of the start-up project's kit again.
     void refreshDevices();
+    // Ends a session on a connected device: saves the engine's settings for the device and disconnects; with
+    // toEditMode the Edit mode follows. Without a connected device nothing happens.
+    void stopSession(bool in_bToEditMode);
     // The identity of the start-up project's active kit when it is one of the plug-in's; else empty.
     static std::string startupKit();
 

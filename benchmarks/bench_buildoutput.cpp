@@ -1,0 +1,164 @@
+// 100,000 lines of a kit command's output through a process step with the build output parser, the build
+// manager and the Compile Output pane, against a bare QProcess line reader on the same tool, in one run: both
+// times, their ratio and the longest stall of the GUI thread during each.
+#include "vrn/toolchain/Parser.h"
+
+#include "projectexplorer/AbstractProcessStep.h"
+#include "projectexplorer/BuildManager.h"
+#include "projectexplorer/BuildStepList.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+
+#include "coreplugin/internal/TextOutputPane.h"
+
+#include "extensionsystem/PluginManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kLines = 100000;
+
+const QStringList& toolArguments()
+{
+    static const QStringList s_cArguments{"-f", "<buildlog id=\"buildoutput\"><text>compiling src/f%g.c</text></buildlog>",
+                                          "1", QString::number(kLines)};
+    return s_cArguments;
+}
+
+// As the kit's steps do: every line through the parser's record reader, then the host's handling.
+class KitOutputStep : public ProjectExplorer::AbstractProcessStep
+{
+public:
+    explicit KitOutputStep(ProjectExplorer::BuildStepList* in_pList) : AbstractProcessStep(in_pList, "Bench.Step")
+    {
+        m_pParser = new Morvanth::Vrn::Parser;
+        setOutputParser(m_pParser);
+        processParameters()->setCommand("/usr/bin/seq");
+        processParameters()->setArguments(toolArguments());
+        processParameters()->setEnvironment(QProcessEnvironment::systemEnvironment());
+    }
+    bool init() override { return true; }
+    int m_nLines = 0;
+
+protected:
+    void stdOutput(const QString& in_cLine) override
+    {
+        ++m_nLines;
+        QString cLine = in_cLine;
+        m_pParser->parseXmlOutput(cLine);
+        AbstractProcessStep::stdOutput(cLine);
+    }
+
+private:
+    QPointer<Morvanth::Vrn::Parser> m_pParser;
+};
+
+// The longest time the GUI thread did not serve a 1 ms timer while it runs.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_cTimer.setInterval(1);
+        QObject::connect(&m_cTimer, &QTimer::timeout, [this] {
+            m_nLongest = std::max(m_nLongest, m_cClock.restart());
+        });
+        m_cClock.start();
+        m_cTimer.start();
+    }
+    qint64 longest() const { return m_nLongest; }
+
+private:
+    QTimer m_cTimer;
+    QElapsedTimer m_cClock;
+    qint64 m_nLongest = 0;
+};
+
+void waitFor(const std::function<bool()>& in_cDone)
+{
+    while (!in_cDone())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+qint64 bareReader(qint64& out_nStall, int& out_nLines)
+{
+    QElapsedTimer cClock;
+    cClock.start();
+    StallMeter cMeter;
+    QProcess cProcess;
+    int nLines = 0;
+    QObject::connect(&cProcess, &QProcess::readyReadStandardOutput, [&] {
+        while (cProcess.canReadLine()) {
+            const QString cLine = QString::fromUtf8(cProcess.readLine());
+            nLines += cLine.endsWith('\n') ? 1 : 0;
+        }
+    });
+    bool bDone = false;
+    QObject::connect(&cProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), [&] { bDone = true; });
+    cProcess.start("/usr/bin/seq", toolArguments());
+    waitFor([&] { return bDone; });
+    out_nStall = cMeter.longest();
+    out_nLines = nLines;
+    return cClock.elapsed();
+}
+
+qint64 throughTheBuildManager(qint64& out_nStall, int& out_nLines)
+{
+    ProjectExplorer::BuildStepList cList(nullptr, ProjectExplorer::Constants::BUILDSTEPS_BUILD);
+    auto* pStep = new KitOutputStep(&cList);
+    cList.appendStep(pStep);
+    QElapsedTimer cClock;
+    cClock.start();
+    StallMeter cMeter;
+    bool bDone = false;
+    QObject::connect(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::buildQueueFinished,
+                     [&] { bDone = true; });
+    ProjectExplorer::BuildManager::buildLists({&cList}, {"bench"});
+    waitFor([&] { return bDone; });
+    out_nStall = cMeter.longest();
+    out_nLines = pStep->m_nLines;
+    return cClock.elapsed();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir cConfig;
+    qputenv("ZELK_IDE_CONFIG_DIR", QFile::encodeName(cConfig.path()));
+    QApplication cApplication(argc, argv);
+    Core::Internal::TextOutputPane cPane(QObject::tr("Compile Output"));
+    ExtensionSystem::PluginManager::addObject(&cPane);
+    QWidget* pView = cPane.outputWidget();
+    pView->resize(800, 400);
+    pView->show();
+    ProjectExplorer::ProjectExplorerPlugin cPlugin;
+    QString cError;
+    cPlugin.initialize({}, &cError);
+
+    qint64 nBareStall = 0, nStepStall = 0;
+    int nBareLines = 0, nStepLines = 0;
+    const qint64 nBare = bareReader(nBareStall, nBareLines);
+    const qint64 nStep = throughTheBuildManager(nStepStall, nStepLines);
+    std::printf("build type: %s\n", ZELK_BUILD_TYPE);
+    std::printf("bare QProcess reader: %lld ms for %d lines, longest GUI stall %lld ms\n", nBare, nBareLines, nBareStall);
+    std::printf("step + build manager + Compile Output: %lld ms for %d lines, longest GUI stall %lld ms\n", nStep,
+                nStepLines, nStepStall);
+    std::printf("ratio: %.2f\n", nBare ? double(nStep) / double(nBare) : 0.0);
+    cPlugin.aboutToShutdown();
+    ExtensionSystem::PluginManager::removeObject(&cPane);
+    return 0;
+}

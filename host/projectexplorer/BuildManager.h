@@ -1,0 +1,73 @@
+#pragma once
+
+#include "projectexplorer/BuildStep.h"
+
+#include "coreplugin/Id.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+namespace ProjectExplorer {
+
+class BuildStepList;
+class Project;
+
+// Runs build, clean and deploy queues: init on every queued step (a false answer ends the run, its tasks in
+// Issues), the finalize stages below the largest stage count on every step in queue order with the same three
+// lists (a step they insert is initialised then), then each step in order, announced under its name, until one
+// fails. Created by the project explorer plug-in; GUI thread only.
+class BuildManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static BuildManager* instance();
+
+    // The steps of the lists (by step list id, in order) of the project and, with dependencies, of the
+    // projects it depends on, dependencies first. False when nothing could be queued or started.
+    static bool buildProject(Project* in_pProject, const QList<Core::Id>& in_cStepLists, bool in_bDependencies);
+    // The same for every project of the session, in the session's build order.
+    static bool buildSession(const QList<Core::Id>& in_cStepLists);
+    // Steps of explicit lists, each list named by the matching entry.
+    static bool buildLists(const QList<BuildStepList*>& in_cLists, const QStringList& in_cNames);
+    static bool isBuilding();
+    static void cancel();
+
+signals:
+    void buildStateChanged(ProjectExplorer::Project* in_pProject);
+    void buildQueueFinished(bool in_bSuccess);
+    void tasksCleared();
+    // Every line the running steps report, as the Compile Output pane shows it.
+    void outputAdded(const QString& in_cText, ProjectExplorer::BuildStep::OutputFormat in_nFormat);
+
+private:
+    friend class ProjectExplorerPlugin;
+
+    BuildManager();
+    ~BuildManager() override;
+
+    bool start(const QList<BuildStep*>& in_cSteps, const QStringList& in_cNames);
+    bool initSteps(const QList<BuildStep*>& in_cSteps);
+    bool finalizeQueue();
+    void attach(BuildStep* in_pStep);
+    void runNext();
+    void onStepFinished(bool in_bSuccess);
+    void onAddOutput(const QString& in_cText, BuildStep::OutputFormat in_nFormat, BuildStep::OutputNewlineSetting in_nNewline);
+    void onAddTask(const Task& in_cTask);
+    void endRun(bool in_bSuccess);
+    void addMessage(const QString& in_cText, BuildStep::OutputFormat in_nFormat);
+
+    QList<QPointer<BuildStep>> m_cQueue;
+    QStringList m_cNames;
+    QList<QPointer<BuildStep>> m_cInitialised;
+    QMetaObject::Connection m_cDestroyed;
+    QPointer<BuildStep> m_pCurrent;
+    QString m_cCurrentName;
+    int m_nNext = 0;
+    bool m_bRunning = false;
+    bool m_bCanceled = false;
+};
+
+} // namespace ProjectExplorer

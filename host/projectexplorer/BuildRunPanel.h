@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace ProjectExplorer {
+
+class BuildStepList;
+class Target;
+
+// The Build & Run panel of one target in the Projects mode: the steps of the active build configuration's
+// build and clean lists and of the active deploy configuration, each with its summary and settings widget.
+class BuildRunPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BuildRunPanel(Target* in_pTarget);
+
+private:
+    void rebuild();
+    void addStepList(const QString& in_cTitle, BuildStepList* in_pList);
+    void followList(BuildStepList* in_pList);
+
+    QPointer<Target> m_pTarget;
+    QVBoxLayout* m_pLayout;
+    QWidget* m_pContent = nullptr;
+};
+
+} // namespace ProjectExplorer

@@ -1,0 +1,18 @@
+; App on core cpu1: counts rounds of a loop into app_count, then sleeps until it runs again.
+        .text
+        .global main, app_count
+        .entry main
+
+main:   ldi r4, 0
+round:  addi r4, r4, 2
+        ldi r2, lo(app_count)
+        ldhi r2, hi(app_count)
+        stw r4, [r2]
+        cmpi r4, 100
+        blt round
+        sleep
+        b main
+
+        .data
+app_count:
+        .word 0

@@ -1,0 +1,121 @@
+#include "DeployProjects.h"
+
+#include "BoardLock.h"
+#include "BoardStore.h"
+#include "DeviceUri.h"
+#include "KitCommand.h"
+
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Sim {
+
+namespace {
+
+using namespace KitCommand;
+
+// A project to deploy and the configuration whose images go.
+struct Entry
+{
+    std::string file;
+    std::string configuration;
+};
+
+int finish(bool in_bFailed)
+{
+    record("deployend", {{"exit_status", in_bFailed ? "1" : "0"}}, {});
+    return in_bFailed ? 1 : 0;
+}
+
+int failed(const std::string& in_cText)
+{
+    record("deployoutput", {}, {"error: " + in_cText});
+    std::fprintf(stderr, "simdeploy: error: %s\n", in_cText.c_str());
+    std::fflush(stderr);
+    return finish(true);
+}
+
+bool readList(const std::string& in_cFile, std::vector<Entry>& io_cEntries, std::string& out_cError)
+{
+    tinyxml2::XMLDocument cDocument;
+    const tinyxml2::XMLElement* pFiles = nullptr;
+    if (cDocument.LoadFile(in_cFile.c_str()) != tinyxml2::XML_SUCCESS
+        || !(pFiles = cDocument.FirstChildElement("files"))) {
+        out_cError = in_cFile + ": not a deploy list";
+        return false;
+    }
+    for (const tinyxml2::XMLElement* pFile = pFiles->FirstChildElement("file"); pFile;
+         pFile = pFile->NextSiblingElement("file")) {
+        const char* pConfiguration = pFile->Attribute("configuration");
+        io_cEntries.push_back({localPath(pFile->GetText() ? pFile->GetText() : ""), pConfiguration ? pConfiguration : ""});
+    }
+    return true;
+}
+
+// Every core of the board that the project has an image for; false when it has none.
+bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<std::pair<std::string, FlashImage>>& io_cImages,
+                   std::vector<std::string>& io_cTexts, std::string& out_cError)
+{
+    Project cProject;
+    if (!readProject(in_cEntry.file, cProject, out_cError))
+        return false;
+    size_t nFound = 0;
+    for (const Core& cCore : in_cBoard.cores) {
+        const std::string cPath = imagePath(cProject, in_cEntry.configuration, cCore.name);
+        if (!fs::exists(cPath))
+            continue;
+        FlashImage cImage;
+        if (!imageOf(cPath, in_cBoard, cImage, out_cError))
+            return false;
+        io_cImages.emplace_back(cCore.name, cImage);
+        io_cTexts.push_back(cPath + " -> " + in_cBoard.coreUri(cCore));
+        ++nFound;
+    }
+    if (!nFound)
+        out_cError = cProject.base + " (" + in_cEntry.configuration + ") has no image for the board " + in_cBoard.name
+            + ": build it first";
+    return nFound > 0;
+}
+
+} // namespace
+
+int deployProjects(int in_nArgc, char** in_pArgv)
+{
+    const std::map<std::string, std::string> cOptions = options(in_nArgc, in_pArgv);
+    const std::string cDevice = value(cOptions, "device");
+    if (cDevice.empty() || cDevice == "nodevice")
+        return failed("no device was found for the target \"" + value(cOptions, "target") + "\"");
+    const BoardStore cStore(BoardStore::locate(std::string(), "."));
+    std::string cBoardName, cCoreName, cError;
+    Board cBoard;
+    if (cStore.folder().empty() || !DeviceUri::parse(cDevice, cBoardName, cCoreName) || !cStore.read(cBoardName, cBoard))
+        return failed(cDevice + ": no such board");
+
+    std::vector<Entry> cEntries{{localPath(value(cOptions, "project")), value(cOptions, "configuration")}};
+    if (!value(cOptions, "list").empty() && !readList(localPath(value(cOptions, "list")), cEntries, cError))
+        return failed(cError);
+    std::vector<std::pair<std::string, FlashImage>> cImages;
+    std::vector<std::string> cTexts;
+    for (const Entry& cEntry : cEntries) {
+        if (!collectImages(cEntry, cBoard, cImages, cTexts, cError))
+            return failed(cError);
+    }
+
+    const std::string cBoardFolder = cStore.folder() + "/" + cBoardName;
+    BoardLock cLock(cBoardFolder + "/board.lock");
+    if (!cLock.locked())
+        return failed(cBoardFolder + ": the board's lock cannot be taken");
+    for (const auto& cImage : cImages) {
+        if (!cImage.second.save(FlashImage::path(cBoardFolder, cImage.first), &cError))
+            return failed(cError);
+    }
+    cTexts.push_back("deployed onto " + cDevice + " (all steps: " + value(cOptions, "all-steps") + ")");
+    record("deployoutput", {}, cTexts);
+    return finish(false);
+}
+
+} // namespace Sim

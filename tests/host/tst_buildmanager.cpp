@@ -1,0 +1,404 @@
+#include "HostTestMain.h"
+#include "TestProjectType.h"
+
+#include "projectexplorer/AbstractProcessStep.h"
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/BuildManager.h"
+#include "projectexplorer/BuildStepList.h"
+#include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/IOutputParser.h"
+#include "projectexplorer/Kit.h"
+#include "projectexplorer/KitManager.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+#include "projectexplorer/TaskHub.h"
+
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+
+#include <QAction>
+
+#include <QSignalSpy>
+
+using namespace ProjectExplorer;
+
+namespace {
+
+// What the recording steps did, in order, as "<event> <name>" lines.
+QStringList g_cLog;
+
+// A step that records what the build manager asks of it. It can refuse init, fail its run, stay running until
+// canceled, and insert a step of its own after itself at one finalize stage.
+class RecordingStep : public BuildStep
+{
+public:
+    RecordingStep(BuildStepList* in_pList, const QString& in_cName) : BuildStep(in_pList, "Test.Recording")
+    {
+        setDisplayName(in_cName);
+    }
+
+    bool init() override
+    {
+        g_cLog << "init " + displayName();
+        if (!m_bInit)
+            emit addTask(Task(Task::Error, "cannot init " + displayName(), Utils::FileName(), -1,
+                              Constants::TASK_CATEGORY_BUILDSYSTEM));
+        return m_bInit;
+    }
+    size_t finalizeStageCount() const override { return m_nStages; }
+    void finalizeSteps(size_t in_nStage, const QList<const BuildStep*>& in_cAllSteps, QList<BuildStep*>& io_cSteps,
+                       QStringList& io_cNames) override
+    {
+        g_cLog << QString("stage%1 %2").arg(in_nStage).arg(displayName());
+        m_cLists.append({&in_cAllSteps, &io_cSteps, &io_cNames});
+        if (m_pInsert && int(in_nStage) == m_nInsertStage) {
+            const int nAt = io_cSteps.indexOf(this) + 1;
+            io_cSteps.insert(nAt, m_pInsert);
+            io_cNames.insert(nAt, m_pInsert->displayName() + " project");
+        }
+    }
+
+    bool m_bInit = true;
+    bool m_bSucceed = true;
+    bool m_bWaitForCancel = false;
+    size_t m_nStages = 0;
+    RecordingStep* m_pInsert = nullptr;
+    int m_nInsertStage = -1;
+    QList<QList<const void*>> m_cLists;
+
+protected:
+    void doRun() override
+    {
+        g_cLog << "run " + displayName();
+        if (!m_bWaitForCancel)
+            emit finished(m_bSucceed);
+    }
+    void doCancel() override
+    {
+        g_cLog << "cancel " + displayName();
+        emit finished(false);
+    }
+};
+
+// A process step whose program and arguments the test sets; it keeps every line it was handed.
+class ProcessStep : public AbstractProcessStep
+{
+public:
+    explicit ProcessStep(BuildStepList* in_pList) : AbstractProcessStep(in_pList, "Test.Process") {}
+
+    QStringList m_cOut;
+    QStringList m_cErr;
+
+protected:
+    void stdOutput(const QString& in_cLine) override
+    {
+        m_cOut << in_cLine;
+        AbstractProcessStep::stdOutput(in_cLine);
+    }
+    void stdError(const QString& in_cLine) override
+    {
+        m_cErr << in_cLine;
+        AbstractProcessStep::stdError(in_cLine);
+    }
+};
+
+// A parser that reports a fatal error once it saw the word "fatal".
+class FatalParser : public IOutputParser
+{
+public:
+    void stdOutput(const QString& in_cLine) override { m_bFatal = m_bFatal || in_cLine.contains("fatal"); }
+    bool hasFatalErrors() const override { return m_bFatal; }
+
+private:
+    bool m_bFatal = false;
+};
+
+} // namespace
+
+// The build manager's contract with steps (init first, finalize stages with the same lists, inserted steps,
+// first failure, cancel) and the process step (lines in order, success rules), and the queues of projects.
+class TestBuildManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void initThenStagesThenRunInOrder();
+    void insertedStepIsInitialisedAndRunInPlace();
+    void firstFailureEndsTheRun_data();
+    void firstFailureEndsTheRun();
+    void cancelEndsTheRun();
+    void processLinesArriveInOrder();
+    void processSuccess_data();
+    void processSuccess();
+    void deployQueuesEveryDeployConfigurationWhenAsked_data();
+    void deployQueuesEveryDeployConfigurationWhenAsked();
+    void buildCommandsFollowTheQueue();
+
+private:
+    RecordingStep* addStep(const QString& in_cName, Project* in_pProject = nullptr);
+    bool runQueue(const QList<BuildStep*>& in_cSteps, const QStringList& in_cNames);
+    Project* openProject(const QString& in_cName);
+
+    std::unique_ptr<QTemporaryDir> m_pFolder;
+    std::unique_ptr<TestProjects::TestProjectType> m_pType;
+    std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
+    Project* m_pProject = nullptr;
+    QStringList m_cOutput;
+};
+
+void TestBuildManager::initTestCase()
+{
+    auto pKit = std::make_unique<Kit>();
+    pKit->setUnexpandedDisplayName("Kit");
+    m_pType = std::make_unique<TestProjects::TestProjectType>();
+    m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
+    QVERIFY(KitManager::registerKit(std::move(pKit)));
+}
+
+void TestBuildManager::init()
+{
+    g_cLog.clear();
+    m_cOutput.clear();
+    m_pFolder = std::make_unique<QTemporaryDir>();
+    m_pProject = openProject("one");
+    QVERIFY(m_pProject && m_pProject->activeTarget());
+    connect(BuildManager::instance(), &BuildManager::outputAdded, this,
+            [this](const QString& in_cText) { m_cOutput << in_cText; });
+}
+
+void TestBuildManager::cleanup()
+{
+    disconnect(BuildManager::instance(), nullptr, this, nullptr);
+    SessionManager::closeAllProjects();
+}
+
+Project* TestBuildManager::openProject(const QString& in_cName)
+{
+    const QString cFile = TestProjects::writeTestProject(m_pFolder->filePath(in_cName + ".tproj"), {"main.c"});
+    const QList<Project*> cProjects = ProjectExplorerPlugin::openProjects({cFile}).projects();
+    if (cProjects.size() != 1)
+        return nullptr;
+    Project* pProject = cProjects[0];
+    if (!pProject->activeTarget())
+        pProject->addTarget(pProject->createTarget(KitManager::kits().value(0)));
+    return pProject;
+}
+
+RecordingStep* TestBuildManager::addStep(const QString& in_cName, Project* in_pProject)
+{
+    Project* pProject = in_pProject ? in_pProject : m_pProject;
+    BuildStepList* pList = pProject->activeTarget()->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_BUILD);
+    auto* pStep = new RecordingStep(pList, in_cName);
+    pList->appendStep(pStep);
+    return pStep;
+}
+
+// Starts the queue and waits for its end; answers its success.
+bool TestBuildManager::runQueue(const QList<BuildStep*>& in_cSteps, const QStringList& in_cNames)
+{
+    QList<BuildStepList*> cLists;
+    for (BuildStep* pStep : in_cSteps)
+        if (!cLists.contains(pStep->stepList()))
+            cLists << pStep->stepList();
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    BuildManager::buildLists(cLists, in_cNames);
+    if (cFinished.isEmpty() && !cFinished.wait(10000))
+        return false;
+    return cFinished.count() == 1 && cFinished[0][0].toBool();
+}
+
+void TestBuildManager::initThenStagesThenRunInOrder()
+{
+    RecordingStep* pA = addStep("A");
+    RecordingStep* pB = addStep("B");
+    pA->m_nStages = 1;
+    pB->m_nStages = 2;
+    Project* pOther = openProject("two");
+    RecordingStep* pC = addStep("C", pOther);
+    QVERIFY(runQueue({pA, pB, pC}, {"one", "two"}));
+    QCOMPARE(g_cLog, QStringList({"init A", "init B", "init C", "stage0 A", "stage0 B", "stage0 C", "stage1 A",
+                                  "stage1 B", "stage1 C", "run A", "run B", "run C"}));
+    // Every call saw the same three lists.
+    const QList<QList<const void*>> cCalls = pA->m_cLists + pB->m_cLists + pC->m_cLists;
+    for (const QList<const void*>& cCall : cCalls)
+        QCOMPARE(cCall, cCalls.first());
+    // Each project's steps are announced once, under its name.
+    const QStringList cAnnounced = m_cOutput.filter("Running steps for project");
+    QCOMPARE(cAnnounced, QStringList({"Running steps for project one...\n", "Running steps for project two...\n"}));
+}
+
+void TestBuildManager::insertedStepIsInitialisedAndRunInPlace()
+{
+    RecordingStep* pA = addStep("A");
+    RecordingStep* pB = addStep("B");
+    pA->m_nStages = 3;
+    Project* pOther = openProject("two");
+    RecordingStep* pX = addStep("X", pOther);
+    pA->m_pInsert = pX;
+    pA->m_nInsertStage = 1;
+    QVERIFY(runQueue({pA, pB}, {"one"}));
+    QCOMPARE(g_cLog, QStringList({"init A", "init B", "stage0 A", "stage0 B", "stage1 A", "stage1 B", "init X",
+                                  "stage2 A", "stage2 X", "stage2 B", "run A", "run X", "run B"}));
+    QCOMPARE(m_cOutput.filter("Running steps for project"),
+             QStringList({"Running steps for project one...\n", "Running steps for project X project...\n",
+                          "Running steps for project one...\n"}));
+}
+
+void TestBuildManager::firstFailureEndsTheRun_data()
+{
+    QTest::addColumn<bool>("initFails");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("tasks");
+    QTest::newRow("init") << true << QStringList({"init A", "init B"}) << 1;
+    QTest::newRow("run") << false
+                         << QStringList({"init A", "init B", "init C", "stage0 A", "stage0 B", "stage0 C", "run A", "run B"})
+                         << 0;
+}
+
+// A refused init runs nothing (its task reaches Issues); a failed step stops the queue.
+void TestBuildManager::firstFailureEndsTheRun()
+{
+    QFETCH(bool, initFails);
+    QFETCH(QStringList, log);
+    QFETCH(int, tasks);
+    RecordingStep* pA = addStep("A");
+    RecordingStep* pB = addStep("B");
+    RecordingStep* pC = addStep("C");
+    pA->m_nStages = 1;
+    (initFails ? pB->m_bInit : pB->m_bSucceed) = false;
+    QVERIFY(!runQueue({pA, pB, pC}, {"one"}));
+    QCOMPARE(g_cLog, log);
+    QCOMPARE(TaskHub::tasks().size(), tasks);
+    QVERIFY(!m_cOutput.filter("When executing step \"B\"").isEmpty());
+    QVERIFY(!BuildManager::isBuilding());
+}
+
+void TestBuildManager::cancelEndsTheRun()
+{
+    RecordingStep* pA = addStep("A");
+    RecordingStep* pB = addStep("B");
+    pA->m_bWaitForCancel = true;
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    QVERIFY(BuildManager::buildLists({pA->stepList()}, {"one"}));
+    QTRY_VERIFY(g_cLog.contains("run A"));
+    QVERIFY(BuildManager::isBuilding());
+    BuildManager::cancel();
+    QTRY_COMPARE(cFinished.count(), 1);
+    QCOMPARE(cFinished[0][0].toBool(), false);
+    QCOMPARE(g_cLog, QStringList({"init A", "init B", "run A", "cancel A"}));
+    Q_UNUSED(pB)
+}
+
+// A fast printer's lines come one by one, in order, with their line ends; a last line without one comes too.
+void TestBuildManager::processLinesArriveInOrder()
+{
+    BuildStepList* pList = m_pProject->activeTarget()->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_BUILD);
+    auto* pStep = new ProcessStep(pList);
+    pList->appendStep(pStep);
+    const int nLines = 50000;
+    pStep->processParameters()->setCommand("/bin/sh");
+    pStep->processParameters()->setArguments(
+        {"-c", QString("seq 1 %1; printf 'é-split\\nlast'; echo oops >&2").arg(nLines)});
+    pStep->processParameters()->setEnvironment(QProcessEnvironment::systemEnvironment());
+    pStep->processParameters()->setWorkingDirectory(m_pFolder->path());
+    QVERIFY(runQueue({pStep}, {"one"}));
+    QCOMPARE(pStep->m_cOut.size(), nLines + 2);
+    for (int i = 0; i < nLines; ++i)
+        QCOMPARE(pStep->m_cOut[i], QString::number(i + 1) + '\n');
+    QCOMPARE(pStep->m_cOut.mid(nLines), QStringList({QString::fromUtf8("\xc3\xa9-split\n"), "last"}));
+    QCOMPARE(pStep->m_cErr, QStringList({"oops\n"}));
+}
+
+void TestBuildManager::processSuccess_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("ignoreReturnValue");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("exit 0") << "exit 0" << false << true;
+    QTest::newRow("exit 3") << "exit 3" << false << false;
+    QTest::newRow("exit 3, ignored") << "exit 3" << true << true;
+    QTest::newRow("fatal error, exit 0") << "echo fatal" << false << false;
+    QTest::newRow("killed, ignored") << "kill -9 $$" << true << false;
+    QTest::newRow("no such program") << "" << false << false;
+}
+
+// Success is exit code 0 (unless ignored) of a normal end and no fatal error of the parser.
+void TestBuildManager::processSuccess()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, ignoreReturnValue);
+    QFETCH(bool, success);
+    BuildStepList* pList = m_pProject->activeTarget()->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_BUILD);
+    auto* pStep = new ProcessStep(pList);
+    pList->appendStep(pStep);
+    pStep->processParameters()->setCommand(script.isEmpty() ? "no-such-program-here" : "/bin/sh");
+    pStep->processParameters()->setArguments({"-c", script});
+    pStep->processParameters()->setEnvironment(QProcessEnvironment::systemEnvironment());
+    pStep->setIgnoreReturnValue(ignoreReturnValue);
+    pStep->setOutputParser(new FatalParser);
+    QCOMPARE(runQueue({pStep}, {"one"}), success);
+}
+
+void TestBuildManager::deployQueuesEveryDeployConfigurationWhenAsked_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("active one") << false << QStringList({"run build", "run second"});
+    QTest::newRow("all") << true << QStringList({"run build", "run first", "run second"});
+}
+
+// Deploy runs the build steps, then the deploy steps of the active deploy configuration, or of every deploy
+// configuration of the active target when the project asks for all.
+void TestBuildManager::deployQueuesEveryDeployConfigurationWhenAsked()
+{
+    QFETCH(bool, all);
+    QFETCH(QStringList, log);
+    Target* pTarget = m_pProject->activeTarget();
+    addStep("build");
+    auto* pSecond = new DeployConfiguration(pTarget, "ZelkTest.Deploy");
+    pTarget->addDeployConfiguration(pSecond);
+    const QList<DeployConfiguration*> cDeploys = pTarget->deployConfigurations();
+    QCOMPARE(cDeploys.size(), 2);
+    cDeploys[0]->stepList()->appendStep(new RecordingStep(cDeploys[0]->stepList(), "first"));
+    pSecond->stepList()->appendStep(new RecordingStep(pSecond->stepList(), "second"));
+    SessionManager::setActiveDeployConfiguration(pTarget, pSecond, SetActive::NoCascade);
+    m_pProject->setProperty("ProjectExplorer.AllDeployConfigurations", all);
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    QVERIFY(BuildManager::buildProject(m_pProject, {Constants::BUILDSTEPS_BUILD, Constants::BUILDSTEPS_DEPLOY}, true));
+    QTRY_COMPARE(cFinished.count(), 1);
+    QCOMPARE(g_cLog.filter("run "), log);
+}
+
+// The Build menu's commands exist in every form; they wait while a queue runs, when only Cancel Build works.
+void TestBuildManager::buildCommandsFollowTheQueue()
+{
+    QStringList cIds{"ProjectExplorer.CancelBuild"};
+    for (const char* pKind : {"Build", "Rebuild", "Clean", "Deploy"})
+        for (const char* pForm : {"", "CM", "ProjectOnly", "Session"})
+            cIds << QString("ProjectExplorer.%1%2").arg(pKind, pForm);
+    const auto action = [](const QString& in_cId) {
+        Core::Command* pCommand = Core::ActionManager::command(Core::Id::fromString(in_cId));
+        return pCommand ? pCommand->action() : nullptr;
+    };
+    for (const QString& cId : cIds) {
+        QVERIFY2(action(cId), qPrintable(cId));
+        QCOMPARE(action(cId)->isEnabled(), cId != "ProjectExplorer.CancelBuild");
+    }
+    RecordingStep* pA = addStep("A");
+    pA->m_bWaitForCancel = true;
+    action("ProjectExplorer.Build")->trigger();
+    QTRY_VERIFY(g_cLog.contains("run A"));
+    QVERIFY(!action("ProjectExplorer.DeploySession")->isEnabled());
+    QVERIFY(action("ProjectExplorer.CancelBuild")->isEnabled());
+    action("ProjectExplorer.CancelBuild")->trigger();
+    QTRY_VERIFY(!BuildManager::isBuilding());
+    QVERIFY(action("ProjectExplorer.DeploySession")->isEnabled());
+}
+
+HOST_GUI_TEST_MAIN(TestBuildManager)
+#include "tst_buildmanager.moc"

@@ -1,0 +1,196 @@
+// The demo kit's build and deploy commands as the IDE runs them: images per core with their records, errors on
+// standard error, clean, and deploys of a project and of a deploy list onto a copy of the demo boards.
+
+#include "FlashImage.h"
+#include "SymbolFile.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString kitPath(QString in_cPath)
+{
+    return in_cPath.replace('/', '\\');
+}
+
+QStringList records(const QString& in_cOutput, const QString& in_cId)
+{
+    QStringList cRecords;
+    for (const QString& cLine : in_cOutput.split('\n'))
+        if (cLine.startsWith("<buildlog id=\"" + in_cId + "\""))
+            cRecords << cLine;
+    return cRecords;
+}
+
+} // namespace
+
+class TestKitCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void buildAndClean();
+    void errorsOnStandardError();
+    void deploy_data();
+    void deploy();
+    void deployList();
+
+private:
+    Run run(const QString& in_cTool, const QStringList& in_cArguments);
+    QString copyProject(const QString& in_cName);
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+};
+
+void TestKitCommands::init()
+{
+    m_pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(DEMO_KIT "/boards"), m_pDir->path()}) == 0);
+}
+
+Run TestKitCommands::run(const QString& in_cTool, const QStringList& in_cArguments)
+{
+    QProcess cProcess;
+    QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
+    cEnvironment.insert("ZELK_SIM_BOARDS", m_pDir->filePath("boards"));
+    cProcess.setProcessEnvironment(cEnvironment);
+    cProcess.start(QStringLiteral(DEMO_KIT "/bin/") + in_cTool, in_cArguments);
+    Run cRun;
+    if (!cProcess.waitForFinished(30000) || cProcess.exitStatus() != QProcess::NormalExit)
+        return cRun;
+    cRun.exitCode = cProcess.exitCode();
+    cRun.out = QString::fromUtf8(cProcess.readAllStandardOutput());
+    cRun.err = QString::fromUtf8(cProcess.readAllStandardError());
+    return cRun;
+}
+
+// The example project of that name in a folder of its own, with a blank in its path.
+QString TestKitCommands::copyProject(const QString& in_cName)
+{
+    const QString cFolder = m_pDir->filePath("work space/" + in_cName);
+    QDir().mkpath(cFolder);
+    const QDir cSource(QStringLiteral(SIM_WORKSPACE "/") + in_cName);
+    for (const QString& cFile : cSource.entryList(QDir::Files))
+        QFile::copy(cSource.filePath(cFile), cFolder + '/' + cFile);
+    return cFolder + '/' + in_cName + ".x2p";
+}
+
+void TestKitCommands::buildAndClean()
+{
+    const QString cProject = copyProject("app");
+    const Run cBuild = run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug", "--all-steps", "no"});
+    QCOMPARE(cBuild.exitCode, 0);
+    const QStringList cImages = records(cBuild.out, "elfpath");
+    QCOMPARE(cImages.size(), 2);
+    const QString cFolder = QFileInfo(cProject).absolutePath() + "/Debug/";
+    QCOMPARE(cImages[0], "<buildlog id=\"elfpath\" core=\"cpu0\"><text>" + cFolder + "app_cpu0.elf</text></buildlog>");
+    QCOMPARE(cImages[1], "<buildlog id=\"elfpath\" core=\"cpu1\"><text>" + cFolder + "app_cpu1.elf</text></buildlog>");
+    Sim::SymbolFile cFile;
+    QVERIFY(cFile.load((cFolder + "app_cpu1.elf").toStdString()));
+    QCOMPARE(records(cBuild.out, "buildend"), QStringList("<buildlog id=\"buildend\" exit_status=\"0\"></buildlog>"));
+
+    const Run cClean = run("simbuild", {"--clean", kitPath(cProject), "--configuration", "Debug"});
+    QCOMPARE(cClean.exitCode, 0);
+    QVERIFY(!QFile::exists(cFolder + "app_cpu0.elf") && !QFile::exists(cFolder + "app_cpu1.elf"));
+    QVERIFY(!QDir(cFolder).exists());
+    QCOMPARE(records(cClean.out, "buildend").size(), 1);
+}
+
+// An assembler error names file and line on standard error; the core's image is not made and the end record
+// reports the failure.
+void TestKitCommands::errorsOnStandardError()
+{
+    const QString cProject = copyProject("app");
+    const QString cSource = QFileInfo(cProject).absolutePath() + "/app_cpu1.asm";
+    QFile cFile(cSource);
+    QVERIFY(cFile.open(QIODevice::Append));
+    cFile.write("        bogus r1, r2\n");
+    cFile.close();
+    const Run cBuild = run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"});
+    QCOMPARE(cBuild.exitCode, 1);
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(cSource) + ":19: .+\n").match(cBuild.err).hasMatch(),
+             qPrintable(cBuild.err));
+    QCOMPARE(records(cBuild.out, "elfpath").size(), 1);
+    QCOMPARE(records(cBuild.out, "buildend"), QStringList("<buildlog id=\"buildend\" exit_status=\"1\"></buildlog>"));
+}
+
+void TestKitCommands::deploy_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("built");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("dual board") << "device://sim/dual" << true << QString();
+    QTest::newRow("no device") << "nodevice" << true << "no device was found for the target \"device\"";
+    QTest::newRow("unknown board") << "device://sim/none" << true << "device://sim/none: no such board";
+    QTest::newRow("not built") << "device://sim/dual" << false << "app (Debug) has no image for the board dual: build it first";
+}
+
+// The project's images go onto the cores of the device's board; without a device, on an unknown board or
+// without images the deploy fails with an error record and nothing is written.
+void TestKitCommands::deploy()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, built);
+    QFETCH(QString, error);
+    const QString cProject = copyProject("app");
+    if (built)
+        QCOMPARE(run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"}).exitCode, 0);
+    const Run cDeploy = run("simdeploy", {"--project", kitPath(cProject), "--configuration", "Debug", "--target",
+                                          "device", "--device", device, "--all-steps", "no"});
+    const QString cFlash = m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"));
+    QCOMPARE(cDeploy.exitCode, error.isEmpty() ? 0 : 1);
+    QCOMPARE(records(cDeploy.out, "deployend").size(), 1);
+    if (!error.isEmpty()) {
+        QCOMPARE(records(cDeploy.out, "deployoutput"),
+                 QStringList("<buildlog id=\"deployoutput\"><text>error: " + error.toHtmlEscaped() + "</text></buildlog>"));
+        QVERIFY(cDeploy.err.contains("error: " + error));
+        QVERIFY(!QFile::exists(cFlash));
+        return;
+    }
+    Sim::FlashImage cImage;
+    QVERIFY(cImage.load(cFlash.toStdString()));
+    Sim::SymbolFile cFile;
+    QVERIFY(cFile.load((QFileInfo(cProject).absolutePath() + "/Debug/app_cpu1.elf").toStdString()));
+    QCOMPARE(cImage.signature, cFile.signature);
+}
+
+// The projects of the deploy list follow the project, each with its own configuration.
+void TestKitCommands::deployList()
+{
+    const QString cApp = copyProject("app");
+    const QString cLib = copyProject("lib");
+    QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
+    QCOMPARE(run("simbuild", {"--project", kitPath(cLib), "--configuration", "R&D"}).exitCode, 0);
+    const QString cList = m_pDir->filePath("app_deploy.lst");
+    QFile cFile(cList);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<files>\n\t<file configuration=\"R&amp;D\" target=\"t\">"
+                + cLib.toUtf8() + "</file>\n</files>\n");
+    cFile.close();
+    const Run cDeploy = run("simdeploy", {"--project", kitPath(cApp), "--configuration", "Debug", "--device",
+                                          "device://sim/dual", "--list", kitPath(cList), "--all-steps", "yes"});
+    QCOMPARE(cDeploy.exitCode, 0);
+    const QString cOutput = records(cDeploy.out, "deployoutput").join('\n');
+    QVERIFY2(cOutput.contains("/app/Debug/app_cpu0.elf -&gt; device://sim/dual/cpu0"), qPrintable(cOutput));
+    QVERIFY2(cOutput.contains("/lib/R&amp;D/lib_cpu1.elf -&gt; device://sim/dual/cpu1"), qPrintable(cOutput));
+    Sim::FlashImage cImage;
+    QVERIFY(cImage.load((m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu0"))).toStdString()));
+    Sim::SymbolFile cLibImage;
+    QVERIFY(cLibImage.load((QFileInfo(cLib).absolutePath() + "/R&D/lib_cpu0.elf").toStdString()));
+    QCOMPARE(cImage.signature, cLibImage.signature);
+}
+
+QTEST_GUILESS_MAIN(TestKitCommands)
+#include "tst_kitcommands.moc"

@@ -6,7 +6,6 @@
 #include "vrn/projects/Project.h"
 #include "vrn/projects/WorkspaceManager.h"
 
-#include "HostTestMain.h"
 #include "KitModelFixture.h"
 #include "PluginKits.h"
 #include "ProjectMimeType.h"
@@ -21,6 +20,9 @@
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/TaskHub.h"
+
+#include "DialogAnswerer.h"
+#include "HostTestMain.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -422,13 +424,15 @@ void TestBuildSteps::finalStep()
 // With a deploy to all targets, the step of a target that is not the active one passes that target's device.
 void TestBuildSteps::eachDeployTargetHasItsOwnDevice()
 {
-    QSKIP("Adding a second deploy configuration here waits on a modal question; to be finished");
+    TestSupport::DialogAnswerer cDialogs;
     Target* pTarget = m_pProject->activeTarget();
     const QList<DeployConfigurationFactory*> cFactories = DeployConfigurationFactory::find(pTarget);
     QVERIFY(!cFactories.isEmpty());
     DeployConfiguration* pBoard = cFactories.first()->create(pTarget);
     pBoard->setDisplayName("board");
+    cDialogs.button(QMessageBox::No).withText("to ALL projects?");
     pTarget->addDeployConfiguration(pBoard);
+    QVERIFY(cDialogs.wait());
     QVERIFY(m_pProject->setDeviceURI("device", "device://sim/solo", true, false));
     QVERIFY(m_pProject->setDeviceURI("board", "device://sim/dual", true, false));
     QCOMPARE(pTarget->activeDeployConfiguration()->displayName(), QStringLiteral("device"));

@@ -27,15 +27,25 @@ QString tr(const char* in_pText)
 
 } // namespace
 
-bool ProjectWizards::update(const Config::Configurations::KitList& in_cKits, const std::string& in_cActiveKitId)
+ProjectWizards::~ProjectWizards()
 {
-    if (Core::IWizardFactory::isWizardRunning())
-        return false;
-    // The host deletes those it took; the others were never handed over.
+    clear();
+}
+
+// The host deletes those it took; the others were never handed over.
+void ProjectWizards::clear()
+{
     Core::IWizardFactory::clearWizardFactories();
     for (const QPointer<Factory>& pFactory : qAsConst(m_cFactories))
         delete pFactory.data();
     m_cFactories.clear();
+}
+
+bool ProjectWizards::update(const Config::Configurations::KitList& in_cKits, const std::string& in_cActiveKitId)
+{
+    if (Core::IWizardFactory::isWizardRunning())
+        return false;
+    clear();
     QMap<QString, Factory*> cByKey;
     for (const Config::Configurations::Kit* pKit : in_cKits) {
         for (const auto& cPair : pKit->plugins) {

@@ -25,6 +25,8 @@ class ProjectWizards
 {
 public:
     ProjectWizards() = default;
+    // Takes the wizards back from the host and deletes those it never took.
+    ~ProjectWizards();
     ProjectWizards(const ProjectWizards&) = delete;
     ProjectWizards& operator=(const ProjectWizards&) = delete;
 
@@ -38,6 +40,7 @@ public:
 private:
     using Factory = Projects::Wizards::ProjectWizardFactory;
 
+    void clear();
     // Empty (reported once) when the location names no folder.
     QString templateFolder(const Config::Configurations::Kit& in_cKit, const QString& in_cLocation);
     static QString expandAliases(const QString& in_cLocation);

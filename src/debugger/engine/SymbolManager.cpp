@@ -505,6 +505,7 @@ bool SymbolManager::getFileList(SymbolFile& io_cRecord, const QStringList& in_cF
         cTree.set(cKey, cPath);
         Device::HandleList cUnits{0, nullptr};
         pApi->cd_get_compile_units(nFolder, &cUnits);
+        cTree.reserve(io_cRecord.fileTree.size() + 3 * size_t(cUnits.count));
         const std::string cRoot = addCompileUnits(io_cRecord, cTree, pApi, cKey, cUnits);
         cRoots[cPath] = cRoot;
         io_cRecord.unitLists[cRoot].push_back(cUnits);
@@ -570,7 +571,14 @@ std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, SourceTreeInd
         io_cKeys.set(cKey, cLogical);
         io_cRecord.keyUnits.insert_or_assign(io_cRecord.keyUnits.end(), cKey, nUnit);
         pText = nullptr;
-        if (in_pApi->cd_get_physical_path(nUnit, &pText) == 0 && pText) {
+        const bool bPhysical = in_pApi->cd_get_physical_path(nUnit, &pText) == 0 && pText;
+        // The unit's entries in key order: "INCLUDE" sorts before "PHYSICAL".
+        if (bIncludes) {
+            cSubKey.assign(cKey).append("/INCLUDE");
+            io_cKeys.set(cSubKey, cFolder);
+            io_cRecord.keyUnits.insert_or_assign(io_cRecord.keyUnits.end(), cSubKey, nUnit);
+        }
+        if (bPhysical) {
             std::string cPath = localPhysicalPath(pText, bWarned);
             cSubKey.assign(cKey).append("/PHYSICAL");
             io_cKeys.set(cSubKey, cPath);
@@ -588,11 +596,6 @@ std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, SourceTreeInd
                     cRoot += (i ? "/" : "") + cLocal[i];
             }
             io_cRecord.pathUnits.insert_or_assign(std::move(cPath), nUnit);
-        }
-        if (bIncludes) {
-            cSubKey.assign(cKey).append("/INCLUDE");
-            io_cKeys.set(cSubKey, cFolder);
-            io_cRecord.keyUnits.insert_or_assign(io_cRecord.keyUnits.end(), cSubKey, nUnit);
         }
     }
     return cRoot;

@@ -9,9 +9,9 @@
 
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
-#include "projectexplorer/ProjectExplorerConstants.h"
-#include "projectexplorer/RunWorkerFactory.h"
 #include "projectexplorer/Target.h"
+
+#include <utility>
 
 namespace Morvanth {
 namespace Vrn {
@@ -37,13 +37,10 @@ RunConfiguration::RunConfiguration(ProjectExplorer::Target* in_pTarget) : RunCon
 // One for the whole run of the IDE, however many configurations are restored.
 void RunConfiguration::addDeviceTypeWorkerFactory()
 {
-    static ProjectExplorer::RunWorkerFactory* s_pFactory = nullptr;
-    if (s_pFactory)
+    static bool s_bAdded = false;
+    if (std::exchange(s_bAdded, true))
         return;
-    s_pFactory = new ProjectExplorer::RunWorkerFactory;
-    s_pFactory->setProducer([](ProjectExplorer::RunControl* in_pControl) { return new RunWorker(in_pControl); });
-    s_pFactory->addSupportedRunMode(ProjectExplorer::Constants::DEBUG_RUN_MODE);
-    s_pFactory->addConstraint([](ProjectExplorer::RunConfiguration* in_pConfiguration) {
+    RunWorker::addFactory([](ProjectExplorer::RunConfiguration* in_pConfiguration) {
         ProjectExplorer::Target* pTarget = in_pConfiguration->target();
         return pTarget && ProjectExplorer::DeviceTypeKitInformation::deviceTypeId(pTarget->kit())
                               == Core::Id(Constants::DEVICE_TYPE);

@@ -10,6 +10,7 @@
 #include "debugger/engine/SymbolManager.h"
 
 #include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/RunControl.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
@@ -27,6 +28,14 @@ RunWorker::RunWorker(ProjectExplorer::RunControl* in_pRunControl)
       m_pDebugEngine(m_pDebugManager ? m_pDebugManager->debugEngine() : nullptr)
 {
     setObjectName(QStringLiteral("Morvanth::Vrn::RunWorker"));
+}
+
+void RunWorker::addFactory(const ProjectExplorer::RunWorkerFactory::Constraint& in_cConstraint)
+{
+    auto* pFactory = new ProjectExplorer::RunWorkerFactory;
+    pFactory->setProducer([](ProjectExplorer::RunControl* in_pControl) { return new RunWorker(in_pControl); });
+    pFactory->addSupportedRunMode(ProjectExplorer::Constants::DEBUG_RUN_MODE);
+    pFactory->addConstraint(in_cConstraint);
 }
 
 void RunWorker::start()

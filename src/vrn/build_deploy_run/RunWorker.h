@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projectexplorer/RunWorker.h"
+#include "projectexplorer/RunWorkerFactory.h"
 
 #include <QPointer>
 
@@ -34,6 +35,8 @@ public:
     void start() override;
     void stop() override;
 
+    // A factory, kept for the life of the process, of workers for debug runs of the configurations it accepts.
+    static void addFactory(const ProjectExplorer::RunWorkerFactory::Constraint& in_cConstraint);
     // The debugging options for a device of the kit's list: its defaults, with reset exactly when it supports it;
     // 0 for a device the list does not hold.
     static std::uint32_t deviceOptions(const std::string& in_cKitURI, const std::string& in_cDeviceURI);

@@ -11,4 +11,9 @@ void IOutputPane::showPage(int in_nFlags)
     emit showPageRequested(in_nFlags);
 }
 
+void IOutputPane::hidePage()
+{
+    emit hidePageRequested();
+}
+
 } // namespace Core

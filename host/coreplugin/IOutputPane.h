@@ -25,9 +25,12 @@ public:
     // ModeSwitch brings the pane to the front, WithFocus also gives it the keyboard focus, and Flash
     // marks its tab until the user looks at it.
     void showPage(int in_nFlags);
+    // Takes the pane out of view: the output area shows another pane that was not hidden.
+    void hidePage();
 
 signals:
     void showPageRequested(int in_nFlags);
+    void hidePageRequested();
 };
 
 } // namespace Core

@@ -5,7 +5,9 @@
 #include "projectexplorer/BuildStepConfigWidget.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/NamedWidget.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/RunConfiguration.h"
 #include "projectexplorer/Target.h"
 
 #include <QGroupBox>
@@ -21,6 +23,7 @@ BuildRunPanel::BuildRunPanel(Target* in_pTarget) : m_pTarget(in_pTarget), m_pLay
     setObjectName(QStringLiteral("BuildRunPanel"));
     connect(in_pTarget, &Target::activeBuildConfigurationChanged, this, &BuildRunPanel::rebuild);
     connect(in_pTarget, &Target::activeDeployConfigurationChanged, this, &BuildRunPanel::rebuild);
+    connect(in_pTarget, &Target::activeRunConfigurationChanged, this, &BuildRunPanel::rebuild);
     rebuild();
 }
 
@@ -42,6 +45,7 @@ void BuildRunPanel::rebuild()
     }
     if (DeployConfiguration* pDeploy = m_pTarget->activeDeployConfiguration())
         addStepList(tr("Deploy Steps: %1").arg(pDeploy->displayName()), pDeploy->stepList());
+    addRunPage();
     pContentLayout->addStretch(1);
 }
 
@@ -75,6 +79,21 @@ void BuildRunPanel::followList(BuildStepList* in_pList)
     connect(in_pList, &BuildStepList::stepInserted, m_pContent, rebuildLater);
     connect(in_pList, &BuildStepList::stepRemoved, m_pContent, rebuildLater);
     connect(in_pList, &BuildStepList::stepMoved, m_pContent, rebuildLater);
+}
+
+// Under the page's own title when it has one.
+void BuildRunPanel::addRunPage()
+{
+    RunConfiguration* pConfiguration = m_pTarget->activeRunConfiguration();
+    QWidget* pPage = pConfiguration ? pConfiguration->createConfigurationWidget() : nullptr;
+    if (!pPage)
+        return;
+    auto* pNamed = qobject_cast<NamedWidget*>(pPage);
+    auto* pGroup = new QGroupBox(tr("Run: %1").arg(pNamed ? pNamed->displayName() : pConfiguration->displayName()));
+    pGroup->setObjectName(QStringLiteral("RunPage"));
+    auto* pLayout = new QVBoxLayout(pGroup);
+    pLayout->addWidget(pPage);
+    qobject_cast<QScrollArea*>(m_pContent)->widget()->layout()->addWidget(pGroup);
 }
 
 } // namespace ProjectExplorer

@@ -11,7 +11,8 @@ class BuildStepList;
 class Target;
 
 // The Build & Run panel of one target in the Projects mode: the steps of the active build configuration's
-// build and clean lists and of the active deploy configuration, each with its summary and settings widget.
+// build and clean lists and of the active deploy configuration, each with its summary and settings widget,
+// then the active run configuration's page.
 class BuildRunPanel : public QWidget
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ private:
     void rebuild();
     void addStepList(const QString& in_cTitle, BuildStepList* in_pList);
     void followList(BuildStepList* in_pList);
+    void addRunPage();
 
     QPointer<Target> m_pTarget;
     QVBoxLayout* m_pLayout;

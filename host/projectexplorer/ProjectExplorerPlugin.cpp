@@ -14,6 +14,8 @@
 #include "projectexplorer/ProjectTreeWidgetFactory.h"
 #include "projectexplorer/ProjectWindow.h"
 #include "projectexplorer/RunConfiguration.h"
+#include "projectexplorer/RunControl.h"
+#include "projectexplorer/RunMenu.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 #include "projectexplorer/TaskHub.h"
@@ -27,6 +29,7 @@
 #include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IMode.h"
+#include "coreplugin/MessageManager.h"
 
 #include "extensionsystem/PluginManager.h"
 
@@ -38,6 +41,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+
+#include <memory>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -129,6 +134,7 @@ bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
     createContextMenus();
     createActions();
     new BuildMenu(this);
+    new RunMenu(this);
     return true;
 }
 
@@ -355,6 +361,62 @@ void ProjectExplorerPlugin::updateRecentProjectsMenu()
         Core::ICore::settings()->remove(QLatin1String("ProjectExplorer/RecentProjects"));
         emit recentProjectsChanged();
     });
+}
+
+void ProjectExplorerPlugin::runProject(Project* in_pProject, Core::Id in_cRunMode, bool in_bSkipDeploy,
+                                       bool in_bSkipDependencies)
+{
+    BuildManager* pManager = BuildManager::instance();
+    if (!g_pInstance || !in_pProject || !pManager || BuildManager::isBuilding())
+        return;
+    QList<Core::Id> cLists{Constants::BUILDSTEPS_BUILD};
+    if (!in_bSkipDeploy)
+        cLists << Constants::BUILDSTEPS_DEPLOY;
+    // A queue that ends while it is set up (a step that cannot start) reports it before buildProject returns.
+    bool bEnded = false;
+    const QMetaObject::Connection cEarly = connect(pManager, &BuildManager::buildQueueFinished, g_pInstance,
+                                                  [&bEnded] { bEnded = true; });
+    const bool bQueued = BuildManager::buildProject(in_pProject, cLists, !in_bSkipDependencies);
+    disconnect(cEarly);
+    if (bEnded)
+        return;
+    if (!bQueued) {
+        g_pInstance->startRun(in_pProject, in_cRunMode);
+        return;
+    }
+    const QPointer<Project> pProject(in_pProject);
+    auto pConnection = std::make_shared<QMetaObject::Connection>();
+    *pConnection = connect(pManager, &BuildManager::buildQueueFinished, g_pInstance,
+                           [pConnection, pProject, in_cRunMode](bool in_bSuccess) {
+                               disconnect(*pConnection);
+                               if (in_bSuccess && pProject && g_pInstance)
+                                   g_pInstance->startRun(pProject, in_cRunMode);
+                           });
+}
+
+RunControl* ProjectExplorerPlugin::currentRunControl()
+{
+    return g_pInstance ? g_pInstance->m_pRunControl.data() : nullptr;
+}
+
+void ProjectExplorerPlugin::startRun(Project* in_pProject, Core::Id in_cRunMode)
+{
+    Target* pTarget = in_pProject->activeTarget();
+    RunConfiguration* pConfiguration = pTarget ? pTarget->activeRunConfiguration() : nullptr;
+    if (!pConfiguration) {
+        Core::MessageManager::write(tr("\"%1\" has nothing to run.").arg(in_pProject->displayName()));
+        return;
+    }
+    auto* pControl = new RunControl(pConfiguration, in_cRunMode);
+    pControl->setParent(this);
+    m_pRunControl = pControl;
+    connect(pControl, &RunControl::stopped, pControl, &QObject::deleteLater);
+    connect(pControl, &RunControl::failed, pControl, [pControl](const QString& in_cMessage) {
+        Core::MessageManager::write(in_cMessage, Core::MessageManager::Flash);
+        pControl->deleteLater();
+    });
+    emit runControlStarted(pControl);
+    pControl->start();
 }
 
 } // namespace ProjectExplorer

@@ -2,9 +2,11 @@
 
 #include "projectexplorer/OpenProjectResult.h"
 
+#include "coreplugin/Id.h"
 #include "extensionsystem/IPlugin.h"
 
 #include <QPair>
+#include <QPointer>
 #include <QStringList>
 
 class QMenu;
@@ -18,7 +20,9 @@ namespace ProjectExplorer {
 class BuildManager;
 class DeviceManager;
 class KitManager;
+class Project;
 class ProjectTree;
+class RunControl;
 class ProjectTreeWidgetFactory;
 class SessionManager;
 class TaskHub;
@@ -49,12 +53,20 @@ public:
     static void showOpenProjectError(const OpenProjectResult& in_cResult);
     // File and display name, most recent first.
     static QList<QPair<QString, QString>> recentProjects();
+    // Builds and deploys the project first (without deploying when skipDeploy; with the projects it depends
+    // on unless skipDependencies), then runs its active run configuration in the mode. A failed or cancelled
+    // queue runs nothing.
+    static void runProject(Project* in_pProject, Core::Id in_cRunMode, bool in_bSkipDeploy, bool in_bSkipDependencies);
+    // The last run started that has not ended; null when none.
+    static RunControl* currentRunControl();
 
 signals:
     void aboutToCloseAllProjects();
     void fileListChanged();
     void settingsChanged();
     void recentProjectsChanged();
+    // A run control made by runProject, about to start.
+    void runControlStarted(ProjectExplorer::RunControl* in_pRunControl);
 
 private:
     void createActions();
@@ -65,6 +77,7 @@ private:
     void updateRecentProjectsMenu();
     // (file, display name) pairs in the order opened: the last becomes the most recent.
     void addToRecentProjects(const QList<QPair<QString, QString>>& in_cOpened);
+    void startRun(Project* in_pProject, Core::Id in_cRunMode);
 
     SessionManager* m_pSession = nullptr;
     ProjectTree* m_pProjectTree = nullptr;
@@ -78,6 +91,7 @@ private:
     Core::IMode* m_pProjectsMode = nullptr;
     QMenu* m_pRecentMenu = nullptr;
     bool m_bRestored = false;
+    QPointer<RunControl> m_pRunControl;
 };
 
 } // namespace ProjectExplorer

@@ -31,6 +31,11 @@ void RunWorker::reportStopped()
     emit stopped();
 }
 
+void RunWorker::initiateStop()
+{
+    m_pRunControl->initiateStop();
+}
+
 void RunWorker::reportFailure(const QString& in_cMessage)
 {
     emit failed(in_cMessage);

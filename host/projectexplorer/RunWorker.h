@@ -22,6 +22,8 @@ public:
     void reportStarted();
     void reportStopped();
     void reportFailure(const QString& in_cMessage);
+    // Asks the run control to stop its run soon; the worker's stop follows from the event loop.
+    void initiateStop();
 
 signals:
     void started();

@@ -416,9 +416,10 @@ void TestBuildConfiguration::stepsAndWorker()
 
     RunControl cControl(pTarget->runConfigurations()[0], "RunConfiguration.DebugRunMode");
     auto* pWorker = new Morvanth::Vrn::RunWorker(&cControl);
-    QSignalSpy cFailed(pWorker, &ProjectExplorer::RunWorker::failed);
+    // Without the debug manager no session can start: the run ends at once.
+    QSignalSpy cStopped(pWorker, &ProjectExplorer::RunWorker::stopped);
     pWorker->start();
-    QCOMPARE(cFailed.count(), 1);
+    QCOMPARE(cStopped.count(), 1);
 }
 
 HOST_GUI_TEST_MAIN(TestBuildConfiguration)

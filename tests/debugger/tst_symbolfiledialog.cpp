@@ -22,6 +22,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void symbolFileRoundTrip_data();
     void symbolFileRoundTrip();
+    void okRule_data();
+    void okRule();
     void cores_data();
     void cores();
     void browseAndAccept();
@@ -47,6 +49,42 @@ void TestSymbolFileDialog::symbolFileRoundTrip()
     QVERIFY(pField);
     QCOMPARE(pField->text(), QDir::toNativeSeparators(path));
     QCOMPARE(cDialog.symbolFile(), path);
+}
+
+// OK is offered for a path with a suffix that names something existing; typed text is read in the user's
+// form of paths, in which a backslash on this system is part of a name.
+void TestSymbolFileDialog::okRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("existing file with suffix") << "app.elf" << true;
+    QTest::newRow("existing file without suffix") << "firmware" << false;
+    QTest::newRow("folder with suffix") << "build.out" << true;
+    QTest::newRow("missing file") << "missing.elf" << false;
+    QTest::newRow("typed with backslashes") << "sub\\app.elf" << false;
+    QTest::newRow("nothing typed") << "" << false;
+}
+
+void TestSymbolFileDialog::okRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QTemporaryDir cDir;
+    for (const char* pFile : {"app.elf", "firmware", "sub/app.elf"}) {
+        QVERIFY(QDir(cDir.path()).mkpath(QFileInfo(cDir.filePath(pFile)).path()));
+        QVERIFY(QFile(cDir.filePath(pFile)).open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(cDir.path()).mkpath("build.out"));
+    SymbolFileDialog cDialog;
+    QPushButton* pOk = cDialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+    QVERIFY(!pOk->isEnabled());
+    auto pField = cDialog.findChild<QLineEdit*>("lineEditSymbolFile");
+    pField->setText(typed.isEmpty() ? typed : QDir::toNativeSeparators(cDir.path()) + QDir::separator() + typed);
+    QCOMPARE(pOk->isEnabled(), ok);
+    // Set by the caller, the same rule.
+    cDialog.setSymbolFile(typed.isEmpty() ? typed : cDir.path() + '/' + typed);
+    QCOMPARE(pOk->isEnabled(), ok);
 }
 
 void TestSymbolFileDialog::cores_data()

@@ -11,6 +11,10 @@
 #include "projectexplorer/KitManager.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/RunConfiguration.h"
+#include "projectexplorer/RunControl.h"
+#include "projectexplorer/RunWorker.h"
+#include "projectexplorer/RunWorkerFactory.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 #include "projectexplorer/TaskHub.h"
@@ -115,6 +119,29 @@ private:
     bool m_bFatal = false;
 };
 
+// A worker that records its start and stop; it reports started unless told to fail.
+class RecordingWorker : public RunWorker
+{
+public:
+    using RunWorker::RunWorker;
+
+    static inline bool s_bFail = false;
+
+    void start() override
+    {
+        g_cLog << "start worker";
+        if (s_bFail)
+            reportFailure("cannot start");
+        else
+            RunWorker::start();
+    }
+    void stop() override
+    {
+        g_cLog << "stop worker";
+        RunWorker::stop();
+    }
+};
+
 } // namespace
 
 // The build manager's contract with steps (init first, finalize stages with the same lists, inserted steps,
@@ -138,6 +165,10 @@ private slots:
     void deployQueuesEveryDeployConfigurationWhenAsked_data();
     void deployQueuesEveryDeployConfigurationWhenAsked();
     void buildCommandsFollowTheQueue();
+    void runProjectRunsAfterItsQueue_data();
+    void runProjectRunsAfterItsQueue();
+    void runControlEnds_data();
+    void runControlEnds();
 
 private:
     RecordingStep* addStep(const QString& in_cName, Project* in_pProject = nullptr);
@@ -147,6 +178,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_pFolder;
     std::unique_ptr<TestProjects::TestProjectType> m_pType;
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
+    std::unique_ptr<RunWorkerFactory> m_pWorkers;
     Project* m_pProject = nullptr;
     QStringList m_cOutput;
 };
@@ -158,6 +190,9 @@ void TestBuildManager::initTestCase()
     m_pType = std::make_unique<TestProjects::TestProjectType>();
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
     QVERIFY(KitManager::registerKit(std::move(pKit)));
+    m_pWorkers = std::make_unique<RunWorkerFactory>();
+    m_pWorkers->setProducer([](RunControl* in_pControl) { return new RecordingWorker(in_pControl); });
+    m_pWorkers->addSupportedRunMode(Constants::DEBUG_RUN_MODE);
 }
 
 void TestBuildManager::init()
@@ -398,6 +433,99 @@ void TestBuildManager::buildCommandsFollowTheQueue()
     action("ProjectExplorer.CancelBuild")->trigger();
     QTRY_VERIFY(!BuildManager::isBuilding());
     QVERIFY(action("ProjectExplorer.DeploySession")->isEnabled());
+}
+
+// Run builds and deploys first (without deploying when asked) and runs only after a queue that succeeded; with
+// nothing to build it runs at once.
+void TestBuildManager::runProjectRunsAfterItsQueue_data()
+{
+    QTest::addColumn<bool>("withSteps");
+    QTest::addColumn<bool>("initOk");
+    QTest::addColumn<bool>("succeed");
+    QTest::addColumn<bool>("skipDeploy");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("queue succeeds") << true << true << true << false
+                                    << QStringList({"init A", "init D", "run A", "run D", "start worker"});
+    QTest::newRow("deploy skipped") << true << true << true << true << QStringList({"init A", "run A", "start worker"});
+    QTest::newRow("step fails") << true << true << false << false << QStringList({"init A", "init D", "run A"});
+    QTest::newRow("step cannot start") << true << false << true << false << QStringList({"init A"});
+    QTest::newRow("nothing to build") << false << true << true << false << QStringList({"start worker"});
+}
+
+void TestBuildManager::runProjectRunsAfterItsQueue()
+{
+    QFETCH(bool, withSteps);
+    QFETCH(bool, initOk);
+    QFETCH(bool, succeed);
+    QFETCH(bool, skipDeploy);
+    QFETCH(QStringList, log);
+    if (withSteps) {
+        RecordingStep* pBuild = addStep("A");
+        pBuild->m_bInit = initOk;
+        pBuild->m_bSucceed = succeed;
+        BuildStepList* pDeployList = m_pProject->activeTarget()->activeDeployConfiguration()->stepList();
+        pDeployList->appendStep(new RecordingStep(pDeployList, "D"));
+    }
+    QSignalSpy cStarted(ProjectExplorerPlugin::instance(), &ProjectExplorerPlugin::runControlStarted);
+    ProjectExplorerPlugin::runProject(m_pProject, Constants::DEBUG_RUN_MODE, skipDeploy, false);
+    QVERIFY(QTest::qWaitFor([] { return !BuildManager::isBuilding(); }, 5000));
+    QTest::qWait(20);
+    QCOMPARE(g_cLog, log);
+    const bool bRuns = log.endsWith("start worker");
+    QCOMPARE(cStarted.count(), bRuns ? 1 : 0);
+    RunControl* pControl = ProjectExplorerPlugin::currentRunControl();
+    QCOMPARE(pControl != nullptr, bRuns);
+    if (!pControl)
+        return;
+    QCOMPARE(pControl->project(), m_pProject);
+    QCOMPARE(pControl->runMode(), Core::Id(Constants::DEBUG_RUN_MODE));
+    QVERIFY(pControl->isRunning());
+    // Stop ends the run; the ended run goes.
+    Core::ActionManager::command("ProjectExplorer.Stop")->action()->trigger();
+    QVERIFY(QTest::qWaitFor([] { return !ProjectExplorerPlugin::currentRunControl(); }, 2000));
+    QCOMPARE(g_cLog.last(), QStringLiteral("stop worker"));
+}
+
+// A run ends stopped or failed, whether the worker is stopped at once, later or fails to start, or no
+// factory makes a worker for the run mode.
+void TestBuildManager::runControlEnds_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("workerFails");
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("end");
+
+    QTest::newRow("stopped") << Constants::DEBUG_RUN_MODE << false << "stop" << "stopped";
+    QTest::newRow("stop initiated") << Constants::DEBUG_RUN_MODE << false << "initiateStop" << "stopped";
+    QTest::newRow("worker fails") << Constants::DEBUG_RUN_MODE << true << "" << "failed: cannot start";
+    QTest::newRow("no worker for the mode") << Constants::NORMAL_RUN_MODE << false << "" << "failed: Cannot run \"Run Here\" in this mode.";
+}
+
+void TestBuildManager::runControlEnds()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, workerFails);
+    QFETCH(QString, stop);
+    QFETCH(QString, end);
+    RecordingWorker::s_bFail = workerFails;
+    RunControl cControl(m_pProject->activeTarget()->activeRunConfiguration(), Core::Id::fromString(mode));
+    QStringList cEnds;
+    connect(&cControl, &RunControl::stopped, this, [&cEnds] { cEnds << "stopped"; });
+    connect(&cControl, &RunControl::failed, this, [&cEnds](const QString& in_cText) { cEnds << "failed: " + in_cText; });
+    cControl.start();
+    if (stop == "stop")
+        cControl.stop();
+    if (stop == "initiateStop") {
+        cControl.worker()->initiateStop();
+        QVERIFY(cEnds.isEmpty() && cControl.isRunning());
+        QVERIFY(QTest::qWaitFor([&cEnds] { return !cEnds.isEmpty(); }, 2000));
+    }
+    RecordingWorker::s_bFail = false;
+    QCOMPARE(cEnds, QStringList({end}));
+    QCOMPARE(cControl.state(), RunControl::State::Stopped);
+    cControl.stop();
+    QCOMPARE(cEnds.size(), 1);
 }
 
 HOST_GUI_TEST_MAIN(TestBuildManager)

@@ -25,6 +25,7 @@ private slots:
     void flagsBringPaneForward_data();
     void flagsBringPaneForward();
     void clearContentsForgetsMessages();
+    void hiddenPaneGivesWay();
     void cleanupTestCase();
 
 private:
@@ -110,6 +111,27 @@ void TestMessageManager::clearContentsForgetsMessages()
     QVERIFY(qobject_cast<QPlainTextEdit*>(pPane->outputWidget())->toPlainText().isEmpty());
     MessageManager::write(QStringLiteral("after"));
     QCOMPARE(MessageManager::messages(), QStringList({"after"}));
+}
+
+// A hidden pane in front gives way to the first pane not hidden since it was last shown; one behind stays behind.
+void TestMessageManager::hiddenPaneGivesWay()
+{
+    Internal::TextOutputPane cThird(QStringLiteral("Third"));
+    ExtensionSystem::PluginManager::addObject(&cThird);
+    auto* pArea = m_pWindow->findChild<Internal::OutputPaneArea*>();
+    IOutputPane* pMessages = generalMessages();
+    pArea->setCurrentWidget(m_pOther->outputWidget());
+    m_pOther->hidePage();
+    QCOMPARE(pArea->currentWidget(), pMessages->outputWidget());
+    pArea->setCurrentWidget(cThird.outputWidget());
+    pMessages->hidePage();
+    QCOMPARE(pArea->currentWidget(), cThird.outputWidget());
+    cThird.hidePage();
+    QCOMPARE(pArea->currentWidget(), cThird.outputWidget());
+    m_pOther->showPage(IOutputPane::NoModeSwitch);
+    cThird.hidePage();
+    QCOMPARE(pArea->currentWidget(), m_pOther->outputWidget());
+    ExtensionSystem::PluginManager::removeObject(&cThird);
 }
 
 // A pane that leaves the pool leaves the output area; the window's own pane goes with the window.

@@ -30,6 +30,7 @@ void OutputPaneArea::onObjectAdded(QObject* in_pObject)
     m_cWidgets.insert(pPane, pWidget);
     addTab(pWidget, pPane->displayName());
     connect(pPane, &IOutputPane::showPageRequested, this, &OutputPaneArea::onShowPageRequested);
+    connect(pPane, &IOutputPane::hidePageRequested, this, &OutputPaneArea::onHidePageRequested);
 }
 
 void OutputPaneArea::onAboutToRemoveObject(QObject* in_pObject)
@@ -38,6 +39,7 @@ void OutputPaneArea::onAboutToRemoveObject(QObject* in_pObject)
     if (nIndex < 0)
         return;
     disconnect(in_pObject, nullptr, this, nullptr);
+    m_cHidden.remove(in_pObject);
     QWidget* pWidget = m_cWidgets.take(in_pObject);
     removeTab(nIndex);
     // The widget goes back to its pane.
@@ -49,12 +51,30 @@ void OutputPaneArea::onShowPageRequested(int in_nFlags)
     const int nIndex = paneIndex(sender());
     if (nIndex < 0)
         return;
+    m_cHidden.remove(sender());
     if (in_nFlags & (IOutputPane::ModeSwitch | IOutputPane::WithFocus))
         setCurrentIndex(nIndex);
     if (in_nFlags & IOutputPane::WithFocus)
         widget(nIndex)->setFocus();
     if ((in_nFlags & IOutputPane::Flash) && nIndex != currentIndex())
         tabBar()->setTabTextColor(nIndex, Qt::red);
+}
+
+void OutputPaneArea::onHidePageRequested()
+{
+    const int nIndex = paneIndex(sender());
+    if (nIndex < 0)
+        return;
+    m_cHidden.insert(sender());
+    if (nIndex != currentIndex())
+        return;
+    for (int i = 0; i < count(); ++i) {
+        const QObject* pPane = m_cWidgets.key(widget(i));
+        if (pPane && !m_cHidden.contains(pPane)) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 void OutputPaneArea::onCurrentChanged(int in_nIndex)

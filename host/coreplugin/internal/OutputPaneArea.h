@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTabWidget>
 
 namespace Core {
@@ -22,12 +23,15 @@ private slots:
     void onObjectAdded(QObject* in_pObject);
     void onAboutToRemoveObject(QObject* in_pObject);
     void onShowPageRequested(int in_nFlags);
+    void onHidePageRequested();
     void onCurrentChanged(int in_nIndex);
 
 private:
     int paneIndex(const QObject* in_pPane) const;
 
     QHash<const QObject*, QPointer<QWidget>> m_cWidgets;
+    // Panes hidden since they were last shown.
+    QSet<const QObject*> m_cHidden;
 };
 
 } // namespace Internal

@@ -6,7 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,29 +14,45 @@
 namespace Morvanth::Debugger {
 
 SymbolFileDialog::SymbolFileDialog(QWidget* in_pParent)
-    : QDialog(in_pParent), m_pSymbolFile(new QLineEdit(this)), m_pCoreName(new QComboBox(this))
+    : QDialog(in_pParent), m_pSymbolFile(new QLineEdit(this)), m_pCoreName(new QComboBox(this)),
+      m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(tr("Select Symbol File"));
     m_pSymbolFile->setObjectName(QStringLiteral("lineEditSymbolFile"));
     m_pCoreName->setObjectName(QStringLiteral("comboBoxCoreName"));
+    m_pCoreName->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     auto pBrowse = new QPushButton(tr("..."), this);
     pBrowse->setObjectName(QStringLiteral("pushButtonSymbolFile"));
+    pBrowse->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     pBrowse->setMaximumWidth(25);
-    auto pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->setObjectName(QStringLiteral("buttonBox"));
+    m_pButtons->setObjectName(QStringLiteral("buttonBox"));
+    m_pButtons->setMaximumWidth(200);
+    auto pFileLabel = new QLabel(tr("Symbol File:"), this);
+    pFileLabel->setObjectName(QStringLiteral("labelSymbolFile"));
+    auto pCoreLabel = new QLabel(tr("Core Name:"), this);
+    pCoreLabel->setObjectName(QStringLiteral("labelCoreName"));
 
-    auto pLayout = new QGridLayout(this);
-    pLayout->addWidget(new QLabel(tr("Symbol File:"), this), 0, 0);
-    pLayout->addWidget(m_pSymbolFile, 0, 1);
-    pLayout->addWidget(pBrowse, 0, 2);
-    pLayout->addWidget(new QLabel(tr("Core Name:"), this), 1, 0);
-    pLayout->addWidget(m_pCoreName, 1, 1);
-    pLayout->addWidget(pButtons, 1, 2);
+    auto pLayout = new QVBoxLayout(this);
+    auto pFileRow = new QHBoxLayout;
+    pFileRow->addWidget(pFileLabel);
+    pFileRow->addWidget(m_pSymbolFile);
+    pFileRow->addWidget(pBrowse);
+    auto pCoreRow = new QHBoxLayout;
+    pCoreRow->addWidget(pCoreLabel);
+    pCoreRow->addWidget(m_pCoreName);
+    pCoreRow->addWidget(m_pButtons);
+    pLayout->addLayout(pFileRow);
+    pLayout->addLayout(pCoreRow);
+    pLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    setTabOrder(m_pSymbolFile, pBrowse);
+    setTabOrder(pBrowse, m_pCoreName);
     resize(400, 72);
 
     connect(pBrowse, &QPushButton::clicked, this, &SymbolFileDialog::onBrowseClicked);
-    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_pSymbolFile, &QLineEdit::textChanged, this, &SymbolFileDialog::onSymbolFileChanged);
+    connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    onSymbolFileChanged(m_pSymbolFile->text());
 }
 
 void SymbolFileDialog::setDirectory(const QString& in_cFolder)
@@ -76,6 +92,13 @@ void SymbolFileDialog::onBrowseClicked()
                                                        tr("Symbols (*.elf);; All Files (*.*)"));
     if (!cPath.isEmpty())
         setSymbolFile(cPath);
+}
+
+// The field shows the user's form of the path; the test reads it back in the form files are opened with.
+void SymbolFileDialog::onSymbolFileChanged(const QString& in_cText)
+{
+    const QFileInfo cInfo(Platform::fromDisplayPath(in_cText));
+    m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(!in_cText.isEmpty() && !cInfo.suffix().isEmpty() && cInfo.exists());
 }
 
 } // namespace Morvanth::Debugger

@@ -6,11 +6,13 @@
 #include <vector>
 
 class QComboBox;
+class QDialogButtonBox;
 class QLineEdit;
 
 namespace Morvanth::Debugger {
 
-// Modal dialog in which the user names one symbol file and the core it belongs to.
+// Modal dialog in which the user names one symbol file and the core it belongs to. OK is offered while the
+// path has a suffix and names something that exists.
 class SymbolFileDialog : public QDialog
 {
     Q_OBJECT
@@ -30,11 +32,13 @@ public:
 
 private slots:
     void onBrowseClicked();
+    void onSymbolFileChanged(const QString& in_cText);
 
 private:
     QString m_cDirectory;
     QLineEdit* m_pSymbolFile;
     QComboBox* m_pCoreName;
+    QDialogButtonBox* m_pButtons;
 };
 
 } // namespace Morvanth::Debugger

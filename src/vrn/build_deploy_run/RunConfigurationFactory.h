@@ -14,6 +14,10 @@ public:
     RunConfigurationFactory();
 
     QList<ProjectExplorer::RunConfigurationCreationInfo> availableCreators(ProjectExplorer::Target* in_pParent) const override;
+    // On the active target (or without one) a new configuration; on another target copies of the active
+    // target's configurations: the first is returned, the others are added to the target.
+    ProjectExplorer::RunConfiguration* create(ProjectExplorer::Target* in_pParent, Core::Id in_cId) const override;
+    ProjectExplorer::RunConfiguration* restore(ProjectExplorer::Target* in_pParent, const QVariantMap& in_cMap) const override;
 };
 
 } // namespace Vrn

@@ -1,14 +1,25 @@
 #pragma once
 
+#include "debugger/engine/ELF.h"
+#include "vrn/debugger/BreakpointIcons.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <string>
+
+class QIcon;
 
 namespace Morvanth::Debugger {
 class CoreServices;
+class DebugEngine;
+}
+
+namespace Morvanth::Vrn {
+class RunConfiguration;
 }
 
 namespace ProjectExplorer {
@@ -21,9 +32,11 @@ class ProjectFile;
 
 namespace Morvanth::Vrn::Debugger {
 
-// The debug mode's manager, so far only what the kit menu commands need of it: the device state they are
-// built for and the device refresh after a command. The debug engine is not part of it yet: until one is
-// attached, no device is known and none is connected. There is one current instance.
+class BreakpointHandler;
+
+// The debug mode's manager, so far what the kit menu commands and a run need of it: the device state the
+// menus are built for, the device refresh after a command, the debug engine it owns with the session on it,
+// and the symbol-file lists of builds and sessions. There is one current instance.
 class DebugManager : public QObject
 {
     Q_OBJECT
@@ -54,6 +67,23 @@ public:
     // The identity of the start-up project's active kit when it is one of the plug-in's; else empty.
     static std::string startupKit();
 
+    // The debug engine the manager made and owns; null after shutdown.
+    Morvanth::Debugger::DebugEngine* debugEngine() const;
+    // Connects the engine to the device with the symbol files and device options, the start-up build
+    // configuration's core mapping and the start-up project's settings; true when the device is connected.
+    bool startSession(const std::string& in_cKitURI, const std::string& in_cDeviceURI,
+                      const Morvanth::Debugger::ELFlist& in_cSymbolFiles, unsigned int in_nOptions, bool in_bAttach);
+    // The symbol files of the last build of the start-up project and the projects it depends on, each pair once.
+    static Morvanth::Debugger::ELFlist buildSymbolFiles();
+    // Replaces those lists: every entry goes to the start-up project's active build configuration.
+    static void setBuildSymbolFiles(const Morvanth::Debugger::ELFlist& in_cFiles);
+    // The symbol files last used on the device (any device for an empty URI), from the start-up project's settings.
+    Morvanth::Debugger::ELFlist sessionSymbolFiles(const std::string& in_cDeviceURI);
+    // Gives the attached cores their files and stores the engine's list for the device and for any device.
+    void setSessionSymbolFiles(const std::string& in_cDeviceURI, const Morvanth::Debugger::ELFlist& in_cFiles);
+    // True when the file lies in the workspace root folder; the icon and tool tip say so.
+    static bool validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, QIcon& out_cIcon, QString& out_cToolTip);
+
 public slots:
     // Writes the message to General Messages, flashing the pane.
     void onReportSystemInfo(const QString& in_cMessage);
@@ -61,14 +91,23 @@ public slots:
     void onUpdateRunActions();
     // Save Project is enabled while the project file or any project file of the session is modified.
     void onProjectFileChanged(Morvanth::Vrn::Projects::ProjectFile* in_pProjectFile);
+    // The engine lost the device: the session ends.
+    void onRequestDeviceDisconnect();
 
 private:
     void followStartupProject(ProjectExplorer::Project* in_pProject);
     void updateRunActions();
+    void createEngine();
+    void deleteEngine();
+    void onBuildQueueFinished();
+    static RunConfiguration* startupRunConfiguration();
 
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
     QTimer m_cRunActionsDelay;
     QPointer<ProjectExplorer::Project> m_pStartupProject;
+    BreakpointIcons m_cIcons;
+    std::unique_ptr<BreakpointHandler> m_pBreakpoints;
+    std::unique_ptr<Morvanth::Debugger::DebugEngine> m_pDebugEngine;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -395,13 +395,10 @@ void Plugin::registerHelp()
 // Kept for the life of the process: debug runs of the plug-in's run configurations.
 void Plugin::addRunWorkerFactory()
 {
-    static ProjectExplorer::RunWorkerFactory* s_pFactory = nullptr;
-    if (s_pFactory)
+    static bool s_bAdded = false;
+    if (std::exchange(s_bAdded, true))
         return;
-    s_pFactory = new ProjectExplorer::RunWorkerFactory;
-    s_pFactory->setProducer([](ProjectExplorer::RunControl* in_pControl) { return new RunWorker(in_pControl); });
-    s_pFactory->addSupportedRunMode("RunConfiguration.DebugRunMode");
-    s_pFactory->addConstraint([](ProjectExplorer::RunConfiguration* in_pConfiguration) {
+    RunWorker::addFactory([](ProjectExplorer::RunConfiguration* in_pConfiguration) {
         return in_pConfiguration->id().name() == QByteArray(RunConfigurationFactory::kId);
     });
 }

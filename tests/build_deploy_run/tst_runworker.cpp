@@ -1,0 +1,351 @@
+#include "vrn/build_deploy_run/BuildConfiguration.h"
+#include "vrn/build_deploy_run/Constants.h"
+#include "vrn/build_deploy_run/RunConfiguration.h"
+#include "vrn/build_deploy_run/RunConfigurationFactory.h"
+#include "vrn/build_deploy_run/RunWorker.h"
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/projects/Project.h"
+#include "vrn/projects/WorkspaceManager.h"
+
+#include "EngineFixture.h"
+#include "HostTestMain.h"
+#include "PluginKits.h"
+#include "ProjectMimeType.h"
+
+#include "coreplugin/internal/MainWindow.h"
+#include "debugger/engine/SymbolManager.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/RunControl.h"
+#include "projectexplorer/RunWorkerFactory.h"
+#include "projectexplorer/SessionManager.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+
+using Morvanth::Config::Configurations;
+using Morvanth::Debugger::ELF;
+using Morvanth::Debugger::ELFlist;
+using Morvanth::Vrn::Debugger::DebugManager;
+using ZelkProject = Morvanth::Vrn::Projects::Project;
+using namespace ProjectExplorer;
+
+namespace {
+
+const char g_cDual[] = "device://sim/dual";
+
+QString stateName(RunControl::State in_nState)
+{
+    switch (in_nState) {
+    case RunControl::State::Running:
+        return QStringLiteral("running");
+    case RunControl::State::Stopped:
+        return QStringLiteral("stopped");
+    default:
+        return QStringLiteral("starting");
+    }
+}
+
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
+// Running a project of the plug-in's kind on the demo kit's simulated boards: the device the run picks, the
+// options and symbol files the session gets, how the run ends when no session starts, and what stopping,
+// a lost board and shutting down leave behind.
+class TestRunWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void endState_data();
+    void endState();
+    void options_data();
+    void options();
+    void symbolFiles_data();
+    void symbolFiles();
+    void stopStoresTheSessionFiles();
+    void lostBoardStopsTheRun();
+    void shutdownEndsTheSession();
+
+private:
+    // Runs the project; the run control once its start is over.
+    RunControl* run();
+    Morvanth::Debugger::DebugEngine* engine() const { return m_pManager->debugEngine(); }
+    BuildConfiguration* build() const { return m_pProject->activeTarget()->activeBuildConfiguration(); }
+    Morvanth::Vrn::BuildConfiguration* zelkBuild() const { return qobject_cast<Morvanth::Vrn::BuildConfiguration*>(build()); }
+    ELFlist records() const;
+    void setBoardOptions(const QString& in_cOptions);
+
+    TestSupport::EngineFixture m_cKit;
+    std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
+    std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
+    std::unique_ptr<PluginKits::Factories> m_pFactories;
+    std::unique_ptr<DebugManager> m_pManager;
+    std::unique_ptr<RunControl> m_pControl;
+    QTemporaryDir m_cDir;
+    ZelkProject* m_pProject = nullptr;
+    QString m_cDemoElf;
+    QByteArray m_cDualBoard;
+    QStringList m_cInfo;
+    QString m_cFailure;
+};
+
+void TestRunWorker::initTestCase()
+{
+    m_pWindow = std::make_unique<Core::Internal::MainWindow>();
+    m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
+    QVERIFY(m_cKit.setUp(QStringLiteral(ZELK_DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    // The manager's engine is the one under test.
+    m_cKit.engine.reset();
+    m_cDemoElf = m_cKit.kitFolder + "/demo/demo.elf";
+    m_cDualBoard = TestSupport::readBytes(m_cKit.boards() + "/dual/board.xml");
+    m_pFactories = std::make_unique<PluginKits::Factories>();
+    QVERIFY(TestSupport::addProjectMimeType());
+    ProjectManager::registerProjectType<ZelkProject>(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    Kit* pKit = PluginKits::registerKit(m_cKit.kitUri);
+    QVERIFY(pKit);
+    DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);
+    const QString cFile = m_cDir.filePath("P.x2p");
+    const QByteArray cKit = QByteArray::fromStdString(m_cKit.kitUri);
+    TestSupport::writeBytes(cFile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project name=\"P\"><file path=\"main.c\"/>"
+                                   "<configurations defaultKit=\"" + cKit + "\" default=\"Debug\">"
+                                   "<configuration name=\"Debug\" kit=\"" + cKit + "\" options=\"build|deploy|run\">"
+                                   "<devkitConfiguration>Debug</devkitConfiguration><devkitGroup>kitres://sim</devkitGroup>"
+                                   "<target>device</target>"
+                                   "</configuration></configurations><targets><target name=\"device\"/></targets></project>");
+    m_pProject = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(cFile).project());
+    QVERIFY(m_pProject);
+    QSignalSpy cParsed(m_pProject, &ZelkProject::parsingFinished);
+    if (m_pProject->isParsing())
+        QVERIFY(cParsed.wait(5000));
+    QVERIFY(m_pProject->activeTarget() && zelkBuild());
+    SessionManager::setStartupProject(m_pProject);
+    QVERIFY(qobject_cast<Morvanth::Vrn::RunConfiguration*>(m_pProject->activeTarget()->activeRunConfiguration()));
+}
+
+void TestRunWorker::cleanupTestCase()
+{
+    m_pManager.reset();
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    SessionManager::closeAllProjects();
+    ProjectManager::unregisterProjectCreator(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    m_pFactories.reset();
+    m_pExplorer.reset();
+    m_pWindow.reset();
+}
+
+void TestRunWorker::init()
+{
+    m_pManager = std::make_unique<DebugManager>();
+    m_cInfo.clear();
+    connect(engine(), &Morvanth::Debugger::DebugEngine::systemInfo, this,
+            [this](const QString& in_cLine) { m_cInfo << in_cLine; });
+    m_pProject->setConfigurationFlags(build(), std::uint8_t(m_pProject->configurationFlags(build()) | 8));
+    zelkBuild()->clearSymbolFiles();
+    // Without reset the cores are attached while the session starts.
+    setBoardOptions("<options supported=\"14\" defaults=\"0\"/>");
+    QVERIFY(m_pProject->setDeviceURI("device", g_cDual, true, false));
+}
+
+void TestRunWorker::cleanup()
+{
+    m_pControl.reset();
+    if (m_pManager)
+        m_pManager->shutdown();
+    m_pManager.reset();
+    m_cKit.clearFaults();
+    if (QFileInfo::exists(m_cDir.filePath("dual")))
+        QVERIFY(QDir().rename(m_cDir.filePath("dual"), m_cKit.boards() + "/dual"));
+    TestSupport::writeBytes(m_cKit.boards() + "/dual/board.xml", m_cDualBoard);
+    Configurations::instance()->devices(true, false, m_cKit.kitUri);
+}
+
+RunControl* TestRunWorker::run()
+{
+    // The plug-in's worker factory comes with the first restored configuration.
+    RunConfiguration* pConfiguration = m_pProject->activeTarget()->activeRunConfiguration();
+    if (!RunWorkerFactory::find(pConfiguration, Constants::DEBUG_RUN_MODE))
+        delete m_pFactories->run.restore(m_pProject->activeTarget(), pConfiguration->toMap());
+    m_pControl = std::make_unique<RunControl>(pConfiguration, Constants::DEBUG_RUN_MODE);
+    m_cFailure.clear();
+    connect(m_pControl.get(), &RunControl::failed, this, [this](const QString& in_cText) { m_cFailure = in_cText; });
+    m_pControl->start();
+    return m_pControl.get();
+}
+
+ELFlist TestRunWorker::records() const
+{
+    ELFlist cList;
+    Morvanth::Debugger::SymbolManager* pSymbols = engine()->symbolManager();
+    for (size_t i = 0; i < pSymbols->symbolFileCount(); ++i)
+        cList.append({pSymbols->symbolFile(i)->core, pSymbols->symbolFile(i)->elfPath});
+    return cList;
+}
+
+void TestRunWorker::setBoardOptions(const QString& in_cOptions)
+{
+    QByteArray cText = m_cDualBoard;
+    cText.replace("<options supported=\"0\" defaults=\"0\"/>", in_cOptions.toUtf8());
+    TestSupport::writeBytes(m_cKit.boards() + "/dual/board.xml", cText);
+    Configurations::instance()->devices(true, false, m_cKit.kitUri);
+}
+
+// Every run ends in a state the host can show: running with a session, or stopped or failed without one.
+void TestRunWorker::endState_data()
+{
+    QTest::addColumn<bool>("runBit");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("oneBoard");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("connected");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("run option off") << false << "device://sim/gone" << false << "" << "stopped" << ""
+                                    << "device://sim/gone" << "Skipping run debugger for 'P'";
+    QTest::newRow("stored device answers") << true << g_cDual << false << "" << "running" << g_cDual << g_cDual << "";
+    QTest::newRow("stored device gone, one board found")
+        << true << "device://sim/gone" << true << "" << "running" << "device://sim/solo" << "device://sim/solo" << "";
+    QTest::newRow("stored device gone, two boards found")
+        << true << "device://sim/gone" << false << "" << "stopped" << "" << "device://sim/gone" << "";
+    QTest::newRow("none stored") << true << "" << false << "" << "running" << "found" << "found" << "";
+    QTest::newRow("device does not start")
+        << true << g_cDual << false << "dc_start_debugging" << "failed: Failed to connect to: device://sim/dual" << "" << g_cDual
+        << "Failed to connect to: device://sim/dual";
+}
+
+void TestRunWorker::endState()
+{
+    QFETCH(bool, runBit);
+    QFETCH(QString, stored);
+    QFETCH(bool, oneBoard);
+    QFETCH(QString, failing);
+    QFETCH(QString, state);
+    QFETCH(QString, connected);
+    QFETCH(QString, storedAfter);
+    QFETCH(QString, message);
+    if (!runBit)
+        m_pProject->setConfigurationFlags(build(), std::uint8_t(m_pProject->configurationFlags(build()) & ~8));
+    m_pProject->setDeviceURI("device", stored.toStdString(), true, false);
+    if (oneBoard) {
+        QVERIFY(QDir().rename(m_cKit.boards() + "/dual", m_cDir.filePath("dual")));
+        Configurations::instance()->devices(true, false, m_cKit.kitUri);
+    }
+    if (!failing.isEmpty())
+        m_cKit.inject(false, qPrintable(failing), 4);
+    RunControl* pControl = run();
+    QCOMPARE(m_cFailure.isEmpty() ? stateName(pControl->state()) : "failed: " + m_cFailure, state);
+    const QString cStored = QString::fromStdString(m_pProject->deviceURI(m_pProject->activeTarget(), false));
+    QCOMPARE(QString::fromStdString(engine()->deviceURI()), connected == "found" ? cStored : connected);
+    QCOMPARE(engine()->isDeviceConnected(), !connected.isEmpty());
+    if (storedAfter == "found")
+        QVERIFY(cStored.startsWith("device://sim/"));
+    else
+        QCOMPARE(cStored, storedAfter);
+    if (!runBit)
+        QCOMPARE(m_cInfo.size(), 1);
+    QVERIFY2(message.isEmpty() || m_cInfo.filter(message).size() == 1, qPrintable(m_cInfo.join('|')));
+}
+
+// The session gets the device's default options, with reset exactly when the device supports it.
+void TestRunWorker::options_data()
+{
+    QTest::addColumn<QString>("boardOptions");
+    QTest::addColumn<uint>("expected");
+
+    QTest::newRow("reset supported") << "<options supported=\"16\" defaults=\"5\"/>" << 0x15u;
+    QTest::newRow("reset not supported") << "<options supported=\"14\" defaults=\"21\"/>" << 0x05u;
+}
+
+void TestRunWorker::options()
+{
+    QFETCH(QString, boardOptions);
+    QFETCH(uint, expected);
+    setBoardOptions(boardOptions);
+    QCOMPARE(Morvanth::Vrn::RunWorker::deviceOptions(m_cKit.kitUri, g_cDual), expected);
+    QCOMPARE(Morvanth::Vrn::RunWorker::deviceOptions(m_cKit.kitUri, "device://sim/unlisted"), 0u);
+    QCOMPARE(stateName(run()->state()), QStringLiteral("running"));
+    QCOMPARE(engine()->debuggingOptions(), expected);
+}
+
+// The build's symbol files when it found any, else those the engine knows.
+void TestRunWorker::symbolFiles_data()
+{
+    QTest::addColumn<bool>("fromBuild");
+
+    QTest::newRow("the build's") << true;
+    QTest::newRow("the engine's") << false;
+}
+
+void TestRunWorker::symbolFiles()
+{
+    QFETCH(bool, fromBuild);
+    const ELF cFile{fromBuild ? "cpu0" : "cpu1", m_cDemoElf.toStdString()};
+    if (fromBuild)
+        zelkBuild()->addSymbolFile(cFile.core, cFile.file);
+    else
+        engine()->symbolManager()->addSymbolFile(cFile.core, cFile.file);
+    QCOMPARE(stateName(run()->state()), QStringLiteral("running"));
+    QCOMPARE(records(), ELFlist{cFile});
+    QVERIFY(engine()->isCoreAttached(cFile.core));
+    QVERIFY(engine()->loadSymbols(cFile.core));
+}
+
+// Stopping closes the session and keeps its files for the device and for any device.
+void TestRunWorker::stopStoresTheSessionFiles()
+{
+    const ELFlist cFiles{{"cpu0", m_cDemoElf.toStdString()}, {"cpu1", m_cDemoElf.toStdString()}};
+    for (const ELF& cFile : cFiles)
+        zelkBuild()->addSymbolFile(cFile.core, cFile.file);
+    RunControl* pControl = run();
+    QCOMPARE(stateName(pControl->state()), QStringLiteral("running"));
+    QSignalSpy cStopped(pControl, &RunControl::stopped);
+    pControl->stop();
+    QCOMPARE(cStopped.count(), 1);
+    QVERIFY(!engine()->isDeviceConnected());
+    QCOMPARE(m_cKit.outstanding(true, "session"), 0L);
+    QCOMPARE(m_pManager->sessionSymbolFiles(g_cDual), cFiles);
+    QCOMPARE(m_pManager->sessionSymbolFiles(""), cFiles);
+    QCOMPARE(m_pManager->sessionSymbolFiles("device://sim/solo"), ELFlist());
+}
+
+// A board that drops the connection stops the run, and its symbol files are off the device.
+void TestRunWorker::lostBoardStopsTheRun()
+{
+    zelkBuild()->addSymbolFile("cpu0", m_cDemoElf.toStdString());
+    RunControl* pControl = run();
+    QCOMPARE(stateName(pControl->state()), QStringLiteral("running"));
+    QVERIFY(engine()->loadSymbols("cpu0"));
+    QVERIFY(engine()->symbolManager()->symbolFile(0)->symbolHandle != 0);
+    QCOMPARE(m_cKit.dc<int (*)(const char*)>("sim_drop_connection")(g_cDual), 1);
+    QVERIFY(QTest::qWaitFor([pControl] { return pControl->state() == RunControl::State::Stopped; }, 5000));
+    QVERIFY(!engine()->isDeviceConnected());
+    QCOMPARE(engine()->symbolManager()->symbolFile(0)->symbolHandle, uint64_t(0));
+    QCOMPARE(m_cKit.outstanding(true, "session"), 0L);
+}
+
+// Shutting down with a session open leaves no thread of the simulated board running.
+void TestRunWorker::shutdownEndsTheSession()
+{
+    const int nBefore = threadCount();
+    QCOMPARE(stateName(run()->state()), QStringLiteral("running"));
+    QVERIFY(threadCount() > nBefore);
+    m_pManager->shutdown();
+    QVERIFY(!m_pManager->debugEngine());
+    QVERIFY(!DebugManager::instance());
+    QCOMPARE(m_cKit.outstanding(true, "session"), 0L);
+    QVERIFY(QTest::qWaitFor([nBefore] { return threadCount() <= nBefore; }, 3000));
+}
+
+HOST_GUI_TEST_MAIN(TestRunWorker)
+#include "tst_runworker.moc"

@@ -82,6 +82,9 @@ QString kitName(const BuildStep* in_pStep)
 BuildManager::BuildManager()
 {
     g_pInstance = this;
+    m_cPaneFlush.setSingleShot(true);
+    m_cPaneFlush.setInterval(50);
+    connect(&m_cPaneFlush, &QTimer::timeout, this, &BuildManager::flushPane);
     if (TaskHub* pHub = TaskHub::instance())
         connect(pHub, &TaskHub::tasksCleared, this, &BuildManager::tasksCleared);
 }
@@ -145,6 +148,8 @@ bool BuildManager::start(const QList<BuildStep*>& in_cSteps, const QStringList& 
     for (Core::Id cCategory : {Constants::TASK_CATEGORY_COMPILE, Constants::TASK_CATEGORY_BUILDSYSTEM,
                                Constants::TASK_CATEGORY_DEPLOYMENT})
         TaskHub::clearTasks(cCategory);
+    m_cPaneText.clear();
+    m_cPaneFlush.stop();
     if (auto* pPane = compileOutput())
         pPane->clearContents();
     if (in_cSteps.isEmpty()) {
@@ -284,9 +289,23 @@ void BuildManager::addMessage(const QString& in_cText, BuildStep::OutputFormat i
     if (!cText.endsWith(QLatin1Char('\n')) && in_nFormat != BuildStep::OutputFormat::Stdout
         && in_nFormat != BuildStep::OutputFormat::Stderr)
         cText += QLatin1Char('\n');
-    if (auto* pPane = compileOutput())
-        pPane->appendText(cText);
+    m_cPaneText.append(cText);
+    if (!m_bRunning)
+        flushPane();
+    else if (!m_cPaneFlush.isActive())
+        m_cPaneFlush.start();
     emit outputAdded(cText, in_nFormat);
+}
+
+// One paragraph per message, as appending them one by one gives.
+void BuildManager::flushPane()
+{
+    m_cPaneFlush.stop();
+    if (m_cPaneText.isEmpty())
+        return;
+    if (auto* pPane = compileOutput())
+        pPane->appendText(m_cPaneText.join(QLatin1Char('\n')));
+    m_cPaneText.clear();
 }
 
 void BuildManager::endRun(bool in_bSuccess)
@@ -299,6 +318,7 @@ void BuildManager::endRun(bool in_bSuccess)
             disconnect(pStep, nullptr, this, nullptr);
     }
     Project* pProject = m_cQueue.isEmpty() || !m_cQueue.first() ? nullptr : m_cQueue.first()->project();
+    flushPane();
     m_bRunning = false;
     m_cInitialised.clear();
     m_cQueue.clear();

@@ -8,10 +8,12 @@ class QVBoxLayout;
 namespace ProjectExplorer {
 
 class BuildStepList;
+class DeployConfiguration;
 class Target;
 
 // The Build & Run panel of one target in the Projects mode: the steps of the active build configuration's
-// build and clean lists and of the active deploy configuration, each with its summary and settings widget.
+// build and clean lists and of the active deploy configuration, each with its summary and settings widget, and
+// the deploy configuration's page.
 class BuildRunPanel : public QWidget
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ public:
 private:
     void rebuild();
     void addStepList(const QString& in_cTitle, BuildStepList* in_pList);
+    void addDeployPage(DeployConfiguration* in_pConfiguration);
     void followList(BuildStepList* in_pList);
 
     QPointer<Target> m_pTarget;

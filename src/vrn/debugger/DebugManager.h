@@ -53,6 +53,11 @@ public:
     void stopSession(bool in_bToEditMode);
     // The identity of the start-up project's active kit when it is one of the plug-in's; else empty.
     static std::string startupKit();
+    // The device text and tool tip for the status-bar device selector, kept while the start-up project is one
+    // of the plug-in's with an active target. Nothing shows them yet.
+    void setStatusDevice(const QString& in_cDevice);
+    const QString& statusDevice() const { return m_cStatusDevice; }
+    const QString& statusDeviceToolTip() const { return m_cStatusDeviceToolTip; }
 
 public slots:
     // Writes the message to General Messages, flashing the pane.
@@ -69,6 +74,8 @@ private:
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
     QTimer m_cRunActionsDelay;
     QPointer<ProjectExplorer::Project> m_pStartupProject;
+    QString m_cStatusDevice;
+    QString m_cStatusDeviceToolTip;
 };
 
 } // namespace Morvanth::Vrn::Debugger

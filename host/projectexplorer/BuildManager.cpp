@@ -83,7 +83,6 @@ BuildManager::BuildManager()
 {
     g_pInstance = this;
     m_cPaneFlush.setSingleShot(true);
-    m_cPaneFlush.setInterval(50);
     connect(&m_cPaneFlush, &QTimer::timeout, this, &BuildManager::flushPane);
     if (TaskHub* pHub = TaskHub::instance())
         connect(pHub, &TaskHub::tasksCleared, this, &BuildManager::tasksCleared);
@@ -290,22 +289,25 @@ void BuildManager::addMessage(const QString& in_cText, BuildStep::OutputFormat i
         && in_nFormat != BuildStep::OutputFormat::Stderr)
         cText += QLatin1Char('\n');
     m_cPaneText.append(cText);
-    if (!m_bRunning)
-        flushPane();
-    else if (!m_cPaneFlush.isActive())
-        m_cPaneFlush.start();
+    if (!m_cPaneFlush.isActive())
+        m_cPaneFlush.start(m_bRunning ? 50 : 0);
     emit outputAdded(cText, in_nFormat);
 }
 
-// One paragraph per message, as appending them one by one gives.
+// One paragraph per message, as appending them one by one gives; a long backlog goes in parts, each from the
+// event loop, so that the GUI answers in between.
 void BuildManager::flushPane()
 {
+    static const int s_nPart = 2000;
     m_cPaneFlush.stop();
     if (m_cPaneText.isEmpty())
         return;
+    const int nCount = std::min(int(m_cPaneText.size()), s_nPart);
     if (auto* pPane = compileOutput())
-        pPane->appendText(m_cPaneText.join(QLatin1Char('\n')));
-    m_cPaneText.clear();
+        pPane->appendText(QStringList(m_cPaneText.mid(0, nCount)).join(QLatin1Char('\n')));
+    m_cPaneText.erase(m_cPaneText.begin(), m_cPaneText.begin() + nCount);
+    if (!m_cPaneText.isEmpty())
+        m_cPaneFlush.start(0);
 }
 
 void BuildManager::endRun(bool in_bSuccess)
@@ -318,7 +320,6 @@ void BuildManager::endRun(bool in_bSuccess)
             disconnect(pStep, nullptr, this, nullptr);
     }
     Project* pProject = m_cQueue.isEmpty() || !m_cQueue.first() ? nullptr : m_cQueue.first()->project();
-    flushPane();
     m_bRunning = false;
     m_cInitialised.clear();
     m_cQueue.clear();

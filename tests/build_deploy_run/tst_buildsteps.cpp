@@ -152,6 +152,8 @@ private:
     // list and "+all" when all_steps was "yes", and the finalisation and deferral messages.
     QStringList trace() const;
     ZelkProject* open(const QString& in_cFile, const std::string& in_cKit);
+    // Writes the project file and opens it, parsed.
+    ZelkProject* openText(const QString& in_cFile, const QByteArray& in_cText);
     bool build(Core::Id in_cList);
     BuildStep* step(Core::Id in_cList) const;
 
@@ -230,13 +232,8 @@ QHash<QString, ZelkProject*> TestBuildSteps::openSpecs(const QStringList& in_cSp
     for (const QString& cSpec : in_cSpecs) {
         QString cName;
         const QByteArray cText = specText(m_cKit, cSpec, cName);
-        QFile cFile(m_pDir->filePath("ws/" + cName + ".x2p"));
-        if (!cFile.open(QIODevice::WriteOnly) || cFile.write(cText) <= 0)
-            return {};
-        cFile.close();
-        auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(cFile.fileName()).project());
-        QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
-        if (!pProject || (pProject->isParsing() && !cParsed.wait(5000)) || !pProject->activeTarget())
+        ZelkProject* pProject = openText(m_pDir->filePath("ws/" + cName + ".x2p"), cText);
+        if (!pProject || !pProject->activeTarget())
             return {};
         cProjects.insert(cName, pProject);
     }
@@ -253,16 +250,8 @@ ZelkProject* TestBuildSteps::openDeferring(const QString& in_cName, const QStrin
         .replace("<configuration name=\"Debug\"", "<configuration name=\"" + escaped(in_cConfiguration) + '"')
         .replace("<target>device</target>", "<target>" + escaped(in_cTarget) + "</target><deployProject>p q</deployProject>")
         .replace("<target name=\"device\"/>", "<target name=\"" + escaped(in_cTarget) + "\"/>");
-    const QString cPath = m_pDir->filePath("my projects/" + in_cName + ".x2p");
-    QFile cFile(cPath);
-    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(cText) <= 0)
-        return nullptr;
-    cFile.close();
-    auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(cPath).project());
-    QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
-    if (!pProject || (pProject->isParsing() && !cParsed.wait(5000)) || !pProject->activeTarget())
-        return nullptr;
-    return pProject;
+    ZelkProject* pProject = openText(m_pDir->filePath("my projects/" + in_cName + ".x2p"), cText);
+    return pProject && pProject->activeTarget() ? pProject : nullptr;
 }
 
 bool TestBuildSteps::deployWith(const QList<ZelkProject*>& in_cProjects)
@@ -339,9 +328,14 @@ QStringList TestBuildSteps::trace() const
 
 ZelkProject* TestBuildSteps::open(const QString& in_cFile, const std::string& in_cKit)
 {
+    return openText(in_cFile,
+                    projectText(in_cKit).replace("name=\"P\"", "name=\"" + QFileInfo(in_cFile).baseName().toUtf8() + '"'));
+}
+
+ZelkProject* TestBuildSteps::openText(const QString& in_cFile, const QByteArray& in_cText)
+{
     QFile cFile(in_cFile);
-    const QByteArray cText = projectText(in_cKit).replace("name=\"P\"", "name=\"" + QFileInfo(in_cFile).baseName().toUtf8() + '"');
-    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(cText) <= 0)
+    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(in_cText) <= 0)
         return nullptr;
     cFile.close();
     auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(in_cFile).project());

@@ -1,6 +1,7 @@
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployConfigurationWidget.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/Settings.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
@@ -211,7 +212,8 @@ QStringList TestDeployPage::manualDevices() const
 std::unique_ptr<DeployConfigurationWidget> TestDeployPage::page()
 {
     auto pPage = std::make_unique<DeployConfigurationWidget>(m_cProjects[0]->activeTarget()->activeDeployConfiguration());
-    QTest::qWaitFor([&pPage, this] { return table(pPage.get())->rowCount() > 0; }, 5000);
+    if (!QTest::qWaitFor([&pPage, this] { return table(pPage.get())->rowCount() > 0; }, 5000))
+        QTest::qFail("the page's table stayed empty", __FILE__, __LINE__);
     return pPage;
 }
 
@@ -280,9 +282,10 @@ void TestDeployPage::deviceChoice()
 }
 
 // The device chosen on one project's page is stored for the target name in every open project, in the
-// project file and the project's settings, and the table shows it.
+// project file and the project's settings, the table shows it and the status-bar selector gets it.
 void TestDeployPage::chosenDeviceAppliesToEveryProject()
 {
+    Morvanth::Vrn::Debugger::DebugManager cManager;
     std::unique_ptr<DeployConfigurationWidget> pPage = page();
     auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
     const int nDual = pDevices->findText("device://sim/dual (discovered)", Qt::MatchEndsWith);
@@ -298,6 +301,8 @@ void TestDeployPage::chosenDeviceAppliesToEveryProject()
         QCOMPARE(QString::fromStdString(pProject->projectFile()->deviceURI("device")), cChosen);
         QCOMPARE(Morvanth::Vrn::Settings(pProject).value("/deploy/device"), cChosen);
     }
+    QCOMPARE(cManager.statusDevice(), cChosen);
+    QCOMPARE(cManager.statusDeviceToolTip(), QStringLiteral("Device shown applies to all '<b>device</b>' based projects."));
 }
 
 // A manual device with a discovered device's URI is an item of its own and wins the look-up by URI.

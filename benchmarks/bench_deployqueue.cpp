@@ -34,7 +34,8 @@ const char kDemoKit[] = "kitres://{74dea6cd-fe2a-463d-8901-05aade376796}";
 const char kMime[] =
     "<?xml version='1.0'?>\n<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
     "<mime-type type='text/x-zelk-project'><sub-class-of type='text/plain'/><glob pattern='*.x2p' weight='20'/>"
-    "</mime-type>\n</mime-info>\n";
+    "</mime-type>\n<mime-type type='text/x-zelk-workspace'><sub-class-of type='text/plain'/>"
+    "<glob pattern='*.x2w' weight='20'/></mime-type>\n</mime-info>\n";
 
 // Even projects deploy themselves (every tenth as a final deploy), odd ones defer to the even one before them.
 QByteArray projectText(int in_nProject)

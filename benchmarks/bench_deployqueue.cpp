@@ -51,6 +51,12 @@ QByteArray projectText(int in_nProject)
              "<targets><target name=\"device\"/></targets></project>\n";
 }
 
+[[noreturn]] void fail(const char* in_pText)
+{
+    std::fprintf(stderr, "bench_deployqueue: %s\n", in_pText);
+    std::abort();
+}
+
 struct Fixture
 {
     QTemporaryDir base;
@@ -61,8 +67,10 @@ struct Fixture
 
     Fixture()
     {
-        if (!PluginKits::installWithDemoKit(base, {}, ZELK_DEMO_KIT) || !Utils::MimeDatabase::addMimeTypes(kMime))
-            std::abort();
+        if (!PluginKits::installWithDemoKit(base, {}, ZELK_DEMO_KIT))
+            fail("the demo kit cannot be installed");
+        if (!Utils::MimeDatabase::addMimeTypes(kMime))
+            fail("the project MIME type cannot be added");
         explorer = std::make_unique<TestProjects::ExplorerFixture>();
         ProjectExplorer::Kit* pKit = PluginKits::registerKit(kDemoKit);
         if (!pKit)

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr int kLines = 100000;
+Core::Internal::TextOutputPane* g_pPane = nullptr;
 
 const QStringList& toolArguments()
 {
@@ -126,7 +128,9 @@ qint64 throughTheBuildManager(qint64& out_nStall, int& out_nLines)
     QObject::connect(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::buildQueueFinished,
                      [&] { bDone = true; });
     ProjectExplorer::BuildManager::buildLists({&cList}, {"bench"});
-    waitFor([&] { return bDone; });
+    // Done when the pane shows every line, not only when the queue has ended.
+    const auto* pView = qobject_cast<const QPlainTextEdit*>(g_pPane->outputWidget());
+    waitFor([&] { return bDone && pView->blockCount() > kLines; });
     out_nStall = cMeter.longest();
     out_nLines = pStep->m_nLines;
     return cClock.elapsed();
@@ -141,6 +145,7 @@ int main(int argc, char** argv)
     qputenv("ZELK_IDE_CONFIG_DIR", QFile::encodeName(cConfig.path()));
     QApplication cApplication(argc, argv);
     Core::Internal::TextOutputPane cPane(QObject::tr("Compile Output"));
+    g_pPane = &cPane;
     ExtensionSystem::PluginManager::addObject(&cPane);
     QWidget* pView = cPane.outputWidget();
     pView->resize(800, 400);

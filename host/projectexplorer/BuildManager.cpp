@@ -82,6 +82,8 @@ QString kitName(const BuildStep* in_pStep)
 BuildManager::BuildManager()
 {
     g_pInstance = this;
+    m_cPaneFlush.setSingleShot(true);
+    connect(&m_cPaneFlush, &QTimer::timeout, this, &BuildManager::flushPane);
     if (TaskHub* pHub = TaskHub::instance())
         connect(pHub, &TaskHub::tasksCleared, this, &BuildManager::tasksCleared);
 }
@@ -145,6 +147,8 @@ bool BuildManager::start(const QList<BuildStep*>& in_cSteps, const QStringList& 
     for (Core::Id cCategory : {Constants::TASK_CATEGORY_COMPILE, Constants::TASK_CATEGORY_BUILDSYSTEM,
                                Constants::TASK_CATEGORY_DEPLOYMENT})
         TaskHub::clearTasks(cCategory);
+    m_cPaneText.clear();
+    m_cPaneFlush.stop();
     if (auto* pPane = compileOutput())
         pPane->clearContents();
     if (in_cSteps.isEmpty()) {
@@ -284,9 +288,26 @@ void BuildManager::addMessage(const QString& in_cText, BuildStep::OutputFormat i
     if (!cText.endsWith(QLatin1Char('\n')) && in_nFormat != BuildStep::OutputFormat::Stdout
         && in_nFormat != BuildStep::OutputFormat::Stderr)
         cText += QLatin1Char('\n');
-    if (auto* pPane = compileOutput())
-        pPane->appendText(cText);
+    m_cPaneText.append(cText);
+    if (!m_cPaneFlush.isActive())
+        m_cPaneFlush.start(m_bRunning ? 50 : 0);
     emit outputAdded(cText, in_nFormat);
+}
+
+// One paragraph per message, as appending them one by one gives; a long backlog goes in parts, each from the
+// event loop, so that the GUI answers in between.
+void BuildManager::flushPane()
+{
+    static const int s_nPart = 2000;
+    m_cPaneFlush.stop();
+    if (m_cPaneText.isEmpty())
+        return;
+    const int nCount = std::min(int(m_cPaneText.size()), s_nPart);
+    if (auto* pPane = compileOutput())
+        pPane->appendText(QStringList(m_cPaneText.mid(0, nCount)).join(QLatin1Char('\n')));
+    m_cPaneText.erase(m_cPaneText.begin(), m_cPaneText.begin() + nCount);
+    if (!m_cPaneText.isEmpty())
+        m_cPaneFlush.start(0);
 }
 
 void BuildManager::endRun(bool in_bSuccess)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 namespace ProjectExplorer {
 
@@ -58,6 +59,8 @@ private:
     void onAddTask(const Task& in_cTask);
     void endRun(bool in_bSuccess);
     void addMessage(const QString& in_cText, BuildStep::OutputFormat in_nFormat);
+    // Compile Output gets the text of many lines at once: a view that scrolls for every line stalls the GUI.
+    void flushPane();
 
     QList<QPointer<BuildStep>> m_cQueue;
     QStringList m_cNames;
@@ -68,6 +71,8 @@ private:
     int m_nNext = 0;
     bool m_bRunning = false;
     bool m_bCanceled = false;
+    QStringList m_cPaneText;
+    QTimer m_cPaneFlush;
 };
 
 } // namespace ProjectExplorer

@@ -5,6 +5,7 @@
 #include "projectexplorer/BuildStepConfigWidget.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/DeployConfigurationFactory.h"
 #include "projectexplorer/NamedWidget.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/RunConfiguration.h"
@@ -43,8 +44,10 @@ void BuildRunPanel::rebuild()
         addStepList(tr("Build Steps"), pConfiguration->stepList(Constants::BUILDSTEPS_BUILD));
         addStepList(tr("Clean Steps"), pConfiguration->stepList(Constants::BUILDSTEPS_CLEAN));
     }
-    if (DeployConfiguration* pDeploy = m_pTarget->activeDeployConfiguration())
+    if (DeployConfiguration* pDeploy = m_pTarget->activeDeployConfiguration()) {
         addStepList(tr("Deploy Steps: %1").arg(pDeploy->displayName()), pDeploy->stepList());
+        addDeployPage(pDeploy);
+    }
     addRunPage();
     pContentLayout->addStretch(1);
 }
@@ -69,6 +72,18 @@ void BuildRunPanel::addStepList(const QString& in_cTitle, BuildStepList* in_pLis
         pLayout->addWidget(pSummary);
         pLayout->addWidget(pWidget);
     }
+    qobject_cast<QScrollArea*>(m_pContent)->widget()->layout()->addWidget(pGroup);
+}
+
+void BuildRunPanel::addDeployPage(DeployConfiguration* in_pConfiguration)
+{
+    NamedWidget* pPage = DeployConfigurationFactory::createConfigWidget(in_pConfiguration);
+    if (!pPage)
+        return;
+    auto* pGroup = new QGroupBox(pPage->displayName());
+    pGroup->setObjectName(QStringLiteral("deployPage"));
+    auto* pLayout = new QVBoxLayout(pGroup);
+    pLayout->addWidget(pPage);
     qobject_cast<QScrollArea*>(m_pContent)->widget()->layout()->addWidget(pGroup);
 }
 

@@ -100,4 +100,21 @@ void DeployConfigurationFactory::setDefaultDisplayName(const QString& in_cName)
     m_cDefaultDisplayName = in_cName;
 }
 
+void DeployConfigurationFactory::setConfigWidgetCreator(const WidgetCreator& in_cCreator)
+{
+    m_cWidgetCreator = in_cCreator;
+}
+
+NamedWidget* DeployConfigurationFactory::createConfigWidget(DeployConfiguration* in_pConfiguration)
+{
+    Target* pTarget = in_pConfiguration ? in_pConfiguration->target() : nullptr;
+    if (!pTarget)
+        return nullptr;
+    for (DeployConfigurationFactory* pFactory : qAsConst(factories())) {
+        if (pFactory->m_cBaseId == in_pConfiguration->id() && pFactory->canHandle(pTarget))
+            return pFactory->m_cWidgetCreator ? pFactory->m_cWidgetCreator(pTarget) : nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace ProjectExplorer

@@ -11,6 +11,7 @@
 namespace ProjectExplorer {
 
 class DeployConfiguration;
+class NamedWidget;
 class Target;
 
 // Makes the deploy configurations of one kind for the targets it supports. A factory registers itself
@@ -35,6 +36,12 @@ public:
     void setSupportedProjectType(Core::Id in_cId);
     void setDefaultDisplayName(const QString& in_cName);
 
+    // The settings page of the kind's configurations, for a target; it may answer none.
+    using WidgetCreator = std::function<NamedWidget*(Target*)>;
+    void setConfigWidgetCreator(const WidgetCreator& in_cCreator);
+    // The page of the configuration's target, from the factory that makes its kind; null when there is none.
+    static NamedWidget* createConfigWidget(DeployConfiguration* in_pConfiguration);
+
 protected:
     template <class Configuration>
     void registerDeployConfiguration(Core::Id in_cBaseId)
@@ -51,6 +58,7 @@ private:
     QList<Core::Id> m_cDeviceTypes;
     Core::Id m_cProjectType;
     QString m_cDefaultDisplayName;
+    WidgetCreator m_cWidgetCreator;
 };
 
 } // namespace ProjectExplorer

@@ -8,6 +8,7 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -81,6 +82,19 @@ bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<s
     return nFound > 0;
 }
 
+// The boards folder: ZELK_SIM_BOARDS as given; the kit's SIM_BOARDS, when relative, below the kit folder (the
+// tool runs as <kit>/bin/simdeploy, in the project's folder).
+std::string boardsFolder()
+{
+    const char* pTest = std::getenv("ZELK_SIM_BOARDS");
+    const std::string cFolder = BoardStore::locate(std::string(), ".");
+    if ((pTest && *pTest) || cFolder.empty() || fs::path(cFolder).is_absolute())
+        return cFolder;
+    std::error_code cError;
+    const fs::path cProgram = fs::canonical("/proc/self/exe", cError);
+    return cError ? cFolder : (cProgram.parent_path().parent_path() / cFolder).lexically_normal().string();
+}
+
 } // namespace
 
 int deployProjects(int in_nArgc, char** in_pArgv)
@@ -89,7 +103,7 @@ int deployProjects(int in_nArgc, char** in_pArgv)
     const std::string cDevice = value(cOptions, "device");
     if (cDevice.empty() || cDevice == "nodevice")
         return failed("no device was found for the target \"" + value(cOptions, "target") + "\"");
-    const BoardStore cStore(BoardStore::locate(std::string(), "."));
+    const BoardStore cStore(boardsFolder());
     std::string cBoardName, cCoreName, cError;
     Board cBoard;
     if (cStore.folder().empty() || !DeviceUri::parse(cDevice, cBoardName, cCoreName) || !cStore.read(cBoardName, cBoard))

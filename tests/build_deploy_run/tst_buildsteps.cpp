@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 #include <QXmlStreamReader>
@@ -77,6 +78,26 @@ QByteArray projectText(const std::string& in_cKit)
            "<target>device</target></configuration></configurations><targets><target name=\"device\"/></targets></project>";
 }
 
+// A project of the printing kit from "Name[:options][@target][>deploy project]"; options are added to
+// "clean|build", which gets "deploy" unless the options start with '-'.
+QByteArray specText(const std::string& in_cKit, const QString& in_cSpec, QString& out_cName)
+{
+    const QRegularExpressionMatch cMatch =
+        QRegularExpression("^([^:@>]+)(?::([^@>]*))?(?:@([^>]*))?(?:>(.*))?$").match(in_cSpec);
+    out_cName = cMatch.captured(1);
+    QString cOptions = cMatch.captured(2);
+    cOptions = cOptions.startsWith('-') ? "clean|build" : "clean|build|deploy|" + cOptions;
+    const QString cTarget = cMatch.captured(3).isEmpty() ? "device" : cMatch.captured(3);
+    QByteArray cText = projectText(in_cKit);
+    cText.replace("name=\"P\"", "name=\"" + out_cName.toUtf8() + '"')
+        .replace("options=\"clean|build|deploy\"", "options=\"" + cOptions.toUtf8() + '"')
+        .replace("<target>device</target>", "<target>" + cTarget.toUtf8() + "</target>")
+        .replace("<target name=\"device\"/>", "<target name=\"" + cTarget.toUtf8() + "\"/>");
+    if (!cMatch.captured(4).isEmpty())
+        cText.replace("</configuration>", "<deployProject>" + cMatch.captured(4).toUtf8() + "</deployProject></configuration>");
+    return cText;
+}
+
 QStringList linesWith(const QStringList& in_cOutput, const QString& in_cPrefix)
 {
     QStringList cLines;
@@ -113,9 +134,28 @@ private slots:
     void finalStep();
     void eachDeployTargetHasItsOwnDevice();
     void buildRunPanelShowsTheSteps();
+    void finalisation_data();
+    void finalisation();
+    void secondRunForgetsTheDeferral();
+    void projectStepChoosesTheDeployProject();
 
 private:
+    // Opens the projects of the specs (see specText) in a folder of their own, the first one the start-up
+    // project, and runs the list of the named ones ("build:" names the build list instead) through the build
+    // manager; answers the run's success.
+    bool runQueue(const QStringList& in_cSpecs, Core::Id in_cList, const QStringList& in_cRun);
+    QHash<QString, ZelkProject*> openSpecs(const QStringList& in_cSpecs);
+    // A project beside "p q" whose configuration and target have the names given and which names "p q" as its
+    // deploy project.
+    ZelkProject* openDeferring(const QString& in_cName, const QString& in_cConfiguration, const QString& in_cTarget);
+    // Deploys "p q" and the projects, in that order; answers the run's success.
+    bool deployWith(const QList<ZelkProject*>& in_cProjects);
+    // What the run showed: queue names ("[name]"), each command's project with "+list" when it got a deploy
+    // list and "+all" when all_steps was "yes", and the finalisation and deferral messages.
+    QStringList trace() const;
     ZelkProject* open(const QString& in_cFile, const std::string& in_cKit);
+    // Writes the project file and opens it, parsed.
+    ZelkProject* openText(const QString& in_cFile, const QByteArray& in_cText);
     bool build(Core::Id in_cList, int in_nBusyMs = 0);
     BuildStep* step(Core::Id in_cList) const;
 
@@ -186,11 +226,118 @@ void TestBuildSteps::cleanup()
     qunsetenv("MAKE_TYPE");
 }
 
+QHash<QString, ZelkProject*> TestBuildSteps::openSpecs(const QStringList& in_cSpecs)
+{
+    SessionManager::closeAllProjects();
+    QDir().mkpath(m_pDir->filePath("ws"));
+    QHash<QString, ZelkProject*> cProjects;
+    for (const QString& cSpec : in_cSpecs) {
+        QString cName;
+        const QByteArray cText = specText(m_cKit, cSpec, cName);
+        ZelkProject* pProject = openText(m_pDir->filePath("ws/" + cName + ".x2p"), cText);
+        if (!pProject || !pProject->activeTarget())
+            return {};
+        cProjects.insert(cName, pProject);
+    }
+    return cProjects;
+}
+
+ZelkProject* TestBuildSteps::openDeferring(const QString& in_cName, const QString& in_cConfiguration,
+                                          const QString& in_cTarget)
+{
+    const auto escaped = [](const QString& in_cText) { return in_cText.toHtmlEscaped().toUtf8(); };
+    QByteArray cText = projectText(m_cKit);
+    cText.replace("name=\"P\"", "name=\"" + escaped(in_cName) + '"')
+        .replace("default=\"Debug\"", "default=\"" + escaped(in_cConfiguration) + '"')
+        .replace("<configuration name=\"Debug\"", "<configuration name=\"" + escaped(in_cConfiguration) + '"')
+        .replace("<target>device</target>", "<target>" + escaped(in_cTarget) + "</target><deployProject>p q</deployProject>")
+        .replace("<target name=\"device\"/>", "<target name=\"" + escaped(in_cTarget) + "\"/>");
+    ZelkProject* pProject = openText(m_pDir->filePath("my projects/" + in_cName + ".x2p"), cText);
+    return pProject && pProject->activeTarget() ? pProject : nullptr;
+}
+
+bool TestBuildSteps::deployWith(const QList<ZelkProject*>& in_cProjects)
+{
+    QList<BuildStepList*> cLists{m_pProject->activeTarget()->activeDeployConfiguration()->stepList()};
+    QStringList cNames{m_pProject->displayName()};
+    for (ZelkProject* pProject : in_cProjects) {
+        cLists << pProject->activeTarget()->activeDeployConfiguration()->stepList();
+        cNames << pProject->displayName();
+    }
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    if (!BuildManager::buildLists(cLists, cNames) || (cFinished.isEmpty() && !cFinished.wait(20000)))
+        return false;
+    return cFinished[0][0].toBool();
+}
+
+bool TestBuildSteps::runQueue(const QStringList& in_cSpecs, Core::Id in_cList, const QStringList& in_cRun)
+{
+    const QHash<QString, ZelkProject*> cProjects = openSpecs(in_cSpecs);
+    if (cProjects.size() != in_cSpecs.size())
+        return false;
+    QList<BuildStepList*> cLists;
+    QStringList cNames;
+    for (QString cName : in_cRun) {
+        const Core::Id cList = cName.startsWith("build:") ? Constants::BUILDSTEPS_BUILD : in_cList;
+        cNames << cName.remove("build:");
+        Target* pTarget = cProjects.value(cName)->activeTarget();
+        cLists << (cList == Constants::BUILDSTEPS_DEPLOY ? pTarget->activeDeployConfiguration()->stepList()
+                                                         : pTarget->activeBuildConfiguration()->stepList(cList));
+    }
+    m_cOutput.clear();
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    if (!BuildManager::buildLists(cLists, cNames))
+        return false;
+    if (cFinished.isEmpty() && !cFinished.wait(20000))
+        return false;
+    return cFinished[0][0].toBool();
+}
+
+QStringList TestBuildSteps::trace() const
+{
+    static const QStringList s_cMessages{"MOVED ", "ADDING ", "ABORTED ", "DEPLOY DEFERRED ", "DEFERRED PROJECTS ",
+                                         "Missing project"};
+    QStringList cTrace;
+    QStringList cArguments;
+    const auto endCommand = [&cTrace, &cArguments] {
+        if (cArguments.isEmpty())
+            return;
+        QString cEntry = QFileInfo(cArguments.value(cArguments.indexOf("--project") + 1).replace('\\', '/')).baseName();
+        if (cArguments.contains("--list"))
+            cEntry += " +list";
+        if (cArguments.value(cArguments.indexOf("--all-steps") + 1) == "yes")
+            cEntry += " +all";
+        cTrace << cEntry;
+        cArguments.clear();
+    };
+    for (const QString& cText : m_cOutput) {
+        for (const QString& cLine : cText.split('\n', Qt::SkipEmptyParts)) {
+            if (cLine.startsWith("ARG[")) {
+                cArguments << cLine.mid(4, cLine.size() - 5);
+                continue;
+            }
+            endCommand();
+            if (cLine.startsWith("Running steps for project "))
+                cTrace << '[' + cLine.mid(26).chopped(3) + ']';
+            for (const QString& cPrefix : s_cMessages)
+                if (cLine.startsWith(cPrefix))
+                    cTrace << cLine;
+        }
+    }
+    endCommand();
+    return cTrace;
+}
+
 ZelkProject* TestBuildSteps::open(const QString& in_cFile, const std::string& in_cKit)
 {
+    return openText(in_cFile,
+                    projectText(in_cKit).replace("name=\"P\"", "name=\"" + QFileInfo(in_cFile).baseName().toUtf8() + '"'));
+}
+
+ZelkProject* TestBuildSteps::openText(const QString& in_cFile, const QByteArray& in_cText)
+{
     QFile cFile(in_cFile);
-    const QByteArray cText = projectText(in_cKit).replace("name=\"P\"", "name=\"" + QFileInfo(in_cFile).baseName().toUtf8() + '"');
-    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(cText) <= 0)
+    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(in_cText) <= 0)
         return nullptr;
     cFile.close();
     auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(in_cFile).project());
@@ -238,7 +385,7 @@ void TestBuildSteps::argumentsPerKind_data()
                                                   << QStringList({"--clean", cProject, "--configuration", "Debug"}) << QString();
     QTest::newRow("deploy") << Constants::BUILDSTEPS_DEPLOY << QString()
                             << QStringList({"--project", cProject, "--configuration", "Debug", "--target", "device",
-                                            "--device", "nodevice", "--all-steps", "no"}) << "from-kit";
+                                            "--device", "nodevice", "--all-steps", "yes"}) << "from-kit";
 }
 
 // Each template word is one argument, the project path with its blank included; the kit's environment reaches
@@ -353,19 +500,12 @@ void TestBuildSteps::pruning()
 // Deferred projects go to the deploy list through XML: names with '&', '<' and '"' come back as they were.
 void TestBuildSteps::deployListIsEscaped()
 {
-    ZelkProject* pOther = open(m_pDir->filePath("my projects/other.x2p"), m_cKit);
-    QVERIFY(pOther);
-    Target* pOtherTarget = pOther->activeTarget();
     const QString cConfiguration = "R&D <\"x\">";
     const QString cTarget = "dev \"1\" & <2>";
-    pOtherTarget->activeBuildConfiguration()->setDisplayName(cConfiguration);
-    pOtherTarget->activeDeployConfiguration()->setDisplayName(cTarget);
-    auto* pDeploy = qobject_cast<Morvanth::Vrn::DeployStepDevice*>(step(Constants::BUILDSTEPS_DEPLOY));
-    QVERIFY(pDeploy);
-    BuildStep* pDeferred = pOtherTarget->activeDeployConfiguration()->stepList()->at(0);
-    pDeploy->addDeferredStep(pDeferred);
-    pDeploy->addDeferredStep(pDeferred);
-    QVERIFY(build(Constants::BUILDSTEPS_DEPLOY));
+    const QList<ZelkProject*> cOthers{openDeferring("other1", cConfiguration, cTarget),
+                                      openDeferring("other2", cConfiguration, cTarget)};
+    QVERIFY(cOthers[0] && cOthers[1]);
+    QVERIFY(deployWith(cOthers));
     const QString cList = m_pDir->filePath("my projects/p q_deploy.lst");
     QVERIFY(linesWith(m_cOutput, "ARG[").contains(cList));
     QFile cFile(cList);
@@ -382,20 +522,18 @@ void TestBuildSteps::deployListIsEscaped()
         cEntries << cEntry + '|' + cReader.readElementText();
     }
     QVERIFY(!cReader.hasError());
-    const QString cEntry = cConfiguration + '|' + cTarget + '|' + pOther->projectFilePath().toString();
-    QCOMPARE(cEntries, QStringList({cEntry, cEntry}));
-    QCOMPARE(m_cOutput.filter("   other(").size(), 2);
+    QCOMPARE(cEntries, QStringList({cConfiguration + '|' + cTarget + '|' + cOthers[0]->projectFilePath().toString(),
+                                    cConfiguration + '|' + cTarget + '|' + cOthers[1]->projectFilePath().toString()}));
+    QCOMPARE(m_cOutput.filter(QRegularExpression("   other[12]\\(")).size(), 2);
 }
 
 // A deploy list that cannot be written fails the step with an issue; no stale list is passed on.
 void TestBuildSteps::unwritableDeployListFailsTheStep()
 {
-    ZelkProject* pOther = open(m_pDir->filePath("my projects/other.x2p"), m_cKit);
+    ZelkProject* pOther = openDeferring("other", "Debug", "device");
     QVERIFY(pOther);
     QVERIFY(QDir().mkpath(m_pDir->filePath("my projects/p q_deploy.lst")));
-    auto* pDeploy = qobject_cast<Morvanth::Vrn::DeployStepDevice*>(step(Constants::BUILDSTEPS_DEPLOY));
-    pDeploy->addDeferredStep(pOther->activeTarget()->activeDeployConfiguration()->stepList()->at(0));
-    QVERIFY(!build(Constants::BUILDSTEPS_DEPLOY));
+    QVERIFY(!deployWith({pOther}));
     QVERIFY(linesWith(m_cOutput, "ARG[").isEmpty());
     QCOMPARE(TaskHub::tasks().size(), 1);
     QVERIFY(TaskHub::tasks()[0].description.contains("p q_deploy.lst"));
@@ -470,6 +608,118 @@ void TestBuildSteps::buildRunPanelShowsTheSteps()
     for (const QLabel* pLabel : cPanel.findChildren<QLabel*>())
         bEscaped = bEscaped || pLabel->text().contains("--target &lt;b&gt;dev&amp;");
     QVERIFY(bEscaped);
+}
+
+void TestBuildSteps::finalisation_data()
+{
+    QTest::addColumn<QStringList>("projects");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("run");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QStringList>("trace");
+    const QString cBuild = Constants::BUILDSTEPS_BUILD;
+    const QString cDeploy = Constants::BUILDSTEPS_DEPLOY;
+    QTest::newRow("final build behind the others")
+        << QStringList({"A", "F:finalBuild", "B"}) << cBuild << QStringList({"A", "F", "B"}) << true
+        << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"});
+    QTest::newRow("final build already last")
+        << QStringList({"A", "B", "F:finalBuild"}) << cBuild << QStringList({"A", "B", "F"}) << true
+        << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"});
+    QTest::newRow("final build outside the run")
+        << QStringList({"A", "F:finalBuild"}) << cBuild << QStringList({"A"}) << true << QStringList({"[A]", "A"});
+    QTest::newRow("final deploy behind the last deploy to its target")
+        << QStringList({"A", "B@board", "F:finalDeploy"}) << cDeploy << QStringList({"A", "B"}) << true
+        << QStringList({"MOVED FINAL DEPLOY TO END: F", "[A]", "A", "[F: Deploy Using Device to 'device' device]", "F",
+                        "[B]", "B"});
+    QTest::newRow("final deploy behind the last deploy to its target, builds first")
+        << QStringList({"A", "B@board", "F:finalDeploy"}) << cDeploy << QStringList({"build:A", "A", "B"}) << true
+        << QStringList({"MOVED FINAL DEPLOY TO END: F", "[A]", "A", "A", "[F: Deploy Using Device to 'device' device]",
+                        "F", "[B]", "B"});
+    QTest::newRow("final deploy of a target nobody deploys to")
+        << QStringList({"A", "F:finalDeploy@other"}) << cDeploy << QStringList({"A"}) << true
+        << QStringList({"MOVED FINAL DEPLOY TO END: F", "[A]", "A", "[F: Deploy Using Device to 'other' device]", "F"});
+    QTest::newRow("final deploy in the run stays")
+        << QStringList({"A", "F:finalDeploy"}) << cDeploy << QStringList({"A", "F"}) << true
+        << QStringList({"[A]", "A +all", "[F]", "F +all"});
+    QTest::newRow("all steps: projects without a device step do not count")
+        << QStringList({"A", "C:-"}) << cDeploy << QStringList({"A"}) << true << QStringList({"[A]", "A +all"});
+    QTest::newRow("all steps: a project left out")
+        << QStringList({"A", "B"}) << cDeploy << QStringList({"A"}) << true << QStringList({"[A]", "A"});
+    QTest::newRow("deferring to a project deployed with it")
+        << QStringList({"Q", "P>Q"}) << cDeploy << QStringList({"Q", "P"}) << true
+        << QStringList({"ADDING DEFERRED DEPLOY: Q on behalf of P", "[P]", "DEPLOY DEFERRED TO PROJECT: Q",
+                        "[Q: Deploy Using Device to 'device' device]", "DEFERRED PROJECTS THAT REQUESTED Q(Debug):",
+                        "Q +list +all"});
+    QTest::newRow("two deferring projects")
+        << QStringList({"Q", "P1>Q", "P2>Q"}) << cDeploy << QStringList({"Q", "P1", "P2"}) << true
+        << QStringList({"ADDING DEFERRED DEPLOY: Q on behalf of P1", "ADDING DEFERRED DEPLOY: Q on behalf of P2", "[P1]",
+                        "DEPLOY DEFERRED TO PROJECT: Q", "[P2]", "DEPLOY DEFERRED TO PROJECT: Q",
+                        "[Q: Deploy Using Device to 'device' device]", "DEFERRED PROJECTS THAT REQUESTED Q(Debug):",
+                        "Q +list +all"});
+    QTest::newRow("deploy project not open")
+        << QStringList({"B", "P>Gone"}) << cDeploy << QStringList({"B", "P"}) << false
+        << QStringList({"ABORTED ADDING DEFERRED DEPLOY PROJECT: Gone requested by P", "[B]", "B +all", "[P]",
+                        "DEPLOY DEFERRED TO PROJECT: Gone"});
+    QTest::newRow("alone, a project step deploys itself")
+        << QStringList({"P>Q"}) << cDeploy << QStringList({"P"}) << true << QStringList({"[P]", "P +all"});
+}
+
+// Final builds, final deploys and deferrals reorder and extend the queue; the trace shows what ran, under
+// which name, with which deploy list and all_steps value.
+void TestBuildSteps::finalisation()
+{
+    QFETCH(QStringList, projects);
+    QFETCH(QString, list);
+    QFETCH(QStringList, run);
+    QFETCH(bool, success);
+    QFETCH(QStringList, trace);
+    QCOMPARE(runQueue(projects, Core::Id::fromString(list), run), success);
+    QCOMPARE(this->trace(), trace);
+    for (const QString& cProject : trace.filter("+list").isEmpty() ? QStringList() : projects.filter(">Q")) {
+        QFile cList(m_pDir->filePath("ws/Q_deploy.lst"));
+        QVERIFY(cList.open(QIODevice::ReadOnly));
+        QVERIFY(cList.readAll().contains("target=\"device\">" + m_pDir->filePath("ws/" + cProject.section('>', 0, 0)).toUtf8()
+                                         + ".x2p</file>"));
+    }
+}
+
+// A later run without the deferring project passes no deploy list and writes none.
+void TestBuildSteps::secondRunForgetsTheDeferral()
+{
+    QVERIFY(runQueue({"Q", "P>Q"}, Constants::BUILDSTEPS_DEPLOY, {"Q", "P"}));
+    const QString cList = m_pDir->filePath("ws/Q_deploy.lst");
+    QVERIFY(QFile::remove(cList));
+    m_cOutput.clear();
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    Target* pTarget = SessionManager::startupProject()->activeTarget();
+    QVERIFY(BuildManager::buildLists({pTarget->activeDeployConfiguration()->stepList()}, {"Q"}));
+    QVERIFY(cFinished.wait(20000));
+    QVERIFY(cFinished[0][0].toBool());
+    QCOMPARE(trace(), QStringList({"[Q]", "Q"}));
+    QVERIFY(!QFile::exists(cList));
+}
+
+// The project step's widget lists every open project once, in code-unit order, shows the configuration's
+// deploy project and names the one chosen for the active build configuration.
+void TestBuildSteps::projectStepChoosesTheDeployProject()
+{
+    const QHash<QString, ZelkProject*> cProjects = openSpecs({"b", "a", "P>b"});
+    QCOMPARE(cProjects.size(), 3);
+    ZelkProject* pProject = cProjects.value("P");
+    BuildStep* pStep = pProject->activeTarget()->activeDeployConfiguration()->stepList()->at(0);
+    QCOMPARE(pStep->displayName(), QStringLiteral("Using Project"));
+    std::unique_ptr<BuildStepConfigWidget> pWidget(pStep->createConfigWidget());
+    auto* pCombo = pWidget->findChild<QComboBox*>("comboBox_project");
+    QVERIFY(pCombo);
+    QStringList cItems;
+    for (int i = 0; i < pCombo->count(); ++i)
+        cItems << pCombo->itemText(i);
+    QCOMPARE(cItems, QStringList({"P", "a", "b"}));
+    QCOMPARE(pCombo->currentText(), QStringLiteral("b"));
+    pCombo->setCurrentIndex(1);
+    QCOMPARE(pProject->deployProject(pProject->activeTarget()->activeBuildConfiguration()), QStringLiteral("a"));
+    QVERIFY(pWidget->summaryText().startsWith("<b>Using Project</b>:<br/>Optimize deploy"));
+    QVERIFY(pWidget->summaryText().contains("--project P.x2p --configuration Debug --target device"));
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSteps)

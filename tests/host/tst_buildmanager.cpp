@@ -21,9 +21,12 @@
 
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
+#include "coreplugin/internal/TextOutputPane.h"
+#include "extensionsystem/PluginManager.h"
 
 #include <QAction>
 
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 
 using namespace ProjectExplorer;
@@ -160,6 +163,7 @@ private slots:
     void firstFailureEndsTheRun();
     void cancelEndsTheRun();
     void processLinesArriveInOrder();
+    void compileOutputShowsEveryMessage();
     void processSuccess_data();
     void processSuccess();
     void deployQueuesEveryDeployConfigurationWhenAsked_data();
@@ -347,6 +351,31 @@ void TestBuildManager::processLinesArriveInOrder()
         QCOMPARE(pStep->m_cOut[i], QString::number(i + 1) + '\n');
     QCOMPARE(pStep->m_cOut.mid(nLines), QStringList({QString::fromUtf8("\xc3\xa9-split\n"), "last"}));
     QCOMPARE(pStep->m_cErr, QStringList({"oops\n"}));
+}
+
+// Compile Output ends up with the text that appending each message on its own gives, in parts or not.
+void TestBuildManager::compileOutputShowsEveryMessage()
+{
+    Core::Internal::TextOutputPane cPane(QStringLiteral("Compile Output"));
+    ExtensionSystem::PluginManager::addObject(&cPane);
+    auto* pView = qobject_cast<QPlainTextEdit*>(cPane.outputWidget());
+    pView->setPlainText("from the run before");
+    BuildStepList* pList = m_pProject->activeTarget()->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_BUILD);
+    auto* pStep = new ProcessStep(pList);
+    pList->appendStep(pStep);
+    pStep->processParameters()->setCommand("/bin/sh");
+    pStep->processParameters()->setArguments({"-c", "seq 1 4500; printf 'no newline'"});
+    pStep->processParameters()->setEnvironment(QProcessEnvironment::systemEnvironment());
+    pStep->processParameters()->setWorkingDirectory(m_pFolder->path());
+    const bool bSucceeded = runQueue({pStep}, {"one"});
+    QPlainTextEdit cExpected;
+    for (const QString& cText : qAsConst(m_cOutput))
+        cExpected.appendPlainText(cText);
+    QTRY_COMPARE(pView->toPlainText().size(), cExpected.toPlainText().size());
+    ExtensionSystem::PluginManager::removeObject(&cPane);
+    QVERIFY(bSucceeded);
+    QCOMPARE(pView->toPlainText(), cExpected.toPlainText());
+    QVERIFY(m_cOutput.size() > 4500);
 }
 
 void TestBuildManager::processSuccess_data()

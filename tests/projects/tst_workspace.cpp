@@ -245,12 +245,13 @@ void TestWorkspace::openWorkspace(const QByteArray& in_cText, const QStringList&
     ProjectExplorerPlugin::openProject(workspaceFile());
 }
 
-// The example workspace of the demo kit: App first and start-up project, Lib, and the kit's own Demo
+// The example workspace of the demo kit: App first and start-up project, Lib, Probe and the kit's own Demo
 // project; dependencies by name; the workspace itself leaves the session.
 void TestWorkspace::copyDemoWorkspace()
 {
     const QString cSource = QStringLiteral(ZELK_DEMO_WORKSPACE);
-    for (const char* cFile : {"demo.x2w", "app/app.x2p", "app/app.c", "lib/lib.x2p", "lib/lib.c"}) {
+    for (const char* cFile : {"demo.x2w", "app/app.x2p", "app/app.c", "lib/lib.x2p", "lib/lib.c", "probe/probe.x2p",
+                              "probe/probe_cpu1.asm"}) {
         QDir().mkpath(QFileInfo(m_pDir->filePath(cFile)).absolutePath());
         QVERIFY(QFile::copy(cSource + '/' + cFile, m_pDir->filePath(cFile)));
     }
@@ -262,7 +263,7 @@ void TestWorkspace::demoWorkspace()
     DialogAnswerer cDialogs;
     ProjectExplorerPlugin::openProject(m_pDir->filePath("demo.x2w"));
     // The project inside the kit opens on its own, before the batch of the others.
-    QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib"}));
+    QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}));
     QCOMPARE(SessionManager::startupProject(), byName("App"));
     QCOMPARE(sessionDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
     auto pDemo = qobject_cast<ZelkProject*>(byName("Demo"));
@@ -284,7 +285,7 @@ void TestWorkspace::demoWorkspace()
     QVERIFY(WorkspaceManager::instance()->saveWorkspace());
     QCOMPARE(fileEntries(m_pDir->filePath("demo.x2w")),
              QStringList({"App app/app.x2p yes [name=Demo,name=Lib]", "Demo sdk://demo/demo.x2p no",
-                          "Lib lib/lib.x2p no [name=Demo]"}));
+                          "Lib lib/lib.x2p no [name=Demo]", "Probe probe/probe.x2p no"}));
     QVERIFY(QFile::exists(m_pDir->filePath("demo.x2w.original")));
     QVERIFY(QFile::exists(m_pDir->filePath("demo.x2w.bak")));
 }
@@ -307,7 +308,7 @@ void TestWorkspace::restartReopensTheWorkspace()
 
     QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
     QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->fileName(), cWorkspace, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}), 5000);
     QCOMPARE(SessionManager::startupProject(), byName("App"));
     QCOMPARE(sessionDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
     // Wait out the projects' own delayed loads: none of them asks for a kit.

@@ -46,6 +46,7 @@ private slots:
     void deploy_data();
     void deploy();
     void deployList();
+    void kitsBoardsFolder();
 
 private:
     Run run(const QString& in_cTool, const QStringList& in_cArguments);
@@ -190,6 +191,26 @@ void TestKitCommands::deployList()
     Sim::SymbolFile cLibImage;
     QVERIFY(cLibImage.load((QFileInfo(cLib).absolutePath() + "/R&D/lib_cpu0.elf").toStdString()));
     QCOMPARE(cImage.signature, cLibImage.signature);
+}
+
+// The kit's deploy command names its boards folder relative to the kit; it runs in the project's folder.
+void TestKitCommands::kitsBoardsFolder()
+{
+    const QString cProject = copyProject("app");
+    QCOMPARE(run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"}).exitCode, 0);
+    QVERIFY(QDir().mkpath(m_pDir->filePath("bin")));
+    QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT "/bin/simdeploy"), m_pDir->filePath("bin/simdeploy")));
+    QProcess cProcess;
+    QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
+    cEnvironment.remove("ZELK_SIM_BOARDS");
+    cEnvironment.insert("SIM_BOARDS", "./boards");
+    cProcess.setProcessEnvironment(cEnvironment);
+    cProcess.setWorkingDirectory(QFileInfo(cProject).absolutePath());
+    cProcess.start(m_pDir->filePath("bin/simdeploy"), {"--project", kitPath(cProject), "--configuration", "Debug",
+                                                       "--target", "device", "--device", "device://sim/dual"});
+    QVERIFY(cProcess.waitForFinished(30000));
+    QVERIFY2(cProcess.exitCode() == 0, cProcess.readAllStandardError().constData());
+    QVERIFY(QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))));
 }
 
 QTEST_GUILESS_MAIN(TestKitCommands)

@@ -9,6 +9,8 @@ TextOutputPane::TextOutputPane(const QString& in_cDisplayName, QObject* in_pPare
     : IOutputPane(in_pParent), m_cDisplayName(in_cDisplayName), m_pEdit(new QPlainTextEdit)
 {
     m_pEdit->setReadOnly(true);
+    // Nothing is edited here; an undo stack would only copy every text appended.
+    m_pEdit->setUndoRedoEnabled(false);
     m_pEdit->setObjectName(in_cDisplayName);
 }
 

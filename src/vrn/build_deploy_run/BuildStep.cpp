@@ -1,9 +1,17 @@
 #include "vrn/build_deploy_run/BuildStep.h"
 
 #include "vrn/build_deploy_run/BuildStepConfigWidget.h"
+#include "vrn/build_deploy_run/StepQueue.h"
+#include "vrn/projects/Project.h"
+
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
 
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
+
+#include <QSet>
 
 namespace Morvanth {
 namespace Vrn {
@@ -55,10 +63,38 @@ size_t BuildStep::finalizeStageCount() const
     return 3;
 }
 
-// The queue stays as the host made it for now: final builds are moved with the queue finalisation.
-void BuildStep::finalizeSteps(size_t, const QList<const ProjectExplorer::BuildStep*>&, QList<ProjectExplorer::BuildStep*>&,
-                              QStringList&)
+// Stage 1: the build steps of final-build projects of the run go directly behind the last of the other
+// plug-in build and clean steps, in their own order.
+void BuildStep::finalizeSteps(size_t in_nStage, const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps,
+                              QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames)
 {
+    if (in_nStage != 1 || m_bClean || !project() || project() != ProjectExplorer::SessionManager::startupProject())
+        return;
+    QSet<const ProjectExplorer::Project*> cInRun{project()};
+    for (const ProjectExplorer::BuildStep* pStep : in_cAllSteps) {
+        if (qobject_cast<const BuildStep*>(pStep))
+            cInRun.insert(pStep->project());
+    }
+    int nPosition = -1;
+    for (int i = 0; i < io_cSteps.size(); ++i) {
+        if (qobject_cast<const BuildStep*>(io_cSteps.at(i)))
+            nPosition = i;
+    }
+    StepQueue cQueue(io_cSteps, io_cNames);
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        ProjectExplorer::BuildConfiguration* pConfiguration =
+            pProject->activeTarget() ? pProject->activeTarget()->activeBuildConfiguration() : nullptr;
+        Projects::Project* pFinal = StepQueue::pluginProject(pProject);
+        if (!pConfiguration || !pFinal || pProject->needsConfiguration() || !cInRun.contains(pProject)
+            || !(pFinal->configurationFlags(pConfiguration) & Projects::OptionFinalBuild))
+            continue;
+        ProjectExplorer::BuildStepList* pList = pConfiguration->stepList(ProjectExplorer::Constants::BUILDSTEPS_BUILD);
+        for (ProjectExplorer::BuildStep* pStep : pList ? pList->steps() : QList<ProjectExplorer::BuildStep*>()) {
+            cQueue.insert(nPosition, pStep, cQueue.take(pStep));
+            emit addOutput(tr("MOVED FINAL BUILD TO END OF BUILD STEPS: %1").arg(pProject->displayName()),
+                           OutputFormat::NormalMessage);
+        }
+    }
 }
 
 ProjectExplorer::BuildStepConfigWidget* BuildStep::createConfigWidget()

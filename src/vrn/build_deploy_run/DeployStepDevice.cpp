@@ -1,6 +1,7 @@
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 
 #include "vrn/build_deploy_run/DeployStepDeviceConfigWidget.h"
+#include "vrn/build_deploy_run/StepQueue.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
@@ -10,11 +11,14 @@
 
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace Morvanth {
 namespace Vrn {
@@ -57,11 +61,89 @@ size_t DeployStepDevice::finalizeStageCount() const
     return 3;
 }
 
-// The queue stays as the host made it for now: final and deferred deploys are placed with the queue
-// finalisation.
-void DeployStepDevice::finalizeSteps(size_t, const QList<const ProjectExplorer::BuildStep*>&,
-                                     QList<ProjectExplorer::BuildStep*>&, QStringList&)
+void DeployStepDevice::finalizeSteps(size_t in_nStage, const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps,
+                                     QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames)
 {
+    ProjectExplorer::BuildStep::finalizeSteps(in_nStage, in_cAllSteps, io_cSteps, io_cNames);
+    if (in_nStage == 0) {
+        if (firstDeviceStep(in_cAllSteps) == this)
+            resetDeviceSteps();
+        updateAllSteps(in_cAllSteps);
+    } else if (in_nStage == 2 && project() && project() == ProjectExplorer::SessionManager::startupProject()) {
+        placeFinalDeploys(in_cAllSteps, io_cSteps, io_cNames);
+    }
+}
+
+const DeployStepDevice* DeployStepDevice::firstDeviceStep(const QList<const ProjectExplorer::BuildStep*>& in_cSteps)
+{
+    for (const ProjectExplorer::BuildStep* pStep : in_cSteps) {
+        if (auto* pDevice = qobject_cast<const DeployStepDevice*>(pStep))
+            return pDevice;
+    }
+    return nullptr;
+}
+
+void DeployStepDevice::resetArguments()
+{
+    processParameters()->setArguments(commandArgumentList(true, nullptr));
+}
+
+// Every device step that can run forgets the deferrals and deploy list of an earlier run.
+void DeployStepDevice::resetDeviceSteps()
+{
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        for (DeployStepDevice* pStep : StepQueue::deviceSteps(StepQueue::deployConfigurations(pProject))) {
+            pStep->m_cDeferred.clear();
+            pStep->m_cDeployListPath.clear();
+            pStep->resetArguments();
+        }
+    }
+}
+
+// Set when every project whose active deploy configuration holds a device step has one in the run.
+void DeployStepDevice::updateAllSteps(const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps)
+{
+    m_bAllSteps = false;
+    QList<ProjectExplorer::Project*> cLeft = ProjectExplorer::SessionManager::projectOrder();
+    for (const ProjectExplorer::BuildStep* pStep : in_cAllSteps) {
+        if (qobject_cast<const DeployStepDevice*>(pStep))
+            cLeft.removeAll(pStep->project());
+    }
+    for (ProjectExplorer::Project* pProject : qAsConst(cLeft)) {
+        ProjectExplorer::Target* pTarget = pProject->activeTarget();
+        ProjectExplorer::DeployConfiguration* pActive = pTarget ? pTarget->activeDeployConfiguration() : nullptr;
+        if (!StepQueue::deviceSteps({pActive}).isEmpty())
+            return;
+    }
+    m_bAllSteps = true;
+    resetArguments();
+}
+
+// Final-deploy projects outside the run are deployed behind the last step to the same target.
+void DeployStepDevice::placeFinalDeploys(const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps,
+                                         QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames)
+{
+    QSet<const ProjectExplorer::Project*> cInRun{project()};
+    for (const ProjectExplorer::BuildStep* pStep : in_cAllSteps) {
+        if (qobject_cast<const DeployStepDevice*>(pStep))
+            cInRun.insert(pStep->project());
+    }
+    StepQueue cQueue(io_cSteps, io_cNames);
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        Projects::Project* pFinal = StepQueue::pluginProject(pProject);
+        if (!pFinal || cInRun.contains(pProject) || pProject->needsConfiguration())
+            continue;
+        for (ProjectExplorer::DeployConfiguration* pConfiguration : StepQueue::deployConfigurations(pProject)) {
+            ProjectExplorer::BuildConfiguration* pBuild = pConfiguration->target()->activeBuildConfiguration();
+            if (!pBuild || !(pFinal->configurationFlags(pBuild) & Projects::OptionFinalDeploy))
+                continue;
+            for (ProjectExplorer::BuildStep* pStep : pConfiguration->stepList()->steps()) {
+                cQueue.placeDeploy(pStep);
+                emit addOutput(tr("MOVED FINAL DEPLOY TO END: %1").arg(pProject->displayName()),
+                               OutputFormat::NormalMessage);
+            }
+        }
+    }
 }
 
 ProjectExplorer::BuildStepConfigWidget* DeployStepDevice::createConfigWidget()
@@ -140,6 +222,16 @@ QString DeployStepDevice::summaryProgram(const QProcessEnvironment& in_cEnvironm
 void DeployStepDevice::addDeferredStep(ProjectExplorer::BuildStep* in_pStep)
 {
     m_cDeferred.append(in_pStep);
+}
+
+QList<ProjectExplorer::BuildStep*> DeployStepDevice::deferredSteps() const
+{
+    QList<ProjectExplorer::BuildStep*> cSteps;
+    for (const QPointer<ProjectExplorer::BuildStep>& pStep : m_cDeferred) {
+        if (pStep)
+            cSteps.append(pStep);
+    }
+    return cSteps;
 }
 
 // "<project base>_deploy.lst" beside the project file: one entry per deferred project, in order.

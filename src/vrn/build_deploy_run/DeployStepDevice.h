@@ -43,7 +43,10 @@ public:
 
     void addDeferredStep(ProjectExplorer::BuildStep* in_pStep);
     void clearDeferredSteps() { m_cDeferred.clear(); }
+    // The steps deferred to this one in the current run, gone ones left out.
+    QList<ProjectExplorer::BuildStep*> deferredSteps() const;
     const QString& deployListPath() const { return m_cDeployListPath; }
+    bool allSteps() const { return m_bAllSteps; }
     void setAllSteps(bool in_bAll) { m_bAllSteps = in_bAll; }
 
 protected:
@@ -52,6 +55,12 @@ protected:
     void processFinished(int in_nExitCode, QProcess::ExitStatus in_nStatus) override;
 
 private:
+    static const DeployStepDevice* firstDeviceStep(const QList<const ProjectExplorer::BuildStep*>& in_cSteps);
+    static void resetDeviceSteps();
+    void resetArguments();
+    void updateAllSteps(const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps);
+    void placeFinalDeploys(const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps,
+                           QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames);
     bool writeDeployList();
 
     bool m_bAllSteps = false;

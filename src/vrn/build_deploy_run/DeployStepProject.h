@@ -5,8 +5,8 @@
 namespace Morvanth {
 namespace Vrn {
 
-// The deploy step of a project whose configuration names a deploy project: that project's device step
-// deploys this one too.
+// The deploy step of a project whose configuration names a deploy project: deployed with other projects, it
+// hands its deploy to that project's device step; alone, it deploys like a device step.
 class DeployStepProject : public DeployStepDevice
 {
     Q_OBJECT
@@ -15,6 +15,28 @@ public:
     static const char* const kProjectId;
 
     explicit DeployStepProject(ProjectExplorer::BuildStepList* in_pList, Core::Id in_cId = Core::Id());
+
+    void finalizeSteps(size_t in_nStage, const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps,
+                       QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames) override;
+    ProjectExplorer::BuildStepConfigWidget* createConfigWidget() override;
+
+    // Whether the current run hands this step's deploy on, and whether a device step took it.
+    bool isDeferred() const { return m_bDeferred; }
+    bool isTakenOver() const { return m_bTakenOver; }
+    // The deploy project named by the configuration of the target's active build configuration.
+    QString deployProjectName() const;
+
+signals:
+    void deviceChange();
+
+protected:
+    void doRun() override;
+
+private:
+    void deferTo(const QString& in_cName, QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames);
+
+    bool m_bDeferred = false;
+    bool m_bTakenOver = false;
 };
 
 } // namespace Vrn

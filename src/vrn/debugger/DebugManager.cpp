@@ -137,6 +137,16 @@ void DebugManager::refreshDevices()
         pProject->notifyDeviceListChanged();
 }
 
+void DebugManager::setStatusDevice(const QString& in_cDevice)
+{
+    ProjectExplorer::Project* pProject = ProjectExplorer::SessionManager::startupProject();
+    if (!qobject_cast<Projects::Project*>(pProject) || !pProject->activeTarget())
+        return;
+    m_cStatusDevice = in_cDevice;
+    m_cStatusDeviceToolTip = tr("Device shown applies to all '<b>%1</b>' based projects.")
+                                 .arg(Projects::Project::targetName(pProject->activeTarget()).toHtmlEscaped());
+}
+
 std::string DebugManager::startupKit()
 {
     ProjectExplorer::Project* pProject = ProjectExplorer::SessionManager::startupProject();

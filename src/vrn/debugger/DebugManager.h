@@ -66,6 +66,11 @@ public:
     void stopSession(bool in_bToEditMode);
     // The identity of the start-up project's active kit when it is one of the plug-in's; else empty.
     static std::string startupKit();
+    // The device text and tool tip for the status-bar device selector, kept while the start-up project is one
+    // of the plug-in's with an active target. Nothing shows them yet.
+    void setStatusDevice(const QString& in_cDevice);
+    const QString& statusDevice() const { return m_cStatusDevice; }
+    const QString& statusDeviceToolTip() const { return m_cStatusDeviceToolTip; }
 
     // The debug engine the manager made and owns; null after shutdown.
     Morvanth::Debugger::DebugEngine* debugEngine() const;
@@ -108,6 +113,8 @@ private:
     BreakpointIcons m_cIcons;
     std::unique_ptr<BreakpointHandler> m_pBreakpoints;
     std::unique_ptr<Morvanth::Debugger::DebugEngine> m_pDebugEngine;
+    QString m_cStatusDevice;
+    QString m_cStatusDeviceToolTip;
 };
 
 } // namespace Morvanth::Vrn::Debugger

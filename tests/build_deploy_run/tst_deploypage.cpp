@@ -1,0 +1,449 @@
+#include "vrn/build_deploy_run/Constants.h"
+#include "vrn/build_deploy_run/DeployConfigurationWidget.h"
+#include "vrn/build_deploy_run/DeployStepDevice.h"
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/plugin/Settings.h"
+#include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/WorkspaceManager.h"
+
+#include "common/FileFunctions.h"
+#include "device/DeviceEntry.h"
+#include "device/ManualDeviceList.h"
+
+#include "BoardStore.h"
+#include "resources/Resources.h"
+
+#include "KitModelFixture.h"
+#include "PluginKits.h"
+#include "ProjectMimeType.h"
+
+#include "projectexplorer/BuildStepList.h"
+#include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
+#include "projectexplorer/SessionManager.h"
+
+#include "DialogAnswerer.h"
+#include "HostTestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+#include <cstring>
+
+using Morvanth::Config::Configurations;
+using Morvanth::Device::DeviceEntry;
+using Morvanth::Vrn::DeployConfigurationWidget;
+using ZelkProject = Morvanth::Vrn::Projects::Project;
+using namespace ProjectExplorer;
+
+namespace {
+
+QByteArray projectText(const std::string& in_cKit, const QString& in_cName)
+{
+    const QByteArray cKit = QByteArray::fromStdString(in_cKit);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project name=\"" + in_cName.toUtf8()
+           + "\"><file path=\"main.c\"/><configurations defaultKit=\"" + cKit + "\" default=\"Debug\">"
+             "<configuration name=\"Debug\" kit=\"" + cKit + "\" options=\"clean|build|deploy\">"
+             "<devkitConfiguration>Debug</devkitConfiguration><devkitGroup>kitres://{family}</devkitGroup>"
+             "<target>device</target></configuration></configurations><targets><target name=\"device\"/></targets></project>";
+}
+
+DeviceEntry record(const std::string& in_cKit, const char* in_pUri, const char* in_pName)
+{
+    DeviceEntry cDevice{};
+    std::strncpy(cDevice.kit, in_cKit.c_str(), sizeof(cDevice.kit) - 1);
+    std::strncpy(cDevice.uri, in_pUri, sizeof(cDevice.uri) - 1);
+    std::strncpy(cDevice.description, in_pName, sizeof(cDevice.description) - 1);
+    return cDevice;
+}
+
+QStringList itemTexts(const QComboBox* in_pCombo)
+{
+    QStringList cTexts;
+    for (int i = 0; i < in_pCombo->count(); ++i)
+        cTexts << in_pCombo->itemText(i);
+    return cTexts;
+}
+
+} // namespace
+
+// The device choice of deploy steps and the deploy page, on three projects of a copy of the demo kit (its
+// own boards) with manual devices in a sandboxed database.
+class TestDeployPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void deviceChoice_data();
+    void deviceChoice();
+    void chosenDeviceAppliesToEveryProject();
+    void manualAndDiscoveredShareAUri();
+    void lockIcons();
+    void duplicateQuestion_data();
+    void duplicateQuestion();
+    void refusedEditKeepsTheOldDevice();
+    void otherKitsDevicesAreNotListed();
+    void deployToAllTargets();
+    void rowOfAClosedProjectDoesNothing();
+
+private:
+    ZelkProject* open(const QString& in_cName);
+    // The page of the first project, its device list filled and its table shown.
+    std::unique_ptr<DeployConfigurationWidget> page();
+    QTableWidget* table(DeployConfigurationWidget* in_pPage) const;
+    QString boards() const { return m_cKitDir.filePath("demo/boards"); }
+    void keepBoards(const QStringList& in_cNames);
+    QStringList manualDevices() const;
+    void fillDialog(const QString& in_cName, const QString& in_cUri, TestSupport::DialogAnswerer& io_cDialogs);
+
+    std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
+    std::unique_ptr<PluginKits::Factories> m_pFactories;
+    QTemporaryDir m_cKitDir;
+    std::unique_ptr<QTemporaryDir> m_pDir;
+    std::string m_cKit;
+    std::string m_cOtherKit;
+    QList<ZelkProject*> m_cProjects;
+};
+
+void TestDeployPage::initTestCase()
+{
+    m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
+    m_pFactories = std::make_unique<PluginKits::Factories>();
+    QVERIFY(TestSupport::addProjectMimeType());
+    ProjectManager::registerProjectType<ZelkProject>(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    Morvanth::Vrn::Plugin::registerResources();
+    const QString cDemo = m_cKitDir.filePath("demo");
+    QVERIFY(Morvanth::Common::File::copyDirectory(ZELK_DEMO_KIT, cDemo.toStdString(), true, {}, nullptr, nullptr) > 0);
+    KitModelFixture::KitDraft cOther;
+    cOther.uuid = "{5E5E0000-0000-4000-8000-000000000003}";
+    cOther.name = "other";
+    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, {cOther}, cDemo.toUtf8().constData()));
+    qunsetenv("ZELK_SIM_BOARDS");
+    Configurations* pKits = Configurations::instance();
+    pKits->setApplicationFolder(APP_DIR);
+    m_cKit = pKits->findKitByPath(cDemo.toStdString())->info.uri;
+    m_cOtherKit = pKits->findKitByPath(m_cKitDir.filePath("other").toStdString())->info.uri;
+    Kit* pKit = PluginKits::registerKit(m_cKit);
+    QVERIFY(pKit);
+    DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);
+    QVERIFY(QDir().mkpath(m_cKitDir.filePath("boards off")));
+}
+
+void TestDeployPage::cleanupTestCase()
+{
+    ProjectManager::unregisterProjectCreator(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    m_pExplorer.reset();
+    Configurations::release();
+    qunsetenv("ZELK_REGISTRY_FILE");
+}
+
+void TestDeployPage::init()
+{
+    keepBoards({"dual", "solo"});
+    Configurations::instance()->devices(true, true, std::string());
+    m_pDir = std::make_unique<QTemporaryDir>();
+    m_cProjects.clear();
+    for (const char* pName : {"alpha", "beta", "gamma"}) {
+        ZelkProject* pProject = open(pName);
+        QVERIFY(pProject && pProject->activeTarget());
+        m_cProjects << pProject;
+    }
+}
+
+void TestDeployPage::cleanup()
+{
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    SessionManager::closeAllProjects();
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    for (const DeviceEntry& cDevice : std::vector<DeviceEntry>(Configurations::instance()->devices(false, true, std::string())))
+        if (!(cDevice.options & Morvanth::Device::DEVICE_OPTION_DISCOVERED))
+            Configurations::instance()->removeDevice(cDevice.kit, cDevice.uri);
+    Sim::BoardStore(boards().toStdString()).update("dual", [](Sim::Board& io_cBoard) {
+        io_cBoard.locked = false;
+        return true;
+    });
+}
+
+ZelkProject* TestDeployPage::open(const QString& in_cName)
+{
+    QFile cFile(m_pDir->filePath(in_cName + ".x2p"));
+    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(projectText(m_cKit, in_cName)) <= 0)
+        return nullptr;
+    cFile.close();
+    auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(cFile.fileName()).project());
+    QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
+    if (pProject && pProject->isParsing() && !cParsed.wait(5000))
+        return nullptr;
+    return pProject;
+}
+
+// Boards not named move out of the kit's boards folder until a later call brings them back.
+void TestDeployPage::keepBoards(const QStringList& in_cNames)
+{
+    for (const QString& cName : {QStringLiteral("dual"), QStringLiteral("solo")}) {
+        const QString cIn = boards() + '/' + cName;
+        const QString cOut = m_cKitDir.filePath("boards off/" + cName);
+        if (in_cNames.contains(cName) && !QFile::exists(cIn))
+            QVERIFY(QDir().rename(cOut, cIn));
+        if (!in_cNames.contains(cName) && QFile::exists(cIn))
+            QVERIFY(QDir().rename(cIn, cOut));
+    }
+}
+
+QStringList TestDeployPage::manualDevices() const
+{
+    QStringList cDevices;
+    for (const DeviceEntry& cDevice : Configurations::instance()->devices(false, true, std::string()))
+        if (!(cDevice.options & Morvanth::Device::DEVICE_OPTION_DISCOVERED))
+            cDevices << QString::fromUtf8(cDevice.description) + '|' + QString::fromUtf8(cDevice.uri);
+    return cDevices;
+}
+
+std::unique_ptr<DeployConfigurationWidget> TestDeployPage::page()
+{
+    auto pPage = std::make_unique<DeployConfigurationWidget>(m_cProjects[0]->activeTarget()->activeDeployConfiguration());
+    if (!QTest::qWaitFor([&pPage, this] { return table(pPage.get())->rowCount() > 0; }, 5000))
+        QTest::qFail("the page's table stayed empty", __FILE__, __LINE__);
+    return pPage;
+}
+
+QTableWidget* TestDeployPage::table(DeployConfigurationWidget* in_pPage) const
+{
+    return in_pPage->findChild<QTableWidget*>("tableWidget_devices");
+}
+
+// Answers the entry dialog with the name and location.
+void TestDeployPage::fillDialog(const QString& in_cName, const QString& in_cUri, TestSupport::DialogAnswerer& io_cDialogs)
+{
+    io_cDialogs.run([in_cName, in_cUri](QWidget* in_pDialog) {
+        in_pDialog->findChild<QLineEdit*>("lineEdit_description")->setText(in_cName);
+        in_pDialog->findChild<QLineEdit*>("lineEdit_location")->setText(in_cUri);
+        in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+void TestDeployPage::deviceChoice_data()
+{
+    QTest::addColumn<QStringList>("boards");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<int>("notices");
+    const QStringList cBoth{"dual", "solo"};
+    QTest::newRow("stored device answers") << cBoth << "device" << QByteArray("device://sim/dual") << true
+                                           << QByteArray("device://sim/dual") << 0;
+    QTest::newRow("one board replaces a stored one that fails")
+        << QStringList({"solo"}) << "device" << QByteArray("device://sim/gone") << true << QByteArray("device://sim/solo") << 1;
+    QTest::newRow("two boards keep it") << cBoth << "device" << QByteArray("device://sim/gone") << false
+                                        << QByteArray("device://sim/gone") << 0;
+    QTest::newRow("no board: nodevice") << QStringList() << "device" << QByteArray("device://sim/gone") << false
+                                        << QByteArray("nodevice") << 1;
+    QTest::newRow("no target name: nothing changes") << cBoth << "" << QByteArray("device://sim/gone") << false
+                                                     << QByteArray() << 0;
+}
+
+// The device a deploy step uses: the stored one when it answers, the only board when it does not, "nodevice"
+// when there is none; every change of the stored device is announced.
+void TestDeployPage::deviceChoice()
+{
+    QFETCH(QStringList, boards);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, chosen);
+    QFETCH(QByteArray, result);
+    QFETCH(int, notices);
+    ZelkProject* pProject = m_cProjects[0];
+    DeployConfiguration* pDeploy = pProject->activeTarget()->activeDeployConfiguration();
+    auto* pStep = qobject_cast<Morvanth::Vrn::DeployStepDevice*>(pDeploy->stepList()->at(0));
+    QVERIFY(pStep);
+    QVERIFY(pProject->setDeviceURI("device", stored.toStdString(), true, false));
+    keepBoards(boards);
+    if (target.isEmpty()) {
+        pDeploy->setDefaultDisplayName(QString());
+        pDeploy->setDisplayName(QString());
+    }
+    const QByteArray cBefore = QByteArray::fromStdString(pProject->projectFile()->deviceURI(pStep->targetName()));
+    QSignalSpy cChanged(pProject, &ZelkProject::deviceURIchanged);
+    QCOMPARE(pStep->chooseDevice(), chosen);
+    QCOMPARE(QByteArray::fromStdString(pProject->projectFile()->deviceURI(pStep->targetName())),
+             result.isEmpty() ? cBefore : result);
+    QCOMPARE(cChanged.size(), notices);
+}
+
+// The device chosen on one project's page is stored for the target name in every open project, in the
+// project file and the project's settings, the table shows it and the status-bar selector gets it.
+void TestDeployPage::chosenDeviceAppliesToEveryProject()
+{
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
+    const int nDual = pDevices->findText("device://sim/dual (discovered)", Qt::MatchEndsWith);
+    const int nSolo = pDevices->findText("device://sim/solo (discovered)", Qt::MatchEndsWith);
+    QVERIFY(nDual >= 0 && nSolo >= 0);
+    pDevices->setCurrentIndex(pDevices->currentIndex() == nDual ? nSolo : nDual);
+    const QString cChosen = pDevices->currentIndex() == nDual ? "device://sim/dual" : "device://sim/solo";
+    QStringList cTableDevices;
+    for (int i = 0; i < table(pPage.get())->rowCount(); ++i)
+        cTableDevices << table(pPage.get())->item(i, 2)->text();
+    QCOMPARE(cTableDevices, QStringList({cChosen, cChosen, cChosen}));
+    for (ZelkProject* pProject : qAsConst(m_cProjects)) {
+        QCOMPARE(QString::fromStdString(pProject->projectFile()->deviceURI("device")), cChosen);
+        QCOMPARE(Morvanth::Vrn::Settings(pProject).value("/deploy/device"), cChosen);
+    }
+    QCOMPARE(cManager.statusDevice(), cChosen);
+    QCOMPARE(cManager.statusDeviceToolTip(), QStringLiteral("Device shown applies to all '<b>device</b>' based projects."));
+}
+
+// A manual device with a discovered device's URI is an item of its own and wins the look-up by URI.
+void TestDeployPage::manualAndDiscoveredShareAUri()
+{
+    QVERIFY(Configurations::instance()->addDevice(record(m_cKit, "device://sim/solo", "My solo")));
+    m_cProjects[0]->setDeviceURI("device", "device://sim/solo", true, false);
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
+    QCOMPARE(itemTexts(pDevices).filter("device://sim/solo").size(), 2);
+    QCOMPARE(pDevices->currentText(), QStringLiteral("My solo - device://sim/solo"));
+    QVERIFY(pPage->findChild<QPushButton*>("pushButton_edit")->isEnabled());
+    pDevices->setCurrentIndex(pDevices->findText("device://sim/solo (discovered)", Qt::MatchEndsWith));
+    QVERIFY(!pPage->findChild<QPushButton*>("pushButton_edit")->isEnabled());
+    QVERIFY(!pPage->findChild<QPushButton*>("pushButton_remove")->isEnabled());
+}
+
+// A locked board shows the lock and, when current, says so; an unlocked one that reports its lock shows the
+// open lock.
+void TestDeployPage::lockIcons()
+{
+    QVERIFY(Sim::BoardStore(boards().toStdString()).update("dual", [](Sim::Board& io_cBoard) {
+        io_cBoard.locked = true;
+        return true;
+    }));
+    Configurations::instance()->devices(true, true, std::string());
+    m_cProjects[0]->setDeviceURI("device", "device://sim/dual", true, false);
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
+    const int nDual = pDevices->findText("device://sim/dual (discovered)", Qt::MatchEndsWith);
+    const int nSolo = pDevices->findText("device://sim/solo (discovered)", Qt::MatchEndsWith);
+    QCOMPARE(pDevices->currentIndex(), nDual);
+    QCOMPARE(pDevices->itemIcon(nDual).cacheKey() != 0, true);
+    QVERIFY(!pDevices->itemIcon(nDual).isNull() && !pDevices->itemIcon(nSolo).isNull());
+    QVERIFY(pDevices->itemIcon(nDual).pixmap(16).toImage() != pDevices->itemIcon(nSolo).pixmap(16).toImage());
+    QCOMPARE(pDevices->toolTip(), QStringLiteral("Device is LOCKED. Unlock to debug."));
+    pDevices->setCurrentIndex(nSolo);
+    QCOMPARE(pDevices->toolTip(), QStringLiteral("Device is UNLOCKED"));
+}
+
+void TestDeployPage::duplicateQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("manual");
+    QTest::newRow("Yes updates the original") << int(QMessageBox::Yes) << QStringList({"Renamed|device://sim/x"});
+    QTest::newRow("No changes nothing") << int(QMessageBox::No) << QStringList({"<b>First</b>|device://sim/x"});
+}
+
+// Adding a manual device with the URI of another manual device asks first, with the names as plain text.
+void TestDeployPage::duplicateQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, manual);
+    QVERIFY(Configurations::instance()->addDevice(record(m_cKit, "device://sim/x", "<b>First</b>")));
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    TestSupport::DialogAnswerer cDialogs;
+    fillDialog("Renamed", "device://sim/X", cDialogs);
+    cDialogs.button(QMessageBox::StandardButton(answer)).withText("duplicate of '<b>First</b> - device://sim/x'");
+    pPage->findChild<QPushButton*>("pushButton_add")->click();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(manualDevices(), manual);
+    auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
+    QCOMPARE(itemTexts(pDevices).filter("device://sim/x"), QStringList(manual[0].replace('|', " - ")));
+}
+
+// An edit that the kit model refuses leaves the device as it was and says so.
+void TestDeployPage::refusedEditKeepsTheOldDevice()
+{
+    QVERIFY(Configurations::instance()->addDevice(record(m_cKit, "device://sim/x", "First")));
+    m_cProjects[0]->setDeviceURI("device", "device://sim/x", true, false);
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    QCOMPARE(pPage->findChild<QComboBox*>("comboBox_device")->currentText(), QStringLiteral("First - device://sim/x"));
+    TestSupport::DialogAnswerer cDialogs;
+    // Another program has listed the new location meanwhile; the kit model refuses it as listed.
+    const DeviceEntry cElsewhere = record(m_cKit, "device://sim/y", "Elsewhere");
+    const std::string cDatabase = m_cKitDir.filePath("db.xml").toStdString();
+    cDialogs.run([cElsewhere, cDatabase](QWidget* in_pDialog) {
+        QCOMPARE(ds_add_manual_device(cDatabase.c_str(), &cElsewhere), int(Morvanth::Device::DS_DEVICE_DONE));
+        in_pDialog->findChild<QLineEdit*>("lineEdit_location")->setText("device://sim/y");
+        in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    cDialogs.button(QMessageBox::Ok).withText("could not be stored");
+    pPage->findChild<QPushButton*>("pushButton_edit")->click();
+    QVERIFY(cDialogs.wait());
+    QVERIFY(manualDevices().contains("First|device://sim/x"));
+}
+
+// A device added for another kit is not listed on the page.
+void TestDeployPage::otherKitsDevicesAreNotListed()
+{
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
+    const QStringList cBefore = itemTexts(pDevices);
+    QVERIFY(Configurations::instance()->addDevice(record(m_cOtherKit, "device://elsewhere/1", "Foreign")));
+    QVERIFY(Configurations::instance()->addDevice(record(m_cKit, "device://sim/own", "Own")));
+    QCOMPARE(itemTexts(pDevices).size(), cBefore.size() + 1);
+    QVERIFY(itemTexts(pDevices).contains("Own - device://sim/own"));
+}
+
+// Deploying to all targets shows "<all>" and the devices of every target, joined.
+void TestDeployPage::deployToAllTargets()
+{
+    ZelkProject* pProject = m_cProjects[0];
+    TestSupport::DialogAnswerer cDialogs;
+    Target* pTarget = pProject->activeTarget();
+    DeployConfiguration* pBoard = DeployConfigurationFactory::find(pTarget).first()->create(pTarget);
+    pBoard->setDisplayName("board");
+    cDialogs.button(QMessageBox::No).withText("to ALL projects?");
+    pTarget->addDeployConfiguration(pBoard);
+    QVERIFY(cDialogs.wait());
+    QVERIFY(pProject->setDeviceURI("device", "device://sim/solo", true, false));
+    QVERIFY(pProject->setDeviceURI("board", "device://sim/dual", true, false));
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    pPage->findChild<QCheckBox*>("checkBox_deployAll")->setChecked(true);
+    QVERIFY(pProject->isTargetAll());
+    QTableWidget* pTable = table(pPage.get());
+    const QList<QTableWidgetItem*> cRows = pTable->findItems("alpha", Qt::MatchExactly);
+    QCOMPARE(cRows.size(), 1);
+    QCOMPARE(pTable->item(cRows[0]->row(), 1)->text(), QStringLiteral("<all>"));
+    QCOMPARE(pTable->item(cRows[0]->row(), 2)->text(), QStringLiteral("device://sim/solo, device://sim/dual"));
+}
+
+// A row whose project was closed since the last refresh neither switches the start-up project nor touches
+// the project.
+void TestDeployPage::rowOfAClosedProjectDoesNothing()
+{
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    QTableWidget* pTable = table(pPage.get());
+    const int nRow = pTable->findItems("beta", Qt::MatchExactly).value(0)->row();
+    auto* pType = qobject_cast<QComboBox*>(pTable->cellWidget(nRow, 1));
+    QVERIFY(pType && pType->count() == 2);
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    SessionManager::removeProject(m_cProjects[1]);
+    Project* pStartup = SessionManager::startupProject();
+    QMetaObject::invokeMethod(pPage.get(), "onDevicesDoubleClicked", Q_ARG(QModelIndex, pTable->model()->index(nRow, 0)));
+    QCOMPARE(SessionManager::startupProject(), pStartup);
+    const QString cDevice = pTable->item(nRow, 2)->text();
+    pType->setCurrentIndex(0);
+    QCOMPARE(pTable->item(nRow, 2)->text(), cDevice);
+    QCOMPARE(SessionManager::projects().size(), 2);
+}
+
+HOST_GUI_TEST_MAIN(TestDeployPage)
+#include "tst_deploypage.moc"

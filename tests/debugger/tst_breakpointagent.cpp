@@ -20,6 +20,7 @@
 #include "common/FileFunctions.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -87,6 +88,8 @@ private slots:
     void resetTakesEverythingOff();
     void tracepointsStayOffTheDevice();
     void disconnectInsideTheConflictDialog();
+    void deletedInsideTheConflictDialog_data();
+    void deletedInsideTheConflictDialog();
 
 private:
     bool attach(const std::string& in_cCore);
@@ -634,6 +637,60 @@ void TestBreakpointAgent::disconnectInsideTheConflictDialog()
     QCOMPARE(deviceBreakpoints(), enabledAddresses());
     QCOMPARE(m_pServices->table("cpu0")->cd_run(m_pServices->handle("cpu0")), 0);
     QTRY_COMPARE(coreState("cpu0"), 3);
+}
+
+void TestBreakpointAgent::deletedInsideTheConflictDialog_data()
+{
+    QTest::addColumn<bool>("source");     // the first breakpoint: a source line of two addresses, or an address
+    QTest::addColumn<bool>("disconnect"); // inside the dialog: a disconnect, or the user deletes the first
+    QTest::addColumn<QString>("states");  // of the three afterwards, - for a deleted one
+
+    const QString cEnabled = QString::number(State::Enabled);
+    const QString cPending = QString::number(State::Pending);
+    const QString cDisabled = QString::number(State::Disabled);
+    QTest::newRow("address deleted: the third takes its slot")
+        << false << false << "- " + cEnabled + ' ' + cEnabled;
+    QTest::newRow("source deleted with its addresses: both take their slots")
+        << true << false << "- " + cEnabled + ' ' + cEnabled;
+    // The reset waits for the dialog: the unchecked first is taken off, the others wait for the device.
+    QTest::newRow("disconnect") << false << true << cDisabled + ' ' + cPending + ' ' + cPending;
+    QTest::newRow("disconnect, source first") << true << true << cDisabled + ' ' + cPending + ' ' + cPending;
+}
+
+// The first breakpoint is unchecked in the conflict dialog, so it would be taken off the device; inside the
+// dialog's loop the user deletes it, or the device goes away. The agent carries out the rest.
+void TestBreakpointAgent::deletedInsideTheConflictDialog()
+{
+    QFETCH(bool, source);
+    QFETCH(bool, disconnect);
+    QFETCH(QString, states);
+
+    QPointer<Breakpoint> pFirst = source ? static_cast<Breakpoint*>(addSource(28))
+                                         : addAddress(lineAddress(s_nRoundsLine));
+    AddressBreakpoint* pSecond = addAddress(lineAddress(s_nLastLine));
+    AddressBreakpoint* pThird = addAddress(lineAddress(s_nSleepLine));
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        auto pTree = in_pDialog->findChild<QTreeWidget*>("treeWidget_breakpoints");
+        for (QTreeWidgetItemIterator it(pTree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).value<void*>() == pFirst.data())
+                (*it)->setCheckState(0, Qt::Unchecked);
+        if (disconnect) {
+            m_pAgent->resetBreakpoints();
+            m_pServices->detach("cpu0");
+        } else {
+            QVERIFY(m_pList->removeBreakpoint(pFirst));
+        }
+        static_cast<QDialog*>(in_pDialog)->accept();
+    }).withText("cpu0: Resolve Program Breakpoint Conflict(s)");
+    m_pAgent->applyBreakpoints();
+    QVERIFY(cDialogs.wait());
+
+    const QString cFirst = pFirst ? QString::number(pFirst->state()) : QString("-");
+    QCOMPARE(cFirst + ' ' + describeStates({pSecond, pThird}), states);
+    if (disconnect)
+        QVERIFY(m_pServices->attach("cpu0", coreUri("cpu0")));
+    QCOMPARE(deviceBreakpoints(), enabledAddresses());
 }
 
 QTEST_MAIN(TestBreakpointAgent)

@@ -1,0 +1,44 @@
+#include "debugger/dialogs/AddressBreakpointDialog.h"
+
+#include "debugger/dialogs/BreakpointDialogFields.h"
+
+#include "ui_addressbreakpointdialog.h"
+
+namespace Morvanth::Debugger {
+
+AddressBreakpointDialog::AddressBreakpointDialog(QWidget* in_pParent)
+    : QDialog(in_pParent), m_pForm(new Ui::AddressBreakpointDialog)
+{
+    m_pForm->setupUi(this);
+    m_pForm->label_coreName->hide();
+    m_pForm->comboBox_coreList->hide();
+}
+
+AddressBreakpointDialog::~AddressBreakpointDialog()
+{
+    delete m_pForm;
+}
+
+quint64 AddressBreakpointDialog::address() const
+{
+    return BreakpointDialogFields::address(m_pForm->lineEdit_address);
+}
+
+std::string AddressBreakpointDialog::coreName() const
+{
+    return BreakpointDialogFields::coreName(m_pForm->comboBox_coreList);
+}
+
+void AddressBreakpointDialog::setAddress(quint64 in_nAddress, int in_nDigits)
+{
+    const QString cText = tr("0x%1").arg(in_nAddress, in_nDigits, 16, QLatin1Char('0'));
+    m_pForm->lineEdit_address->setText(cText);
+    m_pForm->lineEdit_address->setPlaceholderText(tr("e.g. ") + cText);
+}
+
+void AddressBreakpointDialog::setCores(const std::vector<std::string>& in_cCores, const std::string& in_cCurrent)
+{
+    BreakpointDialogFields::setCores(m_pForm->label_coreName, m_pForm->comboBox_coreList, in_cCores, in_cCurrent);
+}
+
+} // namespace Morvanth::Debugger

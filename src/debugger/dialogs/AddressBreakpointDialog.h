@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+namespace Morvanth::Debugger {
+
+namespace Ui {
+class AddressBreakpointDialog;
+}
+
+// Modal dialog that asks for the code address of a new breakpoint and, when the caller offers a choice,
+// its core. It only collects the values; text that is no number reads as 0.
+class AddressBreakpointDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AddressBreakpointDialog(QWidget* in_pParent);
+    ~AddressBreakpointDialog() override;
+
+    quint64 address() const;
+    std::string coreName() const;
+    // Shows the address in hexadecimal, zero-padded to in_nDigits, also as the field's example.
+    void setAddress(quint64 in_nAddress, int in_nDigits);
+    void setCores(const std::vector<std::string>& in_cCores, const std::string& in_cCurrent);
+
+private:
+    Ui::AddressBreakpointDialog* m_pForm;
+};
+
+} // namespace Morvanth::Debugger

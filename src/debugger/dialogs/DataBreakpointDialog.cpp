@@ -1,0 +1,85 @@
+#include "debugger/dialogs/DataBreakpointDialog.h"
+
+#include "debugger/dialogs/BreakpointDialogFields.h"
+
+#include "ui_databreakpointdialog.h"
+
+namespace Morvanth::Debugger {
+
+DataBreakpointDialog::DataBreakpointDialog(QWidget* in_pParent)
+    : QDialog(in_pParent), m_pForm(new Ui::DataBreakpointDialog), m_nRangeMin(0), m_nRangeMax(0)
+{
+    m_pForm->setupUi(this);
+    m_pForm->label_coreName->hide();
+    m_pForm->comboBox_coreList->hide();
+}
+
+DataBreakpointDialog::~DataBreakpointDialog()
+{
+    delete m_pForm;
+}
+
+quint64 DataBreakpointDialog::startAddress() const
+{
+    const quint64 nStart = BreakpointDialogFields::address(m_pForm->lineEdit_start);
+    return hasRange() && nStart < m_nRangeMin ? m_nRangeMin : nStart;
+}
+
+quint64 DataBreakpointDialog::lastAddress() const
+{
+    const quint64 nLast = BreakpointDialogFields::address(m_pForm->lineEdit_end);
+    return hasRange() && nLast > m_nRangeMax ? m_nRangeMax : nLast;
+}
+
+std::string DataBreakpointDialog::coreName() const
+{
+    return BreakpointDialogFields::coreName(m_pForm->comboBox_coreList);
+}
+
+void DataBreakpointDialog::setStartAddress(quint64 in_nAddress)
+{
+    m_pForm->lineEdit_start->setText(tr("0x%1").arg(in_nAddress, 0, 16));
+}
+
+void DataBreakpointDialog::setLastAddress(quint64 in_nAddress)
+{
+    m_pForm->lineEdit_end->setText(tr("0x%1").arg(in_nAddress, 0, 16));
+}
+
+void DataBreakpointDialog::setRange(quint64 in_nMin, quint64 in_nMax, int in_nDigits)
+{
+    m_nRangeMin = in_nMin;
+    m_nRangeMax = in_nMax;
+    m_pForm->lineEdit_start->setPlaceholderText(tr("e.g. ") +
+                                                tr("0x%1").arg(in_nMin, in_nDigits, 16, QLatin1Char('0')));
+    m_pForm->lineEdit_end->setPlaceholderText(tr("e.g. ") +
+                                              tr("0x%1").arg(in_nMax, in_nDigits, 16, QLatin1Char('0')));
+}
+
+void DataBreakpointDialog::setCores(const std::vector<std::string>& in_cCores, const std::string& in_cCurrent)
+{
+    BreakpointDialogFields::setCores(m_pForm->label_coreName, m_pForm->comboBox_coreList, in_cCores, in_cCurrent);
+}
+
+void DataBreakpointDialog::setTrigger(bool in_bRead, bool in_bWrite)
+{
+    m_pForm->checkBox_read->setChecked(in_bRead);
+    m_pForm->checkBox_write->setChecked(in_bWrite);
+}
+
+bool DataBreakpointDialog::isRead() const
+{
+    return m_pForm->checkBox_read->isChecked();
+}
+
+bool DataBreakpointDialog::isWrite() const
+{
+    return m_pForm->checkBox_write->isChecked();
+}
+
+bool DataBreakpointDialog::hasRange() const
+{
+    return m_nRangeMin < m_nRangeMax;
+}
+
+} // namespace Morvanth::Debugger

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+namespace Morvanth::Debugger {
+
+namespace Ui {
+class DataBreakpointDialog;
+}
+
+// Modal dialog that asks for the address range, the triggering accesses and the core of a data breakpoint.
+// It only collects the values: text that is no number reads as 0; a range set by the caller raises the
+// start and lowers the last address to its bounds.
+class DataBreakpointDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DataBreakpointDialog(QWidget* in_pParent);
+    ~DataBreakpointDialog() override;
+
+    quint64 startAddress() const;
+    quint64 lastAddress() const;
+    std::string coreName() const;
+    void setStartAddress(quint64 in_nAddress);
+    void setLastAddress(quint64 in_nAddress);
+    // Limits the addresses while in_nMin is below in_nMax; the bounds, zero-padded to in_nDigits, become
+    // the fields' examples.
+    void setRange(quint64 in_nMin, quint64 in_nMax, int in_nDigits);
+    void setCores(const std::vector<std::string>& in_cCores, const std::string& in_cCurrent);
+    void setTrigger(bool in_bRead, bool in_bWrite);
+    bool isRead() const;
+    bool isWrite() const;
+
+private:
+    bool hasRange() const;
+
+    Ui::DataBreakpointDialog* m_pForm;
+    quint64 m_nRangeMin;
+    quint64 m_nRangeMax;
+};
+
+} // namespace Morvanth::Debugger

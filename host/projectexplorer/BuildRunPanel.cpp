@@ -5,6 +5,7 @@
 #include "projectexplorer/BuildStepConfigWidget.h"
 #include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/NamedWidget.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/Target.h"
 
@@ -26,7 +27,11 @@ BuildRunPanel::BuildRunPanel(Target* in_pTarget) : m_pTarget(in_pTarget), m_pLay
 
 void BuildRunPanel::rebuild()
 {
-    delete m_pContent;
+    // A page may be what changed the configuration: it goes once its handler has returned.
+    if (m_pContent) {
+        m_pContent->hide();
+        m_pContent->deleteLater();
+    }
     m_pContent = new QWidget;
     auto* pContentLayout = new QVBoxLayout(m_pContent);
     auto* pScroll = new QScrollArea;
@@ -37,6 +42,7 @@ void BuildRunPanel::rebuild()
     if (!m_pTarget)
         return;
     if (BuildConfiguration* pConfiguration = m_pTarget->activeBuildConfiguration()) {
+        addBuildConfigurationPage(pConfiguration);
         addStepList(tr("Build Steps"), pConfiguration->stepList(Constants::BUILDSTEPS_BUILD));
         addStepList(tr("Clean Steps"), pConfiguration->stepList(Constants::BUILDSTEPS_CLEAN));
     }
@@ -65,6 +71,17 @@ void BuildRunPanel::addStepList(const QString& in_cTitle, BuildStepList* in_pLis
         pLayout->addWidget(pSummary);
         pLayout->addWidget(pWidget);
     }
+    qobject_cast<QScrollArea*>(m_pContent)->widget()->layout()->addWidget(pGroup);
+}
+
+void BuildRunPanel::addBuildConfigurationPage(BuildConfiguration* in_pConfiguration)
+{
+    NamedWidget* pPage = in_pConfiguration->createConfigWidget();
+    if (!pPage)
+        return;
+    auto* pGroup = new QGroupBox(pPage->displayName().isEmpty() ? tr("Build Settings") : pPage->displayName());
+    pGroup->setObjectName(QStringLiteral("BuildSettingsPage"));
+    (new QVBoxLayout(pGroup))->addWidget(pPage);
     qobject_cast<QScrollArea*>(m_pContent)->widget()->layout()->addWidget(pGroup);
 }
 

@@ -7,11 +7,13 @@ class QVBoxLayout;
 
 namespace ProjectExplorer {
 
+class BuildConfiguration;
 class BuildStepList;
 class Target;
 
-// The Build & Run panel of one target in the Projects mode: the steps of the active build configuration's
-// build and clean lists and of the active deploy configuration, each with its summary and settings widget.
+// The Build & Run panel of one target in the Projects mode: the active build configuration's settings page,
+// the steps of its build and clean lists and of the active deploy configuration, each with its summary and
+// settings widget.
 class BuildRunPanel : public QWidget
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ public:
 
 private:
     void rebuild();
+    void addBuildConfigurationPage(BuildConfiguration* in_pConfiguration);
     void addStepList(const QString& in_cTitle, BuildStepList* in_pList);
     void followList(BuildStepList* in_pList);
 

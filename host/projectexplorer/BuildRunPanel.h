@@ -24,6 +24,8 @@ public:
 private:
     void rebuild();
     void addBuildConfigurationPage(BuildConfiguration* in_pConfiguration);
+    void addConfigurationChooser(BuildConfiguration* in_pActive);
+    void addBuildConfiguration(int in_nBuild);
     void addStepList(const QString& in_cTitle, BuildStepList* in_pList);
     void followList(BuildStepList* in_pList);
 

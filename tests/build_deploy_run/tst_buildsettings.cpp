@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -52,6 +53,11 @@ QStringList userNames(ZelkConfiguration* in_pConfiguration)
         if (cProperties.find(cName)->state & 2)
             cNames << cName;
     return cNames;
+}
+
+QString activeName(ProjectExplorer::Project* in_pProject)
+{
+    return active(in_pProject) ? active(in_pProject)->displayName() : QString();
 }
 
 QString valueIn(ZelkConfiguration* in_pConfiguration, const QString& in_cName)
@@ -188,22 +194,41 @@ ZelkProject* TestBuildSettings::openOther(const QString& in_cName, const QByteAr
     return open(*m_pDir, in_cName, m_cKit, {{"Debug", "Debug", in_cProperties}});
 }
 
-// The Build & Run panel shows the active configuration's page and a new one when another becomes active.
+// The Build & Run panel shows the active configuration's page, a new one when another becomes active through
+// its chooser, and adds a configuration of a base under the name the user gives.
 void TestBuildSettings::panelShowsTheActivePage()
 {
     ZelkProject* pTwo = open(*m_pDir, "two", m_cKit, {{"Debug"}, {"Second", "Release"}});
     QVERIFY(pTwo);
     BuildRunPanel cPanel(pTwo->activeTarget());
-    QList<BuildConfigurationWidget*> cPages = cPanel.findChildren<BuildConfigurationWidget*>();
-    QCOMPARE(cPages.size(), 1);
-    QCOMPARE(cPages[0]->findChild<QTableWidget*>("tableWidget_general")->rowCount(), 1);
-    QPointer<BuildConfigurationWidget> pOld = cPages[0];
-    SessionManager::setActiveBuildConfiguration(pTwo->activeTarget(), configuration(pTwo, "Second"), SetActive::NoCascade);
-    QTRY_VERIFY(!pOld);
-    cPages = cPanel.findChildren<BuildConfigurationWidget*>();
-    QCOMPARE(cPages.size(), 1);
-    const QTableWidget* pGeneral = cPages[0]->findChild<QTableWidget*>("tableWidget_general");
-    QCOMPARE(pGeneral->item(0, 1)->text(), QString("2"));
+    const auto page = [&cPanel] {
+        const QList<BuildConfigurationWidget*> cPages = cPanel.findChildren<BuildConfigurationWidget*>();
+        return cPages.size() == 1 ? cPages[0] : nullptr;
+    };
+    const auto level = [](const BuildConfigurationWidget* in_pPage) {
+        return in_pPage->findChild<QTableWidget*>("tableWidget_general")->item(0, 1)->text();
+    };
+    QVERIFY(page());
+    QCOMPARE(level(page()), QString("3"));
+    auto* pChooser = cPanel.findChild<QComboBox*>("comboBox_buildConfiguration");
+    QCOMPARE(pChooser->currentText(), QString("Debug"));
+    emit pChooser->activated(1);
+    QTRY_VERIFY(page() && level(page()) == "2");
+    QCOMPARE(activeName(pTwo), QString("Second"));
+
+    QMenu* pAdd = cPanel.findChild<QPushButton*>("pushButton_addBuildConfiguration")->menu();
+    QAction* pRelease = nullptr;
+    for (QAction* pAction : pAdd->actions())
+        if (pAction->text() == "Release")
+            pRelease = pAction;
+    QVERIFY(pRelease);
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.text("Third").withText("New configuration name:");
+    pRelease->trigger();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(activeName(pTwo), QString("Third"));
+    QCOMPARE(active(pTwo)->baseConfigurations().value(0), QString("Release"));
+    QTRY_VERIFY(page() && cPanel.findChild<QComboBox*>("comboBox_buildConfiguration")->currentText() == "Third");
 }
 
 void TestBuildSettings::propertyRows_data()

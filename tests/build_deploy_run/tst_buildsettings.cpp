@@ -1,4 +1,5 @@
 #include "vrn/build_deploy_run/BuildConfigurationWidget.h"
+#include "vrn/build_deploy_run/ConfigurationManagerWidget.h"
 
 #include "SettingsSession.h"
 
@@ -128,6 +129,7 @@ private slots:
     void deleteReachesCheckedProjects();
     void doubleClickByColumn_data();
     void doubleClickByColumn();
+    void expansionShowsTheGroups();
 
 private:
     // The page of alpha's active configuration with the properties given added; shown when asked (sorted tables).
@@ -727,6 +729,30 @@ void TestBuildSettings::doubleClickByColumn()
     emit others()->itemDoubleClicked(pCell);
     QCOMPARE(SessionManager::startupProject()->displayName(), startup);
     QCOMPARE(others()->findChild<QLineEdit*>() != nullptr, editing);
+}
+
+// The expand slots of the page and of its manager (their buttons stay hidden) open both groups; the page's
+// group stays closed for a property of the property file.
+void TestBuildSettings::expansionShowsTheGroups()
+{
+    active(m_pAlpha)->setProperty("PROJ", record("p", 2, 4));
+    makePage();
+    auto* pManager = m_pPage->findChild<Morvanth::Vrn::ConfigurationManagerWidget*>();
+    auto* pGroup = m_pPage->findChild<QGroupBox*>("groupBox_appliesTo");
+    auto* pPanel = pManager->findChild<QWidget*>("widget_configurations");
+    select(General, "LEVEL");
+    QVERIFY(!pGroup->isVisible() && !pPanel->isVisible());
+    const auto toggle = [this, pManager] {
+        return QMetaObject::invokeMethod(m_pPage.get(), "onExpandShrinkClicked")
+               && QMetaObject::invokeMethod(pManager, "onExpandShrinkClicked");
+    };
+    QVERIFY(toggle());
+    QVERIFY(pGroup->isVisible() && pPanel->isVisible());
+    select(ProjectTab, "PROJ");
+    QVERIFY(!pGroup->isVisible());
+    QVERIFY(toggle());
+    select(General, "LEVEL");
+    QVERIFY(!pGroup->isVisible() && !pPanel->isVisible());
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSettings)

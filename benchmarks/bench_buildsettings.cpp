@@ -84,7 +84,6 @@ void BM_FillWithoutDecoration(benchmark::State& state)
     SettingsSession::ZelkConfiguration* pConfiguration = SettingsSession::active(g_pFixture->first);
     for (auto _ : state) {
         QTableWidget cTable(0, 3);
-        cTable.show();
         const auto cProperties = pConfiguration->properties();
         for (const QString& cName : cProperties.keys()) {
             const int nRow = cTable.rowCount();
@@ -95,6 +94,7 @@ void BM_FillWithoutDecoration(benchmark::State& state)
             cTable.setCellWidget(nRow, 2, new QPushButton(QStringLiteral("...")));
             cTable.setRowHeight(nRow, 20);
         }
+        cTable.show();
         cTable.setSortingEnabled(true);
         cTable.sortByColumn(0, Qt::AscendingOrder);
         if (cTable.rowCount() != kProperties)

@@ -415,7 +415,9 @@ void BuildConfigurationWidget::appendPropertyRow(QTableWidget* in_pTable, const 
     else if (in_cProperty.permission == 2)
         addExpansionButton(in_pTable, nRow);
     in_pTable->setRowHeight(nRow, 20);
-    decorateRow(in_pTable, nRow);
+    // A page not shown yet decorates its table when it shows it.
+    if (m_bVisible)
+        decorateRow(in_pTable, nRow);
 }
 
 QWidget* BuildConfigurationWidget::makeOptionsBox(const ProjectFile::Property& in_cProperty, QTableWidgetItem* in_pValueCell)

@@ -134,7 +134,9 @@ ConfigurationManagerWidget::ConfigurationManagerWidget(QWidget* in_pParent, QLay
     Ui& ui = *m_pUi;
     ui.toolButton_expandShrink->hide();
     for (QTreeWidget* pTree : {ui.treeWidget_configurationsDefined, ui.treeWidget_configurationsAvailable}) {
-        pTree->setItemDelegate(new RichTextDelegate(pTree));
+        // Only the project lists are markup (their names escaped); configuration and group names show as
+        // they are.
+        pTree->setItemDelegateForColumn(1, new RichTextDelegate(pTree));
         pTree->setContextMenuPolicy(Qt::CustomContextMenu);
     }
     m_pStartupProject = SessionManager::startupProject();

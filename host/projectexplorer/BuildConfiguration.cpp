@@ -32,6 +32,11 @@ void BuildConfiguration::initialize(const BuildInfo* in_pInfo)
     setBuildDirectory(in_pInfo->buildDirectory);
 }
 
+NamedWidget* BuildConfiguration::createConfigWidget()
+{
+    return nullptr;
+}
+
 Utils::FileName BuildConfiguration::buildDirectory() const
 {
     return m_cBuildDirectory;

@@ -10,6 +10,7 @@
 namespace ProjectExplorer {
 
 class BuildStepList;
+class NamedWidget;
 
 // A way to build a target: its build and clean step lists and its build folder.
 class BuildConfiguration : public ProjectConfiguration
@@ -27,6 +28,8 @@ public:
     Utils::FileName buildDirectory() const;
     void setBuildDirectory(const Utils::FileName& in_cFolder);
     virtual BuildType buildType() const;
+    // The settings page of the configuration, owned by the caller; null when the kind has none.
+    virtual NamedWidget* createConfigWidget();
 
     QList<BuildStepList*> stepLists() const;
     BuildStepList* stepList(Core::Id in_cId) const;

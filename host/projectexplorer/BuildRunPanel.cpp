@@ -1,6 +1,7 @@
 #include "projectexplorer/BuildRunPanel.h"
 
 #include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/BuildConfigurationFactory.h"
 #include "projectexplorer/BuildStep.h"
 #include "projectexplorer/BuildStepConfigWidget.h"
 #include "projectexplorer/BuildStepList.h"
@@ -9,10 +10,16 @@
 #include "projectexplorer/NamedWidget.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/RunConfiguration.h"
+#include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,7 +37,11 @@ BuildRunPanel::BuildRunPanel(Target* in_pTarget) : m_pTarget(in_pTarget), m_pLay
 
 void BuildRunPanel::rebuild()
 {
-    delete m_pContent;
+    // A page may be what changed the configuration: it goes once its handler has returned.
+    if (m_pContent) {
+        m_pContent->hide();
+        m_pContent->deleteLater();
+    }
     m_pContent = new QWidget;
     auto* pContentLayout = new QVBoxLayout(m_pContent);
     auto* pScroll = new QScrollArea;
@@ -41,6 +52,8 @@ void BuildRunPanel::rebuild()
     if (!m_pTarget)
         return;
     if (BuildConfiguration* pConfiguration = m_pTarget->activeBuildConfiguration()) {
+        addConfigurationChooser(pConfiguration);
+        addBuildConfigurationPage(pConfiguration);
         addStepList(tr("Build Steps"), pConfiguration->stepList(Constants::BUILDSTEPS_BUILD));
         addStepList(tr("Clean Steps"), pConfiguration->stepList(Constants::BUILDSTEPS_CLEAN));
     }
@@ -85,6 +98,72 @@ void BuildRunPanel::addDeployPage(DeployConfiguration* in_pConfiguration)
     auto* pLayout = new QVBoxLayout(pGroup);
     pLayout->addWidget(pPage);
     qobject_cast<QScrollArea*>(m_pContent)->widget()->layout()->addWidget(pGroup);
+}
+
+void BuildRunPanel::addBuildConfigurationPage(BuildConfiguration* in_pConfiguration)
+{
+    NamedWidget* pPage = in_pConfiguration->createConfigWidget();
+    if (!pPage)
+        return;
+    auto* pGroup = new QGroupBox(pPage->displayName().isEmpty() ? tr("Build Settings") : pPage->displayName());
+    pGroup->setObjectName(QStringLiteral("BuildSettingsPage"));
+    (new QVBoxLayout(pGroup))->addWidget(pPage);
+    qobject_cast<QScrollArea*>(m_pContent)->widget()->layout()->addWidget(pGroup);
+}
+
+// Which build configuration is active, and Add: a configuration of one of the factory's builds, named by the
+// user, made active.
+void BuildRunPanel::addConfigurationChooser(BuildConfiguration* in_pActive)
+{
+    auto* pRow = new QWidget;
+    auto* pLayout = new QHBoxLayout(pRow);
+    pLayout->addWidget(new QLabel(tr("Build configuration:")));
+    auto* pChooser = new QComboBox;
+    pChooser->setObjectName(QStringLiteral("comboBox_buildConfiguration"));
+    for (BuildConfiguration* pConfiguration : m_pTarget->buildConfigurations())
+        pChooser->addItem(pConfiguration->displayName());
+    pChooser->setCurrentIndex(m_pTarget->buildConfigurations().indexOf(in_pActive));
+    connect(pChooser, QOverload<int>::of(&QComboBox::activated), this, [this](int in_nIndex) {
+        if (BuildConfiguration* pConfiguration = m_pTarget ? m_pTarget->buildConfigurations().value(in_nIndex) : nullptr)
+            SessionManager::setActiveBuildConfiguration(m_pTarget, pConfiguration, SetActive::Cascade);
+    });
+    pLayout->addWidget(pChooser);
+    auto* pAdd = new QPushButton(tr("Add"));
+    pAdd->setObjectName(QStringLiteral("pushButton_addBuildConfiguration"));
+    auto* pMenu = new QMenu(pAdd);
+    BuildConfigurationFactory* pFactory = BuildConfigurationFactory::find(m_pTarget);
+    const QList<BuildInfo> cBuilds = pFactory ? pFactory->allAvailableBuilds(m_pTarget) : QList<BuildInfo>();
+    for (int nBuild = 0; nBuild < cBuilds.size(); ++nBuild)
+        connect(pMenu->addAction(cBuilds[nBuild].displayName), &QAction::triggered, this,
+                [this, nBuild] { addBuildConfiguration(nBuild); });
+    pAdd->setMenu(pMenu);
+    pAdd->setEnabled(!cBuilds.isEmpty());
+    pLayout->addWidget(pAdd);
+    pLayout->addStretch(1);
+    qobject_cast<QScrollArea*>(m_pContent)->widget()->layout()->addWidget(pRow);
+    const auto rebuildLater = [this] { QTimer::singleShot(0, this, &BuildRunPanel::rebuild); };
+    connect(m_pTarget, &Target::addedBuildConfiguration, pRow, rebuildLater);
+    connect(m_pTarget, &Target::removedBuildConfiguration, pRow, rebuildLater);
+}
+
+void BuildRunPanel::addBuildConfiguration(int in_nBuild)
+{
+    BuildConfigurationFactory* pFactory = m_pTarget ? BuildConfigurationFactory::find(m_pTarget) : nullptr;
+    BuildInfo cInfo = pFactory ? pFactory->allAvailableBuilds(m_pTarget).value(in_nBuild) : BuildInfo();
+    if (!pFactory || cInfo.displayName.isEmpty())
+        return;
+    bool bOk = false;
+    const QString cName = QInputDialog::getText(this, tr("New Configuration"), tr("New configuration name:"),
+                                                QLineEdit::Normal, cInfo.displayName, &bOk).trimmed();
+    // The question's loop may have closed the project: the target and its factory are looked up again.
+    pFactory = m_pTarget ? BuildConfigurationFactory::find(m_pTarget) : nullptr;
+    if (!bOk || cName.isEmpty() || !pFactory)
+        return;
+    cInfo.displayName = cName;
+    if (BuildConfiguration* pConfiguration = pFactory->create(m_pTarget, cInfo)) {
+        m_pTarget->addBuildConfiguration(pConfiguration);
+        SessionManager::setActiveBuildConfiguration(m_pTarget, pConfiguration, SetActive::NoCascade);
+    }
 }
 
 // A change of the list's steps shows the panel again, once the change is over.

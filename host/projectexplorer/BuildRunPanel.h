@@ -7,13 +7,14 @@ class QVBoxLayout;
 
 namespace ProjectExplorer {
 
+class BuildConfiguration;
 class BuildStepList;
 class DeployConfiguration;
 class Target;
 
-// The Build & Run panel of one target in the Projects mode: the steps of the active build configuration's
-// build and clean lists and of the active deploy configuration, each with its summary and settings widget, the
-// deploy configuration's page, then the active run configuration's page.
+// The Build & Run panel of one target in the Projects mode: the active build configuration's settings page,
+// the steps of its build and clean lists and of the active deploy configuration, each with its summary and
+// settings widget, the deploy configuration's page, then the active run configuration's page.
 class BuildRunPanel : public QWidget
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
 
 private:
     void rebuild();
+    void addBuildConfigurationPage(BuildConfiguration* in_pConfiguration);
+    void addConfigurationChooser(BuildConfiguration* in_pActive);
+    void addBuildConfiguration(int in_nBuild);
     void addStepList(const QString& in_cTitle, BuildStepList* in_pList);
     void addDeployPage(DeployConfiguration* in_pConfiguration);
     void followList(BuildStepList* in_pList);

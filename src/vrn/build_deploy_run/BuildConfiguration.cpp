@@ -1,5 +1,6 @@
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 
+#include "vrn/build_deploy_run/BuildConfigurationWidget.h"
 #include "vrn/build_deploy_run/BuildStep.h"
 #include "vrn/toolchain/ToolChain.h"
 
@@ -100,6 +101,11 @@ void BuildConfiguration::addInitialSteps(std::uint8_t in_nBits)
         ProjectExplorer::BuildStepList* pList = stepList(ProjectExplorer::Constants::BUILDSTEPS_CLEAN);
         pList->insertStep(0, new BuildStep(pList));
     }
+}
+
+ProjectExplorer::NamedWidget* BuildConfiguration::createConfigWidget()
+{
+    return new BuildConfigurationWidget(this);
 }
 
 ProjectExplorer::BuildConfiguration::BuildType BuildConfiguration::buildType() const

@@ -27,6 +27,7 @@ public:
     BuildConfiguration(ProjectExplorer::Target* in_pTarget, Core::Id in_cId);
 
     void initialize(const ProjectExplorer::BuildInfo* in_pInfo) override;
+    ProjectExplorer::NamedWidget* createConfigWidget() override;
     BuildType buildType() const override;
     QVariantMap toMap() const override;
     bool fromMap(const QVariantMap& in_cMap) override;

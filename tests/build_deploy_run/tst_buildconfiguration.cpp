@@ -467,6 +467,9 @@ void TestBuildConfiguration::runFlags()
         }
     }
     QCOMPARE(int(cManager.runFlags(pProject)), flags);
+    // A start-up project of another kind keeps the default layout.
+    SessionManager::setStartupProject(m_pProject);
+    QCOMPARE(Morvanth::Vrn::Debugger::DebugManager::layoutName(), QStringLiteral("Zelk.Debugger.Layout.default"));
 }
 
 #include "tst_buildconfiguration.moc"

@@ -349,6 +349,10 @@ void TestDebugMode::windowSettingsRoundTrip()
     QCOMPARE(cAgain.activeStates().value(QStringLiteral("Docks.Memory.5DockWidget.Visible")).toBool(), true);
     cAgain.onAboutToQuit();
     QVERIFY(!cAgain.isDebugMode());
+    // Without its manager the window does not connect itself and says so.
+    const int nAsserts = Utils::softAssertCount();
+    cAgain.initialize(nullptr);
+    QCOMPARE(Utils::softAssertCount(), nAsserts + 1);
 }
 
 int main(int argc, char** argv)

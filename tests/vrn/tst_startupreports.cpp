@@ -171,6 +171,7 @@ void TestStartupReports::noReportWithoutErrors()
 void TestStartupReports::activityLog()
 {
     QTemporaryDir cShared;
+    QVERIFY(QDir(cShared.path()).mkpath(QStringLiteral("minidumps")));
     const QDir cConfig(QString::fromLocal8Bit(qgetenv("ZELK_IDE_CONFIG_DIR")));
     const QStringList cDumps{"a.dmp", "b.dmp", "c.dmp"};
     const qint64 nModified[] = {10, 30, 20};

@@ -116,6 +116,7 @@ QWidget* DebugMainWindow::createModeWidget(Core::IMode* in_pMode)
     pModeWidget->addWidget(pOutputSplitter);
     pModeWidget->setStretchFactor(0, 0);
     pModeWidget->setStretchFactor(1, 1);
+    pModeWidget->setSizes({280, 1000});
     pModeWidget->setObjectName(QStringLiteral("DebugModeWidget"));
     return pModeWidget;
 }

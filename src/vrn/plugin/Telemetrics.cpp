@@ -1,9 +1,7 @@
 #include "vrn/plugin/Telemetrics.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -130,7 +128,6 @@ void Telemetrics::copyFiles(Queues& in_cQueues)
                 return;
             cCopy = in_cQueues.m_cCopies.takeFirst();
         }
-        QDir().mkpath(QFileInfo(cCopy.second).absolutePath());
         QFile::copy(cCopy.first, cCopy.second);
     }
 }

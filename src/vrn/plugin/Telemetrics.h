@@ -9,9 +9,8 @@
 
 namespace Morvanth::Helper {
 
-// Appends time-stamped activity records to an activity file and copies files (making the copy's folder), on a
-// thread of its own that works once a second, so that the caller never waits for the (possibly remote) file
-// system.
+// Appends time-stamped activity records to an activity file and copies files, on a thread of its own that
+// works once a second, so that the caller never waits for the (possibly remote) file system.
 // Each line: "<prefix>,<UTC ISO 8601 time>,<event>,<detail>" and twenty commas. The writer records "INIT"
 // when created and "DONE" when destroyed. Records stay queued while the file cannot be opened.
 // An empty activity file path turns the writer off: nothing is queued, written or copied.

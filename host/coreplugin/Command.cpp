@@ -125,7 +125,7 @@ void Command::onActionChanged()
         return;
     }
     m_pProxy->setEnabled(m_pCurrent->isEnabled());
-    m_pProxy->setVisible(m_pCurrent->isVisible());
+    m_pProxy->setVisible(m_pCurrent->isVisible() && (m_pCurrent->isEnabled() || !hasAttribute(CA_Hide)));
     m_pProxy->setCheckable(m_pCurrent->isCheckable());
     m_pProxy->setChecked(m_pCurrent->isChecked());
     if (hasAttribute(CA_UpdateText)) {

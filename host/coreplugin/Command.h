@@ -15,7 +15,8 @@ namespace Core {
 
 // A command of the action manager. Its action, which menus and the main window show, stands for the
 // registered action of the active context: it triggers that action and follows its enabled, visible and
-// checked state. Without an active registered action it is disabled (or hidden, with CA_Hide).
+// checked state. Without an active registered action it is disabled; with CA_Hide it is also hidden while
+// disabled. Of two commands with the same key sequence, the enabled one gets the key.
 class Command : public QObject
 {
     Q_OBJECT

@@ -56,6 +56,11 @@ EditorManager* EditorManager::instance()
     return g_pInstance;
 }
 
+QWidget* EditorManager::editorArea()
+{
+    return instance()->m_pArea;
+}
+
 void EditorManager::setEditorArea(QTabWidget* in_pArea)
 {
     EditorManager* pManager = instance();

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QTabWidget;
+class QWidget;
 
 namespace Core {
 
@@ -44,6 +45,8 @@ public:
     static bool saveAllDocuments();
     // The text of an editor's tab: the document's name, with '*' while it is modified.
     static QString tabText(const IEditor* in_pEditor);
+    // The one editor area (a tab per open editor); null before the main window made it.
+    static QWidget* editorArea();
 
 signals:
     void editorOpened(Core::IEditor* in_pEditor);

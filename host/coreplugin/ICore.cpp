@@ -1,6 +1,7 @@
 #include "coreplugin/ICore.h"
 
 #include "coreplugin/ActionManager.h"
+#include "coreplugin/IContext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +53,28 @@ void ICore::updateAdditionalContexts(const Context& in_cRemove, const Context& i
     ActionManager::instance()->updateAdditionalContexts(in_cRemove, in_cAdd);
 }
 
+void ICore::addContextObject(IContext* in_pContext)
+{
+    ICore* pCore = instance();
+    if (in_pContext && !pCore->m_cContextObjects.contains(in_pContext))
+        pCore->m_cContextObjects.append(in_pContext);
+}
+
+void ICore::removeContextObject(IContext* in_pContext)
+{
+    instance()->m_cContextObjects.removeAll(in_pContext);
+}
+
+QList<IContext*> ICore::contextObjects()
+{
+    QList<IContext*> cObjects;
+    for (const QPointer<IContext>& pContext : qAsConst(instance()->m_cContextObjects)) {
+        if (pContext)
+            cObjects.append(pContext);
+    }
+    return cObjects;
+}
+
 QMainWindow* ICore::mainWindow()
 {
     return instance()->m_pMainWindow;
@@ -81,6 +104,7 @@ QString ICore::userResourcePath()
 void ICore::saveSettings()
 {
     ICore* pCore = instance();
+    emit pCore->saveSettingsRequested();
     emit pCore->aboutToSaveSettings();
     settings(QSettings::UserScope)->sync();
     settings(QSettings::SystemScope)->sync();

@@ -12,6 +12,8 @@ class QMainWindow;
 
 namespace Core {
 
+class IContext;
+
 namespace Internal {
 class MainWindow;
 }
@@ -36,12 +38,18 @@ public:
     static void saveSettings();
     // Contexts active besides the global one (a focused view's context): commands of these contexts work.
     static void updateAdditionalContexts(const Context& in_cRemove, const Context& in_cAdd);
+    // Context objects tie a widget to its context; a destroyed object leaves the list by itself.
+    static void addContextObject(IContext* in_pContext);
+    static void removeContextObject(IContext* in_pContext);
+    static QList<IContext*> contextObjects();
 
 signals:
     // After all plug-ins are initialized, before the main window shows.
     void coreAboutToOpen();
     // After the main window closed, before the plug-ins shut down.
     void coreAboutToClose();
+    // saveSettings was called: the first of its signals.
+    void saveSettingsRequested();
     void aboutToSaveSettings();
     void savedSettings();
 
@@ -55,6 +63,7 @@ private:
     QPointer<QMainWindow> m_pMainWindow;
     std::unique_ptr<QSettings> m_pUserSettings;
     std::unique_ptr<QSettings> m_pSharedSettings;
+    QList<QPointer<IContext>> m_cContextObjects;
 };
 
 } // namespace Core

@@ -3,6 +3,8 @@
 #include "coreplugin/IMode.h"
 #include "coreplugin/internal/ModeWidget.h"
 
+#include <QAction>
+
 #include <algorithm>
 
 namespace Core {
@@ -49,6 +51,48 @@ Id ModeManager::currentModeId()
     return pMode ? pMode->id() : Id();
 }
 
+void ModeManager::addAction(QAction* in_pAction, int in_nPriority)
+{
+    if (!in_pAction)
+        return;
+    ModeManager* pManager = instance();
+    int nIndex = 0;
+    while (nIndex < pManager->m_cActions.size() && pManager->m_cActions[nIndex].priority > in_nPriority)
+        ++nIndex;
+    pManager->m_cActions.insert(nIndex, ModeAction{in_pAction, in_nPriority});
+    pManager->updateActions();
+}
+
+void ModeManager::swapAction(QAction* in_pOld, QAction* in_pReplacement)
+{
+    if (!in_pOld || !in_pReplacement)
+        return;
+    ModeManager* pManager = instance();
+    for (ModeAction& rcEntry : pManager->m_cActions) {
+        if (rcEntry.action == in_pOld) {
+            rcEntry.action = in_pReplacement;
+            pManager->updateActions();
+            return;
+        }
+    }
+}
+
+QList<QAction*> ModeManager::actions()
+{
+    QList<QAction*> cActions;
+    for (const ModeAction& rcEntry : qAsConst(instance()->m_cActions)) {
+        if (rcEntry.action)
+            cActions.append(rcEntry.action);
+    }
+    return cActions;
+}
+
+void ModeManager::updateActions()
+{
+    if (m_pWidget)
+        m_pWidget->setActions(actions());
+}
+
 void ModeManager::addMode(IMode* in_pMode)
 {
     m_cModes.append(in_pMode);
@@ -82,6 +126,7 @@ void ModeManager::setModeWidget(Internal::ModeWidget* in_pWidget)
 {
     m_pWidget = in_pWidget;
     updateModes();
+    updateActions();
 }
 
 void ModeManager::setCurrent(IMode* in_pMode)

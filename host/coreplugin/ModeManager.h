@@ -2,9 +2,12 @@
 
 #include "coreplugin/Id.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QVector>
+
+class QAction;
 
 namespace Core {
 
@@ -28,6 +31,14 @@ public:
     static void activateMode(Id in_cId);
     static IMode* currentMode();
     static Id currentModeId();
+    // Adds a button for the action under the modes; buttons of higher priority come first, and of equal
+    // priority the one added later comes first.
+    static void addAction(QAction* in_pAction, int in_nPriority);
+    // The button of the old action shows the replacement from now on, in the same place. Null actions or
+    // an old action without a button change nothing.
+    static void swapAction(QAction* in_pOld, QAction* in_pReplacement);
+    // The actions of the buttons under the modes, in their order.
+    static QList<QAction*> actions();
 
 signals:
     void currentModeChanged(Core::Id in_cMode, Core::Id in_cOldMode);
@@ -42,10 +53,18 @@ private:
     void addMode(IMode* in_pMode);
     static void removeMode(IMode* in_pMode);
     void updateModes();
+    void updateActions();
     void setModeWidget(Internal::ModeWidget* in_pWidget);
     void setCurrent(IMode* in_pMode);
 
+    struct ModeAction
+    {
+        QPointer<QAction> action;
+        int priority;
+    };
+
     QVector<IMode*> m_cModes;
+    QVector<ModeAction> m_cActions;
     IMode* m_pCurrent = nullptr;
     QPointer<Internal::ModeWidget> m_pWidget;
 };

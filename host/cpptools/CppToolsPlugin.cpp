@@ -2,6 +2,8 @@
 
 #include "cpptools/CppModelManager.h"
 
+#include "coreplugin/ActionManager.h"
+
 namespace CppTools {
 
 CppToolsPlugin::CppToolsPlugin() = default;
@@ -14,6 +16,8 @@ CppToolsPlugin::~CppToolsPlugin()
 bool CppToolsPlugin::initialize(const QStringList&, QString*)
 {
     m_pModelManager = new CppModelManager;
+    // The C/C++ editor's context menu; plug-ins add their commands to it.
+    Core::ActionManager::createMenu("CppEditor.ContextMenu");
     return true;
 }
 

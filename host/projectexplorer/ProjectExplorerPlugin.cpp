@@ -174,6 +174,8 @@ void ProjectExplorerPlugin::createContextMenus()
         Core::ActionContainer* pContainer = Core::ActionManager::createMenu(pMenu);
         pContainer->appendGroup(Constants::G_PROJECT_OPEN);
         pContainer->appendGroup(Constants::G_PROJECT_FILES);
+        // Where the debugger puts its start commands.
+        pContainer->appendGroup("Project.Group.Run");
     }
     Core::ActionManager::createMenu(Constants::M_FOLDERCONTEXT)->appendGroup(Constants::G_FOLDER_FILES);
     Core::ActionManager::createMenu(Constants::M_FILECONTEXT)->appendGroup(Constants::G_FILE_OPEN);

@@ -4,6 +4,8 @@ namespace Utils {
 
 // Reports a failed soft assertion ("SOFT ASSERT: ..." on the warning channel); the caller continues.
 void writeAssertLocation(const char* in_pMessage);
+// How many soft assertions failed in the process so far.
+int softAssertCount();
 
 } // namespace Utils
 

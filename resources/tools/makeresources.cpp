@@ -78,6 +78,8 @@ const std::vector<Bundle> s_cBundles = {
     }},
     {"zelk_vrn_debugger", "/morvanth/vrn/debugger/res", 16, {
         {"debugger_stop_x2", "square:red", 0, 0},
+        {"up", "arrow:up:blue", 0, 0},
+        {"down", "arrow:down:blue", 0, 0},
         {"tracepoint_in_address_24", "diamond:teal @br dot:white text:A:teal", 0, 0},
         {"instruction_pointer_disabled", "loc:gray", 0, 0},
         {"tracepoint_in_address_16", "diamond:teal @br dot:white text:A:teal", 0, 0},

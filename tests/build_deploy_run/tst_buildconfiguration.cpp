@@ -11,9 +11,11 @@
 #include "vrn/build_deploy_run/DeployStepProjectFactory.h"
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/build_deploy_run/RunWorker.h"
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/toolchain/ToolChain.h"
 
+#include "DialogAnswerer.h"
 #include "HostTestMain.h"
 #include "KitModelFixture.h"
 #include "PluginKits.h"
@@ -109,6 +111,8 @@ private slots:
     void restoredOnItsOwnTarget();
     void propertiesAndFlags();
     void stepsAndWorker();
+    void runFlags_data();
+    void runFlags();
 
 private:
     ProjectFile* file() const { return ProjectFile::ofProject(m_pProject); }
@@ -423,4 +427,50 @@ void TestBuildConfiguration::stepsAndWorker()
 }
 
 HOST_GUI_TEST_MAIN(TestBuildConfiguration)
+void TestBuildConfiguration::runFlags_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<int>("flags");
+    QTest::newRow("no project") << "none" << 0;
+    QTest::newRow("no target") << "no target" << 0;
+    QTest::newRow("configuration of another kind") << "foreign" << 0;
+    QTest::newRow("build and run") << "B" << 9;
+    QTest::newRow("all option bits") << "all" << 127;
+    QTest::newRow("clean and deploy") << "Release" << 6;
+}
+
+// The start-up project's run options are those of its active build configuration when that is the plug-in's.
+void TestBuildConfiguration::runFlags()
+{
+    QFETCH(QString, setUp);
+    QFETCH(int, flags);
+    // The manager reports the kits that fail validation at its start; the fixture kits may.
+    QList<Morvanth::Vrn::Debugger::DebugManager::KitState> cKits;
+    for (const Configurations::Kit* pKit : Configurations::instance()->kits(true))
+        cKits.append({QString::fromUtf8(pKit->info.name), QString::fromUtf8(pKit->info.build_text), pKit->info.flags});
+    TestSupport::DialogAnswerer cAnswers;
+    if (!Morvanth::Vrn::Debugger::DebugManager::kitValidationReport(cKits).isEmpty())
+        cAnswers.accept();
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    QVERIFY(cAnswers.wait());
+    Project* pProject = setUp == QLatin1String("none") ? nullptr : m_pProject;
+    if (setUp != QLatin1String("none") && setUp != QLatin1String("no target")) {
+        Target* pTarget = addTarget(m_pKit);
+        if (setUp == QLatin1String("foreign")) {
+            auto* pForeign = new BuildConfiguration(pTarget, "Test.Foreign");
+            pTarget->addBuildConfiguration(pForeign);
+            SessionManager::setActiveBuildConfiguration(pTarget, pForeign, SetActive::NoCascade);
+        } else {
+            VrnConfiguration* pConfiguration = configuration(pTarget, setUp == QLatin1String("all") ? "B" : setUp);
+            if (setUp == QLatin1String("all"))
+                pConfiguration->setConfigurationFlags(127 | 256);
+            SessionManager::setActiveBuildConfiguration(pTarget, pConfiguration, SetActive::NoCascade);
+        }
+    }
+    QCOMPARE(int(cManager.runFlags(pProject)), flags);
+    // A start-up project of another kind keeps the default layout.
+    SessionManager::setStartupProject(m_pProject);
+    QCOMPARE(Morvanth::Vrn::Debugger::DebugManager::layoutName(), QStringLiteral("Zelk.Debugger.Layout.default"));
+}
+
 #include "tst_buildconfiguration.moc"

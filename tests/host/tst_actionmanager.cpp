@@ -58,6 +58,10 @@ private slots:
     void commandFollowsAction();
     void inactiveContext();
     void removedActionDisablesCommand();
+    void hiddenWhileDisabled_data();
+    void hiddenWhileDisabled();
+    void sharedKeyReachesEnabledCommand_data();
+    void sharedKeyReachesEnabledCommand();
     void shortcutToolTip_data();
     void shortcutToolTip();
     void lookUps();
@@ -253,6 +257,81 @@ void TestActionManager::removedActionDisablesCommand()
     QCOMPARE(ActionManager::registerAction(pAgain, "Test.Gone"), pCommand);
     QVERIFY(pCommand->action()->isEnabled());
     QCOMPARE(pCommand->action()->text(), QStringLiteral("Back"));
+}
+
+void TestActionManager::hiddenWhileDisabled_data()
+{
+    QTest::addColumn<int>("attributes");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("actionVisible");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("hide, enabled") << int(Command::CA_Hide) << true << true << true;
+    QTest::newRow("hide, disabled") << int(Command::CA_Hide) << false << true << false;
+    QTest::newRow("hide, enabled, action hidden") << int(Command::CA_Hide) << true << false << false;
+    QTest::newRow("update text, disabled") << int(Command::CA_UpdateText) << false << true << true;
+    QTest::newRow("none, disabled") << 0 << false << true << true;
+}
+
+// The menu entry of a command with CA_Hide goes while its action is disabled and comes back with it.
+void TestActionManager::hiddenWhileDisabled()
+{
+    QFETCH(int, attributes);
+    QFETCH(bool, enabled);
+    QFETCH(bool, actionVisible);
+    QFETCH(bool, shown);
+    static int s_nRow = 0;
+    auto* pAction = new QAction(QStringLiteral("Hideable"), this);
+    Command* pCommand = ActionManager::registerAction(pAction, Id("Test.Hide").withSuffix(++s_nRow));
+    if (attributes)
+        pCommand->setAttribute(Command::CommandAttribute(attributes));
+    ActionContainer* pMenu = ActionManager::actionContainer(Constants::M_DEBUG);
+    pMenu->addAction(pCommand);
+    pAction->setEnabled(enabled);
+    pAction->setVisible(actionVisible);
+    QCOMPARE(pCommand->action()->isVisible(), shown);
+    QVERIFY(pMenu->menu()->actions().contains(pCommand->action()));
+    pAction->setEnabled(true);
+    pAction->setVisible(true);
+    QVERIFY(pCommand->action()->isVisible());
+}
+
+void TestActionManager::sharedKeyReachesEnabledCommand_data()
+{
+    QTest::addColumn<bool>("firstEnabled");
+    QTest::addColumn<bool>("hide");
+    QTest::newRow("first enabled") << true << false;
+    QTest::newRow("second enabled") << false << false;
+    QTest::newRow("first enabled, hidden when disabled") << true << true;
+    QTest::newRow("second enabled, hidden when disabled") << false << true;
+}
+
+// Two commands with the same default key: the key triggers the enabled one, whichever was registered first.
+void TestActionManager::sharedKeyReachesEnabledCommand()
+{
+    QFETCH(bool, firstEnabled);
+    QFETCH(bool, hide);
+    static int s_nRow = 0;
+    ++s_nRow;
+    auto* pFirst = new QAction(QStringLiteral("First"), this);
+    auto* pSecond = new QAction(QStringLiteral("Second"), this);
+    QSignalSpy cFirst(pFirst, &QAction::triggered);
+    QSignalSpy cSecond(pSecond, &QAction::triggered);
+    const QKeySequence cKey(QStringLiteral("Ctrl+Shift+F7"));
+    for (QAction* pAction : {pFirst, pSecond}) {
+        Command* pCommand = ActionManager::registerAction(pAction, Id(pAction == pFirst ? "Test.KeyA" : "Test.KeyB").withSuffix(s_nRow));
+        pCommand->setDefaultKeySequence(cKey);
+        if (hide)
+            pCommand->setAttribute(Command::CA_Hide);
+    }
+    pFirst->setEnabled(firstEnabled);
+    pSecond->setEnabled(!firstEnabled);
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(cFirst.size(), firstEnabled ? 1 : 0);
+    QCOMPARE(cSecond.size(), firstEnabled ? 0 : 1);
+    delete pFirst;
+    delete pSecond;
 }
 
 void TestActionManager::shortcutToolTip_data()

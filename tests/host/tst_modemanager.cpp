@@ -1,14 +1,24 @@
 #include "HostTestMain.h"
 
 #include "coreplugin/CoreConstants.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/EditorManagerPlaceHolder.h"
+#include "coreplugin/NavigationWidget.h"
+#include "coreplugin/NavigationWidgetPlaceHolder.h"
+#include "coreplugin/OutputPanePlaceHolder.h"
+#include "coreplugin/internal/OutputPaneArea.h"
 #include "coreplugin/IMode.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/internal/MainWindow.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <QLayout>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Core;
@@ -43,10 +53,15 @@ private slots:
     void activateSwitchesWidgetAndSignals();
     void buttonActivatesMode();
     void removingCurrentModeFallsBack();
+    void actionButtonsByPriority();
+    void swapActionInPlace_data();
+    void swapActionInPlace();
+    void sharedWidgetsFollowMode();
 
 private:
     QStringList barTexts() const;
     QToolButton* barButton(const QString& in_cText) const;
+    QStringList actionButtonTexts() const;
 
     std::unique_ptr<Internal::MainWindow> m_pWindow;
 };
@@ -156,6 +171,120 @@ void TestModeManager::removingCurrentModeFallsBack()
     QVERIFY(!pGuard->isVisible());
     QCOMPARE(barTexts(), QStringList({"Edit"}));
     delete pGuard;
+}
+
+// The texts of the action buttons under the modes, from the top.
+QStringList TestModeManager::actionButtonTexts() const
+{
+    m_pWindow->findChild<QWidget*>(QStringLiteral("ModeBar"))->layout()->activate();
+    QList<QToolButton*> cButtons = m_pWindow->findChildren<QToolButton*>(QStringLiteral("ModeBarAction"));
+    std::sort(cButtons.begin(), cButtons.end(),
+              [](const QToolButton* in_pA, const QToolButton* in_pB) { return in_pA->y() < in_pB->y(); });
+    QStringList cTexts;
+    for (const QToolButton* pButton : cButtons)
+        cTexts.append(pButton->defaultAction()->text());
+    return cTexts;
+}
+
+// Higher priority first; of equal priority the later one first. Run before the swap test adds its own.
+void TestModeManager::actionButtonsByPriority()
+{
+    const struct
+    {
+        const char* text;
+        int priority;
+    } cRows[] = {{"Clean", 90}, {"Deploy", 90}, {"Start", 100}, {"Late", 10}, {"Build", 90}};
+    for (const auto& cRow : cRows)
+        ModeManager::addAction(new QAction(QLatin1String(cRow.text), m_pWindow.get()), cRow.priority);
+    ModeManager::addAction(nullptr, 50);
+    const QStringList cExpected({"Start", "Build", "Deploy", "Clean", "Late"});
+    QTRY_COMPARE(actionButtonTexts(), cExpected);
+    QStringList cTexts;
+    for (const QAction* pAction : ModeManager::actions())
+        cTexts.append(pAction->text());
+    QCOMPARE(cTexts, cExpected);
+}
+
+void TestModeManager::swapActionInPlace_data()
+{
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<bool>("replacement");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("swapped") << "Deploy" << true << QStringList({"Start", "Build", "Stop", "Clean", "Late"});
+    QTest::newRow("null replacement") << "Deploy" << false << QStringList({"Start", "Build", "Deploy", "Clean", "Late"});
+    QTest::newRow("no old action") << QString() << true << QStringList({"Start", "Build", "Deploy", "Clean", "Late"});
+    QTest::newRow("old without button") << "Other" << true << QStringList({"Start", "Build", "Deploy", "Clean", "Late"});
+}
+
+void TestModeManager::swapActionInPlace()
+{
+    QFETCH(QString, old);
+    QFETCH(bool, replacement);
+    QFETCH(QStringList, expected);
+    QAction* pOld = nullptr;
+    for (QAction* pAction : ModeManager::actions()) {
+        if (pAction->text() == old)
+            pOld = pAction;
+    }
+    QAction cOther(QStringLiteral("Other"));
+    if (old == QLatin1String("Other"))
+        pOld = &cOther;
+    QAction cStop(QStringLiteral("Stop"));
+    ModeManager::swapAction(pOld, replacement ? &cStop : nullptr);
+    QTRY_COMPARE(actionButtonTexts(), expected);
+    if (replacement && pOld && pOld != &cOther)
+        ModeManager::swapAction(&cStop, pOld);
+    QTRY_COMPARE(actionButtonTexts(), QStringList({"Start", "Build", "Deploy", "Clean", "Late"}));
+}
+
+// The editor area with its tabs, the output panes and the navigation side bar show in the places of the
+// current mode, and go back where they were when a mode without such places is shown or the mode goes.
+void TestModeManager::sharedWidgetsFollowMode()
+{
+    QWidget* pEditorArea = EditorManager::editorArea();
+    auto* pPanes = m_pWindow->findChild<Internal::OutputPaneArea*>();
+    QWidget* pNavigation = NavigationWidget::instance();
+    QVERIFY(pEditorArea && pPanes);
+    QWidget* pEditHome = pEditorArea->parentWidget();
+    QWidget* pPanesHome = pPanes->parentWidget();
+    QWidget* pNavigationHome = pNavigation->parentWidget();
+
+    auto pDebug = std::make_unique<IMode>();
+    pDebug->setId("Debug");
+    pDebug->setDisplayName(QStringLiteral("Debug"));
+    pDebug->setPriority(85);
+    auto* pWidget = new QWidget;
+    auto* pLayout = new QVBoxLayout(pWidget);
+    auto* pEditors = new EditorManagerPlaceHolder("Debug");
+    auto* pOutput = new OutputPanePlaceHolder("Debug");
+    auto* pSide = new NavigationWidgetPlaceHolder("Debug");
+    for (QWidget* pPlace : {static_cast<QWidget*>(pEditors), static_cast<QWidget*>(pOutput), static_cast<QWidget*>(pSide)})
+        pLayout->addWidget(pPlace);
+    pDebug->setWidget(pWidget);
+    QCOMPARE(pEditorArea->parentWidget(), pEditHome);
+
+    ModeManager::activateMode("Debug");
+    QCOMPARE(pEditorArea->parentWidget(), pEditors);
+    QCOMPARE(pPanes->parentWidget(), pOutput);
+    QCOMPARE(pNavigation->parentWidget(), pSide);
+    QVERIFY(pEditorArea->isVisible());
+    QVERIFY(pPanes->isVisible());
+
+    ModeManager::activateMode(Constants::MODE_EDIT);
+    QCOMPARE(pEditorArea->parentWidget(), pEditHome);
+    QCOMPARE(pPanes->parentWidget(), pPanesHome);
+    QCOMPARE(pNavigation->parentWidget(), pNavigationHome);
+    QCOMPARE(qobject_cast<QSplitter*>(pNavigationHome)->indexOf(pNavigation), 0);
+    QVERIFY(pEditorArea->isVisible());
+    QVERIFY(pPanes->isVisible());
+
+    ModeManager::activateMode("Debug");
+    pDebug.reset();
+    delete pWidget;
+    QCOMPARE(ModeManager::currentModeId(), Id(Constants::MODE_EDIT));
+    QCOMPARE(pEditorArea->parentWidget(), pEditHome);
+    QCOMPARE(pPanes->parentWidget(), pPanesHome);
+    QCOMPARE(pNavigation->parentWidget(), pNavigationHome);
 }
 
 HOST_GUI_TEST_MAIN(TestModeManager)

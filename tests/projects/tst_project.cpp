@@ -2,6 +2,7 @@
 
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployStepProject.h"
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/ProjectFile.h"
 
 #include "DialogAnswerer.h"
@@ -91,6 +92,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void debugLayoutName();
     void targetsAndConfigurations();
     void configurationProperties();
     void settingsWithoutTargets_data();
@@ -166,6 +168,16 @@ ZelkProject* TestProject::open(const QString& in_cName, const QByteArray& in_cTe
     if (pProject->isParsing() && !cParsed.wait(5000))
         return nullptr;
     return pProject;
+}
+
+// The Debug mode's layout is kept per kit of the start-up project: the kit identity without "kitres://".
+void TestProject::debugLayoutName()
+{
+    QCOMPARE(Morvanth::Vrn::Debugger::DebugManager::layoutName(), QStringLiteral("Zelk.Debugger.Layout.default"));
+    ZelkProject* pProject = open("a.x2p", projectText({"main.c"}));
+    QVERIFY(pProject);
+    SessionManager::setStartupProject(pProject);
+    QCOMPARE(Morvanth::Vrn::Debugger::DebugManager::layoutName(), QStringLiteral("Zelk.Debugger.Layout.{fix}"));
 }
 
 void TestProject::targetsAndConfigurations()

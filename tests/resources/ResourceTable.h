@@ -34,7 +34,7 @@ inline const QVector<Bundle>& bundles()
                      "fonts/TarnwickNext-ThinItalic.ttf", "fonts/TarnwickFleem-Thin.ttf", "morvanth.bmp"}
              + pngs("warning question tbanner logo tick")},
         {":/morvanth/vrn/debugger/res/",
-         pngs("debugger_stop_x2 tracepoint_in_address_24 instruction_pointer_disabled tracepoint_in_address_16 "
+         pngs("debugger_stop_x2 up down tracepoint_in_address_24 instruction_pointer_disabled tracepoint_in_address_16 "
               "tracepoint watchpoint debugger_deploy location_24 debugger_continue_small_outline_alt location_16 "
               "debugger_stop debugger_breakpoints debugger_variable debugger_stepoverproc_small "
               "debugger_snapshot_small debug_mode debugger_singleinstructionmode debugger_continue_small_alt "

@@ -3,11 +3,13 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/EditorManagerPlaceHolder.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
 #include "coreplugin/IMode.h"
 #include "coreplugin/ModeManager.h"
+#include "coreplugin/OutputPanePlaceHolder.h"
 #include "coreplugin/internal/MessageOutputPane.h"
 #include "coreplugin/internal/ModeWidget.h"
 #include "coreplugin/internal/OptionsDialog.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -39,7 +42,9 @@ MainWindow::MainWindow(QWidget* in_pParent)
     ExtensionSystem::PluginManager::addObject(m_pMessagePane);
     auto* pSplitter = new QSplitter(Qt::Vertical, this);
     pSplitter->addWidget(m_pModeWidget);
-    pSplitter->addWidget(new OutputPaneArea);
+    auto* pPanes = new OutputPaneArea;
+    pSplitter->addWidget(pPanes);
+    OutputPanePlaceHolder::setDefaultPlace(pPanes, pSplitter);
     pSplitter->setStretchFactor(0, 3);
     pSplitter->setStretchFactor(1, 1);
     pSplitter->setSizes({600, 200});
@@ -141,18 +146,21 @@ void MainWindow::updateFileActions()
     setWindowModified(pDocument && pDocument->isModified());
 }
 
-// The Edit mode shows the editor area, one tab per open editor.
+// The Edit mode shows the editor area, one tab per open editor; other modes may show it too.
 void MainWindow::createEditMode()
 {
     auto* pEditorArea = new QTabWidget;
     pEditorArea->setObjectName(QStringLiteral("EditorArea"));
     pEditorArea->setDocumentMode(true);
+    EditorManager::setEditorArea(pEditorArea);
+    auto* pPlace = new EditorManagerPlaceHolder(Constants::MODE_EDIT);
+    pPlace->layout()->addWidget(pEditorArea);
+    EditorManagerPlaceHolder::setDefaultPlace(pPlace);
     m_pEditMode = new IMode;
     m_pEditMode->setId(Constants::MODE_EDIT);
     m_pEditMode->setDisplayName(tr("Edit"));
     m_pEditMode->setPriority(90);
-    m_pEditMode->setWidget(pEditorArea);
-    EditorManager::setEditorArea(pEditorArea);
+    m_pEditMode->setWidget(pPlace);
     ModeManager::activateMode(Constants::MODE_EDIT);
 }
 

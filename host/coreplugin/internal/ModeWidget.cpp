@@ -3,6 +3,7 @@
 #include "coreplugin/IMode.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/NavigationWidget.h"
+#include "coreplugin/NavigationWidgetPlaceHolder.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -23,6 +24,9 @@ ModeWidget::ModeWidget(QWidget* in_pParent) : QWidget(in_pParent), m_pStack(new 
     m_pBarLayout->setContentsMargins(2, 2, 2, 2);
     m_pBarLayout->setSpacing(2);
     m_pBarLayout->addStretch();
+    m_pActionLayout = new QVBoxLayout;
+    m_pActionLayout->setSpacing(2);
+    m_pBarLayout->addLayout(m_pActionLayout);
     auto* pLayout = new QHBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(0);
@@ -32,6 +36,7 @@ ModeWidget::ModeWidget(QWidget* in_pParent) : QWidget(in_pParent), m_pStack(new 
     pSplitter->addWidget(m_pStack);
     pSplitter->setStretchFactor(1, 1);
     pSplitter->setSizes({280, 1000});
+    NavigationWidgetPlaceHolder::setDefaultPlace(pSplitter);
     pLayout->addWidget(pSplitter, 1);
 }
 
@@ -53,6 +58,22 @@ void ModeWidget::refresh(const QVector<IMode*>& in_cModes, IMode* in_pCurrent)
     }
     if (in_pCurrent && in_pCurrent->widget())
         m_pStack->setCurrentWidget(in_pCurrent->widget());
+}
+
+void ModeWidget::setActions(const QList<QAction*>& in_cActions)
+{
+    qDeleteAll(m_cActionButtons);
+    m_cActionButtons.clear();
+    for (QAction* pAction : in_cActions) {
+        auto* pButton = new QToolButton;
+        pButton->setObjectName(QStringLiteral("ModeBarAction"));
+        pButton->setDefaultAction(pAction);
+        pButton->setIconSize(QSize(32, 32));
+        pButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        pButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_pActionLayout->addWidget(pButton);
+        m_cActionButtons.append(pButton);
+    }
 }
 
 QToolButton* ModeWidget::button(IMode* in_pMode)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
 
+class QAction;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -26,12 +28,16 @@ public:
 
     // Shows the modes in the given order with the current one selected.
     void refresh(const QVector<IMode*>& in_cModes, IMode* in_pCurrent);
+    // Shows one button per action below the modes, in the given order.
+    void setActions(const QList<QAction*>& in_cActions);
 
 private:
     QToolButton* button(IMode* in_pMode);
     void removeGoneModes(const QVector<IMode*>& in_cModes);
 
     QVBoxLayout* m_pBarLayout;
+    QVBoxLayout* m_pActionLayout;
+    QList<QToolButton*> m_cActionButtons;
     QStackedWidget* m_pStack;
     QHash<IMode*, QToolButton*> m_cButtons;
     QHash<IMode*, QPointer<QWidget>> m_cWidgets;

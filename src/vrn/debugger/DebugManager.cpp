@@ -3,8 +3,10 @@
 #include "config/Configurations.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
+#include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/ModeManager.h"
+#include "coreplugin/StatusBarManager.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolManager.h"
@@ -13,18 +15,38 @@
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
+#include "platform/ConfigFolder.h"
+#include "utils/StyledBar.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/RunConfiguration.h"
 #include "vrn/debugger/BreakpointHandler.h"
+#include "vrn/debugger/DebugMainWindow.h"
+#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/SourceAgent.h"
+#include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/PluginManager.h"
 #include "vrn/plugin/Settings.h"
+#include "vrn/plugin/SharedLocations.h"
+#include "vrn/plugin/Telemetrics.h"
+#include "vrn/plugin/VersionText.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
 #include "vrn/toolchain/ToolChain.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHostInfo>
 #include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QPushButton>
 
 namespace Morvanth::Vrn::Debugger {
 
@@ -32,7 +54,39 @@ namespace {
 
 DebugManager* g_pInstance = nullptr;
 
+const char g_cDebugContext[] = "Debugger.Context";
+const char g_cGlobalContext[] = "Global Context";
+
+// The dock areas of the debugger views, by dock id.
+const struct
+{
+    const char* id;
+    Qt::DockWidgetArea area;
+} g_cViewDocks[] = {{"Docks.Register", Qt::RightDockWidgetArea},  {"Docks.Watch", Qt::RightDockWidgetArea},
+                    {"Docks.Globals", Qt::RightDockWidgetArea},   {"Docks.Variables", Qt::RightDockWidgetArea},
+                    {"Docks.Cores", Qt::RightDockWidgetArea},     {"Docks.Memory", Qt::BottomDockWidgetArea},
+                    {"Docks.Stack", Qt::BottomDockWidgetArea},    {"Docks.Break", Qt::BottomDockWidgetArea},
+                    {"Docks.SymbolFiles", Qt::BottomDockWidgetArea}};
+
+QAction* commandAction(const char* in_pId)
+{
+    Core::Command* pCommand = Core::ActionManager::command(in_pId);
+    return pCommand ? pCommand->action() : nullptr;
+}
+
 } // namespace
+
+DebugManager::DebugMode::DebugMode(QObject* in_pParent) : Core::IMode(in_pParent) {}
+
+DebugManager::DebugMode::~DebugMode()
+{
+    delete widget();
+}
+
+DebugManager::DebugModeContext::DebugModeContext()
+{
+    setContext(Core::Context("Core.EditorManager"));
+}
 
 DebugManager::DebugManager()
 {
@@ -44,14 +98,361 @@ DebugManager::DebugManager()
     // Made now, so that the kit menus see the help's set-up at the end of the IDE's start.
     Plugin::PluginManager::instance();
     createEngine();
-    if (!ProjectExplorer::SessionManager::instance())
+    if (ProjectExplorer::SessionManager::instance()) {
+        connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged,
+                this, [this](ProjectExplorer::Project* in_pProject) {
+                    followStartupProject(in_pProject);
+                    onUpdateRunActions();
+                });
+        followStartupProject(ProjectExplorer::SessionManager::startupProject());
+    }
+    initialize();
+}
+
+void DebugManager::initialize()
+{
+    for (int i = 0; i < DebugActions::iconCount; ++i) {
+        const DebugIcon& cRow = DebugActions::icons()[i];
+        m_cIconSources[cRow.index] = Utils::Icon(QLatin1String(cRow.path));
+        m_cIcons[cRow.index] = m_cIconSources[cRow.index].icon();
+    }
+    createContextMenu();
+    createActions();
+    placeMenus();
+    m_pActions[DebugActions::Stop]->setEnabled(false);
+    m_pActions[DebugActions::Restart]->setEnabled(false);
+    reportKitErrors();
+    startActivityLog();
+    m_pDebugMainWindow = new DebugMainWindow(this);
+    // The agents live until the application ends.
+    m_pDisassemblerAgent = new Editors::DisassemblerAgent(this);
+    m_pDisassemblerAgent->setParent(QCoreApplication::instance());
+    m_pSourceAgent = new Editors::SourceAgent(this);
+    m_pSourceAgent->setParent(QCoreApplication::instance());
+    m_pDebugMainWindow->initialize(m_pActions.data());
+    createDebugMode();
+    createStatusWidget();
+    addModeBarActions();
+    if (QAction* pSaveAll = commandAction("QtCreator.SaveAll"))
+        pSaveAll->setEnabled(false);
+}
+
+void DebugManager::createContextMenu()
+{
+    Core::ActionContainer* pMenu = Core::ActionManager::createMenu(g_cDebugContext);
+    pMenu->appendGroup("Debugger.Group.General");
+    pMenu->appendGroup("Debugger.Group.Special");
+    pMenu->addSeparator(Core::Context(g_cGlobalContext), "Debugger.Group.General");
+    pMenu->addSeparator(Core::Context(g_cGlobalContext), "Debugger.Group.Special");
+}
+
+void DebugManager::createActions()
+{
+    Core::Context cContext(g_cGlobalContext);
+    cContext.add(Core::Id("Debugger"));
+    Plugin::registerActions(cContext, this, DebugActions::actions(), DebugActions::actionCount(), m_cIcons.data(),
+                            m_pActions.data());
+    m_pActions[DebugActions::Busy]->setEnabled(false);
+    connectActionSlots();
+    m_pActions[DebugActions::CancelBuild] = commandAction("ProjectExplorer.CancelBuild");
+    setModeBarIcons();
+}
+
+// An action goes to its slot once the manager has that slot; until then, and when no slot of the manager
+// is meant for it, it stays disabled, so that no command does nothing.
+void DebugManager::connectActionSlots()
+{
+    QList<QAction*> cConnected;
+    const QMetaMethod cTriggered = QMetaMethod::fromSignal(&QAction::triggered);
+    for (std::size_t i = 0; i < DebugActions::actionSlotCount(); ++i) {
+        const ActionSlot& cRow = DebugActions::actionSlotTable()[i];
+        const int nSlot = metaObject()->indexOfSlot(QByteArray(cRow.slot).append("(bool)").constData());
+        if (nSlot < 0)
+            continue;
+        QAction* pAction = m_pActions[cRow.actionIndex];
+        connect(pAction, cTriggered, this, metaObject()->method(nSlot), Qt::UniqueConnection);
+        cConnected.append(pAction);
+    }
+    for (std::size_t i = 0; i < DebugActions::actionCount(); ++i) {
+        QAction* pAction = m_pActions[DebugActions::actions()[i].actionIndex];
+        if (!cConnected.contains(pAction))
+            pAction->setEnabled(false);
+    }
+}
+
+void DebugManager::setModeBarIcons()
+{
+    const struct
+    {
+        const char* id;
+        int icon;
+    } cRows[] = {{"ProjectExplorer.CancelBuild", 21}, {"Debugger.Start.Active", 37}, {"Debugger.Stop", 42},
+                 {"Debugger.Attach.ToRunning", 19},   {"Debugger.Restart", 35},      {"Debugger.Pause", 28},
+                 {"Debugger.Continue", 24},           {"ProjectExplorer.Clean", 22}, {"ProjectExplorer.Deploy", 26}};
+    for (const auto& cRow : cRows) {
+        if (QAction* pAction = commandAction(cRow.id))
+            pAction->setIcon(Utils::Icon::sideBarIcon(m_cIconSources[cRow.icon], m_cIconSources[cRow.icon]));
+    }
+}
+
+void DebugManager::placeMenus()
+{
+    Core::ActionContainer* pContainer = nullptr;
+    const char* pPrevious = nullptr;
+    for (std::size_t i = 0; i < DebugActions::menuPlacementCount(); ++i) {
+        const MenuPlacement& cRow = DebugActions::menuPlacements()[i];
+        if (!pPrevious || qstrcmp(pPrevious, cRow.container) != 0)
+            pContainer = Core::ActionManager::actionContainer(cRow.container);
+        pPrevious = cRow.container;
+        const Core::Id cGroup = cRow.group ? Core::Id(cRow.group) : Core::Id();
+        if (!pContainer)
+            continue;
+        if (!cRow.command) {
+            pContainer->addSeparator(Core::Context(g_cGlobalContext), cGroup);
+            continue;
+        }
+        if (Core::Command* pCommand = Core::ActionManager::command(cRow.command))
+            pContainer->addAction(pCommand, cGroup);
+    }
+}
+
+QString DebugManager::kitValidationReport(const QList<KitState>& in_cKits)
+{
+    QStringList cChecksum;
+    QStringList cDuplicate;
+    for (const KitState& cKit : in_cKits) {
+        if (cKit.flags & (DK_FLAG_NOT_AMD64 | DK_FLAG_INCOMPATIBLE))
+            continue;
+        const QString cLine = tr("   %1 - %2").arg(cKit.name, cKit.build);
+        if (!(cKit.flags & DK_FLAG_VALID))
+            cChecksum.append(cLine);
+        if (cKit.flags & DK_FLAG_DUPLICATE)
+            cDuplicate.append(cLine);
+    }
+    QString cReport;
+    if (!cChecksum.isEmpty())
+        cReport += tr("%1<pre>%2</pre>").arg(tr("These SDKs do not have a valid checksum:"), cChecksum.join('\n'));
+    if (!cDuplicate.isEmpty()) {
+        if (!cReport.isEmpty())
+            cReport += QLatin1Char('\n');
+        cReport += tr("%1<pre>%2</pre>").arg(tr("These SDKs have a UUID duplicated in another SDK:"), cDuplicate.join('\n'));
+    }
+    return cReport;
+}
+
+bool DebugManager::showKitValidationReport(const QString& in_cReport)
+{
+    if (in_cReport.isEmpty())
+        return false;
+    m_bKitErrorsPending = true;
+    QString cPane = in_cReport;
+    cPane.replace(QLatin1String("<pre>"), QLatin1String("\n")).remove(QLatin1String("</pre>"));
+    Core::MessageManager::write(cPane, Core::MessageManager::Flash);
+    QString cBox = in_cReport;
+    cBox.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    QMessageBox cMessage(QMessageBox::Critical, tr("Tarnwick Avt"),
+                         tr("<b>Critical errors</b> were discovered validating SDKs.\n\nPlease review and update your "
+                            "SDKs as some have been disabled.<br/><br/>%1")
+                             .arg(cBox),
+                         QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    cMessage.exec();
+    return true;
+}
+
+bool DebugManager::kitErrorsPending() const
+{
+    return m_bKitErrorsPending;
+}
+
+// Only when the kit model verifies the kits' checksums.
+void DebugManager::reportKitErrors()
+{
+    Config::Configurations* pKits = Config::Configurations::instance();
+    if (!pKits->verifyKitChecksums())
         return;
-    connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged, this,
-            [this](ProjectExplorer::Project* in_pProject) {
-                followStartupProject(in_pProject);
-                onUpdateRunActions();
-            });
-    followStartupProject(ProjectExplorer::SessionManager::startupProject());
+    QList<KitState> cKits;
+    for (const Config::Configurations::Kit* pKit : pKits->kits(true))
+        cKits.append(KitState{QString::fromUtf8(pKit->info.name), QString::fromUtf8(pKit->info.build_text), pKit->info.flags});
+    showKitValidationReport(kitValidationReport(cKits));
+}
+
+// Off unless a shared activity folder is configured and the machine identity matches its domain.
+void DebugManager::startActivityLog()
+{
+    const QString cIdentity = Helper::IdCheck::instance() ? Helper::IdCheck::instance()->identityText() : QStringLiteral("NoId");
+    const QString cFile = Helper::SharedLocations::activityFile(cIdentity);
+    if (cFile.isEmpty())
+        return;
+    const QString cPrefix = tr("%1,EXT,%2,%3,%4")
+                                .arg(Helper::SharedLocations::statusWord(), cIdentity, QHostInfo::localHostName(),
+                                     Plugin::versionText());
+    m_pTelemetrics = std::make_unique<Helper::Telemetrics>(cFile, cPrefix);
+    const QDir cFolder(Platform::configFolder());
+    const QStringList cDumps = cFolder.entryList({QStringLiteral("*.dmp")}, QDir::Files, QDir::Unsorted);
+    QString cNewest;
+    qint64 nNewest = 0;
+    for (const QString& cDump : cDumps) {
+        const QFileInfo cInfo(cFolder.filePath(cDump));
+        const QDateTime cBirth = cInfo.birthTime();
+        const qint64 nTime = (cBirth.isValid() ? cBirth : cInfo.lastModified()).toMSecsSinceEpoch();
+        if (cNewest.isEmpty() || nTime > nNewest) {
+            cNewest = cDump;
+            nNewest = nTime;
+        }
+    }
+    if (!cNewest.isEmpty()) {
+        m_pTelemetrics->record(QStringLiteral("DUMP"), cNewest);
+        const QString cCopy = Helper::SharedLocations::dumpCopyFile(cNewest);
+        if (!cCopy.isEmpty())
+            m_pTelemetrics->copyFile(cFolder.filePath(cNewest), cCopy);
+    }
+    m_pTelemetrics->record(QStringLiteral("CRSH"), tr("%1 crash dumps").arg(cDumps.size()));
+}
+
+void DebugManager::createDebugMode()
+{
+    m_pDebugMode = new DebugMode(this);
+    m_pDebugMode->setObjectName(QStringLiteral("DebugMode"));
+    Core::Context cContext(Core::Id(DebugMainWindow::debugModeId));
+    cContext.add(Core::Id("Core.NavigationPane"));
+    m_pDebugMode->setContext(cContext);
+    m_pDebugMode->setDisplayName(tr("Debug"));
+    const Utils::Icon& cIcon = m_cIconSources[DebugActions::DebugModeIcon];
+    m_pDebugMode->setIcon(Utils::Icon::modeIcon(cIcon, cIcon, cIcon));
+    m_pDebugMode->setPriority(85);
+    m_pDebugMode->setId(DebugMainWindow::debugModeId);
+    QWidget* pWidget = m_pDebugMainWindow->createModeWidget(m_pDebugMode);
+    m_pDebugMode->setWidget(pWidget);
+    m_pDebugModeContext = new DebugModeContext;
+    m_pDebugModeContext->setWidget(pWidget);
+    Core::ICore::addContextObject(m_pDebugModeContext);
+}
+
+// The workspace label, the target and device selectors and the refresh button, all disabled until a
+// project is open.
+void DebugManager::createStatusWidget()
+{
+    auto* pWidget = new QWidget;
+    auto* pLayout = new QHBoxLayout(pWidget);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(new Utils::StyledSeparator);
+    m_pStatusWorkspace = new QLabel(tr("No Workspace Loaded"));
+    m_pStatusWorkspace->setEnabled(false);
+    pLayout->addWidget(m_pStatusWorkspace);
+    pLayout->addWidget(new Utils::StyledSeparator);
+    m_pStatusTarget = new QComboBox;
+    m_pStatusTarget->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    m_pStatusTarget->setMinimumWidth(100);
+    m_pStatusTarget->addItem(tr("n/a"));
+    m_pStatusTarget->setEnabled(false);
+    pLayout->addWidget(m_pStatusTarget);
+    m_pStatusDevice = new QComboBox;
+    m_pStatusDevice->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    m_pStatusDevice->setMinimumWidth(250);
+    m_pStatusDevice->addItem(tr("No Project Open"));
+    m_pStatusDevice->setEnabled(false);
+    pLayout->addWidget(m_pStatusDevice);
+    m_pStatusRefresh = new QPushButton;
+    m_pStatusRefresh->setEnabled(false);
+    QIcon cRefresh;
+    cRefresh.addFile(QStringLiteral(":/morvanth/debugger/res/refresh.png"));
+    m_pStatusRefresh->setIcon(cRefresh);
+    pLayout->addWidget(m_pStatusRefresh);
+    m_pStatusWidget = pWidget;
+    Core::StatusBarManager::addStatusBarWidget(pWidget, Core::StatusBarManager::Third);
+}
+
+void DebugManager::addModeBarActions()
+{
+    for (const char* pId : {"ProjectExplorer.Clean", "ProjectExplorer.Deploy", "ProjectExplorer.Build", "Debugger.Pause",
+                            "Debugger.Restart", "Debugger.Attach.ToRunning", "Debugger.Start.Active"}) {
+        if (QAction* pAction = commandAction(pId))
+            Core::ModeManager::addAction(pAction, 90);
+    }
+}
+
+void DebugManager::deleteDebugMode()
+{
+    delete m_pDebugMode;
+    m_pDebugMode = nullptr;
+    delete m_pDebugModeContext;
+    m_pDebugModeContext = nullptr;
+}
+
+int DebugManager::dockArea(const QString& in_cDockId)
+{
+    for (const auto& cRow : g_cViewDocks) {
+        if (in_cDockId == QLatin1String(cRow.id))
+            return cRow.area;
+    }
+    return Qt::BottomDockWidgetArea;
+}
+
+QString DebugManager::layoutName()
+{
+    QString cId = QStringLiteral("default");
+    if (auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject())) {
+        const QString cKit = QString::fromStdString(pProject->activeKitName());
+        if (cKit.size() > 9)
+            cId = cKit.mid(9);
+    }
+    return QStringLiteral("Zelk.Debugger.Layout.") + cId;
+}
+
+std::uint8_t DebugManager::runFlags(ProjectExplorer::Project* in_pProject) const
+{
+    ProjectExplorer::Target* pTarget = in_pProject ? in_pProject->activeTarget() : nullptr;
+    auto* pConfiguration =
+        qobject_cast<Vrn::BuildConfiguration*>(pTarget ? pTarget->activeBuildConfiguration() : nullptr);
+    if (m_nTasks || !pConfiguration)
+        return 0;
+    return pConfiguration->configurationFlags() & 0xFF;
+}
+
+QIcon DebugManager::icon(int in_nIndex) const
+{
+    return m_cIconSources.at(in_nIndex).icon();
+}
+
+bool DebugManager::isDebugLogEnabled()
+{
+    Helper::IdCheck* pIdentity = Helper::IdCheck::instance();
+    return pIdentity && pIdentity->isSwitchOn(QStringLiteral("Avt_DEBUG_LOG"));
+}
+
+BreakpointHandler* DebugManager::breakpointHandler()
+{
+    return m_pBreakpoints.get();
+}
+
+QAction* DebugManager::action(int in_nIndex) const
+{
+    return m_pActions.at(in_nIndex);
+}
+
+Core::IMode* DebugManager::debugMode() const
+{
+    return m_pDebugMode;
+}
+
+DebugMainWindow* DebugManager::debugMainWindow() const
+{
+    return m_pDebugMainWindow;
+}
+
+Editors::SourceAgent* DebugManager::sourceAgent() const
+{
+    return m_pSourceAgent;
+}
+
+Editors::DisassemblerAgent* DebugManager::disassemblerAgent() const
+{
+    return m_pDisassemblerAgent;
+}
+
+QList<QWidget*> DebugManager::statusWidgets() const
+{
+    return {m_pStatusWorkspace, m_pStatusTarget, m_pStatusDevice, m_pStatusRefresh};
 }
 
 // The start-up project's kit is that of its active target.
@@ -67,6 +468,10 @@ void DebugManager::followStartupProject(ProjectExplorer::Project* in_pProject)
 
 DebugManager::~DebugManager()
 {
+    m_pTelemetrics.reset();
+    deleteDebugMode();
+    if (m_pStatusWidget && !m_pStatusWidget->parent())
+        delete m_pStatusWidget;
     if (g_pInstance == this)
         g_pInstance = nullptr;
 }
@@ -78,6 +483,7 @@ DebugManager* DebugManager::instance()
 
 void DebugManager::shutdown()
 {
+    deleteDebugMode();
     m_cRunActionsDelay.stop();
     stopSession(false);
     deleteEngine();

@@ -1,16 +1,29 @@
 #pragma once
 
+#include "common/DelayEvent.h"
+#include "coreplugin/IContext.h"
+#include "coreplugin/IMode.h"
 #include "debugger/engine/ELF.h"
+#include "utils/Icon.h"
+#include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/BreakpointIcons.h"
+#include "vrn/debugger/DebugActions.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+class QAction;
+class QComboBox;
+class QLabel;
+class QPushButton;
 class QIcon;
 
 namespace Morvanth::Debugger {
@@ -30,19 +43,53 @@ namespace Morvanth::Vrn::Projects {
 class ProjectFile;
 }
 
+namespace Morvanth::Helper {
+class Telemetrics;
+}
+
+namespace Morvanth::Vrn::Editors {
+class DisassemblerAgent;
+class SourceAgent;
+}
+
 namespace Morvanth::Vrn::Debugger {
 
-class BreakpointHandler;
+class DebugMainWindow;
 
-// The debug mode's manager, so far what the kit menu commands and a run need of it: the device state the
-// menus are built for, the device refresh after a command, the debug engine it owns with the session on it,
-// and the symbol-file lists of builds and sessions. There is one current instance.
+// The debug mode's manager: the debugger actions and their menus, the Debug mode with its window and
+// editor agents, the status-bar widgets, the start-up reports (kit validation, activity log), what the kit
+// menu commands need (the device state they are built for and the device refresh after a command), the
+// debug engine it owns with the session on it, and the symbol-file lists of builds and sessions. There is
+// one current instance.
 class DebugManager : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int runActionsDelayMs = 500;
+
+    // The Debug mode: deletes its widget when that still exists.
+    class DebugMode : public Core::IMode
+    {
+    public:
+        explicit DebugMode(QObject* in_pParent);
+        ~DebugMode() override;
+    };
+
+    // Gives the Debug mode's editor area the editor context.
+    class DebugModeContext : public Core::IContext
+    {
+    public:
+        DebugModeContext();
+    };
+
+    // What the kit validation report reads of a kit.
+    struct KitState
+    {
+        QString name;
+        QString build;
+        quint16 flags;
+    };
 
     // Becomes the current instance, deleting an older one.
     DebugManager();
@@ -89,6 +136,33 @@ public:
     // True when the file lies in the workspace root folder; the icon and tool tip say so.
     static bool validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, QIcon& out_cIcon, QString& out_cToolTip);
 
+    // The dock area (a Qt::DockWidgetArea value) of the view whose dock id this is; the bottom area for others.
+    static int dockArea(const QString& in_cDockId);
+    // The settings group of the debug layout, after the start-up project's kit.
+    static QString layoutName();
+    // The start-up project's run options (build, clean, deploy, run, ...), 0 while copy tasks run or when
+    // the project has no build configuration of the plug-in.
+    std::uint8_t runFlags(ProjectExplorer::Project* in_pProject) const;
+    // A fresh icon of the icon table.
+    QIcon icon(int in_nIndex) const;
+    // The environment switch of the debug log is on.
+    static bool isDebugLogEnabled();
+    BreakpointHandler* breakpointHandler();
+    QAction* action(int in_nIndex) const;
+    Core::IMode* debugMode() const;
+    DebugMainWindow* debugMainWindow() const;
+    Editors::SourceAgent* sourceAgent() const;
+    Editors::DisassemblerAgent* disassemblerAgent() const;
+    QList<QWidget*> statusWidgets() const;
+
+    // The kit validation report for the kits: empty when every kit without a target or compatibility problem
+    // has a valid checksum and a unique identity.
+    static QString kitValidationReport(const QList<KitState>& in_cKits);
+    // Shows a report in General Messages and in a modal message box; false (nothing shown) for an empty one.
+    bool showKitValidationReport(const QString& in_cReport);
+    // The report has been shown and the messages pane not yet flashed for it.
+    bool kitErrorsPending() const;
+
 public slots:
     // Writes the message to General Messages, flashing the pane.
     void onReportSystemInfo(const QString& in_cMessage);
@@ -100,6 +174,18 @@ public slots:
     void onRequestDeviceDisconnect();
 
 private:
+    void initialize();
+    void createContextMenu();
+    void createActions();
+    void connectActionSlots();
+    void setModeBarIcons();
+    void placeMenus();
+    void reportKitErrors();
+    void startActivityLog();
+    void createDebugMode();
+    void createStatusWidget();
+    void addModeBarActions();
+    void deleteDebugMode();
     void followStartupProject(ProjectExplorer::Project* in_pProject);
     void updateRunActions();
     void createEngine();
@@ -110,11 +196,27 @@ private:
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
     QTimer m_cRunActionsDelay;
     QPointer<ProjectExplorer::Project> m_pStartupProject;
+    QString m_cStatusDevice;
+    QString m_cStatusDeviceToolTip;
+
+    std::array<Utils::Icon, DebugActions::iconCount> m_cIconSources;
     BreakpointIcons m_cIcons;
     std::unique_ptr<BreakpointHandler> m_pBreakpoints;
     std::unique_ptr<Morvanth::Debugger::DebugEngine> m_pDebugEngine;
-    QString m_cStatusDevice;
-    QString m_cStatusDeviceToolTip;
+    std::array<QAction*, DebugActions::actionSlots> m_pActions{};
+    QComboBox* m_pStatusTarget = nullptr;
+    QComboBox* m_pStatusDevice = nullptr;
+    QPushButton* m_pStatusRefresh = nullptr;
+    QLabel* m_pStatusWorkspace = nullptr;
+    QPointer<QWidget> m_pStatusWidget;
+    DebugMode* m_pDebugMode = nullptr;
+    DebugModeContext* m_pDebugModeContext = nullptr;
+    DebugMainWindow* m_pDebugMainWindow = nullptr;
+    std::unique_ptr<Helper::Telemetrics> m_pTelemetrics;
+    Editors::SourceAgent* m_pSourceAgent = nullptr;
+    Editors::DisassemblerAgent* m_pDisassemblerAgent = nullptr;
+    bool m_bKitErrorsPending = false;
+    std::uint64_t m_nTasks = 0;
 };
 
 } // namespace Morvanth::Vrn::Debugger

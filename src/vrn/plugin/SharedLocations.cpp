@@ -20,6 +20,11 @@ QString SharedLocations::networkDomain()
     return setting("ZELK_NETWORK_DOMAIN");
 }
 
+QString SharedLocations::statusWord()
+{
+    return setting("ZELK_ACTIVITY_STATUS");
+}
+
 QString SharedLocations::decorationsFile(const QString& in_cIdentity)
 {
     const QStringList cParts = in_cIdentity.split(QLatin1Char(':'));

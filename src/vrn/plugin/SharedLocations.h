@@ -13,6 +13,7 @@ namespace Morvanth::Helper {
 //                            copies go to its subfolder "minidumps"
 //   ZELK_NETWORK_DOMAIN      text the machine identity's domain must contain for either to be used
 //                            (case-sensitive); unset or empty = any domain
+//   ZELK_ACTIVITY_STATUS     the status word that starts every activity record; unset = empty
 //
 // File names are built from safe characters only, so that no part taken from the machine identity or a
 // dump name can leave the configured folder. No function here touches the file system.
@@ -22,6 +23,7 @@ public:
     static QString decorationsFolder();
     static QString activityFolder();
     static QString networkDomain();
+    static QString statusWord();
 
     // The decoration file for an identity "<domain>:<machine value>"; empty when the folder is not
     // configured, the identity has not exactly two ':'-separated parts or its domain does not match.

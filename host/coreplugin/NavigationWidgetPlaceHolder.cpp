@@ -1,0 +1,30 @@
+#include "coreplugin/NavigationWidgetPlaceHolder.h"
+
+#include "coreplugin/NavigationWidget.h"
+
+#include <QSplitter>
+
+namespace Core {
+
+QPointer<QSplitter> NavigationWidgetPlaceHolder::s_pSplitter;
+
+NavigationWidgetPlaceHolder::NavigationWidgetPlaceHolder(Id in_cMode, QWidget* in_pParent)
+    : ModePlaceHolder(in_cMode, [] { return static_cast<QWidget*>(NavigationWidget::instance()); },
+                      &NavigationWidgetPlaceHolder::returnToDefault, in_pParent)
+{
+}
+
+void NavigationWidgetPlaceHolder::setDefaultPlace(QSplitter* in_pSplitter)
+{
+    s_pSplitter = in_pSplitter;
+}
+
+void NavigationWidgetPlaceHolder::returnToDefault(QWidget* in_pNavigation)
+{
+    if (!s_pSplitter)
+        return;
+    s_pSplitter->insertWidget(0, in_pNavigation);
+    in_pNavigation->show();
+}
+
+} // namespace Core

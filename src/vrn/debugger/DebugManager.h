@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 
 #include <string>
@@ -53,6 +54,13 @@ public:
     void stopSession(bool in_bToEditMode);
     // The identity of the start-up project's active kit when it is one of the plug-in's; else empty.
     static std::string startupKit();
+    // Counts a background copy until its thread finishes.
+    void watchTask(QThread* in_pTask);
+    int taskCount() const { return m_nTasks; }
+
+signals:
+    // The last watched copy finished: what it wrote may change the projects and the templates.
+    void tasksFinished();
 
 public slots:
     // Writes the message to General Messages, flashing the pane.
@@ -61,6 +69,8 @@ public slots:
     void onUpdateRunActions();
     // Save Project is enabled while the project file or any project file of the session is modified.
     void onProjectFileChanged(Morvanth::Vrn::Projects::ProjectFile* in_pProjectFile);
+    // One watched copy fewer; after the last the start-up project announces its files and tasksFinished goes.
+    void onTaskFinished();
 
 private:
     void followStartupProject(ProjectExplorer::Project* in_pProject);
@@ -69,6 +79,7 @@ private:
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
     QTimer m_cRunActionsDelay;
     QPointer<ProjectExplorer::Project> m_pStartupProject;
+    int m_nTasks = 0;
 };
 
 } // namespace Morvanth::Vrn::Debugger

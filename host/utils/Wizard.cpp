@@ -12,7 +12,8 @@ Wizard::Wizard(QWidget* in_pParent, Qt::WindowFlags in_nFlags)
     m_pProgress->setFocusPolicy(Qt::NoFocus);
     m_pProgress->setSelectionMode(QAbstractItemView::NoSelection);
     m_pProgress->setFrameShape(QFrame::NoFrame);
-    m_pProgress->setMaximumWidth(140);
+    m_pProgress->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pProgress->setMaximumWidth(160);
     setSideWidget(m_pProgress);
     connect(this, &QWizard::currentIdChanged, this, &Wizard::onPageChanged);
 }

@@ -57,7 +57,7 @@ public:
     RecordingFactory(const QString& in_cName, const QString& in_cCategory, bool in_bProject)
     {
         setDisplayName(in_cName);
-        setDescription("About <b>" + in_cName + "</b>");
+        setDescription("About <b>" + in_cName + "</b>\n\nNext line");
         setCategory(in_cCategory);
         setDisplayCategory("Heading " + in_cCategory);
         if (in_bProject)
@@ -188,7 +188,7 @@ void FileWizardTest::newItemDialog()
     QVERIFY(cDialogs.wait());
     QCOMPARE(cListed, QString("Heading 1: c other; Heading 2: a project, b file; "));
     if (!choice.isEmpty())
-        QCOMPARE(cDescription, "About " + choice);
+        QCOMPARE(cDescription, "About " + choice + "\n\nNext line");
     QCOMPARE(pFile->cRuns.join(',') + "|" + (pProjectGuard ? pProject->cRuns.join(',') : QString()),
              QString(runs).replace("PROJECTS", "/projects"));
     delete pFile;

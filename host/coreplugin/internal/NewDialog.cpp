@@ -80,7 +80,9 @@ IWizardFactory* NewDialog::currentWizard() const
 void NewDialog::onCurrentItemChanged(QTreeWidgetItem*)
 {
     IWizardFactory* pFactory = currentWizard();
-    m_pDescription->setHtml(pFactory ? pFactory->description() : QString());
+    // Descriptions are rich text whose line breaks are meant as such.
+    m_pDescription->setHtml(pFactory ? QString(pFactory->description()).replace(QLatin1Char('\n'), QLatin1String("<br/>"))
+                                     : QString());
     m_pChoose->setEnabled(pFactory);
 }
 

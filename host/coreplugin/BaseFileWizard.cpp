@@ -14,7 +14,7 @@ public:
 
 BaseFileWizard::BaseFileWizard(const BaseFileWizardFactory* in_pFactory, const QVariantMap& in_cExtraValues,
                                QWidget* in_pParent)
-    : QWizard(in_pParent), m_pFactory(new Guard{in_pFactory}), m_cExtraValues(in_cExtraValues)
+    : Utils::Wizard(in_pParent), m_pFactory(new Guard{in_pFactory}), m_cExtraValues(in_cExtraValues)
 {
     setOption(QWizard::NoCancelButton, false);
     setOption(QWizard::NoDefaultButton, false);

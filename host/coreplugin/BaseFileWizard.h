@@ -1,15 +1,16 @@
 #pragma once
 
+#include "utils/Wizard.h"
+
 #include <QList>
 #include <QVariantMap>
-#include <QWizard>
 
 namespace Core {
 
 class BaseFileWizardFactory;
 
 // The dialog of a file or project wizard; pages that extensions add come after the wizard's own.
-class BaseFileWizard : public QWizard
+class BaseFileWizard : public Utils::Wizard
 {
     Q_OBJECT
 

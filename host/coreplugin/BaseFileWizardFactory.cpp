@@ -76,7 +76,7 @@ bool BaseFileWizardFactory::postGenerateFiles(const QWizard*, const GeneratedFil
 
 void BaseFileWizardFactory::runWizardImpl(const QString& in_cPath, QWidget* in_pParent)
 {
-    const WizardDialogParameters cParameters(in_cPath, Id(), {}, {}, {});
+    const WizardDialogParameters cParameters(in_cPath, Id(), {}, {}, extraValues());
     QPointer<BaseFileWizard> pWizard = create(in_pParent, cParameters);
     if (!pWizard)
         return;

@@ -37,6 +37,7 @@ const char G_WINDOW_VIEWS[] = "QtCreator.Group.Window.Views";
 const char G_WINDOW_OTHER[] = "QtCreator.Group.Window.Other";
 const char G_HELP_ABOUT[] = "QtCreator.Group.Help.About";
 
+const char NEW[] = "QtCreator.New";
 const char SAVE[] = "QtCreator.Save";
 const char SAVEAS[] = "QtCreator.SaveAs";
 const char SAVEALL[] = "QtCreator.SaveAll";

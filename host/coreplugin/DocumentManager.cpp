@@ -16,6 +16,8 @@ namespace Core {
 namespace {
 
 DocumentManager* g_pInstance = nullptr;
+const char g_cProjectsDirectory[] = "Directories/Projects";
+const char g_cUseProjectsDirectory[] = "Directories/UseProjectsDirectory";
 
 QString path(const IDocument* in_pDocument)
 {
@@ -261,6 +263,26 @@ bool DocumentManager::saveAllModifiedDocuments(const QString& in_cMessage, bool*
 {
     return saveModifiedDocuments(modifiedDocuments(), in_cMessage, out_pCanceled, in_cAlwaysSaveMessage,
                                  io_pAlwaysSave, out_pFailedToSave);
+}
+
+Utils::FileName DocumentManager::projectsDirectory()
+{
+    return Utils::FileName::fromString(ICore::settings()->value(QLatin1String(g_cProjectsDirectory)).toString());
+}
+
+void DocumentManager::setProjectsDirectory(const Utils::FileName& in_cFolder)
+{
+    ICore::settings()->setValue(QLatin1String(g_cProjectsDirectory), in_cFolder.toString());
+}
+
+bool DocumentManager::useProjectsDirectory()
+{
+    return ICore::settings()->value(QLatin1String(g_cUseProjectsDirectory), true).toBool();
+}
+
+void DocumentManager::setUseProjectsDirectory(bool in_bUse)
+{
+    ICore::settings()->setValue(QLatin1String(g_cUseProjectsDirectory), in_bUse);
 }
 
 } // namespace Core

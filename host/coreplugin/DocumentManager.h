@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/FileName.h"
 #include "utils/FileStamp.h"
 
 #include <QHash>
@@ -50,6 +51,13 @@ public:
     static bool saveAllModifiedDocuments(const QString& in_cMessage = QString(), bool* out_pCanceled = nullptr,
                                          const QString& in_cAlwaysSaveMessage = QString(), bool* io_pAlwaysSave = nullptr,
                                          QList<IDocument*>* out_pFailedToSave = nullptr);
+
+    // The folder new projects go to by default, kept in the user settings; empty until one is set.
+    static Utils::FileName projectsDirectory();
+    static void setProjectsDirectory(const Utils::FileName& in_cFolder);
+    // Whether the project wizards start in the projects folder.
+    static bool useProjectsDirectory();
+    static void setUseProjectsDirectory(bool in_bUse);
 
 signals:
     void documentRenamed(Core::IDocument* in_pDocument, const QString& in_cFrom, const QString& in_cTo);

@@ -2,10 +2,14 @@
 
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/IContext.h"
+#include "coreplugin/DocumentManager.h"
+#include "coreplugin/IWizardFactory.h"
+#include "coreplugin/internal/NewDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace Core {
@@ -109,6 +113,27 @@ void ICore::saveSettings()
     settings(QSettings::UserScope)->sync();
     settings(QSettings::SystemScope)->sync();
     emit pCore->savedSettings();
+}
+
+void ICore::showNewItemDialog(const QString& in_cTitle, const QList<IWizardFactory*>& in_cFactories,
+                              const QString& in_cDefaultLocation, const QVariantMap& in_cExtraVariables)
+{
+    QPointer<IWizardFactory> pFactory;
+    {
+        Internal::NewDialog cDialog(mainWindow());
+        cDialog.setWindowTitle(in_cTitle);
+        cDialog.setWizardFactories(in_cFactories);
+        if (cDialog.exec() != QDialog::Accepted)
+            return;
+        // The dialog's loop may have cleared the wizards: only one still alive runs.
+        pFactory = cDialog.currentWizard();
+    }
+    if (!pFactory)
+        return;
+    QString cPath = in_cDefaultLocation;
+    if (cPath.isEmpty() && pFactory->kind() == IWizardFactory::ProjectWizard)
+        cPath = DocumentManager::projectsDirectory().toString();
+    pFactory->runWizard(cPath, mainWindow(), in_cExtraVariables);
 }
 
 } // namespace Core

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -13,6 +14,7 @@ class QMainWindow;
 namespace Core {
 
 class IContext;
+class IWizardFactory;
 
 namespace Internal {
 class MainWindow;
@@ -36,6 +38,11 @@ public:
     // Asks everyone to store their settings (aboutToSaveSettings), writes the settings files, then
     // announces savedSettings.
     static void saveSettings();
+    // Lists the wizards by category; the chosen one runs for the default location (the projects folder for
+    // a project wizard when the location is empty) with the extra values.
+    static void showNewItemDialog(const QString& in_cTitle, const QList<IWizardFactory*>& in_cFactories,
+                                  const QString& in_cDefaultLocation = QString(),
+                                  const QVariantMap& in_cExtraVariables = QVariantMap());
     // Contexts active besides the global one (a focused view's context): commands of these contexts work.
     static void updateAdditionalContexts(const Context& in_cRemove, const Context& in_cAdd);
     // Context objects tie a widget to its context; a destroyed object leaves the list by itself.

@@ -63,11 +63,12 @@ bool IWizardFactory::isWizardRunning()
     return registry().bRunning;
 }
 
-void IWizardFactory::runWizard(const QString& in_cPath, QWidget* in_pParent)
+void IWizardFactory::runWizard(const QString& in_cPath, QWidget* in_pParent, const QVariantMap& in_cExtraValues)
 {
     if (registry().bRunning)
         return;
     registry().bRunning = true;
+    m_cExtraValues = in_cExtraValues;
     runWizardImpl(in_cPath, in_pParent);
     registry().bRunning = false;
     qDeleteAll(registry().cRetired);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -54,10 +55,12 @@ public:
     void setSupportedProjectTypes(const QSet<Id>& in_cTypes) { m_cProjectTypes = in_cTypes; }
     WizardKind kind() const { return m_cProjectTypes.isEmpty() ? FileWizard : ProjectWizard; }
 
-    // Runs the wizard for the folder; no other wizard runs meanwhile.
-    void runWizard(const QString& in_cPath, QWidget* in_pParent);
+    // Runs the wizard for the folder; no other wizard runs meanwhile. The extra values reach the dialog.
+    void runWizard(const QString& in_cPath, QWidget* in_pParent, const QVariantMap& in_cExtraValues = QVariantMap());
 
 protected:
+    // The extra values of the run in progress.
+    const QVariantMap& extraValues() const { return m_cExtraValues; }
     virtual void runWizardImpl(const QString& in_cPath, QWidget* in_pParent) = 0;
 
 private:
@@ -69,6 +72,7 @@ private:
     QIcon m_cIcon;
     WizardFlags m_nFlags;
     QSet<Id> m_cProjectTypes;
+    QVariantMap m_cExtraValues;
 };
 
 } // namespace Core

@@ -5,6 +5,12 @@
 
 #include "coreplugin/BaseFileWizard.h"
 #include "coreplugin/BaseFileWizardFactory.h"
+#include "coreplugin/DocumentManager.h"
+#include "coreplugin/ICore.h"
+
+#include <QPointer>
+#include <QTextBrowser>
+#include <QTreeWidget>
 
 #include <QtTest>
 
@@ -44,6 +50,29 @@ private:
     }
 };
 
+// Records what its dialog would be given and shows none.
+class RecordingFactory : public Core::BaseFileWizardFactory
+{
+public:
+    RecordingFactory(const QString& in_cName, const QString& in_cCategory, bool in_bProject)
+    {
+        setDisplayName(in_cName);
+        setDescription("About <b>" + in_cName + "</b>\n\nNext line");
+        setCategory(in_cCategory);
+        setDisplayCategory("Heading " + in_cCategory);
+        if (in_bProject)
+            setSupportedProjectTypes({Core::Id("Test.Project")});
+    }
+    mutable QStringList cRuns;
+
+    Core::BaseFileWizard* create(QWidget*, const Core::WizardDialogParameters& in_cParameters) const override
+    {
+        cRuns << in_cParameters.defaultPath() + " " + in_cParameters.extraValues().value("key").toString();
+        return nullptr;
+    }
+    Core::GeneratedFiles generateFiles(const QWizard*, QString*) const override { return {}; }
+};
+
 } // namespace
 
 class FileWizardTest : public QObject
@@ -53,6 +82,8 @@ class FileWizardTest : public QObject
 private slots:
     void finish_data();
     void finish();
+    void newItemDialog_data();
+    void newItemDialog();
 };
 
 void FileWizardTest::finish_data()
@@ -99,6 +130,70 @@ void FileWizardTest::finish()
         QCOMPARE(cBytes, written.contains(cName) ? "new\n" + cName.toUtf8() : existing.contains(cName) ? QByteArray("old") : QByteArray());
     }
     QVERIFY(!QFileInfo::exists(cDir.path() + "/sub/c.txt"));
+}
+
+void FileWizardTest::newItemDialog_data()
+{
+    QTest::addColumn<QString>("choice"); // empty: cancelled
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("deleteChosen");
+    QTest::addColumn<QString>("runs"); // of "b file", then of "a project"
+
+    QTest::newRow("file wizard") << "b file" << "/here" << false << "/here v|";
+    QTest::newRow("project wizard, projects folder") << "a project" << "" << false << "|PROJECTS v";
+    QTest::newRow("cancelled") << "" << "/here" << false << "|";
+    QTest::newRow("deleted while the dialog is open") << "a project" << "/here" << true << "|";
+}
+
+// File > New File or Project...: wizards listed under their headings by category and name, the chosen one
+// run for the location with the extra values; one deleted meanwhile is not run.
+void FileWizardTest::newItemDialog()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, location);
+    QFETCH(bool, deleteChosen);
+    QFETCH(QString, runs);
+    Core::DocumentManager::setProjectsDirectory(Utils::FileName::fromString("/projects"));
+    auto* pFile = new RecordingFactory("b file", "2", false);
+    auto* pProject = new RecordingFactory("a project", "2", true);
+    auto* pOther = new RecordingFactory("c other", "1", false);
+    QPointer<RecordingFactory> pProjectGuard(pProject);
+    TestSupport::DialogAnswerer cDialogs;
+    QString cListed;
+    QString cDescription;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        auto* pTree = in_pDialog->findChild<QTreeWidget*>("wizardTree");
+        QVERIFY(pTree);
+        for (int i = 0; i < pTree->topLevelItemCount(); ++i) {
+            QStringList cNames;
+            for (int j = 0; j < pTree->topLevelItem(i)->childCount(); ++j)
+                cNames << pTree->topLevelItem(i)->child(j)->text(0);
+            cListed += pTree->topLevelItem(i)->text(0) + ": " + cNames.join(", ") + "; ";
+        }
+        if (choice.isEmpty()) {
+            static_cast<QDialog*>(in_pDialog)->reject();
+            return;
+        }
+        const QList<QTreeWidgetItem*> cItems = pTree->findItems(choice, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(cItems.size(), 1);
+        pTree->setCurrentItem(cItems.first());
+        cDescription = in_pDialog->findChild<QTextBrowser*>("descriptionBrowser")->toPlainText();
+        if (deleteChosen)
+            delete pProject;
+        static_cast<QDialog*>(in_pDialog)->accept();
+    });
+    QVariantMap cExtra;
+    cExtra.insert("key", "v");
+    Core::ICore::showNewItemDialog("New", {pFile, pProject, pOther}, location, cExtra);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cListed, QString("Heading 1: c other; Heading 2: a project, b file; "));
+    if (!choice.isEmpty())
+        QCOMPARE(cDescription, "About " + choice + "\n\nNext line");
+    QCOMPARE(pFile->cRuns.join(',') + "|" + (pProjectGuard ? pProject->cRuns.join(',') : QString()),
+             QString(runs).replace("PROJECTS", "/projects"));
+    delete pFile;
+    delete pProjectGuard.data();
+    delete pOther;
 }
 
 HOST_GUI_TEST_MAIN(FileWizardTest)

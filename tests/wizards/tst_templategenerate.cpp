@@ -43,6 +43,7 @@ private slots:
     void generate_data();
     void generate();
     void projectItems();
+    void demoTemplates();
 };
 
 void TemplateGenerateTest::generate_data()
@@ -189,6 +190,55 @@ void TemplateGenerateTest::projectItems()
     const tinyxml2::XMLElement* pWorkspace = cWorkspace.FirstChildElement("workspace");
     QVERIFY(pWorkspace);
     QCOMPARE(QString(pWorkspace->FirstChildElement("project")->Attribute("path")), QString("apps/one/one.x2p"));
+}
+
+// The demo kit's workspace template for a dual board with two modules: its files, substituted and well formed.
+void TemplateGenerateTest::demoTemplates()
+{
+    const QString cKit = QStringLiteral(ZELK_DEMO_KIT);
+    ProjectWizardFactory cAppend;
+    QVERIFY(cAppend.load(TemplateFixture::kit(cKit), cKit + "/templates/module"));
+    QVERIFY(!cAppend.createsWorkspace());
+    QCOMPARE(cAppend.dependent(), QString("App"));
+    ProjectWizardFactory cFactory;
+    QVERIFY(cFactory.load(TemplateFixture::kit(cKit), cKit + "/templates/workspace"));
+    QVERIFY(cFactory.createsWorkspace());
+    QTemporaryDir cDir;
+    ProjectWizardValues cValues = values(cDir.path(), "project=Blinky;root=" + cDir.path() + ";author=Me",
+                                         {"module:modname=alpha", "module:modname=beta"});
+    TemplateFields cMain = cFactory.sections().front().fields;
+    for (TemplateField& cField : cMain) {
+        if (cField.name == "board")
+            cField.value = "dual";
+        else
+            cField.value = ProjectWizardFactory::fieldValue(cValues.sections[0].fields, cField.name);
+    }
+    cValues.sections[0].fields = cMain;
+
+    const int nMessages = Core::MessageManager::messages().size();
+    const Core::GeneratedFiles cFiles = cFactory.generate(cValues, false);
+    QCOMPARE(Core::MessageManager::messages().mid(nMessages), QStringList());
+    const QString cOutput = cDir.path() + "/Blinky/";
+    QStringList cList;
+    QHash<QString, QString> cContents;
+    for (const Core::GeneratedFile& cFile : cFiles) {
+        const QString cName = cFile.path().mid(cOutput.size());
+        cList << cName;
+        cContents.insert(cName, cFile.contents());
+        if (cName.endsWith(".x2p") || cName.endsWith(".x2w")) {
+            Morvanth::XML::Document cDocument;
+            QVERIFY2(cDocument.Parse(cFile.contents().toUtf8().constData()) == tinyxml2::XML_SUCCESS, qPrintable(cName));
+        }
+    }
+    QCOMPARE(cList, QStringList({"Blinky.x2w", "Blinky/Blinky.x2p", "Blinky/Blinky.c", "Blinky/Blinky.h",
+                                 "Blinky/Blinky_cpu0.asm", "Blinky/Blinky_cpu1.asm", "lib/lib.x2p", "lib/lib.c",
+                                 "lib/lib.h", "lib/lib_cpu0.asm", "alpha/alpha.x2p", "alpha/alpha_cpu0.asm",
+                                 "beta/beta.x2p", "beta/beta_cpu0.asm", "Blinky.x2w"}));
+    QVERIFY(cFiles.first().contents().contains("<project name=\"beta\" path=\"beta/beta.x2p\" default=\"no\"/>"));
+    QVERIFY(cContents["Blinky/Blinky.x2p"].contains("<file path=\"Blinky_cpu1.asm\"/>"));
+    QVERIFY(cContents["Blinky/Blinky.c"].contains("Blinky by Me: the application, for a board with 2 core(s)"));
+    QVERIFY(cContents["Blinky/Blinky.c"].contains("#include \"../lib/lib.h\""));
+    QVERIFY(cContents["alpha/alpha_cpu0.asm"].contains(".global main, alpha_count"));
 }
 
 QTEST_MAIN(TemplateGenerateTest)

@@ -13,6 +13,7 @@ class TemplateLoadTest : public QObject
 private slots:
     void kind_data();
     void kind();
+    void descriptionEscaped();
     void fieldsAndSections();
     void contentItems();
     void resolvePath_data();
@@ -59,6 +60,19 @@ void TemplateLoadTest::kind()
     QCOMPARE(cFactory.category(), QString("Nork.Project.Demo.7"));
     QCOMPARE(cFactory.displayCategory(), QString("Demo (1.2.3)"));
     QCOMPARE(cFactory.folderName(), QString("t"));
+}
+
+// The kit's text is shown as rich text: its markup is escaped, the wizard's own note is not.
+void TemplateLoadTest::descriptionEscaped()
+{
+    QTemporaryDir cDir;
+    TemplateFixture::write(cDir.path(), {{"t/template.xml", TemplateFixture::templateText(
+                                                                "", "<item src=\"a.x2p\">a.x2p</item>",
+                                                                "&lt;img src=\"x\"&gt; &amp; co")}});
+    ProjectWizardFactory cFactory;
+    QVERIFY(cFactory.load(TemplateFixture::kit(cDir.path()), cDir.path() + "/t"));
+    QVERIFY2(cFactory.description().startsWith("&lt;img src=&quot;x&quot;&gt; &amp; co\n\n<b>NOTE:</b> "),
+             qPrintable(cFactory.description()));
 }
 
 void TemplateLoadTest::fieldsAndSections()

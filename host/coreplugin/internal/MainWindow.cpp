@@ -8,6 +8,7 @@
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
 #include "coreplugin/IMode.h"
+#include "coreplugin/IWizardFactory.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/OutputPanePlaceHolder.h"
 #include "coreplugin/internal/MessageOutputPane.h"
@@ -105,6 +106,13 @@ void MainWindow::createActions()
 
 void MainWindow::createFileActions()
 {
+    auto* pNew = new QAction(tr("&New File or Project..."), this);
+    connect(pNew, &QAction::triggered, this, [] {
+        ICore::showNewItemDialog(tr("New File or Project"), IWizardFactory::allWizardFactories());
+    });
+    Command* pNewCommand = ActionManager::registerAction(pNew, Constants::NEW);
+    pNewCommand->setDefaultKeySequence(QKeySequence::New);
+    ActionManager::actionContainer(Constants::M_FILE)->addAction(pNewCommand, Constants::G_FILE_OPEN);
     m_pSave = addFileAction(tr("&Save"), Constants::SAVE, QKeySequence::Save, [] { EditorManager::saveDocument(); });
     m_pSaveAs = addFileAction(tr("Save &As..."), Constants::SAVEAS, QKeySequence::SaveAs,
                               [] { EditorManager::saveDocumentAs(); });

@@ -736,4 +736,23 @@ RunConfiguration* DebugManager::startupRunConfiguration()
     return pTarget ? qobject_cast<RunConfiguration*>(pTarget->activeRunConfiguration()) : nullptr;
 }
 
+void DebugManager::watchTask(QThread* in_pTask)
+{
+    ++m_nTasks;
+    connect(in_pTask, &QThread::finished, this, &DebugManager::onTaskFinished, Qt::UniqueConnection);
+    onUpdateRunActions();
+}
+
+void DebugManager::onTaskFinished()
+{
+    if (m_nTasks > 0)
+        --m_nTasks;
+    if (m_nTasks == 0) {
+        if (auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject()))
+            pProject->notifyFileListChanged();
+        emit tasksFinished();
+    }
+    onUpdateRunActions();
+}
+
 } // namespace Morvanth::Vrn::Debugger

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 
 #include <array>
@@ -163,6 +164,14 @@ public:
     // The report has been shown and the messages pane not yet flashed for it.
     bool kitErrorsPending() const;
 
+    // Counts a background copy until its thread finishes.
+    void watchTask(QThread* in_pTask);
+    int taskCount() const { return m_nTasks; }
+
+signals:
+    // The last watched copy finished: what it wrote may change the projects and the templates.
+    void tasksFinished();
+
 public slots:
     // Writes the message to General Messages, flashing the pane.
     void onReportSystemInfo(const QString& in_cMessage);
@@ -172,6 +181,8 @@ public slots:
     void onProjectFileChanged(Morvanth::Vrn::Projects::ProjectFile* in_pProjectFile);
     // The engine lost the device: the session ends.
     void onRequestDeviceDisconnect();
+    // One watched copy fewer; after the last the start-up project announces its files and tasksFinished goes.
+    void onTaskFinished();
 
 private:
     void initialize();
@@ -216,7 +227,7 @@ private:
     Editors::SourceAgent* m_pSourceAgent = nullptr;
     Editors::DisassemblerAgent* m_pDisassemblerAgent = nullptr;
     bool m_bKitErrorsPending = false;
-    std::uint64_t m_nTasks = 0;
+    int m_nTasks = 0;
 };
 
 } // namespace Morvanth::Vrn::Debugger

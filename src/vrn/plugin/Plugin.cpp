@@ -152,6 +152,7 @@ void Plugin::extensionsInitialized()
 {
     showMessage(tr("Initialized.  Now starting IDE"));
     m_pDebugManager = new Debugger::DebugManager;
+    connect(m_pDebugManager, &Debugger::DebugManager::tasksFinished, this, &Plugin::updateProjectWizards);
     QDir::setCurrent(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + tr("/projects"));
 }
 
@@ -285,13 +286,22 @@ QList<Projects::Wizards::ProjectWizardFactory*> Plugin::projectWizards(const std
 }
 
 // The project wizards of the current plug-in object.
+QList<Core::IWizardFactory*> Plugin::createProjectWizards()
+{
+    Plugin* pPlugin = Plugin::instance();
+    return pPlugin && pPlugin->m_pProjectWizards ? pPlugin->m_pProjectWizards->factories() : QList<Core::IWizardFactory*>();
+}
+
+// New file wizards, made again after each clearing: none so far.
+QList<Core::IWizardFactory*> Plugin::createFileWizards()
+{
+    return {};
+}
+
 void Plugin::registerWizards()
 {
-    Core::IWizardFactory::registerFactoryCreator([] {
-        Plugin* pPlugin = Plugin::instance();
-        return pPlugin && pPlugin->m_pProjectWizards ? pPlugin->m_pProjectWizards->factories()
-                                                      : QList<Core::IWizardFactory*>();
-    });
+    Core::IWizardFactory::registerFactoryCreator(&Plugin::createProjectWizards);
+    Core::IWizardFactory::registerFactoryCreator(&Plugin::createFileWizards);
 }
 
 // A watch that could not be made (the store was damaged) is tried again; once made, the kits are reloaded.

@@ -26,6 +26,10 @@ namespace Morvanth::Vrn::Projects::Wizards {
 class ProjectWizardFactory;
 }
 
+namespace Core {
+class IWizardFactory;
+}
+
 namespace ProjectExplorer {
 class Kit;
 class Project;
@@ -131,6 +135,8 @@ private:
     void registerProjectPanel(ProjectExplorer::ProjectPanelFactory* in_pFactory);
     void destroyProjectPanels();
     void registerWizards();
+    static QList<Core::IWizardFactory*> createProjectWizards();
+    static QList<Core::IWizardFactory*> createFileWizards();
     void reportRegistryStore();
     std::intptr_t& kitWatchHandle() const;
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);

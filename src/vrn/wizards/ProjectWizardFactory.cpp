@@ -1,14 +1,18 @@
 #include "vrn/wizards/ProjectWizardFactory.h"
 
+#include "vrn/wizards/ProjectWizardDialog.h"
 #include "vrn/wizards/TemplateText.h"
 
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/WorkspaceManager.h"
 
 #include "common/Document.h"
 
 #include "coreplugin/MessageManager.h"
+#include "projectexplorer/OpenProjectResult.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 
@@ -16,8 +20,11 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace Morvanth::Vrn::Projects::Wizards {
 
@@ -80,6 +87,23 @@ TemplateFieldType fieldType(const QString& in_cType)
     return None;
 }
 
+// The file's bytes up to the first NUL, read straight into the text; false when it cannot be opened.
+bool readText(const QString& in_cPath, std::string& out_cText)
+{
+    QFile cFile(in_cPath);
+    if (!cFile.open(QIODevice::ReadOnly))
+        return false;
+    out_cText.resize(std::size_t(std::max<qint64>(cFile.size(), 0)));
+    const qint64 nRead = out_cText.empty() ? 0 : cFile.read(&out_cText[0], qint64(out_cText.size()));
+    out_cText.resize(std::size_t(std::max<qint64>(nRead, 0)));
+    // Whatever the file gained since its size was taken.
+    const QByteArray cRest = cFile.readAll();
+    out_cText.append(cRest.constData(), std::size_t(cRest.size()));
+    if (const void* pNul = std::memchr(out_cText.data(), '\0', out_cText.size()))
+        out_cText.resize(std::size_t(static_cast<const char*>(pNul) - out_cText.data()));
+    return true;
+}
+
 } // namespace
 
 ProjectWizardFactory::ProjectWizardFactory()
@@ -133,7 +157,7 @@ bool ProjectWizardFactory::load(const Config::Configurations::Kit& in_cKit, cons
 
     setId(Core::Id::fromString(tr("%1.%2.%3").arg(QLatin1String(g_cIdPrefix), cName, utf8(m_cKitId.c_str()))));
     setDisplayName(cName);
-    setDescription(cDescription
+    setDescription(cDescription.toHtmlEscaped()
                    + (createsWorkspace()
                           ? tr("\n\n<b>NOTE:</b> Any existing workspace will be CLOSED when creating this project.")
                           : tr("\n\n<b>NOTE:</b> This project can ONLY be APPENDED to an existing workspace.")));
@@ -462,13 +486,8 @@ void ProjectWizardFactory::fillContents(Core::GeneratedFile& io_cFile, const QSt
     std::string cText;
     if (in_cSource.endsWith(QLatin1String(".x2p"))) {
         cText = ProjectFile::sdkProjectText(in_cSource, m_cKitId);
-    } else {
-        QFile cFile(in_cSource);
-        if (!cFile.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray cBytes = cFile.readAll();
-        const int nNul = cBytes.indexOf('\0');
-        cText.assign(cBytes.constData(), std::size_t(nNul >= 0 ? nNul : cBytes.size()));
+    } else if (!readText(in_cSource, cText)) {
+        return;
     }
     QSet<QString> cTooDeep;
     cText = TemplateText::substitute(cText, in_cValues, &cTooDeep);
@@ -495,8 +514,7 @@ void ProjectWizardFactory::expandBlocks(std::string& io_cText, const QString& in
         }
         return false;
     };
-    if (io_cText.find(TemplateText::kBeginTag) != std::string::npos)
-        io_cText = TemplateText::expandBlocks(io_cText, cInstance);
+    TemplateText::expandBlocks(io_cText, cInstance);
     warnTooDeep(cTooDeep, in_cSource, in_cTarget);
     for (const QString& cName : TemplateText::markerNames(io_cText)) {
         // A marker left only because its value kept bringing markers was reported already.
@@ -520,21 +538,95 @@ void ProjectWizardFactory::warnTooDeep(const QSet<QString>& in_cNames, const QSt
     }
 }
 
-Core::BaseFileWizard* ProjectWizardFactory::create(QWidget* in_pParent, const Core::WizardDialogParameters&) const
+Core::BaseFileWizard* ProjectWizardFactory::create(QWidget* in_pParent, const Core::WizardDialogParameters& in_cParameters) const
 {
-    if (!createsWorkspace() && !qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject())) {
+    const bool bWorkspace = createsWorkspace();
+    if (!bWorkspace && !qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject())) {
         QMessageBox::critical(in_pParent, tr("Unabled to Create Project"),
                               tr("This type of project can only be appending to an existing workspace.\n\n"
                                  "Please open/create a base project prior to adding this."));
         return nullptr;
     }
-    // No dialog of its own yet: the host shows no wizard.
-    return nullptr;
+    auto* pDialog = new ProjectWizardDialog(this, displayName(), icon(), in_pParent, in_cParameters);
+    pDialog->setSections(QList<TemplateSection>(m_cSections.begin(), m_cSections.end()));
+    if (bWorkspace) {
+        const TemplateFields cMain = m_cSections.empty() ? TemplateFields() : m_cSections.front().fields;
+        pDialog->setProjectName(fieldValue(cMain, QStringLiteral("project")));
+        return pDialog;
+    }
+    WorkspaceManager* pWorkspace = WorkspaceManager::instance();
+    QString cRoot = pWorkspace->workspaceRoot();
+    if (cRoot.endsWith(QLatin1Char('/')))
+        cRoot.chop(1);
+    pDialog->setPath(cRoot);
+    QStringList cNames;
+    if (!m_cDependent.isEmpty())
+        cNames.append(m_cDependent);
+    cNames.append(pWorkspace->fileInfo().completeBaseName());
+    for (const ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        if (!cNames.contains(pProject->displayName()))
+            cNames.append(pProject->displayName());
+    }
+    pDialog->setProjectChoices(cRoot, cNames);
+    pDialog->setDependentMode(true);
+    return pDialog;
 }
 
-Core::GeneratedFiles ProjectWizardFactory::generateFiles(const QWizard*, QString*) const
+bool ProjectWizardFactory::appendMode() const
 {
-    return {};
+    return !createsWorkspace() && ProjectExplorer::SessionManager::hasProjects();
+}
+
+Core::GeneratedFiles ProjectWizardFactory::generateFiles(const QWizard* in_pWizard, QString*) const
+{
+    const auto* pDialog = qobject_cast<const ProjectWizardDialog*>(in_pWizard);
+    return pDialog ? generate(pDialog->values(), appendMode()) : Core::GeneratedFiles();
+}
+
+// Writes the files the host left to the wizard and opens the new workspace or project; an appended project
+// becomes a dependency of the chosen one.
+bool ProjectWizardFactory::postGenerateFiles(const QWizard* in_pWizard, const Core::GeneratedFiles& in_cFiles,
+                                             QString* out_pErrorMessage) const
+{
+    const auto* pDialog = qobject_cast<const ProjectWizardDialog*>(in_pWizard);
+    if (!pDialog)
+        return false;
+    const bool bAppend = appendMode();
+    if (!bAppend) {
+        ProjectExplorer::SessionManager::closeAllProjects();
+        ProjectExplorer::SessionManager::save();
+    }
+    const QString cSelected = pDialog->selectedProject();
+    Core::GeneratedFiles cToOpen;
+    QString cOpen;
+    for (const Core::GeneratedFile& cFile : in_cFiles) {
+        if (cFile.attributes() & Core::GeneratedFile::CustomGeneratorAttribute)
+            cFile.write(nullptr);
+        else
+            cToOpen.append(cFile);
+        if (cFile.attributes() & Core::GeneratedFile::OpenProjectAttribute
+            && (cOpen.isEmpty() || !cOpen.endsWith(QLatin1String(".x2w"))))
+            cOpen = cFile.path();
+    }
+    if (cOpen.isEmpty())
+        return postGenerateOpenEditors(cToOpen, out_pErrorMessage);
+    ProjectExplorer::Project* pStartup = ProjectExplorer::SessionManager::startupProject();
+    const QPointer<ProjectExplorer::Project> pGuard(pStartup);
+    const ProjectExplorer::OpenProjectResult cResult = ProjectExplorer::ProjectExplorerPlugin::openProject(cOpen);
+    if (!cOpen.endsWith(QLatin1String(".x2w")) && cResult && !cResult.projects().isEmpty()) {
+        if (auto* pNew = qobject_cast<Projects::Project*>(cResult.project()))
+            pNew->finaliseLoad(true);
+        if (bAppend && pGuard) {
+            ProjectExplorer::SessionManager::setStartupProject(pGuard);
+            for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+                if (pProject->displayName() == cSelected) {
+                    ProjectExplorer::SessionManager::addDependency(pProject, cResult.project());
+                    break;
+                }
+            }
+        }
+    }
+    return postGenerateOpenEditors(cToOpen, out_pErrorMessage);
 }
 
 } // namespace Morvanth::Vrn::Projects::Wizards

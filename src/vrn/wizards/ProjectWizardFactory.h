@@ -53,12 +53,16 @@ public:
 
     Core::BaseFileWizard* create(QWidget* in_pParent, const Core::WizardDialogParameters& in_cParameters) const override;
     Core::GeneratedFiles generateFiles(const QWizard* in_pWizard, QString* out_pErrorMessage) const override;
+    bool postGenerateFiles(const QWizard* in_pWizard, const Core::GeneratedFiles& in_cFiles,
+                           QString* out_pErrorMessage) const override;
 
     // The files of the values: the first group's, the section groups', then the workspace file when one is made.
     Core::GeneratedFiles generate(const ProjectWizardValues& in_cValues, bool in_bAppend) const;
     void applyMappings(TemplateFields& io_cValues) const;
 
 private:
+    // An append template while projects are open: the new project joins the open workspace.
+    bool appendMode() const;
     void readFields(const tinyxml2::XMLElement* in_pElement, std::size_t in_nSection);
     void readMappings(const tinyxml2::XMLElement* in_pElement);
     void readContent(const tinyxml2::XMLElement* in_pElement, std::size_t in_nGroup);

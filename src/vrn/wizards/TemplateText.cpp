@@ -100,30 +100,34 @@ std::string TemplateText::markerValue(const std::string& in_cMarker, const Templ
     return cBytes;
 }
 
-std::string TemplateText::expandBlocks(const std::string& in_cText, const InstanceText& in_cInstance)
+void TemplateText::expandBlocks(std::string& io_cText, const InstanceText& in_cInstance)
 {
+    const std::string& cText = io_cText;
+    std::size_t nBegin = cText.find(g_cBegin);
+    if (nBegin == std::string::npos)
+        return;
     std::string cOut;
+    cOut.reserve(cText.size());
     std::size_t nDone = 0;
-    std::size_t nBegin = in_cText.find(g_cBegin);
     while (nBegin != std::string::npos) {
-        const std::size_t nOpen = nBegin >= nDone + g_nMarker ? in_cText.rfind(g_cMarker, nBegin - g_nMarker)
+        const std::size_t nOpen = nBegin >= nDone + g_nMarker ? cText.rfind(g_cMarker, nBegin - g_nMarker)
                                                                : std::string::npos;
         if (nOpen == std::string::npos || nOpen < nDone) {
-            nBegin = in_cText.find(g_cBegin, nBegin + g_nBegin);
+            nBegin = cText.find(g_cBegin, nBegin + g_nBegin);
             continue;
         }
-        const std::string cName = in_cText.substr(nOpen + g_nMarker, nBegin - nOpen - g_nMarker);
+        const std::string cName = cText.substr(nOpen + g_nMarker, nBegin - nOpen - g_nMarker);
         const std::string cEndTag = g_cMarker + cName + "^end";
         const std::size_t nBody = nBegin + g_nBegin;
-        const std::size_t nEnd = in_cText.find(cEndTag, nBody);
-        const std::size_t nClose = nEnd == std::string::npos ? nEnd : in_cText.find(g_cMarker, nEnd + cEndTag.size());
+        const std::size_t nEnd = cText.find(cEndTag, nBody);
+        const std::size_t nClose = nEnd == std::string::npos ? nEnd : cText.find(g_cMarker, nEnd + cEndTag.size());
         if (nClose == std::string::npos)
             break;
         const std::size_t nAfterTag = nEnd + cEndTag.size();
-        const std::string cSeparator = nAfterTag < nClose && in_cText[nAfterTag] == '='
-                                           ? in_cText.substr(nAfterTag + 1, nClose - nAfterTag - 1) : std::string();
-        const std::string cBody = in_cText.substr(nBody, nEnd - nBody);
-        cOut.append(in_cText, nDone, nOpen - nDone);
+        const std::string cSeparator = nAfterTag < nClose && cText[nAfterTag] == '='
+                                           ? cText.substr(nAfterTag + 1, nClose - nAfterTag - 1) : std::string();
+        const std::string cBody = cText.substr(nBody, nEnd - nBody);
+        cOut.append(cText, nDone, nOpen - nDone);
         std::string cInstance;
         for (int k = 1; in_cInstance(cName, k, cBody, cInstance); ++k) {
             if (k > 1)
@@ -131,10 +135,10 @@ std::string TemplateText::expandBlocks(const std::string& in_cText, const Instan
             cOut += cInstance;
         }
         nDone = nClose + g_nMarker;
-        nBegin = in_cText.find(g_cBegin, nDone);
+        nBegin = cText.find(g_cBegin, nDone);
     }
-    cOut.append(in_cText, nDone, std::string::npos);
-    return cOut;
+    cOut.append(cText, nDone, std::string::npos);
+    io_cText.swap(cOut);
 }
 
 QStringList TemplateText::markerNames(const std::string& in_cText)

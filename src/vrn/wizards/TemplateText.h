@@ -17,7 +17,6 @@ class TemplateText
 public:
     // Deepest expansion of a marker that a replaced value brings in.
     static const int kMaxDepth = 8;
-    static constexpr const char* kBeginTag = "^begin@@@";
 
     // The text with every marker of a field that has a value replaced; a marker without value stays. Values
     // that still hold markers after kMaxDepth levels are inserted as they are and named in out_pTooDeep.
@@ -28,8 +27,8 @@ public:
     using InstanceText = std::function<bool(const std::string& in_cSection, int in_nInstance, const std::string& in_cBody,
                                             std::string& out_cText)>;
     // Replaces every complete repeat block, found by its begin tag, by its instances joined with the separator;
-    // the text outside blocks stays.
-    static std::string expandBlocks(const std::string& in_cText, const InstanceText& in_cInstance);
+    // the text outside blocks stays. A text without blocks is left as it is.
+    static void expandBlocks(std::string& io_cText, const InstanceText& in_cInstance);
 
     // The names of the markers left in the text, in order.
     static QStringList markerNames(const std::string& in_cText);

@@ -1,0 +1,50 @@
+#include "utils/Wizard.h"
+
+#include <QListWidget>
+
+namespace Utils {
+
+Wizard::Wizard(QWidget* in_pParent, Qt::WindowFlags in_nFlags)
+    : QWizard(in_pParent, in_nFlags), m_pProgress(new QListWidget)
+{
+    setWizardStyle(QWizard::ClassicStyle);
+    m_pProgress->setObjectName(QStringLiteral("WizardProgress"));
+    m_pProgress->setFocusPolicy(Qt::NoFocus);
+    m_pProgress->setSelectionMode(QAbstractItemView::NoSelection);
+    m_pProgress->setFrameShape(QFrame::NoFrame);
+    m_pProgress->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pProgress->setMaximumWidth(160);
+    setSideWidget(m_pProgress);
+    connect(this, &QWizard::currentIdChanged, this, &Wizard::onPageChanged);
+}
+
+QStringList Wizard::progressTitles() const
+{
+    QStringList cTitles;
+    for (const int nId : pageIds()) {
+        const QWizardPage* pPage = page(nId);
+        const QString cShort = pPage->property("shortTitle").toString();
+        cTitles.append(cShort.isEmpty() ? pPage->title() : cShort);
+    }
+    return cTitles;
+}
+
+void Wizard::onPageChanged()
+{
+    updateProgress();
+}
+
+void Wizard::updateProgress()
+{
+    m_pProgress->clear();
+    const QList<int> cIds = pageIds();
+    const QStringList cTitles = progressTitles();
+    for (int i = 0; i < cIds.size(); ++i) {
+        auto* pItem = new QListWidgetItem(cTitles.at(i), m_pProgress);
+        QFont cFont = pItem->font();
+        cFont.setBold(cIds.at(i) == currentId());
+        pItem->setFont(cFont);
+    }
+}
+
+} // namespace Utils

@@ -1,0 +1,6 @@
+#include "lib.h"
+
+int lib_scale(int value)
+{
+    return value * 3;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "vrn/wizards/ProjectWizardValues.h"
+
+#include "projectexplorer/BaseProjectWizardDialog.h"
+
+#include <QIcon>
+
+namespace Morvanth::Vrn::Projects::Wizards {
+
+class PropertyPage;
+
+// The template wizard: the host's name and folder page, then the template's property page. In dependent
+// mode the new project is added to one of the given projects.
+class ProjectWizardDialog : public ProjectExplorer::BaseProjectWizardDialog
+{
+    Q_OBJECT
+
+public:
+    ProjectWizardDialog(const Core::BaseFileWizardFactory* in_pFactory, const QString& in_cTitle, const QIcon& in_cIcon,
+                        QWidget* in_pParent, const Core::WizardDialogParameters& in_cParameters);
+
+    // Shows the sections and proposes a folder (the projects folder, created when missing) and a free name.
+    void setSections(const QList<TemplateSection>& in_cSections);
+    void setProjectChoices(const QString& in_cFolder, const QStringList& in_cNames);
+    void setDependentMode(bool in_bOn);
+    // The chosen project of the dependent mode; empty when none.
+    QString selectedProject() const;
+    ProjectWizardValues values() const;
+
+    PropertyPage* propertyPage() const { return m_pPropertyPage; }
+
+private:
+    PropertyPage* m_pPropertyPage;
+    QList<TemplateSection> m_cSections;
+    QStringList m_cProjectNames;
+};
+
+} // namespace Morvanth::Vrn::Projects::Wizards

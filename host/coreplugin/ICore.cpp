@@ -1,10 +1,20 @@
 #include "coreplugin/ICore.h"
 
 #include "coreplugin/ActionManager.h"
+#include "coreplugin/IWizardFactory.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace Core {
@@ -85,6 +95,45 @@ void ICore::saveSettings()
     settings(QSettings::UserScope)->sync();
     settings(QSettings::SystemScope)->sync();
     emit pCore->savedSettings();
+}
+
+// The factories are held by guarded pointers: a kit reload during the dialog may delete them.
+void ICore::showNewItemDialog(const QString& in_cTitle, const QList<IWizardFactory*>& in_cFactories,
+                              const QString& in_cDefaultLocation, const QVariantMap&)
+{
+    QList<IWizardFactory*> cSorted = in_cFactories;
+    std::stable_sort(cSorted.begin(), cSorted.end(), [](const IWizardFactory* in_pA, const IWizardFactory* in_pB) {
+        return in_pA->displayCategory() + in_pA->displayName() < in_pB->displayCategory() + in_pB->displayName();
+    });
+    QDialog cDialog(mainWindow());
+    cDialog.setWindowTitle(in_cTitle);
+    auto* pList = new QListWidget(&cDialog);
+    QList<QPointer<IWizardFactory>> cFactories;
+    for (IWizardFactory* pFactory : qAsConst(cSorted)) {
+        const QString cCategory = pFactory->displayCategory();
+        auto* pItem = new QListWidgetItem(pFactory->icon(),
+                                          cCategory.isEmpty() ? pFactory->displayName()
+                                                              : cCategory + QStringLiteral(": ") + pFactory->displayName(),
+                                          pList);
+        pItem->setToolTip(pFactory->description());
+        cFactories.append(pFactory);
+    }
+    pList->setCurrentRow(0);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &cDialog);
+    pButtons->button(QDialogButtonBox::Ok)->setText(tr("Choose..."));
+    pButtons->button(QDialogButtonBox::Ok)->setEnabled(!cFactories.isEmpty());
+    connect(pButtons, &QDialogButtonBox::accepted, &cDialog, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, &cDialog, &QDialog::reject);
+    connect(pList, &QListWidget::itemDoubleClicked, &cDialog, &QDialog::accept);
+    auto* pLayout = new QVBoxLayout(&cDialog);
+    pLayout->addWidget(pList);
+    pLayout->addWidget(pButtons);
+    if (cDialog.exec() != QDialog::Accepted)
+        return;
+    const int nRow = pList->currentRow();
+    IWizardFactory* pChosen = nRow >= 0 && nRow < cFactories.size() ? cFactories.at(nRow).data() : nullptr;
+    if (pChosen)
+        pChosen->runWizard(in_cDefaultLocation.isEmpty() ? QDir::currentPath() : in_cDefaultLocation, mainWindow());
 }
 
 } // namespace Core

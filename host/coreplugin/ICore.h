@@ -5,12 +5,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <QVariantMap>
 
 #include <memory>
 
 class QMainWindow;
 
 namespace Core {
+
+class IWizardFactory;
 
 namespace Internal {
 class MainWindow;
@@ -36,6 +39,11 @@ public:
     static void saveSettings();
     // Contexts active besides the global one (a focused view's context): commands of these contexts work.
     static void updateAdditionalContexts(const Context& in_cRemove, const Context& in_cAdd);
+    // Lets the user choose one of the wizards (grouped by display category) and runs it for the location,
+    // the current folder when it is empty. The extra values are not used by this host's wizards.
+    static void showNewItemDialog(const QString& in_cTitle, const QList<IWizardFactory*>& in_cFactories,
+                                  const QString& in_cDefaultLocation = QString(),
+                                  const QVariantMap& in_cExtraVariables = QVariantMap());
 
 signals:
     // After all plug-ins are initialized, before the main window shows.

@@ -49,6 +49,8 @@ public:
     static void showOpenProjectError(const OpenProjectResult& in_cResult);
     // File and display name, most recent first.
     static QList<QPair<QString, QString>> recentProjects();
+    // File > Open File or Project...: asks for files and opens them, projects as projects.
+    static void openOpenProjectDialog();
 
 signals:
     void aboutToCloseAllProjects();

@@ -103,6 +103,13 @@ void ProjectsPaneForm::setupUi(QWidget* in_pPane)
     setupSideArea(in_pPane);
     setupFooter(in_pPane);
     nameWidgets();
+    const QList<QWidget*> cOrder = {scrollArea_session, pushButton_new_session, pushButton_new_project,
+                                    pushButton_open_project, pushButton_last_project, scrollArea_projects,
+                                    scrollArea_whatsNew, checkBox_whatsNew, pushButton_whatsNew, scrollArea_league,
+                                    tableWidget_leagueTop, tableWidget_leagueBottom, scrollArea_devKits,
+                                    treeWidget_devKits, checkBox_devKits, pushButton_devKits};
+    for (int i = 1; i < cOrder.size(); ++i)
+        QWidget::setTabOrder(cOrder.at(i - 1), cOrder.at(i));
 }
 
 void ProjectsPaneForm::nameWidgets()

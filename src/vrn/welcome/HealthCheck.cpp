@@ -214,8 +214,15 @@ void HealthCheck::checkProjectFiles(HealthReport& io_cReport, const QStringList&
     for (const QString& cFile : in_cFiles) {
         if (isExcluded(cFile, in_cExcluded))
             continue;
-        findMarkers(io_cReport, cFile, QStringLiteral("project"), {QStringLiteral("@@@")});
-        readProjectFile(io_cReport, cFile, cGroups);
+        QFile cIn(cFile);
+        if (!cIn.open(QIODevice::ReadOnly)) {
+            append(io_cReport, HealthReport::Errors,
+                   QStringLiteral("Unable to open project file: %1<hr/>").arg(escaped(cFile)));
+            continue;
+        }
+        const QByteArray cContent = cIn.readAll();
+        findMarkers(io_cReport, cFile, cContent, QStringLiteral("project"), {QStringLiteral("@@@")});
+        readProjectFile(io_cReport, cFile, cContent, cGroups);
     }
     if (cGroups.size() <= 1)
         return;
@@ -229,10 +236,11 @@ void HealthCheck::checkProjectFiles(HealthReport& io_cReport, const QStringList&
     append(io_cReport, HealthReport::Errors, cText);
 }
 
-void HealthCheck::readProjectFile(HealthReport& io_cReport, const QString& in_cPath, GroupTable& io_cGroups)
+void HealthCheck::readProjectFile(HealthReport& io_cReport, const QString& in_cPath, const QByteArray& in_cContent,
+                                  GroupTable& io_cGroups)
 {
     XML::Document cDocument;
-    if (cDocument.LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS) {
+    if (cDocument.Parse(in_cContent.constData(), std::size_t(in_cContent.size())) != tinyxml2::XML_SUCCESS) {
         append(io_cReport, HealthReport::Errors,
                QStringLiteral("Unable to open project file: %1<hr/>").arg(escaped(in_cPath)));
         return;
@@ -288,9 +296,15 @@ void HealthCheck::findMarkers(HealthReport& io_cReport, const QString& in_cPath,
                               const QStringList& in_cMarkers)
 {
     QFile cFile(in_cPath);
-    if (!cFile.open(QIODevice::ReadOnly))
-        return;
-    QByteArray cContent = cFile.readAll();
+    if (cFile.open(QIODevice::ReadOnly))
+        findMarkers(io_cReport, in_cPath, cFile.readAll(), in_cKind, in_cMarkers);
+}
+
+// The content is searched with its ASCII letters in lower case.
+void HealthCheck::findMarkers(HealthReport& io_cReport, const QString& in_cPath, QByteArray in_cContent,
+                              const QString& in_cKind, const QStringList& in_cMarkers)
+{
+    QByteArray& cContent = in_cContent;
     for (char& cByte : cContent) {
         if (cByte >= 'A' && cByte <= 'Z')
             cByte = char(cByte - 'A' + 'a');

@@ -39,9 +39,13 @@ private:
     void checkMapFiles(HealthReport& io_cReport, const Files& in_cFiles) const;
     void checkProjectFiles(HealthReport& io_cReport, const QStringList& in_cFiles, const QString& in_cExcluded) const;
     void checkWorkspaceFiles(HealthReport& io_cReport, const QStringList& in_cFiles, const QString& in_cExcluded) const;
-    static void readProjectFile(HealthReport& io_cReport, const QString& in_cPath, GroupTable& io_cGroups);
+    // Each project file is read once for both its markers and its groups.
+    static void readProjectFile(HealthReport& io_cReport, const QString& in_cPath, const QByteArray& in_cContent,
+                                GroupTable& io_cGroups);
     static void findMarkers(HealthReport& io_cReport, const QString& in_cPath, const QString& in_cKind,
                             const QStringList& in_cMarkers);
+    static void findMarkers(HealthReport& io_cReport, const QString& in_cPath, QByteArray in_cContent,
+                            const QString& in_cKind, const QStringList& in_cMarkers);
     static Files walk(const QString& in_cRoot, const QString& in_cMapFolder);
     static void walkFolder(const QString& in_cFolder, const QString& in_cMapFolder, Files& io_cFiles);
     static bool isExcluded(const QString& in_cPath, const QString& in_cExcluded);

@@ -79,6 +79,39 @@ void BM_LibraryAddsSymbolFile(benchmark::State& io_cState)
     }
 }
 
+// What the source tree asks of the library once the file is loaded: every unit's logical and physical path.
+void BM_LibraryAnswersUnitPaths(benchmark::State& io_cState)
+{
+    Fixture& cFixture = fixture();
+    auto* pApi = cFixture.services.table("cpu0");
+    void* pHandle = cFixture.services.handle("cpu0");
+    for (auto _ : io_cState) {
+        io_cState.PauseTiming();
+        uint64_t nHandle = 0;
+        if (pApi->cd_add_symbol_file(cFixture.elf.c_str(), pHandle, &nHandle) != 0) {
+            io_cState.SkipWithError("cd_add_symbol_file failed");
+            break;
+        }
+        io_cState.ResumeTiming();
+        Morvanth::Device::HandleList cFolders{0, nullptr};
+        pApi->cd_get_compile_dir_list(nHandle, &cFolders);
+        for (uint32_t nFolder = 0; nFolder < cFolders.count; ++nFolder) {
+            Morvanth::Device::HandleList cUnits{0, nullptr};
+            pApi->cd_get_compile_units(cFolders.handles[nFolder], &cUnits);
+            for (uint32_t nUnit = 0; nUnit < cUnits.count; ++nUnit) {
+                const char* pText = nullptr;
+                pApi->cd_get_logical_path(cUnits.handles[nUnit], &pText);
+                pApi->cd_get_physical_path(cUnits.handles[nUnit], &pText);
+            }
+            pApi->cd_free_compile_units(&cUnits);
+        }
+        pApi->cd_free_compile_dir_list(&cFolders);
+        io_cState.PauseTiming();
+        pApi->cd_remove_symbol_file(nHandle);
+        io_cState.ResumeTiming();
+    }
+}
+
 void BM_ManagerAddsSymbolFile(benchmark::State& io_cState)
 {
     Fixture& cFixture = fixture();
@@ -98,6 +131,7 @@ void BM_ManagerAddsSymbolFile(benchmark::State& io_cState)
 }
 
 BENCHMARK(BM_LibraryAddsSymbolFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryAnswersUnitPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerAddsSymbolFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

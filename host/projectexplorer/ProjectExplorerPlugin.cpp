@@ -219,6 +219,10 @@ OpenProjectResult ProjectExplorerPlugin::openProjects(const QStringList& in_cFil
             cErrors.append(tr("Failed opening project \"%1\": No plugin can open project type \"%2\".").arg(QDir::toNativeSeparators(cPath), cType.name()));
             continue;
         }
+        if (cInfo.isDir()) {
+            cErrors.append(tr("'%1' is a folder, not a file.").arg(QDir::toNativeSeparators(cPath)));
+            continue;
+        }
         if (!cInfo.isFile()) {
             cErrors.append(tr("Failed opening project \"%1\": Project is not a file.").arg(QDir::toNativeSeparators(cPath)));
             continue;

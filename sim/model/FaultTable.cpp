@@ -51,10 +51,15 @@ void FaultTable::clear()
     m_cFaults.clear();
 }
 
-int FaultTable::take(const std::string& in_cFunction)
+int FaultTable::take(std::string_view in_cFunction)
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    ++m_cCalls[in_cFunction];
+    // Every call passes here: a name already counted is looked up without a copy.
+    const auto itCalls = m_cCalls.find(in_cFunction);
+    if (itCalls != m_cCalls.end())
+        ++itCalls->second;
+    else
+        m_cCalls.emplace(std::string(in_cFunction), 1);
     auto it = m_cFaults.find(in_cFunction);
     if (it == m_cFaults.end())
         return 0;

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace Sim {
 
@@ -18,7 +19,7 @@ public:
     void injectAll(const std::string& in_cList);
     void clear();
     // Counts the call; the injected code, or 0 when the call does its work.
-    int take(const std::string& in_cFunction);
+    int take(std::string_view in_cFunction);
     long calls(const std::string& in_cFunction) const;
 
 private:
@@ -29,8 +30,8 @@ private:
     };
 
     mutable std::mutex m_cMutex;
-    std::map<std::string, Fault> m_cFaults;
-    std::map<std::string, long> m_cCalls;
+    std::map<std::string, Fault, std::less<>> m_cFaults;
+    std::map<std::string, long, std::less<>> m_cCalls;
 };
 
 } // namespace Sim

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QThread>
 #include <QXmlStreamReader>
 
 using Morvanth::Config::Configurations;
@@ -102,6 +103,7 @@ private slots:
     void argumentsPerKind_data();
     void argumentsPerKind();
     void missingCommandIsNotStarted();
+    void buildLogHoldsTheCommandOutput_data();
     void buildLogHoldsTheCommandOutput();
     void pruning_data();
     void pruning();
@@ -114,7 +116,7 @@ private slots:
 
 private:
     ZelkProject* open(const QString& in_cFile, const std::string& in_cKit);
-    bool build(Core::Id in_cList);
+    bool build(Core::Id in_cList, int in_nBusyMs = 0);
     BuildStep* step(Core::Id in_cList) const;
 
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
@@ -199,11 +201,13 @@ ZelkProject* TestBuildSteps::open(const QString& in_cFile, const std::string& in
 }
 
 // Runs the project's list through the build manager; answers the run's success.
-bool TestBuildSteps::build(Core::Id in_cList)
+// With a busy time, the GUI thread stays away from its event loop for that long once the step started.
+bool TestBuildSteps::build(Core::Id in_cList, int in_nBusyMs)
 {
     QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
     if (!BuildManager::buildProject(m_pProject, {in_cList}, false))
         return false;
+    QThread::msleep(static_cast<unsigned long>(in_nBusyMs));
     if (cFinished.isEmpty() && !cFinished.wait(20000))
         return false;
     return cFinished[0][0].toBool();
@@ -278,17 +282,26 @@ void TestBuildSteps::missingCommandIsNotStarted()
     QVERIFY2(cIssue.contains("bare") && cIssue.contains("\"build\""), qPrintable(cIssue));
 }
 
+void TestBuildSteps::buildLogHoldsTheCommandOutput_data()
+{
+    QTest::addColumn<int>("busyMs");
+    QTest::newRow("output read as it comes") << 0;
+    // The command has printed and ended before the GUI thread learns that it started.
+    QTest::newRow("GUI thread busy while the command runs") << 300;
+}
+
 // The build log beside the project (no workspace is open) holds what the command printed, not the start
 // message; an old log of the project goes when the step is initialised.
 void TestBuildSteps::buildLogHoldsTheCommandOutput()
 {
+    QFETCH(int, busyMs);
     const QString cOld = m_pDir->filePath("my projects/p q_261212090000_build.log");
     QFile cOldFile(cOld);
     QVERIFY(cOldFile.open(QIODevice::WriteOnly));
     cOldFile.close();
-    QVERIFY(build(Constants::BUILDSTEPS_BUILD));
-    QVERIFY(!QFile::exists(cOld));
     const QString cLog = m_pDir->filePath("my projects/p q_261213140500_build.log");
+    QVERIFY(build(Constants::BUILDSTEPS_BUILD, busyMs));
+    QVERIFY(!QFile::exists(cOld));
     QCOMPARE(static_cast<Morvanth::Vrn::BuildStep*>(step(Constants::BUILDSTEPS_BUILD))->logFileName(), cLog);
     QFile cFile(cLog);
     QVERIFY(cFile.open(QIODevice::ReadOnly));

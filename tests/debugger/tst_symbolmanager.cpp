@@ -63,6 +63,8 @@ private slots:
     void mapFileChangedOnDiskIsRewritten();
     void logicalPathOfAnyEntryKeepsItsKey();
     void foreignPhysicalPath();
+    void physicalPathsFollowTheDisk_data();
+    void physicalPathsFollowTheDisk();
     void sourceLocationNeedsThePhysicalPath();
     void minimalLibrary();
     void shadowCopies();
@@ -442,6 +444,45 @@ void TestSymbolManager::foreignPhysicalPath()
     QCOMPARE(pRecord->pathUnits.count("/build/a.c"), size_t(1));
     QCOMPARE(int(m_pServices->systemInfo.size()), 1);
     QVERIFY(QString::fromStdString(m_pServices->systemInfo[0]).contains("disabled for source here:\n\n/build\n"));
+}
+
+void TestSymbolManager::physicalPathsFollowTheDisk_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << "a.c";
+    QTest::newRow("name outside ASCII") << "m\u00fcller \u00e9t\u00e9.c";
+    QTest::newRow("name with a colon") << "x:y.c";
+}
+
+// Each load takes the physical paths as the library finds them on disk at that moment, byte for byte: a
+// source removed or added between two loads is gone or there in the tree and the path table.
+void TestSymbolManager::physicalPathsFollowTheDisk()
+{
+    QFETCH(QString, name);
+    QTemporaryDir cWork;
+    const QString cSource = cWork.filePath("src/" + name);
+    QVERIFY(QDir().mkpath(cWork.filePath("src")));
+    TestSupport::writeBytes(cSource, "int a;\n");
+    Sim::Assembler cAssembler;
+    cAssembler.addSource("a.s", ".compdir \"/src\"\n.unit \"/src/" + name.toStdString() + "\"\n.line 1\nhalt\n");
+    Sim::SymbolFile cFile;
+    QVERIFY(cAssembler.assemble(cFile));
+    QVERIFY(cFile.save(cWork.filePath("src/a.elf").toStdString()));
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cWork.filePath("src/a.elf").toStdString()));
+    const std::string cKey = "/a/COMPDIR.  1/FILE.  1/PHYSICAL";
+    const std::string cExpected = cSource.toStdString();
+    for (const bool bPresent : {true, false, true}) {
+        if (!bPresent)
+            QVERIFY(QFile::remove(cSource));
+        else if (!QFile::exists(cSource))
+            TestSupport::writeBytes(cSource, "int a;\n");
+        QVERIFY(m_pManager->unloadSymbolFiles("cpu0"));
+        QVERIFY(m_pManager->loadSymbolFiles("cpu0"));
+        const SymbolFile* pRecord = m_pManager->symbolFile(0);
+        QCOMPARE(pRecord->fileTree.count(cKey) ? pRecord->fileTree.at(cKey) : std::string(), bPresent ? cExpected : std::string());
+        QCOMPARE(pRecord->pathUnits.count(cExpected), size_t(bPresent ? 1 : 0));
+    }
 }
 
 void TestSymbolManager::sourceLocationNeedsThePhysicalPath()

@@ -728,6 +728,8 @@ void TestWorkspace::badFilesReportedAndLeftAlone_data()
                                        << "'$F' is not XML at line 2: " << QString();
     QTest::newRow("project nested 100,000 levels") << "p/p.x2p" << cDeep << "'$F' is not XML at line 1: " << QString();
     QTest::newRow("project that cannot be read") << "p/p.x2p" << cProject << "Cannot read '$F': " << QString();
+    QTest::newRow("project that is a folder") << "p/p.x2p" << QByteArray() << "'$F' is a folder, not a file." << QString();
+    QTest::newRow("workspace that is a folder") << "ws.x2w" << QByteArray() << "'$F' is a folder, not a file." << QString();
     QTest::newRow("workspace cut short") << "ws.x2w" << QByteArray("<workspace>\n<project path=\"p/p.x2p\" default=\"yes\"")
                                          << "ERROR: '$F' is not XML at line 2: " << "Load Workspace";
     QTest::newRow("workspace reported with errors")
@@ -736,6 +738,25 @@ void TestWorkspace::badFilesReportedAndLeftAlone_data()
                       "<project name=\"x\" path=\"q/q.x2p\"/></dependencies></project>"
                       "<project name=\"q\" path=\"q/q.x2p\"/></workspace>")
         << "Project p can't have both name='x' and path='q/q.x2p' in a dependent." << "Load Workspace Report";
+    const QByteArray cProjects = "<project name=\"p\" path=\"p/p.x2p\" default=\"yes\"/><project name=\"q\" path=\"q/q.x2p\"/>";
+    QTest::newRow("workspace whose alias include includes itself")
+        << "ws.x2w" << "<workspace><aliases><include src=\"self.xml\"/></aliases>" + cProjects + "</workspace>"
+        << "ws: <include> is recursive.  Already processing '" << "Load Workspace Report";
+    QTest::newRow("workspace including a file without a root element")
+        << "ws.x2w" << "<workspace><aliases><include src=\"noroot.xml\"/></aliases>" + cProjects + "</workspace>"
+        << "ws: <root> could not be found as top element in '" << "Load Workspace Report";
+    QTest::newRow("workspace with an alias location that cannot be resolved")
+        << "ws.x2w" << "<workspace><aliases><alias name=\"lost\">nowhere://x</alias></aliases>" + cProjects + "</workspace>"
+        << "ws: The path 'nowhere://x' in alias 'lost' cannot be resolved to a location." << "Load Workspace Report";
+    QTest::newRow("workspace with an alias without a name")
+        << "ws.x2w" << "<workspace><aliases><alias>x</alias></aliases>" + cProjects + "</workspace>"
+        << "Loading Workspace: '$F'" << "Alias Table Issues";
+    QTest::newRow("workspace with an alias without content")
+        << "ws.x2w" << "<workspace><aliases><alias name=\"a\"/></aliases>" + cProjects + "</workspace>"
+        << "Loading Workspace: '$F'" << "Alias Table Issues";
+    QTest::newRow("workspace whose project names an undefined base configuration")
+        << "ws.x2w" << QByteArray("<workspace>") + cProjects + "</workspace>"
+        << "p.x2p: 'Simulated Demo Kit/Nosuch' is not a defined base configuration." << "Load Workspace Report";
 }
 
 // A project file that cannot be read opens nothing: its problem is told, no project enters the tree or the
@@ -748,9 +769,17 @@ void TestWorkspace::badFilesReportedAndLeftAlone()
     QFETCH(QString, dialog);
     const QString cPath = m_pDir->filePath(file);
     QVERIFY(writeFile(m_pDir->filePath("q/q.x2p"), projectText("q")));
+    QVERIFY(writeFile(m_pDir->filePath("self.xml"), "<root><aliases><include src=\"self.xml\"/></aliases></root>"));
+    QVERIFY(writeFile(m_pDir->filePath("noroot.xml"), "<aliases><alias name=\"b\">b</alias></aliases>"));
     if (file.endsWith(".x2w"))
         QVERIFY(writeFile(m_pDir->filePath("p/p.x2p"), projectText("p")));
-    QVERIFY(writeFile(cPath, text));
+    if (QByteArray(QTest::currentDataTag()).contains("undefined base configuration"))
+        QVERIFY(writeFile(m_pDir->filePath("p/p.x2p"),
+                          projectText("p").replace("<devkitConfiguration>Debug", "<devkitConfiguration>Nosuch")));
+    if (QByteArray(QTest::currentDataTag()).contains("is a folder"))
+        QVERIFY(QDir().mkpath(cPath + "/sub"));
+    else
+        QVERIFY(writeFile(cPath, text));
     const bool bUnreadable = QByteArray(QTest::currentDataTag()).contains("cannot be read");
     if (bUnreadable) {
         QVERIFY(QFile::setPermissions(cPath, {}));

@@ -26,8 +26,9 @@ std::string SourceTreeIndex::firstKey(const std::string& in_cValue) const
 
 void SourceTreeIndex::set(std::string in_cKey, const std::string& in_cValue)
 {
-    const auto itEntry = m_cTree.insert_or_assign(std::move(in_cKey), in_cValue).first;
-    const auto cAdded = m_cFirst.emplace(in_cValue, itEntry);
+    // Keys mostly come in ascending order: the end is tried first.
+    const auto itEntry = m_cTree.insert_or_assign(m_cTree.end(), std::move(in_cKey), in_cValue);
+    const auto cAdded = m_cFirst.try_emplace(in_cValue, itEntry);
     if (!cAdded.second && itEntry->first < cAdded.first->second->first)
         cAdded.first->second = itEntry;
 }

@@ -18,6 +18,7 @@ public:
     // Empty when no entry has the value.
     std::string firstKey(const std::string& in_cValue) const;
     void set(std::string in_cKey, const std::string& in_cValue);
+    void reserve(size_t in_nValues) { m_cFirst.reserve(in_nValues); }
 
 private:
     Tree& m_cTree;

@@ -505,6 +505,7 @@ bool SymbolManager::getFileList(SymbolFile& io_cRecord, const QStringList& in_cF
         cTree.set(cKey, cPath);
         Device::HandleList cUnits{0, nullptr};
         pApi->cd_get_compile_units(nFolder, &cUnits);
+        cTree.reserve(io_cRecord.fileTree.size() + 3 * size_t(cUnits.count));
         const std::string cRoot = addCompileUnits(io_cRecord, cTree, pApi, cKey, cUnits);
         cRoots[cPath] = cRoot;
         io_cRecord.unitLists[cRoot].push_back(cUnits);
@@ -522,43 +523,65 @@ bool SymbolManager::getFileList(SymbolFile& io_cRecord, const QStringList& in_cF
     return true;
 }
 
+// A path as the library gave it, in the local form when it was recorded on another system.
+std::string SymbolManager::localPhysicalPath(const char* in_pText, bool& io_bWarned)
+{
+    // Plain ASCII without a drive or a backslash is the same after the round trip through QString.
+    const auto* pEnd = in_pText + std::strlen(in_pText);
+    const bool bPlain = std::all_of(in_pText, pEnd, [](char c) { return c > 0 && c != '\\'; }) &&
+                        !(pEnd - in_pText >= 2 && in_pText[1] == ':');
+    if (bPlain)
+        return std::string(in_pText, pEnd);
+    QString cPhysical = QString::fromUtf8(in_pText);
+    if (Platform::isOtherSystemPath(cPhysical)) {
+        cPhysical = QFileInfo(Platform::localFromOtherSystemPath(cPhysical)).absoluteFilePath();
+        if (!io_bWarned)
+            m_pServices->reportSystemInfo(
+                tr("Warning: source file locations conflict with locations in the ELF\nbecause it was built on "
+                   "another operating system.  Remapping has been\ndisabled for source here:\n\n%1\n\nTo "
+                   "reinstate remapping move your source files to another location.")
+                    .arg(QFileInfo(cPhysical).absolutePath())
+                    .toStdString());
+        io_bWarned = true;
+    }
+    return cPhysical.toStdString();
+}
+
 std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, SourceTreeIndex& io_cKeys, CORE_DEBUG* in_pApi,
                                            const std::string& in_cParentKey, const Device::HandleList& in_cUnits)
 {
     const auto itParent = io_cRecord.fileTree.find(in_cParentKey);
     const std::string cFolder = itParent == io_cRecord.fileTree.end() ? std::string() : itParent->second;
+    const bool bIncludes = in_pApi->cd_get_included_files_from_primary_compilation_unit != nullptr;
     size_t nCount = 0;
     std::string cRoot;
     bool bWarned = false;
+    std::string cKey, cLogical, cSubKey;
     for (uint32_t n = 0; n < in_cUnits.count; ++n) {
         const uint64_t nUnit = in_cUnits.handles[n];
         const char* pText = nullptr;
-        std::string cKey, cLogical;
+        cKey.clear();
+        cLogical.clear();
         if (in_pApi->cd_get_logical_path(nUnit, &pText) == 0 && pText) {
             cLogical = pText;
             cKey = io_cKeys.firstKey(cLogical);
         }
         if (cKey.empty())
-            cKey = in_cParentKey + "/FILE." + threeWide(++nCount);
+            cKey.append(in_cParentKey).append("/FILE.").append(threeWide(++nCount));
         io_cKeys.set(cKey, cLogical);
-        io_cRecord.keyUnits[cKey] = nUnit;
+        io_cRecord.keyUnits.insert_or_assign(io_cRecord.keyUnits.end(), cKey, nUnit);
         pText = nullptr;
-        if (in_pApi->cd_get_physical_path(nUnit, &pText) == 0 && pText) {
-            QString cPhysical = QString::fromUtf8(pText);
-            if (Platform::isOtherSystemPath(cPhysical)) {
-                cPhysical = QFileInfo(Platform::localFromOtherSystemPath(cPhysical)).absoluteFilePath();
-                if (!bWarned)
-                    m_pServices->reportSystemInfo(
-                        tr("Warning: source file locations conflict with locations in the ELF\nbecause it was built on "
-                           "another operating system.  Remapping has been\ndisabled for source here:\n\n%1\n\nTo "
-                           "reinstate remapping move your source files to another location.")
-                            .arg(QFileInfo(cPhysical).absolutePath())
-                            .toStdString());
-                bWarned = true;
-            }
-            const std::string cPath = cPhysical.toStdString();
-            io_cKeys.set(cKey + "/PHYSICAL", cPath);
-            io_cRecord.pathUnits[cPath] = nUnit;
+        const bool bPhysical = in_pApi->cd_get_physical_path(nUnit, &pText) == 0 && pText;
+        // The unit's entries in key order: "INCLUDE" sorts before "PHYSICAL".
+        if (bIncludes) {
+            cSubKey.assign(cKey).append("/INCLUDE");
+            io_cKeys.set(cSubKey, cFolder);
+            io_cRecord.keyUnits.insert_or_assign(io_cRecord.keyUnits.end(), cSubKey, nUnit);
+        }
+        if (bPhysical) {
+            std::string cPath = localPhysicalPath(pText, bWarned);
+            cSubKey.assign(cKey).append("/PHYSICAL");
+            io_cKeys.set(cSubKey, cPath);
             if (cRoot.empty() && !cPath.empty()) {
                 const std::string cRelative =
                     cLogical.compare(0, cFolder.size(), cFolder) == 0 ? cLogical.substr(cFolder.size()) : cLogical;
@@ -572,10 +595,7 @@ std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, SourceTreeInd
                 for (size_t i = 0; i < cLocal.size(); ++i)
                     cRoot += (i ? "/" : "") + cLocal[i];
             }
-        }
-        if (in_pApi->cd_get_included_files_from_primary_compilation_unit) {
-            io_cKeys.set(cKey + "/INCLUDE", cFolder);
-            io_cRecord.keyUnits[cKey + "/INCLUDE"] = nUnit;
+            io_cRecord.pathUnits.insert_or_assign(std::move(cPath), nUnit);
         }
     }
     return cRoot;

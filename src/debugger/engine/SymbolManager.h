@@ -90,6 +90,7 @@ private:
     void renumber();
     void markDevicesChanged();
     void freeUnitLists(SymbolFile& io_cRecord, CORE_DEBUG* in_pApi);
+    std::string localPhysicalPath(const char* in_pText, bool& io_bWarned);
     std::string addCompileUnits(SymbolFile& io_cRecord, SourceTreeIndex& io_cKeys, CORE_DEBUG* in_pApi,
                                 const std::string& in_cParentKey, const Device::HandleList& in_cUnits);
     bool resolveCompileRoots(SymbolFile& io_cRecord, const QStringList& in_cFolders);

@@ -131,12 +131,20 @@ void KitProcessStep::startRun(const QString& in_cStartMessage)
             pPane->showPage(Core::IOutputPane::ModeSwitch);
     }
     stdOutput(in_cStartMessage);
+    // Open before the start: the process's first lines may come before the news that it started.
+    m_cLog.open(m_cLogName);
     ProjectExplorer::AbstractProcessStep::doRun();
 }
 
+// The run printed its own start message.
 void KitProcessStep::processStarted()
 {
-    m_cLog.open(m_cLogName);
+}
+
+void KitProcessStep::processStartupFailed()
+{
+    m_cLog.close();
+    ProjectExplorer::AbstractProcessStep::processStartupFailed();
 }
 
 void KitProcessStep::processFinished(int in_nExitCode, QProcess::ExitStatus in_nStatus)

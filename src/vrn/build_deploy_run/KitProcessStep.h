@@ -46,6 +46,7 @@ protected:
     void logPlace(QString& out_cFolder, QString& out_cBase) const;
 
     void processStarted() override;
+    void processStartupFailed() override;
     void processFinished(int in_nExitCode, QProcess::ExitStatus in_nStatus) override;
     void stdOutput(const QString& in_cLine) override;
     void stdError(const QString& in_cLine) override;

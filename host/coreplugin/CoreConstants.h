@@ -6,6 +6,7 @@ namespace Constants {
 
 const char C_GLOBAL[] = "Global Context";
 
+const char MODE_WELCOME[] = "Welcome";
 const char MODE_EDIT[] = "Edit";
 
 const char MENU_BAR[] = "QtCreator.MenuBar";

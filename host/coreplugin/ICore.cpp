@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace Core {

@@ -278,6 +278,11 @@ void ProjectExplorerPlugin::showOpenProjectError(const OpenProjectResult& in_cRe
 
 void ProjectExplorerPlugin::onOpenFileOrProject()
 {
+    openOpenProjectDialog();
+}
+
+void ProjectExplorerPlugin::openOpenProjectDialog()
+{
     QStringList cFilters;
     const QStringList cPatterns = ProjectManager::projectFilePatterns();
     if (!cPatterns.isEmpty())

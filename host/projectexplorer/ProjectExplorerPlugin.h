@@ -59,6 +59,8 @@ public:
     static void runProject(Project* in_pProject, Core::Id in_cRunMode, bool in_bSkipDeploy, bool in_bSkipDependencies);
     // The last run started that has not ended; null when none.
     static RunControl* currentRunControl();
+    // File > Open File or Project...: asks for files and opens them, projects as projects.
+    static void openOpenProjectDialog();
 
 signals:
     void aboutToCloseAllProjects();

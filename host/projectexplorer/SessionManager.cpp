@@ -14,7 +14,10 @@
 #include "utils/QtcAssert.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QSettings>
 
 namespace ProjectExplorer {
@@ -353,12 +356,94 @@ QStringList SessionManager::sessions()
 }
 
 // A session name is a file name in the configuration folder: no folder separators, not empty.
+bool SessionManager::isValidNewName(const QString& in_cName)
+{
+    return !in_cName.isEmpty() && !in_cName.contains(QLatin1Char('/')) && !in_cName.contains(QLatin1Char('\\'))
+           && !in_cName.startsWith(QLatin1Char('.')) && !sessions().contains(in_cName);
+}
+
+void SessionManager::announceSessionsChanged(const QString& in_cOldName, const QString& in_cNewName)
+{
+    if (g_pInstance)
+        emit g_pInstance->sessionsChanged(in_cOldName, in_cNewName);
+}
+
 bool SessionManager::createSession(const QString& in_cName)
 {
-    if (in_cName.isEmpty() || in_cName.contains(QLatin1Char('/')) || in_cName.contains(QLatin1Char('\\'))
-        || in_cName.startsWith(QLatin1Char('.')) || sessions().contains(in_cName))
+    if (!isValidNewName(in_cName) || !Utils::PersistentSettings::save(sessionNameToFileName(in_cName), QVariantMap()))
         return false;
-    return Utils::PersistentSettings::save(sessionNameToFileName(in_cName), QVariantMap());
+    announceSessionsChanged(QString(), in_cName);
+    return true;
+}
+
+bool SessionManager::isDefaultSession(const QString& in_cName)
+{
+    return in_cName == QLatin1String(g_cDefaultSession);
+}
+
+bool SessionManager::isDefaultVirgin()
+{
+    return isDefaultSession(activeSession()) && !hasProjects();
+}
+
+QStringList SessionManager::projectsForSessionName(const QString& in_cName)
+{
+    if (g_pInstance && in_cName == activeSession()) {
+        QStringList cFiles;
+        for (Project* pProject : qAsConst(g_pInstance->m_cProjects))
+            cFiles.append(pathOf(pProject));
+        return cFiles;
+    }
+    const QString cFile = sessionNameToFileName(in_cName);
+    if (!QFileInfo::exists(cFile))
+        return QStringList();
+    return Utils::PersistentSettings::load(cFile).value(QLatin1String(g_cProjectListKey)).toStringList();
+}
+
+// The active session is saved first, so that the clone has what is open now.
+bool SessionManager::cloneSession(const QString& in_cOriginal, const QString& in_cClone)
+{
+    if (!sessions().contains(in_cOriginal) || !isValidNewName(in_cClone))
+        return false;
+    if (in_cOriginal == activeSession())
+        save();
+    const QString cFrom = sessionNameToFileName(in_cOriginal);
+    const bool bDone = QFileInfo::exists(cFrom)
+                           ? QFile::copy(cFrom, sessionNameToFileName(in_cClone))
+                           : Utils::PersistentSettings::save(sessionNameToFileName(in_cClone), QVariantMap());
+    if (bDone)
+        announceSessionsChanged(in_cOriginal, in_cClone);
+    return bDone;
+}
+
+bool SessionManager::renameSession(const QString& in_cOriginal, const QString& in_cNewName)
+{
+    if (isDefaultSession(in_cOriginal) || !sessions().contains(in_cOriginal) || !isValidNewName(in_cNewName))
+        return false;
+    if (!QFile::rename(sessionNameToFileName(in_cOriginal), sessionNameToFileName(in_cNewName)))
+        return false;
+    if (g_pInstance && in_cOriginal == activeSession()) {
+        g_pInstance->m_cActiveSession = in_cNewName;
+        g_pInstance->m_cSaved = Utils::PersistentSettings::Saved();
+        storeStartupSession(in_cNewName);
+    }
+    announceSessionsChanged(in_cOriginal, in_cNewName);
+    return true;
+}
+
+bool SessionManager::deleteSession(const QString& in_cName, bool in_bAsk)
+{
+    if (isDefaultSession(in_cName) || in_cName == activeSession() || !sessions().contains(in_cName))
+        return false;
+    if (in_bAsk
+        && QMessageBox::question(Core::ICore::mainWindow(), tr("Delete Session"),
+                                 tr("Delete session '%1'?").arg(in_cName), QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
+    if (!QFile::remove(sessionNameToFileName(in_cName)))
+        return false;
+    announceSessionsChanged(in_cName, QString());
+    return true;
 }
 
 bool SessionManager::loadingSession()

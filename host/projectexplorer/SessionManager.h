@@ -63,7 +63,19 @@ public:
     // The session the IDE had last, restored at start.
     static QString lastSession();
     static QStringList sessions();
+    // False, and nothing changes, for a name that is not a valid new session name (see createSession).
     static bool createSession(const QString& in_cName);
+    static bool isDefaultSession(const QString& in_cName);
+    // The default session is active and holds no project.
+    static bool isDefaultVirgin();
+    // The project files of the session: the open ones for the active session, the stored ones otherwise.
+    static QStringList projectsForSessionName(const QString& in_cName);
+    // A new session with the projects of the original one.
+    static bool cloneSession(const QString& in_cOriginal, const QString& in_cClone);
+    // The default session keeps its name; the active session goes on under the new name.
+    static bool renameSession(const QString& in_cOriginal, const QString& in_cNewName);
+    // Neither the default nor the active session can be deleted. With in_bAsk the user confirms first.
+    static bool deleteSession(const QString& in_cName, bool in_bAsk);
     // Saves the current session, closes its projects and opens those of the named one.
     static bool loadSession(const QString& in_cName);
     static bool loadingSession();
@@ -82,6 +94,8 @@ signals:
     void sessionUnloaded(const QString& in_cName);
     void aboutToLoadSession(const QString& in_cName);
     void sessionLoaded(const QString& in_cName);
+    // A session was created (old name empty), cloned, renamed or deleted (new name empty).
+    void sessionsChanged(const QString& in_cOldName, const QString& in_cNewName);
     void aboutToSaveSession();
 
 private:
@@ -91,6 +105,8 @@ private:
     ~SessionManager() override;
 
     static QString pathOf(const Project* in_pProject);
+    static bool isValidNewName(const QString& in_cName);
+    static void announceSessionsChanged(const QString& in_cOldName, const QString& in_cNewName);
     bool dependsOn(const QString& in_cProject, const QString& in_cDependency) const;
     void appendWithDependencies(const QString& in_cProject, QStringList& io_cOrder) const;
     void restoreSession(const QVariantMap& in_cData);

@@ -16,6 +16,10 @@
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/plugin/Splash.h"
+#include "vrn/welcome/WelcomeMode.h"
+#include "coreplugin/ModeManager.h"
+
+#include <QTreeWidget>
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -154,6 +158,7 @@ private slots:
     void damagedRegistryReportedOnce_data();
     void damagedRegistryReportedOnce();
     void projectPanels();
+    void homePage();
 };
 
 void TestPlugin::cleanup()
@@ -532,6 +537,29 @@ void TestPlugin::projectPanels()
 }
 
 
+// The home page joins the object pool at start-up, is the current mode once the plug-ins are initialized and lists
+// the installed kit after the load; shut-down takes it out of the pool.
+void TestPlugin::homePage()
+{
+    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                  QStringLiteral("One")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    QPointer<Morvanth::Vrn::Welcome::WelcomeMode> pMode = PluginManager::getObject<Morvanth::Vrn::Welcome::WelcomeMode>();
+    QVERIFY(pMode);
+    cPlugin.extensionsInitialized();
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id("Welcome"));
+    QTRY_VERIFY(!cPlugin.isLoadingKits());
+    auto* pTree = pMode->widget()->findChild<QTreeWidget*>(QStringLiteral("treeWidget_devKits"));
+    QVERIFY(pTree);
+    QTRY_COMPARE(pTree->topLevelItemCount(), 1);
+    QCOMPARE(pTree->topLevelItem(0)->text(0), QStringLiteral("One"));
+    cPlugin.aboutToShutdown();
+    QVERIFY(!PluginManager::getObject<Morvanth::Vrn::Welcome::WelcomeMode>());
+    QVERIFY(pMode);
+}
+
 // The sandbox holds the configuration folder, the registry and, through the user folders file, the documents
 // folder.
 int main(int argc, char** argv)
@@ -559,4 +587,3 @@ int main(int argc, char** argv)
 }
 
 #include "tst_plugin.moc"
-

@@ -10,6 +10,7 @@
 #include "coreplugin/ICore.h"
 #include "coreplugin/IWizardFactory.h"
 #include "coreplugin/MessageManager.h"
+#include "coreplugin/ModeManager.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "platform/ConfigFolder.h"
@@ -45,6 +46,7 @@
 #include "vrn/projects/ProjectOrphansWidget.h"
 #include "vrn/projects/Workspace.h"
 #include "vrn/toolchain/ToolChain.h"
+#include "vrn/welcome/WelcomeMode.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
 #include <QAction>
@@ -104,6 +106,8 @@ Plugin::~Plugin()
     // Without aboutToShutdown the page would stay in the object pool after it is gone.
     ExtensionSystem::PluginManager::removeObject(m_pOptionsPage);
     delete m_pOptionsPage;
+    ExtensionSystem::PluginManager::removeObject(m_pWelcomeMode);
+    delete m_pWelcomeMode;
     delete m_pDebugManager;
     delete m_pFactories;
     destroyProjectPanels();
@@ -135,6 +139,7 @@ bool Plugin::initialize(const QStringList&, QString*)
     showMessage(tr("Initialising Factories"));
     m_pFactories = new PluginFactories;
     addRunWorkerFactory();
+    addWelcomeMode();
     showMessage(tr("Adding Plugins"));
     addOptionsPage();
     ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
@@ -153,6 +158,11 @@ void Plugin::extensionsInitialized()
     showMessage(tr("Initialized.  Now starting IDE"));
     m_pDebugManager = new Debugger::DebugManager;
     connect(m_pDebugManager, &Debugger::DebugManager::tasksFinished, this, &Plugin::updateProjectWizards);
+    if (m_pWelcomeMode) {
+        if (!m_bLoadingKits)
+            m_pWelcomeMode->refresh();
+        Core::ModeManager::activateMode(m_pWelcomeMode->id());
+    }
     QDir::setCurrent(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + tr("/projects"));
 }
 
@@ -166,6 +176,7 @@ ExtensionSystem::IPlugin::ShutdownFlag Plugin::aboutToShutdown()
         m_cDevkitWatcher.removePaths(cFolders);
     if (m_pDebugManager)
         m_pDebugManager->shutdown();
+    ExtensionSystem::PluginManager::removeObject(m_pWelcomeMode);
     ExtensionSystem::PluginManager::removeObject(m_pOptionsPage);
     delete m_pFactories;
     m_pFactories = nullptr;
@@ -199,16 +210,20 @@ void Plugin::onApplySettings()
 {
     ZELK_TRACE("Plugin::onApplySettings()");
     kitModel().refresh();
+    updateWelcomeSdks();
     syncToolChainsAndKits();
     updateWatcher();
     updateQtCreatorKitList();
     updateProjectWizards();
+    updateWelcomeSdks();
 }
 
 void Plugin::onAwardsChanged()
 {
     if (m_pSplash)
         m_pSplash->QWidget::repaint();
+    if (m_pWelcomeMode)
+        m_pWelcomeMode->updateAwards();
 }
 
 void Plugin::onDelayEventDevkitWatcher(const Helper::DelayEvent&)
@@ -238,12 +253,13 @@ void Plugin::onKitsLoaded()
         return;
     }
     reportRegistryStore();
-    if (!std::exchange(m_bKitModelFresh, false))
-        kitModel().refresh();
+    if (!std::exchange(m_bKitModelFresh, false) && kitModel().refresh())
+        updateWelcomeSdks();
     syncToolChainsAndKits();
     updateWatcher();
     updateQtCreatorKitList();
     updateProjectWizards();
+    updateWelcomeSdks();
 }
 
 void Plugin::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
@@ -260,6 +276,7 @@ void Plugin::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
         connect(in_pProject, &ProjectExplorer::Project::activeTargetChanged, this, &Plugin::onTargetChanged);
     updateQtCreatorKitList();
     updateProjectWizards();
+    updateWelcomeSdks();
     ZELK_TRACE("Plugin::onCurrentProjectChanged() -> complete");
 }
 
@@ -268,6 +285,20 @@ void Plugin::onTargetChanged(ProjectExplorer::Target*)
     ZELK_TRACE("Plugin::onTargetChanged()");
     updateQtCreatorKitList();
     updateProjectWizards();
+    updateWelcomeSdks();
+}
+
+void Plugin::addWelcomeMode()
+{
+    m_pWelcomeMode = new Welcome::WelcomeMode;
+    ExtensionSystem::PluginManager::addObject(m_pWelcomeMode);
+}
+
+// While the kits load in the background the kit model is not to be read on this thread.
+void Plugin::updateWelcomeSdks()
+{
+    if (m_pWelcomeMode && !m_bLoadingKits)
+        m_pWelcomeMode->updateSdks();
 }
 
 void Plugin::updateProjectWizards()
@@ -360,6 +391,8 @@ void Plugin::onKitModelLoaded()
         onKitsLoaded();
     else
         reportRegistryStore();
+    if (m_pWelcomeMode)
+        m_pWelcomeMode->refresh();
     if (m_pKitLoadWait)
         m_pKitLoadWait->quit();
 }

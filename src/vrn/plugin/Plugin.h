@@ -22,6 +22,10 @@ namespace Morvanth::Vrn::Debugger {
 class DebugManager;
 }
 
+namespace Morvanth::Vrn::Welcome {
+class WelcomeMode;
+}
+
 namespace Morvanth::Vrn::Projects::Wizards {
 class ProjectWizardFactory;
 }
@@ -137,6 +141,9 @@ private:
     void registerWizards();
     static QList<Core::IWizardFactory*> createProjectWizards();
     static QList<Core::IWizardFactory*> createFileWizards();
+    void addWelcomeMode();
+    // The home page's SDK list, once the kits are loaded.
+    void updateWelcomeSdks();
     void reportRegistryStore();
     std::intptr_t& kitWatchHandle() const;
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
@@ -150,6 +157,7 @@ private:
     Debugger::DebugManager* m_pDebugManager = nullptr;
     Splash* m_pSplash = nullptr;
     SettingsPage* m_pOptionsPage = nullptr;
+    Welcome::WelcomeMode* m_pWelcomeMode = nullptr;
     // Made and owned here; the host's registry only lists them.
     QList<ProjectExplorer::ProjectPanelFactory*> m_cPanelFactories;
     QTimer m_cTimerCheckWatch;

@@ -1,0 +1,592 @@
+#include "vrn/welcome/ProjectsPane.h"
+
+#include "config/Configurations.h"
+#include "config/SettingsWidget.h"
+#include "coreplugin/ICore.h"
+#include "coreplugin/IWizardFactory.h"
+#include "coreplugin/ModeManager.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/SessionManager.h"
+#include "utils/FileUtils.h"
+#include "utils/Theme.h"
+#include "vrn/plugin/Plugin.h"
+#include "vrn/plugin/VersionText.h"
+#include "vrn/projects/MessageDialog.h"
+#include "vrn/welcome/HealthCheck.h"
+#include "vrn/welcome/Label.h"
+#include "vrn/welcome/ProjectsPaneForm.h"
+#include "vrn/welcome/SessionDialog.h"
+#include "vrn/welcome/WelcomeConstants.h"
+#include "vrn/wizards/ProjectWizardFactory.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace Morvanth::Vrn::Welcome {
+
+namespace {
+
+using ProjectExplorer::ProjectExplorerPlugin;
+using ProjectExplorer::SessionManager;
+
+QString g_cApplicationFolder;
+std::function<Qt::KeyboardModifiers()> g_cModifiers;
+
+QSettings* settings()
+{
+    return Core::ICore::settings();
+}
+
+QString hex2(int in_nValue)
+{
+    return QStringLiteral("%1").arg(in_nValue, 2, 16, QLatin1Char('0'));
+}
+
+QString colourSpan(Utils::Theme::Color in_nColor)
+{
+    const QColor cColor = Utils::creatorTheme()->color(in_nColor);
+    return ProjectsPane::tr("<span style=\" text-decoration: none;color:#%1%2%3;\">")
+        .arg(hex2(cColor.red()), hex2(cColor.green()), hex2(cColor.blue()));
+}
+
+QString encoded(const QString& in_cText)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(in_cText));
+}
+
+QString decoded(const QStringRef& in_cText)
+{
+    return QUrl::fromPercentEncoding(in_cText.toLatin1());
+}
+
+// Folds one kit identity into the profile.
+void fold(QByteArray& io_cProfile, const char* in_pUri)
+{
+    QString cText = QString::fromLatin1(in_pUri).toLower();
+    if (cText.startsWith(KitResPrefix))
+        cText = cText.mid(KitResPrefix.size());
+    const QByteArray cBytes = QUuid(cText).toRfc4122();
+    for (int nByte = 0; nByte < io_cProfile.size(); ++nByte)
+        io_cProfile[nByte] = char(io_cProfile.at(nByte) ^ cBytes.at(nByte));
+}
+
+} // namespace
+
+ProjectsPane::ProjectsPane(QWidget* in_pParent)
+    : QWidget(in_pParent),
+      m_pUi(new ProjectsPaneForm),
+      m_pTooltip(new QLabel(in_pParent)),
+      m_cTooltipDelay(tr("ProjectsPane::onDelayEventTooltip()"), 2000, this, &ProjectsPane::onDelayEventTooltip)
+{
+    m_cTooltipDelay.setSingleShot(true);
+    m_cSdkProfile = QUuid(settings()->value(SdkProfileKey, QString()).toString());
+    m_pUi->setupUi(this);
+    m_pTooltip->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_pTooltip->setFrameStyle(QFrame::Plain);
+    m_pTooltip->setFrameShape(QFrame::Box);
+    m_pTooltip->setMargin(6);
+    m_pTooltip->setTextFormat(Qt::PlainText);
+    m_pTooltip->setStyleSheet(QStringLiteral("QWidget { background-color: #ffffc4; }"));
+    m_pUi->label_versionAvailable->hide();
+    replaceWithLabel(m_pUi->verticalLayout_session, m_pUi->label_sessions_list);
+    replaceWithLabel(m_pUi->verticalLayout_recent, m_pUi->label_recent_list);
+    updateSessions();
+    updateRecentProjects();
+    if (SessionManager* pSessions = SessionManager::instance()) {
+        connect(pSessions, &SessionManager::sessionsChanged, this, &ProjectsPane::onSessionsChanged);
+        connect(pSessions, &SessionManager::sessionLoaded, this, &ProjectsPane::onSessionLoaded);
+    }
+    if (ProjectExplorerPlugin* pExplorer = ProjectExplorerPlugin::instance())
+        connect(pExplorer, &ProjectExplorerPlugin::recentProjectsChanged, this, &ProjectsPane::onRecentProjectsChanged);
+    connect(m_pUi->pushButton_new_session, &QPushButton::clicked, this, &ProjectsPane::onNewSessionClicked);
+    connect(m_pUi->pushButton_new_project, &QPushButton::clicked, this, &ProjectsPane::onNewProjectClicked);
+    connect(m_pUi->pushButton_open_project, &QPushButton::clicked, this, &ProjectsPane::onOpenProjectClicked);
+    connect(m_pUi->pushButton_last_project, &QPushButton::clicked, this, &ProjectsPane::onLastProjectClicked);
+    m_pUi->label_version->setText(Plugin::versionText());
+    for (QLabel* pLabel : {m_pUi->label_sessions, m_pUi->label_recent, m_pUi->label_version}) {
+        QPalette cPalette = pLabel->palette();
+        cPalette.setColor(QPalette::Text, Utils::creatorTheme()->color(Utils::Theme::HeadingText));
+        pLabel->setPalette(cPalette);
+    }
+    m_pUi->treeWidget_devKits->header()->setSortIndicator(0, Qt::AscendingOrder);
+    m_pUi->treeWidget_devKits->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pUi->treeWidget_devKits, &QWidget::customContextMenuRequested, this,
+            &ProjectsPane::onCustomContextMenuRequested);
+    QFile cWhatsNew(whatsNewPath());
+    if (cWhatsNew.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        m_pUi->label_whatsNew->setText(QString::fromUtf8(cWhatsNew.readAll()));
+        connect(m_pUi->pushButton_whatsNew, &QPushButton::clicked, this, &ProjectsPane::onCloseWhatsNew);
+    } else {
+        onCloseWhatsNew();
+    }
+    connect(m_pUi->pushButton_devKits, &QPushButton::clicked, this, &ProjectsPane::onCloseDevkits);
+    m_pUi->scrollArea_league->hide();
+}
+
+ProjectsPane::~ProjectsPane()
+{
+    delete m_pUi;
+    delete m_pTooltip;
+}
+
+void ProjectsPane::setApplicationFolder(const QString& in_cFolder)
+{
+    g_cApplicationFolder = in_cFolder;
+}
+
+QString ProjectsPane::whatsNewPath() const
+{
+    const QString cFolder = g_cApplicationFolder.isEmpty()
+                                ? QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()
+                                : g_cApplicationFolder;
+    return cFolder + QStringLiteral("/new.html");
+}
+
+void ProjectsPane::setKeyboardModifiersSource(std::function<Qt::KeyboardModifiers()> in_cSource)
+{
+    g_cModifiers = std::move(in_cSource);
+}
+
+void ProjectsPane::refresh()
+{
+    updateAwards();
+    updateSdks();
+}
+
+void ProjectsPane::updateAwards()
+{
+}
+
+void ProjectsPane::updateSdks()
+{
+    const bool bChanged = sdkProfileChanged();
+    m_pUi->label_issues->setVisible(!m_bHasSdk);
+    m_pUi->label_issues->setText(
+        QStringLiteral("<b>Project creation not available.  No suitable SDKs installed.</b>"));
+    m_pUi->label_issues->setStyleSheet(
+        tr("color: %1;").arg(Utils::creatorTheme()->color(Utils::Theme::ErrorText).name()));
+    m_pUi->pushButton_new_project->setEnabled(m_bHasSdk);
+    updateRecentProjects();
+    if (bChanged) {
+        settings()->remove(SdkShowAllKey);
+        m_pUi->checkBox_devKits->setChecked(false);
+    }
+    updateTemplates();
+    m_pUi->scrollArea_devKits->setVisible(settings()->value(SdkShowAllKey, true).toBool());
+}
+
+bool ProjectsPane::sdkProfileChanged()
+{
+    m_bHasSdk = false;
+    QByteArray cProfile(16, '\0');
+    for (const Config::Configurations::Kit* pKit : Config::Configurations::instance()->kits(false)) {
+        m_bHasSdk = true;
+        for (const DK_INFO* pInfo = &pKit->info; pInfo; pInfo = pInfo->next)
+            fold(cProfile, pInfo->uri);
+    }
+    const QUuid cNew = QUuid::fromRfc4122(cProfile);
+    if (cNew == m_cSdkProfile)
+        return false;
+    m_cSdkProfile = cNew;
+    settings()->setValue(SdkProfileKey, cNew);
+    return true;
+}
+
+void ProjectsPane::updateTemplates()
+{
+    QTreeWidget* pTree = m_pUi->treeWidget_devKits;
+    pTree->clear();
+    const Config::Configurations::KitList cKits = Config::Configurations::instance()->kits(true);
+    if (cKits.empty())
+        pTree->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("None found")}));
+    Plugin::Plugin* pPlugin = Plugin::Plugin::instance();
+    for (const Config::Configurations::Kit* pKit : cKits) {
+        QTreeWidgetItem* pTop = makeSdkItem(pKit->info, true);
+        QFont cBold = pTop->font(0);
+        cBold.setBold(true);
+        for (int nColumn = 0; nColumn < 4; ++nColumn)
+            pTop->setFont(nColumn, cBold);
+        if ((pKit->info.flags & 0xff) < 16) {
+            for (const DK_INFO* pInfo = pKit->info.next; pInfo; pInfo = pInfo->next)
+                pTop->addChild(makeSdkItem(*pInfo, false));
+            const auto cWizards = pPlugin ? pPlugin->projectWizards(pKit->info.uri)
+                                          : QList<Projects::Wizards::ProjectWizardFactory*>();
+            for (const Projects::Wizards::ProjectWizardFactory* pWizard : cWizards) {
+                auto* pItem = new QTreeWidgetItem(pTop);
+                pItem->setText(0, pWizard->displayName());
+                pItem->setText(1, QStringLiteral("template"));
+                pItem->setText(2, tr("OK"));
+                pItem->setForeground(2, QBrush(Qt::darkGreen));
+                pItem->setText(3, QDir::toNativeSeparators(pWizard->path()));
+            }
+        }
+        pTree->addTopLevelItem(pTop);
+    }
+    for (int nColumn = 0; nColumn < 4; ++nColumn)
+        pTree->resizeColumnToContents(nColumn);
+}
+
+QTreeWidgetItem* ProjectsPane::makeSdkItem(const DK_INFO& in_cInfo, bool in_bKit)
+{
+    auto* pItem = new QTreeWidgetItem;
+    pItem->setText(0, QString::fromLatin1(in_cInfo.name, int(qstrnlen(in_cInfo.name, sizeof in_cInfo.name))));
+    pItem->setData(0, Qt::UserRole,
+                   QString::fromLatin1(in_cInfo.uri, int(qstrnlen(in_cInfo.uri, sizeof in_cInfo.uri))));
+    pItem->setText(1, QString::fromLatin1(in_cInfo.target, int(qstrnlen(in_cInfo.target, sizeof in_cInfo.target))));
+    Config::SettingsWidget::setSdkStatus(pItem, 2, in_cInfo.flags, in_bKit);
+    const QString cFile = QString::fromLatin1(in_cInfo.file, int(qstrnlen(in_cInfo.file, 255)));
+    pItem->setText(3, QDir::toNativeSeparators(QDir(cFile).absolutePath()));
+    return pItem;
+}
+
+void ProjectsPane::onCloseWhatsNew()
+{
+    if (m_pUi->checkBox_whatsNew->isChecked()) {
+        const QString cPath = whatsNewPath();
+        QFile::rename(cPath, cPath + QStringLiteral(".off"));
+    }
+    m_pUi->scrollArea_whatsNew->hide();
+}
+
+void ProjectsPane::onCloseDevkits()
+{
+    if (m_pUi->checkBox_devKits->isChecked())
+        settings()->setValue(SdkShowAllKey, false);
+    m_pUi->scrollArea_devKits->hide();
+}
+
+void ProjectsPane::onCustomContextMenuRequested(const QPoint& in_cPos)
+{
+    QTreeWidget* pTree = m_pUi->treeWidget_devKits;
+    QTreeWidgetItem* pItem = pTree->itemAt(in_cPos);
+    if (!pItem || (pItem->parent() && pItem->parent() != pTree->invisibleRootItem()))
+        return;
+    const Qt::KeyboardModifiers nModifiers = g_cModifiers ? g_cModifiers() : QGuiApplication::keyboardModifiers();
+    if (!(nModifiers & Qt::ShiftModifier) || !(nModifiers & Qt::ControlModifier))
+        return;
+    pTree->setCurrentItem(pItem);
+    QMenu cMenu(this);
+    connect(cMenu.addAction(QStringLiteral("&Check SDK Health")), &QAction::triggered, this,
+            &ProjectsPane::onCheckDevkitHealth);
+    connect(cMenu.addAction(QStringLiteral("&Check Folder Health...")), &QAction::triggered, this,
+            &ProjectsPane::onCheckFolderHealth);
+    cMenu.exec(pTree->viewport()->mapToGlobal(in_cPos));
+}
+
+// The kit is looked up by its identity after the menu closed: a reload may have replaced the record.
+void ProjectsPane::onCheckDevkitHealth()
+{
+    HealthReport cReport;
+    QTreeWidgetItem* pItem = m_pUi->treeWidget_devKits->currentItem();
+    const QString cUri = pItem ? pItem->data(0, Qt::UserRole).toString() : QString();
+    if (cUri.isEmpty()) {
+        cReport[HealthReport::Errors] += QStringLiteral("Unable to find associated SDK<br/>");
+    } else if (const Config::Configurations::Kit* pKit =
+                   Config::Configurations::instance()->findKit(cUri.toLatin1().toStdString())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        HealthCheck(pKit, QString()).run(cReport);
+        QApplication::restoreOverrideCursor();
+    } else {
+        cReport[HealthReport::Errors] += tr("Unable to find SDK by URI: %1<br/>").arg(cUri.toHtmlEscaped());
+    }
+    showHealthReport(QStringLiteral("SDK Health Report"), cReport);
+}
+
+void ProjectsPane::onCheckFolderHealth()
+{
+    const QString cFolder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Browse for Project Workspace Root"), QString(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (cFolder.isEmpty())
+        return;
+    HealthReport cReport;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    HealthCheck(nullptr, cFolder).run(cReport);
+    QApplication::restoreOverrideCursor();
+    showHealthReport(QStringLiteral("Workspace Root Health Report"), cReport);
+}
+
+void ProjectsPane::showHealthReport(const QString& in_cTitle, const HealthReport& in_cReport)
+{
+    HealthReport cReport = in_cReport;
+    if (cReport[HealthReport::Errors].isEmpty() && cReport[HealthReport::Warnings].isEmpty())
+        cReport[HealthReport::Information] = QStringLiteral("<b>SUCCESS</b> - No known issues.");
+    Projects::MessageDialog cDialog(Core::ICore::mainWindow(), in_cTitle, cReport.texts);
+    cDialog.exec();
+}
+
+void ProjectsPane::replaceWithLabel(QLayout* in_pLayout, QLabel*& in_pLabel)
+{
+    auto* pLabel = new Label(this);
+    pLabel->setObjectName(in_pLabel->objectName());
+    pLabel->setAlignment(in_pLabel->alignment());
+    pLabel->setSizePolicy(in_pLabel->sizePolicy());
+    pLabel->setFont(in_pLabel->font());
+    pLabel->setStyleSheet(in_pLabel->styleSheet());
+    pLabel->setWordWrap(in_pLabel->wordWrap());
+    pLabel->setTextFormat(in_pLabel->textFormat());
+    delete in_pLayout->replaceWidget(in_pLabel, pLabel, Qt::FindChildrenRecursively);
+    delete in_pLabel;
+    in_pLabel = pLabel;
+    connect(pLabel, &Label::enter, this, &ProjectsPane::onLabelEnter);
+    connect(pLabel, &Label::leave, this, &ProjectsPane::onLabelLeave);
+    connect(pLabel, &QLabel::linkActivated, this, &ProjectsPane::onLinkActivated);
+    connect(pLabel, &QLabel::linkHovered, this, &ProjectsPane::onLinkHovered);
+}
+
+QStringList ProjectsPane::nativeTildePaths(const QStringList& in_cPaths)
+{
+    QStringList cPaths;
+    for (const QString& cPath : in_cPaths)
+        cPaths.append(Utils::withTildeHomePath(QDir::toNativeSeparators(cPath)));
+    return cPaths;
+}
+
+void ProjectsPane::setPage(QLabel* in_pLabel, const QString& in_cPage)
+{
+    in_pLabel->setText(in_cPage);
+    m_cLabelTexts.insert(in_pLabel, in_cPage);
+}
+
+void ProjectsPane::updateSessions()
+{
+    QString cPage = tr("<html><head/><body>");
+    for (const QString& cName : SessionManager::sessions())
+        cPage += sessionEntry(cName);
+    setPage(m_pUi->label_sessions_list, cPage + tr("</body></html>"));
+}
+
+QString ProjectsPane::sessionEntry(const QString& in_cName) const
+{
+    const bool bCurrent = in_cName == SessionManager::activeSession();
+    const bool bPrevious = in_cName == SessionManager::lastSession();
+    QString cTitle = in_cName.toHtmlEscaped();
+    if (bCurrent)
+        cTitle += QStringLiteral(" (current)");
+    else if (bPrevious)
+        cTitle += QStringLiteral(" (previous)");
+    const QString cLinkSpan = colourSpan(Utils::Theme::LinkText);
+    const QString cName = encoded(in_cName);
+    QString cEntry = QStringLiteral("<a href=\"") + SessionLinkScheme + cName + QStringLiteral("\">") + cLinkSpan
+                     + SessionLinkImage + QLatin1Char(' ') + cTitle + QStringLiteral(" </span></a>");
+    const QColor cBlock = Utils::creatorTheme()->color(Utils::Theme::BlockBackground);
+    cEntry += tr("<div style=\"background-color:#%1%2%3;\">")
+                  .arg(hex2(cBlock.red()), hex2(cBlock.green()), hex2(cBlock.blue()));
+    QStringList cLines;
+    for (const QString& cPath : nativeTildePaths(SessionManager::projectsForSessionName(in_cName)))
+        cLines.append(tr("<small>%1</small>").arg(QFileInfo(cPath).fileName().toHtmlEscaped()));
+    cEntry += cLines.join(tr("<br/>")) + tr("<br/>");
+    cEntry += tr("<a href=\"%1\">%2%3 Clone </span></a>     ").arg(CloneLinkScheme + cName, cLinkSpan, CloneLinkImage);
+    if (SessionManager::isDefaultSession(in_cName))
+        return cEntry + tr("</div><p></p>");
+    cEntry += tr("<a href=\"%1\">%2%3 Rename </span></a>    ").arg(RenameLinkScheme + cName, cLinkSpan, RenameLinkImage);
+    if (bCurrent)
+        cEntry += tr("%1%2 Delete </span>").arg(colourSpan(Utils::Theme::InactiveText), DeleteLinkImage);
+    else
+        cEntry += tr("<a href=\"%1\">%2%3 Delete </span></a>").arg(DeleteLinkScheme + cName, cLinkSpan, DeleteLinkImage);
+    return cEntry + tr("</div><br/>");
+}
+
+void ProjectsPane::updateRecentProjects()
+{
+    QString cPage = tr("<html><head/><body>");
+    const QString cLinkSpan = colourSpan(Utils::Theme::LinkText);
+    for (const QPair<QString, QString>& cRecent : ProjectExplorerPlugin::recentProjects()) {
+        const QString cPath = Utils::withTildeHomePath(cRecent.first);
+        if (cPath.endsWith(QLatin1String(".x2p")))
+            continue;
+        QString cName = cRecent.second;
+        if (cName.endsWith(QLatin1String(".x2w")))
+            cName.chop(4);
+        cPage += tr("<a href=\"%1\">%2%3 %4 </span></a><br/> <small>%5</small><br/>")
+                     .arg(encoded(cRecent.first), cLinkSpan, ProjectLinkImage, cName.toHtmlEscaped(),
+                          cPath.toHtmlEscaped());
+    }
+    setPage(m_pUi->label_recent_list, cPage + tr("</body></html>"));
+}
+
+void ProjectsPane::onSessionsChanged(const QString&, const QString&)
+{
+    updateSessions();
+}
+
+void ProjectsPane::onSessionLoaded(QString)
+{
+    updateSessions();
+}
+
+void ProjectsPane::onRecentProjectsChanged()
+{
+    updateRecentProjects();
+}
+
+void ProjectsPane::onLinkActivated(const QString& in_cLink)
+{
+    if (in_cLink.startsWith(SessionLinkScheme))
+        activateSession(decoded(in_cLink.midRef(SessionLinkScheme.size())));
+    else if (in_cLink.startsWith(CloneLinkScheme))
+        cloneOrRenameSession(decoded(in_cLink.midRef(CloneLinkScheme.size())), false);
+    else if (in_cLink.startsWith(RenameLinkScheme))
+        cloneOrRenameSession(decoded(in_cLink.midRef(RenameLinkScheme.size())), true);
+    else if (in_cLink.startsWith(DeleteLinkScheme))
+        deleteSession(decoded(in_cLink.midRef(DeleteLinkScheme.size())));
+    else
+        openRecentProject(decoded(in_cLink.midRef(0)));
+}
+
+void ProjectsPane::activateSession(const QString& in_cName)
+{
+    if (in_cName == SessionManager::activeSession() && !SessionManager::isDefaultVirgin()) {
+        Core::ModeManager::activateMode(Core::Id("Edit"));
+        return;
+    }
+    if (!SessionManager::loadSession(in_cName)) {
+        warn(tr("Session '%1' could not be opened.").arg(in_cName));
+        return;
+    }
+    SessionManager::save();
+}
+
+void ProjectsPane::cloneOrRenameSession(const QString& in_cName, bool in_bRename)
+{
+    SessionDialog cDialog(this);
+    cDialog.setWindowTitle((in_bRename ? tr("Rename '%1' Session") : tr("Clone '%1' Session")).arg(in_cName));
+    if (cDialog.exec() != QDialog::Accepted)
+        return;
+    const QString cNew = cDialog.name();
+    const bool bDone = in_bRename ? SessionManager::renameSession(in_cName, cNew)
+                                  : SessionManager::cloneSession(in_cName, cNew);
+    if (!bDone) {
+        warn((in_bRename ? tr("Session '%1' could not be renamed to '%2'.")
+                         : tr("Session '%1' could not be cloned as '%2'."))
+                 .arg(in_cName, cNew));
+        return;
+    }
+    if (cDialog.switchRequested() && SessionManager::loadSession(cNew))
+        SessionManager::save();
+}
+
+void ProjectsPane::deleteSession(const QString& in_cName)
+{
+    QMessageBox cQuestion(QMessageBox::Question, tr("Delete Session"), tr("Delete session '%1'?").arg(in_cName),
+                          QMessageBox::Yes | QMessageBox::No, this);
+    cQuestion.setTextFormat(Qt::PlainText);
+    if (cQuestion.exec() != QMessageBox::Yes)
+        return;
+    if (!SessionManager::deleteSession(in_cName, false))
+        warn(tr("Session '%1' could not be deleted.").arg(in_cName));
+}
+
+void ProjectsPane::openRecentProject(const QString& in_cPath)
+{
+    if (!QFileInfo::exists(in_cPath)) {
+        warn(tr("The file '%1' no longer exists.").arg(QDir::toNativeSeparators(in_cPath)));
+        return;
+    }
+    SessionManager::closeAllProjects();
+    ProjectExplorerPlugin::openProject(in_cPath);
+}
+
+void ProjectsPane::warn(const QString& in_cText)
+{
+    QMessageBox cMessage(QMessageBox::Warning, tr("Home"), in_cText, QMessageBox::Ok, this);
+    cMessage.setTextFormat(Qt::PlainText);
+    cMessage.exec();
+}
+
+void ProjectsPane::onLinkHovered(const QString& in_cLink)
+{
+    auto* pLabel = qobject_cast<QLabel*>(sender());
+    if (!pLabel)
+        return;
+    if (in_cLink.isEmpty()) {
+        if (m_cLabelTexts.contains(pLabel))
+            pLabel->setText(m_cLabelTexts.value(pLabel));
+        setCursor(Qt::ArrowCursor);
+        m_pTooltip->hide();
+        return;
+    }
+    const QString cPage = m_cLabelTexts.value(pLabel);
+    const int nLink = cPage.indexOf(tr("\"%1\"").arg(in_cLink));
+    const int nNone = nLink < 0 ? -1 : cPage.indexOf(tr("none"), nLink);
+    const int nEnd = nNone < 0 ? -1 : cPage.indexOf(tr(";"), nNone);
+    if (nEnd < 0)
+        return;
+    pLabel->setText(cPage.left(nNone) + tr("underline") + cPage.mid(nEnd));
+    if (!in_cLink.contains(QLatin1String("://")))
+        showTooltip(decoded(in_cLink.midRef(0)));
+}
+
+void ProjectsPane::showTooltip(const QString& in_cPath)
+{
+    setCursor(Qt::PointingHandCursor);
+    m_pTooltip->move(QCursor::pos() + QPoint(10, -30));
+    m_pTooltip->setText(in_cPath);
+    m_pTooltip->resize(m_pTooltip->fontMetrics().size(Qt::TextSingleLine, in_cPath) + QSize(18, 12));
+    m_pTooltip->show();
+    m_cTooltipDelay.trigger(false);
+}
+
+void ProjectsPane::onDelayEventTooltip(const Helper::DelayEvent&)
+{
+    m_pTooltip->hide();
+}
+
+void ProjectsPane::onLabelEnter()
+{
+    onLinkHovered(QString());
+}
+
+void ProjectsPane::onLabelLeave()
+{
+    onLinkHovered(QString());
+}
+
+void ProjectsPane::onNewSessionClicked()
+{
+    SessionDialog cDialog(this);
+    cDialog.setWindowTitle(tr("New Session"));
+    if (cDialog.exec() != QDialog::Accepted)
+        return;
+    const QString cName = cDialog.name();
+    if (!SessionManager::createSession(cName)) {
+        warn(tr("Session '%1' could not be created.").arg(cName));
+        return;
+    }
+    if (cDialog.switchRequested())
+        SessionManager::loadSession(cName);
+}
+
+void ProjectsPane::onNewProjectClicked()
+{
+    Core::ICore::showNewItemDialog(tr("New Project"), Core::IWizardFactory::allWizardFactories(), QString(),
+                                   QVariantMap());
+}
+
+void ProjectsPane::onOpenProjectClicked()
+{
+    ProjectExplorerPlugin::openOpenProjectDialog();
+}
+
+void ProjectsPane::onLastProjectClicked()
+{
+    SessionManager::loadSession(SessionManager::lastSession());
+}
+
+} // namespace Morvanth::Vrn::Welcome

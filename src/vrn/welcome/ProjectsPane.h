@@ -1,0 +1,91 @@
+#pragma once
+
+#include "common/DelayEvent.h"
+#include "config/DevkitTypes.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLayout;
+class QTreeWidgetItem;
+
+namespace Morvanth::Vrn::Welcome {
+
+class ProjectsPaneForm;
+struct HealthReport;
+
+// The home page's project page: the sessions and recent workspaces as link lists with the session and
+// project buttons, the installed SDKs with their components and templates (and, with Ctrl+Shift, their
+// health reports), the what's-new page and the version. Names and paths from the host are escaped where
+// shown and percent-encoded in link targets.
+class ProjectsPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProjectsPane(QWidget* in_pParent);
+    ~ProjectsPane() override;
+
+    void refresh();
+    // Rebuilds the SDK notice, the New Project button, the recent list, the SDK tree and the SDK area.
+    void updateSdks();
+    // The decorations come with the league; nothing to show yet.
+    void updateAwards();
+
+    // Where "new.html" is looked for; empty (the default) is the application's folder.
+    static void setApplicationFolder(const QString& in_cFolder);
+    QString whatsNewPath() const;
+    // The keyboard state the health menu reads; null restores the application's.
+    static void setKeyboardModifiersSource(std::function<Qt::KeyboardModifiers()> in_cSource);
+
+public slots:
+    void onCloseWhatsNew();
+    void onCloseDevkits();
+    void onCheckDevkitHealth();
+    void onCheckFolderHealth();
+    void onCustomContextMenuRequested(const QPoint& in_cPos);
+    void onDelayEventTooltip(const Helper::DelayEvent& in_cEvent);
+    void onLabelEnter();
+    void onLabelLeave();
+    void onLastProjectClicked();
+    void onLinkActivated(const QString& in_cLink);
+    void onLinkHovered(const QString& in_cLink);
+    void onNewSessionClicked();
+    void onNewProjectClicked();
+    void onOpenProjectClicked();
+    void onRecentProjectsChanged();
+    void onSessionLoaded(QString in_cSessionName);
+    void onSessionsChanged(const QString& in_cOldSession, const QString& in_nNewSession);
+
+private:
+    bool sdkProfileChanged();
+    void updateTemplates();
+    QTreeWidgetItem* makeSdkItem(const DK_INFO& in_cInfo, bool in_bKit);
+    void replaceWithLabel(QLayout* in_pLayout, QLabel*& in_pLabel);
+    void updateSessions();
+    void updateRecentProjects();
+    QString sessionEntry(const QString& in_cName) const;
+    void setPage(QLabel* in_pLabel, const QString& in_cPage);
+    void showTooltip(const QString& in_cPath);
+    void activateSession(const QString& in_cName);
+    void cloneOrRenameSession(const QString& in_cName, bool in_bRename);
+    void deleteSession(const QString& in_cName);
+    void openRecentProject(const QString& in_cPath);
+    void showHealthReport(const QString& in_cTitle, const HealthReport& in_cReport);
+    void warn(const QString& in_cText);
+    static QStringList nativeTildePaths(const QStringList& in_cPaths);
+
+    ProjectsPaneForm* m_pUi;
+    QMap<QLabel*, QString> m_cLabelTexts;
+    QUuid m_cSdkProfile;
+    QPointer<QLabel> m_pTooltip;
+    Helper::DelayEvent m_cTooltipDelay;
+    bool m_bHasSdk = false;
+};
+
+} // namespace Morvanth::Vrn::Welcome

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "coreplugin/IMode.h"
+
+#include <QPointer>
+
+namespace Morvanth::Vrn::Welcome {
+
+class ProjectsPane;
+
+// The IDE's home page as the mode "Welcome"; it owns its screen.
+class WelcomeMode : public Core::IMode
+{
+    Q_OBJECT
+
+public:
+    explicit WelcomeMode(QObject* in_pParent = nullptr);
+    ~WelcomeMode() override;
+
+    // Each passes on to the projects pane; nothing happens once the screen is gone.
+    void refresh();
+    void updateAwards();
+    void updateSdks();
+
+private:
+    ProjectsPane* projectsPane() const;
+
+    QPointer<QWidget> m_pScreen;
+};
+
+} // namespace Morvanth::Vrn::Welcome

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ inline bool writeKit(const QString& in_cFolder, const QString& in_cUuid, const Q
         return false;
     QString cText = QString::fromUtf8(cFile.readAll());
     cFile.close();
+    // The demo kit's own template folder gives way to the fixture's.
+    cText.remove(QRegularExpression(QStringLiteral("<templates>.*?</templates>"),
+                                    QRegularExpression::DotMatchesEverythingOption));
     cText.replace(QStringLiteral("<plugins>"),
                   QStringLiteral("<plugins><templates><path>templates</path></templates>"));
     if (!in_bCompatible)

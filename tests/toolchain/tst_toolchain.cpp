@@ -64,6 +64,7 @@ private slots:
     void commandLines_data();
     void commandLines();
     void commandEnvironment();
+    void demoKitDeployFindsItsBoards();
     void lookUps();
     void devices();
     void page();
@@ -264,6 +265,20 @@ void TestToolChain::commandLines()
                                           nullptr, text(3), text(4), allSteps),
              line);
     SessionManager::closeAllProjects();
+}
+
+// The deploy tool takes a relative boards folder below the kit (it runs as <kit>/bin/simdeploy).
+void TestToolChain::demoKitDeployFindsItsBoards()
+{
+    QProcessEnvironment cEnvironment;
+    const VrnToolChain* pDemo = VrnToolChain::ofKit(m_pDemoKit);
+    QVERIFY(pDemo);
+    pDemo->commandArguments(VrnToolChain::CommandDeploy, nullptr, "", "", "Debug", "t", &cEnvironment,
+                            "device://sim/dual", "", false);
+    const QString cBoards = cEnvironment.value("SIM_BOARDS");
+    QVERIFY(!cBoards.isEmpty());
+    const QString cFolder = QDir::isAbsolutePath(cBoards) ? cBoards : QDir(ZELK_DEMO_KIT).filePath(cBoards);
+    QVERIFY2(QFileInfo::exists(cFolder + "/dual/board.xml"), qPrintable(cFolder));
 }
 
 void TestToolChain::commandEnvironment()

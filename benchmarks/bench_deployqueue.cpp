@@ -74,7 +74,7 @@ struct Fixture
         explorer = std::make_unique<TestProjects::ExplorerFixture>();
         ProjectExplorer::Kit* pKit = PluginKits::registerKit(kDemoKit);
         if (!pKit)
-            std::abort();
+            fail("the demo kit cannot be registered");
         ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);
         factories = std::make_unique<PluginKits::Factories>();
         ProjectExplorer::ProjectManager::registerProjectType<Morvanth::Vrn::Projects::Project>(
@@ -85,19 +85,19 @@ struct Fixture
             QDir().mkpath(base.filePath("ws"));
             QFile cFile(cFiles.last());
             if (!cFile.open(QIODevice::WriteOnly) || cFile.write(projectText(p)) <= 0)
-                std::abort();
+                fail("a project file cannot be written");
         }
         ProjectExplorer::ProjectExplorerPlugin::openProjects(cFiles);
         const QList<ProjectExplorer::Project*> cProjects = ProjectExplorer::SessionManager::projects();
         if (cProjects.size() != kProjects)
-            std::abort();
+            fail("not every project opened");
         for (ProjectExplorer::Project* pProject : cProjects) {
             const int nNumber = pProject->displayName().mid(1).toInt();
             if (nNumber % 10 == 0 && nNumber > 0)
                 continue;
             ProjectExplorer::Target* pTarget = pProject->activeTarget();
             if (!pTarget || !pTarget->activeDeployConfiguration())
-                std::abort();
+                fail("a project has no target with a deploy configuration");
             lists << pTarget->activeDeployConfiguration()->stepList();
             names << pProject->displayName();
         }

@@ -45,6 +45,7 @@ private slots:
     void errorsOnStandardError();
     void deploy_data();
     void deploy();
+    void deployWithoutAssemblySources();
     void deployList();
     void kitsBoardsFolder();
 
@@ -165,6 +166,40 @@ void TestKitCommands::deploy()
     Sim::SymbolFile cFile;
     QVERIFY(cFile.load((QFileInfo(cProject).absolutePath() + "/Debug/app_cpu1.elf").toStdString()));
     QCOMPARE(cImage.signature, cFile.signature);
+    // The deploy step starts with an empty symbol-file list: the deployed files come back as records.
+    const QString cFolder = QFileInfo(cProject).absolutePath() + "/Debug/";
+    QCOMPARE(records(cDeploy.out, "elfpath"),
+             QStringList({"<buildlog id=\"elfpath\" core=\"cpu0\"><text>" + cFolder + "app_cpu0.elf</text></buildlog>",
+                          "<buildlog id=\"elfpath\" core=\"cpu1\"><text>" + cFolder + "app_cpu1.elf</text></buildlog>"}));
+}
+
+// The kit's own example project has C sources only: its build makes no image, and its deploy, alone or with
+// the projects of a deploy list, passes it over instead of failing the queue it stands in.
+void TestKitCommands::deployWithoutAssemblySources()
+{
+    const QString cDemo = m_pDir->filePath("work space/demo/demo.x2p");
+    QVERIFY(QDir().mkpath(QFileInfo(cDemo).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT "/demo/demo.x2p"), cDemo));
+    QCOMPARE(run("simbuild", {"--project", kitPath(cDemo), "--configuration", "Debug"}).exitCode, 0);
+    const QStringList cArguments{"--project", kitPath(cDemo), "--configuration", "Debug", "--device", "device://sim/dual"};
+    const Run cAlone = run("simdeploy", cArguments);
+    QVERIFY2(cAlone.exitCode == 0, qPrintable(cAlone.err));
+    QVERIFY2(records(cAlone.out, "deployoutput").join('\n').contains("demo (Debug): no assembly sources, nothing to deploy"),
+             qPrintable(cAlone.out));
+    QVERIFY(records(cAlone.out, "elfpath").isEmpty());
+
+    const QString cApp = copyProject("app");
+    QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
+    const QString cList = m_pDir->filePath("demo_deploy.lst");
+    QFile cFile(cList);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<files>\n\t<file configuration=\"Debug\" target=\"device\">"
+                + cApp.toUtf8() + "</file>\n</files>\n");
+    cFile.close();
+    const Run cWithList = run("simdeploy", cArguments + QStringList{"--list", kitPath(cList)});
+    QVERIFY2(cWithList.exitCode == 0, qPrintable(cWithList.err));
+    QCOMPARE(records(cWithList.out, "elfpath").size(), 2);
+    QVERIFY(QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))));
 }
 
 // The projects of the deploy list follow the project, each with its own configuration.

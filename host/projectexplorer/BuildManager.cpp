@@ -285,17 +285,21 @@ void BuildManager::onAddTask(const Task& in_cTask)
 void BuildManager::addMessage(const QString& in_cText, BuildStep::OutputFormat in_nFormat)
 {
     QString cText = in_cText;
-    if (!cText.endsWith(QLatin1Char('\n')) && in_nFormat != BuildStep::OutputFormat::Stdout
-        && in_nFormat != BuildStep::OutputFormat::Stderr)
+    const bool bOwnLine = in_nFormat != BuildStep::OutputFormat::Stdout && in_nFormat != BuildStep::OutputFormat::Stderr;
+    if (!cText.endsWith(QLatin1Char('\n')) && bOwnLine)
         cText += QLatin1Char('\n');
+    // A message of the build's own after a process's text without a line end begins a line.
+    if (bOwnLine && !m_cPaneText.isEmpty() && !m_cPaneText.last().endsWith(QLatin1Char('\n')))
+        cText.prepend(QLatin1Char('\n'));
     m_cPaneText.append(cText);
     if (!m_cPaneFlush.isActive())
         m_cPaneFlush.start(m_bRunning ? 50 : 0);
     emit outputAdded(cText, in_nFormat);
 }
 
-// One paragraph per message, as appending them one by one gives; a long backlog goes in parts, each from the
-// event loop, so that the GUI answers in between.
+// The messages as they are, each with its own line ends: the pane starts a paragraph per part, which stands for
+// the part's last line end. A long backlog goes in parts, each from the event loop, so that the GUI answers in
+// between.
 void BuildManager::flushPane()
 {
     static const int s_nPart = 2000;
@@ -303,8 +307,11 @@ void BuildManager::flushPane()
     if (m_cPaneText.isEmpty())
         return;
     const int nCount = std::min(int(m_cPaneText.size()), s_nPart);
+    QString cPart = QStringList(m_cPaneText.mid(0, nCount)).join(QString());
+    if (cPart.endsWith(QLatin1Char('\n')))
+        cPart.chop(1);
     if (auto* pPane = compileOutput())
-        pPane->appendText(QStringList(m_cPaneText.mid(0, nCount)).join(QLatin1Char('\n')));
+        pPane->appendText(cPart);
     m_cPaneText.erase(m_cPaneText.begin(), m_cPaneText.begin() + nCount);
     if (!m_cPaneText.isEmpty())
         m_cPaneFlush.start(0);

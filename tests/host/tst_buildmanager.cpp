@@ -353,7 +353,8 @@ void TestBuildManager::processLinesArriveInOrder()
     QCOMPARE(pStep->m_cErr, QStringList({"oops\n"}));
 }
 
-// Compile Output ends up with the text that appending each message on its own gives, in parts or not.
+// Compile Output shows the messages as they are, in parts or not: every line once, no blank line between
+// messages, the build's own message after a text without a line end on a line of its own.
 void TestBuildManager::compileOutputShowsEveryMessage()
 {
     Core::Internal::TextOutputPane cPane(QStringLiteral("Compile Output"));
@@ -368,14 +369,16 @@ void TestBuildManager::compileOutputShowsEveryMessage()
     pStep->processParameters()->setEnvironment(QProcessEnvironment::systemEnvironment());
     pStep->processParameters()->setWorkingDirectory(m_pFolder->path());
     const bool bSucceeded = runQueue({pStep}, {"one"});
-    QPlainTextEdit cExpected;
-    for (const QString& cText : qAsConst(m_cOutput))
-        cExpected.appendPlainText(cText);
-    QTRY_COMPARE(pView->toPlainText().size(), cExpected.toPlainText().size());
+    QString cExpected = m_cOutput.join(QString());
+    QVERIFY(cExpected.endsWith('\n'));
+    cExpected.chop(1);
+    QTRY_COMPARE(pView->toPlainText().size(), cExpected.size());
     ExtensionSystem::PluginManager::removeObject(&cPane);
     QVERIFY(bSucceeded);
-    QCOMPARE(pView->toPlainText(), cExpected.toPlainText());
+    QCOMPARE(pView->toPlainText(), cExpected);
     QVERIFY(m_cOutput.size() > 4500);
+    QVERIFY2(cExpected.contains("\nno newline\nThe process"), qPrintable(cExpected.right(200)));
+    QVERIFY(!cExpected.contains("\n\n"));
 }
 
 void TestBuildManager::processSuccess_data()

@@ -285,21 +285,18 @@ void BuildManager::onAddTask(const Task& in_cTask)
 void BuildManager::addMessage(const QString& in_cText, BuildStep::OutputFormat in_nFormat)
 {
     QString cText = in_cText;
-    const bool bOwnLine = in_nFormat != BuildStep::OutputFormat::Stdout && in_nFormat != BuildStep::OutputFormat::Stderr;
-    if (!cText.endsWith(QLatin1Char('\n')) && bOwnLine)
+    if (!cText.endsWith(QLatin1Char('\n')) && in_nFormat != BuildStep::OutputFormat::Stdout
+        && in_nFormat != BuildStep::OutputFormat::Stderr)
         cText += QLatin1Char('\n');
-    // A message of the build's own after a process's text without a line end begins a line.
-    if (bOwnLine && !m_cPaneText.isEmpty() && !m_cPaneText.last().endsWith(QLatin1Char('\n')))
-        cText.prepend(QLatin1Char('\n'));
     m_cPaneText.append(cText);
     if (!m_cPaneFlush.isActive())
         m_cPaneFlush.start(m_bRunning ? 50 : 0);
     emit outputAdded(cText, in_nFormat);
 }
 
-// The messages as they are, each with its own line ends: the pane starts a paragraph per part, which stands for
-// the part's last line end. A long backlog goes in parts, each from the event loop, so that the GUI answers in
-// between.
+// One paragraph per message, its own line end standing for the paragraph's end (a blank line follows only a
+// message that ends in two). A long backlog goes in parts, each from the event loop, so that the GUI answers
+// in between.
 void BuildManager::flushPane()
 {
     static const int s_nPart = 2000;
@@ -307,11 +304,12 @@ void BuildManager::flushPane()
     if (m_cPaneText.isEmpty())
         return;
     const int nCount = std::min(int(m_cPaneText.size()), s_nPart);
-    QString cPart = QStringList(m_cPaneText.mid(0, nCount)).join(QString());
-    if (cPart.endsWith(QLatin1Char('\n')))
-        cPart.chop(1);
+    QStringList cPart = m_cPaneText.mid(0, nCount);
+    for (QString& cText : cPart)
+        if (cText.endsWith(QLatin1Char('\n')))
+            cText.chop(1);
     if (auto* pPane = compileOutput())
-        pPane->appendText(cPart);
+        pPane->appendText(cPart.join(QLatin1Char('\n')));
     m_cPaneText.erase(m_cPaneText.begin(), m_cPaneText.begin() + nCount);
     if (!m_cPaneText.isEmpty())
         m_cPaneFlush.start(0);

@@ -353,8 +353,8 @@ void TestBuildManager::processLinesArriveInOrder()
     QCOMPARE(pStep->m_cErr, QStringList({"oops\n"}));
 }
 
-// Compile Output shows the messages as they are, in parts or not: every line once, no blank line between
-// messages, the build's own message after a text without a line end on a line of its own.
+// Compile Output shows each message on its own line, in parts or not: a message's line end ends its line and adds
+// no blank one, and a text without a line end (a parser's record text, a process's last line) still ends one.
 void TestBuildManager::compileOutputShowsEveryMessage()
 {
     Core::Internal::TextOutputPane cPane(QStringLiteral("Compile Output"));
@@ -369,9 +369,10 @@ void TestBuildManager::compileOutputShowsEveryMessage()
     pStep->processParameters()->setEnvironment(QProcessEnvironment::systemEnvironment());
     pStep->processParameters()->setWorkingDirectory(m_pFolder->path());
     const bool bSucceeded = runQueue({pStep}, {"one"});
-    QString cExpected = m_cOutput.join(QString());
-    QVERIFY(cExpected.endsWith('\n'));
-    cExpected.chop(1);
+    QStringList cLines;
+    for (const QString& cText : qAsConst(m_cOutput))
+        cLines << (cText.endsWith('\n') ? cText.chopped(1) : cText);
+    const QString cExpected = cLines.join('\n');
     QTRY_COMPARE(pView->toPlainText().size(), cExpected.size());
     ExtensionSystem::PluginManager::removeObject(&cPane);
     QVERIFY(bSucceeded);

@@ -144,7 +144,9 @@ int deployProjects(int in_nArgc, char** in_pArgv)
     for (const Image& cImage : cImages)
         record("elfpath", {{"core", cImage.core}}, {cImage.file});
     cTexts.push_back("deployed onto " + cDevice + " (all steps: " + value(cOptions, "all-steps") + ")");
-    record("deployoutput", {}, cTexts);
+    // One record per line: the IDE joins the texts of one record into one line.
+    for (const std::string& cText : cTexts)
+        record("deployoutput", {}, {cText});
     return finish(false);
 }
 

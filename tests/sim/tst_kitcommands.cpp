@@ -108,6 +108,11 @@ void TestKitCommands::buildAndClean()
     QVERIFY(!QFile::exists(cFolder + "app_cpu0.elf") && !QFile::exists(cFolder + "app_cpu1.elf"));
     QVERIFY(!QDir(cFolder).exists());
     QCOMPARE(records(cClean.out, "buildend").size(), 1);
+    // The IDE shows the texts of one record on one line: each line has a record of its own.
+    const QStringList cRemoved = records(cClean.out, "buildoutput");
+    QCOMPARE(cRemoved.size(), 3);
+    for (const QString& cRecord : cRemoved)
+        QVERIFY2(cRecord.count("<text>") == 1, qPrintable(cRecord));
 }
 
 // An assembler error names file and line on standard error; the core's image is not made and the end record
@@ -166,6 +171,10 @@ void TestKitCommands::deploy()
     Sim::SymbolFile cFile;
     QVERIFY(cFile.load((QFileInfo(cProject).absolutePath() + "/Debug/app_cpu1.elf").toStdString()));
     QCOMPARE(cImage.signature, cFile.signature);
+    const QStringList cTexts = records(cDeploy.out, "deployoutput");
+    QCOMPARE(cTexts.size(), 3);
+    QVERIFY2(cTexts[1].endsWith("-&gt; device://sim/dual/cpu1</text></buildlog>") && cTexts[1].count("<text>") == 1,
+             qPrintable(cTexts[1]));
     // The deploy step starts with an empty symbol-file list: the deployed files come back as records.
     const QString cFolder = QFileInfo(cProject).absolutePath() + "/Debug/";
     QCOMPARE(records(cDeploy.out, "elfpath"),

@@ -52,6 +52,7 @@ private slots:
 private:
     Run run(const QString& in_cTool, const QStringList& in_cArguments);
     QString copyProject(const QString& in_cName);
+    QString writeList(const QString& in_cName, const QByteArray& in_cConfiguration, const QString& in_cProject);
 
     std::unique_ptr<QTemporaryDir> m_pDir;
 };
@@ -87,6 +88,17 @@ QString TestKitCommands::copyProject(const QString& in_cName)
     for (const QString& cFile : cSource.entryList(QDir::Files))
         QFile::copy(cSource.filePath(cFile), cFolder + '/' + cFile);
     return cFolder + '/' + in_cName + ".x2p";
+}
+
+// A deploy list naming one project with its configuration (as XML attribute text).
+QString TestKitCommands::writeList(const QString& in_cName, const QByteArray& in_cConfiguration, const QString& in_cProject)
+{
+    const QString cList = m_pDir->filePath(in_cName);
+    QFile cFile(cList);
+    if (cFile.open(QIODevice::WriteOnly))
+        cFile.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<files>\n\t<file configuration=\"" + in_cConfiguration
+                    + "\" target=\"t\">" + in_cProject.toUtf8() + "</file>\n</files>\n");
+    return cList;
 }
 
 void TestKitCommands::buildAndClean()
@@ -199,12 +211,7 @@ void TestKitCommands::deployWithoutAssemblySources()
 
     const QString cApp = copyProject("app");
     QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
-    const QString cList = m_pDir->filePath("demo_deploy.lst");
-    QFile cFile(cList);
-    QVERIFY(cFile.open(QIODevice::WriteOnly));
-    cFile.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<files>\n\t<file configuration=\"Debug\" target=\"device\">"
-                + cApp.toUtf8() + "</file>\n</files>\n");
-    cFile.close();
+    const QString cList = writeList("demo_deploy.lst", "Debug", cApp);
     const Run cWithList = run("simdeploy", cArguments + QStringList{"--list", kitPath(cList)});
     QVERIFY2(cWithList.exitCode == 0, qPrintable(cWithList.err));
     QCOMPARE(records(cWithList.out, "elfpath").size(), 2);
@@ -218,12 +225,7 @@ void TestKitCommands::deployList()
     const QString cLib = copyProject("lib");
     QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
     QCOMPARE(run("simbuild", {"--project", kitPath(cLib), "--configuration", "R&D"}).exitCode, 0);
-    const QString cList = m_pDir->filePath("app_deploy.lst");
-    QFile cFile(cList);
-    QVERIFY(cFile.open(QIODevice::WriteOnly));
-    cFile.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<files>\n\t<file configuration=\"R&amp;D\" target=\"t\">"
-                + cLib.toUtf8() + "</file>\n</files>\n");
-    cFile.close();
+    const QString cList = writeList("app_deploy.lst", "R&amp;D", cLib);
     const Run cDeploy = run("simdeploy", {"--project", kitPath(cApp), "--configuration", "Debug", "--device",
                                           "device://sim/dual", "--list", kitPath(cList), "--all-steps", "yes"});
     QCOMPARE(cDeploy.exitCode, 0);

@@ -19,6 +19,8 @@
 #include "extensionsystem/PluginManager.h"
 
 #include <QMessageBox>
+#include <memory>
+#include <vector>
 
 namespace Morvanth {
 namespace Vrn {
@@ -32,7 +34,11 @@ RunWorker::RunWorker(ProjectExplorer::RunControl* in_pRunControl)
 
 void RunWorker::addFactory(const ProjectExplorer::RunWorkerFactory::Constraint& in_cConstraint)
 {
-    auto* pFactory = new ProjectExplorer::RunWorkerFactory;
+    // The host's factory list is made first so that it outlives the factories held here.
+    ProjectExplorer::RunWorkerFactory::allRunWorkerFactories();
+    static std::vector<std::unique_ptr<ProjectExplorer::RunWorkerFactory>> s_cFactories;
+    s_cFactories.push_back(std::make_unique<ProjectExplorer::RunWorkerFactory>());
+    ProjectExplorer::RunWorkerFactory* pFactory = s_cFactories.back().get();
     pFactory->setProducer([](ProjectExplorer::RunControl* in_pControl) { return new RunWorker(in_pControl); });
     pFactory->addSupportedRunMode(ProjectExplorer::Constants::DEBUG_RUN_MODE);
     pFactory->addConstraint(in_cConstraint);

@@ -193,6 +193,9 @@ void tst_CoreBox::itemsAfterSteps_data()
     QTest::newRow("following back on")
         << true << QStringList({"list:core0,core1", "current:core1", "follow:0", "follow:1"})
         << QStringList({" [current] - core1|2|29", "core0|4|32", "core1|2|29"}) << true << "Running";
+    QTest::newRow("refill keeps the current core's entry")
+        << true << QStringList({"list:core0,core1", "current:core0", "select:core1", "list:core1,core0"})
+        << QStringList({" [current] - core0|1|32", "core0|4|32", "core1|2|29"}) << true << "Paused";
     QTest::newRow("unknown state keeps the entry")
         << true << QStringList({"list:core0,core1", "current:core0", "update:core0=-1"})
         << QStringList({" [current] - core0|1|32", "core0|-1|59", "core1|2|29"}) << true << "Unknown";

@@ -391,7 +391,7 @@ void TestDebugViews::layoutIntoSecondWindow()
     // The duplicate made for the second group is listed once, under its restored name.
     int nEntries = 0;
     for (const QAction* pAction : Core::ActionManager::actionContainer(Core::Constants::M_WINDOW_VIEWS)->menu()->actions())
-        nEntries += pAction->text() == dockOf(cRegisters[1])->toggleViewAction()->text() ? 1 : 0;
+        nEntries += pAction->text().startsWith(QLatin1String("Registers.1")) ? 1 : 0;
     QCOMPARE(nEntries, 1);
     // Every view was saved: none is left hidden or marked.
     for (CoreWidget* pView : views()->views())

@@ -26,4 +26,14 @@ void IContext::setWidget(QWidget* in_pWidget)
     m_pWidget = in_pWidget;
 }
 
+HelpItem IContext::contextHelp() const
+{
+    return m_cHelp;
+}
+
+void IContext::setContextHelp(const HelpItem& in_cItem)
+{
+    m_cHelp = in_cItem;
+}
+
 } // namespace Core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coreplugin/Context.h"
+#include "coreplugin/HelpItem.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,10 +21,13 @@ public:
     void setContext(const Context& in_cContext);
     QWidget* widget() const;
     void setWidget(QWidget* in_pWidget);
+    HelpItem contextHelp() const;
+    void setContextHelp(const HelpItem& in_cItem);
 
 private:
     Context m_cContext;
     QPointer<QWidget> m_pWidget;
+    HelpItem m_cHelp;
 };
 
 } // namespace Core

@@ -19,6 +19,7 @@ private slots:
     void settingsRoundTrip();
     void trackingKeepsChosenVisibility();
     void dockActionsVisibility();
+    void docksFloatTabAndReport();
 
 private:
     static QDockWidget* addDock(FancyMainWindow& io_cWindow, const QString& in_cName, Qt::DockWidgetArea in_nArea);
@@ -126,6 +127,38 @@ void TestFancyMainWindow::dockActionsVisibility()
     QCOMPARE(cMenu.actions(),
              QList<QAction*>({pFirst->toggleViewAction(), pLater->toggleViewAction(), cWindow.menuSeparator1(),
                               cWindow.resetLayoutAction()}));
+}
+
+// Offscreen the docks float, tab and report their state as those of a plain main window.
+void TestFancyMainWindow::docksFloatTabAndReport()
+{
+    FancyMainWindow cWindow;
+    cWindow.resize(800, 600);
+    cWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
+    QDockWidget* pFirst = addDock(cWindow, QStringLiteral("First"), Qt::RightDockWidgetArea);
+    QDockWidget* pSecond = addDock(cWindow, QStringLiteral("Second"), Qt::RightDockWidgetArea);
+    pFirst->show();
+    pSecond->show();
+    QSignalSpy cTopLevel(pFirst, &QDockWidget::topLevelChanged);
+    QSignalSpy cVisibility(pFirst, &QDockWidget::visibilityChanged);
+    cWindow.tabifyDockWidget(pFirst, pSecond);
+    QCOMPARE(cWindow.tabifiedDockWidgets(pFirst), QList<QDockWidget*>({pSecond}));
+    pFirst->raise();
+    pFirst->setFloating(true);
+    QCOMPARE(cTopLevel.size(), 1);
+    QCOMPARE(cTopLevel.takeFirst().at(0).toBool(), true);
+    QVERIFY(pFirst->isWindow());
+    pFirst->toggleViewAction()->trigger();
+    QVERIFY(pFirst->isHidden());
+    QVERIFY(!cVisibility.isEmpty());
+    QCOMPARE(cVisibility.last().at(0).toBool(), false);
+    pFirst->toggleViewAction()->trigger();
+    QCOMPARE(cVisibility.last().at(0).toBool(), true);
+    pFirst->setFloating(false);
+    QCOMPARE(cTopLevel.size(), 1);
+    QCOMPARE(cTopLevel.takeFirst().at(0).toBool(), false);
+    QCOMPARE(cWindow.dockWidgetArea(pFirst), Qt::RightDockWidgetArea);
 }
 
 HOST_GUI_TEST_MAIN(TestFancyMainWindow)

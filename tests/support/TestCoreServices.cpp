@@ -65,10 +65,20 @@ void TestCoreServices::detach(const std::string& in_cCore)
         if (it->info.name != in_cCore)
             continue;
         freeCallStack(*it);
-        it->info.api->cd_close(it->info.handle);
+        if (it->info.api)
+            it->info.api->cd_close(it->info.handle);
         m_cCores.erase(it);
         return;
     }
+}
+
+void TestCoreServices::addListedCore(const std::string& in_cCore, int in_nState)
+{
+    Core cCore;
+    cCore.info.name = in_cCore;
+    cCore.info.state = in_nState;
+    m_cCores.push_back(cCore);
+    m_bConnected = true;
 }
 
 void TestCoreServices::setDeviceConnected(bool in_bConnected)
@@ -366,6 +376,16 @@ void TestCoreServices::requestUpdate(QObject*, const std::string& in_cCore, bool
 
 // ---- Not answered
 
+QChar TestCoreServices::memberSeparator()
+{
+    return QLatin1Char('.');
+}
+
+QChar TestCoreServices::scopeSeparator()
+{
+    return QLatin1Char(':');
+}
+
 #define TEST_SERVICES_UNEXPECTED(name, result)                                                                   \
     fail(name);                                                                                                 \
     return result
@@ -396,8 +416,6 @@ bool TestCoreServices::trackCores() { TEST_SERVICES_UNEXPECTED("trackCores", fal
 bool TestCoreServices::trackVariablesFully() { TEST_SERVICES_UNEXPECTED("trackVariablesFully", false); }
 bool TestCoreServices::trackVariablesPartially() { TEST_SERVICES_UNEXPECTED("trackVariablesPartially", false); }
 uint32_t TestCoreServices::callStackDepth() { TEST_SERVICES_UNEXPECTED("callStackDepth", 0); }
-QChar TestCoreServices::memberSeparator() { TEST_SERVICES_UNEXPECTED("memberSeparator", QChar()); }
-QChar TestCoreServices::scopeSeparator() { TEST_SERVICES_UNEXPECTED("scopeSeparator", QChar()); }
 void TestCoreServices::addSymbolFile(const std::string&, const std::string&) { fail("addSymbolFile"); }
 const std::vector<std::pair<std::string, std::string>>* TestCoreServices::configurationValues() { TEST_SERVICES_UNEXPECTED("configurationValues", nullptr); }
 std::string TestCoreServices::relativeFilename(const std::string&, const std::string&, uint32_t) { TEST_SERVICES_UNEXPECTED("relativeFilename", {}); }

@@ -34,6 +34,9 @@ public:
     bool attach(const std::string& in_cCore, const std::string& in_cCoreUri);
     // Closes the core's handle (the library forgets its symbol files).
     void detach(const std::string& in_cCore);
+    // A core the device lists without a table or handle (enough for the views' core selectors); the device
+    // counts as connected from then on.
+    void addListedCore(const std::string& in_cCore, int in_nState);
     void setDeviceConnected(bool in_bConnected);
     // The core then has no table: getCoreDebug fails for it.
     void setCoreUnavailable(const std::string& in_cCore, bool in_bUnavailable);
@@ -88,6 +91,9 @@ public:
     // Running or Sleeping.
     bool isCoreRunning(const std::string& in_cCore) override;
     void requestUpdate(QObject* in_pSender, const std::string& in_cCore, bool in_bRefresh) override;
+    // '.' and ':' as the engine's.
+    QChar memberSeparator() override;
+    QChar scopeSeparator() override;
 
     // Not answered: each fails the test.
     bool loadSymbols(const std::string&) override;
@@ -113,8 +119,6 @@ public:
     bool trackVariablesFully() override;
     bool trackVariablesPartially() override;
     uint32_t callStackDepth() override;
-    QChar memberSeparator() override;
-    QChar scopeSeparator() override;
     void addSymbolFile(const std::string&, const std::string&) override;
     const std::vector<std::pair<std::string, std::string>>* configurationValues() override;
     std::string relativeFilename(const std::string&, const std::string&, uint32_t) override;

@@ -1,5 +1,9 @@
 #include "vrn/debugger/DebugMainWindow.h"
 
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
 #include "coreplugin/EditorManagerPlaceHolder.h"
 #include "coreplugin/FindToolBarPlaceHolder.h"
 #include "coreplugin/ICore.h"
@@ -9,8 +13,11 @@
 #include "coreplugin/OutputPanePlaceHolder.h"
 #include "coreplugin/RightPanePlaceHolder.h"
 #include "utils/QtcAssert.h"
+#include "debugger/core/CoreWidget.h"
+#include "debugger/core/ui/Control.h"
 #include "utils/StyledBar.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/debugger/DockWidgetEventFilter.h"
 #include "vrn/plugin/DebugLog.h"
 
 #include <QAction>
@@ -20,7 +27,10 @@
 #include <QHBoxLayout>
 #include <QSettings>
 #include <QToolButton>
+#include <QMenu>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Morvanth::Vrn::Debugger {
 
@@ -30,6 +40,8 @@ const char g_cSessionGroup[] = "Session.default";
 const char g_cActiveStates[] = "ActiveStates";
 const char g_cTrackCores[] = "trackCores";
 const char g_cTrackVariables[] = "trackVariables";
+const char g_cDebuggerContext[] = "Debugger";
+const char g_cCommandPrefix[] = "Debugger.";
 
 QHBoxLayout* rowLayout(QWidget* in_pWidget)
 {
@@ -51,7 +63,8 @@ QVBoxLayout* columnLayout(QWidget* in_pWidget)
 
 DebugMainWindow::DebugMainWindow(DebugManager* in_pManager)
     : m_pDebugManager(in_pManager), m_pTrackCores(new QCheckBox(tr("Track Cores"), this)),
-      m_pTrackVariables(new QCheckBox(tr("Track Variables"), this)), m_pToolBarRow(new QWidget)
+      m_pTrackVariables(new QCheckBox(tr("Track Variables"), this)), m_pToolBarRow(new QWidget),
+      m_pDockFilter(new DockWidgetEventFilter(this))
 {
     rowLayout(m_pToolBarRow);
     m_pTrackCores->hide();
@@ -61,11 +74,22 @@ DebugMainWindow::DebugMainWindow(DebugManager* in_pManager)
     m_pTrackVariables->setCheckState(Qt::Checked);
     setObjectName(QStringLiteral("Debugger.MainWindow"));
     qRegisterMetaType<QDockWidget*>("QDockWidget*");
+    // Handled once the close is over; the dock may be gone by then.
+    connect(m_pDockFilter, &DockWidgetEventFilter::dockWidgetClose, this, [this](QWidget* in_pWidget) {
+        QMetaObject::invokeMethod(
+            this, [this, pWidget = QPointer<QWidget>(in_pWidget)] { onDockWidgetClose(pWidget); }, Qt::QueuedConnection);
+    });
+    connect(m_pDockFilter, &DockWidgetEventFilter::updateDockWidgetSettings, this,
+            &DebugMainWindow::onUpdateDockWidgetSettings);
+    setupViewsMenu();
 }
 
 // The tool-bar row belongs to the tool-bar dock once the mode widget exists.
 DebugMainWindow::~DebugMainWindow()
 {
+    // The view commands go with the window.
+    for (auto it = m_cViewActions.cbegin(); it != m_cViewActions.cend(); ++it)
+        Core::ActionManager::unregisterAction(it.value(), Core::Id::fromString(it.key()));
     if (!m_pToolBarRow->parent())
         delete m_pToolBarRow;
 }
@@ -77,6 +101,7 @@ void DebugMainWindow::initialize(QAction**)
         return;
     }
     connect(qApp, &QCoreApplication::aboutToQuit, this, &DebugMainWindow::onAboutToQuit, Qt::UniqueConnection);
+    updateViewsMenu();
 }
 
 QWidget* DebugMainWindow::createModeWidget(Core::IMode* in_pMode)
@@ -204,6 +229,9 @@ void DebugMainWindow::readSettings(const QString& in_cLayout)
     openGroups(pUser, pSystem, in_cLayout);
     m_pTrackCores->setChecked(pSystem->value(QLatin1String(g_cTrackCores), true).toBool());
     m_pTrackVariables->setCheckState(Qt::CheckState(pSystem->value(QLatin1String(g_cTrackVariables), 2).toUInt()));
+    if (Morvanth::Debugger::UI::Control* pControl = control())
+        pControl->restoreLayout(*pUser, *pSystem);
+    updateViewsMenu();
     pUser->beginGroup(QLatin1String(g_cActiveStates));
     m_cActiveStates.clear();
     for (const QString& cKey : pUser->childKeys())
@@ -222,6 +250,8 @@ void DebugMainWindow::writeSettings(const QString& in_cLayout)
     openGroups(pUser, pSystem, in_cLayout);
     pSystem->setValue(QLatin1String(g_cTrackCores), m_pTrackCores->isChecked());
     pSystem->setValue(QLatin1String(g_cTrackVariables), int(m_pTrackVariables->checkState()));
+    if (Morvanth::Debugger::UI::Control* pControl = control())
+        pControl->saveLayout(*pUser, *pSystem);
     pUser->remove(QLatin1String(g_cActiveStates));
     pUser->beginGroup(QLatin1String(g_cActiveStates));
     m_cActiveStates = saveSettings();
@@ -291,10 +321,13 @@ void DebugMainWindow::onAboutToQuit()
     m_bDebugMode = false;
 }
 
-// The default arrangement is the docks as they are; the views add theirs when they exist.
+// The default arrangement: one view per kind, each dock shown in its own area.
 void DebugMainWindow::onResetLayout()
 {
     m_cActiveStates.clear();
+    if (Morvanth::Debugger::UI::Control* pControl = control())
+        pControl->resetLayout();
+    showViewDocks();
     m_cActiveStates = saveSettings();
     ZELK_TRACE("DebugMainWindow::onResetLayout()");
     trace("DebugMainWindow::onResetLayout() - END");
@@ -317,6 +350,154 @@ void DebugMainWindow::trace(const char* in_pTitle) const
     for (auto it = m_cActiveStates.cbegin(); it != m_cActiveStates.cend(); ++it)
         ZELK_TRACE("-> DOCK: %s", it.key().toUtf8().constData());
     ZELK_TRACE("%s", in_pTitle);
+}
+
+void DebugMainWindow::setupViewsMenu()
+{
+    m_pViewMainMenu = Core::ActionManager::actionContainer(Core::Constants::M_WINDOW_VIEWS);
+    if (!m_pViewMainMenu) {
+        Utils::writeAssertLocation("\"m_pViewMainMenu\" in DebugMainWindow::setupViewsMenu");
+        return;
+    }
+    const Core::Id cGroup(Core::Constants::G_DEFAULT_THREE);
+    for (const char* pId : {"Debugger.Memory.Editor", "Debugger.Disassembler.Editor"}) {
+        if (Core::Command* pCommand = Core::ActionManager::command(pId))
+            m_pViewMainMenu->addAction(pCommand, cGroup);
+    }
+    const Core::Context cContext(g_cDebuggerContext);
+    const std::pair<QAction*, const char*> cHostActions[] = {{menuSeparator1(), "Debugger.Views.Separator"},
+                                                            {resetLayoutAction(), "Debugger.Views.ResetSimple"}};
+    for (const auto& cAction : cHostActions) {
+        Core::Command* pCommand = Core::ActionManager::registerAction(cAction.first, cAction.second, cContext);
+        pCommand->setAttribute(Core::Command::CA_Hide);
+        m_pViewMainMenu->addAction(pCommand, cGroup);
+        m_cViewActions.insert(QLatin1String(cAction.second), cAction.first);
+    }
+}
+
+Morvanth::Debugger::UI::Control* DebugMainWindow::control() const
+{
+    return m_pDebugManager.data();
+}
+
+bool DebugMainWindow::registerAction(const QString& in_cName, QAction* in_pAction)
+{
+    const Core::Id cId = Core::Id(g_cCommandPrefix).withSuffix(in_cName);
+    if (Core::ActionManager::command(cId))
+        return false;
+    Core::Command* pCommand = Core::ActionManager::registerAction(in_pAction, cId, Core::Context(g_cDebuggerContext));
+    pCommand->setAttribute(Core::Command::CA_Hide);
+    m_cViewCommands.append(pCommand);
+    m_cViewActions.insert(cId.toString(), in_pAction);
+    return true;
+}
+
+bool DebugMainWindow::addDock(QWidget* in_pView, QWidget* in_pDuplicateOf, Qt::DockWidgetArea in_nArea,
+                              const QKeySequence& in_cShortcut)
+{
+    QDockWidget* pDock = addDockForWidget(in_pView);
+    if (!pDock)
+        return false;
+    pDock->setObjectName(in_pView->objectName());
+    addDockWidget(in_nArea, pDock);
+    pDock->installEventFilter(m_pDockFilter);
+    connect(pDock->toggleViewAction(), &QAction::triggered, this, &DebugMainWindow::onUpdateDockWidgetSettings,
+            Qt::UniqueConnection);
+    connect(pDock, &QDockWidget::topLevelChanged, this, &DebugMainWindow::onUpdateDockWidgetSettings,
+            Qt::UniqueConnection);
+    connect(pDock, &QDockWidget::dockLocationChanged, this, &DebugMainWindow::onUpdateDockWidgetSettings,
+            Qt::UniqueConnection);
+    if (auto* pSource = in_pDuplicateOf ? qobject_cast<QDockWidget*>(in_pDuplicateOf->parentWidget()) : nullptr) {
+        if (pSource->isFloating())
+            pDock->setFloating(true);
+        else
+            tabifyDockWidget(pSource, pDock);
+    }
+    registerDockAction(pDock);
+    if (qobject_cast<Morvanth::Debugger::CoreWidget*>(in_pView) && pDock->toggleViewAction()) {
+        // Goes with the dock.
+        auto* pShow = new QAction(pDock);
+        pShow->setShortcut(in_cShortcut);
+        pShow->setData(quint64(quintptr(pDock)));
+        connect(pShow, &QAction::triggered, this, &DebugMainWindow::onShowWidget);
+        in_pView->addAction(pShow);
+    }
+    return true;
+}
+
+void DebugMainWindow::updateViewsMenu()
+{
+    std::stable_sort(m_cViewCommands.begin(), m_cViewCommands.end(),
+                     [](const Core::Command* a, const Core::Command* b) { return a->id().name() < b->id().name(); });
+    if (m_pViewMainMenu) {
+        for (Core::Command* pCommand : qAsConst(m_cViewCommands))
+            m_pViewMainMenu->addAction(pCommand);
+    }
+    m_cViewCommands.clear();
+}
+
+bool DebugMainWindow::unregisterAction(const QString& in_cName)
+{
+    const Core::Id cId = Core::Id(g_cCommandPrefix).withSuffix(in_cName);
+    Core::Command* pCommand = Core::ActionManager::command(cId);
+    if (!pCommand)
+        return false;
+    if (m_pViewMainMenu && m_pViewMainMenu->menu())
+        m_pViewMainMenu->menu()->removeAction(pCommand->action());
+    m_cViewCommands.removeAll(pCommand);
+    Core::ActionManager::unregisterAction(m_cViewActions.take(cId.toString()), cId);
+    return true;
+}
+
+bool DebugMainWindow::removeDock(QObject* in_pDock)
+{
+    auto* pDock = qobject_cast<QDockWidget*>(in_pDock);
+    if (!pDock)
+        return false;
+    removeDockWidget(pDock);
+    return true;
+}
+
+// The window's own core selector comes with its track bar; until then no core is taken.
+bool DebugMainWindow::selectCore(const QString&)
+{
+    return false;
+}
+
+void DebugMainWindow::registerDockAction(QObject* in_pDock)
+{
+    if (auto* pDock = qobject_cast<QDockWidget*>(in_pDock))
+        registerAction(pDock->objectName(), pDock->toggleViewAction());
+}
+
+void DebugMainWindow::onShowWidget(bool)
+{
+    auto* pAction = qobject_cast<QAction*>(sender());
+    if (!pAction)
+        return;
+    auto* pDock = qobject_cast<QDockWidget*>(pAction->parent());
+    if (pDock && quintptr(pDock) == quintptr(pAction->data().toULongLong()))
+        pDock->raise();
+}
+
+void DebugMainWindow::onDockWidgetClose(QWidget* in_pWidget)
+{
+    if (!in_pWidget || !m_bDebugMode || m_bLayoutBlocked)
+        return;
+    if (Morvanth::Debugger::UI::Control* pControl = control())
+        pControl->closeDock(in_pWidget);
+}
+
+void DebugMainWindow::showViewDocks()
+{
+    for (QDockWidget* pDock : dockWidgets()) {
+        if (pDock == m_pToolBarDock || !qobject_cast<Morvanth::Debugger::CoreWidget*>(pDock->widget()))
+            continue;
+        pDock->setFloating(false);
+        addDockWidget(Qt::DockWidgetArea(DebugManager::dockArea(pDock->objectName().section(QLatin1Char('.'), 0, 1))),
+                      pDock);
+        pDock->show();
+    }
 }
 
 } // namespace Morvanth::Vrn::Debugger

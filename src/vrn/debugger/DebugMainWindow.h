@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coreplugin/Id.h"
+#include "debugger/core/ui/MainWindow.h"
 #include "utils/FancyMainWindow.h"
 
 #include <QHash>
@@ -14,19 +15,27 @@ class QSettings;
 class QToolButton;
 
 namespace Core {
+class ActionContainer;
+class Command;
 class IMode;
+}
+
+namespace Morvanth::Debugger::UI {
+class Control;
 }
 
 namespace Morvanth::Vrn::Debugger {
 
 class DebugManager;
+class DockWidgetEventFilter;
 
 // The Debug mode's dock window: the mode's whole widget (editor area, find bar, right pane, output panes and
 // navigation side bar around the window), the "Debugger Toolbar" dock, and the dock layout and the two
 // tracking settings, kept per layout name and kit group in the host's user and system settings.
-class DebugMainWindow : public Utils::FancyMainWindow
+class DebugMainWindow : public Utils::FancyMainWindow, public Morvanth::Debugger::UI::MainWindow
 {
     Q_OBJECT
+    Q_INTERFACES(Morvanth::Debugger::UI::MainWindow)
 
 public:
     static constexpr char debugModeId[] = "Debugger.DebugMode";
@@ -57,6 +66,16 @@ public:
     QCheckBox* trackCores() const;
     QCheckBox* trackVariables() const;
 
+    // The views' docks and their commands (command "Debugger." + dock name, listed in the Views menu).
+    bool registerAction(const QString& in_cName, QAction* in_pAction) override;
+    bool addDock(QWidget* in_pView, QWidget* in_pDuplicateOf, Qt::DockWidgetArea in_nArea,
+                 const QKeySequence& in_cShortcut) override;
+    void updateViewsMenu() override;
+    bool unregisterAction(const QString& in_cName) override;
+    bool removeDock(QObject* in_pDock) override;
+    bool selectCore(const QString& in_cCore) override;
+    void registerDockAction(QObject* in_pDock) override;
+
 signals:
     void fixSplitter();
     void showDock(QDockWidget* in_pDockWidget);
@@ -65,6 +84,10 @@ public slots:
     void onAboutToQuit();
     void onResetLayout();
     void onUpdateDockWidgetSettings();
+    // Raises the dock whose address the sending action carries.
+    void onShowWidget(bool in_bChecked);
+    // The user closed a view's dock: its view goes unless it is the last of its kind.
+    void onDockWidgetClose(QWidget* in_pWidget);
 
 private:
     // Opens (or closes) the user group layout/kit and the system group "Session.default"/kit.
@@ -72,6 +95,10 @@ private:
     static void closeGroups(QSettings* in_pUser, QSettings* in_pSystem);
     QDockWidget* createToolBarDock();
     void trace(const char* in_pTitle) const;
+    void setupViewsMenu();
+    Morvanth::Debugger::UI::Control* control() const;
+    // Every view dock in its own area, shown: what the default arrangement starts from.
+    void showViewDocks();
 
     QPointer<DebugManager> m_pDebugManager;
     bool m_bLayoutBlocked = false;
@@ -82,6 +109,11 @@ private:
     QDockWidget* m_pToolBarDock = nullptr;
     QToolButton* m_pViewsButton = nullptr;
     QHash<QString, QVariant> m_cActiveStates;
+    QList<Core::Command*> m_cViewCommands;
+    // The action each view command was registered with, by command name.
+    QHash<QString, QPointer<QAction>> m_cViewActions;
+    DockWidgetEventFilter* m_pDockFilter;
+    Core::ActionContainer* m_pViewMainMenu = nullptr;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -7,6 +7,8 @@
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/StatusBarManager.h"
+#include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreWidget.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolManager.h"
@@ -21,6 +23,7 @@
 #include "vrn/build_deploy_run/RunConfiguration.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugMainWindow.h"
+#include "vrn/debugger/ViewTable.h"
 #include "vrn/editors/DisassemblerAgent.h"
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/plugin/IdCheck.h"
@@ -36,6 +39,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -56,17 +60,6 @@ DebugManager* g_pInstance = nullptr;
 
 const char g_cDebugContext[] = "Debugger.Context";
 const char g_cGlobalContext[] = "Global Context";
-
-// The dock areas of the debugger views, by dock id.
-const struct
-{
-    const char* id;
-    Qt::DockWidgetArea area;
-} g_cViewDocks[] = {{"Docks.Register", Qt::RightDockWidgetArea},  {"Docks.Watch", Qt::RightDockWidgetArea},
-                    {"Docks.Globals", Qt::RightDockWidgetArea},   {"Docks.Variables", Qt::RightDockWidgetArea},
-                    {"Docks.Cores", Qt::RightDockWidgetArea},     {"Docks.Memory", Qt::BottomDockWidgetArea},
-                    {"Docks.Stack", Qt::BottomDockWidgetArea},    {"Docks.Break", Qt::BottomDockWidgetArea},
-                    {"Docks.SymbolFiles", Qt::BottomDockWidgetArea}};
 
 QAction* commandAction(const char* in_pId)
 {
@@ -129,6 +122,7 @@ void DebugManager::initialize()
     m_pDisassemblerAgent->setParent(QCoreApplication::instance());
     m_pSourceAgent = new Editors::SourceAgent(this);
     m_pSourceAgent->setParent(QCoreApplication::instance());
+    createViews();
     m_pDebugMainWindow->initialize(m_pActions.data());
     createDebugMode();
     createStatusWidget();
@@ -381,9 +375,9 @@ void DebugManager::deleteDebugMode()
 
 int DebugManager::dockArea(const QString& in_cDockId)
 {
-    for (const auto& cRow : g_cViewDocks) {
-        if (in_cDockId == QLatin1String(cRow.id))
-            return cRow.area;
+    for (int i = 0; i < ViewTable::size; ++i) {
+        if (in_cDockId == ViewTable::rows()[i].id)
+            return ViewTable::rows()[i].dockArea;
     }
     return Qt::BottomDockWidgetArea;
 }
@@ -484,6 +478,7 @@ DebugManager* DebugManager::instance()
 void DebugManager::shutdown()
 {
     deleteDebugMode();
+    m_pCoreManager.reset();
     m_cRunActionsDelay.stop();
     stopSession(false);
     deleteEngine();
@@ -753,6 +748,80 @@ void DebugManager::onTaskFinished()
         emit tasksFinished();
     }
     onUpdateRunActions();
+}
+
+// The view manager on the engine and the window, with one view of each kind.
+void DebugManager::createViews()
+{
+    m_pCoreManager = std::make_unique<Morvanth::Debugger::CoreManager>(m_pDebugEngine.get(), m_pDebugMainWindow);
+    m_pCoreManager->createViews(ViewTable::rows(), ViewTable::size);
+    followModes();
+}
+
+// The window reads its layout on entering the Debug mode and writes it on leaving.
+void DebugManager::followModes()
+{
+    if (Core::ModeManager* pModes = Core::ModeManager::instance())
+        connect(pModes, &Core::ModeManager::currentModeChanged, m_pDebugMainWindow, &DebugMainWindow::switchLayout,
+                Qt::UniqueConnection);
+}
+
+Morvanth::Debugger::CoreManager* DebugManager::coreManager() const
+{
+    return m_pCoreManager.get();
+}
+
+void DebugManager::refreshViews()
+{
+    if (!m_pCoreManager)
+        return;
+    m_pCoreManager->onUpdateAllData(this, true, true);
+    m_pCoreManager->onUpdateAllData(this, false, true);
+}
+
+QList<QDockWidget*> DebugManager::dockWidgets(const QString& in_cPrefix)
+{
+    QList<QDockWidget*> cDocks;
+    if (m_pCoreManager) {
+        for (Morvanth::Debugger::CoreWidget* pView : m_pCoreManager->findViews(in_cPrefix))
+            cDocks.append(qobject_cast<QDockWidget*>(pView->parentWidget()));
+    }
+    return cDocks;
+}
+
+void DebugManager::closeDock(QObject* in_pDock)
+{
+    auto* pDock = qobject_cast<QDockWidget*>(in_pDock);
+    auto* pView = pDock ? qobject_cast<Morvanth::Debugger::CoreWidget*>(pDock->widget()) : nullptr;
+    if (pView && m_pCoreManager && m_pCoreManager->views().contains(pView))
+        m_pCoreManager->closeView(pView);
+}
+
+void DebugManager::resetLayout()
+{
+    if (m_pCoreManager)
+        m_pCoreManager->resetLayout();
+}
+
+void DebugManager::restoreLayout(QSettings& io_cDockSettings, QSettings& io_cTypeSettings)
+{
+    if (m_pCoreManager)
+        m_pCoreManager->restoreLayout(io_cDockSettings, io_cTypeSettings);
+}
+
+// The current core and its location display come with the location handling.
+void DebugManager::selectCore(const QString&) {}
+
+void DebugManager::createDefaultViews()
+{
+    if (m_pCoreManager)
+        m_pCoreManager->createDefaultViews();
+}
+
+void DebugManager::saveLayout(QSettings& io_cDockSettings, QSettings& io_cTypeSettings)
+{
+    if (m_pCoreManager)
+        m_pCoreManager->saveLayout(io_cDockSettings, io_cTypeSettings);
 }
 
 } // namespace Morvanth::Vrn::Debugger

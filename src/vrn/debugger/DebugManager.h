@@ -3,6 +3,7 @@
 #include "common/DelayEvent.h"
 #include "coreplugin/IContext.h"
 #include "coreplugin/IMode.h"
+#include "debugger/core/ui/Control.h"
 #include "debugger/engine/ELF.h"
 #include "utils/Icon.h"
 #include "vrn/debugger/BreakpointHandler.h"
@@ -23,11 +24,14 @@
 
 class QAction;
 class QComboBox;
+class QDockWidget;
+class QSettings;
 class QLabel;
 class QPushButton;
 class QIcon;
 
 namespace Morvanth::Debugger {
+class CoreManager;
 class CoreServices;
 class DebugEngine;
 }
@@ -62,9 +66,10 @@ class DebugMainWindow;
 // menu commands need (the device state they are built for and the device refresh after a command), the
 // debug engine it owns with the session on it, and the symbol-file lists of builds and sessions. There is
 // one current instance.
-class DebugManager : public QObject
+class DebugManager : public QObject, public Morvanth::Debugger::UI::Control
 {
     Q_OBJECT
+    Q_INTERFACES(Morvanth::Debugger::UI::Control)
 
 public:
     static constexpr int runActionsDelayMs = 500;
@@ -155,6 +160,19 @@ public:
     Editors::SourceAgent* sourceAgent() const;
     Editors::DisassemblerAgent* disassemblerAgent() const;
     QList<QWidget*> statusWidgets() const;
+    // The view manager; null after shutdown.
+    Morvanth::Debugger::CoreManager* coreManager() const;
+
+    // The views' layout, forwarded to the view manager.
+    QList<QDockWidget*> dockWidgets(const QString& in_cPrefix) override;
+    void closeDock(QObject* in_pDock) override;
+    void resetLayout() override;
+    void restoreLayout(QSettings& io_cDockSettings, QSettings& io_cTypeSettings) override;
+    void selectCore(const QString& in_cCore) override;
+    void createDefaultViews() override;
+    void saveLayout(QSettings& io_cDockSettings, QSettings& io_cTypeSettings) override;
+    // Every view reloads its data, high priority first.
+    void refreshViews();
 
     // The kit validation report for the kits: empty when every kit without a target or compatibility problem
     // has a valid checksum and a unique identity.
@@ -202,6 +220,8 @@ private:
     void createEngine();
     void deleteEngine();
     void onBuildQueueFinished();
+    void createViews();
+    void followModes();
     static RunConfiguration* startupRunConfiguration();
 
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
@@ -223,6 +243,7 @@ private:
     DebugMode* m_pDebugMode = nullptr;
     DebugModeContext* m_pDebugModeContext = nullptr;
     DebugMainWindow* m_pDebugMainWindow = nullptr;
+    std::unique_ptr<Morvanth::Debugger::CoreManager> m_pCoreManager;
     std::unique_ptr<Helper::Telemetrics> m_pTelemetrics;
     Editors::SourceAgent* m_pSourceAgent = nullptr;
     Editors::DisassemblerAgent* m_pDisassemblerAgent = nullptr;

@@ -1,0 +1,323 @@
+#include "debugger/core/CoreTree.h"
+
+#include "debugger/core/TextColorDelegate.h"
+#include "debugger/core/TreeWidget.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace Morvanth::Debugger {
+
+namespace {
+
+const char g_cColumns[] = "columns";
+const char g_cItems[] = "items";
+const char g_cWidth[] = "width";
+
+void indexSubtree(QTreeWidgetItem* in_pItem, QHash<QString, QList<QTreeWidgetItem*>>& io_cIndex)
+{
+    for (int i = 0; i < in_pItem->childCount(); ++i) {
+        QTreeWidgetItem* pChild = in_pItem->child(i);
+        io_cIndex[CoreTree::storedPath(pChild)].append(pChild);
+        indexSubtree(pChild, io_cIndex);
+    }
+}
+
+// The child indices from the root down to the item: compares items in tree order.
+QList<int> treePosition(const QTreeWidgetItem* in_pItem)
+{
+    QList<int> cPosition;
+    for (const QTreeWidgetItem* p = in_pItem; p; p = p->parent()) {
+        const QTreeWidgetItem* pParent = p->parent();
+        cPosition.prepend(pParent ? pParent->indexOfChild(const_cast<QTreeWidgetItem*>(p))
+                                  : p->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(p)));
+    }
+    return cPosition;
+}
+
+QFont monospace()
+{
+    QFont cFont(QStringLiteral("Monospace"));
+    cFont.setStyleHint(QFont::TypeWriter);
+    return cFont;
+}
+
+} // namespace
+
+CoreTree::CoreTree(CoreServices* in_pServices, bool in_bClearOnEmptyList)
+    : CoreWidget(in_pServices), m_bClearOnEmptyList(in_bClearOnEmptyList)
+{
+}
+
+QVBoxLayout* CoreTree::createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf)
+{
+    QVBoxLayout* pLayout = CoreWidget::createLayout(in_cRow, in_pDuplicateOf);
+    auto* pTree = new TreeWidget(this);
+    pTree->setFrameShape(QFrame::NoFrame);
+    pTree->setItemDelegate(new TextColorDelegate(pTree));
+    pTree->setAlternatingRowColors(true);
+    pTree->setColumnCount(3);
+    pTree->setHeaderLabels({tr("Variable"), tr("Value"), tr(" ")});
+    pTree->header()->setStretchLastSection(true);
+    pTree->setColumnWidth(0, 140);
+    pTree->setColumnWidth(1, 95);
+    pTree->setColumnWidth(2, 10);
+    pLayout->addWidget(pTree);
+    setContentWidget(pTree);
+    if (in_pDuplicateOf) {
+        if (auto* pSource = qobject_cast<TreeWidget*>(in_pDuplicateOf->contentWidget()))
+            copyTree(pSource);
+    }
+    return pLayout;
+}
+
+// The source's rows, header, column widths, sorting and top-level expansion.
+void CoreTree::copyTree(const TreeWidget* in_pSource)
+{
+    TreeWidget* pTree = tree();
+    pTree->setSortingEnabled(false);
+    pTree->setAlternatingRowColors(in_pSource->alternatingRowColors());
+    pTree->setHeaderItem(in_pSource->headerItem()->clone());
+    for (int i = 0; i < in_pSource->columnCount(); ++i)
+        pTree->setColumnWidth(i, in_pSource->columnWidth(i));
+    for (int i = 0; i < in_pSource->topLevelItemCount(); ++i)
+        pTree->addTopLevelItem(in_pSource->topLevelItem(i)->clone());
+    pTree->setSortingEnabled(in_pSource->isSortingEnabled());
+    for (int i = 0; i < in_pSource->topLevelItemCount(); ++i)
+        pTree->topLevelItem(i)->setExpanded(in_pSource->topLevelItem(i)->isExpanded());
+}
+
+void CoreTree::dockAttached()
+{
+    CoreWidget::dockAttached();
+}
+
+void CoreTree::coreListUpdated(const QStringList& in_cCores)
+{
+    CoreWidget::coreListUpdated(in_cCores);
+    if (in_cCores.isEmpty() && m_bClearOnEmptyList)
+        clear();
+}
+
+void CoreTree::saveState(QSettings& io_cDockSettings, QSettings&)
+{
+    TreeWidget* pTree = tree();
+    if (!pTree)
+        return;
+    io_cDockSettings.beginGroup(QLatin1String(g_cColumns));
+    io_cDockSettings.setValue(QLatin1String(g_cItems), pTree->columnCount());
+    for (int i = 0; i < pTree->columnCount(); ++i)
+        io_cDockSettings.setValue(QLatin1String(g_cWidth) + QString::number(i), pTree->columnWidth(i));
+    io_cDockSettings.endGroup();
+}
+
+void CoreTree::restoreState(QSettings& io_cDockSettings, QSettings&)
+{
+    TreeWidget* pTree = tree();
+    if (!pTree)
+        return;
+    io_cDockSettings.beginGroup(QLatin1String(g_cColumns));
+    const int nCount = io_cDockSettings.value(QLatin1String(g_cItems), 0).toInt();
+    for (int i = 0; i < nCount; ++i)
+        pTree->setColumnWidth(i, io_cDockSettings.value(QLatin1String(g_cWidth) + QString::number(i), 0).toInt());
+    io_cDockSettings.endGroup();
+}
+
+void CoreTree::clear()
+{
+    if (TreeWidget* pTree = tree())
+        pTree->clear();
+}
+
+QTreeWidgetItem* CoreTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
+{
+    auto* pItem = new QTreeWidgetItem(in_pParent);
+    pItem->setText(0, in_cText);
+    for (int i = 0; i < 3; ++i) {
+        pItem->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+        pItem->setToolTip(i, QString());
+    }
+    return pItem;
+}
+
+QString CoreTree::storedPath(const QTreeWidgetItem* in_pItem)
+{
+    return in_pItem->data(0, Qt::UserRole).toString();
+}
+
+void CoreTree::setStoredPath(QTreeWidgetItem* in_pItem, const QString& in_cPath, PathIndex* io_pIndex)
+{
+    if (io_pIndex) {
+        const QString cOld = storedPath(in_pItem);
+        if (cOld == in_cPath)
+            return;
+        (*io_pIndex)[cOld].removeOne(in_pItem);
+        (*io_pIndex)[in_cPath].append(in_pItem);
+    }
+    in_pItem->setData(0, Qt::UserRole, in_cPath);
+}
+
+QTreeWidgetItem* CoreTree::findItem(const QString& in_cPath, QTreeWidgetItem* in_pParent, bool in_bExpandedOnly,
+                                    const QTreeWidgetItem* in_pAfter) const
+{
+    TreeWidget* pTree = tree();
+    if (!pTree)
+        return nullptr;
+    QTreeWidgetItem* pStart = in_pParent ? in_pParent : pTree->invisibleRootItem();
+    if (in_pParent && in_bExpandedOnly && (!in_pParent->treeWidget() || !in_pParent->isExpanded()))
+        return nullptr;
+    bool bPassed = !in_pAfter;
+    // Depth first over the children whose stored path begins the path.
+    QList<QTreeWidgetItem*> cStack{pStart};
+    QList<int> cNext{0};
+    while (!cStack.isEmpty()) {
+        QTreeWidgetItem* pItem = cStack.last();
+        if (cNext.last() >= pItem->childCount()) {
+            cStack.removeLast();
+            cNext.removeLast();
+            continue;
+        }
+        QTreeWidgetItem* pChild = pItem->child(cNext.last()++);
+        const QString cChildPath = storedPath(pChild);
+        if (cChildPath == in_cPath) {
+            if (bPassed)
+                return pChild;
+            bPassed = pChild == in_pAfter;
+        } else if (in_cPath.startsWith(cChildPath) && pChild->childCount() > 0 &&
+                   !(in_bExpandedOnly && !pChild->isExpanded())) {
+            cStack.append(pChild);
+            cNext.append(0);
+        }
+    }
+    return nullptr;
+}
+
+// What findItem without after or expansion check gives, through the index: the first item of the path in
+// tree order whose ancestors below the start all have stored paths that begin the path.
+QTreeWidgetItem* CoreTree::findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart,
+                                       const PathIndex& in_cIndex) const
+{
+    const auto it = in_cIndex.constFind(in_cPath);
+    if (it == in_cIndex.constEnd())
+        return nullptr;
+    QTreeWidgetItem* pRoot = tree()->invisibleRootItem();
+    QTreeWidgetItem* pFound = nullptr;
+    for (QTreeWidgetItem* pCandidate : *it) {
+        QTreeWidgetItem* p = pCandidate->parent() ? pCandidate->parent() : pRoot;
+        while (p != in_pStart && p != pRoot && storedPath(p) != in_cPath && in_cPath.startsWith(storedPath(p)))
+            p = p->parent() ? p->parent() : pRoot;
+        if (p != in_pStart)
+            continue;
+        if (!pFound || treePosition(pCandidate) < treePosition(pFound))
+            pFound = pCandidate;
+    }
+    return pFound;
+}
+
+QTreeWidgetItem* CoreTree::findOrCreateItem(const QString& in_cPath, const QString& in_cPrefix,
+                                            QTreeWidgetItem* in_pParent, const QTreeWidgetItem* in_pAfter)
+{
+    return findOrCreate(in_cPath, in_cPrefix, in_pParent, in_pAfter, nullptr);
+}
+
+QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& in_cPrefix,
+                                        QTreeWidgetItem* in_pParent, const QTreeWidgetItem* in_pAfter,
+                                        PathIndex* io_pIndex)
+{
+    const int nPrefix = in_cPath.indexOf(in_cPrefix);
+    const QString cRemainder = nPrefix < 0 ? QString() : in_cPath.mid(nPrefix + in_cPrefix.size());
+    const int nSlash = cRemainder.indexOf(QLatin1Char('/'), 1);
+    const QString cComponent = nSlash < 0 ? cRemainder : cRemainder.left(nSlash);
+    const QString cItemPath = in_cPrefix + cComponent;
+    QTreeWidgetItem* pItem = nullptr;
+    if (io_pIndex && !in_pAfter)
+        pItem = findIndexed(cItemPath, in_pParent ? in_pParent : tree()->invisibleRootItem(), *io_pIndex);
+    else
+        pItem = findItem(cItemPath, in_pParent, false, in_pAfter);
+    if (!pItem) {
+        pItem = createItem(in_pParent ? in_pParent : tree()->invisibleRootItem(), cComponent.mid(1));
+        if (io_pIndex)
+            (*io_pIndex)[QString()].append(pItem);
+        setStoredPath(pItem, cItemPath, io_pIndex);
+    }
+    return nSlash < 0 ? pItem : findOrCreate(in_cPath, cItemPath, pItem, nullptr, io_pIndex);
+}
+
+void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
+                        QList<QTreeWidgetItem*>* out_pItems)
+{
+    TreeWidget* pTree = tree();
+    if (!pTree)
+        return;
+    const bool bSorting = pTree->isSortingEnabled();
+    pTree->setSortingEnabled(false);
+    QTreeWidgetItem* pStart = in_pParent ? in_pParent : pTree->invisibleRootItem();
+    PathIndex cIndex;
+    indexSubtree(pStart, cIndex);
+    for (const QString& cPath : in_cPaths) {
+        QTreeWidgetItem* pItem = findIndexed(cPath, pStart, cIndex);
+        if (!pItem) {
+            pItem = findOrCreate(cPath, in_cPrefix, in_pParent, nullptr, &cIndex);
+            setStoredPath(pItem, cPath, &cIndex);
+        }
+        if (out_pItems)
+            out_pItems->append(pItem);
+    }
+    pTree->setSortingEnabled(bSorting);
+    if (bSorting)
+        pTree->sortItems(0, Qt::AscendingOrder);
+}
+
+QString CoreTree::itemPath(QTreeWidgetItem* in_pItem)
+{
+    QStringList cNames;
+    for (QTreeWidgetItem* p = in_pItem; p; p = p->parent())
+        cNames.prepend(p->text(0));
+    return cNames.join(QLatin1Char('/'));
+}
+
+bool CoreTree::isTopLevelItem(QTreeWidgetItem* in_pItem) const
+{
+    return !in_pItem->parent() || (tree() && in_pItem->parent() == tree()->invisibleRootItem());
+}
+
+void CoreTree::removeChildren(QTreeWidgetItem* in_pItem)
+{
+    while (in_pItem->childCount() > 0)
+        delete in_pItem->takeChild(0);
+}
+
+void CoreTree::updateValues(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags)
+{
+    TreeWidget* pTree = tree();
+    for (int i = 0; i < in_nCount; ++i) {
+        const ValueUpdate& cUpdate = in_pUpdates[i];
+        QTreeWidgetItem* pItem = cUpdate.item;
+        if (!pItem)
+            continue;
+        QColor cColor = cUpdate.dimmed ? QColor(Qt::gray) : pTree->palette().color(QPalette::WindowText);
+        if (!(in_nFlags & ResetColors))
+            cColor = pItem->foreground(1).color();
+        const QString cOld = pItem->text(1);
+        if (cUpdate.text.trimmed() != cOld.trimmed()) {
+            pItem->setText(1, cUpdate.text);
+            pItem->setData(1, Qt::UserRole, cUpdate.data);
+            if ((in_nFlags & MarkChanges) && !cOld.isEmpty())
+                cColor = cUpdate.dimmed ? QColor(255, 106, 0) : QColor(Qt::red);
+        }
+        pItem->setFont(1, monospace());
+        pItem->setForeground(1, QBrush(cColor, Qt::SolidPattern));
+        if (auto* pCombo = qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)))
+            pCombo->setStyleSheet(
+                QStringLiteral("color: rgb(%1,%2,%3);").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue()));
+    }
+}
+
+TreeWidget* CoreTree::tree() const
+{
+    return qobject_cast<TreeWidget*>(contentWidget());
+}
+
+} // namespace Morvanth::Debugger

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "debugger/core/CoreWidget.h"
+
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
+class QTreeWidgetItem;
+
+namespace Morvanth::Debugger {
+
+class TreeWidget;
+
+// One new value for CoreTree::updateValues.
+struct ValueUpdate
+{
+    QTreeWidgetItem* item = nullptr; // null entries are skipped
+    QString text;                    // the new value
+    QVariant data;                   // stored with it
+    bool dimmed = false;             // shown grey, a change marked orange instead of red
+};
+
+// A view whose content is one tree with the columns "Variable", "Value" and a narrow third one. Items are
+// addressed by path: each stores in column 0 under Qt::UserRole its parent's path, '/' and its own name.
+class CoreTree : public CoreWidget
+{
+    Q_OBJECT
+
+public:
+    enum UpdateFlag : int {
+        MarkChanges = 1, // a changed value turns red (orange when dimmed)
+        ResetColors = 2  // the value colour starts again from the plain one
+    };
+
+    CoreTree(CoreServices* in_pServices, bool in_bClearOnEmptyList);
+
+    QVBoxLayout* createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf) override;
+    void dockAttached() override;
+    void coreListUpdated(const QStringList& in_cCores) override;
+    // Column widths in the group "columns" of the first settings object.
+    void saveState(QSettings& io_cDockSettings, QSettings& io_cTypeSettings) override;
+    void restoreState(QSettings& io_cDockSettings, QSettings& io_cTypeSettings) override;
+
+    virtual void clear();
+    // A new item under the parent with the text in column 0.
+    virtual QTreeWidgetItem* createItem(QTreeWidgetItem* in_pParent, const QString& in_cText);
+
+    // The item of that stored path below the parent (the whole tree for null), looking inside items whose
+    // path begins the path; with after, the next such item after it.
+    QTreeWidgetItem* findItem(const QString& in_cPath, QTreeWidgetItem* in_pParent, bool in_bExpandedOnly,
+                              const QTreeWidgetItem* in_pAfter = nullptr) const;
+    // Finds or makes the items of the path's components after the prefix, one level at a time.
+    QTreeWidgetItem* findOrCreateItem(const QString& in_cPath, const QString& in_cPrefix, QTreeWidgetItem* in_pParent,
+                                      const QTreeWidgetItem* in_pAfter);
+    void addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
+                  QList<QTreeWidgetItem*>* out_pItems = nullptr);
+    static QString itemPath(QTreeWidgetItem* in_pItem);
+    bool isTopLevelItem(QTreeWidgetItem* in_pItem) const;
+    // Takes out and deletes every child of the item.
+    void removeChildren(QTreeWidgetItem* in_pItem);
+    void updateValues(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags);
+
+    TreeWidget* tree() const;
+    static QString storedPath(const QTreeWidgetItem* in_pItem);
+
+protected:
+    bool m_bClearOnEmptyList;
+
+private:
+    // Items by stored path, in tree order; kept while addItems runs.
+    using PathIndex = QHash<QString, QList<QTreeWidgetItem*>>;
+
+    QTreeWidgetItem* findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart, const PathIndex& in_cIndex) const;
+    QTreeWidgetItem* findOrCreate(const QString& in_cPath, const QString& in_cPrefix, QTreeWidgetItem* in_pParent,
+                                  const QTreeWidgetItem* in_pAfter, PathIndex* io_pIndex);
+    void copyTree(const TreeWidget* in_pSource);
+    static void setStoredPath(QTreeWidgetItem* in_pItem, const QString& in_cPath, PathIndex* io_pIndex);
+};
+
+} // namespace Morvanth::Debugger

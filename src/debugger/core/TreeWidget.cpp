@@ -1,0 +1,84 @@
+#include "debugger/core/TreeWidget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QSet>
+
+namespace Morvanth::Debugger {
+
+namespace {
+
+int depthOf(const QTreeWidgetItem* in_pItem)
+{
+    int nDepth = 0;
+    for (const QTreeWidgetItem* p = in_pItem->parent(); p; p = p->parent())
+        ++nDepth;
+    return nDepth;
+}
+
+// The selected items of the subtree in pre-order, until all are met.
+void collect(QTreeWidgetItem* in_pItem, const QSet<QTreeWidgetItem*>& in_cSelected, QList<QTreeWidgetItem*>& io_cOut)
+{
+    for (int i = 0; i < in_pItem->childCount() && io_cOut.size() < in_cSelected.size(); ++i) {
+        QTreeWidgetItem* pChild = in_pItem->child(i);
+        if (in_cSelected.contains(pChild))
+            io_cOut.append(pChild);
+        collect(pChild, in_cSelected, io_cOut);
+    }
+}
+
+} // namespace
+
+TreeWidget::TreeWidget(QWidget* in_pParent) : QTreeWidget(in_pParent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+QString TreeWidget::selectionText() const
+{
+    const QList<QTreeWidgetItem*> cSelected = selectedItems();
+    if (cSelected.isEmpty())
+        return QString();
+    QTreeWidgetItem* pHighest = nullptr;
+    int nDepth = 0;
+    int nIndex = 0;
+    for (QTreeWidgetItem* pItem : cSelected) {
+        const int nItemDepth = depthOf(pItem);
+        const QTreeWidgetItem* pParent = pItem->parent() ? pItem->parent() : invisibleRootItem();
+        const int nItemIndex = pParent->indexOfChild(pItem);
+        if (!pHighest || nItemDepth < nDepth || (nItemDepth == nDepth && nItemIndex < nIndex)) {
+            pHighest = pItem;
+            nDepth = nItemDepth;
+            nIndex = nItemIndex;
+        }
+    }
+    QList<QTreeWidgetItem*> cItems;
+    collect(pHighest->parent() ? pHighest->parent() : invisibleRootItem(),
+            QSet<QTreeWidgetItem*>(cSelected.begin(), cSelected.end()), cItems);
+    QString cText;
+    for (const QTreeWidgetItem* pItem : cItems) {
+        QString cName = pItem->text(0);
+        for (const QTreeWidgetItem* p = pItem->parent(); p; p = p->parent())
+            cName = tr("%1/%2").arg(p->text(0), cName);
+        cText += tr("%1 = %2\n").arg(cName, pItem->text(1));
+    }
+    return cText;
+}
+
+void TreeWidget::copySelection()
+{
+    const QString cText = selectionText();
+    if (!cText.isEmpty())
+        QApplication::clipboard()->setText(cText);
+}
+
+void TreeWidget::keyPressEvent(QKeyEvent* in_pEvent)
+{
+    QTreeView::keyPressEvent(in_pEvent);
+    if (in_pEvent->key() == Qt::Key_C && in_pEvent->modifiers() == Qt::ControlModifier)
+        copySelection();
+    emit keyPressed(in_pEvent);
+}
+
+} // namespace Morvanth::Debugger

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QTreeWidget>
+
+namespace Morvanth::Debugger {
+
+// A tree with extended selection that reports its key presses and copies the selected items on Ctrl+C.
+class TreeWidget : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TreeWidget(QWidget* in_pParent = nullptr);
+
+    // One line "path = value" per selected item below the highest selected item's parent, in tree order.
+    QString selectionText() const;
+    void copySelection();
+
+signals:
+    void keyPressed(QKeyEvent* in_pEvent);
+
+protected:
+    void keyPressEvent(QKeyEvent* in_pEvent) override;
+};
+
+} // namespace Morvanth::Debugger

@@ -1,0 +1,415 @@
+#include "TestCoreServices.h"
+#include "debugger/core/CoreTable.h"
+#include "debugger/core/CoreTree.h"
+#include "debugger/core/TableWidget.h"
+#include "debugger/core/TreeWidget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Morvanth::Debugger;
+
+namespace {
+
+int g_nLiveItems = 0;
+
+// Counts its items while they live.
+class CountingTree : public CoreTree
+{
+public:
+    using CoreTree::CoreTree;
+
+    class Item : public QTreeWidgetItem
+    {
+    public:
+        explicit Item(QTreeWidgetItem* in_pParent) : QTreeWidgetItem(in_pParent) { ++g_nLiveItems; }
+        ~Item() override { --g_nLiveItems; }
+    };
+
+    QTreeWidgetItem* createItem(QTreeWidgetItem* in_pParent, const QString& in_cText) override
+    {
+        auto* pItem = new Item(in_pParent);
+        pItem->setText(0, in_cText);
+        return pItem;
+    }
+};
+
+CoreViewDescriptor treeRow()
+{
+    return {ViewRegisters, QStringLiteral("Registers"), QStringLiteral("Docks.Register.0"), Qt::RightDockWidgetArea, 1,
+            QKeySequence()};
+}
+
+// An item with the stored path and name, under the parent (top level for null).
+QTreeWidgetItem* addStored(CoreTree& io_cTree, QTreeWidgetItem* in_pParent, const QString& in_cPath)
+{
+    QTreeWidgetItem* pItem =
+        io_cTree.createItem(in_pParent ? in_pParent : io_cTree.tree()->invisibleRootItem(),
+                            in_cPath.section(QLatin1Char('/'), -1));
+    pItem->setData(0, Qt::UserRole, in_cPath);
+    return pItem;
+}
+
+// "name=stored path" of every item, indented by depth, in tree order.
+QStringList dump(QTreeWidgetItem* in_pItem, int in_nDepth = 0)
+{
+    QStringList cLines;
+    for (int i = 0; i < in_pItem->childCount(); ++i) {
+        QTreeWidgetItem* pChild = in_pItem->child(i);
+        cLines << QString(in_nDepth, QLatin1Char(' ')) + pChild->text(0) + "=" + CoreTree::storedPath(pChild);
+        cLines << dump(pChild, in_nDepth + 1);
+    }
+    return cLines;
+}
+
+// Steps in a tree: "path" is an item of that stored path made under the previous item of the path's
+// parent ("/a/b" under "/a"), or at the top level.
+void build(CoreTree& io_cTree, const QStringList& in_cItems)
+{
+    QHash<QString, QTreeWidgetItem*> cMade;
+    for (const QString& cPath : in_cItems) {
+        const QString cParent = cPath.left(cPath.lastIndexOf(QLatin1Char('/')));
+        cMade.insert(cPath, addStored(io_cTree, cMade.value(cParent), cPath));
+    }
+}
+
+} // namespace
+
+class tst_CoreTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void findOrCreateLevels_data();
+    void findOrCreateLevels();
+    void findItemRules();
+    void addItemsAsThePlainWalk_data();
+    void addItemsAsThePlainWalk();
+    void pathOfItems();
+    void removeChildrenDeletes();
+    void valueColours_data();
+    void valueColours();
+    void copySelection_data();
+    void copySelection();
+    void duplicateShowsSource();
+    void columnWidths_data();
+    void columnWidths();
+    void tableRows();
+
+private:
+    CoreTree* newTree(bool in_bClearOnEmpty = true, CoreWidget* in_pSource = nullptr);
+
+    TestSupport::TestCoreServices* m_pServices = nullptr;
+    QList<QWidget*> m_cViews;
+};
+
+void tst_CoreTree::init()
+{
+    m_pServices = new TestSupport::TestCoreServices;
+}
+
+void tst_CoreTree::cleanup()
+{
+    qDeleteAll(m_cViews);
+    m_cViews.clear();
+    delete m_pServices;
+}
+
+CoreTree* tst_CoreTree::newTree(bool in_bClearOnEmpty, CoreWidget* in_pSource)
+{
+    auto* pTree = new CountingTree(m_pServices, in_bClearOnEmpty);
+    pTree->createLayout(treeRow(), in_pSource);
+    m_cViews.append(pTree);
+    return pTree;
+}
+
+void tst_CoreTree::findOrCreateLevels_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("tree");
+    QTest::newRow("three levels") << QStringList() << "/global/a/b" << ""
+                                  << QStringList({"global=/global", " a=/global/a", "  b=/global/a/b"});
+    QTest::newRow("existing first level")
+        << QStringList({"/global"}) << "/global/a" << "" << QStringList({"global=/global", " a=/global/a"});
+    QTest::newRow("after a prefix") << QStringList() << "/frame/local/x/y" << "/frame/local"
+                                    << QStringList({"x=/frame/local/x", " y=/frame/local/x/y"});
+    QTest::newRow("array element") << QStringList() << "/global/arr/[3]" << "/global"
+                                   << QStringList({"arr=/global/arr", " [3]=/global/arr/[3]"});
+}
+
+void tst_CoreTree::findOrCreateLevels()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, prefix);
+    CoreTree* pTree = newTree();
+    QFETCH(QStringList, existing);
+    build(*pTree, existing);
+    QTreeWidgetItem* pItem = pTree->findOrCreateItem(path, prefix, nullptr, nullptr);
+    QFETCH(QStringList, tree);
+    QCOMPARE(dump(pTree->tree()->invisibleRootItem()), tree);
+    QCOMPARE(CoreTree::storedPath(pItem), path);
+    // Once made, the same item again and nothing new.
+    QCOMPARE(pTree->findOrCreateItem(path, prefix, nullptr, nullptr), pItem);
+    QCOMPARE(dump(pTree->tree()->invisibleRootItem()), tree);
+}
+
+void tst_CoreTree::findItemRules()
+{
+    CoreTree* pTree = newTree();
+    QTreeWidgetItem* pA = addStored(*pTree, nullptr, "/a");
+    QTreeWidgetItem* pInner = addStored(*pTree, pA, "/ab");
+    QTreeWidgetItem* pFirst = addStored(*pTree, nullptr, "/lib.elf");
+    QTreeWidgetItem* pSecond = addStored(*pTree, nullptr, "/lib.elf");
+    // A path is looked for inside any item whose path begins it.
+    QCOMPARE(pTree->findItem("/ab", nullptr, false), pInner);
+    QCOMPARE(pTree->findItem("/ab", pA, false), pInner);
+    QCOMPARE(pTree->findItem("/ab", pA, true), nullptr);
+    pA->setExpanded(true);
+    QCOMPARE(pTree->findItem("/ab", pA, true), pInner);
+    // Stepping through items of the same path.
+    QCOMPARE(pTree->findItem("/lib.elf", nullptr, false), pFirst);
+    QCOMPARE(pTree->findItem("/lib.elf", nullptr, false, pFirst), pSecond);
+    QCOMPARE(pTree->findItem("/lib.elf", nullptr, false, pSecond), nullptr);
+    QCOMPARE(pTree->findItem("/missing", nullptr, false), nullptr);
+    QCOMPARE(pTree->findItem("/ab", pInner, false), nullptr);
+}
+
+void tst_CoreTree::addItemsAsThePlainWalk_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("fresh two levels") << QStringList() << "" << ""
+                                      << QStringList({"/p1/c1", "/p1/c2", "/p2/c1", "/p1/c1", "/p1"});
+    QTest::newRow("into existing items")
+        << QStringList({"/g", "/g/a", "/g/b"}) << "" << "" << QStringList({"/g/b", "/g/c", "/g/a/x"});
+    QTest::newRow("same path twice in the tree")
+        << QStringList({"/s", "/s"}) << "" << "" << QStringList({"/s", "/s/t", "/s"});
+    QTest::newRow("paths beginning others")
+        << QStringList({"/a", "/a/ab", "/ab"}) << "" << "" << QStringList({"/ab", "/a/ab", "/abc", "/a/abc"});
+    QTest::newRow("under a parent with a prefix")
+        << QStringList({"/global", "/global/x"}) << "/global" << "/global"
+        << QStringList({"/global/x", "/global/y/z", "/global/y", "/other"});
+    QTest::newRow("leaf path differs from the made path")
+        << QStringList() << "" << "/frame" << QStringList({"/frame/a", "nothing"});
+}
+
+// The indexed bulk add gives the tree and the items a walk from the root gives for each path.
+void tst_CoreTree::addItemsAsThePlainWalk()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, parent);
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, paths);
+    CoreTree* pBulk = newTree();
+    CoreTree* pPlain = newTree();
+    build(*pBulk, existing);
+    build(*pPlain, existing);
+    QTreeWidgetItem* pBulkParent = parent.isEmpty() ? nullptr : pBulk->findItem(parent, nullptr, false);
+    QTreeWidgetItem* pPlainParent = parent.isEmpty() ? nullptr : pPlain->findItem(parent, nullptr, false);
+    QList<QTreeWidgetItem*> cBulk;
+    pBulk->addItems(pBulkParent, prefix, paths, &cBulk);
+    QList<QTreeWidgetItem*> cPlain;
+    for (const QString& cPath : paths) {
+        QTreeWidgetItem* pItem = pPlain->findItem(cPath, pPlainParent, false);
+        if (!pItem) {
+            pItem = pPlain->findOrCreateItem(cPath, prefix, pPlainParent, nullptr);
+            pItem->setData(0, Qt::UserRole, cPath);
+        }
+        cPlain.append(pItem);
+    }
+    QCOMPARE(dump(pBulk->tree()->invisibleRootItem()), dump(pPlain->tree()->invisibleRootItem()));
+    QCOMPARE(cBulk.size(), cPlain.size());
+    for (int i = 0; i < cBulk.size(); ++i)
+        QCOMPARE(CoreTree::itemPath(cBulk[i]) + "@" + CoreTree::storedPath(cBulk[i]),
+                 CoreTree::itemPath(cPlain[i]) + "@" + CoreTree::storedPath(cPlain[i]));
+    // Both trees again: the second add finds what the first made.
+    QList<QTreeWidgetItem*> cAgain;
+    pBulk->addItems(pBulkParent, prefix, paths, &cAgain);
+    QCOMPARE(cAgain, cBulk);
+}
+
+void tst_CoreTree::pathOfItems()
+{
+    CoreTree* pTree = newTree();
+    QTreeWidgetItem* pLeaf = pTree->findOrCreateItem("/global/a/b", "", nullptr, nullptr);
+    QCOMPARE(CoreTree::itemPath(pLeaf), QStringLiteral("global/a/b"));
+    QCOMPARE(CoreTree::itemPath(nullptr), QString());
+    QVERIFY(!pTree->isTopLevelItem(pLeaf));
+    QVERIFY(pTree->isTopLevelItem(pTree->tree()->topLevelItem(0)));
+}
+
+void tst_CoreTree::removeChildrenDeletes()
+{
+    CoreTree* pTree = newTree();
+    const int nBefore = g_nLiveItems;
+    pTree->addItems(nullptr, "", {"/r/a", "/r/b", "/r/b/c"});
+    QCOMPARE(g_nLiveItems, nBefore + 4);
+    QTreeWidgetItem* pRoot = pTree->tree()->topLevelItem(0);
+    pTree->removeChildren(pRoot);
+    QCOMPARE(pRoot->childCount(), 0);
+    QCOMPARE(g_nLiveItems, nBefore + 1);
+    // A session's end clears the tree when asked to.
+    pTree->coreListUpdated({});
+    QCOMPARE(pTree->tree()->topLevelItemCount(), 0);
+    CoreTree* pWatch = newTree(false);
+    pWatch->addItems(nullptr, "", {"/w"});
+    pWatch->coreListUpdated({});
+    QCOMPARE(pWatch->tree()->topLevelItemCount(), 1);
+}
+
+void tst_CoreTree::valueColours_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QColor>("colourBefore");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("dimmed");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QColor>("colour");
+    const QColor cPlain = QApplication::palette().color(QPalette::WindowText);
+    const QColor cRed(Qt::red);
+    const QColor cOrange(255, 106, 0);
+    const QColor cBlue(Qt::blue);
+    QTest::newRow("first value unmarked") << "" << cBlue << "0x1" << false << 3 << "0x1" << cPlain;
+    QTest::newRow("change marked red") << "0x1" << cBlue << "0x2" << false << 3 << "0x2" << cRed;
+    QTest::newRow("dimmed change orange") << "0x1" << cBlue << "0x2" << true << 1 << "0x2" << cOrange;
+    QTest::newRow("change unmarked without flag") << "0x1" << cBlue << "0x2" << false << 0 << "0x2" << cBlue;
+    QTest::newRow("white space is no change") << "0x1" << cBlue << " 0x1 " << false << 1 << "0x1" << cBlue;
+    QTest::newRow("red stays") << "0x1" << cRed << "0x1" << false << 1 << "0x1" << cRed;
+    QTest::newRow("reset to plain") << "0x1" << cRed << "0x1" << false << 2 << "0x1" << cPlain;
+    QTest::newRow("reset dimmed to grey") << "0x1" << cRed << "0x1" << true << 2 << "0x1" << QColor(Qt::gray);
+}
+
+void tst_CoreTree::valueColours()
+{
+    QFETCH(QString, before);
+    QFETCH(QColor, colour);
+    CoreTree* pTree = newTree();
+    QTreeWidgetItem* pItem = pTree->findOrCreateItem("/r0", "", nullptr, nullptr);
+    pItem->setText(1, before);
+    QFETCH(QColor, colourBefore);
+    pItem->setForeground(1, colourBefore);
+    auto* pCombo = new QComboBox;
+    pTree->tree()->setItemWidget(pItem, 1, pCombo);
+    QFETCH(QString, text);
+    QFETCH(bool, dimmed);
+    ValueUpdate cUpdates[] = {{nullptr, "skipped", QVariant(), false},
+                              {pItem, text, QVariant(42), dimmed}};
+    QFETCH(int, flags);
+    pTree->updateValues(cUpdates, 2, flags);
+    QFETCH(QString, shown);
+    QCOMPARE(pItem->text(1), shown);
+    QCOMPARE(pItem->foreground(1).color(), colour);
+    QCOMPARE(pItem->font(1).family(), QStringLiteral("Monospace"));
+    QCOMPARE(pCombo->styleSheet(),
+             QStringLiteral("color: rgb(%1,%2,%3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    if (pItem->text(1) != before)
+        QCOMPARE(pItem->data(1, Qt::UserRole).toInt(), 42);
+}
+
+void tst_CoreTree::copySelection_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("Ctrl+C") << int(Qt::ControlModifier) << "a = 1\na/x = 2\na/x/y = 3\n";
+    QTest::newRow("Ctrl+Shift+C") << int(Qt::ControlModifier | Qt::ShiftModifier) << "before";
+}
+
+void tst_CoreTree::copySelection()
+{
+    CoreTree* pTree = newTree();
+    QList<QTreeWidgetItem*> cItems;
+    pTree->addItems(nullptr, "", {"/a/x/y", "/a/x", "/a", "/b"}, &cItems);
+    cItems[0]->setText(1, "3");
+    cItems[1]->setText(1, "2");
+    cItems[2]->setText(1, "1");
+    // Selected in another order than the tree's.
+    for (int i : {0, 2, 1})
+        cItems[i]->setSelected(true);
+    QApplication::clipboard()->setText("before");
+    QFETCH(int, modifiers);
+    QTest::keyClick(pTree->tree(), Qt::Key_C, Qt::KeyboardModifiers(modifiers));
+    QFETCH(QString, copied);
+    QCOMPARE(QApplication::clipboard()->text(), copied);
+}
+
+void tst_CoreTree::duplicateShowsSource()
+{
+    CoreTree* pSource = newTree();
+    pSource->addItems(nullptr, "", {"/r0/f", "/r1/g", "/r2"});
+    pSource->tree()->topLevelItem(1)->setExpanded(true);
+    pSource->tree()->setColumnWidth(0, 200);
+    CoreTree* pCopy = newTree(true, pSource);
+    QCOMPARE(dump(pCopy->tree()->invisibleRootItem()), dump(pSource->tree()->invisibleRootItem()));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(pCopy->tree()->topLevelItem(i)->isExpanded(), i == 1);
+    QCOMPARE(pCopy->tree()->columnWidth(0), 200);
+    QCOMPARE(pCopy->tree()->headerItem()->text(1), QStringLiteral("Value"));
+    // The copy's items are its own.
+    pSource->clear();
+    QCOMPARE(pCopy->tree()->topLevelItemCount(), 3);
+}
+
+void tst_CoreTree::columnWidths_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("saved") << true << QList<int>({200, 80});
+    QTest::newRow("nothing saved") << false << QList<int>({140, 95});
+}
+
+void tst_CoreTree::columnWidths()
+{
+    QTemporaryDir cDir;
+    QSettings cDock(cDir.filePath("dock.ini"), QSettings::IniFormat);
+    QSettings cType(cDir.filePath("type.ini"), QSettings::IniFormat);
+    QFETCH(bool, saved);
+    if (saved) {
+        CoreTree* pSaved = newTree();
+        pSaved->tree()->setColumnWidth(0, 200);
+        pSaved->tree()->setColumnWidth(1, 80);
+        pSaved->saveState(cDock, cType);
+        QCOMPARE(cDock.value("columns/items").toInt(), 3);
+    }
+    CoreTree* pTree = newTree();
+    pTree->restoreState(cDock, cType);
+    QList<int> cWidths;
+    // The last column stretches.
+    for (int i = 0; i < 2; ++i)
+        cWidths << pTree->tree()->columnWidth(i);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(cWidths, widths);
+    QVERIFY(cType.allKeys().isEmpty());
+}
+
+void tst_CoreTree::tableRows()
+{
+    auto* pTable = new CoreTable(m_pServices);
+    m_cViews.append(pTable);
+    pTable->createLayout(treeRow(), nullptr);
+    QTableWidgetItem* pItem = pTable->addRow("main");
+    pTable->addRow("start", 0);
+    QCOMPARE(pTable->table()->rowCount(), 2);
+    QCOMPARE(pTable->table()->item(1, 0), pItem);
+    QCOMPARE(pTable->table()->item(0, 0)->text(), QStringLiteral("start"));
+    QCOMPARE(pTable->table()->rowHeight(1), 20);
+    QCOMPARE(pItem->font().styleHint(), QFont::TypeWriter);
+    QCOMPARE(pTable->table()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    pTable->coreListUpdated({"core0"});
+    QCOMPARE(pTable->table()->rowCount(), 2);
+    pTable->coreListUpdated({});
+    QCOMPARE(pTable->table()->rowCount(), 0);
+}
+
+QTEST_MAIN(tst_CoreTree)
+#include "tst_coretree.moc"

@@ -323,7 +323,8 @@ void CoreCommands::showSessionState(const QString& in_cFailure)
     m_pSessionButton->setToolTip(tr("Start Session"));
     m_pSessionButton->setIcon(resourceIcon("start_session"));
     const QString failure = in_cFailure.isEmpty() ? QString() : in_cFailure.toHtmlEscaped() + QStringLiteral("<br/>");
-    trace()->append(tr("<h2>Stopped Session</h2>%1Use toolbar [Play] icon on the left to start.<br/><br/>").arg(failure));
+    trace()->append(
+        tr("<h2>Stopped Session</h2>%1Use toolbar [Play] icon on the left to start.<br/><br/>").arg(failure));
 }
 
 void CoreCommands::onSessionStartStopClicked()
@@ -777,9 +778,10 @@ void CoreCommands::onLogClearClicked()
     trace()->clear();
     showSessionState();
     const QPointer<CoreCommands> self(this);
-    const auto answer = QMessageBox::question(
-        this, tr("Clear Log"), tr("Do you wish to also delete the log file\n(%1)?").arg(withBackslashes(m_cLogFile.fileName())),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    const QString question =
+        tr("Do you wish to also delete the log file\n(%1)?").arg(withBackslashes(m_cLogFile.fileName()));
+    const auto answer = QMessageBox::question(this, tr("Clear Log"), question, QMessageBox::Yes | QMessageBox::No,
+                                              QMessageBox::NoButton);
     if (!self || answer != QMessageBox::Yes)
         return;
     const bool wasOpen = m_cLogFile.isOpen();

@@ -3,6 +3,7 @@
 
 #include "DialogAnswerer.h"
 #include "TestCoreServices.h"
+#include "TestSupport.h"
 #include "common/FileFunctions.h"
 #include "config/CommandProcess.h"
 #include "config/Configurations.h"
@@ -39,14 +40,7 @@ const QRegularExpression s_cHeader(QStringLiteral("^\\n-{18}\\n[^\\n]+\\n-{18}\\
 
 QString fileText(const QString& in_cPath)
 {
-    QFile cFile(in_cPath);
-    return cFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(cFile.readAll()) : QStringLiteral("<missing>");
-}
-
-bool writeFile(const QString& in_cPath, const QByteArray& in_cText)
-{
-    QFile cFile(in_cPath);
-    return cFile.open(QIODevice::WriteOnly) && cFile.write(in_cText) == in_cText.size();
+    return QString::fromUtf8(TestSupport::readBytes(in_cPath));
 }
 
 // The demo kit copied, under another identity and with a description changed by in_cEdit.
@@ -59,8 +53,7 @@ std::string addKitCopy(const QString& in_cFolder, const QString& in_cUuid,
     cText.replace("{74DEA6CD-FE2A-463D-8901-05AADE376796}", in_cUuid);
     if (in_cEdit)
         in_cEdit(cText);
-    if (!writeFile(in_cFolder + "/sdk.xml", cText.toUtf8()))
-        return std::string();
+    TestSupport::writeBytes(in_cFolder + "/sdk.xml", cText.toUtf8());
     const Configurations::Kit* pKit = Configurations::instance()->addKit(in_cFolder.toStdString());
     return pKit ? std::string(pKit->info.uri) : std::string();
 }
@@ -547,6 +540,9 @@ void TestCoreCommands::completion_data()
     QTest::newRow("empty reply keeps the list")
         << "Norkcompleter.global_matches = lambda t: ['kept'] if t == 'k' else []\n" << QStringList{"k", "z"}
         << QStringList{"kept"};
+    QTest::newRow("last '[' after the last ']': no reply yet")
+        << "Norkcompleter.global_matches = lambda t: \"['b'] [\"\n" << QStringList{"x"}
+        << QStringList{"<no completer>"};
     QTest::newRow("lost completer made again") << "del Norkcompleter\n" << QStringList{"formf"}
                                                << QStringList{"formfeed()"};
 }
@@ -661,7 +657,7 @@ void TestCoreCommands::sessionPolicies()
     QFETCH(QString, before);
 
     for (const QString& cName : existing)
-        QVERIFY(writeFile(m_pLogs->filePath(cName), "old\n"));
+        TestSupport::writeBytes(m_pLogs->filePath(cName), "old\n");
     CoreCommands* pConsole = makeConsole(kBoardTab);
     restore(pConsole, {{"LogFilename", m_pLogs->filePath("Commands.log")}, {"LogSession", policy}});
     QTest::keyClicks(input(pConsole), "typed");
@@ -731,7 +727,7 @@ void TestCoreCommands::completionOutputLogged()
 
 void TestCoreCommands::unopenableLog()
 {
-    QVERIFY(writeFile(m_pLogs->filePath("file"), "a file, not a folder\n"));
+    TestSupport::writeBytes(m_pLogs->filePath("file"), "a file, not a folder\n");
     CoreCommands* pConsole = makeConsole(kBoardTab);
     const QString cName = m_pLogs->filePath("file/Commands.log");
     QVERIFY(pConsole->setLogFilename(cName));

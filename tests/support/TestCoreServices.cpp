@@ -331,6 +331,32 @@ const std::string& TestCoreServices::deviceProperty(const std::string& in_cName)
     return m_cDeviceProperties[in_cName];
 }
 
+void TestCoreServices::setDevicePropertyIsPath(const std::string& in_cName, bool in_bIsPath)
+{
+    if (in_bIsPath)
+        m_cPathProperties.insert(in_cName);
+    else
+        m_cPathProperties.erase(in_cName);
+}
+
+std::list<std::string> TestCoreServices::devicePropertyNames()
+{
+    std::list<std::string> cNames;
+    for (const auto& cProperty : m_cDeviceProperties)
+        cNames.push_back(cProperty.first);
+    return cNames;
+}
+
+bool TestCoreServices::devicePropertyType(const std::string& in_cName)
+{
+    return m_cPathProperties.count(in_cName) != 0;
+}
+
+const std::vector<std::pair<std::string, std::string>>* TestCoreServices::configurationValues()
+{
+    return &configurationPairs;
+}
+
 Morvanth::Debugger::BreakpointManager* TestCoreServices::breakpointManager()
 {
     return m_pBreakpoints;
@@ -398,7 +424,6 @@ bool TestCoreServices::connectDevice(Morvanth::Common::File::UserSettings*, bool
 {
     TEST_SERVICES_UNEXPECTED("connectDevice", false);
 }
-std::list<std::string> TestCoreServices::devicePropertyNames() { TEST_SERVICES_UNEXPECTED("devicePropertyNames", {}); }
 std::string TestCoreServices::debugCore() { TEST_SERVICES_UNEXPECTED("debugCore", {}); }
 void TestCoreServices::requestFindAllReferences(const std::string&) { fail("requestFindAllReferences"); }
 bool TestCoreServices::showCallSiteLocation() { TEST_SERVICES_UNEXPECTED("showCallSiteLocation", false); }
@@ -408,7 +433,6 @@ void TestCoreServices::requestSourceFile(const std::string&, const std::string&,
 void TestCoreServices::requestSourceFileByAddress(const std::string&, const void*, bool) { fail("requestSourceFileByAddress"); }
 bool TestCoreServices::hasMemoryMap(const std::string&) { TEST_SERVICES_UNEXPECTED("hasMemoryMap", false); }
 bool TestCoreServices::hasProgramBreakpoint(const std::string&, const void*) { TEST_SERVICES_UNEXPECTED("hasProgramBreakpoint", false); }
-bool TestCoreServices::devicePropertyType(const std::string&) { TEST_SERVICES_UNEXPECTED("devicePropertyType", false); }
 bool TestCoreServices::attachOption() { TEST_SERVICES_UNEXPECTED("attachOption", false); }
 bool TestCoreServices::isCoreProtected(const std::string&) { TEST_SERVICES_UNEXPECTED("isCoreProtected", false); }
 bool TestCoreServices::hasSourceFile(const std::string&, const void*, bool) { TEST_SERVICES_UNEXPECTED("hasSourceFile", false); }
@@ -417,7 +441,6 @@ bool TestCoreServices::trackVariablesFully() { TEST_SERVICES_UNEXPECTED("trackVa
 bool TestCoreServices::trackVariablesPartially() { TEST_SERVICES_UNEXPECTED("trackVariablesPartially", false); }
 uint32_t TestCoreServices::callStackDepth() { TEST_SERVICES_UNEXPECTED("callStackDepth", 0); }
 void TestCoreServices::addSymbolFile(const std::string&, const std::string&) { fail("addSymbolFile"); }
-const std::vector<std::pair<std::string, std::string>>* TestCoreServices::configurationValues() { TEST_SERVICES_UNEXPECTED("configurationValues", nullptr); }
 std::string TestCoreServices::relativeFilename(const std::string&, const std::string&, uint32_t) { TEST_SERVICES_UNEXPECTED("relativeFilename", {}); }
 void TestCoreServices::requestCoreSelect(const std::string&) { fail("requestCoreSelect"); }
 void TestCoreServices::setDeviceLost() { fail("setDeviceLost"); }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,13 @@ public:
     Morvanth::Debugger::SymbolManager* symbolManager() override;
     std::string deviceURI() override;
     const std::string& deviceProperty(const std::string& in_cName) override;
+    // Properties count as paths once set so; the names of every property set or asked for, in byte order.
+    void setDevicePropertyIsPath(const std::string& in_cName, bool in_bIsPath);
+    std::list<std::string> devicePropertyNames() override;
+    bool devicePropertyType(const std::string& in_cName) override;
+    // The pairs below.
+    const std::vector<std::pair<std::string, std::string>>* configurationValues() override;
+    std::vector<std::pair<std::string, std::string>> configurationPairs;
     Morvanth::Debugger::BreakpointManager* breakpointManager() override;
     const Morvanth::Debugger::BreakpointIcons* breakpointIcons() override;
     bool isCoreActive(const std::string& in_cCore) override;
@@ -101,7 +109,6 @@ public:
     uint32_t debuggingOptions() override;
     bool connectDevice(Morvanth::Common::File::UserSettings*, bool, const std::string&, const std::string&,
                        const std::string&, const Morvanth::Debugger::ELFlist&, uint32_t, bool) override;
-    std::list<std::string> devicePropertyNames() override;
     std::string debugCore() override;
     void requestFindAllReferences(const std::string&) override;
     bool showCallSiteLocation() override;
@@ -111,7 +118,6 @@ public:
     void requestSourceFileByAddress(const std::string&, const void*, bool) override;
     bool hasMemoryMap(const std::string&) override;
     bool hasProgramBreakpoint(const std::string&, const void*) override;
-    bool devicePropertyType(const std::string&) override;
     bool attachOption() override;
     bool isCoreProtected(const std::string&) override;
     bool hasSourceFile(const std::string&, const void*, bool) override;
@@ -120,7 +126,6 @@ public:
     bool trackVariablesPartially() override;
     uint32_t callStackDepth() override;
     void addSymbolFile(const std::string&, const std::string&) override;
-    const std::vector<std::pair<std::string, std::string>>* configurationValues() override;
     std::string relativeFilename(const std::string&, const std::string&, uint32_t) override;
     void requestCoreSelect(const std::string&) override;
     void setDeviceLost() override;
@@ -151,6 +156,7 @@ private:
     Morvanth::Debugger::BreakpointManager* m_pBreakpoints = nullptr;
     std::string m_cDeviceURI;
     std::map<std::string, std::string> m_cDeviceProperties;
+    std::set<std::string> m_cPathProperties;
     const Morvanth::Debugger::BreakpointIcons* m_pIcons = nullptr;
     Morvanth::Debugger::ErrorReports m_cReports;
 };

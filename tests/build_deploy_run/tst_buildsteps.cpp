@@ -137,6 +137,7 @@ private slots:
     void finalisation_data();
     void finalisation();
     void secondRunForgetsTheDeferral();
+    void deployProjectOutsideTheRunDeploysItself();
     void projectStepChoosesTheDeployProject();
 
 private:
@@ -730,6 +731,30 @@ void TestBuildSteps::secondRunForgetsTheDeferral()
     QVERIFY(cFinished[0][0].toBool());
     QCOMPARE(trace(), QStringList({"[Q]", "Q"}));
     QVERIFY(!QFile::exists(cList));
+}
+
+// A deploy project outside the run is put into it and deploys the project deferred to it, also when it handed
+// its own deploy on in an earlier run.
+void TestBuildSteps::deployProjectOutsideTheRunDeploysItself()
+{
+    QVERIFY(runQueue({"R", "Q>R", "P>Q"}, Constants::BUILDSTEPS_DEPLOY, {"R", "Q"}));
+    QVERIFY(QFile::remove(m_pDir->filePath("ws/R_deploy.lst")));
+    m_cOutput.clear();
+    QList<BuildStepList*> cLists;
+    for (Project* pProject : SessionManager::projects())
+        if (pProject->displayName() != "Q")
+            cLists << pProject->activeTarget()->activeDeployConfiguration()->stepList();
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    QVERIFY(BuildManager::buildLists(cLists, {"R", "P"}));
+    QVERIFY(cFinished.wait(20000));
+    QVERIFY(cFinished[0][0].toBool());
+    QCOMPARE(trace(), QStringList({"ADDING DEFERRED DEPLOY: Q on behalf of P", "[R]", "R", "[P]",
+                                   "DEPLOY DEFERRED TO PROJECT: Q", "[Q: Deploy Using Project to 'device' device]",
+                                   "DEFERRED PROJECTS THAT REQUESTED Q(Debug):", "Q +list"}));
+    QFile cList(m_pDir->filePath("ws/Q_deploy.lst"));
+    QVERIFY(cList.open(QIODevice::ReadOnly));
+    QVERIFY(cList.readAll().contains("/P.x2p</file>"));
+    QVERIFY(!QFile::exists(m_pDir->filePath("ws/R_deploy.lst")));
 }
 
 // The project step's widget lists every open project once, in code-unit order, shows the configuration's

@@ -1,6 +1,6 @@
 // Finalising the deploy queue of a generated session of 50 projects (25 deploying themselves, 25 deferring to
 // one of them; p10, p20, p30 and p40 are final deploys left out of the run, p0 is the start-up project) through the deploy steps' three stages, against
-// queueing the same run's steps and names as the build manager does without any stage, in one run.
+// queueing the same run's steps and names as the build manager does without any stage, in one run, and their ratio.
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 #include "vrn/projects/Project.h"
@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,11 +27,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kProjects = 50;
-const char kDemoKit[] = "kitres://{74dea6cd-fe2a-463d-8901-05aade376796}";
 const char kMime[] =
     "<?xml version='1.0'?>\n<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
     "<mime-type type='text/x-zelk-project'><sub-class-of type='text/plain'/><glob pattern='*.x2p' weight='20'/>"
@@ -38,14 +41,14 @@ const char kMime[] =
     "<glob pattern='*.x2w' weight='20'/></mime-type>\n</mime-info>\n";
 
 // Even projects deploy themselves (every tenth as a final deploy), odd ones defer to the even one before them.
-QByteArray projectText(int in_nProject)
+QByteArray projectText(int in_nProject, const QByteArray& in_cKit)
 {
     const QByteArray cOptions = in_nProject % 10 == 0 ? "build|deploy|finalDeploy" : "build|deploy";
     const QByteArray cDeferral =
         in_nProject % 2 ? "<deployProject>p" + QByteArray::number(in_nProject - 1) + "</deployProject>" : QByteArray();
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project name=\"p" + QByteArray::number(in_nProject)
-           + "\"><file path=\"main.asm\"/><configurations defaultKit=\"" + kDemoKit + "\" default=\"Debug\">"
-             "<configuration name=\"Debug\" kit=\"" + kDemoKit + "\" options=\"" + cOptions + "\">"
+           + "\"><file path=\"main.asm\"/><configurations defaultKit=\"" + in_cKit + "\" default=\"Debug\">"
+             "<configuration name=\"Debug\" kit=\"" + in_cKit + "\" options=\"" + cOptions + "\">"
              "<devkitConfiguration>Debug</devkitConfiguration><devkitGroup>kitres://sim</devkitGroup>"
              "<target>device</target>" + cDeferral + "</configuration></configurations>"
              "<targets><target name=\"device\"/></targets></project>\n";
@@ -72,7 +75,9 @@ struct Fixture
         if (!Utils::MimeDatabase::addMimeTypes(kMime))
             fail("the project MIME type cannot be added");
         explorer = std::make_unique<TestProjects::ExplorerFixture>();
-        ProjectExplorer::Kit* pKit = PluginKits::registerKit(kDemoKit);
+        // The demo kit's identity as the kit model has it.
+        const QByteArray cKit = QByteArray::fromStdString(PluginKits::firstKit());
+        ProjectExplorer::Kit* pKit = PluginKits::registerKit(cKit.toStdString());
         if (!pKit)
             fail("the demo kit cannot be registered");
         ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);
@@ -84,13 +89,19 @@ struct Fixture
             cFiles << base.filePath(QStringLiteral("ws/p%1.x2p").arg(p));
             QDir().mkpath(base.filePath("ws"));
             QFile cFile(cFiles.last());
-            if (!cFile.open(QIODevice::WriteOnly) || cFile.write(projectText(p)) <= 0)
+            if (!cFile.open(QIODevice::WriteOnly) || cFile.write(projectText(p, cKit)) <= 0)
                 fail("a project file cannot be written");
         }
         ProjectExplorer::ProjectExplorerPlugin::openProjects(cFiles);
         const QList<ProjectExplorer::Project*> cProjects = ProjectExplorer::SessionManager::projects();
         if (cProjects.size() != kProjects)
             fail("not every project opened");
+        // A project makes its targets once it has loaded, from the event loop.
+        for (ProjectExplorer::Project* pProject : cProjects) {
+            QSignalSpy cParsed(pProject, &ProjectExplorer::Project::parsingFinished);
+            if (pProject->isParsing() && !cParsed.wait(10000))
+                fail("a project did not finish loading");
+        }
         for (ProjectExplorer::Project* pProject : cProjects) {
             const int nNumber = pProject->displayName().mid(1).toInt();
             if (nNumber % 10 == 0 && nNumber > 0)
@@ -149,6 +160,20 @@ void BM_QueueAndFinalise(benchmark::State& state)
     state.counters["steps"] = double(cSteps.size());
 }
 
+// Prints the runs as the console does and keeps each one's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& in_cRuns) override
+    {
+        for (const Run& cRun : in_cRuns)
+            times[cRun.run_name.function_name] = cRun.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(in_cRuns);
+    }
+
+    std::map<std::string, double> times;
+};
+
 BENCHMARK(BM_QueueOnly)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_QueueAndFinalise)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
@@ -172,7 +197,12 @@ int main(int argc, char** argv)
     g_pFixture = &cFixture;
     std::printf("build type: %s\n", ZELK_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter cReporter;
+    benchmark::RunSpecifiedBenchmarks(&cReporter);
+    const double nQueue = cReporter.times["BM_QueueOnly"];
+    const double nFinalise = cReporter.times["BM_QueueAndFinalise"];
+    if (nQueue > 0 && nFinalise > 0)
+        std::printf("queue and finalise / queue only: %.1f\n", nFinalise / nQueue);
     benchmark::Shutdown();
     return 0;
 }

@@ -137,6 +137,7 @@ private slots:
     void finalisation_data();
     void finalisation();
     void secondRunForgetsTheDeferral();
+    void deployProjectOutsideTheRunDeploysItself();
     void projectStepChoosesTheDeployProject();
 
 private:
@@ -617,55 +618,82 @@ void TestBuildSteps::finalisation_data()
     QTest::addColumn<QStringList>("run");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QStringList>("trace");
+    QTest::addColumn<QStringList>("listed");
     const QString cBuild = Constants::BUILDSTEPS_BUILD;
     const QString cDeploy = Constants::BUILDSTEPS_DEPLOY;
     QTest::newRow("final build behind the others")
         << QStringList({"A", "F:finalBuild", "B"}) << cBuild << QStringList({"A", "F", "B"}) << true
-        << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"});
+        << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"})
+        << QStringList();
     QTest::newRow("final build already last")
         << QStringList({"A", "B", "F:finalBuild"}) << cBuild << QStringList({"A", "B", "F"}) << true
-        << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"});
+        << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"})
+        << QStringList();
     QTest::newRow("final build outside the run")
-        << QStringList({"A", "F:finalBuild"}) << cBuild << QStringList({"A"}) << true << QStringList({"[A]", "A"});
+        << QStringList({"A", "F:finalBuild"}) << cBuild << QStringList({"A"}) << true << QStringList({"[A]", "A"})
+        << QStringList();
     QTest::newRow("final deploy behind the last deploy to its target")
         << QStringList({"A", "B@board", "F:finalDeploy"}) << cDeploy << QStringList({"A", "B"}) << true
         << QStringList({"MOVED FINAL DEPLOY TO END: F", "[A]", "A", "[F: Deploy Using Device to 'device' device]", "F",
-                        "[B]", "B"});
+                        "[B]", "B"})
+        << QStringList();
     QTest::newRow("final deploy behind the last deploy to its target, builds first")
         << QStringList({"A", "B@board", "F:finalDeploy"}) << cDeploy << QStringList({"build:A", "A", "B"}) << true
         << QStringList({"MOVED FINAL DEPLOY TO END: F", "[A]", "A", "A", "[F: Deploy Using Device to 'device' device]",
-                        "F", "[B]", "B"});
+                        "F", "[B]", "B"})
+        << QStringList();
     QTest::newRow("final deploy of a target nobody deploys to")
         << QStringList({"A", "F:finalDeploy@other"}) << cDeploy << QStringList({"A"}) << true
-        << QStringList({"MOVED FINAL DEPLOY TO END: F", "[A]", "A", "[F: Deploy Using Device to 'other' device]", "F"});
+        << QStringList({"MOVED FINAL DEPLOY TO END: F", "[A]", "A", "[F: Deploy Using Device to 'other' device]", "F"})
+        << QStringList();
     QTest::newRow("final deploy in the run stays")
         << QStringList({"A", "F:finalDeploy"}) << cDeploy << QStringList({"A", "F"}) << true
-        << QStringList({"[A]", "A +all", "[F]", "F +all"});
+        << QStringList({"[A]", "A +all", "[F]", "F +all"})
+        << QStringList();
     QTest::newRow("all steps: projects without a device step do not count")
-        << QStringList({"A", "C:-"}) << cDeploy << QStringList({"A"}) << true << QStringList({"[A]", "A +all"});
+        << QStringList({"A", "C:-"}) << cDeploy << QStringList({"A"}) << true << QStringList({"[A]", "A +all"})
+        << QStringList();
     QTest::newRow("all steps: a project left out")
-        << QStringList({"A", "B"}) << cDeploy << QStringList({"A"}) << true << QStringList({"[A]", "A"});
+        << QStringList({"A", "B"}) << cDeploy << QStringList({"A"}) << true << QStringList({"[A]", "A"})
+        << QStringList();
     QTest::newRow("deferring to a project deployed with it")
         << QStringList({"Q", "P>Q"}) << cDeploy << QStringList({"Q", "P"}) << true
         << QStringList({"ADDING DEFERRED DEPLOY: Q on behalf of P", "[P]", "DEPLOY DEFERRED TO PROJECT: Q",
                         "[Q: Deploy Using Device to 'device' device]", "DEFERRED PROJECTS THAT REQUESTED Q(Debug):",
-                        "Q +list +all"});
+                        "Q +list +all"})
+        << QStringList({"Q:P"});
     QTest::newRow("two deferring projects")
         << QStringList({"Q", "P1>Q", "P2>Q"}) << cDeploy << QStringList({"Q", "P1", "P2"}) << true
         << QStringList({"ADDING DEFERRED DEPLOY: Q on behalf of P1", "ADDING DEFERRED DEPLOY: Q on behalf of P2", "[P1]",
                         "DEPLOY DEFERRED TO PROJECT: Q", "[P2]", "DEPLOY DEFERRED TO PROJECT: Q",
                         "[Q: Deploy Using Device to 'device' device]", "DEFERRED PROJECTS THAT REQUESTED Q(Debug):",
-                        "Q +list +all"});
+                        "Q +list +all"})
+        << QStringList({"Q:P1", "Q:P2"});
     QTest::newRow("deploy project not open")
         << QStringList({"B", "P>Gone"}) << cDeploy << QStringList({"B", "P"}) << false
         << QStringList({"ABORTED ADDING DEFERRED DEPLOY PROJECT: Gone requested by P", "[B]", "B +all", "[P]",
-                        "DEPLOY DEFERRED TO PROJECT: Gone"});
+                        "DEPLOY DEFERRED TO PROJECT: Gone"})
+        << QStringList();
     QTest::newRow("alone, a project step deploys itself")
-        << QStringList({"P>Q"}) << cDeploy << QStringList({"P"}) << true << QStringList({"[P]", "P +all"});
+        << QStringList({"P>Q"}) << cDeploy << QStringList({"P"}) << true << QStringList({"[P]", "P +all"})
+        << QStringList();
+    QTest::newRow("a deploy project that defers in turn")
+        << QStringList({"R", "Q>R", "P>Q"}) << cDeploy << QStringList({"R", "Q", "P"}) << true
+        << QStringList({"ADDING DEFERRED DEPLOY: R on behalf of Q", "ADDING DEFERRED DEPLOY: Q on behalf of P", "[P]",
+                        "DEPLOY DEFERRED TO PROJECT: Q", "[R: Deploy Using Device to 'device' device]",
+                        "DEFERRED PROJECTS THAT REQUESTED R(Debug):", "R +list +all",
+                        "[Q: Deploy Using Project to 'device' device]", "DEPLOY DEFERRED TO PROJECT: R"})
+        << QStringList({"R:Q", "R:P"});
+    QTest::newRow("deferring in a circle")
+        << QStringList({"P>Q", "Q>P"}) << cDeploy << QStringList({"P", "Q"}) << false
+        << QStringList({"ADDING DEFERRED DEPLOY: Q on behalf of P", "ADDING DEFERRED DEPLOY: P on behalf of Q",
+                        "[Q: Deploy Using Project to 'device' device]", "DEPLOY DEFERRED TO PROJECT: P"})
+        << QStringList();
 }
 
 // Final builds, final deploys and deferrals reorder and extend the queue; the trace shows what ran, under
-// which name, with which deploy list and all_steps value.
+// which name, with which deploy list and all_steps value; the deploy lists written name the projects listed
+// ("owner:project", in order).
 void TestBuildSteps::finalisation()
 {
     QFETCH(QStringList, projects);
@@ -673,14 +701,20 @@ void TestBuildSteps::finalisation()
     QFETCH(QStringList, run);
     QFETCH(bool, success);
     QFETCH(QStringList, trace);
+    QFETCH(QStringList, listed);
     QCOMPARE(runQueue(projects, Core::Id::fromString(list), run), success);
     QCOMPARE(this->trace(), trace);
-    for (const QString& cProject : trace.filter("+list").isEmpty() ? QStringList() : projects.filter(">Q")) {
-        QFile cList(m_pDir->filePath("ws/Q_deploy.lst"));
-        QVERIFY(cList.open(QIODevice::ReadOnly));
-        QVERIFY(cList.readAll().contains("target=\"device\">" + m_pDir->filePath("ws/" + cProject.section('>', 0, 0)).toUtf8()
-                                         + ".x2p</file>"));
+    QStringList cListed;
+    for (const QString& cProject : projects) {
+        QFile cList(m_pDir->filePath("ws/" + cProject.section(QRegularExpression("[:@>]"), 0, 0) + "_deploy.lst"));
+        if (!cList.open(QIODevice::ReadOnly))
+            continue;
+        const QString cText = QString::fromUtf8(cList.readAll());
+        QRegularExpressionMatchIterator it = QRegularExpression("target=\"device\">([^<]*)</file>").globalMatch(cText);
+        while (it.hasNext())
+            cListed << QFileInfo(cList).baseName().section('_', 0, 0) + ':' + QFileInfo(it.next().captured(1)).baseName();
     }
+    QCOMPARE(cListed, listed);
 }
 
 // A later run without the deferring project passes no deploy list and writes none.
@@ -697,6 +731,30 @@ void TestBuildSteps::secondRunForgetsTheDeferral()
     QVERIFY(cFinished[0][0].toBool());
     QCOMPARE(trace(), QStringList({"[Q]", "Q"}));
     QVERIFY(!QFile::exists(cList));
+}
+
+// A deploy project outside the run is put into it and deploys the project deferred to it, also when it handed
+// its own deploy on in an earlier run.
+void TestBuildSteps::deployProjectOutsideTheRunDeploysItself()
+{
+    QVERIFY(runQueue({"R", "Q>R", "P>Q"}, Constants::BUILDSTEPS_DEPLOY, {"R", "Q"}));
+    QVERIFY(QFile::remove(m_pDir->filePath("ws/R_deploy.lst")));
+    m_cOutput.clear();
+    QList<BuildStepList*> cLists;
+    for (Project* pProject : SessionManager::projects())
+        if (pProject->displayName() != "Q")
+            cLists << pProject->activeTarget()->activeDeployConfiguration()->stepList();
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    QVERIFY(BuildManager::buildLists(cLists, {"R", "P"}));
+    QVERIFY(cFinished.wait(20000));
+    QVERIFY(cFinished[0][0].toBool());
+    QCOMPARE(trace(), QStringList({"ADDING DEFERRED DEPLOY: Q on behalf of P", "[R]", "R", "[P]",
+                                   "DEPLOY DEFERRED TO PROJECT: Q", "[Q: Deploy Using Project to 'device' device]",
+                                   "DEFERRED PROJECTS THAT REQUESTED Q(Debug):", "Q +list"}));
+    QFile cList(m_pDir->filePath("ws/Q_deploy.lst"));
+    QVERIFY(cList.open(QIODevice::ReadOnly));
+    QVERIFY(cList.readAll().contains("/P.x2p</file>"));
+    QVERIFY(!QFile::exists(m_pDir->filePath("ws/R_deploy.lst")));
 }
 
 // The project step's widget lists every open project once, in code-unit order, shows the configuration's

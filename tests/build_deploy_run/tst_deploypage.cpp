@@ -24,6 +24,7 @@
 #include "projectexplorer/SessionManager.h"
 
 #include "DialogAnswerer.h"
+#include "ManualDevices.h"
 #include "HostTestMain.h"
 
 #include <QCheckBox>
@@ -38,6 +39,7 @@
 
 using Morvanth::Config::Configurations;
 using Morvanth::Device::DeviceEntry;
+using TestSupport::deviceRecord;
 using Morvanth::Vrn::DeployConfigurationWidget;
 using ZelkProject = Morvanth::Vrn::Projects::Project;
 using namespace ProjectExplorer;
@@ -52,15 +54,6 @@ QByteArray projectText(const std::string& in_cKit, const QString& in_cName)
              "<configuration name=\"Debug\" kit=\"" + cKit + "\" options=\"clean|build|deploy\">"
              "<devkitConfiguration>Debug</devkitConfiguration><devkitGroup>kitres://{family}</devkitGroup>"
              "<target>device</target></configuration></configurations><targets><target name=\"device\"/></targets></project>";
-}
-
-DeviceEntry record(const std::string& in_cKit, const char* in_pUri, const char* in_pName)
-{
-    DeviceEntry cDevice{};
-    std::strncpy(cDevice.kit, in_cKit.c_str(), sizeof(cDevice.kit) - 1);
-    std::strncpy(cDevice.uri, in_pUri, sizeof(cDevice.uri) - 1);
-    std::strncpy(cDevice.description, in_pName, sizeof(cDevice.description) - 1);
-    return cDevice;
 }
 
 QStringList itemTexts(const QComboBox* in_pCombo)
@@ -103,8 +96,6 @@ private:
     QTableWidget* table(DeployConfigurationWidget* in_pPage) const;
     QString boards() const { return m_cKitDir.filePath("demo/boards"); }
     void keepBoards(const QStringList& in_cNames);
-    QStringList manualDevices() const;
-    void fillDialog(const QString& in_cName, const QString& in_cUri, TestSupport::DialogAnswerer& io_cDialogs);
 
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
     std::unique_ptr<PluginKits::Factories> m_pFactories;
@@ -165,9 +156,7 @@ void TestDeployPage::cleanup()
     Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
     SessionManager::closeAllProjects();
     Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(false);
-    for (const DeviceEntry& cDevice : std::vector<DeviceEntry>(Configurations::instance()->devices(false, true, std::string())))
-        if (!(cDevice.options & Morvanth::Device::DEVICE_OPTION_DISCOVERED))
-            Configurations::instance()->removeDevice(cDevice.kit, cDevice.uri);
+    TestSupport::removeManualDevices();
     Sim::BoardStore(boards().toStdString()).update("dual", [](Sim::Board& io_cBoard) {
         io_cBoard.locked = false;
         return true;
@@ -200,15 +189,6 @@ void TestDeployPage::keepBoards(const QStringList& in_cNames)
     }
 }
 
-QStringList TestDeployPage::manualDevices() const
-{
-    QStringList cDevices;
-    for (const DeviceEntry& cDevice : Configurations::instance()->devices(false, true, std::string()))
-        if (!(cDevice.options & Morvanth::Device::DEVICE_OPTION_DISCOVERED))
-            cDevices << QString::fromUtf8(cDevice.description) + '|' + QString::fromUtf8(cDevice.uri);
-    return cDevices;
-}
-
 std::unique_ptr<DeployConfigurationWidget> TestDeployPage::page()
 {
     auto pPage = std::make_unique<DeployConfigurationWidget>(m_cProjects[0]->activeTarget()->activeDeployConfiguration());
@@ -220,16 +200,6 @@ std::unique_ptr<DeployConfigurationWidget> TestDeployPage::page()
 QTableWidget* TestDeployPage::table(DeployConfigurationWidget* in_pPage) const
 {
     return in_pPage->findChild<QTableWidget*>("tableWidget_devices");
-}
-
-// Answers the entry dialog with the name and location.
-void TestDeployPage::fillDialog(const QString& in_cName, const QString& in_cUri, TestSupport::DialogAnswerer& io_cDialogs)
-{
-    io_cDialogs.run([in_cName, in_cUri](QWidget* in_pDialog) {
-        in_pDialog->findChild<QLineEdit*>("lineEdit_description")->setText(in_cName);
-        in_pDialog->findChild<QLineEdit*>("lineEdit_location")->setText(in_cUri);
-        in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
-    });
 }
 
 void TestDeployPage::deviceChoice_data()
@@ -308,7 +278,7 @@ void TestDeployPage::chosenDeviceAppliesToEveryProject()
 // A manual device with a discovered device's URI is an item of its own and wins the look-up by URI.
 void TestDeployPage::manualAndDiscoveredShareAUri()
 {
-    QVERIFY(Configurations::instance()->addDevice(record(m_cKit, "device://sim/solo", "My solo")));
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cKit, "device://sim/solo", "My solo")));
     m_cProjects[0]->setDeviceURI("device", "device://sim/solo", true, false);
     std::unique_ptr<DeployConfigurationWidget> pPage = page();
     auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
@@ -356,14 +326,14 @@ void TestDeployPage::duplicateQuestion()
 {
     QFETCH(int, answer);
     QFETCH(QStringList, manual);
-    QVERIFY(Configurations::instance()->addDevice(record(m_cKit, "device://sim/x", "<b>First</b>")));
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cKit, "device://sim/x", "<b>First</b>")));
     std::unique_ptr<DeployConfigurationWidget> pPage = page();
     TestSupport::DialogAnswerer cDialogs;
-    fillDialog("Renamed", "device://sim/X", cDialogs);
+    TestSupport::fillEntryDialog("Renamed", "device://sim/X", cDialogs);
     cDialogs.button(QMessageBox::StandardButton(answer)).withText("duplicate of '<b>First</b> - device://sim/x'");
     pPage->findChild<QPushButton*>("pushButton_add")->click();
     QVERIFY(cDialogs.wait());
-    QCOMPARE(manualDevices(), manual);
+    QCOMPARE(TestSupport::manualDevices(), manual);
     auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
     QCOMPARE(itemTexts(pDevices).filter("device://sim/x"), QStringList(manual[0].replace('|', " - ")));
 }
@@ -371,13 +341,13 @@ void TestDeployPage::duplicateQuestion()
 // An edit that the kit model refuses leaves the device as it was and says so.
 void TestDeployPage::refusedEditKeepsTheOldDevice()
 {
-    QVERIFY(Configurations::instance()->addDevice(record(m_cKit, "device://sim/x", "First")));
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cKit, "device://sim/x", "First")));
     m_cProjects[0]->setDeviceURI("device", "device://sim/x", true, false);
     std::unique_ptr<DeployConfigurationWidget> pPage = page();
     QCOMPARE(pPage->findChild<QComboBox*>("comboBox_device")->currentText(), QStringLiteral("First - device://sim/x"));
     TestSupport::DialogAnswerer cDialogs;
     // Another program has listed the new location meanwhile; the kit model refuses it as listed.
-    const DeviceEntry cElsewhere = record(m_cKit, "device://sim/y", "Elsewhere");
+    const DeviceEntry cElsewhere = deviceRecord(m_cKit, "device://sim/y", "Elsewhere");
     const std::string cDatabase = m_cKitDir.filePath("db.xml").toStdString();
     cDialogs.run([cElsewhere, cDatabase](QWidget* in_pDialog) {
         QCOMPARE(ds_add_manual_device(cDatabase.c_str(), &cElsewhere), int(Morvanth::Device::DS_DEVICE_DONE));
@@ -387,7 +357,7 @@ void TestDeployPage::refusedEditKeepsTheOldDevice()
     cDialogs.button(QMessageBox::Ok).withText("could not be stored");
     pPage->findChild<QPushButton*>("pushButton_edit")->click();
     QVERIFY(cDialogs.wait());
-    QVERIFY(manualDevices().contains("First|device://sim/x"));
+    QVERIFY(TestSupport::manualDevices().contains("First|device://sim/x"));
 }
 
 // A device added for another kit is not listed on the page.
@@ -396,8 +366,8 @@ void TestDeployPage::otherKitsDevicesAreNotListed()
     std::unique_ptr<DeployConfigurationWidget> pPage = page();
     auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
     const QStringList cBefore = itemTexts(pDevices);
-    QVERIFY(Configurations::instance()->addDevice(record(m_cOtherKit, "device://elsewhere/1", "Foreign")));
-    QVERIFY(Configurations::instance()->addDevice(record(m_cKit, "device://sim/own", "Own")));
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cOtherKit, "device://elsewhere/1", "Foreign")));
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cKit, "device://sim/own", "Own")));
     QCOMPARE(itemTexts(pDevices).size(), cBefore.size() + 1);
     QVERIFY(itemTexts(pDevices).contains("Own - device://sim/own"));
 }

@@ -1,6 +1,7 @@
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 
 #include "vrn/build_deploy_run/DeployStepDeviceConfigWidget.h"
+#include "vrn/build_deploy_run/DeployStepProject.h"
 #include "vrn/build_deploy_run/StepQueue.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/Project.h"
@@ -95,6 +96,8 @@ void DeployStepDevice::resetDeviceSteps()
         for (DeployStepDevice* pStep : StepQueue::deviceSteps(StepQueue::deployConfigurations(pProject))) {
             pStep->m_cDeferred.clear();
             pStep->m_cDeployListPath.clear();
+            if (auto* pProjectStep = qobject_cast<DeployStepProject*>(pStep))
+                pProjectStep->clearDeferral();
             pStep->resetArguments();
         }
     }
@@ -227,11 +230,19 @@ void DeployStepDevice::addDeferredStep(ProjectExplorer::BuildStep* in_pStep)
 QList<ProjectExplorer::BuildStep*> DeployStepDevice::deferredSteps() const
 {
     QList<ProjectExplorer::BuildStep*> cSteps;
-    for (const QPointer<ProjectExplorer::BuildStep>& pStep : m_cDeferred) {
-        if (pStep)
-            cSteps.append(pStep);
-    }
+    collectDeferred(cSteps);
     return cSteps;
+}
+
+void DeployStepDevice::collectDeferred(QList<ProjectExplorer::BuildStep*>& io_cSteps) const
+{
+    for (const QPointer<ProjectExplorer::BuildStep>& pStep : m_cDeferred) {
+        if (!pStep || pStep == this || io_cSteps.contains(pStep))
+            continue;
+        io_cSteps.append(pStep);
+        if (auto* pDevice = qobject_cast<const DeployStepDevice*>(pStep.data()))
+            pDevice->collectDeferred(io_cSteps);
+    }
 }
 
 // "<project base>_deploy.lst" beside the project file: one entry per deferred project, in order.
@@ -247,8 +258,8 @@ bool DeployStepDevice::writeDeployList()
     cDocument.InsertEndChild(cDocument.NewDeclaration("xml version=\"1.0\" encoding=\"utf-8\""));
     tinyxml2::XMLElement* pFiles = cDocument.NewElement("files");
     cDocument.InsertEndChild(pFiles);
-    for (const QPointer<ProjectExplorer::BuildStep>& pStep : qAsConst(m_cDeferred)) {
-        ProjectExplorer::BuildConfiguration* pConfiguration = pStep ? pStep->buildConfiguration() : nullptr;
+    for (ProjectExplorer::BuildStep* pStep : deferredSteps()) {
+        ProjectExplorer::BuildConfiguration* pConfiguration = pStep->buildConfiguration();
         if (!pConfiguration || !pStep->project())
             continue;
         const ProjectExplorer::DeployConfiguration* pDeploy = pStep->deployConfiguration();

@@ -43,7 +43,8 @@ public:
 
     void addDeferredStep(ProjectExplorer::BuildStep* in_pStep);
     void clearDeferredSteps() { m_cDeferred.clear(); }
-    // The steps deferred to this one in the current run, gone ones left out.
+    // The steps deferred to this one in the current run, each once, gone ones left out; a step that hands its
+    // own deploy on brings the steps deferred to it along.
     QList<ProjectExplorer::BuildStep*> deferredSteps() const;
     const QString& deployListPath() const { return m_cDeployListPath; }
     bool allSteps() const { return m_bAllSteps; }
@@ -62,6 +63,7 @@ private:
     void placeFinalDeploys(const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps,
                            QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames);
     bool writeDeployList();
+    void collectDeferred(QList<ProjectExplorer::BuildStep*>& io_cSteps) const;
 
     bool m_bAllSteps = false;
     QList<QPointer<ProjectExplorer::BuildStep>> m_cDeferred;

@@ -46,7 +46,7 @@ void DeployStepProject::finalizeSteps(size_t in_nStage, const QList<const Projec
         return qobject_cast<const DeployStepDevice*>(in_pStep) != nullptr;
     });
     m_bDeferred = nCount > 1;
-    m_bTakenOver = false;
+    m_cReceivers.clear();
     const QString cName = deployProjectName();
     if (m_bDeferred && !cName.isEmpty())
         deferTo(cName, io_cSteps, io_cNames);
@@ -69,15 +69,41 @@ void DeployStepProject::deferTo(const QString& in_cName, QList<ProjectExplorer::
         if (pStep == this)
             continue;
         pStep->addDeferredStep(this);
-        m_bTakenOver = true;
+        m_cReceivers.append(pStep);
         cQueue.placeDeploy(pStep);
         emit addOutput(tr("ADDING DEFERRED DEPLOY: %1 on behalf of %2").arg(in_cName, project()->displayName()),
                        OutputFormat::NormalMessage);
     }
 }
 
-// Deferred, the step only reports to whom; when no device step took it over, the project is not deployed
-// and the step fails.
+bool DeployStepProject::isTakenOver() const
+{
+    QSet<const DeployStepProject*> cSeen;
+    return reachesDeploy(cSeen);
+}
+
+void DeployStepProject::clearDeferral()
+{
+    m_bDeferred = false;
+    m_cReceivers.clear();
+}
+
+// A receiver deploys unless it hands its own deploy on; then one of its receivers must, without a cycle.
+bool DeployStepProject::reachesDeploy(QSet<const DeployStepProject*>& io_cSeen) const
+{
+    io_cSeen.insert(this);
+    for (const QPointer<DeployStepDevice>& pReceiver : m_cReceivers) {
+        const auto* pProjectStep = qobject_cast<const DeployStepProject*>(pReceiver.data());
+        if (pReceiver && (!pProjectStep || !pProjectStep->m_bDeferred))
+            return true;
+        if (pProjectStep && !io_cSeen.contains(pProjectStep) && pProjectStep->reachesDeploy(io_cSeen))
+            return true;
+    }
+    return false;
+}
+
+// Deferred, the step only reports to whom; when no step that deploys took it over, the project is not
+// deployed and the step fails.
 void DeployStepProject::doRun()
 {
     if (!m_bDeferred) {
@@ -85,18 +111,22 @@ void DeployStepProject::doRun()
         return;
     }
     const QString cName = deployProjectName();
-    if (m_bTakenOver) {
+    if (isTakenOver()) {
         emit addOutput(tr("DEPLOY DEFERRED TO PROJECT: %1").arg(cName), OutputFormat::NormalMessage);
         emit finished(true);
         return;
     }
-    if (cName.isEmpty())
+    if (cName.isEmpty()) {
         emit addOutput(tr("Missing project to use for deploy"), OutputFormat::ErrorMessage);
-    else
+    } else {
+        const QString cReason =
+            m_cReceivers.isEmpty()
+                ? tr("The project %1 is not open or has no device deploy step: %2 was not deployed.")
+                : tr("The project %1 hands its deploy on in turn and no device deploy step takes it: %2 was not deployed.");
         emit addOutput(tr("DEPLOY DEFERRED TO PROJECT: %1").arg(cName) + QLatin1Char('\n')
-                           + tr("The project %1 is not open or has no device deploy step: %2 was not deployed.")
-                                 .arg(cName, project() ? project()->displayName() : QString()),
+                           + cReason.arg(cName, project() ? project()->displayName() : QString()),
                        OutputFormat::ErrorMessage);
+    }
     emit finished(false);
 }
 

@@ -2,6 +2,8 @@
 
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 
+#include <QSet>
+
 namespace Morvanth {
 namespace Vrn {
 
@@ -20,9 +22,12 @@ public:
                        QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames) override;
     ProjectExplorer::BuildStepConfigWidget* createConfigWidget() override;
 
-    // Whether the current run hands this step's deploy on, and whether a device step took it.
+    // Whether the current run hands this step's deploy on, and whether a step that deploys took it, also
+    // through steps that hand it on in turn.
     bool isDeferred() const { return m_bDeferred; }
-    bool isTakenOver() const { return m_bTakenOver; }
+    bool isTakenOver() const;
+    // Forgets an earlier run's deferral.
+    void clearDeferral();
     // The deploy project named by the configuration of the target's active build configuration.
     QString deployProjectName() const;
 
@@ -35,8 +40,10 @@ protected:
 private:
     void deferTo(const QString& in_cName, QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames);
 
+    bool reachesDeploy(QSet<const DeployStepProject*>& io_cSeen) const;
+
     bool m_bDeferred = false;
-    bool m_bTakenOver = false;
+    QList<QPointer<DeployStepDevice>> m_cReceivers;
 };
 
 } // namespace Vrn

@@ -10,18 +10,18 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QMutex>
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <vector>
 
 namespace Morvanth::Vrn {
 
 namespace {
 
-// The copies inside run, changed under the lock.
-QMutex g_cLock;
+// The copies inside run, changed under the lock (a standard mutex, which thread checkers see).
+std::mutex g_cLock;
 QList<FileCopy*> g_cRunning;
 // GUI thread only.
 bool g_bCloseListenerInstalled = false;
@@ -71,7 +71,7 @@ bool FileCopy::start(const QString& in_cTitle, const QString& in_cSource, const 
 void FileCopy::run()
 {
     {
-        QMutexLocker cLock(&g_cLock);
+        const std::lock_guard<std::mutex> cLock(g_cLock);
         g_cRunning.append(this);
     }
     waitBeforeCopying();
@@ -94,7 +94,7 @@ void FileCopy::run()
                                                      : tr("Copy Complete"));
     }
     m_cFuture.reportFinished();
-    QMutexLocker cLock(&g_cLock);
+    const std::lock_guard<std::mutex> cLock(g_cLock);
     g_cRunning.removeAll(this);
 }
 
@@ -158,7 +158,7 @@ void FileCopy::onThreadFinished()
 
 int FileCopy::runningCopies()
 {
-    QMutexLocker cLock(&g_cLock);
+    const std::lock_guard<std::mutex> cLock(g_cLock);
     return g_cRunning.size();
 }
 
@@ -178,14 +178,14 @@ bool FileCopy::confirmClose()
     if (!bYes)
         return false;
     // No event is handled from here on, so no copy deletes itself before it is joined.
-    QList<FileCopy*> cRunning;
+    std::vector<FileCopy*> cRunning;
     {
-        QMutexLocker cLock(&g_cLock);
-        cRunning = g_cRunning;
+        const std::lock_guard<std::mutex> cLock(g_cLock);
+        cRunning.assign(g_cRunning.begin(), g_cRunning.end());
     }
-    for (FileCopy* pCopy : qAsConst(cRunning))
+    for (FileCopy* pCopy : cRunning)
         pCopy->onCancelCopying();
-    for (FileCopy* pCopy : qAsConst(cRunning))
+    for (FileCopy* pCopy : cRunning)
         pCopy->wait();
     return true;
 }

@@ -80,6 +80,22 @@ QList<IContext*> ICore::contextObjects()
     return cObjects;
 }
 
+void ICore::addPreCloseListener(const std::function<bool()>& in_cListener)
+{
+    instance()->m_cPreCloseListeners.append(in_cListener);
+}
+
+bool ICore::askPreCloseListeners()
+{
+    // A listener may add another while it asks: the list is copied.
+    const QList<std::function<bool()>> cListeners = instance()->m_cPreCloseListeners;
+    for (const std::function<bool()>& cListener : cListeners) {
+        if (!cListener())
+            return false;
+    }
+    return true;
+}
+
 QMainWindow* ICore::mainWindow()
 {
     return instance()->m_pMainWindow;

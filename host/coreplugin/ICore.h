@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class QMainWindow;
@@ -49,6 +50,11 @@ public:
     static void addContextObject(IContext* in_pContext);
     static void removeContextObject(IContext* in_pContext);
     static QList<IContext*> contextObjects();
+    // Asked in order when the main window is about to close; a false answer keeps the IDE open (the later
+    // listeners are not asked).
+    static void addPreCloseListener(const std::function<bool()>& in_cListener);
+    // True when every listener agrees to the close.
+    static bool askPreCloseListeners();
 
 signals:
     // After all plug-ins are initialized, before the main window shows.
@@ -71,6 +77,7 @@ private:
     std::unique_ptr<QSettings> m_pUserSettings;
     std::unique_ptr<QSettings> m_pSharedSettings;
     QList<QPointer<IContext>> m_cContextObjects;
+    QList<std::function<bool()>> m_cPreCloseListeners;
 };
 
 } // namespace Core

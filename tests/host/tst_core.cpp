@@ -26,6 +26,8 @@ private slots:
     void settingsInConfigurationFolder();
     void helpRegistrationPersists();
     void mainWindowAndStatusBar();
+    void preCloseListeners_data();
+    void preCloseListeners();
 };
 
 void TestCore::ids()
@@ -129,6 +131,46 @@ void TestCore::mainWindowAndStatusBar()
         QVERIFY(pThird->mapTo(&cWindow, QPoint()).x() < pCorner->mapTo(&cWindow, QPoint()).x());
     }
     QVERIFY(!ICore::mainWindow());
+}
+
+void TestCore::preCloseListeners_data()
+{
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("both agree") << QList<bool>{true, true} << 2 << true;
+    QTest::newRow("the first refuses") << QList<bool>{false, true} << 1 << false;
+    QTest::newRow("the last refuses") << QList<bool>{true, false} << 2 << false;
+}
+
+// Closing the main window asks the listeners in order; a refusal keeps the window open.
+void TestCore::preCloseListeners()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, asked);
+    QFETCH(bool, closed);
+    // Listeners stay for the process: earlier rows' ones answer from a table that a row replaces.
+    static QList<bool> s_cAnswers;
+    static int s_nAsked = 0;
+    static int s_nBase = 0;
+    if (s_nBase == 0) {
+        for (int i = 0; i < 2; ++i) {
+            ICore::addPreCloseListener([i] {
+                ++s_nAsked;
+                return s_cAnswers.value(i, true);
+            });
+        }
+        s_nBase = 1;
+    }
+    s_cAnswers = answers;
+    s_nAsked = 0;
+    Internal::MainWindow cWindow;
+    cWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
+    QCOMPARE(cWindow.close(), closed);
+    QCOMPARE(s_nAsked, asked);
+    QCOMPARE(cWindow.isVisible(), !closed);
 }
 
 HOST_GUI_TEST_MAIN(TestCore)

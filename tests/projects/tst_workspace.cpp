@@ -44,15 +44,6 @@ using namespace ProjectExplorer;
 namespace {
 
 const char g_cDemoKit[] = "kitres://{74dea6cd-fe2a-463d-8901-05aade376796}";
-const char g_cWorkspaceMime[] =
-    "<?xml version='1.0'?>\n"
-    "<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
-    "  <mime-type type='text/x-zelk-workspace'>\n"
-    "    <sub-class-of type='text/plain'/>\n"
-    "    <glob pattern='*.x2w' weight='20'/>\n"
-    "  </mime-type>\n"
-    "</mime-info>\n";
-
 // A project file on the demo kit listing <base>.c, with Debug and Release; the options of Release are given.
 QByteArray projectText(const QString& in_cBase, const QByteArray& in_cReleaseOptions = "build|deploy")
 {
@@ -203,7 +194,7 @@ void TestWorkspace::initTestCase()
 {
     m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
     Morvanth::Vrn::Plugin::registerResources();
-    QVERIFY(Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cWorkspaceMime)));
+    QVERIFY(TestSupport::addWorkspaceMimeType());
     Kit* pDemo = PluginKits::registerKit(g_cDemoKit);
     QVERIFY(pDemo);
     DeviceTypeKitInformation::setDeviceTypeId(pDemo, Morvanth::Vrn::Constants::DEVICE_TYPE);

@@ -21,4 +21,19 @@ inline bool addProjectMimeType()
     return Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cProjectMimeXml));
 }
 
+const char g_cWorkspaceMimeXml[] =
+    "<?xml version='1.0'?>\n"
+    "<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
+    "  <mime-type type='text/x-zelk-workspace'>\n"
+    "    <sub-class-of type='text/plain'/>\n"
+    "    <glob pattern='*.x2w' weight='20'/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n";
+
+// The workspace file's MIME type, for tests that open workspaces without the plug-in.
+inline bool addWorkspaceMimeType()
+{
+    return Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cWorkspaceMimeXml));
+}
+
 } // namespace TestSupport

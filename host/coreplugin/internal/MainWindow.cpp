@@ -174,7 +174,7 @@ void MainWindow::createEditMode()
 
 void MainWindow::closeEvent(QCloseEvent* in_pEvent)
 {
-    if (!DocumentManager::saveAllModifiedDocuments()) {
+    if (!ICore::askPreCloseListeners() || !DocumentManager::saveAllModifiedDocuments()) {
         in_pEvent->ignore();
         return;
     }

@@ -26,7 +26,8 @@ public:
     ~MainWindow() override;
 
 protected:
-    // Closing the main window ends the IDE, once the user has decided about modified documents.
+    // Closing the main window ends the IDE, once the pre-close listeners agreed and the user has decided about
+    // modified documents.
     void closeEvent(QCloseEvent* in_pEvent) override;
 
 private slots:

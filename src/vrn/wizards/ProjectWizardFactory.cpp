@@ -1,5 +1,6 @@
 #include "vrn/wizards/ProjectWizardFactory.h"
 
+#include "vrn/wizards/FileCopy.h"
 #include "vrn/wizards/ProjectWizardDialog.h"
 #include "vrn/wizards/TemplateText.h"
 
@@ -8,8 +9,12 @@
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
 
-#include "common/Document.h"
+#include "vrn/debugger/DebugManager.h"
 
+#include "common/Document.h"
+#include "common/FileFunctions.h"
+
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/MessageManager.h"
 #include "projectexplorer/OpenProjectResult.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
@@ -25,6 +30,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace Morvanth::Vrn::Projects::Wizards {
 
@@ -577,56 +583,445 @@ bool ProjectWizardFactory::appendMode() const
     return !createsWorkspace() && ProjectExplorer::SessionManager::hasProjects();
 }
 
-Core::GeneratedFiles ProjectWizardFactory::generateFiles(const QWizard* in_pWizard, QString*) const
+// A workspace template closes the open projects afterwards: their changes are saved first, as the user says.
+Core::GeneratedFiles ProjectWizardFactory::generateFiles(const QWizard* in_pWizard, QString* out_pErrorMessage) const
 {
     const auto* pDialog = qobject_cast<const ProjectWizardDialog*>(in_pWizard);
-    return pDialog ? generate(pDialog->values(), appendMode()) : Core::GeneratedFiles();
+    if (!pDialog || (!appendMode() && !saveOpenProjects(out_pErrorMessage)))
+        return Core::GeneratedFiles();
+    return generate(pDialog->values(), appendMode());
 }
 
-// Writes the files the host left to the wizard and opens the new workspace or project; an appended project
-// becomes a dependency of the chosen one.
+// What one post-generation run collects on its way.
+struct ProjectWizardFactory::PostGeneration
+{
+    TemplateFields main;
+    QString output;
+    QString project;
+    bool append = false;
+    QString report;
+    // Every source and target the report lists: the folder copies leave them to generation.
+    QStringList listed;
+    std::vector<std::unique_ptr<FileCopy>> copies;
+    QString workspacePath;
+    QString projectPath;
+    QStringList patchedProjects;
+    // This system's projects that were open before the result: their documents are unregistered meanwhile.
+    QList<QPointer<Projects::Project>> projects;
+    QString errors;
+};
+
+namespace {
+
+QString okStatus()
+{
+    return ProjectWizardFactory::tr("<font color='#008000'>OK</font>");
+}
+
+QString sourceStatus(const QString& in_cSource)
+{
+    return QFileInfo::exists(in_cSource) ? okStatus() : ProjectWizardFactory::tr("<font color='#800000'>MISSING</font>");
+}
+
+QString shown(const QString& in_cPath)
+{
+    return QDir::toNativeSeparators(in_cPath).toHtmlEscaped();
+}
+
+// The folder a copy names in its title: the next-to-last part of the source as written, its only part when it
+// has no '/'.
+QString copyTitle(const std::string& in_cSource)
+{
+    const QStringList cParts = utf8(in_cSource.c_str()).split(QLatin1Char('/'));
+    return ProjectWizardFactory::tr("Copying %1 files").arg(cParts.size() > 1 ? cParts.at(cParts.size() - 2) : cParts.first());
+}
+
+// The listed paths a copy leaves out: not those that hold its own source or target (a copy item lists both),
+// which would leave it nothing to copy.
+QStringList listedOutside(const QStringList& in_cListed, const QString& in_cSource, const QString& in_cTarget)
+{
+    QStringList cOutside;
+    for (const QString& cPath : in_cListed) {
+        if (!in_cSource.startsWith(cPath, Qt::CaseInsensitive) && !in_cTarget.startsWith(cPath, Qt::CaseInsensitive))
+            cOutside.append(cPath);
+    }
+    return cOutside;
+}
+
+QList<Projects::Project*> openProjects()
+{
+    QList<Projects::Project*> cProjects;
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        if (auto* pOwn = qobject_cast<Projects::Project*>(pProject))
+            cProjects.append(pOwn);
+    }
+    return cProjects;
+}
+
+} // namespace
+
+bool ProjectWizardFactory::saveOpenProjects(QString* out_pErrorMessage)
+{
+    QList<Core::IDocument*> cDocuments;
+    for (Core::IDocument* pDocument : Core::DocumentManager::modifiedDocuments()) {
+        if (ProjectExplorer::SessionManager::projectForFile(pDocument->filePath()))
+            cDocuments.append(pDocument);
+    }
+    if (cDocuments.isEmpty())
+        return true;
+    bool bCancelled = false;
+    const bool bSaved = Core::DocumentManager::saveModifiedDocuments(
+        cDocuments, tr("The open projects are closed for the new workspace. Save their changes first?"), &bCancelled);
+    if (bSaved && !bCancelled)
+        return true;
+    if (out_pErrorMessage)
+        *out_pErrorMessage = bCancelled ? tr("The new workspace was not created: the open projects stay open.")
+                                        : tr("The new workspace was not created: the changes of the open projects "
+                                             "could not be saved.");
+    return false;
+}
+
+// The report's FROM and TO lines of the first group's items.
+void ProjectWizardFactory::reportItems(PostGeneration& io_cRun) const
+{
+    for (const TemplateItem& cItem : m_cGroups.front().items) {
+        if (cItem.isFiles || !conditionMet(io_cRun.main, cItem))
+            continue;
+        const QString cSource = resolvePath(m_cPath, TemplateText::substitute(cItem.src, io_cRun.main), true);
+        const QString cTarget =
+            QDir::cleanPath(resolvePath(io_cRun.output, TemplateText::substitute(cItem.text, io_cRun.main), false));
+        if (!isBelow(cTarget, io_cRun.output))
+            continue;
+        io_cRun.listed << cSource << cTarget;
+        io_cRun.report += tr("<b>FROM</b>: %1 [<b>%2</b>]<br/>").arg(shown(cSource), sourceStatus(cSource));
+        io_cRun.report += tr("-> <b>TO</b>: %1 [<b>%2</b>]<hr/>")
+                              .arg(shown(cTarget), QFileInfo::exists(cTarget)
+                                                       ? tr("<font color='#800000'>ALREADY EXISTS</font>")
+                                                       : okStatus());
+    }
+}
+
+// The folder copies, prepared and counted by the debug manager; the workspace or project file to open.
+void ProjectWizardFactory::prepareCopies(PostGeneration& io_cRun) const
+{
+    for (const TemplateItem& cItem : m_cGroups.front().items) {
+        if (cItem.isPatch || !conditionMet(io_cRun.main, cItem))
+            continue;
+        if (!cItem.isFiles && !cItem.isCopy) {
+            const QString cTarget =
+                QDir::cleanPath(resolvePath(io_cRun.output, TemplateText::substitute(cItem.text, io_cRun.main), false));
+            if (!isBelow(cTarget, io_cRun.output))
+                continue;
+            if (cItem.text.find(".x2w") != std::string::npos)
+                io_cRun.workspacePath = cTarget;
+            else if (cItem.text.find(".x2p") != std::string::npos)
+                io_cRun.projectPath = cTarget;
+            continue;
+        }
+        const QString cTarget = targetOf(io_cRun.output, cItem, io_cRun.main);
+        if (cTarget.isEmpty())
+            continue;
+        const QString cSource = resolvePath(m_cPath, TemplateText::substitute(cItem.src, io_cRun.main), true);
+        auto pCopy = std::make_unique<FileCopy>(m_nCopyWaitMs);
+        Debugger::DebugManager* pManager = Debugger::DebugManager::instance();
+        if (pManager)
+            pManager->watchTask(pCopy.get());
+        const QStringList cExclusions = cItem.skip + listedOutside(io_cRun.listed, cSource, cTarget);
+        if (!pCopy->start(copyTitle(cItem.src), cSource, cTarget, false, cExclusions)) {
+            if (pManager)
+                pManager->onTaskFinished();
+            io_cRun.errors += tr("Failed to copy from '%1'. Please contact technical support.\n").arg(cSource);
+            continue;
+        }
+        io_cRun.report +=
+            tr("<b>FROM</b>: %1 [<b>%2</b>]<br/>-> <b>TO</b>: %3 [<b><font color='#008000'>OK</font></b>]<hr/>")
+                .arg(shown(cSource), sourceStatus(cSource), shown(cTarget));
+        io_cRun.copies.push_back(std::move(pCopy));
+    }
+}
+
+void ProjectWizardFactory::writeReport(PostGeneration& io_cRun) const
+{
+    io_cRun.report += QLatin1String("<b>END OF LIST</b><hr/>");
+    const QString cPath = io_cRun.output + QLatin1String("/copied.html");
+    if (!QDir().mkpath(io_cRun.output) || !Common::File::writeAtomically(cPath, io_cRun.report.toUtf8()))
+        io_cRun.errors += tr("Failed to write the copy report '%1'.\n").arg(QDir::toNativeSeparators(cPath));
+}
+
+// Each section instance (the first, unnamed one included) patches with its values once per group of its name.
+void ProjectWizardFactory::patchSections(PostGeneration& io_cRun, const ProjectWizardValues& in_cValues) const
+{
+    QHash<QString, int> cNumbers;
+    for (int i = 0; i < in_cValues.sections.size(); ++i) {
+        const TemplateSection& cEntry = in_cValues.sections.at(i);
+        const int nNumber = ++cNumbers[cEntry.name];
+        const TemplateFields cValues = i == 0 ? io_cRun.main : instanceValues(io_cRun.main, cEntry, nNumber);
+        for (std::size_t nGroup = 0; nGroup < m_cGroups.size(); ++nGroup) {
+            const TemplateGroup& cGroup = m_cGroups[nGroup];
+            if ((nGroup == 0) != (i == 0) || cGroup.name != cEntry.name)
+                continue;
+            const bool bPatches = std::any_of(cGroup.items.begin(), cGroup.items.end(), [&](const TemplateItem& in_cItem) {
+                return in_cItem.isPatch && conditionMet(io_cRun.main, in_cItem);
+            });
+            if (bPatches)
+                applyPatches(io_cRun.output, cValues, cGroup, io_cRun.patchedProjects);
+        }
+    }
+}
+
+// Opens the workspace, or the project, that was made; an appended project becomes a dependency of the chosen one
+// and the start-up project stays.
+void ProjectWizardFactory::openResult(PostGeneration& io_cRun, const QString& in_cSelected) const
+{
+    QString cOpen = io_cRun.workspacePath.isEmpty() ? io_cRun.projectPath : io_cRun.workspacePath;
+    if (cOpen.isEmpty()) {
+        cOpen = tr("%1/%2.x2w").arg(io_cRun.output, io_cRun.project);
+        io_cRun.workspacePath = cOpen;
+    }
+    const QPointer<ProjectExplorer::Project> pStartup = ProjectExplorer::SessionManager::startupProject();
+    const ProjectExplorer::OpenProjectResult cResult = ProjectExplorer::ProjectExplorerPlugin::openProject(cOpen);
+    if (cOpen == io_cRun.workspacePath)
+        return;
+    if (io_cRun.append && pStartup)
+        ProjectExplorer::SessionManager::setStartupProject(pStartup);
+    if (!cResult.errorMessage().isEmpty() || !cResult.alreadyOpen().isEmpty() || cResult.projects().isEmpty())
+        return;
+    const QPointer<ProjectExplorer::Project> pNew = cResult.projects().first();
+    if (auto* pOwn = qobject_cast<Projects::Project*>(pNew.data()))
+        pOwn->finaliseLoad(true);
+    if (!pNew)
+        return;
+    if (!io_cRun.append) {
+        if (auto* pOwn = qobject_cast<Projects::Project*>(pNew.data()))
+            io_cRun.projects.append(pOwn);
+        return;
+    }
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        if (pProject->displayName() == in_cSelected) {
+            ProjectExplorer::SessionManager::addDependency(pProject, pNew);
+            break;
+        }
+    }
+}
+
+// Writes the files the host left to the wizard and the copy report, applies the patches, opens the new
+// workspace or project and then starts the folder copies. Write failures end in the error message.
 bool ProjectWizardFactory::postGenerateFiles(const QWizard* in_pWizard, const Core::GeneratedFiles& in_cFiles,
                                              QString* out_pErrorMessage) const
 {
     const auto* pDialog = qobject_cast<const ProjectWizardDialog*>(in_pWizard);
-    if (!pDialog)
+    if (!pDialog || m_cGroups.empty())
         return false;
-    const bool bAppend = appendMode();
-    if (!bAppend) {
+    PostGeneration cRun;
+    cRun.append = appendMode();
+    if (!cRun.append) {
+        // The user decided about the projects' changes before generation.
+        WorkspaceManager* pWorkspace = WorkspaceManager::instance();
+        const bool bSuppressed = pWorkspace && pWorkspace->suppressSavePrompt();
+        if (pWorkspace)
+            pWorkspace->setSuppressSavePrompt(true);
         ProjectExplorer::SessionManager::closeAllProjects();
         ProjectExplorer::SessionManager::save();
+        if (WorkspaceManager* pAfter = WorkspaceManager::instance())
+            pAfter->setSuppressSavePrompt(bSuppressed);
     }
+    const ProjectWizardValues cValues = pDialog->values();
     const QString cSelected = pDialog->selectedProject();
-    Core::GeneratedFiles cToOpen;
-    QString cOpen;
-    for (const Core::GeneratedFile& cFile : in_cFiles) {
-        if (cFile.attributes() & Core::GeneratedFile::CustomGeneratorAttribute)
-            cFile.write(nullptr);
-        else
-            cToOpen.append(cFile);
-        if (cFile.attributes() & Core::GeneratedFile::OpenProjectAttribute
-            && (cOpen.isEmpty() || !cOpen.endsWith(QLatin1String(".x2w"))))
-            cOpen = cFile.path();
+    if (!cValues.sections.isEmpty()) {
+        cRun.main = cValues.sections.first().fields;
+        applyMappings(cRun.main);
     }
-    if (cOpen.isEmpty())
-        return postGenerateOpenEditors(cToOpen, out_pErrorMessage);
-    ProjectExplorer::Project* pStartup = ProjectExplorer::SessionManager::startupProject();
-    const QPointer<ProjectExplorer::Project> pGuard(pStartup);
-    const ProjectExplorer::OpenProjectResult cResult = ProjectExplorer::ProjectExplorerPlugin::openProject(cOpen);
-    if (!cOpen.endsWith(QLatin1String(".x2w")) && cResult && !cResult.projects().isEmpty()) {
-        if (auto* pNew = qobject_cast<Projects::Project*>(cResult.project()))
-            pNew->finaliseLoad(true);
-        if (bAppend && pGuard) {
-            ProjectExplorer::SessionManager::setStartupProject(pGuard);
-            for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
-                if (pProject->displayName() == cSelected) {
-                    ProjectExplorer::SessionManager::addDependency(pProject, cResult.project());
-                    break;
-                }
+    cRun.project = fieldValue(cRun.main, QStringLiteral("project"));
+    cRun.output = cRun.append ? cValues.path : cValues.path + tr("/%1").arg(cRun.project);
+    cRun.report = tr("The following files and folders were copied to make '<b>%1</b>'....<hr/>").arg(cRun.output.toHtmlEscaped());
+    reportItems(cRun);
+    prepareCopies(cRun);
+    writeReport(cRun);
+
+    Core::GeneratedFiles cToOpen;
+    for (const Core::GeneratedFile& cFile : in_cFiles) {
+        QString cError;
+        if (!(cFile.attributes() & Core::GeneratedFile::CustomGeneratorAttribute))
+            cToOpen.append(cFile);
+        else if (!cFile.write(&cError))
+            cRun.errors += cError + QLatin1Char('\n');
+    }
+    for (Projects::Project* pProject : openProjects()) {
+        pProject->setDocumentsRegistered(false);
+        cRun.projects.append(pProject);
+    }
+    patchSections(cRun, cValues);
+    openResult(cRun, cSelected);
+    for (const QPointer<Projects::Project>& pProject : qAsConst(cRun.projects)) {
+        if (!pProject || !pProject->projectFile()
+            || !cRun.patchedProjects.contains(pProject->projectFilePath().toString()))
+            continue;
+        QString cError;
+        if (!pProject->projectFile()->reload(&cError, Core::IDocument::FlagReload, Core::IDocument::TypeContents))
+            cRun.errors += cError + QLatin1Char('\n');
+    }
+    for (Projects::Project* pProject : openProjects())
+        pProject->setDocumentsRegistered(true);
+    for (std::unique_ptr<FileCopy>& pCopy : cRun.copies)
+        pCopy.release()->start(QThread::LowPriority);
+
+    const bool bOpened = postGenerateOpenEditors(cToOpen, out_pErrorMessage);
+    if (cRun.errors.isEmpty())
+        return bOpened;
+    if (out_pErrorMessage)
+        *out_pErrorMessage = cRun.errors + (bOpened ? QString() : *out_pErrorMessage);
+    return false;
+}
+
+std::string ProjectWizardFactory::insertPatch(const std::string& in_cContent, const std::string& in_cPatch,
+                                              const std::string& in_cAnchor, bool in_bFirst, bool in_bBefore)
+{
+    std::size_t nAt = std::string::npos;
+    if (in_cAnchor.empty())
+        nAt = in_bFirst ? 0 : in_cContent.size();
+    else
+        nAt = in_bFirst ? in_cContent.find(in_cAnchor) : in_cContent.rfind(in_cAnchor);
+    if (nAt == std::string::npos)
+        return in_cContent;
+    std::string cResult = in_cContent;
+    cResult.insert(in_bBefore ? nAt : nAt + in_cAnchor.size(), in_cPatch);
+    return cResult;
+}
+
+bool ProjectWizardFactory::patchFile(const QString& in_cTarget, const std::string& in_cPatch,
+                                     const std::string& in_cAnchor, bool in_bFirst, bool in_bBefore)
+{
+    const QString cShown = QDir::toNativeSeparators(in_cTarget);
+    QFile cFile(in_cTarget);
+    if (!cFile.open(QIODevice::ReadOnly)) {
+        Core::MessageManager::write(tr("WARNING: '%1' cannot be read; it is not patched").arg(cShown),
+                                    Core::MessageManager::ModeSwitch);
+        return false;
+    }
+    const QByteArray cContent = cFile.readAll();
+    cFile.close();
+    if (cContent.contains('\0')) {
+        Core::MessageManager::write(tr("WARNING: '%1' is not a text file (it holds NUL bytes); it is not patched").arg(cShown),
+                                    Core::MessageManager::ModeSwitch);
+        return false;
+    }
+    const std::string cPatched =
+        insertPatch(std::string(cContent.constData(), std::size_t(cContent.size())), in_cPatch, in_cAnchor, in_bFirst, in_bBefore);
+    if (cPatched.size() == std::size_t(cContent.size()))
+        return true;
+    if (!QFileInfo(in_cTarget).isWritable()
+        || !Common::File::writeAtomically(in_cTarget, QByteArray(cPatched.data(), int(cPatched.size())))) {
+        Core::MessageManager::write(tr("WARNING: '%1' cannot be written; it is not patched").arg(cShown),
+                                    Core::MessageManager::ModeSwitch);
+        return false;
+    }
+    return true;
+}
+
+QString ProjectWizardFactory::findTemplateFile(const QString& in_cText) const
+{
+    const QStringList cParts = in_cText.split(QLatin1Char('~'));
+    if (cParts.size() != 2)
+        return in_cText;
+    const QStringList cFound = findFilesNamed(QDir(cParts.at(0)), cParts.at(1));
+    if (cFound.size() > 1) {
+        Core::MessageManager::write(tr("WARNING: Multiple matches found for '%1' in template '%2':")
+                                        .arg(QDir::toNativeSeparators(in_cText),
+                                             QDir::toNativeSeparators(m_cPath + QLatin1Char('/') + QLatin1String(g_cTemplateFile))),
+                                    Core::MessageManager::Flash);
+        for (const QString& cMatch : cFound)
+            Core::MessageManager::write(tr("   -> '%1'").arg(QDir::toNativeSeparators(cMatch)), Core::MessageManager::Flash);
+    }
+    return cFound.value(0);
+}
+
+QStringList ProjectWizardFactory::findFilesNamed(const QDir& in_cFolder, const QString& in_cName)
+{
+    QStringList cFound;
+    for (const QFileInfo& cEntry : in_cFolder.entryInfoList()) {
+        if (cEntry.isDir()) {
+            if (!cEntry.isSymLink() && cEntry.fileName() != QLatin1String(".") && cEntry.fileName() != QLatin1String(".."))
+                cFound += findFilesNamed(QDir(cEntry.filePath()), in_cName);
+        } else if (cEntry.fileName() == in_cName) {
+            cFound.append(cEntry.absoluteFilePath());
+        }
+    }
+    return cFound;
+}
+
+bool ProjectWizardFactory::isPatchable(const QString& in_cPath, const QString& in_cOutput) const
+{
+    if (isBelow(in_cPath, in_cOutput))
+        return true;
+    WorkspaceManager* pWorkspace = WorkspaceManager::instance();
+    const QString cRoot = pWorkspace ? pWorkspace->workspaceRoot() : QString();
+    if (!cRoot.isEmpty() && isBelow(in_cPath, cRoot))
+        return true;
+    for (const ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        if (isBelow(in_cPath, pProject->projectFilePath().parentDir().toString()))
+            return true;
+    }
+    return false;
+}
+
+// The file a patch item changes; empty, with a warning, when it lies outside the places a template may change.
+QString ProjectWizardFactory::patchTarget(const QString& in_cOutput, const TemplateItem& in_cItem,
+                                          const TemplateFields& in_cValues) const
+{
+    QString cTarget = resolvePath(in_cOutput, TemplateText::substitute(in_cItem.text, in_cValues), false);
+    if (in_cItem.isProject) {
+        for (Projects::Project* pProject : openProjects()) {
+            if (pProject->projectFilePath().fileName() == utf8(in_cItem.text.c_str())) {
+                cTarget = pProject->projectFilePath().toString();
+                break;
             }
         }
     }
-    return postGenerateOpenEditors(cToOpen, out_pErrorMessage);
+    const QStringList cParts = cTarget.split(QLatin1Char('~'));
+    bool bAllowed = true;
+    if (cParts.size() == 2) {
+        bAllowed = isPatchable(QDir::cleanPath(cParts.at(0)) + QLatin1Char('/'), in_cOutput);
+        if (bAllowed)
+            cTarget = findTemplateFile(cTarget);
+        if (bAllowed && cTarget.isEmpty()) {
+            Core::MessageManager::write(tr("WARNING: no file matches the patch target '%1'").arg(utf8(in_cItem.text.c_str())),
+                                        Core::MessageManager::ModeSwitch);
+            return QString();
+        }
+    }
+    const QString cCanonical = QFileInfo(cTarget).canonicalFilePath();
+    cTarget = QDir::cleanPath(cTarget);
+    if (bAllowed && isPatchable(cCanonical.isEmpty() ? cTarget : cCanonical, in_cOutput))
+        return cTarget;
+    Core::MessageManager::write(tr("WARNING: template patch '%1' would change '%2', outside of the new project, the "
+                                   "workspace and the open projects; it is skipped")
+                                    .arg(utf8(in_cItem.text.c_str()), QDir::toNativeSeparators(cTarget)),
+                                Core::MessageManager::ModeSwitch);
+    return QString();
+}
+
+bool ProjectWizardFactory::applyPatches(const QString& in_cOutput, const TemplateFields& in_cValues,
+                                        const TemplateGroup& in_cGroup, QStringList& io_cPatchedProjects) const
+{
+    for (const TemplateItem& cItem : in_cGroup.items) {
+        if (!cItem.isPatch || !conditionMet(in_cValues, cItem))
+            continue;
+        const QString cSource = resolvePath(in_cOutput, TemplateText::substitute(cItem.src, in_cValues), true);
+        const QString cTarget = patchTarget(in_cOutput, cItem, in_cValues);
+        if (cTarget.isEmpty())
+            continue;
+        if (cItem.isProject && !io_cPatchedProjects.contains(cTarget))
+            io_cPatchedProjects.append(cTarget);
+        std::string cText;
+        if (!readText(cSource, cText)) {
+            Core::MessageManager::write(tr("WARNING: patch file '%1' does not exist for patching '%2'").arg(cSource, cTarget),
+                                        Core::MessageManager::ModeSwitch);
+            continue;
+        }
+        if (!cText.empty())
+            patchFile(cTarget, TemplateText::substitute(cText, in_cValues), cItem.find, cItem.first, cItem.before);
+    }
+    return true;
 }
 
 } // namespace Morvanth::Vrn::Projects::Wizards

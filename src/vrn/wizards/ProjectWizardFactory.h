@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+class QDir;
+
 #include <string>
 #include <vector>
 
@@ -56,11 +58,32 @@ public:
     bool postGenerateFiles(const QWizard* in_pWizard, const Core::GeneratedFiles& in_cFiles,
                            QString* out_pErrorMessage) const override;
 
+    // Inserts the patch text at the anchor's first or last occurrence (an empty anchor: the start or the end),
+    // before or after it; the content unchanged when the anchor does not occur.
+    static std::string insertPatch(const std::string& in_cContent, const std::string& in_cPatch,
+                                   const std::string& in_cAnchor, bool in_bFirst, bool in_bBefore);
+    // Patches the file in one step (a temporary file renamed over it). False, with a warning and the file
+    // unchanged, when it cannot be read or written or holds a NUL byte (not a text file).
+    static bool patchFile(const QString& in_cTarget, const std::string& in_cPatch, const std::string& in_cAnchor,
+                          bool in_bFirst, bool in_bBefore);
+    // "folder~name": the first file of that name below the folder, in name order (several are reported); empty
+    // when there is none. Other texts unchanged.
+    QString findTemplateFile(const QString& in_cText) const;
+    // Depth first in name order; linked folders are not entered.
+    static QStringList findFilesNamed(const QDir& in_cFolder, const QString& in_cName);
+    // Applies the group's patch items that the values select; project patches add their target to the list.
+    bool applyPatches(const QString& in_cOutput, const TemplateFields& in_cValues, const TemplateGroup& in_cGroup,
+                      QStringList& io_cPatchedProjects) const;
+    // The wait of the background copies before they copy (five seconds unless set).
+    void setCopyWait(unsigned long in_nMs) { m_nCopyWaitMs = in_nMs; }
+
     // The files of the values: the first group's, the section groups', then the workspace file when one is made.
     Core::GeneratedFiles generate(const ProjectWizardValues& in_cValues, bool in_bAppend) const;
     void applyMappings(TemplateFields& io_cValues) const;
 
 private:
+    struct PostGeneration;
+
     // An append template while projects are open: the new project joins the open workspace.
     bool appendMode() const;
     void readFields(const tinyxml2::XMLElement* in_pElement, std::size_t in_nSection);
@@ -85,6 +108,16 @@ private:
     static TemplateFields instanceValues(const TemplateFields& in_cMain, const TemplateSection& in_cInstance,
                                          int in_nNumber);
     static void warnTooDeep(const QSet<QString>& in_cNames, const QString& in_cSource, const QString& in_cTarget);
+    // The projects' modified documents saved, or left as the user chose; false when the user cancelled.
+    static bool saveOpenProjects(QString* out_pErrorMessage);
+    void reportItems(PostGeneration& io_cRun) const;
+    void prepareCopies(PostGeneration& io_cRun) const;
+    void writeReport(PostGeneration& io_cRun) const;
+    void patchSections(PostGeneration& io_cRun, const ProjectWizardValues& in_cValues) const;
+    void openResult(PostGeneration& io_cRun, const QString& in_cSelected) const;
+    QString patchTarget(const QString& in_cOutput, const TemplateItem& in_cItem, const TemplateFields& in_cValues) const;
+    // Below the output folder, the workspace root or an open project's folder.
+    bool isPatchable(const QString& in_cPath, const QString& in_cOutput) const;
 
     QString m_cKitRoot;
     QString m_cPath;
@@ -95,6 +128,7 @@ private:
     std::vector<TemplateSection> m_cSections;
     std::vector<TemplateMapping> m_cMappings;
     std::vector<TemplateGroup> m_cGroups;
+    unsigned long m_nCopyWaitMs = 5000;
 };
 
 } // namespace Morvanth::Vrn::Projects::Wizards

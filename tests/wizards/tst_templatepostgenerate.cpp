@@ -1,0 +1,427 @@
+#include "TemplateFixture.h"
+
+#include "vrn/build_deploy_run/Constants.h"
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/Workspace.h"
+#include "vrn/projects/WorkspaceManager.h"
+#include "vrn/wizards/FileCopy.h"
+#include "vrn/wizards/ProjectWizardDialog.h"
+#include "vrn/wizards/PropertyPage.h"
+
+#include "DialogAnswerer.h"
+#include "HostTestMain.h"
+#include "OpenedProjects.h"
+#include "ProjectMimeType.h"
+
+#include "coreplugin/BaseFileWizard.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/FutureProgress.h"
+#include "coreplugin/MessageManager.h"
+#include "coreplugin/ProgressManager.h"
+#include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/SessionManager.h"
+#include "texteditor/PlainTextEditorFactory.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+using namespace Morvanth::Vrn::Projects::Wizards;
+using Morvanth::Vrn::Debugger::DebugManager;
+using ProjectExplorer::SessionManager;
+using ZelkProject = Morvanth::Vrn::Projects::Project;
+
+namespace {
+
+const char g_cDemoKit[] = "kitres://{74dea6cd-fe2a-463d-8901-05aade376796}";
+
+// The files below the folder but the host's settings files of the opened projects (".user").
+QStringList filesBelow(const QString& in_cFolder)
+{
+    QStringList cFiles;
+    QDirIterator itFile(in_cFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (itFile.hasNext()) {
+        const QString cFile = itFile.next().mid(in_cFolder.size() + 1);
+        if (!cFile.endsWith(".user"))
+            cFiles << cFile;
+    }
+    cFiles.sort();
+    return cFiles;
+}
+
+ZelkProject* openProjectNamed(const QString& in_cName)
+{
+    for (ProjectExplorer::Project* pProject : SessionManager::projects()) {
+        if (pProject->displayName() == in_cName)
+            return qobject_cast<ZelkProject*>(pProject);
+    }
+    return nullptr;
+}
+
+// One line pair of the copy report.
+QString reportLines(const QString& in_cFrom, const QString& in_cFromStatus, const QString& in_cTo, const QString& in_cToStatus)
+{
+    return QString("<b>FROM</b>: %1 [<b>%2</b>]<br/>-> <b>TO</b>: %3 [<b>%4</b>]<hr/>")
+        .arg(in_cFrom, in_cFromStatus, in_cTo, in_cToStatus);
+}
+
+} // namespace
+
+// What follows the host's writing of a template's files: the copy report, the background copies, the patches and
+// the opened workspace or project, through the host's own wizard flow.
+class TemplatePostGenerateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void workspaceTemplate();
+    void appendTemplate();
+    void targetsOutside();
+    void unsavedProjects_data();
+    void unsavedProjects();
+    void writeFailures_data();
+    void writeFailures();
+
+private:
+    void closeAll();
+    // Runs the demo workspace template named App with two modules into the folder; false when it failed.
+    bool createWorkspace(const QString& in_cFolder);
+    // The dialog of the factory's template with the name, folder and module instances given.
+    std::unique_ptr<Core::BaseFileWizard> dialog(const ProjectWizardFactory& in_cFactory, const QString& in_cName,
+                                                 const QString& in_cFolder, const QStringList& in_cModules = {});
+
+    ProjectFileFixture::Environment m_cEnvironment;
+    std::unique_ptr<PluginKits::Factories> m_pFactories;
+    // The text items open in editors.
+    std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pEditors;
+    QString m_cKitRoot;
+};
+
+void TemplatePostGenerateTest::initTestCase()
+{
+    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    QVERIFY(TestSupport::addWorkspaceMimeType());
+    QVERIFY(PluginKits::registerKit(g_cDemoKit));
+    m_pFactories = std::make_unique<PluginKits::Factories>();
+    m_pEditors = std::make_unique<TextEditor::PlainTextEditorFactory>();
+    ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
+        QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    ProjectExplorer::ProjectManager::registerProjectType<Morvanth::Vrn::Projects::Workspace>("text/x-zelk-workspace");
+    m_cKitRoot = QFileInfo(QStringLiteral(ZELK_DEMO_KIT)).canonicalFilePath();
+}
+
+void TemplatePostGenerateTest::cleanupTestCase()
+{
+    ProjectExplorer::ProjectManager::unregisterProjectCreator(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    ProjectExplorer::ProjectManager::unregisterProjectCreator("text/x-zelk-workspace");
+    m_cEnvironment.stop();
+}
+
+void TemplatePostGenerateTest::init()
+{
+    m_cEnvironment.open();
+    m_cEnvironment.close();
+}
+
+void TemplatePostGenerateTest::cleanup()
+{
+    closeAll();
+}
+
+// Before a test's folder goes: the copies have ended and nothing is open to write into it.
+void TemplatePostGenerateTest::closeAll()
+{
+    Core::EditorManager::closeAllEditors(false);
+    QTRY_COMPARE(Morvanth::Vrn::FileCopy::runningCopies(), 0);
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    m_cEnvironment.close();
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->closeAll();
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(false);
+}
+
+std::unique_ptr<Core::BaseFileWizard> TemplatePostGenerateTest::dialog(const ProjectWizardFactory& in_cFactory,
+                                                                       const QString& in_cName, const QString& in_cFolder,
+                                                                       const QStringList& in_cModules)
+{
+    std::unique_ptr<Core::BaseFileWizard> pWizard(
+        in_cFactory.create(nullptr, Core::WizardDialogParameters(QString(), Core::Id(), {}, {}, {})));
+    auto* pDialog = qobject_cast<ProjectWizardDialog*>(pWizard.get());
+    if (!pDialog)
+        return nullptr;
+    pDialog->setProjectName(in_cName);
+    if (!in_cFolder.isEmpty())
+        pDialog->setPath(in_cFolder);
+    auto* pTable = pDialog->propertyPage()->findChild<QTableWidget*>("tableWidget");
+    for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
+        if (auto* pBoard = qobject_cast<QComboBox*>(pTable->cellWidget(nRow, 1)))
+            pBoard->setCurrentText("Dual board");
+    }
+    auto* pTree = pDialog->propertyPage()->findChild<QTreeWidget*>("treeWidget");
+    // The page starts with one instance of each section.
+    for (int i = 0; i < in_cModules.size(); ++i) {
+        if (i >= pTree->topLevelItemCount())
+            pDialog->propertyPage()->findChild<QPushButton*>("pushButton_add")->click();
+        pTree->topLevelItem(i)->child(0)->setText(1, in_cModules[i]);
+    }
+    return pWizard;
+}
+
+bool TemplatePostGenerateTest::createWorkspace(const QString& in_cFolder)
+{
+    ProjectWizardFactory cFactory;
+    cFactory.setCopyWait(0);
+    const Morvanth::Config::Configurations::Kit* pKit = Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit);
+    if (!pKit || !cFactory.load(*pKit, m_cKitRoot + "/templates/workspace"))
+        return false;
+    std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "App", in_cFolder, {"alpha", "beta"});
+    QString cError;
+    const bool bDone = pWizard && cFactory.finishWizard(pWizard.get(), &cError);
+    if (!cError.isEmpty())
+        qWarning("%s", qPrintable(cError));
+    return bDone;
+}
+
+// The demo workspace template with everything it does: report, files, patches per section instance, the opened
+// workspace and, after it, the copies that the debug manager counts.
+void TemplatePostGenerateTest::workspaceTemplate()
+{
+    DebugManager cManager;
+    QSignalSpy cTasksFinished(&cManager, &DebugManager::tasksFinished);
+    QTemporaryDir cDir;
+    const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
+    const QString cOutput = cFolder + "/App";
+    const int nTasks = Core::ProgressManager::tasks().size();
+    const int nMessages = Core::MessageManager::messages().size();
+    TestSupport::DialogAnswerer cNoDialogs;
+    QVERIFY(createWorkspace(cFolder));
+    QCOMPARE(cManager.taskCount(), 2);
+    // Only the workspace manager's own lines: no warning.
+    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
+    QVERIFY2(!cMessages.contains("WARNING") && !cMessages.contains("doesn't exist"), qPrintable(cMessages));
+
+    const QString cTemplate = m_cKitRoot + "/templates/workspace";
+    const QString cOk = "<font color='#008000'>OK</font>";
+    const QString cExists = "<font color='#800000'>ALREADY EXISTS</font>";
+    QString cReport = "The following files and folders were copied to make '<b>" + cOutput + "</b>'....<hr/>";
+    const QList<QStringList> cItems{{"workspace.x2w", "App.x2w", cExists},
+                                    {"app/app.x2p", "App/App.x2p", cOk},
+                                    {"app/app.c", "App/App.c", cExists},
+                                    {"app/app.h", "App/App.h", cOk},
+                                    {"app/app_cpu0.asm", "App/App_cpu0.asm", cOk},
+                                    {"app/app_cpu1.asm", "App/App_cpu1.asm", cOk},
+                                    {"app/readme.txt", "App/readme.txt", cOk},
+                                    {"lib/lib.x2p", "lib/lib.x2p", cOk},
+                                    {"lib/lib.c", "lib/lib.c", cOk},
+                                    {"lib/lib.h", "lib/lib.h", cOk},
+                                    {"lib/lib_cpu0.asm", "lib/lib_cpu0.asm", cOk},
+                                    {"doc", "doc", cOk},
+                                    {"patches/title.txt", "App/readme.txt", cOk},
+                                    {"patches/author.txt", "App/readme.txt", cOk},
+                                    {"patches/cores.txt", "lib~lib.h", cOk},
+                                    {"doc", "doc", cOk},
+                                    {"lib", "lib/original", cOk}};
+    for (const QStringList& cItem : cItems)
+        cReport += reportLines(cTemplate + '/' + cItem[0], cOk, cOutput + '/' + cItem[1], cItem[2]);
+    cReport += "<b>END OF LIST</b><hr/>";
+    QCOMPARE(QString::fromUtf8(TestSupport::readBytes(cOutput + "/copied.html")), cReport);
+
+    QCOMPARE(QString::fromUtf8(TestSupport::readBytes(cOutput + "/App/readme.txt")),
+             QString("# App\nApp for the dual board.\nModules:\n- alpha (module 1)\n- beta (module 2)\nNotes by Demo\n"));
+    QCOMPARE(QString::fromUtf8(TestSupport::readBytes(cOutput + "/lib/lib.h")),
+             QString("#ifndef LIB_H\n#define LIB_H\n\nint lib_scale(int value);\n\n/* for boards with 2 core(s) */\n#endif\n"));
+    QStringList cOpen;
+    for (ProjectExplorer::Project* pProject : SessionManager::projects())
+        cOpen << pProject->displayName();
+    cOpen.sort();
+    QCOMPARE(cOpen, QStringList({"App", "Lib", "alpha", "beta"}));
+
+    // The copies: the template's doc folder, and of lib only what generation did not make and the skip spares.
+    QTRY_COMPARE(cTasksFinished.size(), 1);
+    QCOMPARE(cManager.taskCount(), 0);
+    QCOMPARE(filesBelow(cOutput),
+             QStringList({"App.x2w", "App/App.c", "App/App.h", "App/App.x2p", "App/App_cpu0.asm", "App/App_cpu1.asm",
+                          "App/readme.txt", "alpha/alpha.x2p", "alpha/alpha_cpu0.asm", "beta/beta.x2p",
+                          "beta/beta_cpu0.asm", "copied.html", "doc/readme.txt", "lib/lib.c", "lib/lib.h", "lib/lib.x2p",
+                          "lib/lib_cpu0.asm", "lib/original/notes.txt"}));
+    const QList<Core::FutureProgress*> cTasks = Core::ProgressManager::tasks().mid(nTasks);
+    QCOMPARE(cTasks.size(), 2);
+    QCOMPARE(cTasks[0]->title() + '|' + cTasks[1]->title(), QString("Copying doc files|Copying lib files"));
+    QTRY_VERIFY(cTasks[0]->isFinished() && cTasks[1]->isFinished());
+    QCOMPARE(cTasks[0]->statusText() + '|' + cTasks[1]->statusText(), QString("Copy Complete|Copy Complete"));
+}
+
+// An append template with a project chosen: the new project becomes its dependency, the start-up project stays,
+// and the project patch changes the open project's file, which is then read again.
+void TemplatePostGenerateTest::appendTemplate()
+{
+    QTemporaryDir cDir;
+    const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
+    QVERIFY(createWorkspace(cFolder));
+    QTRY_COMPARE(Morvanth::Vrn::FileCopy::runningCopies(), 0);
+    ZelkProject* pApp = openProjectNamed("App");
+    QVERIFY(pApp);
+    SessionManager::setStartupProject(pApp);
+    ZelkProject* pLib = openProjectNamed("Lib");
+    QVERIFY(pLib);
+
+    ProjectWizardFactory cFactory;
+    cFactory.setCopyWait(0);
+    QVERIFY(cFactory.load(*Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit),
+                          m_cKitRoot + "/templates/module"));
+    std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "Extra", QString());
+    QVERIFY(pWizard);
+    QCOMPARE(qobject_cast<ProjectWizardDialog*>(pWizard.get())->selectedProject(), QString("App"));
+    QSignalSpy cReloaded(pApp->projectFile(), &Morvanth::Vrn::Projects::ProjectFile::buildFileNodeTree);
+    TestSupport::DialogAnswerer cNoDialogs;
+    QString cError;
+    QVERIFY2(cFactory.finishWizard(pWizard.get(), &cError), qPrintable(cError));
+
+    ZelkProject* pExtra = openProjectNamed("Extra");
+    QVERIFY(pExtra);
+    QVERIFY(SessionManager::hasDependency(pApp, pExtra));
+    QVERIFY(!SessionManager::hasDependency(pLib, pExtra));
+    QCOMPARE(SessionManager::startupProject(), pApp);
+    const QByteArray cApp = TestSupport::readBytes(pApp->projectFilePath().toString());
+    QVERIFY2(cApp.endsWith("    <!-- uses Extra -->\n</project>\n"), cApp.constData());
+    QVERIFY(cReloaded.size() >= 1);
+    QVERIFY(!pApp->projectFile()->isModified());
+    QCOMPARE(TestSupport::readBytes(pLib->projectFilePath().toString()).count("uses Extra"), 0);
+}
+
+// Targets outside the new project, as a parent path, in the kit or as a search above it: warned and skipped,
+// nothing written there.
+void TemplatePostGenerateTest::targetsOutside()
+{
+    QTemporaryDir cDir;
+    const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
+    const QByteArray cPatch = "src=\"sdk://templates/workspace/patches/title.txt\" where=\"before first\"";
+    const QByteArray cContent = "<item src=\"sdk://templates/module/module.x2p\" type=\"project\">a/a.x2p</item>"
+                                "<item src=\"sdk://templates/module/module.x2p\" type=\"project\">b/b.x2p</item>"
+                                "<item src=\"in.txt\">../outside.txt</item>"
+                                "<item src=\"dir\" type=\"copy\">../outside</item>"
+                                "<item src=\"dir\" type=\"copy\">sdk://x</item>"
+                                "<patch " + cPatch + ">../outside.txt</patch>"
+                                "<patch " + cPatch + ">sdk://templates/module/module.x2p</patch>"
+                                "<patch " + cPatch + ">../~outside.txt</patch>";
+    TemplateFixture::write(cFolder, {{"t/template.xml", TemplateFixture::templateText("<field name=\"project\"/>", cContent)},
+                                     {"t/in.txt", "in"}, {"t/dir/f.txt", "f"}, {"new/outside.txt", "keep"}});
+    const QByteArray cModule = TestSupport::readBytes(m_cKitRoot + "/templates/module/module.x2p");
+    ProjectWizardFactory cFactory;
+    cFactory.setCopyWait(0);
+    QVERIFY(cFactory.load(*Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit), cFolder + "/t"));
+    std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "P", cFolder + "/new");
+    QVERIFY(pWizard);
+    const int nMessages = Core::MessageManager::messages().size();
+    QString cError;
+    QVERIFY2(cFactory.finishWizard(pWizard.get(), &cError), qPrintable(cError));
+    QTRY_COMPARE(Morvanth::Vrn::FileCopy::runningCopies(), 0);
+
+    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
+    for (const char* pWarning :
+         {"template item '../outside.txt' would write", "template item '../outside' would write",
+          "template item 'sdk://x' would write", "template patch '../outside.txt' would change",
+          "template patch 'sdk://templates/module/module.x2p' would change", "template patch '../~outside.txt' would change"})
+        QVERIFY2(cMessages.contains(pWarning), pWarning);
+    QCOMPARE(filesBelow(cFolder + "/new"), QStringList({"P/P.x2w", "P/a/a.x2p", "P/b/b.x2p", "P/copied.html", "outside.txt"}));
+    QCOMPARE(TestSupport::readBytes(cFolder + "/new/outside.txt"), QByteArray("keep"));
+    QVERIFY(!QFileInfo::exists(m_cKitRoot + "/x"));
+    QCOMPARE(TestSupport::readBytes(m_cKitRoot + "/templates/module/module.x2p"), cModule);
+}
+
+void TemplatePostGenerateTest::unsavedProjects_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("created");
+
+    QTest::newRow("save them") << "Save All" << true;
+    QTest::newRow("leave them") << "Do Not Save" << true;
+    QTest::newRow("cancel") << "Cancel" << false;
+}
+
+// A workspace template closes the open projects: their unsaved changes are asked about first, once; a cancel
+// ends the wizard with a message before anything is written or closed.
+void TemplatePostGenerateTest::unsavedProjects()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, created);
+    const QByteArray cText = OpenedProjects::projectText({{ProjectFileFixture::g_cKit, "Debug"}}, {"device"});
+    const QPointer<ZelkProject> pBase = OpenedProjects::open(m_cEnvironment.projectFolder() + "/Base.x2p", cText);
+    QVERIFY(pBase);
+    pBase->projectFile()->setModified(true);
+    QTemporaryDir cDir;
+    const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
+    TestSupport::DialogAnswerer cDialogs;
+    if (answer == "Cancel")
+        cDialogs.button(QMessageBox::Cancel);
+    else
+        cDialogs.button(answer);
+    cDialogs.withText("The open projects are closed for the new workspace. Save their changes first?");
+    ProjectWizardFactory cFactory;
+    cFactory.setCopyWait(0);
+    QVERIFY(cFactory.load(*Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit),
+                          m_cKitRoot + "/templates/workspace"));
+    std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "App", cFolder);
+    QVERIFY(pWizard);
+    QString cError;
+    QCOMPARE(cFactory.finishWizard(pWizard.get(), &cError), created);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().size(), 1);
+    QCOMPARE(QFileInfo::exists(cFolder + "/App/copied.html"), created);
+    QCOMPARE(pBase.isNull(), created);
+    if (created) {
+        QVERIFY(openProjectNamed("App"));
+        closeAll();
+    } else {
+        QCOMPARE(cError, QString("The new workspace was not created: the open projects stay open."));
+        QVERIFY(pBase->projectFile()->isModified());
+        QCOMPARE(QDir(cFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+}
+
+void TemplatePostGenerateTest::writeFailures_data()
+{
+    QTest::addColumn<QString>("blocked"); // a folder where the wizard writes a file
+    QTest::addColumn<QString>("question"); // the host's overwrite question, when it comes
+
+    QTest::newRow("a file the wizard writes") << "a.txt" << "The following files already exist";
+    QTest::newRow("the copy report") << "copied.html" << "";
+}
+
+// A file the wizard cannot write fails the wizard with the reason; the rest is still made and opened.
+void TemplatePostGenerateTest::writeFailures()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QString, question);
+    QTemporaryDir cDir;
+    const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
+    const QByteArray cContent = "<item src=\"sdk://templates/module/module.x2p\" type=\"project\">a/a.x2p</item>"
+                                "<item src=\"sdk://templates/module/module.x2p\" type=\"project\">b/b.x2p</item>"
+                                "<item src=\"a.txt\">a.txt</item>";
+    TemplateFixture::write(cFolder, {{"t/template.xml", TemplateFixture::templateText("<field name=\"project\"/>", cContent)},
+                                     {"t/a.txt", "a"}});
+    QVERIFY(QDir().mkpath(cFolder + "/new/P/" + blocked));
+    ProjectWizardFactory cFactory;
+    QVERIFY(cFactory.load(*Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit), cFolder + "/t"));
+    std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "P", cFolder + "/new");
+    QVERIFY(pWizard);
+    TestSupport::DialogAnswerer cDialogs;
+    if (!question.isEmpty())
+        cDialogs.button(QMessageBox::Yes).withText(question);
+    QString cError;
+    QVERIFY(!cFactory.finishWizard(pWizard.get(), &cError));
+    QVERIFY2(cError.contains(cFolder + "/new/P/" + blocked), qPrintable(cError));
+    QVERIFY(SessionManager::hasProjects());
+}
+
+HOST_GUI_TEST_MAIN(TemplatePostGenerateTest)
+#include "tst_templatepostgenerate.moc"

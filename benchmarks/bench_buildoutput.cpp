@@ -1,6 +1,7 @@
 // 100,000 lines of a kit command's output through a process step with the build output parser, the build
 // manager and the Compile Output pane, against a bare QProcess line reader on the same tool, in one run: both
-// times, their ratio and the longest stall of the GUI thread during each.
+// times, their ratio and the longest stall of the GUI thread during each. For scale, also the time a bare
+// QPlainTextEdit of the same size takes to show the same messages appended in parts.
 #include "vrn/toolchain/Parser.h"
 
 #include "projectexplorer/AbstractProcessStep.h"
@@ -116,7 +117,7 @@ qint64 bareReader(qint64& out_nStall, int& out_nLines)
     return cClock.elapsed();
 }
 
-qint64 throughTheBuildManager(qint64& out_nStall, int& out_nLines)
+qint64 throughTheBuildManager(qint64& out_nStall, int& out_nLines, QStringList& out_cMessages)
 {
     ProjectExplorer::BuildStepList cList(nullptr, ProjectExplorer::Constants::BUILDSTEPS_BUILD);
     auto* pStep = new KitOutputStep(&cList);
@@ -125,14 +126,36 @@ qint64 throughTheBuildManager(qint64& out_nStall, int& out_nLines)
     cClock.start();
     StallMeter cMeter;
     bool bDone = false;
+    // Disconnects both when the run is measured.
+    QObject cContext;
     QObject::connect(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::buildQueueFinished,
-                     [&] { bDone = true; });
+                     &cContext, [&] { bDone = true; });
+    QObject::connect(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::outputAdded,
+                     &cContext, [&](const QString& in_cText) { out_cMessages.append(in_cText); });
     ProjectExplorer::BuildManager::buildLists({&cList}, {"bench"});
     // Done when the pane shows every line, not only when the queue has ended.
     const auto* pView = qobject_cast<const QPlainTextEdit*>(g_pPane->outputWidget());
     waitFor([&] { return bDone && pView->blockCount() > kLines; });
     out_nStall = cMeter.longest();
     out_nLines = pStep->m_nLines;
+    return cClock.elapsed();
+}
+
+// The messages appended in parts of 1000, the events processed after each: about what the view itself takes.
+qint64 plainAppend(const QStringList& in_cMessages)
+{
+    QPlainTextEdit cView;
+    cView.setReadOnly(true);
+    cView.setUndoRedoEnabled(false);
+    cView.resize(800, 400);
+    cView.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer cClock;
+    cClock.start();
+    for (int i = 0; i < in_cMessages.size(); i += 1000) {
+        cView.appendPlainText(in_cMessages.mid(i, 1000).join(QLatin1Char('\n')));
+        QCoreApplication::processEvents();
+    }
     return cClock.elapsed();
 }
 
@@ -157,12 +180,17 @@ int main(int argc, char** argv)
     qint64 nBareStall = 0, nStepStall = 0;
     int nBareLines = 0, nStepLines = 0;
     const qint64 nBare = bareReader(nBareStall, nBareLines);
-    const qint64 nStep = throughTheBuildManager(nStepStall, nStepLines);
+    QStringList cMessages;
+    const qint64 nStep = throughTheBuildManager(nStepStall, nStepLines, cMessages);
+    const qint64 nPlain = plainAppend(cMessages);
     std::printf("build type: %s\n", ZELK_BUILD_TYPE);
     std::printf("bare QProcess reader: %lld ms for %d lines, longest GUI stall %lld ms\n", nBare, nBareLines, nBareStall);
     std::printf("step + build manager + Compile Output: %lld ms for %d lines, longest GUI stall %lld ms\n", nStep,
                 nStepLines, nStepStall);
     std::printf("ratio: %.2f\n", nBare ? double(nStep) / double(nBare) : 0.0);
+    std::printf("the same %d messages appended in parts of 1000 to a bare QPlainTextEdit: %lld ms (ratio to the bare "
+                "reader %.2f)\n",
+                int(cMessages.size()), nPlain, nBare ? double(nPlain) / double(nBare) : 0.0);
     cPlugin.aboutToShutdown();
     ExtensionSystem::PluginManager::removeObject(&cPane);
     return 0;

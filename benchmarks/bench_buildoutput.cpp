@@ -1,6 +1,8 @@
 // 100,000 lines of a kit command's output through a process step with the build output parser, the build
 // manager and the Compile Output pane, against a bare QProcess line reader on the same tool, in one run: both
-// times, their ratio and the longest stall of the GUI thread during each.
+// times (wall clock and the GUI thread's own CPU time, which a busy machine disturbs less), their ratio and the
+// longest stall of the GUI thread during each. For scale, also the time a bare
+// QPlainTextEdit of the same size takes to show the same messages appended in parts.
 #include "vrn/toolchain/Parser.h"
 
 #include "projectexplorer/AbstractProcessStep.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -67,6 +70,13 @@ private:
     QPointer<Morvanth::Vrn::Parser> m_pParser;
 };
 
+qint64 threadCpuMs()
+{
+    timespec cTime{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cTime);
+    return qint64(cTime.tv_sec) * 1000 + cTime.tv_nsec / 1000000;
+}
+
 // The longest time the GUI thread did not serve a 1 ms timer while it runs.
 class StallMeter
 {
@@ -94,10 +104,11 @@ void waitFor(const std::function<bool()>& in_cDone)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-qint64 bareReader(qint64& out_nStall, int& out_nLines)
+qint64 bareReader(qint64& out_nStall, int& out_nLines, qint64& out_nCpu)
 {
     QElapsedTimer cClock;
     cClock.start();
+    const qint64 nCpu = threadCpuMs();
     StallMeter cMeter;
     QProcess cProcess;
     int nLines = 0;
@@ -113,26 +124,53 @@ qint64 bareReader(qint64& out_nStall, int& out_nLines)
     waitFor([&] { return bDone; });
     out_nStall = cMeter.longest();
     out_nLines = nLines;
+    out_nCpu = threadCpuMs() - nCpu;
     return cClock.elapsed();
 }
 
-qint64 throughTheBuildManager(qint64& out_nStall, int& out_nLines)
+qint64 throughTheBuildManager(qint64& out_nStall, int& out_nLines, qint64& out_nCpu, QStringList& out_cMessages)
 {
     ProjectExplorer::BuildStepList cList(nullptr, ProjectExplorer::Constants::BUILDSTEPS_BUILD);
     auto* pStep = new KitOutputStep(&cList);
     cList.appendStep(pStep);
     QElapsedTimer cClock;
     cClock.start();
+    const qint64 nCpu = threadCpuMs();
     StallMeter cMeter;
     bool bDone = false;
+    // Disconnects both when the run is measured.
+    QObject cContext;
     QObject::connect(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::buildQueueFinished,
-                     [&] { bDone = true; });
+                     &cContext, [&] { bDone = true; });
+    QObject::connect(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::outputAdded,
+                     &cContext, [&](const QString& in_cText) { out_cMessages.append(in_cText); });
     ProjectExplorer::BuildManager::buildLists({&cList}, {"bench"});
     // Done when the pane shows every line, not only when the queue has ended.
     const auto* pView = qobject_cast<const QPlainTextEdit*>(g_pPane->outputWidget());
     waitFor([&] { return bDone && pView->blockCount() > kLines; });
     out_nStall = cMeter.longest();
     out_nLines = pStep->m_nLines;
+    out_nCpu = threadCpuMs() - nCpu;
+    return cClock.elapsed();
+}
+
+// The messages appended in parts of 1000, the events processed after each: about what the view itself takes.
+qint64 plainAppend(const QStringList& in_cMessages, qint64& out_nCpu)
+{
+    QPlainTextEdit cView;
+    cView.setReadOnly(true);
+    cView.setUndoRedoEnabled(false);
+    cView.resize(800, 400);
+    cView.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer cClock;
+    cClock.start();
+    const qint64 nCpu = threadCpuMs();
+    for (int i = 0; i < in_cMessages.size(); i += 1000) {
+        cView.appendPlainText(in_cMessages.mid(i, 1000).join(QLatin1Char('\n')));
+        QCoreApplication::processEvents();
+    }
+    out_nCpu = threadCpuMs() - nCpu;
     return cClock.elapsed();
 }
 
@@ -154,15 +192,23 @@ int main(int argc, char** argv)
     QString cError;
     cPlugin.initialize({}, &cError);
 
-    qint64 nBareStall = 0, nStepStall = 0;
+    qint64 nBareStall = 0, nStepStall = 0, nBareCpu = 0, nStepCpu = 0, nPlainCpu = 0;
     int nBareLines = 0, nStepLines = 0;
-    const qint64 nBare = bareReader(nBareStall, nBareLines);
-    const qint64 nStep = throughTheBuildManager(nStepStall, nStepLines);
+    const qint64 nBare = bareReader(nBareStall, nBareLines, nBareCpu);
+    QStringList cMessages;
+    const qint64 nStep = throughTheBuildManager(nStepStall, nStepLines, nStepCpu, cMessages);
+    const qint64 nPlain = plainAppend(cMessages, nPlainCpu);
+    const auto ratio = [](qint64 in_nTime, qint64 in_nBase) { return in_nBase ? double(in_nTime) / double(in_nBase) : 0.0; };
     std::printf("build type: %s\n", ZELK_BUILD_TYPE);
-    std::printf("bare QProcess reader: %lld ms for %d lines, longest GUI stall %lld ms\n", nBare, nBareLines, nBareStall);
-    std::printf("step + build manager + Compile Output: %lld ms for %d lines, longest GUI stall %lld ms\n", nStep,
-                nStepLines, nStepStall);
-    std::printf("ratio: %.2f\n", nBare ? double(nStep) / double(nBare) : 0.0);
+    std::printf("bare QProcess reader: %lld ms (GUI thread CPU %lld ms) for %d lines, longest GUI stall %lld ms\n", nBare,
+                nBareCpu, nBareLines, nBareStall);
+    std::printf("step + build manager + Compile Output: %lld ms (GUI thread CPU %lld ms) for %d lines, longest GUI stall "
+                "%lld ms\n",
+                nStep, nStepCpu, nStepLines, nStepStall);
+    std::printf("ratio: %.2f (GUI thread CPU %.2f)\n", ratio(nStep, nBare), ratio(nStepCpu, nBareCpu));
+    std::printf("the same %d messages appended in parts of 1000 to a bare QPlainTextEdit: %lld ms (GUI thread CPU %lld "
+                "ms), ratio to the bare reader %.2f (GUI thread CPU %.2f)\n",
+                int(cMessages.size()), nPlain, nPlainCpu, ratio(nPlain, nBare), ratio(nPlainCpu, nBareCpu));
     cPlugin.aboutToShutdown();
     ExtensionSystem::PluginManager::removeObject(&cPane);
     return 0;

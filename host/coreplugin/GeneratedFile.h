@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -25,8 +26,11 @@ public:
 
     const QString& path() const { return m_cPath; }
     void setPath(const QString& in_cPath) { m_cPath = in_cPath; }
-    const QString& contents() const { return m_cContents; }
-    void setContents(const QString& in_cContents) { m_cContents = in_cContents; }
+    const QString& contents() const;
+    void setContents(const QString& in_cContents);
+    // The text as UTF-8 bytes: converted only when contents() is asked for, and written as they are when
+    // that gives the same file.
+    void setUtf8Contents(const QByteArray& in_cBytes);
     // Raw content is written as its UTF-8 bytes, without line-end conversion.
     bool isBinary() const { return m_bBinary; }
     void setBinary(bool in_bBinary) { m_bBinary = in_bBinary; }
@@ -37,8 +41,12 @@ public:
     bool write(QString* out_pErrorMessage) const;
 
 private:
+    QByteArray bytes() const;
+
     QString m_cPath;
-    QString m_cContents;
+    mutable QString m_cContents;
+    QByteArray m_cUtf8;
+    mutable bool m_bUtf8Pending = false;
     bool m_bBinary = false;
     Attributes m_nAttributes;
 };

@@ -6,6 +6,8 @@
 #include <QTextCodec>
 #include <QTextDecoder>
 
+#include <cstring>
+
 namespace ProjectExplorer {
 
 // One output channel: the bytes of a line not yet ended, and the decoder that keeps split characters.
@@ -13,7 +15,7 @@ struct AbstractProcessStep::Channel
 {
     QProcess::ProcessChannel channel;
     bool error;
-    QString pending;
+    QByteArray pending;
     std::unique_ptr<QTextDecoder> decoder{QTextCodec::codecForName("UTF-8")->makeDecoder()};
 };
 
@@ -139,26 +141,37 @@ void AbstractProcessStep::finish(bool in_bSucceeded)
     emit finished(in_bSucceeded && !m_bCanceled);
 }
 
-// Hands on every complete line; with flush also the rest, as a line of its own.
+// Hands on every complete line, each decoded on its own (a line end is never part of a split character); with
+// flush also the rest, as a line of its own.
 void AbstractProcessStep::onReadyRead(Channel& io_cChannel, bool in_bFlush)
 {
     if (!m_pProcess)
         return;
     m_pProcess->setReadChannel(io_cChannel.channel);
-    io_cChannel.pending += io_cChannel.decoder->toUnicode(m_pProcess->readAll());
-    int nStart = 0;
-    for (int nEnd = io_cChannel.pending.indexOf(QLatin1Char('\n')); nEnd >= 0;
-         nEnd = io_cChannel.pending.indexOf(QLatin1Char('\n'), nStart)) {
-        deliver(io_cChannel.pending.mid(nStart, nEnd + 1 - nStart), io_cChannel.error);
-        nStart = nEnd + 1;
+    const QByteArray cChunk = m_pProcess->readAll();
+    const char* pStart = cChunk.constData();
+    const char* const pEnd = pStart + cChunk.size();
+    for (const void* pFound; (pFound = std::memchr(pStart, '\n', std::size_t(pEnd - pStart)));) {
+        const char* pNext = static_cast<const char*>(pFound) + 1;
+        QString cLine;
+        if (io_cChannel.pending.isEmpty()) {
+            cLine = io_cChannel.decoder->toUnicode(pStart, int(pNext - pStart));
+        } else {
+            io_cChannel.pending.append(pStart, int(pNext - pStart));
+            cLine = io_cChannel.decoder->toUnicode(io_cChannel.pending);
+            io_cChannel.pending.clear();
+        }
+        pStart = pNext;
+        deliver(cLine, io_cChannel.error);
         if (!m_pProcess)
             return;
     }
-    io_cChannel.pending.remove(0, nStart);
+    io_cChannel.pending.append(pStart, int(pEnd - pStart));
     if (in_bFlush && !io_cChannel.pending.isEmpty()) {
-        const QString cRest = io_cChannel.pending;
+        const QString cRest = io_cChannel.decoder->toUnicode(io_cChannel.pending);
         io_cChannel.pending.clear();
-        deliver(cRest, io_cChannel.error);
+        if (!cRest.isEmpty())
+            deliver(cRest, io_cChannel.error);
     }
 }
 

@@ -84,6 +84,8 @@ private slots:
     void finish();
     void newItemDialog_data();
     void newItemDialog();
+    void utf8Contents_data();
+    void utf8Contents();
 };
 
 void FileWizardTest::finish_data()
@@ -130,6 +132,42 @@ void FileWizardTest::finish()
         QCOMPARE(cBytes, written.contains(cName) ? "new\n" + cName.toUtf8() : existing.contains(cName) ? QByteArray("old") : QByteArray());
     }
     QVERIFY(!QFileInfo::exists(cDir.path() + "/sub/c.txt"));
+}
+
+void FileWizardTest::utf8Contents_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("binary");
+    const QByteArray cLong = QByteArray(40, 'a') + "\r\n";
+    QTest::newRow("ASCII, line ends kept") << cLong + cLong << true;
+    QTest::newRow("ASCII, line ends converted") << cLong + cLong << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("NUL inside") << QByteArray("a\0b", 3) << true;
+    QTest::newRow("non-ASCII in a word") << cLong + "\xc3\xa4" + cLong << false;
+    QTest::newRow("non-ASCII at the end") << cLong + "\xc3\xa4" << true;
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" "abc") << true;
+    QTest::newRow("invalid bytes") << cLong + "\xff\xc3" << true;
+}
+
+// UTF-8 bytes give the same text and the same file as the text made from them.
+void FileWizardTest::utf8Contents()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, binary);
+    QTemporaryDir cDir;
+    GeneratedFile cFromBytes(cDir.path() + "/bytes.txt");
+    cFromBytes.setUtf8Contents(bytes);
+    cFromBytes.setBinary(binary);
+    GeneratedFile cFromText(cDir.path() + "/text.txt");
+    cFromText.setContents(QString::fromUtf8(bytes.constData(), bytes.size()));
+    cFromText.setBinary(binary);
+    QVERIFY(cFromBytes.write(nullptr));
+    QVERIFY(cFromText.write(nullptr));
+    QCOMPARE(TestSupport::readBytes(cFromBytes.path()), TestSupport::readBytes(cFromText.path()));
+    QCOMPARE(cFromBytes.contents(), cFromText.contents());
+    cFromBytes.setContents("other");
+    QVERIFY(cFromBytes.write(nullptr));
+    QCOMPARE(TestSupport::readBytes(cFromBytes.path()), QByteArray("other"));
 }
 
 void FileWizardTest::newItemDialog_data()

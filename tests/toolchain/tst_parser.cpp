@@ -56,6 +56,8 @@ private slots:
     void initTestCase();
     void output_data();
     void output();
+    void lineEnd_data();
+    void lineEnd();
     void symbolFiles();
 
 private:
@@ -191,6 +193,40 @@ void TestParser::output()
     QCOMPARE(cTexts, tasks);
     QCOMPARE(cShown + pRecorder->lines, shown);
     QCOMPARE(cParser.hasFatalErrors(), fatal);
+}
+
+void TestParser::lineEnd_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("plain") << outputRecord({"compiling a.c"});
+    QTest::newRow("deploy") << record("deployoutput", "<text>copied</text>");
+    QTest::newRow("diagnostic") << outputRecord({"\"known.c\" line 12: error: bad thing"});
+    QTest::newRow("empty text") << outputRecord({""});
+    QTest::newRow("entity") << outputRecord({"a < b"});
+    QTest::newRow("banner") << outputRecord({"import os"});
+    QTest::newRow("two texts") << outputRecord({"one", "two"});
+    QTest::newRow("space after") << outputRecord({"x"}) + " ";
+    QTest::newRow("end") << record("buildend", "", " exit_status=\"2\"");
+}
+
+// A record line gives the same with its line end, as a process step hands it on, as without.
+void TestParser::lineEnd()
+{
+    QFETCH(QString, line);
+    QStringList cResults[2];
+    for (int nEnd = 0; nEnd < 2; ++nEnd) {
+        Parser cParser;
+        cParser.setWorkingDirectory(m_cDir.filePath("src"));
+        QSignalSpy cTasks(&cParser, &ProjectExplorer::IOutputParser::addTask);
+        QString cLine = nEnd ? line + '\n' : line;
+        cResults[nEnd].append(QString::number(cParser.parseXmlOutput(cLine)));
+        cResults[nEnd].append(cLine);
+        cParser.flush();
+        for (const QList<QVariant>& cArguments : cTasks)
+            cResults[nEnd].append(text(cArguments.at(0).value<Task>()));
+        cResults[nEnd].append(QString::number(cParser.hasFatalErrors()));
+    }
+    QCOMPARE(cResults[1], cResults[0]);
 }
 
 void TestParser::symbolFiles()

@@ -67,6 +67,16 @@ void TemplateGenerateTest::generate_data()
                                      << "MyApp @@@project" << QStringList();
     QTest::newRow("non-ASCII value") << QByteArray("[@@@project^U@@@]") << QByteArray() << QString::fromUtf8("project=\xc3\xa4x")
                                      << QStringList() << QString::fromUtf8("[\xc3\xa4X]") << QStringList();
+    QTest::newRow("values longer than their markers")
+        << QByteArray("@@@p@@@|@@@p@@@|end") << QByteArray() << "project=MyApp;p=long-@@@project@@@-value" << QStringList()
+        << "long-MyApp-value|long-MyApp-value|end" << QStringList();
+    QTest::newRow("longer values after shorter ones")
+        << QByteArray("@@@project@@@ @@@q@@@@@@q@@@@@@q@@@ tail") << QByteArray() << "project=MyApp;q=123456789012"
+        << QStringList() << "MyApp 123456789012123456789012123456789012 tail" << QStringList();
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf@@@project@@@") << QByteArray() << cMain << QStringList()
+                                     << "MyApp" << QStringList();
+    QTest::newRow("invalid UTF-8") << QByteArray("\xff@@@project@@@\xc3") << QByteArray() << cMain << QStringList()
+                                   << QString::fromUtf8("\xef\xbf\xbdMyApp\xef\xbf\xbd") << QStringList();
     const QByteArray cMappings = "<mappings><mapping name=\"mode\" condition=\"release|debug\"><item name=\"opt\" value=\"O2\"/>"
                                  "<item name=\"opt\" value=\"O3\"/></mapping>"
                                  "<mapping name=\"opt\" condition=\"O3\"><item name=\"flag\" value=\"fast\"/></mapping>"
@@ -81,6 +91,8 @@ void TemplateGenerateTest::generate_data()
     QTest::newRow("block, none") << "a" + cBlock + "b" << QByteArray() << cMain << QStringList() << "ab" << QStringList();
     QTest::newRow("block, twice") << cBlock + "|" + cBlock << QByteArray() << cMain << cThree << "<1>,<2>,<3>|<1>,<2>,<3>"
                                   << QStringList();
+    QTest::newRow("blocks, then text") << cBlock + cBlock + cBlock + "tail" << QByteArray() << cMain << cThree
+                                       << "<1>,<2>,<3><1>,<2>,<3><1>,<2>,<3>tail" << QStringList();
     QTest::newRow("block, instance fields")
         << QByteArray("@@@app^begin@@@@@@n@@@@@@project@@@;@@@app^end@@@") << QByteArray() << cMain << cThree
         << "aMyApp;bMyApp;cMyApp;" << QStringList();
@@ -120,6 +132,8 @@ void TemplateGenerateTest::generate()
     QCOMPARE(cFiles[0].attributes(), Core::GeneratedFile::Attributes(Core::GeneratedFile::OpenEditorAttribute));
     QVERIFY(cFiles[0].isBinary());
     QCOMPARE(cFiles[0].contents(), expected);
+    QVERIFY(cFiles[0].write(nullptr));
+    QCOMPARE(TestSupport::readBytes(cFiles[0].path()), expected.toUtf8());
     const QStringList cMessages = Core::MessageManager::messages().mid(nMessages);
     QCOMPARE(cMessages.size(), warnings.size());
     for (int i = 0; i < warnings.size(); ++i)

@@ -476,15 +476,16 @@ bool readXmlRecords(const QString& in_cBuffer, QVector<Record>& out_cRecords)
 
 } // namespace
 
-// Most of a build log: one output record with one plain text on one line, read in place. False (and the
-// line untouched) for any other shape, which the general readers take.
+// Most of a build log: one output record with one plain text on one line (its line end, as a process step hands
+// it on, included), read in place. False (and the line untouched) for any other shape, which the general readers
+// take.
 bool Parser::collectOneLineOutput(QString& io_cLine, bool& out_bAnswer)
 {
     static const char16_t s_cBuildStart[] = u"<buildlog id=\"buildoutput\"><text>";
     static const char16_t s_cDeployStart[] = u"<buildlog id=\"deployoutput\"><text>";
     static const char16_t s_cEnd[] = u"</text></buildlog>";
     const QChar* pLine = io_cLine.constData();
-    const int nSize = io_cLine.size();
+    const int nSize = io_cLine.endsWith(QLatin1Char('\n')) ? io_cLine.size() - 1 : io_cLine.size();
     const int nText = hasAt(pLine, nSize, 0, s_cBuildStart)    ? literalSize(s_cBuildStart)
                       : hasAt(pLine, nSize, 0, s_cDeployStart) ? literalSize(s_cDeployStart)
                                                                : -1;

@@ -30,7 +30,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string_view>
 
 namespace Morvanth::Vrn::Projects::Wizards {
 
@@ -93,20 +95,20 @@ TemplateFieldType fieldType(const QString& in_cType)
     return None;
 }
 
-// The file's bytes up to the first NUL, read straight into the text; false when it cannot be opened.
-bool readText(const QString& in_cPath, std::string& out_cText)
+// The file's bytes up to the first NUL, read straight into the text; false when it cannot be opened or is too
+// large for one.
+bool readText(const QString& in_cPath, QByteArray& out_cText)
 {
     QFile cFile(in_cPath);
-    if (!cFile.open(QIODevice::ReadOnly))
+    if (!cFile.open(QIODevice::ReadOnly) || cFile.size() >= std::numeric_limits<int>::max())
         return false;
-    out_cText.resize(std::size_t(std::max<qint64>(cFile.size(), 0)));
-    const qint64 nRead = out_cText.empty() ? 0 : cFile.read(&out_cText[0], qint64(out_cText.size()));
-    out_cText.resize(std::size_t(std::max<qint64>(nRead, 0)));
+    out_cText = QByteArray(int(std::max<qint64>(cFile.size(), 0)), Qt::Uninitialized);
+    const qint64 nRead = out_cText.isEmpty() ? 0 : cFile.read(out_cText.data(), out_cText.size());
+    out_cText.resize(int(std::max<qint64>(nRead, 0)));
     // Whatever the file gained since its size was taken.
-    const QByteArray cRest = cFile.readAll();
-    out_cText.append(cRest.constData(), std::size_t(cRest.size()));
-    if (const void* pNul = std::memchr(out_cText.data(), '\0', out_cText.size()))
-        out_cText.resize(std::size_t(static_cast<const char*>(pNul) - out_cText.data()));
+    out_cText += cFile.readAll();
+    if (const void* pNul = std::memchr(out_cText.constData(), '\0', std::size_t(out_cText.size())))
+        out_cText.truncate(int(static_cast<const char*>(pNul) - out_cText.constData()));
     return true;
 }
 
@@ -489,21 +491,20 @@ void ProjectWizardFactory::fillContents(Core::GeneratedFile& io_cFile, const QSt
                                         const TemplateFields& in_cValues, const ProjectWizardValues* in_pBlocks,
                                         const TemplateFields& in_cMain) const
 {
-    std::string cText;
-    if (in_cSource.endsWith(QLatin1String(".x2p"))) {
-        cText = ProjectFile::sdkProjectText(in_cSource, m_cKitId);
-    } else if (!readText(in_cSource, cText)) {
+    QByteArray cText;
+    if (in_cSource.endsWith(QLatin1String(".x2p")))
+        cText = QByteArray::fromStdString(ProjectFile::sdkProjectText(in_cSource, m_cKitId));
+    else if (!readText(in_cSource, cText))
         return;
-    }
     QSet<QString> cTooDeep;
-    cText = TemplateText::substitute(cText, in_cValues, &cTooDeep);
+    TemplateText::substitute(cText, in_cValues, &cTooDeep);
     warnTooDeep(cTooDeep, in_cSource, io_cFile.path());
     if (in_pBlocks)
         expandBlocks(cText, in_cSource, io_cFile.path(), *in_pBlocks, in_cMain);
-    io_cFile.setContents(QString::fromUtf8(cText.data(), int(cText.size())));
+    io_cFile.setUtf8Contents(cText);
 }
 
-void ProjectWizardFactory::expandBlocks(std::string& io_cText, const QString& in_cSource, const QString& in_cTarget,
+void ProjectWizardFactory::expandBlocks(QByteArray& io_cText, const QString& in_cSource, const QString& in_cTarget,
                                         const ProjectWizardValues& in_cValues, const TemplateFields& in_cMain) const
 {
     QSet<QString> cTooDeep;
@@ -522,7 +523,8 @@ void ProjectWizardFactory::expandBlocks(std::string& io_cText, const QString& in
     };
     TemplateText::expandBlocks(io_cText, cInstance);
     warnTooDeep(cTooDeep, in_cSource, in_cTarget);
-    for (const QString& cName : TemplateText::markerNames(io_cText)) {
+    const std::string_view cText(io_cText.constData(), std::size_t(io_cText.size()));
+    for (const QString& cName : TemplateText::markerNames(cText)) {
         // A marker left only because its value kept bringing markers was reported already.
         if (!fieldValue(in_cMain, cName).isEmpty())
             continue;

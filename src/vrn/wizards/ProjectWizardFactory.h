@@ -103,7 +103,7 @@ private:
     // With in_pBlocks, also expands the repeat blocks (see generateGroup) before the text is set.
     void fillContents(Core::GeneratedFile& io_cFile, const QString& in_cSource, const TemplateFields& in_cValues,
                       const ProjectWizardValues* in_pBlocks, const TemplateFields& in_cMain) const;
-    void expandBlocks(std::string& io_cText, const QString& in_cSource, const QString& in_cTarget,
+    void expandBlocks(QByteArray& io_cText, const QString& in_cSource, const QString& in_cTarget,
                       const ProjectWizardValues& in_cValues, const TemplateFields& in_cMain) const;
     static TemplateFields instanceValues(const TemplateFields& in_cMain, const TemplateSection& in_cInstance,
                                          int in_nNumber);

@@ -24,7 +24,7 @@ public:
 
 private:
     Tree& m_cTree;
-    std::pmr::unsynchronized_pool_resource m_cNodes;
+    std::pmr::monotonic_buffer_resource m_cNodes;
     std::pmr::unordered_map<std::string_view, Tree::const_iterator> m_cFirst{&m_cNodes};
 };
 

@@ -130,15 +130,38 @@ void BM_ManagerAddsSymbolFile(benchmark::State& io_cState)
     io_cState.counters["tree nodes"] = double(nNodes);
 }
 
+// The source tree alone, built again for a file the library holds already: the library's answers per unit
+// (BM_LibraryAnswersUnitPaths) and the tree's own work.
+void BM_ManagerBuildsTree(benchmark::State& io_cState)
+{
+    Fixture& cFixture = fixture();
+    Morvanth::Debugger::SymbolManager cManager(&cFixture.services);
+    if (!cManager.addSymbolFile("cpu0", cFixture.elf)) {
+        io_cState.SkipWithError("addSymbolFile failed");
+        return;
+    }
+    Morvanth::Debugger::SymbolFile& cRecord = *cManager.symbolFile(0);
+    const QStringList cFolders{QString::fromStdString(cFixture.elf).section('/', 0, -2)};
+    for (auto _ : io_cState) {
+        if (!cManager.getFileList(cRecord, cFolders)) {
+            io_cState.SkipWithError("getFileList failed");
+            break;
+        }
+    }
+    io_cState.counters["tree nodes"] = double(cRecord.fileTree.size());
+}
+
 BENCHMARK(BM_LibraryAddsSymbolFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryAnswersUnitPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerAddsSymbolFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerBuildsTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication cApplication(argc, argv);
+    benchmark::AddCustomContext("build type", ZELK_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -39,6 +39,13 @@ QString text(const QString& in_cPath)
     return QString::fromUtf8(TestSupport::readBytes(in_cPath));
 }
 
+// The path of a tree key; empty when the tree has no such key.
+QString path(const SymbolFile* in_pRecord, const std::string& in_cKey)
+{
+    const std::string_view cPath = in_pRecord->fileTree.value(in_cKey);
+    return QString::fromUtf8(cPath.data(), int(cPath.size()));
+}
+
 } // namespace
 
 class TestSymbolManager : public QObject
@@ -210,7 +217,7 @@ void TestSymbolManager::loadBuildsTheTree()
         {"/demo/COMPDIR.  1/FILE.  2", "/src/demo/shapes.c"},
         {"/demo/COMPDIR.  1/FILE.  2/PHYSICAL", cDemo + "/shapes.c"},
         {"/demo/COMPDIR.  1/FILE.  2/INCLUDE", "/src/demo"}};
-    QCOMPARE(pRecord->fileTree, cExpected);
+    QCOMPARE(pRecord->fileTree.toMap(), cExpected);
     // Without a kit of the engine's kit URI the kit folder counts as empty: every root is written with "sdk:/".
     QCOMPARE(text(QString::fromStdString(cElf) + ".map"), QString::fromStdString("/src/demo,sdk:/" + cDemo + "\n"));
     QVERIFY(m_pManager->isMappedPath(cDemo + "/demo.c"));
@@ -219,8 +226,8 @@ void TestSymbolManager::loadBuildsTheTree()
     QCOMPARE(m_pManager->pathForKey(pRecord->symbolHandle, "/demo/COMPDIR.  1"), std::string("/src/demo"));
 
     QVERIFY(m_pManager->expandIncludedFiles(pRecord, "/demo/COMPDIR.  1/FILE.  1/INCLUDE"));
-    QCOMPARE(pRecord->fileTree["/demo/COMPDIR.  1/FILE.  1/INCLUDE/FILE.  1"], std::string("/src/demo/demo.h"));
-    QCOMPARE(pRecord->fileTree["/demo/COMPDIR.  1/FILE.  1/INCLUDE/FILE.  1/PHYSICAL"], cDemo + "/demo.h");
+    QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/INCLUDE/FILE.  1"), QString("/src/demo/demo.h"));
+    QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/INCLUDE/FILE.  1/PHYSICAL"), QString::fromStdString(cDemo + "/demo.h"));
 
     // The code address of line 30 maps back to the source file and line.
     const void* pAddress = m_pServices->createProgramAddress("cpu0", 0x0c);
@@ -289,7 +296,7 @@ void TestSymbolManager::rootSearchFindsMovedSources()
     QVERIFY(attach());
     QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
     const SymbolFile* pRecord = m_pManager->symbolFile(0);
-    QCOMPARE(QString::fromStdString(pRecord->fileTree.at("/demo/COMPDIR.  1/FILE.  1/PHYSICAL")),
+    QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/PHYSICAL"),
              m_cDir.path() + "/moved/elsewhere/demo/demo.c");
     QCOMPARE(QString::fromStdString(pRecord->remapTable.at("/src/demo")), m_cDir.path() + "/moved/elsewhere/demo");
 }
@@ -312,7 +319,7 @@ void TestSymbolManager::mapFileWithKitFolder()
     QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
     const SymbolFile* pRecord = m_pManager->symbolFile(0);
     QCOMPARE(QString::fromStdString(pRecord->remapTable.at("/src")), m_cKit + "/src");
-    QCOMPARE(QString::fromStdString(pRecord->fileTree.at("/demo/COMPDIR.  1/FILE.  1/PHYSICAL")), m_cKit + "/src/demo/demo.c");
+    QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/PHYSICAL"), m_cKit + "/src/demo/demo.c");
     QCOMPARE(text(cElf + ".map"), QString("/src,sdk://src\n"));
     Configurations::release();
 }
@@ -333,7 +340,7 @@ void TestSymbolManager::remapAnswered107ReloadsTheCore()
     QVERIFY(pRecord->loaded);
     QVERIFY(pRecord->symbolHandle != nFirst);
     QVERIFY(cChanged.count() >= 1);
-    QCOMPARE(QString::fromStdString(pRecord->fileTree.at("/demo/COMPDIR.  1/FILE.  1/PHYSICAL")), cOther + "/demo.c");
+    QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/PHYSICAL"), cOther + "/demo.c");
     QCOMPARE(text(cElf + ".map"), "/src/demo,sdk:/" + cOther + "\n");
     QVERIFY(!m_pManager->remapFile(true, 12345, "/x", "/y")); // no such record
 }
@@ -417,10 +424,10 @@ void TestSymbolManager::logicalPathOfAnyEntryKeepsItsKey()
     QVERIFY(m_pManager->addSymbolFile("cpu0", cWork.filePath("a.elf").toStdString()));
     const SymbolFile* pRecord = m_pManager->symbolFile(0);
     const std::string cPhysical = "/a/COMPDIR.  1/FILE.  1/PHYSICAL";
-    QCOMPARE(QString::fromStdString(pRecord->fileTree.at(cPhysical)), cOne + "/a.c");
+    QCOMPARE(path(pRecord, cPhysical), cOne + "/a.c");
     QCOMPARE(pRecord->fileTree.count("/a/COMPDIR.  2/FILE.  1"), size_t(0));
     QCOMPARE(pRecord->keyUnits.count(cPhysical), size_t(1));
-    QCOMPARE(QString::fromStdString(pRecord->fileTree.at(cPhysical + "/PHYSICAL")), cOne + "/a.c");
+    QCOMPARE(path(pRecord, cPhysical + "/PHYSICAL"), cOne + "/a.c");
 }
 
 void TestSymbolManager::foreignPhysicalPath()
@@ -440,7 +447,7 @@ void TestSymbolManager::foreignPhysicalPath()
     QDir::setCurrent(cCurrent);
     QVERIFY(bLoaded);
     const SymbolFile* pRecord = m_pManager->symbolFile(0);
-    QCOMPARE(pRecord->fileTree.at("/a/COMPDIR.  1/FILE.  1/PHYSICAL"), std::string("/build/a.c"));
+    QCOMPARE(path(pRecord, "/a/COMPDIR.  1/FILE.  1/PHYSICAL"), QString("/build/a.c"));
     QCOMPARE(pRecord->pathUnits.count("/build/a.c"), size_t(1));
     QCOMPARE(int(m_pServices->systemInfo.size()), 1);
     QVERIFY(QString::fromStdString(m_pServices->systemInfo[0]).contains("disabled for source here:\n\n/build\n"));
@@ -480,7 +487,7 @@ void TestSymbolManager::physicalPathsFollowTheDisk()
         QVERIFY(m_pManager->unloadSymbolFiles("cpu0"));
         QVERIFY(m_pManager->loadSymbolFiles("cpu0"));
         const SymbolFile* pRecord = m_pManager->symbolFile(0);
-        QCOMPARE(pRecord->fileTree.count(cKey) ? pRecord->fileTree.at(cKey) : std::string(), bPresent ? cExpected : std::string());
+        QCOMPARE(std::string(pRecord->fileTree.value(cKey)), bPresent ? cExpected : std::string());
         QCOMPARE(pRecord->pathUnits.count(cExpected), size_t(bPresent ? 1 : 0));
     }
 }

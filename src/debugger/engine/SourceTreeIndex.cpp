@@ -1,7 +1,5 @@
 #include "debugger/engine/SourceTreeIndex.h"
 
-#include <utility>
-
 namespace Morvanth::Debugger {
 
 SourceTreeIndex::SourceTreeIndex(Tree& io_cTree) : m_cTree(io_cTree)
@@ -10,25 +8,25 @@ SourceTreeIndex::SourceTreeIndex(Tree& io_cTree) : m_cTree(io_cTree)
         m_cFirst.emplace(it->second, it);
 }
 
-std::string SourceTreeIndex::firstKey(const std::string& in_cValue) const
+std::string_view SourceTreeIndex::firstKey(std::string_view in_cValue) const
 {
     const auto it = m_cFirst.find(in_cValue);
     if (it == m_cFirst.end())
-        return std::string();
+        return std::string_view();
     if (it->second->second == in_cValue)
         return it->second->first;
     // The entry took another value meanwhile: the tree itself answers.
     for (const auto& cEntry : m_cTree)
         if (cEntry.second == in_cValue)
             return cEntry.first;
-    return std::string();
+    return std::string_view();
 }
 
-void SourceTreeIndex::set(std::string in_cKey, const std::string& in_cValue)
+void SourceTreeIndex::set(std::string_view in_cKey, std::string_view in_cValue)
 {
-    // Keys mostly come in ascending order: the end is tried first.
-    const auto itEntry = m_cTree.insert_or_assign(m_cTree.end(), std::move(in_cKey), in_cValue);
-    const auto cAdded = m_cFirst.try_emplace(in_cValue, itEntry);
+    const auto itEntry = m_cTree.insert_or_assign(in_cKey, in_cValue);
+    // Keyed by the tree's own copy of the value, which lives as long as the tree's entries.
+    const auto cAdded = m_cFirst.try_emplace(itEntry->second, itEntry);
     if (!cAdded.second && itEntry->first < cAdded.first->second->first)
         cAdded.first->second = itEntry;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <map>
-#include <string>
+#include "debugger/engine/ArenaMap.h"
+
+#include <memory_resource>
+#include <string_view>
 #include <unordered_map>
 
 namespace Morvanth::Debugger {
@@ -11,18 +13,19 @@ namespace Morvanth::Debugger {
 class SourceTreeIndex
 {
 public:
-    using Tree = std::map<std::string, std::string>;
+    using Tree = ArenaMap<std::string_view>;
 
     explicit SourceTreeIndex(Tree& io_cTree);
 
-    // Empty when no entry has the value.
-    std::string firstKey(const std::string& in_cValue) const;
-    void set(std::string in_cKey, const std::string& in_cValue);
+    // Empty when no entry has the value; valid while the tree keeps its entries.
+    std::string_view firstKey(std::string_view in_cValue) const;
+    void set(std::string_view in_cKey, std::string_view in_cValue);
     void reserve(size_t in_nValues) { m_cFirst.reserve(in_nValues); }
 
 private:
     Tree& m_cTree;
-    std::unordered_map<std::string, Tree::iterator> m_cFirst;
+    std::pmr::monotonic_buffer_resource m_cNodes;
+    std::pmr::unordered_map<std::string_view, Tree::const_iterator> m_cFirst{&m_cNodes};
 };
 
 } // namespace Morvanth::Debugger

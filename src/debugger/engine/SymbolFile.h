@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debugger/engine/ArenaMap.h"
 #include "device/CoreDebug.h"
 
 #include <QString>
@@ -23,12 +24,12 @@ struct SymbolFile
     std::string status = "Inactive";
     bool statusOk = true;
     bool loaded = false;
-    std::map<std::string, std::string> fileTree;   // tree key -> path
+    ArenaMap<std::string_view> fileTree;   // tree key -> path
     std::map<std::string, std::string> remapTable; // source root as recorded -> local root
     std::vector<std::string> hiddenPaths;
     Device::HandleList compileDirs = {0, nullptr};
-    std::map<std::string, uint64_t> keyUnits;  // tree key -> unit
-    std::map<std::string, uint64_t> pathUnits; // physical path -> unit
+    ArenaMap<uint64_t> keyUnits;  // tree key -> unit
+    ArenaMap<uint64_t> pathUnits; // physical path -> unit
     std::map<std::string, std::list<Device::HandleList>> unitLists; // local root -> unit lists to free
 };
 

@@ -366,14 +366,16 @@ void SymbolManager::renameSymbolFile(SymbolFile& io_cRecord, const std::string& 
 {
     auto rekey = [&](auto& io_cMap) {
         std::remove_reference_t<decltype(io_cMap)> cRenamed;
-        for (auto& cEntry : io_cMap) {
-            std::string cKey = cEntry.first;
+        std::string cKey;
+        for (const auto& cEntry : io_cMap) {
+            cKey.assign(cEntry.first);
             const size_t nAt = io_cRecord.name.empty() ? std::string::npos : cKey.find(io_cRecord.name);
             if (nAt != std::string::npos)
                 cKey.replace(nAt, io_cRecord.name.size(), in_cName);
-            cRenamed.emplace(cKey, cEntry.second);
+            if (!cRenamed.count(cKey))
+                cRenamed.insert_or_assign(cKey, cEntry.second);
         }
-        io_cMap.swap(cRenamed);
+        io_cMap = std::move(cRenamed);
     };
     rekey(io_cRecord.fileTree);
     rekey(io_cRecord.keyUnits);
@@ -523,15 +525,16 @@ bool SymbolManager::getFileList(SymbolFile& io_cRecord, const QStringList& in_cF
     return true;
 }
 
-// A path as the library gave it, in the local form when it was recorded on another system.
-std::string SymbolManager::localPhysicalPath(const char* in_pText, bool& io_bWarned)
+// A path as the library gave it, in the local form when it was recorded on another system (then written to
+// io_cBuffer, which the result views).
+std::string_view SymbolManager::localPhysicalPath(const char* in_pText, bool& io_bWarned, std::string& io_cBuffer)
 {
     // Plain ASCII without a drive or a backslash is the same after the round trip through QString.
     const auto* pEnd = in_pText + std::strlen(in_pText);
     const bool bPlain = std::all_of(in_pText, pEnd, [](char c) { return c > 0 && c != '\\'; }) &&
                         !(pEnd - in_pText >= 2 && in_pText[1] == ':');
     if (bPlain)
-        return std::string(in_pText, pEnd);
+        return std::string_view(in_pText, size_t(pEnd - in_pText));
     QString cPhysical = QString::fromUtf8(in_pText);
     if (Platform::isOtherSystemPath(cPhysical)) {
         cPhysical = QFileInfo(Platform::localFromOtherSystemPath(cPhysical)).absoluteFilePath();
@@ -544,19 +547,39 @@ std::string SymbolManager::localPhysicalPath(const char* in_pText, bool& io_bWar
                     .toStdString());
         io_bWarned = true;
     }
-    return cPhysical.toStdString();
+    io_cBuffer = cPhysical.toStdString();
+    return io_cBuffer;
+}
+
+// The local root of a folder's sources: the physical path less the trailing names it shares with the
+// logical path relative to the folder.
+std::string SymbolManager::localRoot(std::string_view in_cPhysical, const std::string& in_cLogical,
+                                     const std::string& in_cFolder)
+{
+    const std::string cRelative =
+        in_cLogical.compare(0, in_cFolder.size(), in_cFolder) == 0 ? in_cLogical.substr(in_cFolder.size()) : in_cLogical;
+    std::vector<std::string> cLocal = Helper::splitString(std::string(in_cPhysical), '/');
+    std::vector<std::string> cRecorded = Helper::splitString(cRelative, '/');
+    while (!cLocal.empty() && !cRecorded.empty() &&
+           (cLocal.back() == cRecorded.back() || cLocal.back() == ".." || cRecorded.back() == "..")) {
+        cLocal.pop_back();
+        cRecorded.pop_back();
+    }
+    std::string cRoot;
+    for (size_t i = 0; i < cLocal.size(); ++i)
+        cRoot += (i ? "/" : "") + cLocal[i];
+    return cRoot;
 }
 
 std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, SourceTreeIndex& io_cKeys, CORE_DEBUG* in_pApi,
                                            const std::string& in_cParentKey, const Device::HandleList& in_cUnits)
 {
-    const auto itParent = io_cRecord.fileTree.find(in_cParentKey);
-    const std::string cFolder = itParent == io_cRecord.fileTree.end() ? std::string() : itParent->second;
+    const std::string cFolder(io_cRecord.fileTree.value(in_cParentKey));
     const bool bIncludes = in_pApi->cd_get_included_files_from_primary_compilation_unit != nullptr;
     size_t nCount = 0;
     std::string cRoot;
     bool bWarned = false;
-    std::string cKey, cLogical, cSubKey;
+    std::string cKey, cLogical, cSubKey, cBuffer;
     for (uint32_t n = 0; n < in_cUnits.count; ++n) {
         const uint64_t nUnit = in_cUnits.handles[n];
         const char* pText = nullptr;
@@ -569,33 +592,22 @@ std::string SymbolManager::addCompileUnits(SymbolFile& io_cRecord, SourceTreeInd
         if (cKey.empty())
             cKey.append(in_cParentKey).append("/FILE.").append(threeWide(++nCount));
         io_cKeys.set(cKey, cLogical);
-        io_cRecord.keyUnits.insert_or_assign(io_cRecord.keyUnits.end(), cKey, nUnit);
+        io_cRecord.keyUnits.insert_or_assign(cKey, nUnit);
         pText = nullptr;
         const bool bPhysical = in_pApi->cd_get_physical_path(nUnit, &pText) == 0 && pText;
         // The unit's entries in key order: "INCLUDE" sorts before "PHYSICAL".
         if (bIncludes) {
             cSubKey.assign(cKey).append("/INCLUDE");
             io_cKeys.set(cSubKey, cFolder);
-            io_cRecord.keyUnits.insert_or_assign(io_cRecord.keyUnits.end(), cSubKey, nUnit);
+            io_cRecord.keyUnits.insert_or_assign(cSubKey, nUnit);
         }
         if (bPhysical) {
-            std::string cPath = localPhysicalPath(pText, bWarned);
+            const std::string_view cPath = localPhysicalPath(pText, bWarned, cBuffer);
             cSubKey.assign(cKey).append("/PHYSICAL");
             io_cKeys.set(cSubKey, cPath);
-            if (cRoot.empty() && !cPath.empty()) {
-                const std::string cRelative =
-                    cLogical.compare(0, cFolder.size(), cFolder) == 0 ? cLogical.substr(cFolder.size()) : cLogical;
-                std::vector<std::string> cLocal = Helper::splitString(cPath, '/');
-                std::vector<std::string> cRecorded = Helper::splitString(cRelative, '/');
-                while (!cLocal.empty() && !cRecorded.empty() &&
-                       (cLocal.back() == cRecorded.back() || cLocal.back() == ".." || cRecorded.back() == "..")) {
-                    cLocal.pop_back();
-                    cRecorded.pop_back();
-                }
-                for (size_t i = 0; i < cLocal.size(); ++i)
-                    cRoot += (i ? "/" : "") + cLocal[i];
-            }
-            io_cRecord.pathUnits.insert_or_assign(std::move(cPath), nUnit);
+            if (cRoot.empty() && !cPath.empty())
+                cRoot = localRoot(cPath, cLogical, cFolder);
+            io_cRecord.pathUnits.insert_or_assign(cPath, nUnit);
         }
     }
     return cRoot;
@@ -758,8 +770,7 @@ std::string SymbolManager::pathForKey(uint64_t in_nSymbolHandle, const std::stri
     SymbolFile* pRecord = symbolFileByHandle(in_nSymbolHandle);
     if (!pRecord)
         return std::string();
-    auto it = pRecord->fileTree.find(in_cKey);
-    return it == pRecord->fileTree.end() ? std::string() : it->second;
+    return std::string(pRecord->fileTree.value(in_cKey));
 }
 
 bool SymbolManager::isMappedPath(const std::string& in_cPath) const

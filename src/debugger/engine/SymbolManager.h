@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Morvanth::Common::File {
@@ -90,7 +91,9 @@ private:
     void renumber();
     void markDevicesChanged();
     void freeUnitLists(SymbolFile& io_cRecord, CORE_DEBUG* in_pApi);
-    std::string localPhysicalPath(const char* in_pText, bool& io_bWarned);
+    std::string_view localPhysicalPath(const char* in_pText, bool& io_bWarned, std::string& io_cBuffer);
+    static std::string localRoot(std::string_view in_cPhysical, const std::string& in_cLogical,
+                                 const std::string& in_cFolder);
     std::string addCompileUnits(SymbolFile& io_cRecord, SourceTreeIndex& io_cKeys, CORE_DEBUG* in_pApi,
                                 const std::string& in_cParentKey, const Device::HandleList& in_cUnits);
     bool resolveCompileRoots(SymbolFile& io_cRecord, const QStringList& in_cFolders);

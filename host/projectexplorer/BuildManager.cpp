@@ -294,8 +294,9 @@ void BuildManager::addMessage(const QString& in_cText, BuildStep::OutputFormat i
     emit outputAdded(cText, in_nFormat);
 }
 
-// One paragraph per message, as appending them one by one gives; a long backlog goes in parts, each from the
-// event loop, so that the GUI answers in between.
+// One paragraph per message, its own line end standing for the paragraph's end (a blank line follows only a
+// message that ends in two); an empty message (a parser took the whole line) shows nothing. A long backlog goes
+// in parts, each from the event loop, so that the GUI answers in between.
 void BuildManager::flushPane()
 {
     static const int s_nPart = 2000;
@@ -303,8 +304,14 @@ void BuildManager::flushPane()
     if (m_cPaneText.isEmpty())
         return;
     const int nCount = std::min(int(m_cPaneText.size()), s_nPart);
-    if (auto* pPane = compileOutput())
-        pPane->appendText(QStringList(m_cPaneText.mid(0, nCount)).join(QLatin1Char('\n')));
+    QStringList cPart;
+    for (int i = 0; i < nCount; ++i) {
+        const QString& cText = m_cPaneText.at(i);
+        if (!cText.isEmpty())
+            cPart.append(cText.endsWith(QLatin1Char('\n')) ? cText.chopped(1) : cText);
+    }
+    if (auto* pPane = compileOutput(); pPane && !cPart.isEmpty())
+        pPane->appendText(cPart.join(QLatin1Char('\n')));
     m_cPaneText.erase(m_cPaneText.begin(), m_cPaneText.begin() + nCount);
     if (!m_cPaneText.isEmpty())
         m_cPaneFlush.start(0);

@@ -64,8 +64,11 @@ void ProjectWindow::rebuild()
         if (QWidget* pPanel = pFactory->createWidget(pProject))
             m_pPanels->addTab(pPanel, QIcon(pFactory->icon()), pFactory->displayName());
     }
-    for (Target* pTarget : pProject->targets())
-        m_pPanels->addTab(new BuildRunPanel(pTarget), tr("Build & Run: %1").arg(pTarget->kit() ? pTarget->kit()->displayName() : QString()));
+    // A tab's text takes '&' for a mnemonic: the panel's name and the kit's show it doubled.
+    for (Target* pTarget : pProject->targets()) {
+        const QString cTitle = tr("Build & Run: %1").arg(pTarget->kit() ? pTarget->kit()->displayName() : QString());
+        m_pPanels->addTab(new BuildRunPanel(pTarget), QString(cTitle).replace(QLatin1Char('&'), QLatin1String("&&")));
+    }
 }
 
 } // namespace ProjectExplorer

@@ -57,13 +57,26 @@ bool readList(const std::string& in_cFile, std::vector<Entry>& io_cEntries, std:
     return true;
 }
 
-// Every core of the board that the project has an image for; false when it has none.
-bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<std::pair<std::string, FlashImage>>& io_cImages,
+// An image to write onto a core, and the symbol file it came from.
+struct Image
+{
+    std::string core;
+    std::string file;
+    FlashImage flash;
+};
+
+// Every core of the board that the project has an image for; false when it has none. A project without
+// assembly sources builds nothing and has nothing to deploy: it adds a text only.
+bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<Image>& io_cImages,
                    std::vector<std::string>& io_cTexts, std::string& out_cError)
 {
     Project cProject;
     if (!readProject(in_cEntry.file, cProject, out_cError))
         return false;
+    if (cProject.assemblySources.empty()) {
+        io_cTexts.push_back(cProject.base + " (" + in_cEntry.configuration + "): no assembly sources, nothing to deploy");
+        return true;
+    }
     size_t nFound = 0;
     for (const Core& cCore : in_cBoard.cores) {
         const std::string cPath = imagePath(cProject, in_cEntry.configuration, cCore.name);
@@ -72,7 +85,7 @@ bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<s
         FlashImage cImage;
         if (!imageOf(cPath, in_cBoard, cImage, out_cError))
             return false;
-        io_cImages.emplace_back(cCore.name, cImage);
+        io_cImages.push_back({cCore.name, cPath, cImage});
         io_cTexts.push_back(cPath + " -> " + in_cBoard.coreUri(cCore));
         ++nFound;
     }
@@ -112,7 +125,7 @@ int deployProjects(int in_nArgc, char** in_pArgv)
     std::vector<Entry> cEntries{{localPath(value(cOptions, "project")), value(cOptions, "configuration")}};
     if (!value(cOptions, "list").empty() && !readList(localPath(value(cOptions, "list")), cEntries, cError))
         return failed(cError);
-    std::vector<std::pair<std::string, FlashImage>> cImages;
+    std::vector<Image> cImages;
     std::vector<std::string> cTexts;
     for (const Entry& cEntry : cEntries) {
         if (!collectImages(cEntry, cBoard, cImages, cTexts, cError))
@@ -123,12 +136,17 @@ int deployProjects(int in_nArgc, char** in_pArgv)
     BoardLock cLock(cBoardFolder + "/board.lock");
     if (!cLock.locked())
         return failed(cBoardFolder + ": the board's lock cannot be taken");
-    for (const auto& cImage : cImages) {
-        if (!cImage.second.save(FlashImage::path(cBoardFolder, cImage.first), &cError))
+    for (const Image& cImage : cImages) {
+        if (!cImage.flash.save(FlashImage::path(cBoardFolder, cImage.core), &cError))
             return failed(cError);
     }
+    // The deploy step starts with an empty symbol-file list: name every symbol file now on the board.
+    for (const Image& cImage : cImages)
+        record("elfpath", {{"core", cImage.core}}, {cImage.file});
     cTexts.push_back("deployed onto " + cDevice + " (all steps: " + value(cOptions, "all-steps") + ")");
-    record("deployoutput", {}, cTexts);
+    // One record per line: the IDE joins the texts of one record into one line.
+    for (const std::string& cText : cTexts)
+        record("deployoutput", {}, {cText});
     return finish(false);
 }
 

@@ -42,7 +42,9 @@ int clean(const Project& in_cProject, const std::string& in_cConfiguration)
     }
     fs::remove(cFolder, cError); // only when empty
     cRemoved.push_back("clean of " + in_cProject.base + " (" + in_cConfiguration + ") done");
-    record("buildoutput", {}, cRemoved);
+    // One record per line: the IDE joins the texts of one record into one line.
+    for (const std::string& cText : cRemoved)
+        record("buildoutput", {}, {cText});
     return finish(false);
 }
 

@@ -5,6 +5,8 @@
 // As the kit's deploy command it writes the images a build made for a configuration, of the project and of
 // every project of the deploy list, onto the cores of the device's board:
 //   simdeploy --project FILE --configuration NAME --device URI [--target NAME] [--list FILE] [--all-steps yes|no]
+// It names every symbol file it wrote in an "elfpath" record; a project without assembly sources has nothing
+// to deploy and is passed over.
 
 #include "BoardLock.h"
 #include "BoardStore.h"

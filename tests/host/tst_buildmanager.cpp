@@ -99,10 +99,11 @@ public:
     QStringList m_cErr;
 
 protected:
+    // A line "<taken>" is taken whole, as a kit step's record reader takes a record's lines.
     void stdOutput(const QString& in_cLine) override
     {
         m_cOut << in_cLine;
-        AbstractProcessStep::stdOutput(in_cLine);
+        AbstractProcessStep::stdOutput(in_cLine.startsWith("<taken>") ? QString() : in_cLine);
     }
     void stdError(const QString& in_cLine) override
     {
@@ -353,7 +354,9 @@ void TestBuildManager::processLinesArriveInOrder()
     QCOMPARE(pStep->m_cErr, QStringList({"oops\n"}));
 }
 
-// Compile Output ends up with the text that appending each message on its own gives, in parts or not.
+// Compile Output shows each message on its own line, in parts or not: a message's line end ends its line and adds
+// no blank one (an empty output line stays one), a text without a line end (a parser's record text, a process's
+// last line) still ends one, and a line the parser took whole shows nothing.
 void TestBuildManager::compileOutputShowsEveryMessage()
 {
     Core::Internal::TextOutputPane cPane(QStringLiteral("Compile Output"));
@@ -364,18 +367,22 @@ void TestBuildManager::compileOutputShowsEveryMessage()
     auto* pStep = new ProcessStep(pList);
     pList->appendStep(pStep);
     pStep->processParameters()->setCommand("/bin/sh");
-    pStep->processParameters()->setArguments({"-c", "seq 1 4500; printf 'no newline'"});
+    pStep->processParameters()->setArguments({"-c", "seq 1 4500; echo; echo '<taken>'; printf 'no newline'"});
     pStep->processParameters()->setEnvironment(QProcessEnvironment::systemEnvironment());
     pStep->processParameters()->setWorkingDirectory(m_pFolder->path());
     const bool bSucceeded = runQueue({pStep}, {"one"});
-    QPlainTextEdit cExpected;
+    QStringList cLines;
     for (const QString& cText : qAsConst(m_cOutput))
-        cExpected.appendPlainText(cText);
-    QTRY_COMPARE(pView->toPlainText().size(), cExpected.toPlainText().size());
+        if (!cText.isEmpty())
+            cLines << (cText.endsWith('\n') ? cText.chopped(1) : cText);
+    const QString cExpected = cLines.join('\n');
+    QTRY_COMPARE(pView->toPlainText().size(), cExpected.size());
     ExtensionSystem::PluginManager::removeObject(&cPane);
     QVERIFY(bSucceeded);
-    QCOMPARE(pView->toPlainText(), cExpected.toPlainText());
+    QCOMPARE(pView->toPlainText(), cExpected);
     QVERIFY(m_cOutput.size() > 4500);
+    QVERIFY2(cExpected.contains("\nno newline\nThe process"), qPrintable(cExpected.right(200)));
+    QCOMPARE(cExpected.count("\n\n"), 1);
 }
 
 void TestBuildManager::processSuccess_data()

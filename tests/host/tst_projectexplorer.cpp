@@ -588,6 +588,13 @@ void TestProjectExplorer::projectTreeViewAndPanels()
     QCOMPARE(cWindow.panels()->tabText(0), QStringLiteral("First"));
     QCOMPARE(cWindow.panels()->tabText(1), QStringLiteral("Later"));
     QCOMPARE(qobject_cast<QLabel*>(cWindow.panels()->widget(1))->text(), QStringLiteral("tree"));
+
+    // A target adds its Build & Run panel; the tab shows every '&' (a single one would be a mnemonic).
+    pProject->addTarget(pProject->createTarget(registerKit(QStringLiteral("R&D Kit"))));
+    ProjectWindow cWithTarget;
+    cWithTarget.show();
+    QCOMPARE(cWithTarget.panels()->count(), 3);
+    QCOMPARE(cWithTarget.panels()->tabText(2), QStringLiteral("Build && Run: R&&D Kit"));
 }
 
 namespace {

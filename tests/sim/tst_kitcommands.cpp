@@ -45,12 +45,14 @@ private slots:
     void errorsOnStandardError();
     void deploy_data();
     void deploy();
+    void deployWithoutAssemblySources();
     void deployList();
     void kitsBoardsFolder();
 
 private:
     Run run(const QString& in_cTool, const QStringList& in_cArguments);
     QString copyProject(const QString& in_cName);
+    QString writeList(const QString& in_cName, const QByteArray& in_cConfiguration, const QString& in_cProject);
 
     std::unique_ptr<QTemporaryDir> m_pDir;
 };
@@ -88,6 +90,17 @@ QString TestKitCommands::copyProject(const QString& in_cName)
     return cFolder + '/' + in_cName + ".x2p";
 }
 
+// A deploy list naming one project with its configuration (as XML attribute text).
+QString TestKitCommands::writeList(const QString& in_cName, const QByteArray& in_cConfiguration, const QString& in_cProject)
+{
+    const QString cList = m_pDir->filePath(in_cName);
+    QFile cFile(cList);
+    if (cFile.open(QIODevice::WriteOnly))
+        cFile.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<files>\n\t<file configuration=\"" + in_cConfiguration
+                    + "\" target=\"t\">" + in_cProject.toUtf8() + "</file>\n</files>\n");
+    return cList;
+}
+
 void TestKitCommands::buildAndClean()
 {
     const QString cProject = copyProject("app");
@@ -107,6 +120,11 @@ void TestKitCommands::buildAndClean()
     QVERIFY(!QFile::exists(cFolder + "app_cpu0.elf") && !QFile::exists(cFolder + "app_cpu1.elf"));
     QVERIFY(!QDir(cFolder).exists());
     QCOMPARE(records(cClean.out, "buildend").size(), 1);
+    // The IDE shows the texts of one record on one line: each line has a record of its own.
+    const QStringList cRemoved = records(cClean.out, "buildoutput");
+    QCOMPARE(cRemoved.size(), 3);
+    for (const QString& cRecord : cRemoved)
+        QVERIFY2(cRecord.count("<text>") == 1, qPrintable(cRecord));
 }
 
 // An assembler error names file and line on standard error; the core's image is not made and the end record
@@ -165,6 +183,39 @@ void TestKitCommands::deploy()
     Sim::SymbolFile cFile;
     QVERIFY(cFile.load((QFileInfo(cProject).absolutePath() + "/Debug/app_cpu1.elf").toStdString()));
     QCOMPARE(cImage.signature, cFile.signature);
+    const QStringList cTexts = records(cDeploy.out, "deployoutput");
+    QCOMPARE(cTexts.size(), 3);
+    QVERIFY2(cTexts[1].endsWith("-&gt; device://sim/dual/cpu1</text></buildlog>") && cTexts[1].count("<text>") == 1,
+             qPrintable(cTexts[1]));
+    // The deploy step starts with an empty symbol-file list: the deployed files come back as records.
+    const QString cFolder = QFileInfo(cProject).absolutePath() + "/Debug/";
+    QCOMPARE(records(cDeploy.out, "elfpath"),
+             QStringList({"<buildlog id=\"elfpath\" core=\"cpu0\"><text>" + cFolder + "app_cpu0.elf</text></buildlog>",
+                          "<buildlog id=\"elfpath\" core=\"cpu1\"><text>" + cFolder + "app_cpu1.elf</text></buildlog>"}));
+}
+
+// The kit's own example project has C sources only: its build makes no image, and its deploy, alone or with
+// the projects of a deploy list, passes it over instead of failing the queue it stands in.
+void TestKitCommands::deployWithoutAssemblySources()
+{
+    const QString cDemo = m_pDir->filePath("work space/demo/demo.x2p");
+    QVERIFY(QDir().mkpath(QFileInfo(cDemo).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT "/demo/demo.x2p"), cDemo));
+    QCOMPARE(run("simbuild", {"--project", kitPath(cDemo), "--configuration", "Debug"}).exitCode, 0);
+    const QStringList cArguments{"--project", kitPath(cDemo), "--configuration", "Debug", "--device", "device://sim/dual"};
+    const Run cAlone = run("simdeploy", cArguments);
+    QVERIFY2(cAlone.exitCode == 0, qPrintable(cAlone.err));
+    QVERIFY2(records(cAlone.out, "deployoutput").join('\n').contains("demo (Debug): no assembly sources, nothing to deploy"),
+             qPrintable(cAlone.out));
+    QVERIFY(records(cAlone.out, "elfpath").isEmpty());
+
+    const QString cApp = copyProject("app");
+    QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
+    const QString cList = writeList("demo_deploy.lst", "Debug", cApp);
+    const Run cWithList = run("simdeploy", cArguments + QStringList{"--list", kitPath(cList)});
+    QVERIFY2(cWithList.exitCode == 0, qPrintable(cWithList.err));
+    QCOMPARE(records(cWithList.out, "elfpath").size(), 2);
+    QVERIFY(QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))));
 }
 
 // The projects of the deploy list follow the project, each with its own configuration.
@@ -174,12 +225,7 @@ void TestKitCommands::deployList()
     const QString cLib = copyProject("lib");
     QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
     QCOMPARE(run("simbuild", {"--project", kitPath(cLib), "--configuration", "R&D"}).exitCode, 0);
-    const QString cList = m_pDir->filePath("app_deploy.lst");
-    QFile cFile(cList);
-    QVERIFY(cFile.open(QIODevice::WriteOnly));
-    cFile.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<files>\n\t<file configuration=\"R&amp;D\" target=\"t\">"
-                + cLib.toUtf8() + "</file>\n</files>\n");
-    cFile.close();
+    const QString cList = writeList("app_deploy.lst", "R&amp;D", cLib);
     const Run cDeploy = run("simdeploy", {"--project", kitPath(cApp), "--configuration", "Debug", "--device",
                                           "device://sim/dual", "--list", kitPath(cList), "--all-steps", "yes"});
     QCOMPARE(cDeploy.exitCode, 0);

@@ -1,11 +1,13 @@
-// The home page: the health check of a kit folder of 20,000 files against one plain recursive walk of it, and
-// the SDK list rebuilt for 50 usable kits of five project templates each on the GUI thread.
+// The home page: the health check of a kit folder of 20,000 files against one plain recursive walk of it;
+// the SDK list rebuilt for 50 usable kits of five project templates each on the GUI thread; 20,000 activity
+// rows of 2,000 machines read and merged into the league against reading and splitting them alone.
 #include "KitMaker.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 #include "coreplugin/ICore.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "vrn/plugin/Plugin.h"
+#include "vrn/welcome/BackgroundThread.h"
 #include "vrn/welcome/HealthCheck.h"
 #include "vrn/welcome/ProjectsPane.h"
 
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -144,6 +147,65 @@ void BM_UpdateSdks(benchmark::State& io_cState)
         s_cKits.pane->updateSdks();
 }
 BENCHMARK(BM_UpdateSdks)->Unit(benchmark::kMillisecond);
+
+struct ActivityShare
+{
+    QTemporaryDir dir;
+    QString file;
+    QDateTime now = QDateTime::currentDateTime();
+
+    ActivityShare() : file(dir.filePath("2026_IDE_ACTIVITY_LATEST.CSV"))
+    {
+        QFile cOut(file);
+        if (!cOut.open(QIODevice::WriteOnly))
+            std::abort();
+        for (int nRow = 0; nRow < 20000; ++nRow) {
+            const int nHost = (nRow * 7919) % 2000;
+            cOut.write(QStringLiteral("OK,host-%1,2.4.1.%2.%3,%4,%5\n")
+                           .arg(nHost)
+                           .arg(nRow % 5)
+                           .arg(3431000 + nRow % 1500)
+                           .arg(now.addDays(-(nRow % 90)).toString(Qt::ISODate),
+                                now.addDays(-(nRow % 90) - 1 - nRow % 40).toString(Qt::ISODate))
+                           .toUtf8());
+        }
+    }
+};
+
+ActivityShare& activityShare()
+{
+    static ActivityShare s_cShare;
+    return s_cShare;
+}
+
+void BM_ActivitySplitOnly(benchmark::State& io_cState)
+{
+    const QString cFile = activityShare().file;
+    for (auto _ : io_cState) {
+        QFile cIn(cFile);
+        if (!cIn.open(QIODevice::ReadOnly | QIODevice::Text))
+            std::abort();
+        int nFields = 0;
+        while (!cIn.atEnd())
+            nFields += QString::fromUtf8(cIn.readLine()).trimmed().split(QLatin1Char(',')).size();
+        if (nFields != 100000)
+            std::abort();
+    }
+}
+BENCHMARK(BM_ActivitySplitOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ActivityReadAndMerge(benchmark::State& io_cState)
+{
+    const ActivityShare& cShare = activityShare();
+    for (auto _ : io_cState) {
+        Morvanth::Vrn::Welcome::ActivityRecords cRecords;
+        if (!Morvanth::Vrn::Welcome::BackgroundThread::readActivityLogs(cShare.dir.path(), QString(), cShare.now,
+                                                                         cRecords)
+            || cRecords.size() != 2000)
+            std::abort();
+    }
+}
+BENCHMARK(BM_ActivityReadAndMerge)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -57,4 +57,15 @@ void IMode::setPriority(int in_nPriority)
     ModeManager::instance()->updateModes();
 }
 
+bool IMode::hasNavigationSideBar() const
+{
+    return m_bNavigationSideBar;
+}
+
+void IMode::setNavigationSideBar(bool in_bShown)
+{
+    m_bNavigationSideBar = in_bShown;
+    ModeManager::instance()->updateModes();
+}
+
 } // namespace Core

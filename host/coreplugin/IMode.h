@@ -27,12 +27,17 @@ public:
     void setIcon(const QIcon& in_cIcon);
     int priority() const;
     void setPriority(int in_nPriority);
+    // Whether the navigation side bar shows beside the mode's widget while the mode is current (off: the
+    // widget has the whole width). A mode with its own place for the side bar shows it there either way.
+    bool hasNavigationSideBar() const;
+    void setNavigationSideBar(bool in_bShown);
 
 private:
     Id m_cId;
     QString m_cDisplayName;
     QIcon m_cIcon;
     int m_nPriority = 0;
+    bool m_bNavigationSideBar = false;
 };
 
 } // namespace Core

@@ -1,5 +1,7 @@
 #include "coreplugin/NavigationWidgetPlaceHolder.h"
 
+#include "coreplugin/IMode.h"
+#include "coreplugin/ModeManager.h"
 #include "coreplugin/NavigationWidget.h"
 
 #include <QSplitter>
@@ -24,7 +26,17 @@ void NavigationWidgetPlaceHolder::returnToDefault(QWidget* in_pNavigation)
     if (!s_pSplitter)
         return;
     s_pSplitter->insertWidget(0, in_pNavigation);
-    in_pNavigation->show();
+    updateDefaultPlace();
+}
+
+// In its default place the side bar shows only while the current mode asks for it.
+void NavigationWidgetPlaceHolder::updateDefaultPlace()
+{
+    QWidget* pNavigation = NavigationWidget::instance();
+    if (!s_pSplitter || pNavigation->parentWidget() != s_pSplitter)
+        return;
+    IMode* pMode = ModeManager::currentMode();
+    pNavigation->setVisible(pMode && pMode->hasNavigationSideBar());
 }
 
 } // namespace Core

@@ -30,6 +30,7 @@
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IMode.h"
 #include "coreplugin/MessageManager.h"
+#include "coreplugin/ModeManager.h"
 
 #include "extensionsystem/PluginManager.h"
 
@@ -123,6 +124,7 @@ bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
     m_pProjectsMode->setId(Constants::MODE_SESSION);
     m_pProjectsMode->setDisplayName(tr("Projects"));
     m_pProjectsMode->setPriority(85);
+    m_pProjectsMode->setNavigationSideBar(true);
     m_pProjectsMode->setWidget(new ProjectWindow);
     connect(Core::ICore::instance(), &Core::ICore::aboutToSaveSettings, this, [this] {
         if (!m_bRestored)
@@ -257,6 +259,10 @@ OpenProjectResult ProjectExplorerPlugin::openProjects(const QStringList& in_cFil
     }
     if (g_pInstance && !cRecent.isEmpty())
         g_pInstance->addToRecentProjects(cRecent);
+    // A project opened from the home page is shown where its tree is; a session being loaded leaves the mode.
+    if (!cOpened.isEmpty() && !SessionManager::loadingSession()
+        && Core::ModeManager::currentModeId() == Core::Id(Core::Constants::MODE_WELCOME))
+        Core::ModeManager::activateMode(Core::Constants::MODE_EDIT);
     return OpenProjectResult(cOpened, cAlreadyOpen, cErrors.join(QLatin1Char('\n')));
 }
 

@@ -57,6 +57,8 @@ private slots:
     void swapActionInPlace_data();
     void swapActionInPlace();
     void sharedWidgetsFollowMode();
+    void sideBarOnlyInModesThatAskForIt_data();
+    void sideBarOnlyInModesThatAskForIt();
 
 private:
     QStringList barTexts() const;
@@ -285,6 +287,49 @@ void TestModeManager::sharedWidgetsFollowMode()
     QCOMPARE(pEditorArea->parentWidget(), pEditHome);
     QCOMPARE(pPanes->parentWidget(), pPanesHome);
     QCOMPARE(pNavigation->parentWidget(), pNavigationHome);
+}
+
+void TestModeManager::sideBarOnlyInModesThatAskForIt_data()
+{
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("ownPlace");
+    QTest::newRow("home page: whole width") << false << false;
+    QTest::newRow("asks for the side bar") << true << false;
+    QTest::newRow("own place for it") << false << true;
+}
+
+// A mode shows the navigation side bar only if it asks for it or has its own place for it; otherwise its
+// widget takes the whole width. Back in the Edit mode the side bar is there again.
+void TestModeManager::sideBarOnlyInModesThatAskForIt()
+{
+    QFETCH(bool, asks);
+    QFETCH(bool, ownPlace);
+    QWidget* pNavigation = NavigationWidget::instance();
+    QVERIFY(pNavigation->isVisible());
+    QWidget* pHome = pNavigation->parentWidget();
+    QWidget* pWidget = nullptr;
+    auto pMode = makeMode("Other", 100, &pWidget);
+    pMode->setNavigationSideBar(asks);
+    auto* pLayout = new QVBoxLayout(pWidget);
+    auto* pSide = ownPlace ? new NavigationWidgetPlaceHolder("Other") : nullptr;
+    if (pSide)
+        pLayout->addWidget(pSide);
+
+    ModeManager::activateMode("Other");
+    QVERIFY(pWidget->isVisible());
+    QCOMPARE(pNavigation->isVisible(), asks || ownPlace);
+    QCOMPARE(pNavigation->parentWidget(), ownPlace ? static_cast<QWidget*>(pSide) : pHome);
+    if (!asks && !ownPlace)
+        QTRY_COMPARE(pWidget->width(), qobject_cast<QSplitter*>(pHome)->contentsRect().width());
+
+    ModeManager::activateMode(Constants::MODE_EDIT);
+    QCOMPARE(pNavigation->parentWidget(), pHome);
+    QVERIFY(pNavigation->isVisible());
+    ModeManager::activateMode("Other");
+    pMode.reset();
+    delete pWidget;
+    QCOMPARE(ModeManager::currentModeId(), Id(Constants::MODE_EDIT));
+    QVERIFY(pNavigation->isVisible());
 }
 
 HOST_GUI_TEST_MAIN(TestModeManager)

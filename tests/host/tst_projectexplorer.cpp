@@ -24,6 +24,9 @@
 #include "projectexplorer/ToolChainManager.h"
 
 #include "coreplugin/ICore.h"
+#include "coreplugin/IMode.h"
+#include "coreplugin/ModeManager.h"
+#include "coreplugin/CoreConstants.h"
 
 #include "cpptools/CppModelManager.h"
 #include "cpptools/CppToolsPlugin.h"
@@ -83,6 +86,7 @@ private slots:
     void cascadingActiveConfigurations();
     void sessionKitsAndToolChainsSurviveARestart();
     void sessionFileFollowsTheSession();
+    void projectOpenedOnTheHomePageShowsInEdit();
     void kitToolChainFollowsChanges();
     void kitDeviceTypeFollowsChanges();
     void nestedNodes();
@@ -425,6 +429,36 @@ void TestProjectExplorer::sessionFileFollowsTheSession()
     QVERIFY(SessionManager::save());
     QCOMPARE(Utils::PersistentSettings::load(cFile).value(QStringLiteral("ProjectList")).toStringList(),
              QStringList({cA, cB}));
+}
+
+// Opening a project while the home page is shown goes to the Edit mode, where the project tree is; loading a
+// session, as at start-up, leaves the home page where it is, and other modes stay too.
+void TestProjectExplorer::projectOpenedOnTheHomePageShowsInEdit()
+{
+    Core::IMode cWelcome;
+    cWelcome.setId(Core::Constants::MODE_WELCOME);
+    Core::IMode cEdit;
+    cEdit.setId(Core::Constants::MODE_EDIT);
+    Core::IMode cOther;
+    cOther.setId("Other");
+    const QString cA = projectFile(QStringLiteral("a.tproj"));
+    QCOMPARE(ProjectExplorerPlugin::openProjects({cA}).projects().size(), 1);
+    QVERIFY(SessionManager::save());
+    QVERIFY(SessionManager::cloneSession(SessionManager::activeSession(), QStringLiteral("with a")));
+    SessionManager::closeAllProjects();
+
+    Core::ModeManager::activateMode(Core::Constants::MODE_WELCOME);
+    QVERIFY(SessionManager::loadSession(QStringLiteral("with a")));
+    QCOMPARE(SessionManager::projects().size(), 1);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(Core::Constants::MODE_WELCOME));
+    QCOMPARE(ProjectExplorerPlugin::openProjects({m_pFolder->filePath("missing.tproj")}).projects().size(), 0);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(Core::Constants::MODE_WELCOME));
+    QCOMPARE(ProjectExplorerPlugin::openProjects({projectFile(QStringLiteral("b.tproj"))}).projects().size(), 1);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(Core::Constants::MODE_EDIT));
+
+    Core::ModeManager::activateMode("Other");
+    QCOMPARE(ProjectExplorerPlugin::openProjects({projectFile(QStringLiteral("c.tproj"))}).projects().size(), 1);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id("Other"));
 }
 
 // A kit's tool chain, asked again and again, follows changes of the kit and of the registered tool chains.

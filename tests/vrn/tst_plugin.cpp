@@ -11,7 +11,9 @@
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "platform/Registry.h"
+#include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/ProjectPanelFactory.h"
+#include "utils/MimeDatabase.h"
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/SettingsPage.h"
@@ -159,6 +161,7 @@ private slots:
     void damagedRegistryReportedOnce();
     void projectPanels();
     void homePage();
+    void registrationsInOrder();
 };
 
 void TestPlugin::cleanup()
@@ -558,6 +561,31 @@ void TestPlugin::homePage()
     cPlugin.aboutToShutdown();
     QVERIFY(!PluginManager::getObject<Morvanth::Vrn::Welcome::WelcomeMode>());
     QVERIFY(pMode);
+}
+
+// The project types are there before the home page and the options page join the object pool.
+void TestPlugin::registrationsInOrder()
+{
+    QVERIFY(Utils::MimeDatabase::addMimeTypes(
+        QStringLiteral("<mime-info><mime-type type='text/x-zelk-workspace'><glob pattern='*.x2w'/></mime-type>"
+                       "<mime-type type='text/x-zelk-project'><glob pattern='*.x2p'/></mime-type></mime-info>")));
+    for (const char* pType : {"text/x-zelk-project", "text/x-zelk-workspace"})
+        ProjectExplorer::ProjectManager::unregisterProjectCreator(QLatin1String(pType));
+    QStringList cAdded;
+    Plugin cPlugin;
+    const QMetaObject::Connection cConnection =
+        connect(PluginManager::instance(), &PluginManager::objectAdded, this, [&cAdded](QObject* in_pObject) {
+            const bool bTypes = ProjectExplorer::ProjectManager::canOpenProjectForMimeType(
+                                    Utils::mimeTypeForName(QStringLiteral("text/x-zelk-project")))
+                                && ProjectExplorer::ProjectManager::canOpenProjectForMimeType(
+                                    Utils::mimeTypeForName(QStringLiteral("text/x-zelk-workspace")));
+            cAdded.append(QStringLiteral("%1 types:%2").arg(QLatin1String(in_pObject->metaObject()->className())).arg(bTypes));
+        });
+    cPlugin.initialize({}, nullptr);
+    disconnect(cConnection);
+    QCOMPARE(cAdded, QStringList({"Morvanth::Vrn::Welcome::WelcomeMode types:1",
+                                  "Morvanth::Vrn::Plugin::SettingsPage types:1"}));
+    cPlugin.aboutToShutdown();
 }
 
 // The sandbox holds the configuration folder, the registry and, through the user folders file, the documents

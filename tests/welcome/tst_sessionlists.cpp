@@ -60,6 +60,7 @@ private slots:
     void sessionLinks_data();
     void sessionLinks();
     void recentLink();
+    void listsFollowOpenedProjects();
     void hover();
 
 private:
@@ -260,6 +261,30 @@ void TestSessionLists::recentLink()
                                       Q_ARG(QString, QString::fromLatin1(QUrl::toPercentEncoding(cThree)))));
     QCOMPARE(SessionManager::projects().size(), 1);
     QCOMPARE(SessionManager::projects().first()->projectFilePath().toString(), cThree);
+}
+
+// A project opened from the home page shows under the current session and among the recent ones at once;
+// a project closed leaves the session's entry.
+void TestSessionLists::listsFollowOpenedProjects()
+{
+    const QString cFour = projectFile("four.tproj");
+    QLabel* pSessions = list("label_sessions_list");
+    QVERIFY(!pSessions->text().contains("four.tproj"));
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        cDialogs.file(cFour);
+        m_pPane->findChild<QPushButton*>(QStringLiteral("pushButton_open_project"))->click();
+        QVERIFY(cDialogs.wait());
+    }
+    QCOMPARE(SessionManager::projects().size(), 3);
+    const QString cAlpha = pSessions->text().section(QStringLiteral("session://alpha"), 1).section(QStringLiteral("session://"), 0, 0);
+    QVERIFY2(cAlpha.contains("<small>one.tproj</small><br/><small>two.tproj</small><br/><small>four.tproj</small>"),
+             qPrintable(cAlpha));
+    QVERIFY(list("label_recent_list")->text().contains(QUrl::toPercentEncoding(cFour)));
+
+    SessionManager::removeProject(SessionManager::projects().first());
+    QVERIFY(!pSessions->text().contains("one.tproj"));
+    QVERIFY(pSessions->text().contains("four.tproj"));
 }
 
 // Hovering underlines the link's own span; a project link also shows its path, for 2000 ms; leaving the

@@ -168,6 +168,7 @@ void MainWindow::createEditMode()
     m_pEditMode->setId(Constants::MODE_EDIT);
     m_pEditMode->setDisplayName(tr("Edit"));
     m_pEditMode->setPriority(90);
+    m_pEditMode->setNavigationSideBar(true);
     m_pEditMode->setWidget(pPlace);
     ModeManager::activateMode(Constants::MODE_EDIT);
 }

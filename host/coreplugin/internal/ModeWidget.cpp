@@ -58,6 +58,7 @@ void ModeWidget::refresh(const QVector<IMode*>& in_cModes, IMode* in_pCurrent)
     }
     if (in_pCurrent && in_pCurrent->widget())
         m_pStack->setCurrentWidget(in_pCurrent->widget());
+    NavigationWidgetPlaceHolder::updateDefaultPlace();
 }
 
 void ModeWidget::setActions(const QList<QAction*>& in_cActions)

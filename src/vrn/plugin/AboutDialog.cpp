@@ -3,7 +3,9 @@
 #include "config/Configurations.h"
 #include "config/SettingsWidget.h"
 #include "vrn/plugin/IdCheck.h"
+#include "vrn/plugin/Plugin.h"
 #include "vrn/plugin/VersionText.h"
+#include "vrn/wizards/ProjectWizardFactory.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -39,6 +41,22 @@ void setRecord(QTreeWidgetItem* in_pRow, const DK_INFO& in_cInfo, bool in_bTopLe
     in_pRow->setText(Platform, QString::fromUtf8(in_cInfo.target));
     Config::SettingsWidget::setSdkStatus(in_pRow, Status, in_cInfo.flags, in_bTopLevel);
     in_pRow->setText(Location, nativePath(in_cInfo.file));
+}
+
+// The kit's project templates with their folders.
+void addTemplates(QTreeWidgetItem* in_pKit, const DK_INFO& in_cInfo)
+{
+    const Plugin* pPlugin = Plugin::instance();
+    if (!pPlugin)
+        return;
+    for (const Projects::Wizards::ProjectWizardFactory* pWizard : pPlugin->projectWizards(in_cInfo.uri)) {
+        auto* pRow = new QTreeWidgetItem(in_pKit);
+        pRow->setText(Name, pWizard->displayName());
+        pRow->setText(Platform, QStringLiteral("template"));
+        pRow->setText(Status, AboutDialog::tr("OK"));
+        pRow->setForeground(Status, QBrush(Qt::darkGreen));
+        pRow->setText(Location, QDir::toNativeSeparators(pWizard->path()));
+    }
 }
 
 } // namespace
@@ -131,6 +149,7 @@ void AboutDialog::fillTree()
         if (!(pKit->info.flags & g_nBrokenKit)) {
             for (const DK_INFO* pDependency = pKit->info.next; pDependency; pDependency = pDependency->next)
                 setRecord(new QTreeWidgetItem(pRow), *pDependency, false);
+            addTemplates(pRow, pKit->info);
         }
         m_pForm->treeWidget->addTopLevelItem(pRow);
     }

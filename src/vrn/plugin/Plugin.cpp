@@ -138,13 +138,13 @@ bool Plugin::initialize(const QStringList&, QString*)
     registerHelp();
     showMessage(tr("Initialising Factories"));
     m_pFactories = new PluginFactories;
+    ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
+    ProjectExplorer::ProjectManager::registerProjectType<Projects::Workspace>(QStringLiteral("text/x-zelk-workspace"));
+    registerWizards();
     addRunWorkerFactory();
     addWelcomeMode();
     showMessage(tr("Adding Plugins"));
     addOptionsPage();
-    ProjectExplorer::ProjectManager::registerProjectType<Projects::Project>(QLatin1String(Constants::PROJECT_MIME_TYPE));
-    ProjectExplorer::ProjectManager::registerProjectType<Projects::Workspace>(QStringLiteral("text/x-zelk-workspace"));
-    registerWizards();
     addAboutAction();
     followStartupProject();
     startKitWatch();

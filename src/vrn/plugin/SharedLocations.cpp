@@ -25,6 +25,16 @@ QString SharedLocations::statusWord()
     return setting("ZELK_ACTIVITY_STATUS");
 }
 
+QString SharedLocations::latestVersionFile()
+{
+    return setting("ZELK_LATEST_VERSION_FILE");
+}
+
+QString SharedLocations::excludedActivityHost()
+{
+    return setting("ZELK_EXCLUDED_ACTIVITY_HOST");
+}
+
 QString SharedLocations::decorationsFile(const QString& in_cIdentity)
 {
     const QStringList cParts = in_cIdentity.split(QLatin1Char(':'));

@@ -14,6 +14,8 @@ namespace Morvanth::Helper {
 //   ZELK_NETWORK_DOMAIN      text the machine identity's domain must contain for either to be used
 //                            (case-sensitive); unset or empty = any domain
 //   ZELK_ACTIVITY_STATUS     the status word that starts every activity record; unset = empty
+//   ZELK_LATEST_VERSION_FILE absolute path of the file that announces the newest IDE build to the home page
+//   ZELK_EXCLUDED_ACTIVITY_HOST  machine name whose activity rows the home page's league leaves out
 //
 // File names are built from safe characters only, so that no part taken from the machine identity or a
 // dump name can leave the configured folder. No function here touches the file system.
@@ -24,6 +26,8 @@ public:
     static QString activityFolder();
     static QString networkDomain();
     static QString statusWord();
+    static QString latestVersionFile();
+    static QString excludedActivityHost();
 
     // The decoration file for an identity "<domain>:<machine value>"; empty when the folder is not
     // configured, the identity has not exactly two ':'-separated parts or its domain does not match.

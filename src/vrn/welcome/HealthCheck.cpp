@@ -1,9 +1,11 @@
 #include "vrn/welcome/HealthCheck.h"
 
 #include "common/Document.h"
+#include "common/Parallel.h"
 #include "config/KitFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -207,22 +209,27 @@ void HealthCheck::checkMapFiles(HealthReport& io_cReport, const Files& in_cFiles
         findMarkers(io_cReport, cFile, QStringLiteral("map file"), {QStringLiteral("p0")});
 }
 
+// The files are read and parsed in parallel; their findings join the report in file order.
 void HealthCheck::checkProjectFiles(HealthReport& io_cReport, const QStringList& in_cFiles,
                                     const QString& in_cExcluded) const
 {
-    GroupTable cGroups;
+    QStringList cChecked;
     for (const QString& cFile : in_cFiles) {
-        if (isExcluded(cFile, in_cExcluded))
-            continue;
-        QFile cIn(cFile);
-        if (!cIn.open(QIODevice::ReadOnly)) {
-            append(io_cReport, HealthReport::Errors,
-                   QStringLiteral("Unable to open project file: %1<hr/>").arg(escaped(cFile)));
-            continue;
+        if (!isExcluded(cFile, in_cExcluded))
+            cChecked.append(cFile);
+    }
+    std::vector<ProjectFindings> cFindings(std::size_t(cChecked.size()));
+    Common::forEachIndex(cFindings.size(),
+                         [&](std::size_t in_nIndex) { cFindings[in_nIndex] = readProjectFile(cChecked[int(in_nIndex)]); });
+    GroupTable cGroups;
+    for (std::size_t nFile = 0; nFile < cFindings.size(); ++nFile) {
+        for (int nSection = 0; nSection < 3; ++nSection)
+            io_cReport.texts[nSection] += cFindings[nFile].report.texts[nSection];
+        for (const QString& cGroup : qAsConst(cFindings[nFile].groups)) {
+            QStringList& cFiles = cGroups[cGroup];
+            if (cFiles.isEmpty() || cFiles.last() != cChecked[int(nFile)])
+                cFiles.append(cChecked[int(nFile)]);
         }
-        const QByteArray cContent = cIn.readAll();
-        findMarkers(io_cReport, cFile, cContent, QStringLiteral("project"), {QStringLiteral("@@@")});
-        readProjectFile(io_cReport, cFile, cContent, cGroups);
     }
     if (cGroups.size() <= 1)
         return;
@@ -236,44 +243,49 @@ void HealthCheck::checkProjectFiles(HealthReport& io_cReport, const QStringList&
     append(io_cReport, HealthReport::Errors, cText);
 }
 
-void HealthCheck::readProjectFile(HealthReport& io_cReport, const QString& in_cPath, const QByteArray& in_cContent,
-                                  GroupTable& io_cGroups)
+HealthCheck::ProjectFindings HealthCheck::readProjectFile(const QString& in_cPath)
 {
+    ProjectFindings cFindings;
+    HealthReport& cReport = cFindings.report;
+    QFile cIn(in_cPath);
+    if (!cIn.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        append(cReport, HealthReport::Errors, QStringLiteral("Unable to open project file: %1<hr/>").arg(escaped(in_cPath)));
+        return cFindings;
+    }
+    const QByteArray cContent = cIn.readAll();
+    findMarkers(cReport, in_cPath, cContent, QStringLiteral("project"), {QStringLiteral("@@@")});
     XML::Document cDocument;
-    if (cDocument.Parse(in_cContent.constData(), std::size_t(in_cContent.size())) != tinyxml2::XML_SUCCESS) {
-        append(io_cReport, HealthReport::Errors,
-               QStringLiteral("Unable to open project file: %1<hr/>").arg(escaped(in_cPath)));
-        return;
+    if (cDocument.Parse(cContent.constData(), std::size_t(cContent.size())) != tinyxml2::XML_SUCCESS) {
+        append(cReport, HealthReport::Errors, QStringLiteral("Unable to open project file: %1<hr/>").arg(escaped(in_cPath)));
+        return cFindings;
     }
     const tinyxml2::XMLElement* pProject = cDocument.FirstChildElement("project");
     if (!pProject) {
-        append(io_cReport, HealthReport::Errors,
+        append(cReport, HealthReport::Errors,
                QStringLiteral("Unable to find &lt;project&gt; section: %1<hr/>").arg(escaped(in_cPath)));
-        return;
+        return cFindings;
     }
     const tinyxml2::XMLElement* pConfigurations = pProject->FirstChildElement("configurations");
     if (!pConfigurations) {
-        append(io_cReport, HealthReport::Errors,
+        append(cReport, HealthReport::Errors,
                QStringLiteral("Unable to find &lt;pConfigurations&gt; section: %1<hr/>").arg(escaped(in_cPath)));
-        return;
+        return cFindings;
     }
     for (const tinyxml2::XMLElement* pConfiguration = pConfigurations->FirstChildElement(); pConfiguration;
          pConfiguration = pConfiguration->NextSiblingElement()) {
         if (const char* pKit = pConfiguration->Attribute("kit")) {
             const char* pName = pConfiguration->Attribute("name");
-            append(io_cReport, HealthReport::Errors,
+            append(cReport, HealthReport::Errors,
                    QStringLiteral("<b>Do not</b> define kit uuid attribute (%1) in configuration %2(%3)<hr/>")
                        .arg(escaped(QString::fromLatin1(pKit)), escaped(QString::fromLatin1(pName ? pName : "")),
                             escaped(in_cPath)));
         }
         const tinyxml2::XMLElement* pGroup = pConfiguration->FirstChildElement("devkitGroup");
         const tinyxml2::XMLNode* pText = pGroup ? pGroup->FirstChild() : nullptr;
-        if (!pText || !pText->ToText())
-            continue;
-        QStringList& cFiles = io_cGroups[QString::fromLatin1(pText->Value()).toLower()];
-        if (!cFiles.contains(in_cPath))
-            cFiles.append(in_cPath);
+        if (pText && pText->ToText())
+            cFindings.groups.append(QString::fromLatin1(pText->Value()).toLower());
     }
+    return cFindings;
 }
 
 void HealthCheck::checkWorkspaceFiles(HealthReport& io_cReport, const QStringList& in_cFiles,
@@ -335,11 +347,19 @@ HealthCheck::Files HealthCheck::walk(const QString& in_cRoot, const QString& in_
     return cFiles;
 }
 
+// The folder is listed once; files and sub-folders each in name order, as QDir::entryList sorts them.
 void HealthCheck::walkFolder(const QString& in_cFolder, const QString& in_cMapFolder, Files& io_cFiles)
 {
-    const QDir cDir(in_cFolder);
-    const QStringList cNames = cDir.entryList(QDir::Files, QDir::Name);
-    for (const QString& cName : cNames) {
+    QStringList cNames;
+    QStringList cFolders;
+    QDirIterator cEntries(in_cFolder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    while (cEntries.hasNext()) {
+        cEntries.next();
+        (cEntries.fileInfo().isDir() ? cFolders : cNames).append(cEntries.fileName());
+    }
+    cNames.sort();
+    cFolders.sort();
+    for (const QString& cName : qAsConst(cNames)) {
         const QString cPath = in_cFolder + QLatin1Char('/') + cName;
         if (cName.endsWith(QLatin1String(".x2p")))
             io_cFiles.projects.append(cPath);
@@ -350,7 +370,7 @@ void HealthCheck::walkFolder(const QString& in_cFolder, const QString& in_cMapFo
         else if (cName.endsWith(QLatin1String(".map")) && !in_cMapFolder.isEmpty() && cPath.startsWith(in_cMapFolder))
             io_cFiles.mapFiles.append(cPath);
     }
-    for (const QString& cName : cDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QString& cName : qAsConst(cFolders))
         walkFolder(in_cFolder + QLatin1Char('/') + cName, in_cMapFolder, io_cFiles);
 }
 

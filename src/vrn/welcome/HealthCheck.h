@@ -30,6 +30,12 @@ private:
         QStringList workspaces;
     };
     using GroupTable = QMap<QString, QStringList>;
+    // What one project file gives: its findings, and the groups its configurations name in file order.
+    struct ProjectFindings
+    {
+        HealthReport report;
+        QStringList groups;
+    };
 
     void checkSdkStatus(HealthReport& io_cReport) const;
     void checkMergedDescription(HealthReport& io_cReport, const Files& in_cFiles) const;
@@ -39,9 +45,8 @@ private:
     void checkMapFiles(HealthReport& io_cReport, const Files& in_cFiles) const;
     void checkProjectFiles(HealthReport& io_cReport, const QStringList& in_cFiles, const QString& in_cExcluded) const;
     void checkWorkspaceFiles(HealthReport& io_cReport, const QStringList& in_cFiles, const QString& in_cExcluded) const;
-    // Each project file is read once for both its markers and its groups.
-    static void readProjectFile(HealthReport& io_cReport, const QString& in_cPath, const QByteArray& in_cContent,
-                                GroupTable& io_cGroups);
+    // Each project file is read once for both its markers and its groups; safe on any thread.
+    static ProjectFindings readProjectFile(const QString& in_cPath);
     static void findMarkers(HealthReport& io_cReport, const QString& in_cPath, const QString& in_cKind,
                             const QStringList& in_cMarkers);
     static void findMarkers(HealthReport& io_cReport, const QString& in_cPath, QByteArray in_cContent,

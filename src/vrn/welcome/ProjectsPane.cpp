@@ -5,13 +5,20 @@
 #include "coreplugin/ICore.h"
 #include "coreplugin/IWizardFactory.h"
 #include "coreplugin/ModeManager.h"
+#include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/SessionManager.h"
+#include "coreplugin/FileUtils.h"
 #include "utils/FileUtils.h"
 #include "utils/Theme.h"
+#include "vrn/plugin/Awards.h"
+#include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/Plugin.h"
+#include "vrn/plugin/SharedLocations.h"
 #include "vrn/plugin/VersionText.h"
 #include "vrn/projects/MessageDialog.h"
+#include "vrn/welcome/BackgroundThread.h"
+#include "vrn/welcome/ClearLayout.h"
 #include "vrn/welcome/HealthCheck.h"
 #include "vrn/welcome/Label.h"
 #include "vrn/welcome/ProjectsPaneForm.h"
@@ -20,14 +27,18 @@
 #include "vrn/wizards/ProjectWizardFactory.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCursor>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -35,6 +46,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -92,7 +104,9 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     : QWidget(in_pParent),
       m_pUi(new ProjectsPaneForm),
       m_pTooltip(new QLabel(in_pParent)),
-      m_cTooltipDelay(tr("ProjectsPane::onDelayEventTooltip()"), 2000, this, &ProjectsPane::onDelayEventTooltip)
+      m_cTooltipDelay(tr("ProjectsPane::onDelayEventTooltip()"), 2000, this, &ProjectsPane::onDelayEventTooltip),
+      m_pReader(new BackgroundThread),
+      m_pLeagueMenu(new QMenu(this))
 {
     m_cTooltipDelay.setSingleShot(true);
     m_cSdkProfile = QUuid(settings()->value(SdkProfileKey, QString()).toString());
@@ -111,6 +125,8 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     if (SessionManager* pSessions = SessionManager::instance()) {
         connect(pSessions, &SessionManager::sessionsChanged, this, &ProjectsPane::onSessionsChanged);
         connect(pSessions, &SessionManager::sessionLoaded, this, &ProjectsPane::onSessionLoaded);
+        connect(pSessions, &SessionManager::projectAdded, this, &ProjectsPane::onSessionProjectsChanged);
+        connect(pSessions, &SessionManager::projectRemoved, this, &ProjectsPane::onSessionProjectsChanged);
     }
     if (ProjectExplorerPlugin* pExplorer = ProjectExplorerPlugin::instance())
         connect(pExplorer, &ProjectExplorerPlugin::recentProjectsChanged, this, &ProjectsPane::onRecentProjectsChanged);
@@ -137,10 +153,20 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     }
     connect(m_pUi->pushButton_devKits, &QPushButton::clicked, this, &ProjectsPane::onCloseDevkits);
     m_pUi->scrollArea_league->hide();
+    connect(m_pReader, &BackgroundThread::newVersionAvailable, this, &ProjectsPane::onNewVersionAvailable,
+            Qt::QueuedConnection);
+    connect(m_pReader, &BackgroundThread::userDataAvailable, this, &ProjectsPane::onUserDataAvailable,
+            Qt::QueuedConnection);
+    connect(m_pUi->label_versionAvailable, &QLabel::linkActivated, this, &ProjectsPane::onNewVersionLinkActivated);
+    for (QTableWidget* pTable : {m_pUi->tableWidget_leagueTop, m_pUi->tableWidget_leagueBottom})
+        connect(pTable, &QWidget::customContextMenuRequested, this, &ProjectsPane::onLeagueContextMenu);
+    connect(m_pLeagueMenu->addAction(tr("&Copy")), &QAction::triggered, this, &ProjectsPane::onLeagueTriggeredCopy);
 }
 
+// A reader blocked on a share that does not answer is left to finish and delete itself.
 ProjectsPane::~ProjectsPane()
 {
+    m_pReader->release(readerWaitMs);
     delete m_pUi;
     delete m_pTooltip;
 }
@@ -167,10 +193,161 @@ void ProjectsPane::refresh()
 {
     updateAwards();
     updateSdks();
+    startReader();
+}
+
+void ProjectsPane::startReader()
+{
+    BackgroundThread::Sources cSources{Helper::SharedLocations::latestVersionFile(),
+                                       Helper::SharedLocations::activityFolder(),
+                                       Helper::SharedLocations::excludedActivityHost()};
+    if (cSources.latestVersionFile.isEmpty() && cSources.activityFolder.isEmpty())
+        return;
+    const Helper::IdCheck* pId = Helper::IdCheck::instance();
+    if (!(pId ? pId->identityText() : QString()).contains(Helper::SharedLocations::networkDomain()))
+        return;
+    m_pReader->start(cSources, m_cActivityRecords);
+}
+
+void ProjectsPane::onNewVersionAvailable(const QString& in_cLink)
+{
+    m_cNewVersionLink = in_cLink;
+    m_pUi->label_versionAvailable->setText(
+        tr("<html><head/><body><p><a href=\"%1\"><span style=\"font-weight:600; text-decoration: underline; "
+           "color:#0000ff;\">New Version Available</span></a></p></body></html>")
+            .arg(in_cLink.toHtmlEscaped()));
+    m_pUi->label_versionAvailable->show();
+}
+
+// Only the link the reader found is revealed, whatever the label hands over.
+void ProjectsPane::onNewVersionLinkActivated(const QString&)
+{
+    if (!m_cNewVersionLink.isEmpty())
+        Core::FileUtils::showInGraphicalShell(this, m_cNewVersionLink);
+}
+
+void ProjectsPane::onUserDataAvailable(const ActivityRecords& in_cRecords)
+{
+    m_cActivityRecords = in_cRecords;
+    const int nCount = m_cActivityRecords.size();
+    int nSplit = 0;
+    while (nSplit < nCount && !m_cActivityRecords[nSplit].isOld)
+        ++nSplit;
+    showLeague(m_pUi->tableWidget_leagueTop, 0, nSplit, false);
+    showLeague(m_pUi->tableWidget_leagueBottom, nSplit, nCount, true);
+    const bool bTop = nSplit > 0;
+    const bool bBottom = nSplit < nCount;
+    m_pUi->label_leagueTop->setVisible(bTop);
+    m_pUi->tableWidget_leagueTop->setVisible(bTop);
+    m_pUi->label_leagueBottom->setVisible(bBottom);
+    m_pUi->tableWidget_leagueBottom->setVisible(bBottom);
+    m_pUi->scrollArea_league->setVisible(bTop || bBottom);
+}
+
+QString ProjectsPane::usedDate(qint64 in_nDays, const QString& in_cFormat)
+{
+    return QDate::currentDate().addDays(-in_nDays).toString(in_cFormat);
+}
+
+void ProjectsPane::showLeague(QTableWidget* in_pTable, int in_nFirst, int in_nLast, bool in_bDescending)
+{
+    in_pTable->setSortingEnabled(false);
+    in_pTable->setRowCount(in_nLast - in_nFirst);
+    const auto cell = [in_pTable](int in_nRow, int in_nColumn, const QString& in_cText, Qt::Alignment in_nAlign) {
+        auto* pItem = new QTableWidgetItem(in_cText);
+        pItem->setTextAlignment(int(in_nAlign));
+        in_pTable->setItem(in_nRow, in_nColumn, pItem);
+        return pItem;
+    };
+    for (int k = in_nFirst; k < in_nLast; ++k) {
+        const ActivityRecord& cRecord = m_cActivityRecords[k];
+        const int nRow = k - in_nFirst;
+        cell(nRow, 0, tr("%1").arg(k, 4, 10, QLatin1Char('0')), Qt::AlignLeft | Qt::AlignVCenter);
+        QTableWidgetItem* pRank = cell(nRow, 1, QString(), Qt::AlignCenter);
+        if (cRecord.isUnofficial)
+            pRank->setIcon(QIcon(QStringLiteral(":/morvanth/vrn/welcome/res/rankBad.png")));
+        else if (k < 3)
+            pRank->setIcon(QIcon(QStringLiteral(":/morvanth/vrn/welcome/res/rank%1.png").arg(k + 1)));
+        else
+            pRank->setText(tr("%1").arg(k + 1));
+        cell(nRow, 2, cRecord.hostName, Qt::AlignLeft | Qt::AlignVCenter);
+        QTableWidgetItem* pVersion = cell(nRow, 3, cRecord.versionText, Qt::AlignCenter);
+        if (cRecord.isUnofficial) {
+            QFont cFont = pVersion->font();
+            cFont.setBold(true);
+            pVersion->setFont(cFont);
+            pVersion->setForeground(QColor(Qt::darkRed));
+            pVersion->setToolTip(tr("Unoffical Revision: %1").arg(cRecord.buildNumber));
+        } else {
+            pVersion->setToolTip(
+                tr("%1 Revision: %2").arg(cRecord.isOld ? tr("Old") : tr("Latest")).arg(cRecord.buildNumber));
+        }
+        int nColumn = 4;
+        for (const qint64 nDays : {cRecord.lastUsedDays, cRecord.firstUsedDays})
+            cell(nRow, nColumn++,
+                 usedDate(nDays, nDays > 330 ? tr("d MMM yy") : tr("d MMM")) + tr(" (%1 days)").arg(nDays),
+                 Qt::AlignCenter);
+    }
+    in_pTable->hideColumn(0);
+    in_pTable->resizeColumnsToContents();
+    in_pTable->sortItems(0, in_bDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void ProjectsPane::onLeagueContextMenu(const QPoint& in_cPos)
+{
+    if (auto* pWidget = qobject_cast<QWidget*>(sender()))
+        m_pLeagueMenu->exec(pWidget->mapToGlobal(in_cPos));
+}
+
+void ProjectsPane::onLeagueTriggeredCopy(bool)
+{
+    QString cText;
+    for (int i = 0; i < m_cActivityRecords.size(); ++i) {
+        const ActivityRecord& cRecord = m_cActivityRecords[i];
+        cText += tr("%1\t%2\t%3\t%4\t%5\n")
+                     .arg(QString::number(i + 1), cRecord.hostName, cRecord.versionText,
+                          usedDate(cRecord.lastUsedDays, QStringLiteral("dd MMM yy")),
+                          usedDate(cRecord.firstUsedDays, QStringLiteral("dd MMM yy")));
+    }
+    QGuiApplication::clipboard()->setText(cText, QClipboard::Clipboard);
 }
 
 void ProjectsPane::updateAwards()
 {
+    const Helper::Awards* pAwards = Helper::Awards::instance();
+    if (!pAwards)
+        return;
+    const Helper::Awards::Decorations cDecorations = pAwards->decorations();
+    m_pUi->widget_banner->setVisible(cDecorations.size() < 4);
+    removeDecorations();
+    for (auto it = cDecorations.cbegin(); it != cDecorations.cend(); ++it) {
+        auto* pColumn = new QVBoxLayout;
+        pColumn->setSpacing(0);
+        auto* pTitle = new QLabel(tr("<b>%1</b>").arg(it.key().toHtmlEscaped()), this);
+        pTitle->setFixedHeight(25);
+        auto* pGlyph = new QLabel(QString(it->m_cGlyph), this);
+        pGlyph->setFont(it->m_cFont);
+        pGlyph->setStyleSheet(it->m_cStyle);
+        for (QLabel* pLabel : {pTitle, pGlyph}) {
+            pLabel->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+            pColumn->addWidget(pLabel);
+        }
+        m_pUi->horizontalLayout_footer->addLayout(pColumn);
+    }
+}
+
+// The decoration columns are the layouts after the banner.
+void ProjectsPane::removeDecorations()
+{
+    QHBoxLayout* pFooter = m_pUi->horizontalLayout_footer;
+    for (int i = pFooter->count() - 1; i > pFooter->indexOf(m_pUi->widget_banner); --i) {
+        QLayout* pColumn = pFooter->itemAt(i)->layout();
+        if (!pColumn)
+            continue;
+        pFooter->takeAt(i);
+        clearLayout(pColumn, true);
+        delete pColumn;
+    }
 }
 
 void ProjectsPane::updateSdks()
@@ -429,6 +606,13 @@ void ProjectsPane::onSessionsChanged(const QString&, const QString&)
 void ProjectsPane::onSessionLoaded(QString)
 {
     updateSessions();
+}
+
+// The current session's entry lists what is open now; a session being loaded is shown once it is loaded.
+void ProjectsPane::onSessionProjectsChanged()
+{
+    if (!SessionManager::loadingSession())
+        updateSessions();
 }
 
 void ProjectsPane::onRecentProjectsChanged()

@@ -2,6 +2,7 @@
 
 #include "common/DelayEvent.h"
 #include "config/DevkitTypes.h"
+#include "vrn/welcome/ActivityRecord.h"
 
 #include <QMap>
 #include <QPointer>
@@ -12,17 +13,21 @@
 
 class QLabel;
 class QLayout;
+class QMenu;
+class QTableWidget;
 class QTreeWidgetItem;
 
 namespace Morvanth::Vrn::Welcome {
 
+class BackgroundThread;
 class ProjectsPaneForm;
 struct HealthReport;
 
 // The home page's project page: the sessions and recent workspaces as link lists with the session and
 // project buttons, the installed SDKs with their components and templates (and, with Ctrl+Shift, their
-// health reports), the what's-new page and the version. Names and paths from the host are escaped where
-// shown and percent-encoded in link targets.
+// health reports), the what's-new page, the version with the notice of a newer build, the activity league
+// and the user's decorations. Names and paths from the host or shared files are escaped where shown and
+// percent-encoded in link targets.
 class ProjectsPane : public QWidget
 {
     Q_OBJECT
@@ -31,11 +36,18 @@ public:
     explicit ProjectsPane(QWidget* in_pParent);
     ~ProjectsPane() override;
 
+    // Decorations and SDKs; then starts the background reader when this machine is in the configured
+    // domain and a shared file is configured, unless it is still running.
     void refresh();
     // Rebuilds the SDK notice, the New Project button, the recent list, the SDK tree and the SDK area.
     void updateSdks();
-    // The decorations come with the league; nothing to show yet.
+    // Rebuilds the decoration columns at the end of the footer; the banner shows with fewer than four.
     void updateAwards();
+    // Fills the table with the records from in_nFirst to in_nLast (excluded), ranked by their place in
+    // the whole list.
+    void showLeague(QTableWidget* in_pTable, int in_nFirst, int in_nLast, bool in_bDescending);
+    // How long the destructor waits for a reader that is still busy.
+    static constexpr int readerWaitMs = 2000;
 
     // Where "new.html" is looked for; empty (the default) is the application's folder.
     static void setApplicationFolder(const QString& in_cFolder);
@@ -53,14 +65,20 @@ public slots:
     void onLabelEnter();
     void onLabelLeave();
     void onLastProjectClicked();
+    void onLeagueContextMenu(const QPoint& in_cPos);
+    void onLeagueTriggeredCopy(bool in_bChecked);
     void onLinkActivated(const QString& in_cLink);
     void onLinkHovered(const QString& in_cLink);
     void onNewSessionClicked();
     void onNewProjectClicked();
+    void onNewVersionAvailable(const QString& in_cLink);
+    void onNewVersionLinkActivated(const QString& in_cLink);
     void onOpenProjectClicked();
     void onRecentProjectsChanged();
+    void onSessionProjectsChanged();
     void onSessionLoaded(QString in_cSessionName);
     void onSessionsChanged(const QString& in_cOldSession, const QString& in_nNewSession);
+    void onUserDataAvailable(const Morvanth::Vrn::Welcome::ActivityRecords& in_cRecords);
 
 private:
     bool sdkProfileChanged();
@@ -79,6 +97,9 @@ private:
     void showHealthReport(const QString& in_cTitle, const HealthReport& in_cReport);
     void warn(const QString& in_cText);
     static QStringList nativeTildePaths(const QStringList& in_cPaths);
+    void startReader();
+    void removeDecorations();
+    static QString usedDate(qint64 in_nDays, const QString& in_cFormat);
 
     ProjectsPaneForm* m_pUi;
     QMap<QLabel*, QString> m_cLabelTexts;
@@ -86,6 +107,10 @@ private:
     QPointer<QLabel> m_pTooltip;
     Helper::DelayEvent m_cTooltipDelay;
     bool m_bHasSdk = false;
+    BackgroundThread* m_pReader;
+    ActivityRecords m_cActivityRecords;
+    QString m_cNewVersionLink;
+    QMenu* m_pLeagueMenu;
 };
 
 } // namespace Morvanth::Vrn::Welcome

@@ -41,14 +41,4 @@ QString gettingStartedPage()
     return configuredAddress("GettingStartedPage");
 }
 
-QString activityFolder()
-{
-    return configuredAddress("ActivityFolder");
-}
-
-QString latestVersionFile()
-{
-    return configuredAddress("LatestVersionFile");
-}
-
 } // namespace Morvanth::Vrn::Welcome

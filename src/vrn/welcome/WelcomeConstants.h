@@ -21,10 +21,8 @@ extern const QString SdkShowAllKey;
 extern const QString ActivityFilePattern;
 extern const QStringList OfficialVersions;
 
-// Site addresses and shared paths are host settings ("Welcome/<name>"); empty when not configured.
+// Site addresses are host settings ("Welcome/<name>"); empty when not configured.
 QString configuredAddress(const char* in_pName);
 QString gettingStartedPage();
-QString activityFolder();
-QString latestVersionFile();
 
 } // namespace Morvanth::Vrn::Welcome

@@ -1,0 +1,101 @@
+#include "vrn/welcome/ActivityRecord.h"
+
+#include "vrn/welcome/WelcomeConstants.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <tuple>
+
+namespace Morvanth::Vrn::Welcome {
+
+namespace {
+
+qint64 daysSince(const QString& in_cTime, const QDateTime& in_cNow)
+{
+    return QDateTime::fromString(in_cTime, Qt::ISODate).daysTo(in_cNow);
+}
+
+quint64 effectiveBuild(const ActivityRecord& in_cRecord)
+{
+    return in_cRecord.isUnofficial ? 0 : in_cRecord.buildNumber;
+}
+
+} // namespace
+
+bool ActivityRecord::operator==(const ActivityRecord& in_cOther) const
+{
+    return std::tie(hostName, versionText, buildNumber, firstUsedDays, lastUsedDays, isUnofficial, isOld)
+           == std::tie(in_cOther.hostName, in_cOther.versionText, in_cOther.buildNumber, in_cOther.firstUsedDays,
+                       in_cOther.lastUsedDays, in_cOther.isUnofficial, in_cOther.isOld);
+}
+
+bool ActivityRecord::fromLine(const QString& in_cLine, const QString& in_cExcludedHost, const QDateTime& in_cNow,
+                              ActivityRecord& out_cRecord)
+{
+    const QStringList cFields = in_cLine.split(QLatin1Char(','));
+    if (cFields.size() < 5 || cFields[0].isEmpty() || cFields[1] == in_cExcludedHost)
+        return false;
+    QStringList cParts = cFields[2].split(QLatin1Char('.'));
+    if (cParts.size() == 4)
+        cParts.insert(3, QStringLiteral("0"));
+    if (cParts.size() <= 3 || cParts[0].toULongLong() == 0)
+        return false;
+    out_cRecord.hostName = cFields[1];
+    out_cRecord.versionText =
+        QStringLiteral("%1.%2.%3.%4").arg(cParts[0], cParts[1], cParts[2], cParts[3]).trimmed();
+    out_cRecord.buildNumber = cParts.value(4).toULongLong();
+    const bool bOfficialBuild = out_cRecord.buildNumber > officialBuildThreshold;
+    out_cRecord.isUnofficial = !bOfficialBuild && !OfficialVersions.contains(out_cRecord.versionText);
+    out_cRecord.isOld = !bOfficialBuild && out_cRecord.versionText != OfficialVersions.last();
+    out_cRecord.lastUsedDays = daysSince(cFields[3], in_cNow);
+    out_cRecord.firstUsedDays = daysSince(cFields[4], in_cNow);
+    return true;
+}
+
+void ActivityRecord::merge(QList<ActivityRecord>& io_cRecords, QHash<QString, int>& io_cIndex,
+                           const ActivityRecord& in_cRow)
+{
+    const auto it = io_cIndex.constFind(in_cRow.hostName);
+    if (it == io_cIndex.cend()) {
+        io_cIndex.insert(in_cRow.hostName, io_cRecords.size());
+        io_cRecords.append(in_cRow);
+        return;
+    }
+    ActivityRecord& rcRecord = io_cRecords[*it];
+    if (rcRecord.buildNumber == in_cRow.buildNumber) {
+        rcRecord.lastUsedDays = std::min(rcRecord.lastUsedDays, in_cRow.lastUsedDays);
+        rcRecord.firstUsedDays = std::max(rcRecord.firstUsedDays, in_cRow.firstUsedDays);
+    } else if (in_cRow.lastUsedDays < rcRecord.lastUsedDays
+               || (in_cRow.lastUsedDays == rcRecord.lastUsedDays && in_cRow.buildNumber > rcRecord.buildNumber)) {
+        rcRecord = in_cRow;
+    }
+}
+
+void ActivityRecord::prune(QList<ActivityRecord>& io_cRecords)
+{
+    io_cRecords.erase(std::remove_if(io_cRecords.begin(), io_cRecords.end(),
+                                     [](const ActivityRecord& in_cRecord) {
+                                         return (in_cRecord.lastUsedDays == in_cRecord.firstUsedDays
+                                                 && in_cRecord.firstUsedDays > 30)
+                                                || in_cRecord.lastUsedDays > 100;
+                                     }),
+                      io_cRecords.end());
+}
+
+void ActivityRecord::sort(QList<ActivityRecord>& io_cRecords)
+{
+    std::stable_sort(io_cRecords.begin(), io_cRecords.end(), [](const ActivityRecord& a, const ActivityRecord& b) {
+        const quint64 nA = effectiveBuild(a);
+        const quint64 nB = effectiveBuild(b);
+        if (nA != nB)
+            return nA > nB;
+        if (a.lastUsedDays != b.lastUsedDays)
+            return a.lastUsedDays < b.lastUsedDays;
+        if (a.firstUsedDays != b.firstUsedDays)
+            return a.firstUsedDays > b.firstUsedDays;
+        return a.hostName < b.hostName;
+    });
+}
+
+} // namespace Morvanth::Vrn::Welcome

@@ -1014,14 +1014,15 @@ bool ProjectWizardFactory::applyPatches(const QString& in_cOutput, const Templat
             continue;
         if (cItem.isProject && !io_cPatchedProjects.contains(cTarget))
             io_cPatchedProjects.append(cTarget);
-        std::string cText;
+        QByteArray cText;
         if (!readText(cSource, cText)) {
             Core::MessageManager::write(tr("WARNING: patch file '%1' does not exist for patching '%2'").arg(cSource, cTarget),
                                         Core::MessageManager::ModeSwitch);
             continue;
         }
-        if (!cText.empty())
-            patchFile(cTarget, TemplateText::substitute(cText, in_cValues), cItem.find, cItem.first, cItem.before);
+        if (!cText.isEmpty())
+            patchFile(cTarget, TemplateText::substitute(std::string_view(cText.constData(), size_t(cText.size())), in_cValues),
+                      cItem.find, cItem.first, cItem.before);
     }
     return true;
 }

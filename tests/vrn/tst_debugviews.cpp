@@ -1,6 +1,7 @@
 #include "HostTestMain.h"
 
 #include "coreplugin/ActionContainer.h"
+#include "debugger/core/CoreCommands.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/CoreConstants.h"
@@ -334,6 +335,7 @@ void TestDebugViews::viewsThatCannotBeMade()
     CoreWidget* pConsole =
         views()->addView({10, "asm", QString(ViewTable::commandsDockId) + ".asm", Qt::BottomDockWidgetArea, 1, {}});
     QVERIFY(pConsole && dockOf(pConsole));
+    QVERIFY(qobject_cast<Morvanth::Debugger::CoreCommands*>(pConsole));
     QCOMPARE(pConsole->objectName().section('.', 0, 2), QStringLiteral("Docks.Commands.asm"));
     split(pConsole);
     QCOMPARE(views()->views().size(), ViewTable::size + 1);

@@ -1,5 +1,6 @@
 #include "debugger/core/CoreManager.h"
 
+#include "debugger/core/CoreCommands.h"
 #include "debugger/core/CoreTable.h"
 #include "debugger/core/CoreTree.h"
 #include "debugger/core/CoreWidget.h"
@@ -113,9 +114,10 @@ CoreWidget* CoreManager::constructView(int in_nType) const
     case ViewCallstack:
     case ViewCores:
         return new CoreTable(pServices);
+    case ViewCommands:
+        return new CoreCommands(pServices);
     case ViewMemory:
     case ViewBreakpoints:
-    case ViewCommands:
         return new CoreWidget(pServices);
     default:
         return nullptr;

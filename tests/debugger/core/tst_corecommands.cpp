@@ -697,7 +697,9 @@ void TestCoreCommands::limitPolicies()
     QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains(QString(150, 'x')), 10000);
     QVERIFY(settle(pConsole));
     const QString cNext = fileText(m_pLogs->filePath(next));
-    QVERIFY2(s_cHeader.match(cNext).hasMatch() && !cNext.contains("xxx") && cNext.contains("42\n"), qPrintable(cNext));
+    const QRegularExpressionMatch cHeader = s_cHeader.match(cNext);
+    QVERIFY2(cHeader.hasMatch() && !cNext.contains("xxx") && cNext.mid(cHeader.capturedLength()).contains("42\n"),
+             qPrintable(cNext));
     if (overflow == 0)
         QVERIFY(fileText(m_pLogs->filePath("Commands.log")).contains(QString(150, 'x') + "\n"));
     QCOMPARE(saved(pConsole).value("LogFilename").toString(), m_pLogs->filePath(next));
@@ -761,8 +763,9 @@ void TestCoreCommands::clearLog()
     QVERIFY(!trace(pConsole)->toPlainText().contains("42"));
     QVERIFY(trace(pConsole)->toPlainText().contains("Session Started"));
     const QString cText = fileText(m_pLogs->filePath("Commands.log"));
-    QVERIFY(s_cHeader.match(cText).hasMatch());
-    QCOMPARE(cText.contains("42"), !yes);
+    const QRegularExpressionMatch cHeader = s_cHeader.match(cText);
+    QVERIFY(cHeader.hasMatch());
+    QCOMPARE(cText.mid(cHeader.capturedLength()).contains("42"), !yes);
     QVERIFY(button(pConsole, "Stop Logging"));
 }
 

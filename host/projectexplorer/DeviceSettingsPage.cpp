@@ -106,6 +106,7 @@ void DeviceSettingsPage::fillDevices()
         auto* pRow = new QTreeWidgetItem(pTypeRow, {pDevice->displayName(), pDevice->displayType()});
         pRow->setData(0, g_nIndexRole, i);
     }
+    m_pDevices->resizeColumnToContents(0);
 }
 
 void DeviceSettingsPage::onAdd()

@@ -1026,14 +1026,17 @@ void DebugMainWindow::applyDefaultLayout()
     restoreSplitterCursor();
     setTrackingEnabled(false);
     QList<QDockWidget*> cToPlace = dockWidgets();
+    // The tool-bar dock stays shown, so that the captured state never hides it.
     for (QDockWidget* pDock : qAsConst(cToPlace)) {
         pDock->setFloating(false);
+        if (pDock == m_pToolBarDock)
+            continue;
         pDock->hide();
-        if (pDock != m_pToolBarDock)
-            removeDockWidget(pDock);
+        removeDockWidget(pDock);
     }
     repaint();
-    setTrackingEnabled(true);
+    // Tracking stays off: the captured state then holds each dock as it is shown or hidden here (tracking
+    // would keep the visibility last chosen through a dock's toggle).
 
     QMap<int, QList<QDockWidget*>> cAreas;
     QMap<int, QList<QDockWidget*>> cGroups;

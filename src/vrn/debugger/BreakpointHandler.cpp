@@ -170,6 +170,16 @@ bool BreakpointHandler::setBreakpointEnabled(Breakpoint* in_pBreakpoint, bool in
     return true;
 }
 
+void BreakpointHandler::setProjectFolder(const QString& in_cFolder)
+{
+    m_cProjectFolder = in_cFolder;
+}
+
+QString BreakpointHandler::projectFolder() const
+{
+    return m_cProjectFolder;
+}
+
 std::string BreakpointHandler::sourceLineText(SourceBreakpoint* in_pBreakpoint)
 {
     QFile cFile(QString::fromStdString(in_pBreakpoint->fileName()));

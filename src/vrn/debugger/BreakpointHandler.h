@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 namespace Morvanth::Debugger {
 class Breakpoint;
@@ -49,6 +50,10 @@ public:
     int save(Common::File::UserSettings* in_pProjectSettings) override;
     bool setBreakpointEnabled(Breakpoint* in_pBreakpoint, bool in_bEnable) override;
 
+    // The project folder that load and save re-root stored paths against; empty for none.
+    void setProjectFolder(const QString& in_cFolder);
+    QString projectFolder() const;
+
     // Text builder of source breakpoints: the trimmed text of the breakpoint's actual line in its file on
     // disk; empty when the file or the line is missing.
     static std::string sourceLineText(SourceBreakpoint* in_pBreakpoint);
@@ -60,6 +65,7 @@ signals:
 
 private:
     QList<Breakpoint*> m_cBreakpoints;
+    QString m_cProjectFolder;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -5,6 +5,7 @@
 #include "projectexplorer/BuildMenu.h"
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/DeviceManager.h"
+#include "projectexplorer/DeviceSettingsPage.h"
 #include "projectexplorer/KitManager.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
@@ -97,6 +98,7 @@ ProjectExplorerPlugin::~ProjectExplorerPlugin()
     delete m_pSession;
     delete m_pKits;
     delete m_pToolChains;
+    delete m_pDeviceSettings;
     delete m_pDevices;
     delete m_pBuildManager;
     delete m_pTaskHub;
@@ -113,6 +115,7 @@ bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
     m_pTaskHub = new TaskHub;
     m_pBuildManager = new BuildManager;
     m_pDevices = new DeviceManager;
+    m_pDeviceSettings = new DeviceSettingsPage;
     m_pToolChains = new ToolChainManager;
     m_pKits = new KitManager;
     m_pSession = new SessionManager;
@@ -148,6 +151,7 @@ void ProjectExplorerPlugin::extensionsInitialized()
 
 void ProjectExplorerPlugin::restoreKitsAndSession()
 {
+    m_pDevices->load();
     m_pToolChains->restoreToolChains();
     m_pKits->restoreKits();
     m_bRestored = true;

@@ -19,6 +19,7 @@ namespace ProjectExplorer {
 
 class BuildManager;
 class DeviceManager;
+class DeviceSettingsPage;
 class KitManager;
 class Project;
 class ProjectTree;
@@ -86,6 +87,7 @@ private:
     ToolChainManager* m_pToolChains = nullptr;
     KitManager* m_pKits = nullptr;
     DeviceManager* m_pDevices = nullptr;
+    DeviceSettingsPage* m_pDeviceSettings = nullptr;
     TaskHub* m_pTaskHub = nullptr;
     BuildManager* m_pBuildManager = nullptr;
     TaskWindow* m_pTaskWindow = nullptr;

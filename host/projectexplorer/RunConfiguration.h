@@ -27,6 +27,10 @@ public:
     QVariantMap toMap() const override;
     bool fromMap(const QVariantMap& in_cMap) override;
 
+signals:
+    // What the run actions depend on changed in this configuration.
+    void requestRunActionsUpdate();
+
 private:
     QString m_cBuildKey;
 };

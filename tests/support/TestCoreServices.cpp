@@ -112,6 +112,11 @@ void TestCoreServices::setBreakpointIcons(const Morvanth::Debugger::BreakpointIc
     m_pIcons = in_pIcons;
 }
 
+void TestCoreServices::setDebugCore(const std::string& in_cCore)
+{
+    m_cDebugCore = in_cCore;
+}
+
 void TestCoreServices::setCoreState(const std::string& in_cCore, int in_nState)
 {
     if (Core* pCore = find(in_cCore))
@@ -424,7 +429,7 @@ bool TestCoreServices::connectDevice(Morvanth::Common::File::UserSettings*, bool
 {
     TEST_SERVICES_UNEXPECTED("connectDevice", false);
 }
-std::string TestCoreServices::debugCore() { TEST_SERVICES_UNEXPECTED("debugCore", {}); }
+std::string TestCoreServices::debugCore() { return m_cDebugCore; }
 void TestCoreServices::requestFindAllReferences(const std::string&) { fail("requestFindAllReferences"); }
 bool TestCoreServices::showCallSiteLocation() { TEST_SERVICES_UNEXPECTED("showCallSiteLocation", false); }
 void TestCoreServices::requestDisassembler(const std::string&, const void*, bool) { fail("requestDisassembler"); }

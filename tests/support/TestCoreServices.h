@@ -50,6 +50,8 @@ public:
     // A core counts as active in the states Running, Sleeping, Paused, Unavailable and Exception; attached
     // cores start Paused.
     void setCoreState(const std::string& in_cCore, int in_nState);
+    // The session's debug core, empty by default.
+    void setDebugCore(const std::string& in_cCore);
     CORE_DEBUG* table(const std::string& in_cCore) const;
     void* handle(const std::string& in_cCore) const;
 
@@ -155,6 +157,7 @@ private:
     Morvanth::Debugger::SymbolManager* m_pSymbols = nullptr;
     Morvanth::Debugger::BreakpointManager* m_pBreakpoints = nullptr;
     std::string m_cDeviceURI;
+    std::string m_cDebugCore;
     std::map<std::string, std::string> m_cDeviceProperties;
     std::set<std::string> m_cPathProperties;
     const Morvanth::Debugger::BreakpointIcons* m_pIcons = nullptr;

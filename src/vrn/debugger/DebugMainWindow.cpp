@@ -13,7 +13,15 @@
 #include "coreplugin/OutputPanePlaceHolder.h"
 #include "coreplugin/RightPanePlaceHolder.h"
 #include "utils/QtcAssert.h"
+#include "debugger/core/CoreBox.h"
 #include "debugger/core/CoreWidget.h"
+#include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/SymbolManager.h"
+#include "projectexplorer/Project.h"
+#include "projectexplorer/RunConfiguration.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+#include "vrn/toolchain/ToolChain.h"
 #include "debugger/core/ui/Control.h"
 #include "utils/StyledBar.h"
 #include "vrn/debugger/DebugManager.h"
@@ -24,13 +32,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
 #include <QSettings>
 #include <QToolButton>
 #include <QMenu>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace Morvanth::Vrn::Debugger {
 
@@ -42,6 +55,51 @@ const char g_cTrackCores[] = "trackCores";
 const char g_cTrackVariables[] = "trackVariables";
 const char g_cDebuggerContext[] = "Debugger";
 const char g_cCommandPrefix[] = "Debugger.";
+const char g_cContextMenu[] = "Debugger.Context";
+const char g_cSplitterName[] = "qt_qmainwindow_extended_splitter";
+
+// The default places of the views: split docks open a group, the others are tabbed with their group's last.
+struct DefaultDock
+{
+    bool split;
+    int group;
+    const char* prefix;
+};
+
+const DefaultDock g_cDefaultDockLayout[] = {
+    {true, 0, "Docks.Register"},  {true, 1, "Docks.Variables"}, {true, 2, "Docks.Break"},
+    {true, 3, "Docks.Stack"},     {false, 1, "Docks.Globals"},  {false, 1, "Docks.Watch"},
+    {false, 1, "Docks.Cores"},    {false, 2, "Docks.Memory"},   {false, 3, "Docks.SymbolFiles"},
+    {false, 3, "Docks.Commands"},
+};
+
+const int g_nDefaultWidth = 400;
+const int g_nDefaultHeight = 200;
+
+bool isSideArea(int in_nArea)
+{
+    return in_nArea == Qt::LeftDockWidgetArea || in_nArea == Qt::RightDockWidgetArea;
+}
+
+bool isStopped(int in_nState)
+{
+    return in_nState == 4 || in_nState == 5 || in_nState == 7;
+}
+
+// A parentless tool button showing the action, its tool tip without '&'.
+QToolButton* createActionButton(QAction* in_pAction)
+{
+    auto* pButton = new QToolButton;
+    pButton->setDefaultAction(in_pAction);
+    pButton->setToolTip(in_pAction->toolTip().remove(QLatin1Char('&')));
+    return pButton;
+}
+
+QString kitGroupOfTarget(const ProjectExplorer::Target* in_pTarget)
+{
+    const Vrn::ToolChain* pToolChain = Vrn::ToolChain::ofKit(in_pTarget ? in_pTarget->kit() : nullptr);
+    return pToolChain ? DebugMainWindow::kitGroupOf(pToolChain->kitUri()) : QStringLiteral("Default");
+}
 
 QHBoxLayout* rowLayout(QWidget* in_pWidget)
 {
@@ -62,8 +120,8 @@ QVBoxLayout* columnLayout(QWidget* in_pWidget)
 } // namespace
 
 DebugMainWindow::DebugMainWindow(DebugManager* in_pManager)
-    : m_pDebugManager(in_pManager), m_pTrackCores(new QCheckBox(tr("Track Cores"), this)),
-      m_pTrackVariables(new QCheckBox(tr("Track Variables"), this)), m_pToolBarRow(new QWidget),
+    : m_pDebugManager(in_pManager), m_pTrackCores(new QCheckBox(this)), m_pTrackVariables(new QCheckBox(this)),
+      m_pToolBarRow(new QWidget),
       m_pDockFilter(new DockWidgetEventFilter(this))
 {
     rowLayout(m_pToolBarRow);
@@ -94,19 +152,32 @@ DebugMainWindow::~DebugMainWindow()
         delete m_pToolBarRow;
 }
 
-void DebugMainWindow::initialize(QAction**)
+void DebugMainWindow::initialize(QAction** in_pActions)
 {
     if (!m_pDebugManager) {
         Utils::writeAssertLocation("\"m_pDebugManager\" in DebugMainWindow::initialize");
         return;
     }
+    using Morvanth::Debugger::DebugEngine;
     connect(qApp, &QCoreApplication::aboutToQuit, this, &DebugMainWindow::onAboutToQuit, Qt::UniqueConnection);
+    if (DebugEngine* pEngine = m_pDebugManager->debugEngine()) {
+        connect(pEngine, &DebugEngine::coreListUpdated, this, &DebugMainWindow::onCoreListUpdated, Qt::UniqueConnection);
+        connect(pEngine, QOverload<QString, int>::of(&DebugEngine::coreState), this, &DebugMainWindow::onCoreState,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        connect(pEngine, &DebugEngine::setDeviceURI, this, &DebugMainWindow::onSetDeviceURI, Qt::UniqueConnection);
+    }
+    connect(this, &DebugMainWindow::fixSplitter, this, &DebugMainWindow::onFixSplitter,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     updateViewsMenu();
+    createTrackBar(in_pActions);
 }
 
 QWidget* DebugMainWindow::createModeWidget(Core::IMode* in_pMode)
 {
     const Core::Id cMode = in_pMode ? in_pMode->id() : Core::Id(debugModeId);
+    if (ProjectExplorer::SessionManager* pSession = ProjectExplorer::SessionManager::instance())
+        connect(pSession, &ProjectExplorer::SessionManager::startupProjectChanged, this,
+                &DebugMainWindow::onStartupProjectChanged, Qt::UniqueConnection);
     setDocumentMode(true);
     setDockNestingEnabled(true);
     connect(this, &Utils::FancyMainWindow::resetLayout, this, &DebugMainWindow::onResetLayout, Qt::UniqueConnection);
@@ -157,6 +228,7 @@ QDockWidget* DebugMainWindow::createToolBarDock()
     pLayout->addWidget(m_pToolBarRow);
     pLayout->addWidget(new Utils::StyledSeparator);
     pLayout->addWidget(m_pViewsButton);
+    connect(m_pViewsButton, &QToolButton::clicked, this, &DebugMainWindow::onShowViewsMenu, Qt::UniqueConnection);
 
     m_pToolBarDock = new QDockWidget(tr("Debugger Toolbar"), this);
     m_pToolBarDock->setObjectName(QStringLiteral("Debugger Toolbar"));
@@ -172,11 +244,16 @@ void DebugMainWindow::replaceToolBarAction(QAction* in_pOld, QAction* in_pReplac
 {
     if (!in_pOld || !in_pReplacement)
         return;
-    for (QToolButton* pButton : findChildren<QToolButton*>()) {
-        if (pButton->defaultAction() != in_pOld)
-            continue;
-        pButton->setDefaultAction(in_pReplacement);
-        pButton->setVisible(in_pReplacement->isVisible());
+    for (QWidget* pWidget : qAsConst(m_cToolBarWidgets)) {
+        QLayout* pLayout = pWidget->layout();
+        for (int i = 0; pLayout && i < pLayout->count(); ++i) {
+            auto* pButton = qobject_cast<QToolButton*>(pLayout->itemAt(i)->widget());
+            if (!pButton || pButton->defaultAction() != in_pOld)
+                continue;
+            pButton->removeAction(in_pOld);
+            pButton->setDefaultAction(in_pReplacement);
+            pButton->setVisible(in_pReplacement->isVisible());
+        }
     }
 }
 
@@ -219,7 +296,14 @@ void DebugMainWindow::closeGroups(QSettings* in_pUser, QSettings* in_pSystem)
 
 QString DebugMainWindow::kitGroup() const
 {
-    return QStringLiteral("Default");
+    return kitGroupOfTarget(m_pTarget);
+}
+
+QString DebugMainWindow::kitGroupOf(const QString& in_cKitUri)
+{
+    QString cGroup = in_cKitUri;
+    cGroup.replace(QStringLiteral("kitres://{"), QStringLiteral("."), Qt::CaseInsensitive);
+    return cGroup.remove(QLatin1Char('}'));
 }
 
 void DebugMainWindow::readSettings(const QString& in_cLayout)
@@ -228,7 +312,9 @@ void DebugMainWindow::readSettings(const QString& in_cLayout)
     QSettings* pSystem = Core::ICore::settings(QSettings::SystemScope);
     openGroups(pUser, pSystem, in_cLayout);
     m_pTrackCores->setChecked(pSystem->value(QLatin1String(g_cTrackCores), true).toBool());
+    onTrackCoresClicked(m_pTrackCores->isChecked());
     m_pTrackVariables->setCheckState(Qt::CheckState(pSystem->value(QLatin1String(g_cTrackVariables), 2).toUInt()));
+    onTrackVariablesClicked(m_pTrackVariables->checkState() != Qt::Unchecked);
     if (Morvanth::Debugger::UI::Control* pControl = control())
         pControl->restoreLayout(*pUser, *pSystem);
     updateViewsMenu();
@@ -270,6 +356,7 @@ void DebugMainWindow::activateLayout()
     ZELK_TRACE("DebugMainWindow::activateLayout()");
     trace("DebugMainWindow::activateLayout() - END");
     restoreSettings(m_cActiveStates);
+    restoreSplitterCursor();
     Core::ICore::updateAdditionalContexts(Core::Context(), Core::Context("Debugger"));
     emit fixSplitter();
     m_bLayoutBlocked = false;
@@ -321,16 +408,18 @@ void DebugMainWindow::onAboutToQuit()
     m_bDebugMode = false;
 }
 
-// The default arrangement: one view per kind, each dock shown in its own area.
+// The default arrangement with one view per kind.
 void DebugMainWindow::onResetLayout()
 {
+    restoreSplitterCursor();
     m_cActiveStates.clear();
     if (Morvanth::Debugger::UI::Control* pControl = control())
         pControl->resetLayout();
-    showViewDocks();
+    applyDefaultLayout();
     m_cActiveStates = saveSettings();
     ZELK_TRACE("DebugMainWindow::onResetLayout()");
     trace("DebugMainWindow::onResetLayout() - END");
+    restoreSplitterCursor();
     restoreSettings(m_cActiveStates);
 }
 
@@ -458,11 +547,6 @@ bool DebugMainWindow::removeDock(QObject* in_pDock)
     return true;
 }
 
-// The window's own core selector comes with its track bar; until then no core is taken.
-bool DebugMainWindow::selectCore(const QString&)
-{
-    return false;
-}
 
 void DebugMainWindow::registerDockAction(QObject* in_pDock)
 {
@@ -488,16 +572,521 @@ void DebugMainWindow::onDockWidgetClose(QWidget* in_pWidget)
         pControl->closeDock(in_pWidget);
 }
 
-void DebugMainWindow::showViewDocks()
+
+Morvanth::Debugger::CoreServices* DebugMainWindow::services() const
 {
-    for (QDockWidget* pDock : dockWidgets()) {
-        if (pDock == m_pToolBarDock || !qobject_cast<Morvanth::Debugger::CoreWidget*>(pDock->widget()))
-            continue;
-        pDock->setFloating(false);
-        addDockWidget(Qt::DockWidgetArea(DebugManager::dockArea(pDock->objectName().section(QLatin1Char('.'), 0, 1))),
-                      pDock);
-        pDock->show();
+    return m_pDebugManager ? m_pDebugManager->coreServices() : nullptr;
+}
+
+void DebugMainWindow::createTrackBar(QAction** in_pActions)
+{
+    if (!m_pDebugManager) {
+        Utils::writeAssertLocation("\"m_pDebugManager\" in DebugMainWindow::createTrackBar");
+        return;
     }
+    auto* pBar = new QWidget;
+    auto* pLayout = new QHBoxLayout(pBar);
+    pLayout->setContentsMargins(4, 2, 4, 0);
+    pLayout->setSpacing(0);
+
+    m_pDeviceLabel = new QLabel(tr("Disconnected"));
+    m_pDeviceLabel->setTextFormat(Qt::RichText);
+    pLayout->addWidget(m_pDeviceLabel);
+    m_pCoreBox = new Morvanth::Debugger::CoreBox(services(), true);
+    m_pCoreBox->setFollowCurrent(false);
+    connect(m_pCoreBox, QOverload<int>::of(&QComboBox::activated), this, &DebugMainWindow::onSelectCore,
+            Qt::UniqueConnection);
+    pLayout->addWidget(m_pCoreBox);
+    pLayout->addWidget(new QLabel(tr(" Track: ")));
+
+    const QString cCoresTip =
+        tr("<b><u>Track Cores</u></b><br/>Flip to next paused core when current core changes to a running state.");
+    m_pTrackCores->setToolTip(cCoresTip);
+    connect(m_pTrackCores, &QCheckBox::clicked, this, &DebugMainWindow::onTrackCoresClicked, Qt::UniqueConnection);
+    pLayout->addWidget(m_pTrackCores);
+    auto* pCores = new QToolButton(this);
+    pCores->setText(QStringLiteral("&Cores"));
+    pCores->setToolTip(cCoresTip);
+    connect(pCores, &QToolButton::clicked, this, &DebugMainWindow::onTrackCoresButtonClicked, Qt::UniqueConnection);
+    pLayout->addWidget(pCores);
+
+    const QString cVariablesTip = tr("<b><u>Track Variables</u></b><br/><b>On</b>:\tby cursor<br/><b>Off</b>:\tno "
+                                     "tracking<br/><b>Partial</b>:\tby location");
+    m_pTrackVariables->setToolTip(cVariablesTip);
+    connect(m_pTrackVariables, &QCheckBox::clicked, this, &DebugMainWindow::onTrackVariablesClicked,
+            Qt::UniqueConnection);
+    pLayout->addWidget(m_pTrackVariables);
+    auto* pVariables = new QToolButton(this);
+    pVariables->setText(QStringLiteral("&Variables"));
+    pVariables->setToolTip(cVariablesTip);
+    connect(pVariables, &QToolButton::clicked, this, &DebugMainWindow::onTrackVariablesButtonClicked,
+            Qt::UniqueConnection);
+    pLayout->addWidget(pVariables);
+    m_pTrackCores->show();
+    m_pTrackVariables->show();
+
+    const auto addButtons = [pLayout](std::initializer_list<QAction*> in_cActions) {
+        for (QAction* pAction : in_cActions) {
+            if (pAction)
+                pLayout->addWidget(createActionButton(pAction));
+        }
+        pLayout->addWidget(new Utils::StyledSeparator);
+    };
+    const auto action = [in_pActions](int in_nIndex) { return in_pActions ? in_pActions[in_nIndex] : nullptr; };
+    const auto command = [](const char* in_pId) {
+        Core::Command* pCommand = Core::ActionManager::command(in_pId);
+        return pCommand ? pCommand->action() : nullptr;
+    };
+    pLayout->addWidget(new Utils::StyledSeparator);
+    if (action(51))
+        pLayout->addWidget(createActionButton(action(51)));
+    addButtons({command("Debugger.Source.Disassembler"), command("Debugger.Disassembler.Source"),
+                command("Debugger.Source.Variable")});
+    addButtons({action(39), action(26), action(41), action(42), action(43)});
+
+    auto* pEmpty = new QWidget;
+    auto* pExpanding = new QWidget;
+    pExpanding->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    for (QWidget* pWidget : {pBar, pEmpty, pExpanding}) {
+        m_pToolBarRow->layout()->addWidget(pWidget);
+        m_cToolBarWidgets.append(pWidget);
+    }
+}
+
+void DebugMainWindow::onSetDeviceURI(QString in_cDeviceURI)
+{
+    if (!m_pDeviceLabel)
+        return;
+    int nCut = -1;
+    for (int i = 0; i < 6; ++i) {
+        nCut = in_cDeviceURI.indexOf(QLatin1Char('/'), nCut + 1);
+        if (nCut < 0)
+            break;
+    }
+    const QString cText = nCut < 0 ? in_cDeviceURI : in_cDeviceURI.left(nCut);
+    const int nScheme = cText.indexOf(QStringLiteral("//"));
+    if (nScheme < 0) {
+        m_pDeviceLabel->setText(cText.toHtmlEscaped());
+        return;
+    }
+    m_pDeviceLabel->setText(QStringLiteral("<b>") + cText.left(nScheme + 2).toHtmlEscaped() + QStringLiteral("</b>")
+                            + cText.mid(nScheme + 2).toHtmlEscaped());
+}
+
+void DebugMainWindow::onTrackCoresClicked(bool in_bChecked)
+{
+    if (!m_pDebugManager) {
+        Utils::writeAssertLocation("\"m_pDebugManager\" in DebugMainWindow::onTrackCoresClicked");
+        return;
+    }
+    ZELK_TRACE("DebugMainWindow::onTrackCoresClicked");
+    if (Morvanth::Debugger::DebugEngine* pEngine = m_pDebugManager->debugEngine())
+        pEngine->setTrackCores(in_bChecked);
+}
+
+void DebugMainWindow::onTrackCoresButtonClicked(bool)
+{
+    m_pTrackCores->setChecked(!m_pTrackCores->isChecked());
+    onTrackCoresClicked(m_pTrackCores->isChecked());
+}
+
+void DebugMainWindow::onTrackVariablesClicked(bool)
+{
+    if (!m_pDebugManager) {
+        Utils::writeAssertLocation("\"m_pDebugManager\" in DebugMainWindow::onTrackVariablesClicked");
+        return;
+    }
+    ZELK_TRACE("DebugMainWindow::onTrackVariablesClicked");
+    if (Morvanth::Debugger::DebugEngine* pEngine = m_pDebugManager->debugEngine())
+        pEngine->setTrackVariables(int(m_pTrackVariables->checkState()));
+}
+
+// Unchecked, partially checked, checked, unchecked again.
+void DebugMainWindow::onTrackVariablesButtonClicked(bool)
+{
+    m_pTrackVariables->setCheckState(Qt::CheckState((int(m_pTrackVariables->checkState()) + 1) % 3));
+    onTrackVariablesClicked(m_pTrackVariables->checkState() != Qt::Unchecked);
+}
+
+bool DebugMainWindow::isTrackCoresChecked() const
+{
+    return m_pTrackCores->isChecked();
+}
+
+QString DebugMainWindow::pickCoreByState(int in_nState) const
+{
+    if (!m_pDebugManager) {
+        Utils::writeAssertLocation("\"m_pDebugManager\" in DebugMainWindow::pickCoreByState");
+        return QStringLiteral("BAD");
+    }
+    Morvanth::Debugger::CoreServices* pServices = services();
+    if (!pServices || !pServices->isDeviceConnected() || !m_pCoreBox)
+        return QString();
+    QString cCandidate;
+    if (in_nState == -1) {
+        cCandidate = QString::fromStdString(pServices->debugCore());
+    } else {
+        const int nItem = m_pCoreBox->indexOfState(in_nState);
+        cCandidate = nItem < 0 ? QString() : m_pCoreBox->coreName(nItem);
+    }
+    Morvanth::Debugger::SymbolManager* pSymbols = pServices->symbolManager();
+    if (!pSymbols)
+        return cCandidate;
+    for (const auto& cCore : pSymbols->coresWithSymbolFiles()) {
+        const QString cName = QString::fromStdString(cCore.first);
+        if (cName != cCandidate && pServices->isCoreActive(cCore.first)
+            && (in_nState == -1 || pServices->coreState(cCore.first) == in_nState))
+            return cName;
+    }
+    return cCandidate;
+}
+
+QString DebugMainWindow::pickCore(const QString& in_cFallback, bool in_bAnyState) const
+{
+    for (int nState : {4, 7, 5}) {
+        const QString cCore = pickCoreByState(nState);
+        if (!cCore.isEmpty())
+            return cCore;
+    }
+    const QString cAny = in_bAnyState ? pickCoreByState(-1) : QString();
+    return cAny.isEmpty() ? in_cFallback : cAny;
+}
+
+bool DebugMainWindow::selectCore(const QString& in_cCore)
+{
+    if (!m_pCoreBox)
+        return false;
+    const QString cName = in_cCore.isEmpty() ? pickCore(in_cCore, true) : in_cCore;
+    if (m_pCoreBox->currentCoreName() == cName)
+        return false;
+    m_pCoreBox->setCurrentText(cName);
+    if (m_pCoreBox->currentCoreName() == cName) {
+        m_cPendingCore.clear();
+        if (Morvanth::Debugger::UI::Control* pControl = control())
+            pControl->selectCore(cName);
+    } else {
+        m_cPendingCore = cName;
+    }
+    return true;
+}
+
+void DebugMainWindow::onSelectCore(int in_nItem)
+{
+    if (Morvanth::Debugger::UI::Control* pControl = control())
+        pControl->selectCore(m_pCoreBox->coreName(in_nItem));
+}
+
+void DebugMainWindow::onCoreListUpdated(QStringList in_cCoreList)
+{
+    if (!m_pCoreBox)
+        return;
+    const QString cBefore = m_pCoreBox->currentCoreName();
+    m_pCoreBox->setCoreList(in_cCoreList);
+    if (!in_cCoreList.isEmpty()) {
+        const QString cCurrent = m_pCoreBox->currentCoreName();
+        const QString cPicked = pickCore(cCurrent, true);
+        if (cPicked != cCurrent)
+            selectCore(cPicked);
+        else if ((m_pCoreBox->noCoreSelected() || cBefore != cCurrent) && control())
+            control()->selectCore(cCurrent);
+    }
+    m_pTrackCores->setEnabled(in_cCoreList.size() != 1);
+}
+
+void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
+{
+    if (!m_pDebugManager) {
+        Utils::writeAssertLocation("\"m_pDebugManager\" in DebugMainWindow::onCoreState");
+        return;
+    }
+    Morvanth::Debugger::CoreServices* pServices = services();
+    if (!pServices || !m_pCoreBox)
+        return;
+    const int nPrevState = m_pCoreBox->currentCoreState();
+    QString cPicked = pickCore(in_cName, true);
+    const QString cCurrent = m_pCoreBox->noCoreSelected() ? QString() : m_pCoreBox->currentCoreName();
+    const bool bTrack = m_pTrackCores->isChecked();
+    bool bSelected = false;
+    if (pServices->coreState(in_cName.toStdString()) != in_eState)
+        return;
+    m_pCoreBox->setCoreState(in_cName, in_eState);
+
+    // What to do next: pick among the stopped cores, keep what is shown, or only retry the pending core.
+    enum { Select, KeepShown, Pending } eNext = bTrack ? Select : KeepShown;
+    switch (in_eState) {
+    case 0:
+    case 1:
+    case 6:
+        cPicked = pickCore(in_cName, true);
+        break;
+    case 2:
+    case 3:
+        if (!bTrack)
+            break;
+        if (in_cName == cCurrent)
+            cPicked = pickCore(in_cName, false);
+        if (m_cPendingCore.isEmpty() && pServices->isCoreRunning(cPicked.toStdString()) && !cCurrent.isEmpty()) {
+            cPicked = in_cName;
+            bSelected = true;
+            eNext = Pending;
+        }
+        break;
+    case 4:
+    case 5:
+    case 7:
+        if (bTrack && !isStopped(nPrevState))
+            cPicked = in_cName;
+        break;
+    default:
+        break;
+    }
+    if (eNext == KeepShown)
+        eNext = nPrevState != -1 ? Pending : Select;
+    if (eNext == Select && cPicked != cCurrent) {
+        bSelected = selectCore(cPicked);
+        if (!bSelected && m_cPendingCore.isEmpty())
+            m_cPendingCore = cPicked;
+    }
+    if (!m_cPendingCore.isEmpty() && !pServices->isCoreActive(m_cPendingCore.toStdString())
+        && pServices->isCoreActive(cPicked.toStdString()))
+        m_cPendingCore = cPicked;
+    if (!bSelected && !m_cPendingCore.isEmpty() && !selectCore(m_cPendingCore)) {
+        const QString cCore = std::exchange(m_cPendingCore, QString());
+        if (Morvanth::Debugger::UI::Control* pControl = control())
+            pControl->selectCore(cCore);
+    }
+}
+
+void DebugMainWindow::updateTrackedCore()
+{
+    if (!m_pCoreBox || !m_pTrackCores->isChecked())
+        return;
+    const QString cCurrent = m_pCoreBox->currentCoreName();
+    const QString cPicked = pickCore(cCurrent, true);
+    if (cPicked != cCurrent)
+        selectCore(cPicked);
+}
+
+void DebugMainWindow::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
+{
+    if (m_pProject)
+        disconnect(m_pProject, &ProjectExplorer::Project::activeTargetChanged, this,
+                   &DebugMainWindow::onActiveTargetChanged);
+    m_pProject = in_pProject;
+    if (!in_pProject) {
+        onActiveTargetChanged(nullptr);
+        return;
+    }
+    connect(in_pProject, &ProjectExplorer::Project::activeTargetChanged, this, &DebugMainWindow::onActiveTargetChanged,
+            Qt::UniqueConnection);
+    onActiveTargetChanged(in_pProject->activeTarget());
+}
+
+// In the Debug mode a target of another kit takes the window to that kit's layout: the old kit's is written
+// first, so that neither is stored under the other's group.
+void DebugMainWindow::onActiveTargetChanged(ProjectExplorer::Target* in_pTarget)
+{
+    if (m_pTarget)
+        disconnect(m_pTarget, &ProjectExplorer::Target::activeRunConfigurationChanged, this,
+                   &DebugMainWindow::onActiveRunConfigurationChanged);
+    const bool bOtherKit = m_bDebugMode && !m_bLayoutBlocked && kitGroupOfTarget(in_pTarget) != kitGroup();
+    if (bOtherKit)
+        writeSettings(DebugManager::layoutName());
+    m_pTarget = in_pTarget;
+    if (bOtherKit) {
+        readSettings(DebugManager::layoutName());
+        if (m_cActiveStates.isEmpty())
+            onResetLayout();
+    }
+    if (in_pTarget) {
+        connect(in_pTarget, &ProjectExplorer::Target::activeRunConfigurationChanged, this,
+                &DebugMainWindow::onActiveRunConfigurationChanged, Qt::UniqueConnection);
+        onActiveRunConfigurationChanged(in_pTarget->activeRunConfiguration());
+        return;
+    }
+    if (m_pRunConfiguration)
+        disconnect(m_pRunConfiguration, &ProjectExplorer::RunConfiguration::requestRunActionsUpdate, this,
+                   &DebugMainWindow::onRequestRunActionsUpdate);
+    m_pRunConfiguration = nullptr;
+    if (m_pDebugManager)
+        m_pDebugManager->onUpdateRunActions();
+    activateLayout();
+}
+
+void DebugMainWindow::onActiveRunConfigurationChanged(ProjectExplorer::RunConfiguration* in_pRunConfiguration)
+{
+    if (m_pRunConfiguration)
+        disconnect(m_pRunConfiguration, &ProjectExplorer::RunConfiguration::requestRunActionsUpdate, this,
+                   &DebugMainWindow::onRequestRunActionsUpdate);
+    m_pRunConfiguration = in_pRunConfiguration;
+    onRequestRunActionsUpdate();
+    if (in_pRunConfiguration)
+        connect(in_pRunConfiguration, &ProjectExplorer::RunConfiguration::requestRunActionsUpdate, this,
+                &DebugMainWindow::onRequestRunActionsUpdate, Qt::UniqueConnection);
+}
+
+void DebugMainWindow::onRequestRunActionsUpdate()
+{
+    if (m_pDebugManager)
+        m_pDebugManager->onUpdateRunActions();
+    activateLayout();
+}
+
+QToolButton* DebugMainWindow::viewsButton() const
+{
+    return m_pViewsButton;
+}
+
+QLabel* DebugMainWindow::deviceLabel() const
+{
+    return m_pDeviceLabel;
+}
+
+Morvanth::Debugger::CoreBox* DebugMainWindow::coreBox() const
+{
+    return m_pCoreBox;
+}
+
+QString DebugMainWindow::pendingCore() const
+{
+    return m_cPendingCore;
+}
+
+ProjectExplorer::Project* DebugMainWindow::followedProject() const
+{
+    return m_pProject;
+}
+
+ProjectExplorer::Target* DebugMainWindow::followedTarget() const
+{
+    return m_pTarget;
+}
+
+ProjectExplorer::RunConfiguration* DebugMainWindow::followedRunConfiguration() const
+{
+    return m_pRunConfiguration;
+}
+
+QMenu* DebugMainWindow::createPopupMenu()
+{
+    QMenu* pMenu = Utils::FancyMainWindow::createPopupMenu();
+    if (!pMenu)
+        pMenu = new QMenu(this);
+    pMenu->addSeparator();
+    Core::ActionContainer* pContext = Core::ActionManager::actionContainer(g_cContextMenu);
+    if (pContext && pContext->menu())
+        pMenu->addActions(pContext->menu()->actions());
+    return pMenu;
+}
+
+void DebugMainWindow::contextMenuEvent(QContextMenuEvent* in_pEvent)
+{
+    QMenu* pMenu = createPopupMenu();
+    addDockActionsToMenu(pMenu);
+    pMenu->exec(in_pEvent->globalPos());
+    delete pMenu;
+}
+
+void DebugMainWindow::onShowViewsMenu()
+{
+    QMenu* pMenu = createPopupMenu();
+    pMenu->exec(m_pViewsButton->mapToGlobal(QPoint(0, 0)));
+    delete pMenu;
+}
+
+void DebugMainWindow::onFixSplitter()
+{
+    if (!m_pToolBarDock)
+        return;
+    m_pToolBarDock->show();
+    const QRect cFrame = m_pToolBarDock->frameGeometry();
+    const QPoint cCorner(cFrame.left() - 2, cFrame.bottom() - 1);
+    for (QObject* pChild : children()) {
+        auto* pWidget = qobject_cast<QWidget*>(pChild);
+        if (!pWidget || pWidget->objectName() != QLatin1String(g_cSplitterName)
+            || pWidget->frameGeometry().topLeft() != cCorner)
+            continue;
+        restoreSplitterCursor();
+        m_pFixedSplitter = pWidget;
+        m_cSplitterCursor = pWidget->cursor();
+        pWidget->setCursor(Qt::ArrowCursor);
+        return;
+    }
+}
+
+void DebugMainWindow::restoreSplitterCursor()
+{
+    if (m_pFixedSplitter)
+        m_pFixedSplitter->setCursor(m_cSplitterCursor);
+    m_pFixedSplitter = nullptr;
+}
+
+void DebugMainWindow::applyDefaultLayout()
+{
+    restoreSplitterCursor();
+    setTrackingEnabled(false);
+    QList<QDockWidget*> cToPlace = dockWidgets();
+    // The tool-bar dock stays shown, so that the captured state never hides it.
+    for (QDockWidget* pDock : qAsConst(cToPlace)) {
+        pDock->setFloating(false);
+        if (pDock == m_pToolBarDock)
+            continue;
+        pDock->hide();
+        removeDockWidget(pDock);
+    }
+    repaint();
+    // Tracking stays off: the captured state then holds each dock as it is shown or hidden here (tracking
+    // would keep the visibility last chosen through a dock's toggle).
+
+    QMap<int, QList<QDockWidget*>> cAreas;
+    QMap<int, QList<QDockWidget*>> cGroups;
+    Morvanth::Debugger::UI::Control* pControl = control();
+    for (const DefaultDock& cRow : g_cDefaultDockLayout) {
+        const QString cPrefix = QLatin1String(cRow.prefix);
+        const auto eArea = Qt::DockWidgetArea(DebugManager::dockArea(cPrefix));
+        for (QDockWidget* pDock : pControl ? pControl->dockWidgets(cPrefix) : QList<QDockWidget*>()) {
+            if (!pDock)
+                continue;
+            if (cRow.split) {
+                addDockWidget(eArea, pDock, isSideArea(eArea) ? Qt::Vertical : Qt::Horizontal);
+                const QList<QDockWidget*>& cBottom = cAreas[Qt::BottomDockWidgetArea];
+                if (eArea == Qt::BottomDockWidgetArea && !cBottom.isEmpty())
+                    splitDockWidget(cBottom.last(), pDock, Qt::Horizontal);
+                else if (eArea == Qt::BottomDockWidgetArea && m_pToolBarDock)
+                    splitDockWidget(m_pToolBarDock, pDock, Qt::Vertical);
+                resizeDocks({pDock}, {isSideArea(eArea) ? g_nDefaultWidth : g_nDefaultHeight},
+                            isSideArea(dockWidgetArea(pDock)) ? Qt::Horizontal : Qt::Vertical);
+                cAreas[eArea].append(pDock);
+                cGroups[cRow.group].append(pDock);
+            } else {
+                addDockWidget(eArea, pDock);
+                if (!cGroups.value(cRow.group).isEmpty())
+                    tabifyDockWidget(cGroups.value(cRow.group).last(), pDock);
+            }
+            cToPlace.removeAll(pDock);
+            pDock->show();
+        }
+    }
+    cToPlace.removeAll(m_pToolBarDock);
+    for (QDockWidget* pDock : qAsConst(cToPlace)) {
+        const int nArea = DebugManager::dockArea(pDock->objectName());
+        addDockWidget(Qt::DockWidgetArea(nArea), pDock);
+        if (!cAreas.value(nArea).isEmpty())
+            tabifyDockWidget(cAreas.value(nArea).last(), pDock);
+    }
+    for (auto it = cAreas.begin(); it != cAreas.end(); ++it) {
+        QList<QDockWidget*> cDocks = it.value();
+        if (cDocks.size() < 2)
+            continue;
+        const bool bSide = isSideArea(it.key());
+        int nSum = 0;
+        for (const QDockWidget* pDock : qAsConst(cDocks))
+            nSum += bSide ? pDock->height() : pDock->width();
+        const int nAverage = nSum / cDocks.size();
+        cDocks.removeLast();
+        resizeDocks(cDocks, QVector<int>(cDocks.size(), nAverage).toList(), bSide ? Qt::Vertical : Qt::Horizontal);
+    }
+    emit fixSplitter();
 }
 
 } // namespace Morvanth::Vrn::Debugger

@@ -4,6 +4,7 @@
 #include "debugger/core/ui/MainWindow.h"
 #include "utils/FancyMainWindow.h"
 
+#include <QCursor>
 #include <QHash>
 #include <QPointer>
 #include <QVariant>
@@ -11,6 +12,9 @@
 class QAction;
 class QCheckBox;
 class QDockWidget;
+class QContextMenuEvent;
+class QLabel;
+class QMenu;
 class QSettings;
 class QToolButton;
 
@@ -20,8 +24,19 @@ class Command;
 class IMode;
 }
 
+namespace Morvanth::Debugger {
+class CoreBox;
+class CoreServices;
+}
+
 namespace Morvanth::Debugger::UI {
 class Control;
+}
+
+namespace ProjectExplorer {
+class Project;
+class RunConfiguration;
+class Target;
 }
 
 namespace Morvanth::Vrn::Debugger {
@@ -62,6 +77,8 @@ public:
     bool isDebugMode() const;
     // The settings sub-group of the kit of the followed target.
     QString kitGroup() const;
+    // The sub-group of a kit URI: "kitres://{" (any case) becomes ".", closing braces go.
+    static QString kitGroupOf(const QString& in_cKitUri);
     QHash<QString, QVariant> activeStates() const;
     QCheckBox* trackCores() const;
     QCheckBox* trackVariables() const;
@@ -76,20 +93,62 @@ public:
     bool selectCore(const QString& in_cCore) override;
     void registerDockAction(QObject* in_pDock) override;
 
+    // Every view dock in its default place: registers and variables on the right, breakpoints and call
+    // stack below the tool-bar dock, the other views tabbed with them.
+    void applyDefaultLayout();
+    bool isTrackCoresChecked() const;
+    // While Track Cores is on: shows the core that tracking would pick now.
+    virtual void updateTrackedCore();
+    // The popup of the Views button: a toggle per dock, then the Debug mode's context menu.
+    QMenu* createPopupMenu() override;
+    QToolButton* viewsButton() const;
+    QLabel* deviceLabel() const;
+    Morvanth::Debugger::CoreBox* coreBox() const;
+    QString pendingCore() const;
+    ProjectExplorer::Project* followedProject() const;
+    ProjectExplorer::Target* followedTarget() const;
+    ProjectExplorer::RunConfiguration* followedRunConfiguration() const;
+
 signals:
     void fixSplitter();
     void showDock(QDockWidget* in_pDockWidget);
 
 public slots:
     void onAboutToQuit();
+    void onActiveRunConfigurationChanged(ProjectExplorer::RunConfiguration* in_pRunConfiguration);
+    void onActiveTargetChanged(ProjectExplorer::Target* in_pTarget);
+    void onCoreListUpdated(QStringList in_cCoreList);
+    // Queued from the engine; a state the engine no longer reports is ignored.
+    void onCoreState(QString in_cName, int in_eState);
+    void onRequestRunActionsUpdate();
     void onResetLayout();
-    void onUpdateDockWidgetSettings();
+    void onSetDeviceURI(QString in_cDeviceURI);
     // Raises the dock whose address the sending action carries.
     void onShowWidget(bool in_bChecked);
+    void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
+    void onUpdateDockWidgetSettings();
     // The user closed a view's dock: its view goes unless it is the last of its kind.
     void onDockWidgetClose(QWidget* in_pWidget);
+    // The separator beside the tool-bar dock gets the arrow cursor: the dock's height is fixed.
+    void onFixSplitter();
+    void onShowViewsMenu();
+    void onSelectCore(int in_nItem);
+    void onTrackCoresClicked(bool in_bChecked);
+    void onTrackCoresButtonClicked(bool in_bChecked);
+    void onTrackVariablesClicked(bool in_bChecked);
+    void onTrackVariablesButtonClicked(bool in_bChecked);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* in_pEvent) override;
 
 private:
+    void createTrackBar(QAction** in_pActions);
+    // The first core, in the order paused, exception, control unavailable (then any), that tracking would
+    // show; the fallback when there is none.
+    QString pickCore(const QString& in_cFallback, bool in_bAnyState) const;
+    QString pickCoreByState(int in_nState) const;
+    Morvanth::Debugger::CoreServices* services() const;
+    void restoreSplitterCursor();
     // Opens (or closes) the user group layout/kit and the system group "Session.default"/kit.
     void openGroups(QSettings* in_pUser, QSettings* in_pSystem, const QString& in_cLayout) const;
     static void closeGroups(QSettings* in_pUser, QSettings* in_pSystem);
@@ -97,10 +156,17 @@ private:
     void trace(const char* in_pTitle) const;
     void setupViewsMenu();
     Morvanth::Debugger::UI::Control* control() const;
-    // Every view dock in its own area, shown: what the default arrangement starts from.
-    void showViewDocks();
 
     QPointer<DebugManager> m_pDebugManager;
+    Morvanth::Debugger::CoreBox* m_pCoreBox = nullptr;
+    QLabel* m_pDeviceLabel = nullptr;
+    QPointer<QWidget> m_pFixedSplitter;
+    QCursor m_cSplitterCursor;
+    QPointer<ProjectExplorer::Project> m_pProject;
+    QPointer<ProjectExplorer::Target> m_pTarget;
+    QPointer<ProjectExplorer::RunConfiguration> m_pRunConfiguration;
+    QList<QWidget*> m_cToolBarWidgets;
+    QString m_cPendingCore;
     bool m_bLayoutBlocked = false;
     bool m_bDebugMode = false;
     QCheckBox* m_pTrackCores;

@@ -133,6 +133,7 @@ void DebugManager::initialize()
     addModeBarActions();
     if (QAction* pSaveAll = commandAction("QtCreator.SaveAll"))
         pSaveAll->setEnabled(false);
+    m_pDebugMainWindow->applyDefaultLayout();
 }
 
 void DebugManager::createContextMenu()

@@ -127,6 +127,8 @@ public:
     const QString& statusDevice() const { return m_cStatusDevice; }
     const QString& statusDeviceToolTip() const { return m_cStatusDeviceToolTip; }
 
+    // The services the manager works with: its engine unless attachEngine gave others; null after shutdown.
+    Morvanth::Debugger::CoreServices* coreServices() const { return m_pServices; }
     // The debug engine the manager made and owns; null after shutdown.
     Morvanth::Debugger::DebugEngine* debugEngine() const;
     // Connects the engine to the device with the symbol files and device options, the start-up build

@@ -1,0 +1,529 @@
+#include "HostTestMain.h"
+#include "TestCoreServices.h"
+#include "TestProjectType.h"
+
+
+#include "config/Configurations.h"
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/ICore.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "debugger/core/CoreBox.h"
+#include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreWidget.h"
+#include "debugger/engine/DebugEngine.h"
+#include "projectexplorer/Kit.h"
+#include "projectexplorer/KitManager.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/RunConfiguration.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+#include "projectexplorer/ToolChainKitInformation.h"
+#include "projectexplorer/ToolChainManager.h"
+#include "resources/Resources.h"
+#include "vrn/debugger/DebugMainWindow.h"
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/debugger/ViewTable.h"
+#include "vrn/toolchain/ToolChain.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QToolButton>
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+using Morvanth::Debugger::CoreManager;
+using Morvanth::Debugger::CoreWidget;
+using Morvanth::Vrn::Debugger::DebugMainWindow;
+using Morvanth::Vrn::Debugger::DebugManager;
+
+namespace {
+
+const Core::Id g_cDebugMode(DebugMainWindow::debugModeId);
+
+// The dock's view kind: its name without the counter.
+QString kindOf(const QDockWidget* in_pDock)
+{
+    return in_pDock->objectName().section(QLatin1Char('.'), 0, 1);
+}
+
+QStringList actionTexts(const QMenu* in_pMenu)
+{
+    QStringList cTexts;
+    for (QAction* pAction : in_pMenu->actions())
+        cTexts << (pAction->isSeparator() ? QStringLiteral("--") : pAction->text());
+    return cTexts;
+}
+
+// The entries of the next popup menu, which is then closed.
+void grabNextPopup(QStringList* out_pTexts)
+{
+    QTimer::singleShot(0, [out_pTexts] {
+        if (auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            *out_pTexts = actionTexts(pMenu);
+            pMenu->close();
+        }
+    });
+}
+
+// A host kit whose C tool chain is the plug-in's, for a kit of that URI.
+ProjectExplorer::Kit* pluginKit(const char* in_pUri)
+{
+    Morvanth::Config::Configurations::Kit cRecord{};
+    std::strncpy(cRecord.info.uri, in_pUri, sizeof(cRecord.info.uri) - 1);
+    std::strncpy(cRecord.info.name, in_pUri, sizeof(cRecord.info.name) - 1);
+    auto* pToolChain = new Morvanth::Vrn::ToolChain(QString::fromLatin1(in_pUri), cRecord,
+                                                    ProjectExplorer::ToolChain::ManualDetection);
+    if (!ProjectExplorer::ToolChainManager::registerToolChain(pToolChain))
+        return nullptr;
+    auto pKit = std::make_unique<ProjectExplorer::Kit>();
+    ProjectExplorer::ToolChainKitInformation::setToolChain(pKit.get(), pToolChain);
+    ProjectExplorer::Kit* pResult = pKit.get();
+    return ProjectExplorer::KitManager::registerKit(std::move(pKit)) ? pResult : nullptr;
+}
+
+QVariant systemValue(const QString& in_cKey)
+{
+    return Core::ICore::settings(QSettings::SystemScope)->value(in_cKey);
+}
+
+} // namespace
+
+class TestDebugWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void viewsButtonAndContextMenu();
+    void followsStartupProject();
+    void defaultArrangement_data();
+    void defaultArrangement();
+    void coreTracking_data();
+    void coreTracking();
+    void trackSwitches();
+    void deviceLabel_data();
+    void deviceLabel();
+    void kitGroup_data();
+    void kitGroup();
+    void layoutsPerKit();
+    void defaultGroupStillRead();
+
+private:
+    DebugMainWindow* window() const { return m_pManager->debugMainWindow(); }
+    CoreManager* views() const { return m_pManager->coreManager(); }
+    // The arrangement: per dock its kind, area, the kinds of its tab group and whether it shows.
+    QStringList structure() const;
+
+    std::unique_ptr<Core::Internal::MainWindow> m_pHost;
+    std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
+    std::unique_ptr<TestProjects::TestProjectType> m_pProjectType;
+    std::unique_ptr<DebugManager> m_pManager;
+    QTemporaryDir m_cProjects;
+};
+
+void TestDebugWindow::initTestCase()
+{
+    Morvanth::Vrn::Plugin::registerResources();
+    m_pHost = std::make_unique<Core::Internal::MainWindow>();
+    m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
+    m_pProjectType = std::make_unique<TestProjects::TestProjectType>();
+}
+
+void TestDebugWindow::cleanupTestCase()
+{
+    m_pProjectType.reset();
+    m_pExplorer.reset();
+    m_pHost.reset();
+}
+
+void TestDebugWindow::init()
+{
+    m_pManager = std::make_unique<DebugManager>();
+    // The window shows inside the Debug mode's widget.
+    window()->window()->resize(1200, 800);
+    window()->window()->show();
+}
+
+void TestDebugWindow::cleanup()
+{
+    ProjectExplorer::SessionManager::closeAllProjects();
+    m_pManager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList TestDebugWindow::structure() const
+{
+    QStringList cDocks;
+    for (QDockWidget* pDock : window()->dockWidgets()) {
+        if (!qobject_cast<CoreWidget*>(pDock->widget()))
+            continue;
+        QStringList cGroup{kindOf(pDock)};
+        for (QDockWidget* pTab : window()->tabifiedDockWidgets(pDock))
+            cGroup << kindOf(pTab);
+        cGroup.sort();
+        const char* pArea = window()->dockWidgetArea(pDock) == Qt::RightDockWidgetArea ? "right" : "bottom";
+        cDocks << QStringLiteral("%1 %2 [%3]%4").arg(kindOf(pDock), QLatin1String(pArea), cGroup.join(QLatin1Char('+')),
+                                                    pDock->isHidden() ? QStringLiteral(" hidden") : QString());
+    }
+    cDocks.sort();
+    return cDocks;
+}
+
+// The Views button shows the docks and the Debug mode's context menu; the window's context menu adds the
+// host's dock entries (the docks move behind the mode's entries there) and the reset.
+void TestDebugWindow::viewsButtonAndContextMenu()
+{
+    QStringList cViews;
+    grabNextPopup(&cViews);
+    window()->viewsButton()->click();
+    QStringList cContext;
+    grabNextPopup(&cContext);
+    QContextMenuEvent cEvent(QContextMenuEvent::Mouse, QPoint(5, 5), window()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(window(), &cEvent);
+
+    QStringList cModeMenu;
+    for (QAction* pAction : Core::ActionManager::actionContainer("Debugger.Context")->menu()->actions())
+        cModeMenu << (pAction->isSeparator() ? QStringLiteral("--") : pAction->text());
+    QVERIFY(!cViews.isEmpty());
+    for (const char* pTitle : {"Registers", "Variables", "Breakpoints", "Symbol Files"})
+        QVERIFY2(cViews.contains(QLatin1String(pTitle)), pTitle);
+    QVERIFY(cViews.join('\n').endsWith(QStringLiteral("--\n") + cModeMenu.join('\n')));
+    for (const QString& cEntry : qAsConst(cViews))
+        QVERIFY2(cContext.contains(cEntry), qPrintable(cEntry));
+    QCOMPARE(cContext.last(), window()->resetLayoutAction()->text());
+    QVERIFY(!cViews.contains(window()->resetLayoutAction()->text()));
+}
+
+// The window follows the start-up project's target and run configuration; with no start-up project it
+// follows nothing, and the old configuration's requests no longer reach it.
+void TestDebugWindow::followsStartupProject()
+{
+    auto pNewKit = std::make_unique<ProjectExplorer::Kit>();
+    ProjectExplorer::Kit* pKit = pNewKit.get();
+    QVERIFY(ProjectExplorer::KitManager::registerKit(std::move(pNewKit)));
+    ProjectExplorer::Project* pProject = ProjectExplorer::ProjectExplorerPlugin::openProjects(
+        {TestProjects::writeTestProject(m_cProjects.filePath("follow.tproj"), {"main.c"})}).projects().value(0);
+    QVERIFY(pProject);
+    pProject->addTarget(pProject->createTarget(pKit));
+    ProjectExplorer::SessionManager::setStartupProject(pProject);
+    ProjectExplorer::Target* pTarget = pProject->activeTarget();
+    QVERIFY(pTarget && pTarget->activeRunConfiguration());
+    QCOMPARE(window()->followedProject(), pProject);
+    QCOMPARE(window()->followedTarget(), pTarget);
+    QCOMPARE(window()->followedRunConfiguration(), pTarget->activeRunConfiguration());
+
+    window()->switchLayout(g_cDebugMode);
+    QDockWidget* pDock = m_pManager->dockWidgets("Docks.Register").value(0);
+    QVERIFY(pDock && pDock->isVisible());
+    pDock->hide();
+    emit pTarget->activeRunConfiguration()->requestRunActionsUpdate();
+    QVERIFY(pDock->isVisible());
+
+    ProjectExplorer::SessionManager::setStartupProject(nullptr);
+    QVERIFY(!window()->followedProject());
+    QVERIFY(!window()->followedTarget());
+    QVERIFY(!window()->followedRunConfiguration());
+    pDock->hide();
+    emit pTarget->activeRunConfiguration()->requestRunActionsUpdate();
+    QVERIFY(pDock->isHidden());
+    ProjectExplorer::SessionManager::closeAllProjects();
+    ProjectExplorer::KitManager::deregisterKit(pKit);
+}
+
+void TestDebugWindow::defaultArrangement_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+    const QString cRight = QStringLiteral("right [Docks.Cores+Docks.Globals+Docks.Variables+Docks.Watch]");
+    const QString cStack = QStringLiteral("bottom [Docks.Commands+Docks.Stack+Docks.SymbolFiles]");
+    QTest::newRow("nine views and a console")
+        << "console"
+        << QStringList{"Docks.Break bottom [Docks.Break+Docks.Memory]",
+                       "Docks.Commands " + cStack,
+                       "Docks.Cores " + cRight,
+                       "Docks.Globals " + cRight,
+                       "Docks.Memory bottom [Docks.Break+Docks.Memory]",
+                       "Docks.Register right [Docks.Register]",
+                       "Docks.Stack " + cStack,
+                       "Docks.SymbolFiles " + cStack,
+                       "Docks.Variables " + cRight,
+                       "Docks.Watch " + cRight};
+    QTest::newRow("two register views")
+        << "registers"
+        << QStringList{"Docks.Break bottom [Docks.Break+Docks.Memory]",
+                       "Docks.Cores " + cRight,
+                       "Docks.Globals " + cRight,
+                       "Docks.Memory bottom [Docks.Break+Docks.Memory]",
+                       "Docks.Register right [Docks.Register]",
+                       "Docks.Register right [Docks.Register]",
+                       "Docks.Stack bottom [Docks.Stack+Docks.SymbolFiles]",
+                       "Docks.SymbolFiles bottom [Docks.Stack+Docks.SymbolFiles]",
+                       "Docks.Variables " + cRight,
+                       "Docks.Watch " + cRight};
+    QTest::newRow("no breakpoint view")
+        << "no breakpoints"
+        << QStringList{"Docks.Cores " + cRight,
+                       "Docks.Globals " + cRight,
+                       "Docks.Memory bottom [Docks.Memory]",
+                       "Docks.Register right [Docks.Register]",
+                       "Docks.Stack bottom [Docks.Stack+Docks.SymbolFiles]",
+                       "Docks.SymbolFiles bottom [Docks.Stack+Docks.SymbolFiles]",
+                       "Docks.Variables " + cRight,
+                       "Docks.Watch " + cRight};
+    QTest::newRow("unknown prefix")
+        << "unknown"
+        << QStringList{"Docks.Break bottom [Docks.Break+Docks.Memory]",
+                       "Docks.Cores " + cRight,
+                       "Docks.Globals " + cRight,
+                       "Docks.Memory bottom [Docks.Break+Docks.Memory]",
+                       "Docks.Odd bottom [Docks.Odd] hidden",
+                       "Docks.Register right [Docks.Register]",
+                       "Docks.Stack bottom [Docks.Odd+Docks.Stack+Docks.SymbolFiles]",
+                       "Docks.SymbolFiles bottom [Docks.Odd+Docks.Stack+Docks.SymbolFiles]",
+                       "Docks.Variables " + cRight,
+                       "Docks.Watch " + cRight};
+}
+
+void TestDebugWindow::defaultArrangement()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    const Morvanth::Debugger::CoreViewDescriptor& cRegisters = Morvanth::Vrn::Debugger::ViewTable::rows()[0];
+    if (change == "console")
+        QVERIFY(views()->addView({Morvanth::Debugger::ViewCommands, "Console",
+                                  Morvanth::Vrn::Debugger::ViewTable::commandsDockId, Qt::BottomDockWidgetArea, 1, {}}));
+    if (change == "registers")
+        QVERIFY(views()->duplicateView(views()->findViews("Docks.Register").value(0)));
+    if (change == "no breakpoints")
+        views()->removeView(views()->findViews("Docks.Break").value(0));
+    if (change == "unknown")
+        QVERIFY(views()->addView({cRegisters.type, "Odd", "Docks.Odd", Qt::LeftDockWidgetArea, 1, {}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window()->applyDefaultLayout();
+    QCOMPARE(structure(), expected);
+    // The tool-bar dock comes back once the queued separator fix has run.
+    QDockWidget* pToolBar = window()->findChild<QDockWidget*>("Debugger Toolbar");
+    QTRY_VERIFY(pToolBar->isVisible());
+    if (change == "console") {
+        auto top = [this](const char* in_pPrefix) { return m_pManager->dockWidgets(in_pPrefix)[0]->geometry(); };
+        QVERIFY(top("Docks.Register").bottom() < top("Docks.Variables").top());
+        QVERIFY(top("Docks.Break").right() < top("Docks.Stack").left());
+        QVERIFY(pToolBar->geometry().bottom() < top("Docks.Break").top());
+    }
+    window()->applyDefaultLayout();
+    QCOMPARE(structure(), expected);
+    if (change == "unknown") {
+        // Shown, the hidden dock turns out to be tabbed with the last bottom split.
+        QDockWidget* pOdd = m_pManager->dockWidgets("Docks.Odd").value(0);
+        pOdd->show();
+        QVERIFY(window()->tabifiedDockWidgets(pOdd).contains(m_pManager->dockWidgets("Docks.Stack").value(0)));
+    }
+}
+
+void TestDebugWindow::coreTracking_data()
+{
+    QTest::addColumn<bool>("track");
+    QTest::addColumn<QStringList>("cores");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("expected");
+    const QStringList cRunning{"cpu0=2", "cpu1=2"};
+    QTest::newRow("a core pauses while the shown one runs") << true << cRunning << "cpu0" << QStringList{"cpu1=4"}
+                                                            << "cpu1";
+    QTest::newRow("the shown core runs, another is paused")
+        << true << QStringList{"cpu0=4", "cpu1=4"} << "cpu0" << QStringList{"cpu0=2"} << "cpu1";
+    QTest::newRow("the shown core runs, no other has stopped")
+        << true << QStringList{"cpu0=4", "cpu1=2"} << "cpu0" << QStringList{"cpu0=2"} << "cpu0";
+    QTest::newRow("track off: a core pauses while one is shown") << false << cRunning << "cpu0"
+                                                                 << QStringList{"cpu1=4"} << "cpu0";
+    QTest::newRow("track off: the shown core runs, another is paused")
+        << false << QStringList{"cpu0=4", "cpu1=4"} << "cpu0" << QStringList{"cpu0=2"} << "cpu0";
+    QTest::newRow("stale: the engine has moved on") << true << cRunning << "cpu0" << QStringList{"cpu1=4 stale"}
+                                                    << "cpu0";
+    QTest::newRow("a stop of a core not yet listed") << true << QStringList{"cpu0=2"} << "cpu0"
+                                                     << QStringList{"cpu2=4"} << "cpu2";
+}
+
+void TestDebugWindow::coreTracking()
+{
+    QFETCH(bool, track);
+    QFETCH(QStringList, cores);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, events);
+    QFETCH(QString, expected);
+    TestSupport::TestCoreServices cServices;
+    QStringList cNames;
+    for (const QString& cCore : cores) {
+        cServices.addListedCore(cCore.section('=', 0, 0).toStdString(), cCore.section('=', 1).toInt());
+        cNames << cCore.section('=', 0, 0);
+    }
+    m_pManager->attachEngine(&cServices);
+    DebugMainWindow cWindow(m_pManager.get());
+    cWindow.initialize(nullptr);
+    cWindow.onCoreListUpdated(cNames);
+    cWindow.selectCore(shown);
+    QCOMPARE(cWindow.coreBox()->currentCoreName(), shown);
+    cWindow.trackCores()->setChecked(track);
+    for (const QString& cEvent : events) {
+        const std::string cCore = cEvent.section('=', 0, 0).toStdString();
+        const int nState = cEvent.section('=', 1).section(' ', 0, 0).toInt();
+        if (!cServices.isCoreActive(cCore))
+            cServices.addListedCore(cCore, nState);
+        cServices.setCoreState(cCore, cEvent.endsWith("stale") ? 2 : nState);
+        cWindow.onCoreState(QString::fromStdString(cCore), nState);
+    }
+    QCOMPARE(cWindow.coreBox()->currentCoreName(), expected);
+    QVERIFY(cWindow.pendingCore().isEmpty());
+    if (events.first().endsWith("stale"))
+        QCOMPARE(cWindow.coreBox()->itemData(cWindow.coreBox()->findText("cpu1")).toInt(), 2);
+    m_pManager->attachEngine(m_pManager->debugEngine());
+}
+
+// One core: Track Cores cannot be clicked, but its button still switches it; the Variables button cycles
+// the three states. The engine follows both.
+void TestDebugWindow::trackSwitches()
+{
+    window()->onCoreListUpdated({"cpu0"});
+    QCheckBox* pCores = window()->trackCores();
+    QVERIFY(!pCores->isEnabled());
+    QVERIFY(pCores->isChecked());
+    QList<QToolButton*> cButtons;
+    for (QToolButton* pButton : window()->findChildren<QToolButton*>())
+        if (pButton->text() == "&Cores" || pButton->text() == "&Variables")
+            cButtons << pButton;
+    QCOMPARE(cButtons.size(), 2);
+    cButtons[0]->click();
+    QVERIFY(!pCores->isChecked());
+    QVERIFY(!m_pManager->debugEngine()->trackCores());
+    cButtons[0]->click();
+    QVERIFY(pCores->isChecked());
+    QVERIFY(m_pManager->debugEngine()->trackCores());
+    window()->onCoreListUpdated({"cpu0", "cpu1"});
+    QVERIFY(pCores->isEnabled());
+
+    QCheckBox* pVariables = window()->trackVariables();
+    QCOMPARE(pVariables->checkState(), Qt::Checked);
+    const QList<Qt::CheckState> cCycle{Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked, Qt::Unchecked};
+    for (Qt::CheckState eState : cCycle) {
+        cButtons[1]->click();
+        QCOMPARE(pVariables->checkState(), eState);
+        QCOMPARE(m_pManager->debugEngine()->trackVariablesPartially(), eState == Qt::PartiallyChecked);
+        QCOMPARE(m_pManager->debugEngine()->trackVariablesFully(), eState == Qt::Checked);
+    }
+}
+
+void TestDebugWindow::deviceLabel_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("device") << "device://sim/dual" << "<b>device://</b>sim/dual";
+    QTest::newRow("cut before the sixth slash") << "device://sim/dual/cpu0/a/b/c" << "<b>device://</b>sim/dual/cpu0/a";
+    QTest::newRow("no scheme") << "sim/dual" << "sim/dual";
+    QTest::newRow("markup is text") << "x://<i>a</i>&" << "<b>x://</b>&lt;i&gt;a&lt;/i&gt;&amp;";
+}
+
+void TestDebugWindow::deviceLabel()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, label);
+    window()->onSetDeviceURI(uri);
+    QCOMPARE(window()->deviceLabel()->text(), label);
+    QCOMPARE(window()->deviceLabel()->textFormat(), Qt::RichText);
+}
+
+void TestDebugWindow::kitGroup_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("group");
+    QTest::newRow("kit resource") << "kitres://{5E5E-01}" << ".5E5E-01";
+    QTest::newRow("prefix in capitals") << "KitRes://{abc}" << ".abc";
+    QTest::newRow("no prefix") << "{plain}uri}" << "{plainuri";
+}
+
+void TestDebugWindow::kitGroup()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, group);
+    QCOMPARE(DebugMainWindow::kitGroupOf(uri), group);
+}
+
+// Each kit keeps its layout and switches: a new kit starts from the default arrangement, switching the target
+// in the Debug mode writes the old kit's and reads the new kit's, and quitting in another mode writes nothing.
+void TestDebugWindow::layoutsPerKit()
+{
+    ProjectExplorer::Kit* pFirst = pluginKit("kitres://{AAA-1}");
+    ProjectExplorer::Kit* pSecond = pluginKit("plain-uri}");
+    QVERIFY(pFirst && pSecond);
+    ProjectExplorer::Project* pProject = ProjectExplorer::ProjectExplorerPlugin::openProjects(
+        {TestProjects::writeTestProject(m_cProjects.filePath("kits.tproj"), {"main.c"})}).projects().value(0);
+    QVERIFY(pProject);
+    pProject->addTarget(pProject->createTarget(pFirst));
+    pProject->addTarget(pProject->createTarget(pSecond));
+    ProjectExplorer::Target* pFirstTarget = pProject->targets().value(0);
+    ProjectExplorer::Target* pSecondTarget = pProject->targets().value(1);
+    ProjectExplorer::SessionManager::setActiveTarget(pProject, pFirstTarget, ProjectExplorer::SetActive::NoCascade);
+    ProjectExplorer::SessionManager::setStartupProject(pProject);
+    QCOMPARE(window()->kitGroup(), QStringLiteral(".AAA-1"));
+
+    window()->switchLayout(g_cDebugMode);
+    QVERIFY(!window()->activeStates().isEmpty());
+    QDockWidget* pRegisters = m_pManager->dockWidgets("Docks.Register").value(0);
+    QCOMPARE(window()->dockWidgetArea(pRegisters), Qt::RightDockWidgetArea);
+    QVERIFY(pRegisters->isVisible());
+    QVERIFY(window()->trackCores()->isChecked());
+    window()->trackCores()->click();
+    window()->trackVariables()->setCheckState(Qt::PartiallyChecked);
+
+    ProjectExplorer::SessionManager::setActiveTarget(pProject, pSecondTarget, ProjectExplorer::SetActive::NoCascade);
+    QCOMPARE(window()->kitGroup(), QStringLiteral("plain-uri"));
+    const QString cLayout = DebugManager::layoutName();
+    QCOMPARE(systemValue("Session.default/.AAA-1/trackCores").toBool(), false);
+    QCOMPARE(systemValue("Session.default/.AAA-1/trackVariables").toInt(), 1);
+    QVERIFY(Core::ICore::settings()->contains(cLayout + "/.AAA-1/ActiveStates/State"));
+    QVERIFY(window()->trackCores()->isChecked());
+    QCOMPARE(window()->trackVariables()->checkState(), Qt::Checked);
+    QVERIFY(!window()->activeStates().isEmpty());
+    window()->trackVariables()->setCheckState(Qt::Unchecked);
+
+    ProjectExplorer::SessionManager::setActiveTarget(pProject, pFirstTarget, ProjectExplorer::SetActive::NoCascade);
+    QVERIFY(!window()->trackCores()->isChecked());
+    QCOMPARE(window()->trackVariables()->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(systemValue("Session.default/plain-uri/trackVariables").toInt(), 0);
+    QVERIFY(!m_pManager->debugEngine()->trackCores());
+
+    window()->switchLayout("Edit");
+    window()->trackCores()->setChecked(true);
+    window()->onAboutToQuit();
+    QCOMPARE(systemValue("Session.default/.AAA-1/trackCores").toBool(), false);
+    ProjectExplorer::SessionManager::setStartupProject(nullptr);
+    ProjectExplorer::KitManager::deregisterKit(pFirst);
+    ProjectExplorer::KitManager::deregisterKit(pSecond);
+}
+
+// Without a target of the plug-in's kits the group is "Default", where earlier versions kept everything.
+void TestDebugWindow::defaultGroupStillRead()
+{
+    QSettings* pSystem = Core::ICore::settings(QSettings::SystemScope);
+    pSystem->setValue("Session.default/Default/trackCores", false);
+    pSystem->setValue("Session.default/Default/trackVariables", 1);
+    QCOMPARE(window()->kitGroup(), QStringLiteral("Default"));
+    window()->switchLayout(g_cDebugMode);
+    QVERIFY(!window()->trackCores()->isChecked());
+    QCOMPARE(window()->trackVariables()->checkState(), Qt::PartiallyChecked);
+    pSystem->remove("Session.default/Default");
+}
+
+HOST_GUI_TEST_MAIN(TestDebugWindow)
+
+#include "tst_debugwindow.moc"

@@ -265,6 +265,11 @@ void TestWorkspace::demoWorkspace()
     QVERIFY(pDemo);
     QVERIFY(pDemo->projectFilePath().toString().startsWith(QStringLiteral(ZELK_DEMO_KIT)));
     QCOMPARE(pDemo->activeKitName(), std::string(g_cDemoKit));
+    // The core the debugger starts on comes from the kit's mapping in the start-up project's configuration.
+    auto pApp = qobject_cast<ZelkProject*>(byName("App"));
+    QVERIFY(pApp);
+    QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", false), QStringLiteral("DEBUG_CORE"));
+    QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", true), QStringLiteral("cpu0"));
     QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), QDir::cleanPath(QStringLiteral(ZELK_DEMO_KIT)));
     const QString cMessages = newMessages();
     QVERIFY2(cMessages.contains("Loading Workspace: '" + m_pDir->filePath("demo.x2w") + "'"), qPrintable(cMessages));

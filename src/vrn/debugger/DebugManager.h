@@ -46,6 +46,7 @@ class Settings;
 
 namespace ProjectExplorer {
 class Node;
+class DeployConfiguration;
 class Project;
 class Target;
 }
@@ -220,6 +221,11 @@ public:
     // A command tab's shortcut: Ctrl+Shift and the name's first character upper-cased; none for other
     // than a letter or digit.
     static QKeySequence commandShortcut(const QString& in_cName);
+    // Status-bar device selector: refills the device combo with the start-up project's kit devices, the
+    // engine's device current, and gives projects without a device the one shown.
+    void updateDeviceStatus();
+    // Stores the device for the start-up project's target name in every project; force stores it again.
+    void assignDevice(const std::string& in_cDeviceURI, bool in_bForce);
 
 signals:
     // The last watched copy finished: what it wrote may change the projects and the templates.
@@ -264,6 +270,13 @@ public slots:
     void onCurrentModeChanged(Core::Id in_cMode, Core::Id in_cOldMode);
     // The engine's kit or device changed: the command tabs follow.
     void onKitChanged();
+    // Status-bar target and device selectors.
+    void onDeployConfigurationChanged();
+    void onDeployConfigurationDisplayNameChanged();
+    void onStatusTargetChanged(const QString& in_cTarget);
+    void onStatusDeviceChanged(const QString& in_cDeviceURI);
+    void onStatusDeviceActivated(const QString& in_cDeviceURI);
+    void onStatusDeviceRefresh();
 
 private:
     void initialize();
@@ -284,6 +297,22 @@ private:
     void createViews();
     void followModes();
     static RunConfiguration* startupRunConfiguration();
+
+    // While a status combo is refilled or set, its text changes reach no slot; holds nest.
+    class StatusCombosHold
+    {
+    public:
+        explicit StatusCombosHold(DebugManager* in_pManager);
+        ~StatusCombosHold();
+
+    private:
+        DebugManager* m_pManager;
+    };
+    void disconnectStatusCombos();
+    void connectStatusCombos();
+    void fillDeviceCombo(const std::string& in_cKit);
+    void assignDefaultDevice(const std::string& in_cCandidate);
+    static ProjectExplorer::Target* startupTarget();
 
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
     QTimer m_cRunActionsDelay;
@@ -336,6 +365,8 @@ private:
     QPointer<ProjectExplorer::Target> m_pTarget;
     std::string m_cKitURI;
     std::string m_cDeviceURI;
+    QPointer<ProjectExplorer::DeployConfiguration> m_pDeployConfiguration;
+    int m_nStatusHolds = 0;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -18,6 +18,7 @@
 #include "debugger/core/CoreManager.h"
 #include "debugger/core/CoreWidget.h"
 #include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/VariableManager.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildManager.h"
@@ -111,7 +112,7 @@ private slots:
     void runActions();
     void copyTaskDisablesRunning();
     void startupProjectAndModes();
-    void detachSavesWatchesAndAddRestores();
+    void detachSavesWatchesAndBreakpoints();
     void attachWithoutProject();
 
 private:
@@ -615,8 +616,9 @@ void TestDebugSessions::startupProjectAndModes()
     QCOMPARE(m_pManager->followedTarget(), m_pProject->activeTarget());
 }
 
-// The watches go into the project's settings at detach and come back when the project is added again.
-void TestDebugSessions::detachSavesWatchesAndAddRestores()
+// The watches and breakpoints go into the project's settings at detach and come back when the project is
+// added again; the source path is kept relative to the project's folder.
+void TestDebugSessions::detachSavesWatchesAndBreakpoints()
 {
     useTestServices();
     m_cServices.setDeviceConnected(false);
@@ -624,15 +626,31 @@ void TestDebugSessions::detachSavesWatchesAndAddRestores()
     pWatches->clearWatches();
     pWatches->addWatch(QStringLiteral("rounds"), false);
     pWatches->addWatch(QStringLiteral("last"), false);
+    Morvanth::Vrn::Debugger::BreakpointHandler* pBreakpoints = m_pManager->breakpointHandler();
+    pBreakpoints->clear();
+    const std::string cSource = QDir::cleanPath(QFileInfo(m_pProject->projectFilePath().toString()).absolutePath()
+                                                + "/main.c").toStdString();
+    QVERIFY(ProjectFileFixture::writeFile(QString::fromStdString(cSource), "int main(void) { return 0; }\n"));
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(nullptr, {});
+    cBreakpoint.setLocation(cSource, 7);
+    QVERIFY(pBreakpoints->addBreakpoint(&cBreakpoint, false));
     m_pManager->handleDetach();
     pWatches->clearWatches();
+    pBreakpoints->clear();
     m_pManager->onProjectAdded(m_pProject);
+    QCOMPARE(pBreakpoints->size(), 1);
+    auto* pLoaded = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoints->at(0));
+    QVERIFY(pLoaded);
+    QCOMPARE(QDir::cleanPath(QString::fromStdString(pLoaded->fileName())), QString::fromStdString(cSource));
+    QCOMPARE(pLoaded->lineNumber(true), 7);
     // What is saved now is what was loaded.
     m_pManager->handleDetach();
     Morvanth::Vrn::Settings cSettings(m_pProject->activeTarget());
     QVERIFY(cSettings.isOpen());
     QCOMPARE(cSettings.value(QStringLiteral("watches/number")), QStringLiteral("2"));
     QCOMPARE(cSettings.value(QStringLiteral("watches/1/")), QStringLiteral("last"));
+    QVERIFY(!cSettings.value(QStringLiteral("breakpoints/0/Filename")).startsWith(QLatin1Char('/')));
+    pBreakpoints->clear();
 }
 
 // With no project followed a session stores nothing and finds no stored symbol files.

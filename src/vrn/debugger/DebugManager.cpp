@@ -133,6 +133,10 @@ void DebugManager::initialize()
     placeMenus();
     m_pActions[DebugActions::Stop]->setEnabled(false);
     m_pActions[DebugActions::Restart]->setEnabled(false);
+    // The run-action update enables the start commands the startup project allows.
+    for (int nAction : {DebugActions::StartActive, DebugActions::StartActiveWithoutDeploy, DebugActions::StartCurrent,
+                        DebugActions::StartCurrentWithoutDeploy})
+        m_pActions[nAction]->setEnabled(false);
     reportKitErrors();
     startActivityLog();
     m_pDebugMainWindow = new DebugMainWindow(this);
@@ -1515,7 +1519,8 @@ void DebugManager::setTargetProperties(Projects::Project* in_pProject, ProjectEx
 {
     const QPointer<Projects::Project> pProject(in_pProject);
     const QString cTarget = Projects::Project::targetName(in_pTarget);
-    const std::string cDevice = in_pProject->deviceURI(in_pTarget, true);
+    // A target without a device gets the one the status bar shows (updateDeviceStatus), not a guess here.
+    const std::string cDevice = in_pProject->deviceURI(in_pTarget, false);
     if (!pProject)
         return;
     m_pDebugEngine->setDeviceProperty("device", cDevice, false);

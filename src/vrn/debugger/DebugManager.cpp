@@ -557,17 +557,19 @@ void DebugManager::refreshDevices()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     onDeployConfigurationChanged();
     const std::string cKit = startupKit();
-    auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
-    if (cKit.empty() || !pProject) {
+    if (cKit.empty()) {
         updateDeviceStatus();
         QGuiApplication::restoreOverrideCursor();
         return;
     }
-    const std::string cCurrent = pProject->deviceURI(pProject->activeTarget(), false);
+    // A start-up project of another type on the plug-in's kit gets the search, but has no device to keep.
+    auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
+    const std::string cCurrent = pProject ? pProject->deviceURI(pProject->activeTarget(), false) : std::string();
     const std::string cBest = Config::Configurations::instance()->bestDeviceUri(cCurrent, true, true, cKit);
-    pProject->notifyDeviceListChanged();
+    if (pProject)
+        pProject->notifyDeviceListChanged();
     updateDeviceStatus();
-    if (cBest != cCurrent)
+    if (pProject && cBest != cCurrent)
         assignDevice(cBest, false);
     QGuiApplication::restoreOverrideCursor();
 }

@@ -23,6 +23,12 @@ void MessageManager::write(const QString& in_cText, PrintToOutputPaneFlags in_nF
         g_pPane->showPage(int(in_nFlags));
 }
 
+void MessageManager::showOutputPane(PrintToOutputPaneFlags in_nFlags)
+{
+    if (g_pPane && !(in_nFlags & Silent) && in_nFlags != NoModeSwitch)
+        g_pPane->showPage(int(in_nFlags));
+}
+
 QStringList MessageManager::messages()
 {
     return g_cMessages;

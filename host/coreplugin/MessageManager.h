@@ -21,6 +21,8 @@ public:
     // Silent never shows it.
     static void write(const QString& in_cText, PrintToOutputPaneFlags in_nFlags = NoModeSwitch);
     static QStringList messages();
+    // Shows the General Messages pane as the flags ask, writing nothing.
+    static void showOutputPane(PrintToOutputPaneFlags in_nFlags);
 
 private:
     friend class Internal::MessageOutputPane;

@@ -43,6 +43,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <QSettings>
 
 #include <memory>
 #include <QMainWindow>
@@ -60,6 +61,9 @@ const char g_cRecentFilesKey[] = "ProjectExplorer/RecentProjects/FileNames";
 const char g_cRecentNamesKey[] = "ProjectExplorer/RecentProjects/DisplayNames";
 const char g_cCloseAllId[] = "ProjectExplorer.CloseAllProjects";
 const int g_nMaxRecentProjects = 25;
+const char g_cDeployBeforeRunKey[] = "ProjectExplorer/Settings/DeployBeforeRun";
+
+ProjectExplorerSettings g_cSettings;
 
 Project* openProjectOf(const QString& in_cFilePath)
 {
@@ -140,7 +144,27 @@ bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
     createActions();
     new BuildMenu(this);
     new RunMenu(this);
+    if (QSettings* pSettings = Core::ICore::settings())
+        g_cSettings.deployBeforeRun = pSettings->value(QLatin1String(g_cDeployBeforeRunKey), true).toBool();
+    connect(m_pSession, &SessionManager::startupProjectChanged, this, &ProjectExplorerPlugin::updateRunActions);
+    connect(m_pBuildManager, &BuildManager::buildQueueFinished, this, &ProjectExplorerPlugin::updateRunActions);
     return true;
+}
+
+ProjectExplorerSettings ProjectExplorerPlugin::projectExplorerSettings()
+{
+    return g_cSettings;
+}
+
+void ProjectExplorerPlugin::setProjectExplorerSettings(const ProjectExplorerSettings& in_cSettings)
+{
+    if (in_cSettings == g_cSettings)
+        return;
+    g_cSettings = in_cSettings;
+    if (QSettings* pSettings = Core::ICore::settings())
+        pSettings->setValue(QLatin1String(g_cDeployBeforeRunKey), g_cSettings.deployBeforeRun);
+    if (g_pInstance)
+        emit g_pInstance->settingsChanged();
 }
 
 // Kits and the session come once the IDE is up, so that every plug-in can follow kitsLoaded.
@@ -432,7 +456,9 @@ void ProjectExplorerPlugin::startRun(Project* in_pProject, Core::Id in_cRunMode)
         Core::MessageManager::write(in_cMessage, Core::MessageManager::Flash);
         pControl->deleteLater();
     });
+    connect(pControl, &QObject::destroyed, this, &ProjectExplorerPlugin::updateRunActions);
     emit runControlStarted(pControl);
+    emit updateRunActions();
     pControl->start();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projectexplorer/OpenProjectResult.h"
+#include "projectexplorer/ProjectExplorerSettings.h"
 
 #include "coreplugin/Id.h"
 #include "extensionsystem/IPlugin.h"
@@ -62,11 +63,16 @@ public:
     static RunControl* currentRunControl();
     // File > Open File or Project...: asks for files and opens them, projects as projects.
     static void openOpenProjectDialog();
+    // The project explorer's settings, kept in the host's settings; a change emits settingsChanged.
+    static ProjectExplorerSettings projectExplorerSettings();
+    static void setProjectExplorerSettings(const ProjectExplorerSettings& in_cSettings);
 
 signals:
     void aboutToCloseAllProjects();
     void fileListChanged();
     void settingsChanged();
+    // What the run actions depend on may have changed: the start-up project, a build or a run.
+    void updateRunActions();
     void recentProjectsChanged();
     // A run control made by runProject, about to start.
     void runControlStarted(ProjectExplorer::RunControl* in_pRunControl);

@@ -95,4 +95,10 @@ void ProjectTree::expandProject(Node* in_pNode)
         emit g_pInstance->expandRequested(in_pNode);
 }
 
+void ProjectTree::emitAboutToShowContextMenu(Project* in_pProject, Node* in_pNode)
+{
+    if (g_pInstance)
+        emit g_pInstance->aboutToShowContextMenu(in_pProject, in_pNode);
+}
+
 } // namespace ProjectExplorer

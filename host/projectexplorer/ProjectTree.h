@@ -26,12 +26,15 @@ public:
     static void emitSubtreeChanged(FolderNode* in_pNode);
     // Asks the views to show the node's children.
     static void expandProject(Node* in_pNode);
+    // A view is about to show the context menu of the node (null: none) of the project.
+    static void emitAboutToShowContextMenu(Project* in_pProject, Node* in_pNode);
 
 signals:
     void currentProjectChanged(ProjectExplorer::Project* in_pProject);
     void currentNodeChanged();
     void subtreeChanged(ProjectExplorer::FolderNode* in_pNode);
     void expandRequested(ProjectExplorer::Node* in_pNode);
+    void aboutToShowContextMenu(ProjectExplorer::Project* in_pProject, ProjectExplorer::Node* in_pNode);
 
 private:
     friend class ProjectExplorerPlugin;

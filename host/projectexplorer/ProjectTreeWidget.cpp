@@ -93,7 +93,10 @@ void ProjectTreeWidget::onContextMenuRequested(const QPoint& in_cPosition)
     m_pView->setCurrentIndex(cIndex);
     QStandardItem* pItem = m_pModel->itemFromIndex(cIndex);
     Node* pNode = reinterpret_cast<Node*>(pItem->data(g_nNodeRole).value<quintptr>());
-    Core::ActionContainer* pMenu = Core::ActionManager::actionContainer(contextMenuId(pNode));
+    const char* pMenuId = contextMenuId(pNode);
+    // The listeners set the menu's actions; the node is not used after them.
+    ProjectTree::emitAboutToShowContextMenu(ProjectTree::projectForNode(pNode), pNode);
+    Core::ActionContainer* pMenu = Core::ActionManager::actionContainer(pMenuId);
     if (pMenu && pMenu->menu() && !pMenu->menu()->isEmpty())
         pMenu->menu()->exec(m_pView->viewport()->mapToGlobal(in_cPosition));
 }

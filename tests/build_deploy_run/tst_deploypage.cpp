@@ -553,6 +553,9 @@ void TestDeployPage::statusChoiceStoredForTheTargetName()
     ZelkProject* pOther = open("delta", "board");
     QVERIFY(pOther && pOther->setDeviceURI("board", "device://sim/solo", true, false));
     Morvanth::Vrn::Debugger::DebugManager cManager;
+    // Starting, the manager followed the start-up project and filled in its devices: none again.
+    for (ZelkProject* pProject : qAsConst(m_cProjects))
+        pProject->setDeviceURI("device", std::string(), true, false);
     TestCoreServices cServices;
     cServices.setDeviceURI("device://sim/solo");
     cManager.attachEngine(&cServices);
@@ -607,9 +610,10 @@ void TestDeployPage::statusDefaultDevice()
 {
     QFETCH(QStringList, stored);
     QFETCH(QStringList, result);
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    // Set after the manager started: starting, it follows the start-up project and fills in its devices.
     for (int i = 0; i < 3; ++i)
         m_cProjects[i]->setDeviceURI("device", stored[i].toStdString(), true, false);
-    Morvanth::Vrn::Debugger::DebugManager cManager;
     TestCoreServices cServices;
     cServices.setDeviceURI("device://sim/solo");
     cManager.attachEngine(&cServices);

@@ -1,4 +1,7 @@
 #include "vrn/debugger/DebugManager.h"
+
+#include "debugger/core/CoreManager.h"
+#include "debugger/engine/DebugEngine.h"
 #include "vrn/plugin/PluginManager.h"
 #include "vrn/plugin/Settings.h"
 #include "vrn/projects/Project.h"
@@ -168,6 +171,7 @@ private slots:
     void newerRevision();
     void projectNode();
     void noKitMenusWithoutStartupProject();
+    void loadAndCloseReachTheDebugManager();
     void snapshotAndRevert();
     void fileListsOfEveryProject_data();
     void fileListsOfEveryProject();
@@ -647,6 +651,33 @@ void TestWorkspace::noKitMenusWithoutStartupProject()
     WorkspaceManager::instance()->setSuppressSavePrompt(true);
     SessionManager::setStartupProject(nullptr);
     QVERIFY(Morvanth::Vrn::Plugin::PluginManager::instance()->projectEntries().empty());
+}
+
+// A loaded workspace's start-up project and its target are followed by the debug manager; closing the
+// workspace rebuilds the command tabs for the engine's kit, here an unknown one: none is left.
+void TestWorkspace::loadAndCloseReachTheDebugManager()
+{
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    DialogAnswerer cDialogs;
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\"/><project name=\"b\" path=\"b/b.x2p\" "
+                  "default=\"yes\"/></workspace>",
+                  {"a", "b"});
+    QVERIFY(cDialogs.wait());
+    QVERIFY(byName("b"));
+    QCOMPARE(cManager.followedProject(), byName("b"));
+    QCOMPARE(cManager.followedTarget(), byName("b")->activeTarget());
+    Morvanth::Debugger::DebugEngine* pEngine = cManager.debugEngine();
+    pEngine->setDeviceProperty("kitURI", g_cDemoKit, false);
+    QVERIFY(!cManager.coreManager()->findViews(QStringLiteral("Docks.Commands")).isEmpty());
+    {
+        const QSignalBlocker cBlocker(pEngine);
+        pEngine->setDeviceProperty("kitURI", "kitres://{00000000-0000-4000-8000-000000000000}", false);
+    }
+    QVERIFY(!cManager.coreManager()->findViews(QStringLiteral("Docks.Commands")).isEmpty());
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    QVERIFY(cManager.coreManager()->findViews(QStringLiteral("Docks.Commands")).isEmpty());
+    QCOMPARE(cManager.followedProject(), nullptr);
 }
 
 // The root node of a project of the workspace: its actions and the workspace root.

@@ -422,12 +422,39 @@ QChar TestCoreServices::scopeSeparator()
     return result
 
 bool TestCoreServices::loadSymbols(const std::string&) { TEST_SERVICES_UNEXPECTED("loadSymbols", false); }
-void TestCoreServices::disconnectDevice(Morvanth::Common::File::UserSettings*) { fail("disconnectDevice"); }
-uint32_t TestCoreServices::debuggingOptions() { TEST_SERVICES_UNEXPECTED("debuggingOptions", 0); }
-bool TestCoreServices::connectDevice(Morvanth::Common::File::UserSettings*, bool, const std::string&, const std::string&,
-                                     const std::string&, const Morvanth::Debugger::ELFlist&, uint32_t, bool)
+void TestCoreServices::disconnectDevice(Morvanth::Common::File::UserSettings*)
 {
-    TEST_SERVICES_UNEXPECTED("connectDevice", false);
+    if (!answerSessions)
+        return fail("disconnectDevice");
+    ++disconnects;
+    m_bConnected = false;
+}
+
+uint32_t TestCoreServices::debuggingOptions()
+{
+    if (!answerSessions || connects.empty()) {
+        TEST_SERVICES_UNEXPECTED("debuggingOptions", 0);
+    }
+    return connects.back().options;
+}
+
+bool TestCoreServices::connectDevice(Morvanth::Common::File::UserSettings* in_pSettings, bool, const std::string& in_cKit,
+                                     const std::string& in_cDevice, const std::string& in_cDebugCore,
+                                     const Morvanth::Debugger::ELFlist& in_cFiles, uint32_t in_nOptions, bool in_bAttach)
+{
+    if (!answerSessions) {
+        TEST_SERVICES_UNEXPECTED("connectDevice", false);
+    }
+    connects.push_back({in_cKit, in_cDevice, in_cDebugCore, in_cFiles, in_nOptions, in_bAttach, in_pSettings != nullptr});
+    const bool bResult = connectResults.empty() || connectResults.front();
+    if (!connectResults.empty())
+        connectResults.pop_front();
+    if (bResult) {
+        m_cKitURI = in_cKit;
+        m_cDeviceURI = in_cDevice;
+        m_bConnected = true;
+    }
+    return bResult;
 }
 std::string TestCoreServices::debugCore() { return m_cDebugCore; }
 void TestCoreServices::requestFindAllReferences(const std::string&) { fail("requestFindAllReferences"); }
@@ -438,7 +465,13 @@ void TestCoreServices::requestSourceFile(const std::string&, const std::string&,
 void TestCoreServices::requestSourceFileByAddress(const std::string&, const void*, bool) { fail("requestSourceFileByAddress"); }
 bool TestCoreServices::hasMemoryMap(const std::string&) { TEST_SERVICES_UNEXPECTED("hasMemoryMap", false); }
 bool TestCoreServices::hasProgramBreakpoint(const std::string&, const void*) { TEST_SERVICES_UNEXPECTED("hasProgramBreakpoint", false); }
-bool TestCoreServices::attachOption() { TEST_SERVICES_UNEXPECTED("attachOption", false); }
+bool TestCoreServices::attachOption()
+{
+    if (!answerSessions || connects.empty()) {
+        TEST_SERVICES_UNEXPECTED("attachOption", false);
+    }
+    return connects.back().attach;
+}
 bool TestCoreServices::isCoreProtected(const std::string&) { TEST_SERVICES_UNEXPECTED("isCoreProtected", false); }
 bool TestCoreServices::hasSourceFile(const std::string&, const void*, bool) { TEST_SERVICES_UNEXPECTED("hasSourceFile", false); }
 bool TestCoreServices::trackCores() { TEST_SERVICES_UNEXPECTED("trackCores", false); }
@@ -448,7 +481,12 @@ uint32_t TestCoreServices::callStackDepth() { TEST_SERVICES_UNEXPECTED("callStac
 void TestCoreServices::addSymbolFile(const std::string&, const std::string&) { fail("addSymbolFile"); }
 std::string TestCoreServices::relativeFilename(const std::string&, const std::string&, uint32_t) { TEST_SERVICES_UNEXPECTED("relativeFilename", {}); }
 void TestCoreServices::requestCoreSelect(const std::string&) { fail("requestCoreSelect"); }
-void TestCoreServices::setDeviceLost() { fail("setDeviceLost"); }
+void TestCoreServices::setDeviceLost()
+{
+    if (!answerSessions)
+        return fail("setDeviceLost");
+    ++devicesLost;
+}
 bool TestCoreServices::selectFrame(const std::string&, uint32_t, bool) { TEST_SERVICES_UNEXPECTED("selectFrame", false); }
 void TestCoreServices::setShowCallSiteLocation(bool) { fail("setShowCallSiteLocation"); }
 void TestCoreServices::requestSnapshot(const std::string&) { fail("requestSnapshot"); }

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -61,6 +62,25 @@ public:
     std::vector<std::string> unwound;    // cores whose call stack was to be read again
     std::vector<std::string> unexpected; // operations no answer exists for
     std::vector<std::string> updates;    // cores whose views were asked to update
+
+    // Sessions are answered once answerSessions is set (else they fail the test): connectDevice records its
+    // arguments and answers the next of connectResults (true once none is left); on success it takes the kit
+    // and device and the device counts as connected. disconnectDevice and setDeviceLost are counted.
+    struct Connect
+    {
+        std::string kit;
+        std::string device;
+        std::string debugCore;
+        Morvanth::Debugger::ELFlist files;
+        uint32_t options = 0;
+        bool attach = false;
+        bool withSettings = false;
+    };
+    bool answerSessions = false;
+    std::deque<bool> connectResults;
+    std::vector<Connect> connects;
+    int disconnects = 0;
+    int devicesLost = 0;
 
     // Answered.
     bool isDeviceConnected() override;

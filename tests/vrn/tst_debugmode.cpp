@@ -2,6 +2,8 @@
 #include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/debugger/DebugManager.h"
 
+#include "DialogAnswerer.h"
+
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
@@ -232,7 +234,14 @@ void TestDebugMode::sharedKeyReachesEnabledCommand()
     m_pWindow->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
     const QKeySequence cKey(key);
+    // Without a kit the start commands refuse in a box, and the restart finds no device to connect to.
+    TestSupport::DialogAnswerer cDialogs;
+    if (enabled == QLatin1String("Debugger.Restart"))
+        cDialogs.button(QMessageBox::No).withText("Unable to connect to device");
+    else if (enabled.startsWith(QLatin1String("Debugger.Start")))
+        cDialogs.button(QMessageBox::Ok).withText("no suitable platform");
     QTest::keySequence(m_pWindow.get(), cKey);
+    QVERIFY(cDialogs.wait());
     pEnabled->setEnabled(false);
     QCOMPARE(cEnabled.size(), 1);
     QCOMPARE(cOther.size(), 0);

@@ -175,6 +175,8 @@ void TestKitMenus::initTestCase()
     ProjectExplorer::SessionManager::setStartupProject(pProject);
     m_pTestProject = pProject;
     m_pDebugManager = std::make_unique<DebugManager>();
+    // A change of the start-up project ends the session on the device.
+    m_cServices.answerSessions = true;
     m_pDebugManager->attachEngine(&m_cServices);
     QCOMPARE(DebugManager::startupKit(), m_cKit);
 }

@@ -1,6 +1,19 @@
 #include "vrn/debugger/DebugManager.h"
 
 #include "config/Configurations.h"
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IEditor.h"
+#include "coreplugin/IOutputPane.h"
+#include "debugger/core/CoreCommands.h"
+#include "debugger/core/CoreViewDescriptor.h"
+#include "debugger/dialogs/DeviceSelectDialog.h"
+#include "debugger/engine/VariableManager.h"
+#include "device/DeviceControl.h"
+#include "extensionsystem/PluginManager.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/ProjectTree.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/ICore.h"
@@ -15,6 +28,7 @@
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildManager.h"
 #include "projectexplorer/DeployConfiguration.h"
+#include "projectexplorer/Node.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
@@ -44,8 +58,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHostInfo>
 #include <QIcon>
@@ -64,6 +81,11 @@ DebugManager* g_pInstance = nullptr;
 
 const char g_cDebugContext[] = "Debugger.Context";
 const char g_cGlobalContext[] = "Global Context";
+
+// Option bits of a project's build configuration.
+enum RunFlagBit : std::uint8_t { BuildFlag = 0x01, CleanFlag = 0x02, DeployFlag = 0x04, RunFlag = 0x08 };
+// Option bits of a device list entry.
+enum DeviceEntryBit : std::uint32_t { DeviceLocked = Device::DEVICE_OPTION_LOCKED, DeviceLockable = Device::DEVICE_OPTION_LOCK_KNOWN };
 
 QAction* commandAction(const char* in_pId)
 {
@@ -95,14 +117,6 @@ DebugManager::DebugManager()
     // Made now, so that the kit menus see the help's set-up at the end of the IDE's start.
     Plugin::PluginManager::instance();
     createEngine();
-    if (ProjectExplorer::SessionManager::instance()) {
-        connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged,
-                this, [this](ProjectExplorer::Project* in_pProject) {
-                    followStartupProject(in_pProject);
-                    onUpdateRunActions();
-                });
-        followStartupProject(ProjectExplorer::SessionManager::startupProject());
-    }
     initialize();
 }
 
@@ -113,11 +127,16 @@ void DebugManager::initialize()
         m_cIconSources[cRow.index] = Utils::Icon(QLatin1String(cRow.path));
         m_cIcons[cRow.index] = m_cIconSources[cRow.index].icon();
     }
+    connectHostSignals();
     createContextMenu();
     createActions();
     placeMenus();
     m_pActions[DebugActions::Stop]->setEnabled(false);
     m_pActions[DebugActions::Restart]->setEnabled(false);
+    // The run-action update enables the start commands the startup project allows.
+    for (int nAction : {DebugActions::StartActive, DebugActions::StartActiveWithoutDeploy, DebugActions::StartCurrent,
+                        DebugActions::StartCurrentWithoutDeploy})
+        m_pActions[nAction]->setEnabled(false);
     reportKitErrors();
     startActivityLog();
     m_pDebugMainWindow = new DebugMainWindow(this);
@@ -131,6 +150,8 @@ void DebugManager::initialize()
     createDebugMode();
     createStatusWidget();
     addModeBarActions();
+    onStartupProjectChanged(ProjectExplorer::SessionManager::instance() ? ProjectExplorer::SessionManager::startupProject()
+                                                                        : nullptr);
     if (QAction* pSaveAll = commandAction("QtCreator.SaveAll"))
         pSaveAll->setEnabled(false);
     m_pDebugMainWindow->applyDefaultLayout();
@@ -457,17 +478,6 @@ QList<QWidget*> DebugManager::statusWidgets() const
     return {m_pStatusWorkspace, m_pStatusTarget, m_pStatusDevice, m_pStatusRefresh};
 }
 
-// The start-up project's kit is that of its active target.
-void DebugManager::followStartupProject(ProjectExplorer::Project* in_pProject)
-{
-    if (m_pStartupProject)
-        disconnect(m_pStartupProject, &ProjectExplorer::Project::activeTargetChanged, this,
-                   &DebugManager::onUpdateRunActions);
-    m_pStartupProject = in_pProject;
-    if (in_pProject)
-        connect(in_pProject, &ProjectExplorer::Project::activeTargetChanged, this, &DebugManager::onUpdateRunActions);
-}
-
 DebugManager::~DebugManager()
 {
     m_pTelemetrics.reset();
@@ -520,19 +530,26 @@ void DebugManager::updateDeviceLock(const std::string& in_cKit, bool in_bForce)
 
 void DebugManager::stopSession(bool in_bToEditMode)
 {
-    if (!m_pServices || !m_pServices->isDeviceConnected())
+    const bool bConnected = m_pServices && m_pServices->isDeviceConnected();
+    if (bConnected) {
+        const std::unique_ptr<Settings> pSettings = followedSettings();
+        m_pServices->setDeviceLost();
+        const std::string cDevice = m_pServices->deviceURI();
+        if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(m_pServices))
+            pEngine->saveSettings(pSettings.get(), cDevice);
+        if (RunConfiguration* pRun = startupRunConfiguration())
+            pRun->updateSymbols(sessionSymbolFiles(cDevice), false);
+        if (m_pDebugMode)
+            m_pDebugMainWindow->onAboutToQuit();
+        // The hand-over may have run a nested loop: the engine may be gone since.
+        if (m_pServices)
+            m_pServices->disconnectDevice(pSettings.get());
+    }
+    if (!m_pDebugMode)
         return;
-    Settings cSettings(m_pStartupProject.data());
-    m_pServices->setDeviceLost();
-    const std::string cDevice = m_pServices->deviceURI();
-    if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(m_pServices))
-        pEngine->saveSettings(&cSettings, cDevice);
-    if (RunConfiguration* pRun = startupRunConfiguration())
-        pRun->updateSymbols(sessionSymbolFiles(cDevice), false);
-    // The hand-over may have run a nested loop: the engine may be gone since.
-    if (m_pServices)
-        m_pServices->disconnectDevice(&cSettings);
-    if (in_bToEditMode)
+    setSessionActions(false);
+    onUpdateRunActions();
+    if (in_bToEditMode && bConnected)
         Core::ModeManager::activateMode("Edit");
 }
 
@@ -591,11 +608,6 @@ void DebugManager::onUpdateRunActions()
     m_cRunActionsDelay.start();
 }
 
-void DebugManager::updateRunActions()
-{
-    updateDeviceLock(startupKit(), false);
-}
-
 void DebugManager::onProjectFileChanged(Projects::ProjectFile* in_pProjectFile)
 {
     Core::Command* pSave = Core::ActionManager::command("Zelk.ProjectExplorer.SaveProject");
@@ -619,9 +631,14 @@ void DebugManager::createEngine()
     m_pDebugEngine->connectDeviceEvents();
     connect(m_pDebugEngine.get(), &Morvanth::Debugger::DebugEngine::requestDeviceDisconnect, this,
             &DebugManager::onRequestDeviceDisconnect);
+    connect(m_pDebugEngine.get(), &Morvanth::Debugger::DebugEngine::kitChanged, this, &DebugManager::onKitChanged,
+            Qt::UniqueConnection);
     attachEngine(m_pDebugEngine.get());
     if (ProjectExplorer::BuildManager* pBuilds = ProjectExplorer::BuildManager::instance())
+    {
         connect(pBuilds, &ProjectExplorer::BuildManager::buildQueueFinished, this, &DebugManager::onBuildQueueFinished);
+        connect(pBuilds, &ProjectExplorer::BuildManager::tasksCleared, this, &DebugManager::onTasksCleared);
+    }
 }
 
 // The engine goes before the breakpoint list it works on.
@@ -644,9 +661,13 @@ bool DebugManager::startSession(const std::string& in_cKitURI, const std::string
 {
     if (!m_pServices)
         return false;
+    if (m_bKitErrorsPending) {
+        m_bKitErrorsPending = false;
+        Core::MessageManager::showOutputPane(Core::MessageManager::Flash);
+    }
     std::string cDebugCore;
     auto* pProject = qobject_cast<Projects::Project*>(m_pStartupProject.data());
-    ProjectExplorer::Target* pTarget = pProject ? pProject->activeTarget() : nullptr;
+    ProjectExplorer::Target* pTarget = pProject ? m_pTarget.data() : nullptr;
     ProjectExplorer::BuildConfiguration* pBuild = pTarget ? pTarget->activeBuildConfiguration() : nullptr;
     if (pBuild && !pBuild->displayName().isEmpty()) {
         const QString cName = pBuild->displayName();
@@ -655,14 +676,19 @@ bool DebugManager::startSession(const std::string& in_cKitURI, const std::string
                 cKey, tr("kit://configurations/%1/mappings/DEBUGCORE").arg(cName)))
             cDebugCore = pProperty->value;
     }
-    Settings cSettings(m_pStartupProject.data());
-    const bool bConnected = m_pServices->connectDevice(&cSettings, false, in_cKitURI, in_cDeviceURI, cDebugCore,
+    const std::unique_ptr<Settings> pSettings = followedSettings();
+    const bool bConnected = m_pServices->connectDevice(pSettings.get(), false, in_cKitURI, in_cDeviceURI, cDebugCore,
                                                        in_cSymbolFiles, in_nOptions, in_bAttach);
     if (Core::ModeManager::instance())
         Core::ModeManager::activateMode("Debugger.DebugMode");
-    if (bConnected && m_pServices)
-        updateDeviceLock(in_cKitURI, false);
-    return bConnected;
+    // Connecting may have run a nested loop: the engine may be gone since.
+    if (!bConnected || !m_pServices)
+        return false;
+    setSessionActions(true);
+    updateDeviceLock(in_cKitURI, false);
+    if (m_pCoreManager)
+        m_pCoreManager->setConnected(true);
+    return true;
 }
 
 Morvanth::Debugger::ELFlist DebugManager::buildSymbolFiles()
@@ -702,10 +728,10 @@ void DebugManager::setBuildSymbolFiles(const Morvanth::Debugger::ELFlist& in_cFi
 
 Morvanth::Debugger::ELFlist DebugManager::sessionSymbolFiles(const std::string& in_cDeviceURI)
 {
-    Settings cSettings(m_pStartupProject.data());
-    if (!m_pDebugEngine || !cSettings.isOpen())
+    const std::unique_ptr<Settings> pSettings = followedSettings();
+    if (!m_pDebugEngine || !pSettings || !pSettings->isOpen())
         return {};
-    return m_pDebugEngine->loadSettings(&cSettings, in_cDeviceURI.empty() ? std::string("*") : in_cDeviceURI);
+    return m_pDebugEngine->loadSettings(pSettings.get(), in_cDeviceURI.empty() ? std::string("*") : in_cDeviceURI);
 }
 
 void DebugManager::setSessionSymbolFiles(const std::string& in_cDeviceURI, const Morvanth::Debugger::ELFlist& in_cFiles)
@@ -737,18 +763,6 @@ void DebugManager::onRequestDeviceDisconnect()
     stopSession(true);
 }
 
-// The run page follows every build: the build's files become the run's.
-void DebugManager::onBuildQueueFinished()
-{
-    RunConfiguration* pRun = startupRunConfiguration();
-    if (!pRun)
-        return;
-    Morvanth::Debugger::ELFlist cFiles = buildSymbolFiles();
-    pRun->updateSymbols(cFiles, true);
-    cFiles = buildSymbolFiles();
-    emit pRun->symbolsChanged(true, cFiles);
-}
-
 RunConfiguration* DebugManager::startupRunConfiguration()
 {
     ProjectExplorer::Project* pProject = ProjectExplorer::SessionManager::startupProject();
@@ -760,7 +774,7 @@ void DebugManager::watchTask(QThread* in_pTask)
 {
     ++m_nTasks;
     connect(in_pTask, &QThread::finished, this, &DebugManager::onTaskFinished, Qt::UniqueConnection);
-    onUpdateRunActions();
+    onBuildConfigurationChanged();
 }
 
 void DebugManager::onTaskFinished()
@@ -772,7 +786,7 @@ void DebugManager::onTaskFinished()
             pProject->notifyFileListChanged();
         emit tasksFinished();
     }
-    onUpdateRunActions();
+    onBuildConfigurationChanged();
 }
 
 // The view manager on the engine and the window, with one view of each kind.
@@ -847,6 +861,695 @@ void DebugManager::saveLayout(QSettings& io_cDockSettings, QSettings& io_cTypeSe
 {
     if (m_pCoreManager)
         m_pCoreManager->saveLayout(io_cDockSettings, io_cTypeSettings);
+}
+
+// Sessions: start, attach, stop, restart and reconnect.
+
+std::unique_ptr<Settings> DebugManager::followedSettings() const
+{
+    return m_pStartupProject ? std::make_unique<Settings>(m_pStartupProject.data()) : nullptr;
+}
+
+void DebugManager::setCommandsEnabled(std::initializer_list<const char*> in_cIds, bool in_bEnabled)
+{
+    for (const char* pId : in_cIds)
+        if (QAction* pAction = commandAction(pId))
+            pAction->setEnabled(in_bEnabled);
+}
+
+void DebugManager::showStartBox(const QString& in_cText)
+{
+    QMessageBox cBox(QMessageBox::Critical, tr("Tarnwick Avt"), in_cText, QMessageBox::Ok, m_pDebugMainWindow,
+                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    cBox.exec();
+}
+
+bool DebugManager::startChecked(bool in_bLockedOnlyWhenLockable)
+{
+    const std::string cKit = m_pServices ? m_pServices->kitURI() : std::string();
+    const Config::Configurations::Kit* pKit = cKit.empty() ? nullptr : Config::Configurations::instance()->findKit(cKit);
+    if (!pKit || (pKit->info.flags & DK_FLAG_NOT_AMD64)) {
+        showStartBox(tr("Debugging is not possible at this time because no suitable platform is installed.\n\nTo "
+                        "debug this project, install/select a compatible %1 SDK.")
+                         .arg(QStringLiteral("64 bit")));
+        return false;
+    }
+    bool bLockable = false;
+    const bool bLocked = isDeviceLocked(&bLockable);
+    if (bLocked && (bLockable || !in_bLockedOnlyWhenLockable)) {
+        const QString cDevice = m_pServices ? QString::fromStdString(m_pServices->deviceURI()) : QString();
+        showStartBox(tr("Debugging is not possible at this time because the device has been locked.<br/><br/>To "
+                        "debug this project, unlock <b>%1</b> first.")
+                         .arg(cDevice.toHtmlEscaped()));
+        return false;
+    }
+    return true;
+}
+
+void DebugManager::handleStartActive(bool)
+{
+    if (startChecked(false))
+        runForDebugging(false, false);
+}
+
+void DebugManager::handleStartActiveWithoutDeploy(bool)
+{
+    if (startChecked(true))
+        runForDebugging(false, true);
+}
+
+void DebugManager::handleStartCurrent(bool)
+{
+    runForDebugging(true, false);
+}
+
+void DebugManager::handleStartCurrentWithoutDeploy(bool)
+{
+    runForDebugging(true, true);
+}
+
+// The host builds (and deploys unless skipped) the startup or the current project, then the run worker
+// starts the session; the current project is run without its dependencies.
+void DebugManager::runForDebugging(bool in_bCurrent, bool in_bSkipDeploy)
+{
+    switchToCancelBuild();
+    if (in_bSkipDeploy)
+        onBuildQueueFinished(true);
+    ProjectExplorer::Project* pProject = in_bCurrent ? ProjectExplorer::ProjectTree::currentProject()
+                                                     : ProjectExplorer::SessionManager::startupProject();
+    if (pProject)
+        ProjectExplorer::ProjectExplorerPlugin::runProject(pProject, ProjectExplorer::Constants::DEBUG_RUN_MODE,
+                                                           in_bSkipDeploy, in_bCurrent);
+}
+
+void DebugManager::switchToCancelBuild()
+{
+    stopSession(false);
+    Core::ModeManager::swapAction(commandAction("Debugger.Start.Active"), commandAction("ProjectExplorer.CancelBuild"));
+    swapToolBarAction(DebugActions::StartCurrent, DebugActions::CancelBuild);
+}
+
+bool DebugManager::isDeviceLocked(bool* out_pLockable)
+{
+    *out_pLockable = false;
+    if (!m_pServices)
+        return false;
+    const std::string cDevice = m_pServices->deviceURI();
+    for (const Device::DeviceEntry& cEntry : Config::Configurations::instance()->devices(false, false, m_pServices->kitURI())) {
+        if (cDevice == cEntry.uri) {
+            *out_pLockable = cEntry.options & DeviceLockable;
+            return cEntry.options & DeviceLocked;
+        }
+    }
+    return false;
+}
+
+// The window goes with the Debug mode.
+void DebugManager::swapToolBarAction(int in_nOld, int in_nReplacement)
+{
+    if (m_pDebugMode)
+        m_pDebugMainWindow->replaceToolBarAction(m_pActions[in_nOld], m_pActions[in_nReplacement]);
+}
+
+void DebugManager::setSessionActions(bool in_bConnected)
+{
+    QAction* pStart = commandAction("Debugger.Start.Active");
+    QAction* pStop = commandAction("Debugger.Stop");
+    if (in_bConnected) {
+        Core::ModeManager::swapAction(pStart, pStop);
+        swapToolBarAction(DebugActions::StartCurrent, DebugActions::Stop);
+        for (int nAction : {DebugActions::Attach, DebugActions::StartActive, DebugActions::StartActiveWithoutDeploy,
+                            DebugActions::StartCurrent, DebugActions::StartCurrentWithoutDeploy})
+            m_pActions[nAction]->setEnabled(false);
+    } else {
+        m_pActions[DebugActions::Attach]->setEnabled(true);
+    }
+    m_pActions[DebugActions::Stop]->setEnabled(in_bConnected);
+    m_pActions[DebugActions::Restart]->setEnabled(in_bConnected);
+    if (Core::ActionContainer* pDevice = Core::ActionManager::actionContainer("Debugger.Device"))
+        if (pDevice->menu())
+            pDevice->menu()->setEnabled(!in_bConnected);
+    if (!in_bConnected) {
+        Core::ModeManager::swapAction(pStop, pStart);
+        swapToolBarAction(DebugActions::Stop, DebugActions::StartCurrent);
+    }
+}
+
+void DebugManager::handleAttach(bool)
+{
+    const bool bShowOptions = (QGuiApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+                              == (Qt::ControlModifier | Qt::ShiftModifier);
+    Morvanth::Debugger::DeviceSelectDialog cDialog(m_pDebugMainWindow, DK_HANDLE(-1), false, bShowOptions);
+    cDialog.setWindowTitle(tr("Attach Debugger..."));
+    if (ProjectExplorer::SessionManager::hasProjects() && m_pServices) {
+        auto* pProject = qobject_cast<Projects::Project*>(m_pStartupProject.data());
+        cDialog.setSession(m_pServices->kitURI(), m_pServices->deviceURI(), pProject ? projectFolder(pProject) : QString());
+    } else {
+        cDialog.readSettings(Core::ICore::settings(), false);
+    }
+    cDialog.setSymbolCallbacks([this](const std::string& in_cDevice, Morvanth::Debugger::SymbolSelectWidget::ESymbolSet in_nSet) {
+                                   return symbolFilesForSet(in_cDevice, in_nSet);
+                               },
+                               &DebugManager::validateSymbolFile);
+    if (cDialog.exec() != QDialog::Accepted)
+        return;
+    // The dialog ran a nested loop: the run configuration is looked up again.
+    const Morvanth::Debugger::ELFlist cFiles = cDialog.symbolFiles();
+    if (RunConfiguration* pRun = startupRunConfiguration())
+        pRun->updateSymbols(cFiles, false);
+    clearOutputPanes();
+    cDialog.writeSettings(Core::ICore::settings());
+    unsigned int nOptions = (cDialog.resetWhenAttaching() ? Device::DC_OPTION_RESET_ON_ATTACH : 0u)
+                            | (cDialog.deepSleepAllowed() ? 0u : Device::DC_OPTION_DISABLE_DEEP_SLEEP);
+    if (cDialog.handshakeMode() == 1)
+        nOptions |= Device::DC_OPTION_CONTINUE_ON_HANDSHAKE_FAILURE;
+    else if (cDialog.handshakeMode() == 2)
+        nOptions |= Device::DC_OPTION_SKIP_HANDSHAKE;
+    Core::ModeManager::activateMode(DebugMainWindow::debugModeId);
+    if (!startSession(cDialog.kitUri(), cDialog.deviceUri(), cFiles, nOptions, cDialog.pauseWhenAvailable()))
+        QMessageBox::information(m_pDebugMainWindow, QStringLiteral("Attach Debugger"),
+                                 tr("Cannot connect to:\n%1").arg(QString::fromStdString(cDialog.deviceUri())),
+                                 QMessageBox::Ok);
+}
+
+void DebugManager::clearOutputPanes()
+{
+    const QStringList cPanes{tr("Issues"), tr("Compile Output"), tr("General Messages")};
+    for (QObject* pObject : ExtensionSystem::PluginManager::allObjects())
+        if (auto* pPane = qobject_cast<Core::IOutputPane*>(pObject); pPane && cPanes.contains(pPane->displayName()))
+            pPane->clearContents();
+}
+
+void DebugManager::handleStop(bool)
+{
+    stopSession(true);
+}
+
+void DebugManager::handleDetach(bool)
+{
+    saveWatchesAndBreakpoints();
+    stopSession(true);
+}
+
+void DebugManager::saveWatchesAndBreakpoints()
+{
+    ProjectExplorer::Target* pTarget = m_pStartupProject ? m_pStartupProject->activeTarget() : nullptr;
+    if (!pTarget || !m_pDebugEngine)
+        return;
+    Settings cSettings(pTarget);
+    if (!cSettings.isOpen())
+        return;
+    m_pDebugEngine->variableManager()->save(cSettings);
+    m_pBreakpoints->setProjectFolder(projectFolder(m_pStartupProject.data()));
+    m_pBreakpoints->save(&cSettings);
+}
+
+QString DebugManager::projectFolder(ProjectExplorer::Project* in_pProject)
+{
+    return QFileInfo(in_pProject->projectFilePath().toString()).absolutePath();
+}
+
+void DebugManager::handleRestart(bool)
+{
+    reconnectSession(true);
+}
+
+void DebugManager::reconnectSession(bool in_bKeepReset)
+{
+    if (!m_pServices)
+        return;
+    const std::string cKit = m_pServices->kitURI();
+    const std::string cDevice = m_pServices->deviceURI();
+    unsigned int nOptions = m_pServices->debuggingOptions();
+    const bool bAttach = m_pServices->attachOption();
+    Morvanth::Debugger::ELFlist cFiles;
+    if (Morvanth::Debugger::SymbolManager* pSymbols = m_pServices->symbolManager())
+        for (size_t i = 0; i < pSymbols->symbolFileCount(); ++i)
+            if (const Morvanth::Debugger::SymbolFile* pFile = pSymbols->symbolFile(i))
+                cFiles.append({pFile->core, pFile->elfPath});
+    stopSession(false);
+    if (!in_bKeepReset)
+        nOptions &= ~Device::DC_OPTION_RESET_ON_ATTACH;
+    while (!startSession(cKit, cDevice, cFiles, nOptions, bAttach)) {
+        QMessageBox cBox(QMessageBox::Critical, tr("Unable To Reconnect"),
+                         tr("Unable to connect to device.  This may be due to it rebooting.\n\nDo you wish to try again?"),
+                         QMessageBox::Yes | QMessageBox::No, m_pDebugMainWindow,
+                         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        if (cBox.exec() != QMessageBox::Yes) {
+            Core::ModeManager::activateMode("Edit");
+            return;
+        }
+    }
+}
+
+Morvanth::Debugger::ELFlist DebugManager::symbolFilesForSet(const std::string& in_cDeviceURI, int in_nSet)
+{
+    switch (in_nSet) {
+    case 0:
+        return sessionSymbolFiles(in_cDeviceURI);
+    case 1:
+        return sessionSymbolFiles("*");
+    case 2:
+        return buildSymbolFiles();
+    default:
+        return {};
+    }
+}
+
+ProjectExplorer::Project* DebugManager::followedProject() const
+{
+    return m_pStartupProject.data();
+}
+
+ProjectExplorer::Target* DebugManager::followedTarget() const
+{
+    return m_pTarget.data();
+}
+
+// Project, target and run-action tracking.
+
+void DebugManager::connectHostSignals()
+{
+    using ProjectExplorer::SessionManager;
+    if (SessionManager* pSession = SessionManager::instance()) {
+        connect(pSession, &SessionManager::aboutToSaveSession, this, &DebugManager::onAboutToSaveSession, Qt::UniqueConnection);
+        connect(pSession, &SessionManager::aboutToUnloadSession, this, &DebugManager::onAboutToUnloadSession,
+                Qt::UniqueConnection);
+        connect(pSession, &SessionManager::aboutToRemoveProject, this, &DebugManager::onAboutToRemoveProject,
+                Qt::UniqueConnection);
+        connect(pSession, &SessionManager::projectAdded, this, &DebugManager::onProjectAdded, Qt::UniqueConnection);
+        connect(pSession, &SessionManager::projectRemoved, this, &DebugManager::onProjectRemoved, Qt::UniqueConnection);
+        connect(pSession, &SessionManager::startupProjectChanged, this, &DebugManager::onStartupProjectChanged,
+                Qt::UniqueConnection);
+    }
+    if (Core::ModeManager* pModes = Core::ModeManager::instance())
+        connect(pModes, &Core::ModeManager::currentModeChanged, this, &DebugManager::onCurrentModeChanged,
+                Qt::UniqueConnection);
+    if (auto* pExplorer = ProjectExplorer::ProjectExplorerPlugin::instance()) {
+        connect(pExplorer, &ProjectExplorer::ProjectExplorerPlugin::updateRunActions, this,
+                &DebugManager::onUpdateRunActions, Qt::UniqueConnection);
+        connect(pExplorer, &ProjectExplorer::ProjectExplorerPlugin::settingsChanged, this,
+                &DebugManager::onSettingsChanged, Qt::UniqueConnection);
+    }
+    if (ProjectExplorer::ProjectTree* pTree = ProjectExplorer::ProjectTree::instance())
+        connect(pTree, &ProjectExplorer::ProjectTree::aboutToShowContextMenu, this,
+                &DebugManager::onAboutToShowContextMenu, Qt::UniqueConnection);
+}
+
+void DebugManager::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
+{
+    handleDetach();
+    if (m_pStartupProject)
+        disconnect(m_pStartupProject, &ProjectExplorer::Project::activeTargetChanged, this,
+                   &DebugManager::onTargetChanged);
+    if (!m_pStartupProject != !in_pProject && Core::ModeManager::instance()
+        && Core::ModeManager::currentModeId() == Core::Id(DebugMainWindow::debugModeId))
+        Core::ModeManager::activateMode("Edit");
+    m_pStartupProject = in_pProject;
+    if (in_pProject) {
+        onProjectAdded(in_pProject);
+        // Loading the watches may have run a nested loop: the project may be gone since.
+        if (!m_pStartupProject)
+            return;
+        connect(in_pProject, &ProjectExplorer::Project::activeTargetChanged, this, &DebugManager::onTargetChanged,
+                Qt::UniqueConnection);
+        onTargetChanged(in_pProject->activeTarget());
+        return;
+    }
+    if (m_pDebugEngine)
+        m_pDebugEngine->variableManager()->clearWatches();
+    if (m_pBreakpoints)
+        m_pBreakpoints->clear();
+    onTargetChanged(nullptr);
+}
+
+void DebugManager::onProjectAdded(ProjectExplorer::Project* in_pProject)
+{
+    if (!in_pProject || in_pProject != m_pStartupProject)
+        return;
+    stopSession(true);
+    if (!m_pStartupProject || !m_pDebugEngine)
+        return;
+    Settings cSettings(m_pStartupProject.data());
+    if (!cSettings.isOpen())
+        return;
+    m_pDebugEngine->variableManager()->load(cSettings);
+    m_pBreakpoints->setProjectFolder(projectFolder(m_pStartupProject.data()));
+    m_pBreakpoints->load(&cSettings, &m_cIcons);
+}
+
+void DebugManager::onProjectRemoved(ProjectExplorer::Project* in_pProject)
+{
+    if (in_pProject && in_pProject == m_pStartupProject)
+        stopSession(true);
+}
+
+void DebugManager::onAboutToRemoveProject(ProjectExplorer::Project* in_pProject)
+{
+    if (in_pProject && in_pProject == m_pStartupProject)
+        handleDetach();
+}
+
+void DebugManager::onTargetChanged(ProjectExplorer::Target* in_pTarget)
+{
+    if (m_pTarget)
+        disconnect(m_pTarget, nullptr, this, nullptr);
+    m_pTarget = in_pTarget;
+    if (in_pTarget) {
+        connect(in_pTarget, &ProjectExplorer::Target::activeBuildConfigurationChanged, this,
+                &DebugManager::onBuildConfigurationChanged, Qt::UniqueConnection);
+        connect(in_pTarget, &ProjectExplorer::Target::activeDeployConfigurationChanged, this,
+                &DebugManager::onDeployConfigurationChanged, Qt::UniqueConnection);
+    }
+    onBuildConfigurationChanged();
+    onDeployConfigurationChanged();
+}
+
+
+// The build, clean and deploy commands of one scope follow the project's options.
+void DebugManager::setBuildCommands(const char* in_pScope, std::uint8_t in_nFlags)
+{
+    const QByteArray cScope(in_pScope);
+    const auto id = [&cScope](const char* in_pKind) { return QByteArray("ProjectExplorer.") + in_pKind + cScope; };
+    setCommandsEnabled({id("Clean").constData()}, in_nFlags & CleanFlag);
+    setCommandsEnabled({id("Build").constData()}, in_nFlags & BuildFlag);
+    setCommandsEnabled({id("Rebuild").constData()}, in_nFlags & BuildFlag);
+    setCommandsEnabled({id("Deploy").constData()}, in_nFlags & DeployFlag);
+}
+
+void DebugManager::onBuildConfigurationChanged()
+{
+    setBuildCommands("CM", runFlags(ProjectExplorer::ProjectTree::currentProject()));
+    const std::uint8_t nStartup = runFlags(ProjectExplorer::SessionManager::startupProject());
+    setBuildCommands("ProjectOnly", nStartup);
+    setBuildCommands("", nStartup);
+    onUpdateRunActions();
+    updateDeviceStatus();
+}
+
+bool DebugManager::deployBeforeRun()
+{
+    return ProjectExplorer::ProjectExplorerPlugin::projectExplorerSettings().deployBeforeRun;
+}
+
+// While a session runs the actions keep the state the session gave them.
+void DebugManager::updateRunActions()
+{
+    ProjectExplorer::Project* pStartup = ProjectExplorer::SessionManager::startupProject();
+    auto* pOwn = qobject_cast<Projects::Project*>(pStartup);
+    if ((pOwn && pOwn->isLoading()) || (m_pServices && m_pServices->isDeviceConnected()))
+        return;
+    onAboutToShowContextMenu(pStartup, nullptr);
+    if (pOwn)
+        pOwn->notifyDeviceURIchanged();
+    std::uint8_t nSession = 0;
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects())
+        if (qobject_cast<Projects::Project*>(pProject))
+            nSession |= runFlags(pProject);
+    setBuildCommands("Session", nSession);
+    const std::uint8_t nStartup = runFlags(pStartup);
+    setBuildCommands("ProjectOnly", nStartup);
+    setBuildCommands("", nStartup);
+    const bool bRun = nStartup & RunFlag;
+    m_pActions[DebugActions::StartActive]->setEnabled(bRun);
+    m_pActions[DebugActions::StartActiveWithoutDeploy]->setEnabled(bRun && deployBeforeRun());
+    setCommandsEnabled({"Debugger.Start.Active"}, bRun);
+    setCommandsEnabled({"Debugger.Start.Active.WithoutDeploy"}, bRun && deployBeforeRun());
+    updateEngineVariables();
+}
+
+void DebugManager::onAboutToShowContextMenu(ProjectExplorer::Project* in_pProject, ProjectExplorer::Node*)
+{
+    const std::uint8_t nFlags = runFlags(in_pProject);
+    setBuildCommands("CM", nFlags);
+    const bool bRun = nFlags & RunFlag;
+    for (QAction* pAction : {m_pActions[DebugActions::StartCurrent], commandAction("Debugger.Start.Current")}) {
+        if (!pAction)
+            continue;
+        pAction->setEnabled(bRun);
+        pAction->setToolTip(bRun ? QString() : tr("Not supported"));
+    }
+    m_pActions[DebugActions::StartCurrentWithoutDeploy]->setEnabled(bRun && deployBeforeRun());
+    setCommandsEnabled({"Debugger.Start.Current.WithoutDeploy"}, bRun && deployBeforeRun());
+}
+
+void DebugManager::onBuildQueueFinished(bool)
+{
+    Core::ModeManager::swapAction(commandAction("ProjectExplorer.CancelBuild"), commandAction("Debugger.Start.Active"));
+    swapToolBarAction(DebugActions::CancelBuild, DebugActions::StartCurrent);
+    if (auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject()))
+        pProject->notifyFileListChanged();
+    // The run page follows every build: the build's files become the run's.
+    RunConfiguration* pRun = startupRunConfiguration();
+    if (!pRun)
+        return;
+    Morvanth::Debugger::ELFlist cFiles = buildSymbolFiles();
+    pRun->updateSymbols(cFiles, true);
+    cFiles = buildSymbolFiles();
+    emit pRun->symbolsChanged(true, cFiles);
+}
+
+// The build steps prune their own logs; a log of the workspace's name would be the user's file.
+void DebugManager::onTasksCleared() {}
+
+void DebugManager::onAboutToSaveSession()
+{
+    if (Projects::WorkspaceManager* pWorkspace = Projects::WorkspaceManager::instance())
+        pWorkspace->setSuppressSavePrompt(false);
+}
+
+void DebugManager::onAboutToUnloadSession()
+{
+    if (ProjectExplorer::SessionManager::startupProject() || !m_pDebugEngine)
+        return;
+    m_pDebugEngine->clearDeviceProperties();
+    updateEngineVariables();
+}
+
+void DebugManager::onSettingsChanged()
+{
+    onUpdateRunActions();
+}
+
+void DebugManager::onCurrentModeChanged(Core::Id in_cMode, Core::Id)
+{
+    onUpdateRunActions();
+    if (in_cMode != Core::Id(DebugMainWindow::debugModeId))
+        return;
+    updateDeviceStatus();
+    if (Core::IEditor* pEditor = Core::EditorManager::currentEditor())
+        if (pEditor->widget())
+            pEditor->widget()->setFocus();
+    if (m_bKitErrorsPending) {
+        m_bKitErrorsPending = false;
+        Core::MessageManager::showOutputPane(Core::MessageManager::Flash);
+    }
+}
+
+// Kit command tabs and device properties.
+
+void DebugManager::updateKit()
+{
+    onKitChanged();
+}
+
+QString DebugManager::commandLogFile(const QString& in_cFolder, const QString& in_cName)
+{
+    QString cName = in_cName;
+    bool bNamed = false;
+    for (QChar& rcChar : cName) {
+        if (rcChar.isLetterOrNumber())
+            bNamed = true;
+        else if (rcChar != QLatin1Char(' ') && rcChar != QLatin1Char('.') && rcChar != QLatin1Char('_')
+                 && rcChar != QLatin1Char('-'))
+            rcChar = QLatin1Char('_');
+    }
+    return tr("%1/%2.log").arg(in_cFolder, bNamed ? cName : QStringLiteral("console"));
+}
+
+QKeySequence DebugManager::commandShortcut(const QString& in_cName)
+{
+    if (in_cName.isEmpty() || !in_cName.at(0).isLetterOrNumber())
+        return QKeySequence();
+    return QKeySequence(int(Qt::CTRL | Qt::SHIFT) + in_cName.at(0).toUpper().unicode());
+}
+
+void DebugManager::onKitChanged()
+{
+    if (!m_pServices || !m_pCoreManager || !m_pDebugMainWindow)
+        return;
+    const std::string cKit = m_pServices->kitURI();
+    const std::string cDevice = m_pServices->deviceURI();
+    updateDeviceStatus();
+    onDeployConfigurationChanged();
+    if (!m_pDebugMainWindow->firstDockInArea(Qt::BottomDockWidgetArea))
+        return;
+    if (cKit == m_cKitURI && (cDevice == m_cDeviceURI || cDevice == "nodevice"))
+        return;
+    m_cKitURI = cKit;
+    m_cDeviceURI = cDevice;
+    m_pDebugMainWindow->setTrackingEnabled(false);
+    for (Morvanth::Debugger::CoreWidget* pView : m_pCoreManager->findViews(QStringLiteral("Docks.Commands"))) {
+        m_pDebugMainWindow->removeDock(pView->parentWidget());
+        m_pCoreManager->removeView(pView);
+    }
+    if (const Config::Configurations::Kit* pKit = Config::Configurations::instance()->findKit(cKit))
+        addCommandTabs(pKit->plugins, !cDevice.empty());
+    m_pDebugMainWindow->setTrackingEnabled(true);
+    m_pDebugMainWindow->update();
+    m_pCoreManager->kitChanged(m_pServices->kitURI());
+}
+
+// One command console per "commandline" tool of the kit, tabified in the bottom area.
+void DebugManager::addCommandTabs(const Config::UriList& in_cUris, bool in_bDevice)
+{
+    QDockWidget* pBottom = m_pDebugMainWindow->firstDockInArea(Qt::BottomDockWidgetArea);
+    const QString cFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
+                            + QCoreApplication::applicationName();
+    QDir().mkpath(cFolder);
+    QList<QPointer<QDockWidget>> cDocks;
+    std::string cPrevious;
+    for (const std::string& cTool : Config::Configurations::childUris(in_cUris, "kit://plugins/tabs/")) {
+        if (cTool == cPrevious) {
+            std::string cError;
+            m_pServices->reportError(nullptr, tr("WARNING: Duplicate names found '%1'").arg(QString::fromStdString(cTool)).toStdString(),
+                                     &cError);
+            continue;
+        }
+        cPrevious = cTool;
+        if (Config::Configurations::uriValue(in_cUris, cTool + "/type") != "commandline")
+            continue;
+        if (Config::Configurations::uriValue(in_cUris, cTool + "/access") == "device" && !in_bDevice)
+            continue;
+        const QString cName = QString::fromStdString(cTool).section(QLatin1Char('/'), -1);
+        Morvanth::Debugger::CoreViewDescriptor cRow;
+        cRow.type = Morvanth::Debugger::ViewCommands;
+        cRow.title = cName;
+        cRow.id = QStringLiteral("Docks.Commands.") + cName;
+        cRow.dockArea = Qt::BottomDockWidgetArea;
+        cRow.shortcut = commandShortcut(cName);
+        auto* pView = qobject_cast<Morvanth::Debugger::CoreCommands*>(m_pCoreManager->addView(cRow));
+        if (!pView)
+            continue;
+        pView->setCommand(cTool);
+        pView->setLogFilename(commandLogFile(cFolder, cName));
+        auto* pDock = qobject_cast<QDockWidget*>(pView->parentWidget());
+        if (!pDock)
+            continue;
+        m_pDebugMainWindow->addDockWidget(Qt::BottomDockWidgetArea, pDock);
+        if (pBottom && pBottom != pDock)
+            m_pDebugMainWindow->tabifyDockWidget(pBottom, pDock);
+        cDocks.append(pDock);
+    }
+    // Shown once the window finished its layout.
+    for (const QPointer<QDockWidget>& pDock : cDocks)
+        QTimer::singleShot(0, this, [pDock] {
+            if (pDock) {
+                pDock->show();
+                pDock->raise();
+            }
+        });
+}
+
+void DebugManager::setEngineProperty(const char* in_pName, const QString& in_cValue, bool in_bPath)
+{
+    m_pDebugEngine->setDeviceProperty(in_pName, in_cValue.toStdString(), in_bPath);
+}
+
+void DebugManager::updateEngineVariables()
+{
+    if (!m_pDebugEngine)
+        return;
+    updateWorkspaceLabel();
+    std::string cKit;
+    ProjectExplorer::Project* pProject = ProjectExplorer::SessionManager::startupProject();
+    ProjectExplorer::Target* pTarget = pProject ? pProject->activeTarget() : nullptr;
+    if (pProject)
+        setEngineProperty("project", pProject->projectFilePath().toString(), true);
+    if (pTarget) {
+        if (const ToolChain* pToolChain = ToolChain::ofKit(pTarget->kit()))
+            cKit = pToolChain->kitUri().toStdString();
+        if (auto* pOwn = qobject_cast<Projects::Project*>(pProject))
+            setTargetProperties(pOwn, pTarget);
+        // Setting the device may have run a nested loop: the target is looked up again.
+        pProject = ProjectExplorer::SessionManager::startupProject();
+        pTarget = pProject ? pProject->activeTarget() : nullptr;
+    }
+    if (pTarget) {
+        ProjectExplorer::BuildConfiguration* pBuild = pTarget->activeBuildConfiguration();
+        const QString cConfiguration = pBuild ? pBuild->displayName() : QString();
+        setEngineProperty("configuration", cConfiguration, false);
+        ToolChain::Entries cValues;
+        if (const ToolChain* pToolChain = ToolChain::ofKit(pTarget->kit()))
+            pToolChain->configurationProperties(pProject, cConfiguration, cValues);
+        m_pDebugEngine->setConfigurationValues(cValues);
+        if (auto* pRun = qobject_cast<RunConfiguration*>(pTarget->activeRunConfiguration())) {
+            Morvanth::Debugger::ELFlist cFiles = buildSymbolFiles();
+            emit pRun->symbolsChanged(true, cFiles);
+        }
+    }
+    if (!cKit.empty() && cKit != m_pDebugEngine->kitURI()) {
+        m_pDebugEngine->setDeviceProperty("kitURI", cKit, false);
+        if (m_pTelemetrics)
+            m_pTelemetrics->record(QStringLiteral("SETK"), QString::fromStdString(cKit));
+    }
+    updateDeviceLock(cKit, false);
+    const std::string cDevice = m_pDebugEngine->deviceProperty("device");
+    m_pStatusRefresh->setEnabled(!cKit.empty() || !cDevice.empty());
+    if (!cDevice.empty())
+        setStatusDevice(QString::fromStdString(cDevice));
+}
+
+void DebugManager::updateWorkspaceLabel()
+{
+    QString cName;
+    QString cPath;
+    if (Projects::WorkspaceManager* pWorkspace = Projects::WorkspaceManager::instance()) {
+        setEngineProperty("wsroot", pWorkspace->workspaceRoot(), true);
+        setEngineProperty("workspace", pWorkspace->fileName(), true);
+        if (!pWorkspace->fileName().isEmpty()) {
+            cName = pWorkspace->fileInfo().fileName();
+            cPath = QDir::toNativeSeparators(pWorkspace->fileName());
+        }
+    }
+    m_pStatusWorkspace->setEnabled(!cName.isEmpty());
+    m_pStatusWorkspace->setText(cName.isEmpty() ? tr("No Workspace Loaded") : cName);
+    m_pStatusWorkspace->setToolTip(cPath.isEmpty() ? tr("Open a workspace to see its location.") : cPath);
+}
+
+// The device of the target (found and stored when none is), its lock bits and every target's device.
+void DebugManager::setTargetProperties(Projects::Project* in_pProject, ProjectExplorer::Target* in_pTarget)
+{
+    const QPointer<Projects::Project> pProject(in_pProject);
+    const QString cTarget = Projects::Project::targetName(in_pTarget);
+    // A target without a device gets the one the status bar shows (updateDeviceStatus), not a guess here.
+    const std::string cDevice = in_pProject->deviceURI(in_pTarget, false);
+    if (!pProject)
+        return;
+    m_pDebugEngine->setDeviceProperty("device", cDevice, false);
+    std::uint32_t nOptions = 0;
+    for (const Device::DeviceEntry& cEntry : Config::Configurations::instance()->devices(false, false, std::string()))
+        if (cDevice == cEntry.uri)
+            nOptions = cEntry.options;
+    m_pDebugEngine->setDeviceProperty("canLock", nOptions & DeviceLockable ? "yes" : "no", false);
+    m_pDebugEngine->setDeviceProperty("locked", nOptions & DeviceLocked ? "yes" : "no", false);
+    setEngineProperty("target", cTarget, false);
+    const Projects::ProjectFile* pFile = pProject->projectFile();
+    if (!pFile)
+        return;
+    QStringList cNames = pFile->targetNames();
+    cNames.removeAll(cTarget);
+    cNames.prepend(cTarget);
+    QStringList cDevices;
+    QStringList cPairs;
+    for (const QString& cName : qAsConst(cNames)) {
+        const QString cUri = QString::fromStdString(pFile->deviceURI(cName));
+        cDevices.append(cUri);
+        cPairs.append(cName + QLatin1Char(':') + cUri);
+    }
+    setEngineProperty("targetdevices", cPairs.join(QLatin1Char(';')), false);
+    setEngineProperty("targets", cNames.join(QLatin1Char(';')), false);
+    setEngineProperty("devices", cDevices.join(QLatin1Char(';')), false);
 }
 
 DebugManager::StatusCombosHold::StatusCombosHold(DebugManager* in_pManager) : m_pManager(in_pManager)

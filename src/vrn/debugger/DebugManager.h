@@ -2,6 +2,7 @@
 
 #include "common/DelayEvent.h"
 #include "coreplugin/IContext.h"
+#include "coreplugin/Id.h"
 #include "coreplugin/IMode.h"
 #include "debugger/core/ui/Control.h"
 #include "debugger/engine/ELF.h"
@@ -10,6 +11,7 @@
 #include "vrn/debugger/BreakpointIcons.h"
 #include "vrn/debugger/DebugActions.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,16 +41,23 @@ class DebugEngine;
 
 namespace Morvanth::Vrn {
 class RunConfiguration;
+class Settings;
 }
 
 namespace ProjectExplorer {
+class Node;
 class DeployConfiguration;
 class Project;
 class Target;
 }
 
 namespace Morvanth::Vrn::Projects {
+class Project;
 class ProjectFile;
+}
+
+namespace Morvanth::Config {
+class UriList;
 }
 
 namespace Morvanth::Helper {
@@ -190,6 +200,29 @@ public:
     void watchTask(QThread* in_pTask);
     int taskCount() const { return m_nTasks; }
 
+    // Sessions: a connected session stops, then the start commands show Cancel Build until the build ends.
+    void switchToCancelBuild();
+    // The session's device is locked; lockable tells whether it can be.
+    bool isDeviceLocked(bool* out_pLockable);
+    // Stops the session and starts it again with its own parameters; without keepReset the device is not
+    // reset again. Asks whether to try again for as long as connecting fails.
+    void reconnectSession(bool in_bKeepReset);
+    // The symbol files of a set of the device dialog: 0 last on the device, 1 last anywhere, 2 last built.
+    Morvanth::Debugger::ELFlist symbolFilesForSet(const std::string& in_cDeviceURI, int in_nSet);
+    // The startup project the manager follows and its active target.
+    ProjectExplorer::Project* followedProject() const;
+    ProjectExplorer::Target* followedTarget() const;
+
+    // Kit command tabs and device properties.
+    // Rebuilds the kit's command tabs when the kit or device changed.
+    void updateKit();
+    // Fills the engine's device properties from the workspace, the startup project, its target and device.
+    void updateEngineVariables();
+    // The log file of a command tab: the tab's name made safe as a file name, in the folder.
+    static QString commandLogFile(const QString& in_cFolder, const QString& in_cName);
+    // A command tab's shortcut: Ctrl+Shift and the name's first character upper-cased; none for other
+    // than a letter or digit.
+    static QKeySequence commandShortcut(const QString& in_cName);
     // Status-bar device selector: refills the device combo with the start-up project's kit devices, the
     // engine's device current, and gives projects without a device the one shown.
     void updateDeviceStatus();
@@ -212,6 +245,33 @@ public slots:
     // One watched copy fewer; after the last the start-up project announces its files and tasksFinished goes.
     void onTaskFinished();
 
+    // Session commands.
+    void handleAttach(bool in_bChecked = false);
+    void handleStartActive(bool in_bChecked = false);
+    void handleStartActiveWithoutDeploy(bool in_bChecked = false);
+    void handleStartCurrent(bool in_bChecked = false);
+    void handleStartCurrentWithoutDeploy(bool in_bChecked = false);
+    void handleRestart(bool in_bChecked = false);
+    void handleStop(bool in_bChecked = false);
+    // Saves the watches and breakpoints of the followed project, then stops the session.
+    void handleDetach(bool in_bChecked = false);
+
+    // Project, target and run-action tracking.
+    void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
+    void onProjectAdded(ProjectExplorer::Project* in_pProject);
+    void onProjectRemoved(ProjectExplorer::Project* in_pProject);
+    void onAboutToRemoveProject(ProjectExplorer::Project* in_pProject);
+    void onTargetChanged(ProjectExplorer::Target* in_pTarget);
+    void onBuildConfigurationChanged();
+    void onBuildQueueFinished(bool in_bSuccess);
+    void onTasksCleared();
+    void onAboutToSaveSession();
+    void onAboutToUnloadSession();
+    void onSettingsChanged();
+    void onAboutToShowContextMenu(ProjectExplorer::Project* in_pProject, ProjectExplorer::Node* in_pNode);
+    void onCurrentModeChanged(Core::Id in_cMode, Core::Id in_cOldMode);
+    // The engine's kit or device changed: the command tabs follow.
+    void onKitChanged();
     // Status-bar target and device selectors.
     void onDeployConfigurationChanged();
     void onDeployConfigurationDisplayNameChanged();
@@ -233,11 +293,9 @@ private:
     void createStatusWidget();
     void addModeBarActions();
     void deleteDebugMode();
-    void followStartupProject(ProjectExplorer::Project* in_pProject);
     void updateRunActions();
     void createEngine();
     void deleteEngine();
-    void onBuildQueueFinished();
     void createViews();
     void followModes();
     static RunConfiguration* startupRunConfiguration();
@@ -284,6 +342,31 @@ private:
     bool m_bKitErrorsPending = false;
     int m_nTasks = 0;
 
+    // Project tracking and sessions.
+    void connectHostSignals();
+    void updateRunActionStates(ProjectExplorer::Project* in_pStartup);
+    static void setCommandsEnabled(std::initializer_list<const char*> in_cIds, bool in_bEnabled);
+    static void setBuildCommands(const char* in_pScope, std::uint8_t in_nFlags);
+    static bool deployBeforeRun();
+    // Shows the box of a refused start; false when the kit, or the device's lock, refuses debugging.
+    bool startChecked(bool in_bLockedOnlyWhenLockable);
+    void showStartBox(const QString& in_cText);
+    void setSessionActions(bool in_bConnected);
+    void runForDebugging(bool in_bCurrent, bool in_bSkipDeploy);
+    void swapToolBarAction(int in_nOld, int in_nReplacement);
+    static void clearOutputPanes();
+    // The followed project's settings; null without a followed project.
+    std::unique_ptr<Settings> followedSettings() const;
+    void addCommandTabs(const Morvanth::Config::UriList& in_cUris, bool in_bDevice);
+    void setEngineProperty(const char* in_pName, const QString& in_cValue, bool in_bPath);
+    void updateWorkspaceLabel();
+    void setTargetProperties(Projects::Project* in_pProject, ProjectExplorer::Target* in_pTarget);
+    void saveWatchesAndBreakpoints();
+    // The folder of the project's file.
+    static QString projectFolder(ProjectExplorer::Project* in_pProject);
+    QPointer<ProjectExplorer::Target> m_pTarget;
+    std::string m_cKitURI;
+    std::string m_cDeviceURI;
     QPointer<ProjectExplorer::DeployConfiguration> m_pDeployConfiguration;
     int m_nStatusHolds = 0;
 };

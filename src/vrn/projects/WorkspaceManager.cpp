@@ -44,6 +44,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <tinyxml2.h>
@@ -483,6 +484,8 @@ void WorkspaceManager::closeAll()
     m_cFileName.clear();
     m_cProjects.clear();
     Core::EditorManager::closeAllEditors(true);
+    if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+        pManager->updateKit();
     if (!m_bReopening)
         Config::Configurations::instance()->setRoots({});
     clearOutputPanes();
@@ -1132,6 +1135,10 @@ bool WorkspaceManager::load()
     readDependencies(pWorkspace, cTexts);
     if (!SessionManager::startupProject() && pCandidate)
         SessionManager::setStartupProject(pCandidate);
+    else if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+        pManager->onProjectAdded(pCandidate);
+    // The report and the questions below run nested loops: the candidate may go meanwhile.
+    const QPointer<Project> pStartup(pCandidate);
     // A workspace reported with errors is left as it is, without side files, unless the user chose to drop
     // its bad projects.
     const bool bClean = cTexts[0].isEmpty();
@@ -1144,6 +1151,8 @@ bool WorkspaceManager::load()
     if (SessionManager::startupProject() && (bClean || bSave))
         SessionManager::save();
     watchLoaded(cLoaded);
+    if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance(); pManager && pStartup)
+        pManager->onTargetChanged(pStartup->activeTarget());
     return true;
 }
 

@@ -1,0 +1,670 @@
+#include "vrn/debugger/DebugManager.h"
+
+#include "BoardStore.h"
+#include "DialogAnswerer.h"
+#include "EngineFixture.h"
+#include "HostTestMain.h"
+#include "PluginKits.h"
+#include "ProjectFileFixture.h"
+#include "ProjectMimeType.h"
+#include "TestCoreServices.h"
+#include "TestProjectType.h"
+
+#include "config/Configurations.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/ModeManager.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreWidget.h"
+#include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/SourceBreakpoint.h"
+#include "debugger/engine/VariableManager.h"
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/BuildManager.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+#include "resources/Resources.h"
+#include "vrn/build_deploy_run/BuildConfiguration.h"
+#include "vrn/build_deploy_run/Constants.h"
+#include "vrn/debugger/DebugMainWindow.h"
+#include "vrn/plugin/Settings.h"
+#include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/WorkspaceManager.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using Morvanth::Config::Configurations;
+using Morvanth::Vrn::Debugger::DebugManager;
+using ZelkProject = Morvanth::Vrn::Projects::Project;
+
+namespace {
+
+QAction* commandAction(const char* in_pId)
+{
+    Core::Command* pCommand = Core::ActionManager::command(in_pId);
+    return pCommand ? pCommand->action() : nullptr;
+}
+
+// The commands of the list that are enabled, in list order.
+QStringList enabledCommands(const QStringList& in_cIds)
+{
+    QStringList cEnabled;
+    for (const QString& cId : in_cIds) {
+        QAction* pAction = commandAction(cId.toLatin1().constData());
+        if (pAction && pAction->isEnabled())
+            cEnabled << cId;
+    }
+    return cEnabled;
+}
+
+bool addLockedBoard(const Sim::BoardStore& in_cStore, const char* in_pName)
+{
+    Sim::Board cBoard;
+    if (!in_cStore.read("solo", cBoard))
+        return false;
+    cBoard.name = in_pName;
+    cBoard.description = in_pName;
+    cBoard.lockKnown = true;
+    cBoard.locked = true;
+    return in_cStore.create(cBoard);
+}
+
+} // namespace
+
+// Debug sessions started, attached, stopped, restarted and reconnected through the manager, the run actions
+// it keeps, and the command tabs and device properties it derives from the startup project, on a copy of the
+// demo kit with a locked board ("vault").
+class TestDebugSessions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void logFileAndShortcut_data();
+    void logFileAndShortcut();
+    void deviceProperties();
+    void commandTabs();
+    void startChecks_data();
+    void startChecks();
+    void debugCoreMapping();
+    void connectedActions();
+    void restartAndReconnect();
+    void attach_data();
+    void attach();
+    void attachFailure();
+    void symbolSets();
+    void runActions_data();
+    void runActions();
+    void copyTaskDisablesRunning();
+    void startupProjectAndModes();
+    void detachSavesWatchesAndBreakpoints();
+    void attachWithoutProject();
+
+private:
+    ZelkProject* openZelkProject();
+    void useTestServices();
+    QStringList commandTabTitles() const;
+    void setFlags(std::uint8_t in_nFlags);
+
+    TestSupport::EngineFixture m_cKit;
+    std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
+    std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
+    std::unique_ptr<TestProjects::TestProjectType> m_pType;
+    std::unique_ptr<PluginKits::Factories> m_pFactories;
+    std::unique_ptr<DebugManager> m_pManager;
+    TestSupport::TestCoreServices m_cServices;
+    ZelkProject* m_pProject = nullptr;
+    ProjectExplorer::Project* m_pTestProject = nullptr;
+    std::string m_cDemo;
+};
+
+void TestDebugSessions::initTestCase()
+{
+    Morvanth::Vrn::Plugin::registerResources();
+    m_pWindow = std::make_unique<Core::Internal::MainWindow>();
+    m_pWindow->show();
+    m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
+    m_pType = std::make_unique<TestProjects::TestProjectType>();
+    QVERIFY(m_cKit.setUp(QStringLiteral(DEMO_KIT), QString(), [](const QString& in_cFolder) {
+        const Sim::BoardStore cStore((in_cFolder + "/boards").toStdString());
+        return addLockedBoard(cStore, "vault");
+    }));
+    m_cDemo = m_cKit.kitUri;
+    Configurations::instance()->setApplicationFolder(APP_DIR);
+    Configurations::instance()->devices(true, false, m_cDemo);
+    QVERIFY(TestSupport::addProjectMimeType());
+    m_pFactories = std::make_unique<PluginKits::Factories>();
+    ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
+        QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    ProjectExplorer::Kit* pKit = PluginKits::registerKit(m_cDemo);
+    QVERIFY(pKit);
+    ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);
+    m_pTestProject = PluginKits::openProject(m_cKit.kitFolder + QStringLiteral("/../t.tproj"));
+    QVERIFY(m_pTestProject);
+    PluginKits::addTarget(m_pTestProject, pKit);
+    m_pProject = openZelkProject();
+    QVERIFY(m_pProject);
+    ProjectExplorer::SessionManager::setStartupProject(m_pProject);
+    m_pManager = std::make_unique<DebugManager>();
+    m_pManager->debugMainWindow()->resize(1000, 700);
+    m_pManager->debugMainWindow()->show();
+}
+
+void TestDebugSessions::cleanupTestCase()
+{
+    m_pManager.reset();
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    ProjectExplorer::SessionManager::closeAllProjects();
+    ProjectExplorer::ProjectManager::unregisterProjectCreator(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
+    m_pFactories.reset();
+    m_pType.reset();
+    m_pExplorer.reset();
+}
+
+void TestDebugSessions::init()
+{
+    if (m_pManager && ProjectExplorer::SessionManager::startupProject() != m_pProject)
+        ProjectExplorer::SessionManager::setStartupProject(m_pProject);
+}
+
+// Three targets ("second" current, "first" without a device), a debug-core mapping for the Debug configuration.
+ZelkProject* TestDebugSessions::openZelkProject()
+{
+    const QString cKit = QString::fromStdString(m_cDemo);
+    const QString cPath = m_cKit.kitFolder + QStringLiteral("/../zelk/app.x2p");
+    const QString cText = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project name=\"App\">\n  <file path=\"main.c\"/>\n"
+        "  <configurations defaultKit=\"%1\" default=\"Debug\">\n"
+        "    <configuration name=\"Debug\" kit=\"%1\" options=\"clean|build|deploy|run|default\">\n"
+        "      <devkitConfiguration>Debug</devkitConfiguration>\n      <devkitGroup>kitres://sim</devkitGroup>\n"
+        "      <target>second</target>\n"
+        "      <property name=\"kit://configurations/Debug/mappings/DEBUGCORE\">cpu1</property>\n"
+        "    </configuration>\n  </configurations>\n"
+        "  <targets>\n    <target name=\"first\"/>\n    <target name=\"third\"/>\n    <target name=\"second\"/>\n"
+        "  </targets>\n</project>\n").arg(cKit);
+    if (!ProjectFileFixture::writeFile(cPath, cText.toUtf8()))
+        return nullptr;
+    auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorer::ProjectExplorerPlugin::openProject(cPath).project());
+    if (!pProject)
+        return nullptr;
+    QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
+    if (pProject->isParsing() && !cParsed.wait(10000))
+        return nullptr;
+    pProject->setDeviceURI(QStringLiteral("second"), "device://sim/vault", true, false);
+    pProject->setDeviceURI(QStringLiteral("third"), "device://sim/dual", true, false);
+    return pProject;
+}
+
+void TestDebugSessions::useTestServices()
+{
+    m_cServices.answerSessions = true;
+    m_cServices.setKitURI(m_cDemo);
+    m_cServices.setDeviceURI("device://sim/solo");
+    m_pManager->attachEngine(&m_cServices);
+}
+
+QStringList TestDebugSessions::commandTabTitles() const
+{
+    QStringList cTitles;
+    for (Morvanth::Debugger::CoreWidget* pView : m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands")))
+        cTitles << pView->windowTitle();
+    return cTitles;
+}
+
+void TestDebugSessions::setFlags(std::uint8_t in_nFlags)
+{
+    ProjectExplorer::Target* pTarget = m_pProject->activeTarget();
+    m_pProject->projectFile()->setConfigurationFlags(pTarget->activeBuildConfiguration(), in_nFlags);
+}
+
+void TestDebugSessions::logFileAndShortcut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("plain") << "Commands" << "/docs/Commands.log" << QKeySequence("Ctrl+Shift+C");
+    QTest::newRow("lower case") << "board 2" << "/docs/board 2.log" << QKeySequence("Ctrl+Shift+B");
+    QTest::newRow("digit first") << "9-lives_x" << "/docs/9-lives_x.log" << QKeySequence("Ctrl+Shift+9");
+    QTest::newRow("slash") << "a/b" << "/docs/a_b.log" << QKeySequence("Ctrl+Shift+A");
+    QTest::newRow("parent folder") << "../../x" << "/docs/.._.._x.log" << QKeySequence();
+    QTest::newRow("dots only") << ".." << "/docs/console.log" << QKeySequence();
+    QTest::newRow("empty") << "" << "/docs/console.log" << QKeySequence();
+    QTest::newRow("drive and colon") << "C:\\tmp*" << "/docs/C__tmp_.log" << QKeySequence("Ctrl+Shift+C");
+}
+
+// A tab's log file stays in the folder whatever the kit names the tab.
+void TestDebugSessions::logFileAndShortcut()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(QKeySequence, shortcut);
+    QCOMPARE(DebugManager::commandLogFile(QStringLiteral("/docs"), name), file);
+    QCOMPARE(DebugManager::commandShortcut(name), shortcut);
+}
+
+// The startup project's workspace, target and device properties; the target's device comes first, and a
+// target without a device keeps its place in "devices".
+void TestDebugSessions::deviceProperties()
+{
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    m_pManager->attachEngine(pEngine);
+    m_pManager->updateEngineVariables();
+    const auto property = [pEngine](const char* in_pName) { return QString::fromStdString(pEngine->deviceProperty(in_pName)); };
+    QCOMPARE(property("project"), m_pProject->projectFilePath().toString());
+    QCOMPARE(property("configuration"), QStringLiteral("Debug"));
+    QCOMPARE(property("target"), QStringLiteral("second"));
+    QCOMPARE(property("device"), QStringLiteral("device://sim/vault"));
+    QCOMPARE(property("canLock"), QStringLiteral("yes"));
+    QCOMPARE(property("locked"), QStringLiteral("yes"));
+    QCOMPARE(property("targets"), QStringLiteral("second;first;third"));
+    QCOMPARE(property("devices"), QStringLiteral("device://sim/vault;;device://sim/dual"));
+    QCOMPARE(property("targetdevices"), QStringLiteral("second:device://sim/vault;first:;third:device://sim/dual"));
+    QCOMPARE(property("kitURI"), QString::fromStdString(m_cDemo));
+    QVERIFY(pEngine->devicePropertyType("project"));
+    QVERIFY(!pEngine->devicePropertyType("targets"));
+    // Nothing changed: nothing is set again.
+    QSignalSpy cChanged(pEngine, &Morvanth::Debugger::DebugEngine::kitChanged);
+    m_pManager->updateEngineVariables();
+    QCOMPARE(cChanged.count(), 0);
+    // Another device for the current target.
+    QVERIFY(m_pProject->setDeviceURI(QStringLiteral("second"), "device://sim/solo", true, false));
+    m_pManager->updateEngineVariables();
+    QCOMPARE(property("canLock"), QStringLiteral("yes"));
+    QCOMPARE(property("locked"), QStringLiteral("no"));
+    QCOMPARE(property("devices"), QStringLiteral("device://sim/solo;;device://sim/dual"));
+    QVERIFY(m_pProject->setDeviceURI(QStringLiteral("second"), "device://sim/vault", true, false));
+    m_pManager->updateEngineVariables();
+}
+
+// Tabs of the "commandline" tools only, the device's only with a device; one rebuild per kit or device change.
+void TestDebugSessions::commandTabs()
+{
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    m_pManager->attachEngine(pEngine);
+    pEngine->setDeviceProperty("kitURI", m_cDemo, false);
+    pEngine->setDeviceProperty("device", "", false);
+    m_pManager->updateKit();
+    QCOMPARE(commandTabTitles(), QStringList{"Commands"});
+    pEngine->setDeviceProperty("device", "device://sim/solo", false);
+    QCOMPARE(commandTabTitles(), QStringList({"Board", "Commands"}));
+    const QList<Morvanth::Debugger::CoreWidget*> cViews = m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands"));
+    m_pManager->updateKit();
+    QCOMPARE(m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands")), cViews);
+    pEngine->setDeviceProperty("device", "nodevice", false);
+    QCOMPARE(m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands")), cViews);
+    QCOMPARE(cViews.first()->objectName().section('.', 0, 2), QStringLiteral("Docks.Commands.Board"));
+    auto* pDock = qobject_cast<QDockWidget*>(cViews.first()->parentWidget());
+    QVERIFY(pDock);
+    QCOMPARE(m_pManager->debugMainWindow()->dockWidgetArea(pDock), Qt::BottomDockWidgetArea);
+    // An unknown kit leaves no tabs.
+    pEngine->setDeviceProperty("kitURI", "kitres://{00000000-0000-4000-8000-000000000000}", false);
+    QCOMPARE(commandTabTitles(), QStringList());
+    pEngine->setDeviceProperty("kitURI", m_cDemo, false);
+    pEngine->setDeviceProperty("device", "", false);
+    QCOMPARE(commandTabTitles(), QStringList{"Commands"});
+}
+
+void TestDebugSessions::startChecks_data()
+{
+    QTest::addColumn<QString>("kit");
+    QTest::addColumn<bool>("otherTarget");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("withoutDeploy");
+    QTest::addColumn<QString>("box");
+    const QString cDemo = QString::fromStdString(m_cDemo);
+    const QString cPlatform = QStringLiteral("no suitable platform is installed");
+    const QString cLocked = QStringLiteral("unlock <b>device://sim/vault</b> first");
+    QTest::newRow("kit missing") << "kitres://{00000000-0000-4000-8000-000000000000}" << false << "device://sim/solo"
+                                 << false << cPlatform;
+    QTest::newRow("kit missing, skip steps") << "" << false << "device://sim/solo" << true << cPlatform;
+    QTest::newRow("kit for another target") << cDemo << true << "device://sim/solo" << false << cPlatform;
+    QTest::newRow("locked board") << cDemo << false << "device://sim/vault" << false << cLocked;
+    QTest::newRow("locked board, skip steps") << cDemo << false << "device://sim/vault" << true << cLocked;
+    QTest::newRow("free board") << cDemo << false << "device://sim/solo" << false << QString();
+}
+
+// A refused start shows its box and starts nothing; an accepted one shows Cancel Build in Start's place and
+// runs the startup project.
+void TestDebugSessions::startChecks()
+{
+    QFETCH(QString, kit);
+    QFETCH(bool, otherTarget);
+    QFETCH(QString, device);
+    QFETCH(bool, withoutDeploy);
+    QFETCH(QString, box);
+    useTestServices();
+    m_cServices.setKitURI(kit.toStdString());
+    m_cServices.setDeviceURI(device.toStdString());
+    Configurations::Kit* pKit = Configurations::instance()->findKit(m_cDemo);
+    const auto nFlags = pKit->info.flags;
+    if (otherTarget)
+        pKit->info.flags |= DK_FLAG_NOT_AMD64;
+    QSignalSpy cRuns(ProjectExplorer::ProjectExplorerPlugin::instance(), &ProjectExplorer::ProjectExplorerPlugin::runControlStarted);
+    QSignalSpy cBuilds(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::buildQueueFinished);
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        if (!box.isEmpty())
+            cDialogs.button(QMessageBox::Ok).withText(box);
+        if (withoutDeploy)
+            m_pManager->handleStartActiveWithoutDeploy();
+        else
+            m_pManager->handleStartActive();
+        QVERIFY(cDialogs.wait());
+        if (!box.isEmpty())
+            QCOMPARE(cDialogs.seen().first().title, QStringLiteral("Tarnwick Avt"));
+    }
+    pKit->info.flags = nFlags;
+    QTRY_VERIFY(!ProjectExplorer::BuildManager::isBuilding());
+    QTest::qWait(100);
+    QCOMPARE(cRuns.count() + cBuilds.count() > 0, box.isEmpty());
+    QVERIFY(Core::ModeManager::actions().contains(commandAction("Debugger.Start.Active")));
+}
+
+// The build configuration's "DEBUGCORE" mapping of the kit reaches the engine's connect with the project's settings.
+void TestDebugSessions::debugCoreMapping()
+{
+    useTestServices();
+    m_cServices.connects.clear();
+    QVERIFY(m_pManager->startSession(m_cDemo, "device://sim/dual", {}, 0, false));
+    m_pManager->stopSession(false);
+    ProjectExplorer::SessionManager::setStartupProject(m_pTestProject);
+    QVERIFY(m_pManager->startSession(m_cDemo, "device://sim/dual", {}, 0, true));
+    m_pManager->stopSession(false);
+    QCOMPARE(m_cServices.connects.size(), std::size_t(2));
+    QCOMPARE(m_cServices.connects[0].debugCore, std::string("cpu1"));
+    QVERIFY(m_cServices.connects[0].withSettings);
+    QCOMPARE(m_cServices.connects[1].debugCore, std::string());
+    QVERIFY(m_cServices.connects[1].attach);
+}
+
+// Connected: Detach Debugger in Start's place on the mode bar, start and attach disabled, Stop and Restart
+// enabled; stopped: back, and the Edit mode only when asked.
+void TestDebugSessions::connectedActions()
+{
+    useTestServices();
+    const QStringList cIds{"Debugger.Attach.ToRunning", "Debugger.Start.Active", "Debugger.Stop", "Debugger.Restart"};
+    QVERIFY(m_pManager->startSession(m_cDemo, "device://sim/dual", {}, 0, false));
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(Morvanth::Vrn::Debugger::DebugMainWindow::debugModeId));
+    QVERIFY(Core::ModeManager::actions().contains(commandAction("Debugger.Stop")));
+    QVERIFY(!Core::ModeManager::actions().contains(commandAction("Debugger.Start.Active")));
+    QCOMPARE(enabledCommands(cIds), QStringList({"Debugger.Stop", "Debugger.Restart"}));
+    // A run-action update during the session changes nothing.
+    m_pManager->onUpdateRunActions();
+    QTest::qWait(DebugManager::runActionsDelayMs + 100);
+    QCOMPARE(enabledCommands(cIds), QStringList({"Debugger.Stop", "Debugger.Restart"}));
+    const int nLost = m_cServices.devicesLost;
+    m_pManager->handleStop();
+    QCOMPARE(m_cServices.devicesLost, nLost + 1);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id("Edit"));
+    QVERIFY(Core::ModeManager::actions().contains(commandAction("Debugger.Start.Active")));
+    QVERIFY(enabledCommands(cIds).contains("Debugger.Attach.ToRunning"));
+    QVERIFY(!enabledCommands(cIds).contains("Debugger.Stop"));
+    // Stopping with nothing connected touches no device and stays in the mode.
+    Core::ModeManager::activateMode(Morvanth::Vrn::Debugger::DebugMainWindow::debugModeId);
+    m_pManager->stopSession(true);
+    QCOMPARE(m_cServices.devicesLost, nLost + 1);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(Morvanth::Vrn::Debugger::DebugMainWindow::debugModeId));
+}
+
+// Restart keeps the reset bit; the reconnect after a lost device clears it and asks for as long as it fails.
+void TestDebugSessions::restartAndReconnect()
+{
+    useTestServices();
+    m_cServices.connects.clear();
+    QVERIFY(m_pManager->startSession(m_cDemo, "device://sim/dual", {}, 0x1A, true));
+    m_pManager->handleRestart();
+    QCOMPARE(m_cServices.connects.size(), std::size_t(2));
+    QCOMPARE(m_cServices.connects[1].options, 0x1Au);
+    QVERIFY(m_cServices.connects[1].attach);
+    QCOMPARE(m_cServices.connects[1].device, std::string("device://sim/dual"));
+    m_cServices.connectResults = {false, false};
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        cDialogs.button(QMessageBox::Yes).withText("Do you wish to try again?");
+        cDialogs.button(QMessageBox::No).withText("Do you wish to try again?");
+        m_pManager->reconnectSession(false);
+        QVERIFY(cDialogs.wait());
+    }
+    QCOMPARE(m_cServices.connects.size(), std::size_t(4));
+    QCOMPARE(m_cServices.connects[2].options, 0x0Au);
+    QCOMPARE(m_cServices.connects[3].options, 0x0Au);
+    QVERIFY(!m_cServices.isDeviceConnected());
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id("Edit"));
+}
+
+void TestDebugSessions::attach_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<unsigned int>("options");
+    QTest::newRow("Ctrl and Shift held") << true << 0x1Au;
+    QTest::newRow("plain") << false << 0x08u;
+}
+
+// The device dialog's choices give the connect's device, options and symbol files; the option controls show
+// only while Ctrl and Shift are held.
+void TestDebugSessions::attach()
+{
+    QFETCH(bool, held);
+    QFETCH(unsigned int, options);
+    useTestServices();
+    m_cServices.connects.clear();
+    QWindow* pWindow = m_pWindow->windowHandle();
+    QVERIFY(pWindow);
+    if (held)
+        QTest::keyPress(pWindow, Qt::Key_F24, Qt::ControlModifier | Qt::ShiftModifier);
+    bool bShown = false;
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        cDialogs.run([&bShown, held](QWidget* in_pDialog) {
+            QCOMPARE(in_pDialog->windowTitle(), QStringLiteral("Attach Debugger..."));
+            auto* pTree = in_pDialog->findChild<QTreeWidget*>("treeWidget");
+            for (QTreeWidgetItemIterator it(pTree); *it; ++it)
+                if ((*it)->text(1) == QLatin1String("device://sim/dual"))
+                    pTree->setCurrentItem(*it);
+            bShown = in_pDialog->findChild<QRadioButton*>("radioButton_default")->isVisible();
+            if (held) {
+                in_pDialog->findChild<QRadioButton*>("radioButton_skip")->setChecked(true);
+                in_pDialog->findChild<QCheckBox*>("checkBox_reset")->setChecked(true);
+                in_pDialog->findChild<QCheckBox*>("checkBox_disable_deep_sleep")->setChecked(true);
+            }
+            in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        m_pManager->handleAttach();
+        QVERIFY(cDialogs.wait());
+    }
+    if (held)
+        QTest::keyRelease(pWindow, Qt::Key_F24, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(bShown, held);
+    QCOMPARE(m_cServices.connects.size(), std::size_t(1));
+    QCOMPARE(m_cServices.connects[0].device, std::string("device://sim/dual"));
+    QCOMPARE(m_cServices.connects[0].kit, m_cDemo);
+    QCOMPARE(m_cServices.connects[0].options, options);
+    QVERIFY(m_cServices.isDeviceConnected());
+    m_pManager->stopSession(false);
+}
+
+void TestDebugSessions::attachFailure()
+{
+    useTestServices();
+    m_cServices.connectResults = {false};
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([](QWidget* in_pDialog) {
+        auto* pTree = in_pDialog->findChild<QTreeWidget*>("treeWidget");
+        for (QTreeWidgetItemIterator it(pTree); *it; ++it)
+            if ((*it)->text(1) == QLatin1String("device://sim/solo"))
+                pTree->setCurrentItem(*it);
+        in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    cDialogs.button(QMessageBox::Ok).withText("Cannot connect to:\ndevice://sim/solo");
+    m_pManager->handleAttach();
+    QVERIFY(cDialogs.wait());
+    QVERIFY(!m_cServices.isDeviceConnected());
+    QVERIFY(Core::ModeManager::actions().contains(commandAction("Debugger.Start.Active")));
+}
+
+// The device dialog's three sets: the device's last files, the last files anywhere, the last build's.
+void TestDebugSessions::symbolSets()
+{
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    m_pManager->attachEngine(pEngine);
+    const std::string cElf = (m_cKit.kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    const Morvanth::Debugger::ELFlist cSolo{{"cpu0", cElf}};
+    const Morvanth::Debugger::ELFlist cDual{{"cpu0", cElf}, {"cpu1", cElf}};
+    m_pManager->setSessionSymbolFiles("device://sim/solo", cSolo);
+    m_pManager->setSessionSymbolFiles("device://sim/dual", cDual);
+    auto* pBuild = qobject_cast<Morvanth::Vrn::BuildConfiguration*>(m_pProject->activeTarget()->activeBuildConfiguration());
+    QVERIFY(pBuild);
+    pBuild->clearSymbolFiles();
+    pBuild->addSymbolFile("cpu1", cElf);
+    QCOMPARE(m_pManager->symbolFilesForSet("device://sim/solo", 0), cSolo);
+    QCOMPARE(m_pManager->symbolFilesForSet("device://sim/solo", 1), cDual);
+    QCOMPARE(m_pManager->symbolFilesForSet("device://sim/solo", 2), (Morvanth::Debugger::ELFlist{{"cpu1", cElf}}));
+    QCOMPARE(m_pManager->symbolFilesForSet("device://sim/solo", 3), Morvanth::Debugger::ELFlist());
+    pBuild->clearSymbolFiles();
+}
+
+void TestDebugSessions::runActions_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("deployBeforeRun");
+    QTest::addColumn<QStringList>("enabled");
+    const QStringList cBuild{"ProjectExplorer.Build", "ProjectExplorer.BuildProjectOnly", "ProjectExplorer.BuildSession",
+                             "ProjectExplorer.Rebuild"};
+    const QStringList cClean{"ProjectExplorer.Clean", "ProjectExplorer.CleanSession"};
+    const QStringList cDeploy{"ProjectExplorer.Deploy", "ProjectExplorer.DeploySession"};
+    const QStringList cStart{"Debugger.Start.Active", "Debugger.Start.Current"};
+    const QStringList cSkip{"Debugger.Start.Active.WithoutDeploy", "Debugger.Start.Current.WithoutDeploy"};
+    QTest::newRow("everything") << 0x0F << true << cBuild + cClean + cDeploy + cStart + cSkip;
+    QTest::newRow("deploy before run off") << 0x0F << false << cBuild + cClean + cDeploy + cStart;
+    QTest::newRow("run only") << 0x08 << true << cStart + cSkip;
+    QTest::newRow("build and deploy") << 0x05 << true << cBuild + cDeploy;
+    QTest::newRow("nothing") << 0x00 << true << QStringList();
+}
+
+// The startup project's configuration options decide the build, clean, deploy and start commands.
+void TestDebugSessions::runActions()
+{
+    QFETCH(int, flags);
+    QFETCH(bool, deployBeforeRun);
+    QFETCH(QStringList, enabled);
+    useTestServices();
+    m_cServices.setDeviceConnected(false);
+    ProjectExplorer::ProjectExplorerSettings cSettings;
+    cSettings.deployBeforeRun = deployBeforeRun;
+    ProjectExplorer::ProjectExplorerPlugin::setProjectExplorerSettings(cSettings);
+    setFlags(std::uint8_t(flags));
+    m_pManager->onUpdateRunActions();
+    QTest::qWait(DebugManager::runActionsDelayMs + 100);
+    const QStringList cAll{"ProjectExplorer.Build", "ProjectExplorer.BuildProjectOnly", "ProjectExplorer.BuildSession",
+                           "ProjectExplorer.Rebuild", "ProjectExplorer.Clean", "ProjectExplorer.CleanSession",
+                           "ProjectExplorer.Deploy", "ProjectExplorer.DeploySession", "Debugger.Start.Active",
+                           "Debugger.Start.Current", "Debugger.Start.Active.WithoutDeploy",
+                           "Debugger.Start.Current.WithoutDeploy"};
+    QCOMPARE(enabledCommands(cAll), enabled);
+    QCOMPARE(commandAction("Debugger.Start.Current")->toolTip() == QLatin1String("Not supported"), !(flags & 0x08));
+    setFlags(0x0F);
+    ProjectExplorer::ProjectExplorerPlugin::setProjectExplorerSettings(ProjectExplorer::ProjectExplorerSettings());
+}
+
+// While a copy task runs nothing can be built or started.
+void TestDebugSessions::copyTaskDisablesRunning()
+{
+    useTestServices();
+    m_cServices.setDeviceConnected(false);
+    QThread cTask;
+    m_pManager->watchTask(&cTask);
+    QTest::qWait(DebugManager::runActionsDelayMs + 100);
+    QCOMPARE(enabledCommands({"ProjectExplorer.Build", "Debugger.Start.Active", "Debugger.Start.Current"}), QStringList());
+    cTask.start();
+    cTask.quit();
+    QVERIFY(cTask.wait(5000));
+    QTRY_COMPARE(m_pManager->taskCount(), 0);
+    QTRY_COMPARE(enabledCommands({"ProjectExplorer.Build", "Debugger.Start.Active", "Debugger.Start.Current"}),
+                 QStringList({"ProjectExplorer.Build", "Debugger.Start.Active", "Debugger.Start.Current"}));
+}
+
+// From one project to another the Debug mode stays; to none it gives way to the Edit mode.
+void TestDebugSessions::startupProjectAndModes()
+{
+    useTestServices();
+    m_cServices.setDeviceConnected(false);
+    Core::ModeManager::activateMode(Morvanth::Vrn::Debugger::DebugMainWindow::debugModeId);
+    ProjectExplorer::SessionManager::setStartupProject(m_pTestProject);
+    QCOMPARE(m_pManager->followedProject(), m_pTestProject);
+    QCOMPARE(m_pManager->followedTarget(), m_pTestProject->activeTarget());
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(Morvanth::Vrn::Debugger::DebugMainWindow::debugModeId));
+    ProjectExplorer::SessionManager::setStartupProject(nullptr);
+    QCOMPARE(m_pManager->followedProject(), nullptr);
+    QCOMPARE(m_pManager->followedTarget(), nullptr);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id("Edit"));
+    ProjectExplorer::SessionManager::setStartupProject(m_pProject);
+    QCOMPARE(m_pManager->followedTarget(), m_pProject->activeTarget());
+}
+
+// The watches and breakpoints go into the project's settings at detach and come back when the project is
+// added again; the source path is kept relative to the project's folder.
+void TestDebugSessions::detachSavesWatchesAndBreakpoints()
+{
+    useTestServices();
+    m_cServices.setDeviceConnected(false);
+    Morvanth::Debugger::VariableManager* pWatches = m_pManager->debugEngine()->variableManager();
+    pWatches->clearWatches();
+    pWatches->addWatch(QStringLiteral("rounds"), false);
+    pWatches->addWatch(QStringLiteral("last"), false);
+    Morvanth::Vrn::Debugger::BreakpointHandler* pBreakpoints = m_pManager->breakpointHandler();
+    pBreakpoints->clear();
+    const std::string cSource = QDir::cleanPath(QFileInfo(m_pProject->projectFilePath().toString()).absolutePath()
+                                                + "/main.c").toStdString();
+    QVERIFY(ProjectFileFixture::writeFile(QString::fromStdString(cSource), "int main(void) { return 0; }\n"));
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(nullptr, {});
+    cBreakpoint.setLocation(cSource, 7);
+    QVERIFY(pBreakpoints->addBreakpoint(&cBreakpoint, false));
+    m_pManager->handleDetach();
+    pWatches->clearWatches();
+    pBreakpoints->clear();
+    m_pManager->onProjectAdded(m_pProject);
+    QCOMPARE(pBreakpoints->size(), 1);
+    auto* pLoaded = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoints->at(0));
+    QVERIFY(pLoaded);
+    QCOMPARE(QDir::cleanPath(QString::fromStdString(pLoaded->fileName())), QString::fromStdString(cSource));
+    QCOMPARE(pLoaded->lineNumber(true), 7);
+    // What is saved now is what was loaded.
+    m_pManager->handleDetach();
+    Morvanth::Vrn::Settings cSettings(m_pProject->activeTarget());
+    QVERIFY(cSettings.isOpen());
+    QCOMPARE(cSettings.value(QStringLiteral("watches/number")), QStringLiteral("2"));
+    QCOMPARE(cSettings.value(QStringLiteral("watches/1/")), QStringLiteral("last"));
+    QVERIFY(!cSettings.value(QStringLiteral("breakpoints/0/Filename")).startsWith(QLatin1Char('/')));
+    pBreakpoints->clear();
+}
+
+// With no project followed a session stores nothing and finds no stored symbol files.
+void TestDebugSessions::attachWithoutProject()
+{
+    useTestServices();
+    m_cServices.connects.clear();
+    ProjectExplorer::SessionManager::setStartupProject(nullptr);
+    QVERIFY(m_pManager->startSession(m_cDemo, "device://sim/solo", {}, 0, false));
+    m_pManager->stopSession(false);
+    QCOMPARE(m_cServices.connects.size(), std::size_t(1));
+    QVERIFY(!m_cServices.connects[0].withSettings);
+    QCOMPARE(m_pManager->symbolFilesForSet("device://sim/dual", 0), Morvanth::Debugger::ELFlist());
+}
+
+HOST_GUI_TEST_MAIN(TestDebugSessions)
+#include "tst_debugsessions.moc"

@@ -13,7 +13,11 @@
 #include "coreplugin/OutputPanePlaceHolder.h"
 #include "coreplugin/RightPanePlaceHolder.h"
 #include "utils/QtcAssert.h"
+#include "debugger/core/CoreBox.h"
 #include "debugger/core/CoreWidget.h"
+#include "debugger/engine/CoreServices.h"
+#include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/SymbolManager.h"
 #include "debugger/core/ui/Control.h"
 #include "utils/StyledBar.h"
 #include "vrn/debugger/DebugManager.h"
@@ -101,6 +105,7 @@ void DebugMainWindow::initialize(QAction**)
         return;
     }
     connect(qApp, &QCoreApplication::aboutToQuit, this, &DebugMainWindow::onAboutToQuit, Qt::UniqueConnection);
+    createCoreBox();
     updateViewsMenu();
 }
 
@@ -459,10 +464,6 @@ bool DebugMainWindow::removeDock(QObject* in_pDock)
 }
 
 // The window's own core selector comes with its track bar; until then no core is taken.
-bool DebugMainWindow::selectCore(const QString&)
-{
-    return false;
-}
 
 void DebugMainWindow::registerDockAction(QObject* in_pDock)
 {
@@ -498,6 +499,174 @@ void DebugMainWindow::showViewDocks()
                       pDock);
         pDock->show();
     }
+}
+
+// Core following.
+
+// The core box in the tool bar, fed by the manager's engine.
+void DebugMainWindow::createCoreBox()
+{
+    using Morvanth::Debugger::DebugEngine;
+    DebugEngine* pEngine = m_pDebugManager->debugEngine();
+    if (m_pCoreBox || !pEngine)
+        return;
+    m_pCoreBox = new Morvanth::Debugger::CoreBox(pEngine, true);
+    m_pCoreBox->setObjectName(QStringLiteral("CoreBox"));
+    m_pCoreBox->setFollowCurrent(false);
+    m_pToolBarRow->layout()->addWidget(m_pCoreBox);
+    connect(m_pCoreBox, QOverload<int>::of(&QComboBox::activated), this, &DebugMainWindow::onSelectCore,
+            Qt::UniqueConnection);
+    connect(pEngine, &DebugEngine::coreListUpdated, this, &DebugMainWindow::onCoreListUpdated, Qt::UniqueConnection);
+    connect(pEngine, QOverload<QString, int>::of(&DebugEngine::coreState), this, &DebugMainWindow::onCoreState,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
+QString DebugMainWindow::pickCoreByState(int in_nState) const
+{
+    if (!m_pDebugManager) {
+        Utils::writeAssertLocation("\"m_pDebugManager\" in DebugMainWindow::pickCoreByState");
+        return QStringLiteral("BAD");
+    }
+    Morvanth::Debugger::CoreServices* pServices = m_pDebugManager->debugEngine();
+    if (!pServices || !pServices->isDeviceConnected() || !m_pCoreBox)
+        return QString();
+    QString cPicked = in_nState == -1 ? QString::fromStdString(pServices->debugCore())
+                                      : m_pCoreBox->coreName(m_pCoreBox->indexOfState(in_nState));
+    if (Morvanth::Debugger::SymbolManager* pSymbols = pServices->symbolManager()) {
+        for (const auto& cEntry : pSymbols->coresWithSymbolFiles()) {
+            const QString cName = QString::fromStdString(cEntry.first);
+            if (cName != cPicked && pServices->isCoreActive(cEntry.first)
+                && (in_nState == -1 || pServices->coreState(cEntry.first) == in_nState))
+                return cName;
+        }
+    }
+    return cPicked;
+}
+
+// A paused core first, then one stopped on an exception, then one without control, then any.
+QString DebugMainWindow::pickCore(const QString& in_cFallback, bool in_bAnyState) const
+{
+    for (int nState : {4, 7, 5, -1}) {
+        if (nState == -1 && !in_bAnyState)
+            break;
+        const QString cName = pickCoreByState(nState);
+        if (!cName.isEmpty())
+            return cName;
+    }
+    return in_cFallback;
+}
+
+bool DebugMainWindow::selectCore(const QString& in_cCore)
+{
+    if (!m_pCoreBox)
+        return false;
+    const QString cName = in_cCore.isEmpty() ? pickCore(in_cCore, true) : in_cCore;
+    if (m_pCoreBox->currentCoreName() == cName)
+        return false;
+    m_pCoreBox->selectCore(cName);
+    if (m_pCoreBox->currentCoreName() == cName) {
+        m_cPendingCore.clear();
+        if (m_pDebugManager)
+            control()->selectCore(cName);
+    } else {
+        m_cPendingCore = cName;
+    }
+    return true;
+}
+
+void DebugMainWindow::onSelectCore(int in_nItem)
+{
+    if (m_pDebugManager && m_pCoreBox)
+        control()->selectCore(m_pCoreBox->coreName(in_nItem));
+}
+
+void DebugMainWindow::onCoreListUpdated(QStringList in_cCoreList)
+{
+    if (!m_pCoreBox)
+        return;
+    const QString cBefore = m_pCoreBox->currentCoreName();
+    m_pCoreBox->setCoreList(in_cCoreList);
+    if (!in_cCoreList.isEmpty()) {
+        const QString cCurrent = m_pCoreBox->currentCoreName();
+        const QString cPicked = pickCore(cCurrent, true);
+        if (cPicked != cCurrent)
+            selectCore(cPicked);
+        else if ((m_pCoreBox->noCoreSelected() || cBefore != cCurrent) && m_pDebugManager)
+            control()->selectCore(cCurrent);
+    }
+    m_pTrackCores->setEnabled(in_cCoreList.size() != 1);
+}
+
+void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
+{
+    if (!m_pDebugManager) {
+        Utils::writeAssertLocation("\"m_pDebugManager\" in DebugMainWindow::onCoreState");
+        return;
+    }
+    Morvanth::Debugger::CoreServices* pServices = m_pDebugManager->debugEngine();
+    if (!m_pCoreBox || !pServices)
+        return;
+    const int nPrevState = m_pCoreBox->currentCoreState();
+    QString cPicked = pickCore(in_cName, true);
+    const QString cCurrent = m_pCoreBox->currentCoreName();
+    const bool bTrack = m_pTrackCores->isChecked();
+    bool bSelected = false;
+    if (pServices->coreState(in_cName.toStdString()) != in_eState)
+        return;
+    m_pCoreBox->setCoreState(in_cName, in_eState);
+    auto stopped = [](int in_nState) { return in_nState == 4 || in_nState == 5 || in_nState == 7; };
+    // Where to go: 0 decide by tracking, 1 only when no core is shown, 2 select the picked core, 3 keep.
+    int nStep = 0;
+    if (in_eState == 0 || in_eState == 1 || in_eState == 6) {
+        cPicked = pickCore(in_cName, true);
+    } else if (in_eState == 2 || in_eState == 3) {
+        if (!bTrack) {
+            nStep = 1;
+        } else {
+            if (in_cName == cCurrent)
+                cPicked = pickCore(in_cName, false);
+            if (m_cPendingCore.isEmpty() && pServices->isCoreRunning(cPicked.toStdString()) && !cCurrent.isEmpty()) {
+                cPicked = in_cName;
+                bSelected = true;
+                nStep = 3;
+            }
+        }
+    } else if (stopped(in_eState)) {
+        if (!bTrack) {
+            nStep = 1;
+        } else {
+            if (!stopped(nPrevState))
+                cPicked = in_cName;
+            nStep = 2;
+        }
+    }
+    if (nStep == 0)
+        nStep = bTrack ? 2 : 1;
+    if (nStep == 1)
+        nStep = nPrevState != -1 ? 3 : 2;
+    if (nStep == 2 && cPicked != cCurrent) {
+        bSelected = selectCore(cPicked);
+        if (!bSelected && m_cPendingCore.isEmpty())
+            m_cPendingCore = cPicked;
+    }
+    if (!m_cPendingCore.isEmpty() && !pServices->isCoreActive(m_cPendingCore.toStdString())
+        && pServices->isCoreActive(cPicked.toStdString()))
+        m_cPendingCore = cPicked;
+    if (!bSelected && !m_cPendingCore.isEmpty() && !selectCore(m_cPendingCore)) {
+        const QString cPending = m_cPendingCore;
+        m_cPendingCore.clear();
+        control()->selectCore(cPending);
+    }
+}
+
+void DebugMainWindow::updateTrackedCore()
+{
+    if (!m_pCoreBox || !m_pTrackCores->isChecked())
+        return;
+    const QString cCurrent = m_pCoreBox->currentCoreName();
+    const QString cPicked = pickCore(cCurrent, true);
+    if (cPicked != cCurrent)
+        selectCore(cPicked);
 }
 
 } // namespace Morvanth::Vrn::Debugger

@@ -20,6 +20,10 @@ class Command;
 class IMode;
 }
 
+namespace Morvanth::Debugger {
+class CoreBox;
+}
+
 namespace Morvanth::Debugger::UI {
 class Control;
 }
@@ -73,14 +77,25 @@ public:
     void updateViewsMenu() override;
     bool unregisterAction(const QString& in_cName) override;
     bool removeDock(QObject* in_pDock) override;
+    // Shows the core in the core box and makes it the current core; an empty name picks one. False when the
+    // box shows that core already.
     bool selectCore(const QString& in_cCore) override;
     void registerDockAction(QObject* in_pDock) override;
+
+    // The core box of the tool bar; null before initialisation.
+    Morvanth::Debugger::CoreBox* coreBox() const { return m_pCoreBox; }
+    // Shows the stopped core that tracking picks, when it differs from the shown one.
+    virtual void updateTrackedCore();
 
 signals:
     void fixSplitter();
     void showDock(QDockWidget* in_pDockWidget);
 
 public slots:
+    // Which core the window shows follows the engine's core list and states.
+    void onCoreListUpdated(QStringList in_cCoreList);
+    void onCoreState(QString in_cName, int in_eState);
+    void onSelectCore(int in_nItem);
     void onAboutToQuit();
     void onResetLayout();
     void onUpdateDockWidgetSettings();
@@ -114,6 +129,13 @@ private:
     QHash<QString, QPointer<QAction>> m_cViewActions;
     DockWidgetEventFilter* m_pDockFilter;
     Core::ActionContainer* m_pViewMainMenu = nullptr;
+
+    // Core following.
+    QString pickCoreByState(int in_nState) const;
+    QString pickCore(const QString& in_cFallback, bool in_bAnyState) const;
+    void createCoreBox();
+    Morvanth::Debugger::CoreBox* m_pCoreBox = nullptr;
+    QString m_cPendingCore;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -565,24 +565,28 @@ void TestRunControl::connectionLostDuringCheckLeavesNoWaitCursor()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-// Ten requests within the delay redraw as often as one does, once the delay passed after the last.
+// Ten requests within the delay redraw the breakpoint marks once (a redraw takes the mark off its document
+// and puts a new one on: two changes), half a second after the last.
 void TestRunControl::marksRedrawnOnceAfterBurst()
 {
     QVERIFY(connectDual());
-    QTest::qWait(1500);
-    QSignalSpy cUpdates(engine(), &DebugEngine::updateAllData);
-    emit m_pManager->breakpointHandler()->update(false);
-    QTest::qWait(2000);
-    const int nOne = cUpdates.count();
-    QVERIFY(nOne > 0);
-    cUpdates.clear();
+    auto* pEditor = Core::EditorManager::openEditor(m_pFixture->kitFolder + QStringLiteral("/demo/demo.c"));
+    QVERIFY(pEditor);
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+    cBreakpoint.setLocation(pEditor->document()->filePath().toString().toStdString(), 11);
+    QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
+    QTRY_COMPARE(m_pManager->sourceAgent()->breakpointMarks().size(), 1);
+    QTest::qWait(1000);
+    auto* pDocument = qobject_cast<TextEditor::TextDocument*>(pEditor->document());
+    QSignalSpy cChanges(pDocument, &TextEditor::TextDocument::marksChanged);
     for (int i = 0; i < 10; ++i) {
         emit m_pManager->breakpointHandler()->update(false);
-        QTest::qWait(40);
+        QTest::qWait(10);
     }
-    QCOMPARE(cUpdates.count(), 0);
-    QTest::qWait(2000);
-    QCOMPARE(cUpdates.count(), nOne);
+    QCOMPARE(cChanges.count(), 0);
+    QTRY_COMPARE(cChanges.count(), 2);
+    QTest::qWait(1000);
+    QCOMPARE(cChanges.count(), 2);
 }
 
 void TestRunControl::applyingBreakpointsIsImmediate()

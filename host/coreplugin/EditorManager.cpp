@@ -6,6 +6,7 @@
 #include "coreplugin/IEditor.h"
 #include "coreplugin/IEditorFactory.h"
 #include "coreplugin/ModeManager.h"
+#include "coreplugin/internal/ModePlaceHolder.h"
 
 #include "utils/MimeDatabase.h"
 
@@ -112,11 +113,35 @@ IEditor* EditorManager::openEditor(const QString& in_cFileName, Id in_cEditorId)
     return pEditor;
 }
 
+IEditor* EditorManager::openEditorAt(const QString& in_cFileName, int in_nLine, int in_nColumn, Id in_cEditorId,
+                                    int)
+{
+    IEditor* pEditor = openEditor(in_cFileName, in_cEditorId);
+    if (pEditor)
+        pEditor->gotoLine(in_nLine, in_nColumn, true);
+    return pEditor;
+}
+
+void EditorManager::activateEditor(IEditor* in_pEditor, int)
+{
+    EditorManager* pManager = instance();
+    if (in_pEditor && pManager->m_cEditors.contains(in_pEditor))
+        pManager->activate(in_pEditor);
+}
+
+// The current mode has a place for the editor area, which holds it now.
+bool EditorManager::modeShowsEditorArea() const
+{
+    auto* pPlace = m_pArea ? qobject_cast<Internal::ModePlaceHolder*>(m_pArea->parentWidget()) : nullptr;
+    return pPlace && pPlace->mode() == ModeManager::currentModeId();
+}
+
 void EditorManager::activate(IEditor* in_pEditor)
 {
     if (m_pArea && in_pEditor->widget()) {
         m_pArea->setCurrentWidget(in_pEditor->widget());
-        ModeManager::activateMode(g_cEditModeId);
+        if (!modeShowsEditorArea())
+            ModeManager::activateMode(g_cEditModeId);
     }
     if (m_pCurrent == in_pEditor)
         return;

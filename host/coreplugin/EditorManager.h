@@ -11,6 +11,7 @@ class QWidget;
 
 namespace Core {
 
+class DocumentModel;
 class IEditor;
 
 namespace Internal {
@@ -30,6 +31,12 @@ public:
     // the factory with the id, else the first factory for the file's MIME type, else the plain text
     // editor's factory ("text/plain"). Null, after telling the user, when the file cannot be opened.
     static IEditor* openEditor(const QString& in_cFileName, Id in_cEditorId = Id());
+    enum OpenEditorFlag { NoFlags = 0 };
+    // As openEditor, then the editor goes to the line (from 1) and column (from 0), the line centred.
+    static IEditor* openEditorAt(const QString& in_cFileName, int in_nLine, int in_nColumn = 0,
+                                 Id in_cEditorId = Id(), int in_nFlags = NoFlags);
+    // Brings an open editor to the front and makes it the current one.
+    static void activateEditor(IEditor* in_pEditor, int in_nFlags = NoFlags);
     static IEditor* currentEditor();
     static QList<IEditor*> visibleEditors();
     // Closes every editor; asks first about modified documents when told to. False when the user cancelled.
@@ -57,6 +64,7 @@ signals:
 
 private:
     friend class Internal::MainWindow;
+    friend class DocumentModel;
 
     EditorManager();
     ~EditorManager() override;
@@ -64,6 +72,7 @@ private:
     static void setEditorArea(QTabWidget* in_pArea);
     IEditor* findEditor(const QString& in_cFileName) const;
     void activate(IEditor* in_pEditor);
+    bool modeShowsEditorArea() const;
     void onCurrentTabChanged(int in_nIndex);
     void onTabCloseRequested(int in_nIndex);
     void onDocumentChanged(IEditor* in_pEditor);

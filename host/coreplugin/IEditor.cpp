@@ -4,4 +4,11 @@ namespace Core {
 
 IEditor::IEditor(QObject* in_pParent) : IContext(in_pParent) {}
 
+void IEditor::gotoLine(int, int, bool) {}
+
+int IEditor::currentLine() const
+{
+    return 0;
+}
+
 } // namespace Core

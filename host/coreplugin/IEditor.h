@@ -16,6 +16,10 @@ public:
     explicit IEditor(QObject* in_pParent = nullptr);
 
     virtual IDocument* document() const = 0;
+    // Moves the cursor to the line (from 1) and column (from 0); editors without lines ignore it.
+    virtual void gotoLine(int in_nLine, int in_nColumn = 0, bool in_bCenterLine = true);
+    // The cursor's line (from 1); 0 for editors without lines.
+    virtual int currentLine() const;
 };
 
 } // namespace Core

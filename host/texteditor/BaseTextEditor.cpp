@@ -1,20 +1,13 @@
 #include "texteditor/BaseTextEditor.h"
 
 #include "texteditor/TextDocument.h"
-
-#include <QFontDatabase>
-#include <QPlainTextEdit>
+#include "texteditor/TextEditorWidget.h"
 
 namespace TextEditor {
 
 BaseTextEditor::BaseTextEditor() : m_pDocument(new TextDocument(this))
 {
-    auto* pEdit = new QPlainTextEdit;
-    pEdit->setObjectName(QStringLiteral("TextEditorWidget"));
-    pEdit->setDocument(m_pDocument->document());
-    pEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    pEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    setWidget(pEdit);
+    setWidget(new TextEditorWidget(m_pDocument));
 }
 
 BaseTextEditor::~BaseTextEditor()
@@ -30,6 +23,23 @@ Core::IDocument* BaseTextEditor::document() const
 TextDocument* BaseTextEditor::textDocument() const
 {
     return m_pDocument;
+}
+
+TextEditorWidget* BaseTextEditor::editorWidget() const
+{
+    return qobject_cast<TextEditorWidget*>(widget());
+}
+
+void BaseTextEditor::gotoLine(int in_nLine, int in_nColumn, bool in_bCenterLine)
+{
+    if (TextEditorWidget* pWidget = editorWidget())
+        pWidget->gotoLine(in_nLine, in_nColumn, in_bCenterLine);
+}
+
+int BaseTextEditor::currentLine() const
+{
+    TextEditorWidget* pWidget = editorWidget();
+    return pWidget ? pWidget->currentLine() : 0;
 }
 
 } // namespace TextEditor

@@ -5,6 +5,7 @@
 namespace TextEditor {
 
 class TextDocument;
+class TextEditorWidget;
 
 // The plain text editor: a text edit on its own document. It owns both.
 class BaseTextEditor : public Core::IEditor
@@ -17,6 +18,9 @@ public:
 
     Core::IDocument* document() const override;
     TextDocument* textDocument() const;
+    TextEditorWidget* editorWidget() const;
+    void gotoLine(int in_nLine, int in_nColumn = 0, bool in_bCenterLine = true) override;
+    int currentLine() const override;
 
 private:
     TextDocument* m_pDocument;

@@ -1,5 +1,7 @@
 #include "texteditor/TextDocument.h"
 
+#include "texteditor/TextMark.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPlainTextDocumentLayout>
@@ -14,6 +16,30 @@ TextDocument::TextDocument(QObject* in_pParent) : Core::IDocument(in_pParent), m
     setMimeType(QStringLiteral("text/plain"));
     connect(m_pDocument, &QTextDocument::contentsChanged, this, &Core::IDocument::contentsChanged);
     connect(m_pDocument, &QTextDocument::modificationChanged, this, &Core::IDocument::changed);
+}
+
+// The marks outlive the document: they only forget it.
+TextDocument::~TextDocument()
+{
+    for (TextMark* pMark : qAsConst(m_cMarks))
+        pMark->attach(nullptr);
+}
+
+bool TextDocument::addMark(TextMark* in_pMark)
+{
+    if (!in_pMark || in_pMark->document())
+        return false;
+    m_cMarks.append(in_pMark);
+    in_pMark->attach(this);
+    return true;
+}
+
+void TextDocument::removeMark(TextMark* in_pMark)
+{
+    if (!m_cMarks.removeOne(in_pMark))
+        return;
+    in_pMark->attach(nullptr);
+    emit marksChanged();
 }
 
 QTextDocument* TextDocument::document() const

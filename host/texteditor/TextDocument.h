@@ -2,9 +2,13 @@
 
 #include "coreplugin/IDocument.h"
 
+#include <QList>
+
 class QTextDocument;
 
 namespace TextEditor {
+
+class TextMark;
 
 // A text file as a document (UTF-8).
 class TextDocument : public Core::IDocument
@@ -13,6 +17,7 @@ class TextDocument : public Core::IDocument
 
 public:
     explicit TextDocument(QObject* in_pParent = nullptr);
+    ~TextDocument() override;
 
     QTextDocument* document() const;
     QString plainText() const;
@@ -24,10 +29,19 @@ public:
     bool isModified() const override;
     bool isSaveAsAllowed() const override;
 
+    // The document shows the mark (from then on at its line as the text changes) until it is removed.
+    bool addMark(TextMark* in_pMark);
+    void removeMark(TextMark* in_pMark);
+    QList<TextMark*> marks() const { return m_cMarks; }
+
+signals:
+    void marksChanged();
+
 private:
     bool readFile(QString* out_pErrorString, const QString& in_cFileName);
 
     QTextDocument* m_pDocument;
+    QList<TextMark*> m_cMarks;
 };
 
 } // namespace TextEditor

@@ -7,6 +7,7 @@
 #include "vrn/projects/Project.h"
 #include "vrn/projects/WorkspaceManager.h"
 
+#include "DialogAnswerer.h"
 #include "EngineFixture.h"
 #include "HostTestMain.h"
 #include "PluginKits.h"
@@ -23,6 +24,8 @@
 
 #include <QDirIterator>
 #include <QSignalSpy>
+
+#include <memory>
 
 using Morvanth::Config::Configurations;
 using Morvanth::Debugger::ELF;
@@ -243,7 +246,15 @@ void TestRunWorker::endState()
     }
     if (!failing.isEmpty())
         m_cKit.inject(false, qPrintable(failing), 4);
+    // A device that does not start counts as lost: the manager asks whether to reconnect.
+    std::unique_ptr<TestSupport::DialogAnswerer> pDialogs;
+    if (failing == "dc_start_debugging") {
+        pDialogs = std::make_unique<TestSupport::DialogAnswerer>();
+        pDialogs->button(QMessageBox::No).withText(QStringLiteral("Transport Dead"));
+    }
     RunControl* pControl = run();
+    if (pDialogs)
+        QVERIFY(pDialogs->wait());
     QCOMPARE(m_cFailure.isEmpty() ? stateName(pControl->state()) : "failed: " + m_cFailure, state);
     const QString cStored = QString::fromStdString(m_pProject->deviceURI(m_pProject->activeTarget(), false));
     QCOMPARE(QString::fromStdString(engine()->deviceURI()), connected == "found" ? cStored : connected);
@@ -327,7 +338,11 @@ void TestRunWorker::lostBoardStopsTheRun()
     QCOMPARE(stateName(pControl->state()), QStringLiteral("running"));
     QVERIFY(engine()->loadSymbols("cpu0"));
     QVERIFY(engine()->symbolManager()->symbolFile(0)->symbolHandle != 0);
+    // The manager asks whether to reconnect; No ends the session.
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(QMessageBox::No).withText(QStringLiteral("Transport Dead"));
     QCOMPARE(m_cKit.dc<int (*)(const char*)>("sim_drop_connection")(g_cDual), 1);
+    QVERIFY(cDialogs.wait());
     QVERIFY(QTest::qWaitFor([pControl] { return pControl->state() == RunControl::State::Stopped; }, 5000));
     QVERIFY(!engine()->isDeviceConnected());
     QCOMPARE(engine()->symbolManager()->symbolFile(0)->symbolHandle, uint64_t(0));

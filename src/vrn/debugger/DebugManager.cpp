@@ -16,14 +16,22 @@
 #include "projectexplorer/ProjectTree.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
+#include "coreplugin/DocumentModel.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/FileUtils.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
+#include "coreplugin/NavigationWidget.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/StatusBarManager.h"
 #include "debugger/core/CoreManager.h"
 #include "debugger/core/CoreWidget.h"
+#include "debugger/engine/Breakpoint.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/SymbolFile.h"
 #include "debugger/engine/SymbolManager.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildManager.h"
@@ -114,6 +122,10 @@ DebugManager::DebugManager()
     m_cRunActionsDelay.setSingleShot(true);
     m_cRunActionsDelay.setInterval(runActionsDelayMs);
     connect(&m_cRunActionsDelay, &QTimer::timeout, this, &DebugManager::updateRunActions);
+    m_cDelayEventCheckCores = Helper::DelayEvent(QStringLiteral("DebugManager::onDelayEventCheckCores()"), 2000, this,
+                                                 &DebugManager::onDelayEventCheckCores);
+    m_cDelayEventUpdateMarks = Helper::DelayEvent(QStringLiteral("DebugManager::onDelayEventUpdateMarks()"), 500, this,
+                                                  &DebugManager::onDelayEventUpdateMarks);
     // Made now, so that the kit menus see the help's set-up at the end of the IDE's start.
     Plugin::PluginManager::instance();
     createEngine();
@@ -155,6 +167,8 @@ void DebugManager::initialize()
     if (QAction* pSaveAll = commandAction("QtCreator.SaveAll"))
         pSaveAll->setEnabled(false);
     m_pDebugMainWindow->applyDefaultLayout();
+    resetRunActions();
+    followHost();
 }
 
 void DebugManager::createContextMenu()
@@ -480,6 +494,11 @@ QList<QWidget*> DebugManager::statusWidgets() const
 
 DebugManager::~DebugManager()
 {
+    // The engine and the breakpoint list go after the delayed calls: their last reports go nowhere.
+    if (m_pDebugEngine)
+        disconnect(m_pDebugEngine.get(), nullptr, this, nullptr);
+    if (m_pBreakpoints)
+        disconnect(m_pBreakpoints.get(), nullptr, this, nullptr);
     m_pTelemetrics.reset();
     deleteDebugMode();
     if (m_pStatusWidget && !m_pStatusWidget->parent())
@@ -508,9 +527,12 @@ void DebugManager::shutdown()
 void DebugManager::attachEngine(Morvanth::Debugger::CoreServices* in_pServices)
 {
     using Morvanth::Debugger::DebugEngine;
-    if (auto* pOld = dynamic_cast<DebugEngine*>(m_pServices))
+    if (auto* pOld = dynamic_cast<DebugEngine*>(m_pServices)) {
         disconnect(pOld, &DebugEngine::systemInfo, this, &DebugManager::onReportSystemInfo);
+        connectEngineNotifications(pOld, false);
+    }
     m_pServices = in_pServices;
+    connectEngineNotifications(dynamic_cast<DebugEngine*>(m_pServices), true);
     // The engine's reports and error lines go to General Messages.
     if (auto* pEngine = dynamic_cast<DebugEngine*>(m_pServices))
         connect(pEngine, &DebugEngine::systemInfo, this, &DebugManager::onReportSystemInfo);
@@ -626,6 +648,7 @@ void DebugManager::onProjectFileChanged(Projects::ProjectFile* in_pProjectFile)
 void DebugManager::createEngine()
 {
     m_pBreakpoints = std::make_unique<BreakpointHandler>();
+    connectBreakpointRequests();
     m_pDebugEngine = std::make_unique<Morvanth::Debugger::DebugEngine>(
         nullptr, Config::Configurations::instance()->compatibility(), m_pBreakpoints.get(), &m_cIcons);
     m_pDebugEngine->connectDeviceEvents();
@@ -758,11 +781,6 @@ bool DebugManager::validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, Q
     return bInside;
 }
 
-void DebugManager::onRequestDeviceDisconnect()
-{
-    stopSession(true);
-}
-
 RunConfiguration* DebugManager::startupRunConfiguration()
 {
     ProjectExplorer::Project* pProject = ProjectExplorer::SessionManager::startupProject();
@@ -847,9 +865,6 @@ void DebugManager::restoreLayout(QSettings& io_cDockSettings, QSettings& io_cTyp
     if (m_pCoreManager)
         m_pCoreManager->restoreLayout(io_cDockSettings, io_cTypeSettings);
 }
-
-// The current core and its location display come with the location handling.
-void DebugManager::selectCore(const QString&) {}
 
 void DebugManager::createDefaultViews()
 {
@@ -1078,6 +1093,8 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
 {
     if (!m_pServices)
         return;
+    if (auto* pEngine = engine())
+        pEngine->flushUpdates(m_cCurrentCore);
     const std::string cKit = m_pServices->kitURI();
     const std::string cDevice = m_pServices->deviceURI();
     unsigned int nOptions = m_pServices->debuggingOptions();
@@ -1748,6 +1765,693 @@ void DebugManager::assignDevice(const std::string& in_cDeviceURI, bool in_bForce
         if (auto* pProject = qobject_cast<Projects::Project*>(pOther))
             pProject->setDeviceURI(cName, in_cDeviceURI, in_bForce, true);
     }
+}
+
+} // namespace Morvanth::Vrn::Debugger
+
+// Run control, the current core and its location.
+
+namespace Morvanth::Vrn::Debugger {
+
+namespace {
+
+using Morvanth::Debugger::CoreServices;
+using Morvanth::Device::CORE_DEBUG;
+
+// Step results that are no errors: done, or a run-control operation still in progress.
+constexpr int g_nInProgress = 97;
+// No compile unit covers the location: a source-line step becomes an instruction step.
+constexpr int g_nNoCompileUnit = 41;
+
+bool isRunning(int in_nState)
+{
+    return in_nState == Morvanth::Debugger::Running || in_nState == Morvanth::Debugger::Sleeping;
+}
+
+bool isStopped(int in_nState)
+{
+    return in_nState == Morvanth::Debugger::Paused || in_nState == Morvanth::Debugger::Unavailable
+           || in_nState == Morvanth::Debugger::Exception;
+}
+
+} // namespace
+
+Morvanth::Debugger::DebugEngine* DebugManager::engine() const
+{
+    return dynamic_cast<Morvanth::Debugger::DebugEngine*>(m_pServices);
+}
+
+void DebugManager::connectEngineNotifications(Morvanth::Debugger::DebugEngine* in_pEngine, bool in_bConnect)
+{
+    using Morvanth::Debugger::DebugEngine;
+    if (!in_pEngine)
+        return;
+    if (!in_bConnect) {
+        disconnect(in_pEngine, nullptr, this, nullptr);
+        return;
+    }
+    const auto eUnique = Qt::UniqueConnection;
+    connect(in_pEngine, QOverload<QString, int>::of(&DebugEngine::coreState), this, &DebugManager::onCoreState, eUnique);
+    connect(in_pEngine, &DebugEngine::coreListUpdated, this, &DebugManager::onCoreListUpdated, eUnique);
+    connect(in_pEngine, &DebugEngine::coreSelect, this, &DebugManager::onCoreSelect, eUnique);
+    connect(in_pEngine, &DebugEngine::setLocation, this, &DebugManager::onSetLocation, eUnique);
+    connect(in_pEngine, &DebugEngine::showSourceFile, this, &DebugManager::onShowSourceFile, eUnique);
+    connect(in_pEngine, &DebugEngine::showSourceFileByAddress, this, &DebugManager::onShowSourceFileByAddress, eUnique);
+    connect(in_pEngine, &DebugEngine::showDisassembler, this, &DebugManager::onShowDisassembler, eUnique);
+    connect(in_pEngine, &DebugEngine::showMemory, this, &DebugManager::onShowMemory, eUnique);
+    connect(in_pEngine, &DebugEngine::closeDisassembler, this, &DebugManager::onCloseDisassembler, eUnique);
+    connect(in_pEngine, &DebugEngine::deviceDisconnected, this, &DebugManager::onDeviceDisconnected, eUnique);
+    connect(in_pEngine, &DebugEngine::requestDeviceDisconnect, this, &DebugManager::onRequestDeviceDisconnect, eUnique);
+    connect(in_pEngine, &DebugEngine::setCoreChecking, this, &DebugManager::onSetCoreChecking, eUnique);
+    connect(in_pEngine, &DebugEngine::findAllReferences, this, &DebugManager::onFindAllReferences, eUnique);
+    connect(in_pEngine, &DebugEngine::stepOut, this, &DebugManager::onStepOut, eUnique);
+    connect(in_pEngine, &DebugEngine::stepOver, this, &DebugManager::onStepOver, eUnique);
+}
+
+// The host's opening and closing, and docks shown once the event loop runs again.
+void DebugManager::followHost()
+{
+    if (Core::ICore* pCore = Core::ICore::instance()) {
+        connect(pCore, &Core::ICore::coreAboutToOpen, this, &DebugManager::onCoreAboutToOpen, Qt::UniqueConnection);
+        connect(pCore, &Core::ICore::coreAboutToClose, this, &DebugManager::onCoreAboutToClose, Qt::UniqueConnection);
+    }
+    const auto eQueued = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+    connect(this, &DebugManager::showDock, this, &DebugManager::onShowDock, eQueued);
+    connect(m_pDebugMainWindow, &DebugMainWindow::showDock, this, &DebugManager::onShowDock, eQueued);
+}
+
+void DebugManager::connectBreakpointRequests()
+{
+    BreakpointHandler* pList = m_pBreakpoints.get();
+    connect(pList, &BreakpointHandler::setBreakpoint, this, &DebugManager::onSetBreakpoint, Qt::UniqueConnection);
+    connect(pList, &BreakpointHandler::unsetBreakpoint, this, &DebugManager::onUnsetBreakpoint, Qt::UniqueConnection);
+    connect(pList, &BreakpointHandler::update, this, &DebugManager::onUpdateMarks, Qt::UniqueConnection);
+}
+
+QString DebugManager::currentCoreName() const
+{
+    return QString::fromStdString(m_cCurrentCore);
+}
+
+// The current core is active, stopped and has a core-debug handle.
+bool DebugManager::coreReady(CORE_DEBUG** out_pApi, void** out_pHandle) const
+{
+    *out_pApi = nullptr;
+    *out_pHandle = nullptr;
+    return m_pServices && m_pServices->isCoreActive(m_cCurrentCore) && !m_pServices->isCoreRunning(m_cCurrentCore)
+           && m_pServices->getCoreDebug(m_cCurrentCore, out_pApi, out_pHandle) && *out_pApi && *out_pHandle;
+}
+
+void DebugManager::selectTopFrame(bool in_bSnapshot)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!m_pServices || !m_pServices->getCoreDebug(m_cCurrentCore, &pApi, &pHandle))
+        return;
+    if (!m_pServices->selectFrame(m_cCurrentCore, 0, false) && in_bSnapshot)
+        m_pServices->requestSnapshot(m_cCurrentCore);
+}
+
+void DebugManager::handleContinue(bool)
+{
+    if (auto* pEngine = engine())
+        pEngine->flushUpdates(m_cCurrentCore);
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!coreReady(&pApi, &pHandle))
+        return;
+    selectTopFrame(true);
+    if (pApi->cd_run(pHandle) != 0)
+        m_pServices->reportError(pApi, "Continue FAILED", nullptr);
+}
+
+void DebugManager::handlePause(bool)
+{
+    if (!m_pServices)
+        return;
+    for (const QString& cCore : qAsConst(m_cCoreList)) {
+        const std::string cName = cCore.toStdString();
+        if (cName != m_cCurrentCore || !m_pServices->isCoreActive(cName) || !m_pServices->isCoreRunning(cName))
+            continue;
+        CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        if (!m_pServices->getCoreDebug(cName, &pApi, &pHandle) || !pApi || !pHandle)
+            return;
+        if (pApi->cd_pause(pHandle) != 0)
+            m_pServices->reportError(pApi, "DebugManager::handleInterrupt() - cd_pause()", nullptr);
+    }
+}
+
+void DebugManager::handleStepIn(bool)
+{
+    step(true, false);
+}
+
+void DebugManager::handleStepOver(bool)
+{
+    stepOver(true);
+}
+
+void DebugManager::handleStepOut(bool)
+{
+    stepOut(true);
+}
+
+void DebugManager::stepOver(bool in_bSnapshot)
+{
+    step(in_bSnapshot, true);
+}
+
+void DebugManager::step(bool in_bSnapshot, bool in_bOver)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!coreReady(&pApi, &pHandle))
+        return;
+    selectTopFrame(in_bSnapshot);
+    Core::IEditor* pView = currentDisassemblerView();
+    locationEditor(!pView);
+    if (!pView) {
+        const int nResult = in_bOver ? pApi->cd_step_over_source_line(pHandle, 0)
+                                     : pApi->cd_step_source_line(pHandle, 0);
+        if (nResult == 0 || nResult == g_nInProgress)
+            return;
+        if (nResult != g_nNoCompileUnit)
+            m_pServices->reportError(pApi,
+                                     in_bOver ? "DebugManager::stepOver() - cd_step_over_source_line()"
+                                              : "DebugManager::handleStepIn() - cd_step_source_line()",
+                                     nullptr);
+    }
+    const int nResult = in_bOver ? pApi->cd_step_over(pHandle) : pApi->cd_step_instruction(pHandle);
+    if (nResult != 0 && nResult != g_nInProgress)
+        m_pServices->reportError(pApi,
+                                 in_bOver ? "DebugManager::stepOver() - cd_step_over()"
+                                          : "DebugManager::handleStepIn() - cd_step_instruction()",
+                                 nullptr);
+}
+
+void DebugManager::stepOut(bool in_bSnapshot)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!coreReady(&pApi, &pHandle))
+        return;
+    selectTopFrame(in_bSnapshot);
+    const int nResult = pApi->cd_step_out(pHandle, -1);
+    if (nResult != 0 && nResult != g_nInProgress)
+        m_pServices->reportError(pApi, "DebugManager::stepOut() - cd_step_out()", nullptr);
+}
+
+// Pause takes Continue's place on the mode bar and the tool bar while the core runs, and gives it back.
+void DebugManager::setRunActions(bool in_bRunning, bool in_bStopped)
+{
+    QAction* pContinue = m_pActions[DebugActions::Continue];
+    QAction* pPause = m_pActions[DebugActions::Pause];
+    QAction* pContinueCommand = commandAction("Debugger.Continue");
+    QAction* pPauseCommand = commandAction("Debugger.Pause");
+    if (in_bRunning) {
+        Core::ModeManager::swapAction(pContinueCommand, pPauseCommand);
+        m_pDebugMainWindow->replaceToolBarAction(pContinue, pPause);
+    } else {
+        Core::ModeManager::swapAction(pPauseCommand, pContinueCommand);
+        m_pDebugMainWindow->replaceToolBarAction(pPause, pContinue);
+    }
+    pPause->setEnabled(in_bRunning);
+    for (int nAction : {DebugActions::Continue, DebugActions::StepOver, DebugActions::StepIn, DebugActions::StepOut})
+        m_pActions[nAction]->setEnabled(in_bStopped);
+    enableLocateActions(true);
+}
+
+// The locate and view actions that have their work; those of disassembler views and of the source agent's
+// variable command stay off until those exist.
+void DebugManager::enableLocateActions(bool in_bEnabled)
+{
+    // Show Location, Memory Editor; then the disassembler editor, source to disassembly (current and new
+    // view), disassembly to source and show variable.
+    for (int nAction : {51, 31})
+        m_pActions[nAction]->setEnabled(in_bEnabled);
+    for (int nAction : {32, 47, 46, 58, 48})
+        m_pActions[nAction]->setEnabled(false);
+}
+
+void DebugManager::updateRunState(const std::string& in_cCore, int in_nState, bool in_bSelect)
+{
+    if (!m_cCurrentCore.empty() && m_cCurrentCore != in_cCore)
+        return;
+    if (in_nState == Morvanth::Debugger::Unpowered || in_nState == Morvanth::Debugger::Suspended) {
+        resetRunActions();
+    } else if (isRunning(in_nState)) {
+        setRunActions(true, false);
+        updateLocation(in_nState, in_bSelect);
+    } else if (isStopped(in_nState)) {
+        setRunActions(false, in_nState != Morvanth::Debugger::Unavailable);
+        updateLocation(in_nState, false);
+    }
+    if (in_nState != Morvanth::Debugger::Unpowered && in_nState != Morvanth::Debugger::Powered) {
+        m_bCoresChecked = false;
+        if (in_bSelect)
+            selectTopFrame(true);
+    } else if (!m_bCoresChecked && m_bCoreChecking) {
+        m_cDelayEventCheckCores.trigger(false);
+    }
+}
+
+void DebugManager::updateLocation(int in_nState, bool in_bShowInEditor)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!m_pServices || !m_pServices->isCoreActive(m_cCurrentCore)
+        || !m_pServices->getCoreDebug(m_cCurrentCore, &pApi, &pHandle) || !pApi)
+        return;
+    if (isRunning(in_nState)) {
+        m_pSourceAgent->removeLocationMark();
+        m_cLocation.reset();
+        if (!in_bShowInEditor)
+            return;
+    } else if (isStopped(in_nState)) {
+        const void* pAddress = nullptr;
+        if (pApi->cd_get_program_location(pHandle, &pAddress) == 0) {
+            applyLocation(m_cCurrentCore, pAddress, true);
+            pApi->cd_free_logical_address(pAddress);
+            return;
+        }
+        m_pServices->reportError(pApi, "DebugManager::updateLocation() - cd_get_program_location()", nullptr);
+    }
+    m_pSourceAgent->removeLocationMark();
+}
+
+void DebugManager::resetRunActions()
+{
+    for (int nAction : {DebugActions::Continue, DebugActions::Pause, DebugActions::StepOver, DebugActions::StepIn,
+                        DebugActions::StepOut})
+        m_pActions[nAction]->setEnabled(false);
+    enableLocateActions(false);
+    m_cCurrentCore.clear();
+    m_cLocation.reset();
+}
+
+// A stop at an address breakpoint shows in disassembly even when a source line is known.
+bool DebugManager::preferSourceAt(const std::string& in_cCore, quint64 in_nAddress, bool in_bHasSource) const
+{
+    return in_bHasSource && !m_pBreakpoints->findAddressBreakpoint(in_cCore, in_nAddress, 1, 0);
+}
+
+void DebugManager::applyLocation(const std::string& in_cCore, const void* in_pAddress, bool in_bShowInEditor)
+{
+    if (!m_pServices)
+        return;
+    const bool bViewCurrent = currentDisassemblerView() != nullptr;
+    bool bPreferSource = false;
+    if (in_pAddress) {
+        uint64_t nValue = 0;
+        uint32_t nSpace = 0;
+        if (!m_pServices->getAddressValue(in_cCore, in_pAddress, &nValue, &nSpace))
+            return;
+        CoreLocation cLocation;
+        cLocation.core = in_cCore;
+        cLocation.address = nValue;
+        cLocation.frame = int(m_pServices->currentFrame(in_cCore));
+        cLocation.callSite = m_pServices->showCallSiteLocation();
+        m_pDisassemblerAgent->setLocation(cLocation);
+        const bool bHasSource = m_pSourceAgent->setLocation(cLocation, cLocation);
+        bPreferSource = preferSourceAt(in_cCore, nValue, bHasSource);
+        if (in_bShowInEditor && cLocation.core == m_cLocation.core && cLocation.address == m_cLocation.address
+            && cLocation.frame == m_cLocation.frame && cLocation.callSite == m_cLocation.callSite)
+            return;
+        m_cLocation = cLocation;
+    } else {
+        m_pDisassemblerAgent->setLocation(m_cLocation);
+        const bool bHasSource = m_pSourceAgent->setLocation(m_cLocation, m_cLocation);
+        bPreferSource = preferSourceAt(in_cCore, m_cLocation.address, bHasSource);
+    }
+    if (!in_bShowInEditor) {
+        m_pServices->requestUpdate(this, in_cCore, true);
+        return;
+    }
+    if (in_cCore != m_cCurrentCore || bViewCurrent)
+        return;
+    const bool bNoFile = m_cLocation.file.isEmpty();
+    Core::IEditor* pEditor = locationEditor(bPreferSource && !bNoFile);
+    if (!bNoFile && bPreferSource) {
+        if (pEditor && pEditor->document()->filePath().toString() == m_cLocation.file)
+            return;
+        pEditor = Core::EditorManager::openEditorAt(m_cLocation.file, m_cLocation.line, 0);
+    }
+    // Without disassembler views a location without a source line shows in the views only.
+}
+
+Core::IEditor* DebugManager::currentDisassemblerView() const
+{
+    return nullptr;
+}
+
+Core::IEditor* DebugManager::locationEditor(bool in_bPreferSource)
+{
+    Core::IEditor* pCurrent = Core::EditorManager::currentEditor();
+    if (!in_bPreferSource && pCurrent && pCurrent == currentDisassemblerView())
+        return pCurrent;
+    const QString cCurrentPath = pCurrent ? pCurrent->document()->filePath().toString() : QString();
+    if (cCurrentPath == m_cLocation.file)
+        return pCurrent;
+    if (!in_bPreferSource)
+        return nullptr;
+    const QList<Core::IEditor*> cEditors = Core::DocumentModel::editorsForFilePath(m_cLocation.file);
+    if (!cEditors.isEmpty()) {
+        Core::EditorManager::activateEditor(cEditors.first());
+        return cEditors.first();
+    }
+    const QList<Core::IEditor*> cCurrentEditors = Core::DocumentModel::editorsForFilePath(cCurrentPath);
+    if (!cCurrentEditors.isEmpty())
+        Core::EditorManager::activateEditor(cCurrentEditors.first());
+    // A visible disassembler view of the current core would come next; there are none yet.
+    return nullptr;
+}
+
+void DebugManager::selectCore(const QString& in_cCore)
+{
+    if (!m_pServices || !m_pServices->isDeviceConnected())
+        return;
+    m_cCurrentCore = in_cCore.toStdString();
+    if (m_pCoreManager)
+        m_pCoreManager->setCurrentCore(in_cCore);
+    int nState = Morvanth::Debugger::Unpowered;
+    if (!m_cCurrentCore.empty()) {
+        nState = m_pServices->coreState(m_cCurrentCore);
+        m_cLocation.reset();
+    }
+    if (m_cCurrentCore.empty() || nState == Morvanth::Debugger::Unpowered)
+        m_pSourceAgent->removeLocationMark();
+    updateRunState(m_cCurrentCore, nState, true);
+    if (auto* pEngine = engine())
+        pEngine->flushUpdates(m_cCurrentCore);
+    m_cDelayEventUpdateMarks.trigger(false);
+}
+
+void DebugManager::showSourceLocation(const std::string& in_cCore, const void* in_pAddress, const std::string& in_cFile,
+                                      int in_nLine)
+{
+    CoreLocation cLocation;
+    cLocation.core = in_cCore;
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    if (in_pAddress && m_pServices && m_pServices->getAddressValue(in_cCore, in_pAddress, &nValue, &nSpace))
+        cLocation.address = nValue;
+    cLocation.file = QString::fromStdString(in_cFile);
+    cLocation.line = in_nLine;
+    m_pSourceAgent->showFile(cLocation);
+    m_pSourceAgent->setLocation(cLocation, cLocation);
+}
+
+// Without disassembler views the address is only checked.
+void DebugManager::showDisassemblerAt(const std::string& in_cCore, const void* in_pAddress, bool)
+{
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    if (!m_pServices || !m_pServices->getAddressValue(in_cCore, in_pAddress, &nValue, &nSpace))
+        return;
+    std::string cCore = in_cCore;
+    m_pDisassemblerAgent->setLocation(CoreLocation(cCore, nValue));
+}
+
+// Memory views come with the memory editor; until then a request opens nothing.
+void DebugManager::openMemoryView(const std::string& in_cCore, const void*)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!m_pServices || !m_pServices->getCoreDebug(in_cCore, &pApi, &pHandle))
+        return;
+}
+
+void DebugManager::onCoreState(QString in_cName, int in_eState)
+{
+    updateRunState(in_cName.toStdString(), in_eState, false);
+}
+
+void DebugManager::onCoreListUpdated(QStringList in_cCoreList)
+{
+    m_cCoreList = in_cCoreList;
+}
+
+void DebugManager::onCoreSelect(QString in_cName)
+{
+    m_pDebugMainWindow->selectCore(in_cName);
+}
+
+void DebugManager::onSetLocation(QString in_cCoreName, const void* in_pAddress, bool in_bShowInEditor)
+{
+    applyLocation(in_cCoreName.toStdString(), in_pAddress, in_bShowInEditor);
+    if (in_bShowInEditor || !m_pServices)
+        return;
+    m_cLocation.reset();
+    m_pServices->requestSnapshot(m_cCurrentCore);
+}
+
+void DebugManager::onShowSourceFile(QString in_cCoreName, QString in_cFilename, int in_nLineNumber)
+{
+    showSourceLocation(in_cCoreName.toStdString(), nullptr, in_cFilename.toStdString(), in_nLineNumber);
+}
+
+void DebugManager::onShowSourceFileByAddress(QString in_cCoreName, const void* in_pAddress, bool in_bForceEditorChange)
+{
+    const std::string cCore = in_cCoreName.toStdString();
+    Morvanth::Debugger::SymbolManager* pSymbols = m_pServices ? m_pServices->symbolManager() : nullptr;
+    if (!in_bForceEditorChange && currentDisassemblerView()) {
+        showDisassemblerAt(cCore, in_pAddress, false);
+        return;
+    }
+    std::string cFile;
+    uint32_t nLine = uint32_t(-1);
+    if (pSymbols && pSymbols->sourceLocation(cCore, in_pAddress, cFile, nLine))
+        showSourceLocation(cCore, in_pAddress, cFile, int(nLine));
+    else
+        showDisassemblerAt(cCore, in_pAddress, false);
+}
+
+void DebugManager::onShowDisassembler(QString in_cCoreName, const void* in_pAddress, bool in_bNewWindow)
+{
+    showDisassemblerAt(in_cCoreName.toStdString(), in_pAddress, in_bNewWindow);
+}
+
+void DebugManager::onShowMemory(QString in_cCoreName, const void* in_pAddress)
+{
+    openMemoryView(in_cCoreName.toStdString(), in_pAddress);
+}
+
+// Disassembler views do not exist yet: there is nothing to close.
+void DebugManager::onCloseDisassembler(QString) {}
+
+void DebugManager::onDeviceDisconnected()
+{
+    if (m_pCoreManager)
+        m_pCoreManager->setConnected(false);
+    m_pActions[DebugActions::Stop]->setEnabled(false);
+    m_pActions[DebugActions::Restart]->setEnabled(false);
+    resetRunActions();
+    setWaitCursor(false);
+    onUpdateRunActions();
+    updateDeviceLock(std::string(), false);
+}
+
+// The engine turns checking off while it checks a new connection's cores: the wait cursor covers that.
+void DebugManager::onSetCoreChecking(bool in_bSet)
+{
+    m_bCoreChecking = in_bSet;
+    if (in_bSet)
+        m_cDelayEventCheckCores.trigger(false);
+    setWaitCursor(!in_bSet);
+}
+
+// At most one override cursor of the manager's own.
+void DebugManager::setWaitCursor(bool in_bOn)
+{
+    if (in_bOn == m_bWaitCursor)
+        return;
+    m_bWaitCursor = in_bOn;
+    if (in_bOn)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void DebugManager::onDelayEventCheckCores(const Morvanth::Helper::DelayEvent&)
+{
+    if (m_bCoresChecked || !m_bCoreChecking || !m_pServices)
+        return;
+    const std::vector<CoreServices::CoreInfo> cCores = m_pServices->cores(false);
+    if (cCores.empty())
+        return;
+    for (const CoreServices::CoreInfo& cCore : cCores)
+        if (uint32_t(cCore.state) > uint32_t(Morvanth::Debugger::Powered))
+            return;
+    m_bCoresChecked = true;
+    if (auto* pEngine = engine())
+        pEngine->setDisconnectRequested(true);
+    if (m_bPromptAllowed)
+        askNoCoresDebuggable();
+}
+
+void DebugManager::askNoCoresDebuggable()
+{
+    m_bPromptAllowed = false;
+    QPointer<DebugManager> pGuard(this);
+    QMessageBox cBox(QMessageBox::Critical, tr("No Cores Debuggable"),
+                     tr("Your device may have been recently reset.  Check your adapter and device for issues.\n\n"
+                        "Reconnecting may make cores debuggable again."),
+                     QMessageBox::NoButton, m_pDebugMainWindow);
+    QPushButton* pReconnect = cBox.addButton(QStringLiteral("&Reconnect"), QMessageBox::ActionRole);
+    QPushButton* pDisconnect = cBox.addButton(QStringLiteral("&Disconnect"), QMessageBox::ActionRole);
+    cBox.addButton(QStringLiteral("&Ignore"), QMessageBox::ActionRole);
+    pReconnect->setAutoDefault(true);
+    cBox.setDefaultButton(pReconnect);
+    cBox.exec();
+    if (!pGuard)
+        return;
+    m_bPromptAllowed = true;
+    if (cBox.clickedButton() == pDisconnect)
+        stopSession(true);
+    else if (cBox.clickedButton() == pReconnect)
+        reconnectSession(false);
+}
+
+void DebugManager::onRequestDeviceDisconnect()
+{
+    if (!m_bPromptAllowed)
+        return;
+    m_bPromptAllowed = false;
+    QPointer<DebugManager> pGuard(this);
+    const QMessageBox::StandardButton nAnswer = QMessageBox::critical(
+        m_pDebugMainWindow, tr("Transport Dead"),
+        tr("Connection to the device has been lost.  Check your transport, adapter and device for issues.  If there "
+           "was a legitimate reason you can reconnect.\n\nDo you wish to reconnect?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (!pGuard)
+        return;
+    m_bPromptAllowed = true;
+    if (nAnswer == QMessageBox::Yes)
+        reconnectSession(false);
+    else
+        stopSession(true);
+}
+
+// Without the find pane a reference search has nowhere to go.
+void DebugManager::onFindAllReferences(QString in_cText)
+{
+    if (in_cText.isEmpty())
+        return;
+    Core::NavigationWidget::activateSubWidget(Core::Id("Zelk.VariablesView.Id"), Core::Side::Left);
+}
+
+void DebugManager::onStepOut()
+{
+    stepOut(false);
+}
+
+void DebugManager::onStepOver()
+{
+    stepOver(false);
+}
+
+void DebugManager::onSetBreakpoint(Morvanth::Debugger::Breakpoint* in_pBreakpoint)
+{
+    if (auto* pEngine = engine())
+        pEngine->setBreakpoint(in_pBreakpoint);
+}
+
+void DebugManager::onUnsetBreakpoint(Morvanth::Debugger::Breakpoint* in_pBreakpoint)
+{
+    if (auto* pEngine = engine())
+        pEngine->unsetBreakpoint(in_pBreakpoint);
+}
+
+void DebugManager::onUpdateMarks(bool in_bApplyBreakpoints)
+{
+    if (!in_bApplyBreakpoints) {
+        m_cDelayEventUpdateMarks.trigger(false);
+    } else if (auto* pEngine = engine()) {
+        pEngine->loadAllSymbols();
+    }
+}
+
+// The list's update signal stays off while the marks are drawn, so that drawing them does not re-arm the delay.
+void DebugManager::onDelayEventUpdateMarks(const Morvanth::Helper::DelayEvent&)
+{
+    BreakpointHandler* pList = m_pBreakpoints.get();
+    disconnect(pList, &BreakpointHandler::update, this, &DebugManager::onUpdateMarks);
+    m_pSourceAgent->updateBreakpointMarks();
+    if (m_pServices)
+        m_pServices->requestUpdate(this, m_cCurrentCore, true);
+    connect(pList, &BreakpointHandler::update, this, &DebugManager::onUpdateMarks, Qt::UniqueConnection);
+}
+
+void DebugManager::onCoreAboutToOpen()
+{
+    m_pDebugMainWindow->switchLayout(Core::ModeManager::currentModeId());
+}
+
+void DebugManager::onCoreAboutToClose()
+{
+    if (auto* pEngine = engine()) {
+        Settings cSettings(m_pStartupProject.data());
+        pEngine->saveSettings(&cSettings, pEngine->deviceURI());
+        pEngine->resetBreakpoints();
+    }
+    stopSession(false);
+}
+
+void DebugManager::onShowDock(QDockWidget* in_pDockWidget)
+{
+    if (in_pDockWidget)
+        in_pDockWidget->show();
+}
+
+void DebugManager::onShowFileLocation(QString in_cFilename)
+{
+    QString cPath = in_cFilename;
+    if (!QFileInfo::exists(cPath))
+        cPath = cPath.left(cPath.lastIndexOf(QLatin1Char('/')));
+    Core::FileUtils::showInGraphicalShell(m_pDebugMainWindow, cPath);
+}
+
+void DebugManager::onRemoveWidget(QWidget* in_pOwner)
+{
+    closeDock(in_pOwner);
+}
+
+void DebugManager::handleLocateAny(bool)
+{
+    if (!m_pServices)
+        return;
+    Core::IEditor* pView = currentDisassemblerView();
+    locationEditor(!pView);
+    bool bUseDisassembly = pView
+                           || m_pBreakpoints->findAddressBreakpoint(m_cLocation.core, m_cLocation.address, 1, 0);
+    if (bUseDisassembly && m_pBreakpoints->findSourceBreakpoint(m_cLocation.file, m_cLocation.line, 2, 0))
+        bUseDisassembly = false;
+    m_pServices->showLocation(m_cCurrentCore, !bUseDisassembly);
+}
+
+void DebugManager::handleViewRefresh(bool)
+{
+    m_cLocation.reset();
+    if (m_pServices)
+        m_pServices->requestSnapshot(m_cCurrentCore);
+    refreshViews();
+}
+
+void DebugManager::handleMemoryEditor(bool)
+{
+    openMemoryView(m_cCurrentCore, nullptr);
+}
+
+void DebugManager::handleLayoutLoad(bool)
+{
+    m_pDebugMainWindow->readSettings(layoutName());
+    m_pDebugMainWindow->activateLayout();
+}
+
+void DebugManager::handleLayoutSave(bool)
+{
+    m_pDebugMainWindow->writeSettings(layoutName());
 }
 
 } // namespace Morvanth::Vrn::Debugger

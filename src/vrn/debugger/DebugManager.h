@@ -9,6 +9,7 @@
 #include "utils/Icon.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/BreakpointIcons.h"
+#include "vrn/debugger/CoreLocation.h"
 #include "vrn/debugger/DebugActions.h"
 
 #include <QKeySequence>
@@ -32,6 +33,14 @@ class QSettings;
 class QLabel;
 class QPushButton;
 class QIcon;
+
+namespace Core {
+class IEditor;
+}
+
+namespace Morvanth::Device {
+class CORE_DEBUG;
+}
 
 namespace Morvanth::Debugger {
 class CoreManager;
@@ -188,6 +197,32 @@ public:
     // Every view reloads its data, high priority first.
     void refreshViews();
 
+    // The current core and its location.
+    Morvanth::Debugger::CoreServices* services() const { return m_pServices; }
+    QString currentCoreName() const;
+    const CoreLocation& location() const { return m_cLocation; }
+    // Shows the location of a core (read from the logical address, or the current location without one)
+    // in the agents, and with showInEditor in the editor that fits it.
+    void applyLocation(const std::string& in_cCore, const void* in_pAddress, bool in_bShowInEditor);
+    void showSourceLocation(const std::string& in_cCore, const void* in_pAddress, const std::string& in_cFile,
+                            int in_nLine);
+    void showDisassemblerAt(const std::string& in_cCore, const void* in_pAddress, bool in_bNewWindow);
+    // The one place that opens a memory view of a core, at the address when one is given.
+    void openMemoryView(const std::string& in_cCore, const void* in_pAddress);
+    // The current editor when it is a disassembler view of the current core; null while none exist.
+    Core::IEditor* currentDisassemblerView() const;
+    // Brings the editor that shows the current location forward; null when none does.
+    Core::IEditor* locationEditor(bool in_bPreferSource);
+    // Selects frame 0 of the current core; with snapshot the engine keeps a data snapshot when that changed nothing.
+    void selectTopFrame(bool in_bSnapshot);
+    void stepOver(bool in_bSnapshot);
+    void stepOut(bool in_bSnapshot);
+    // The run-control and locate actions for a state of the current core (nothing for another core).
+    void updateRunState(const std::string& in_cCore, int in_nState, bool in_bSelect);
+    void updateLocation(int in_nState, bool in_bShowInEditor);
+    // Every run-control and locate action off; no current core or location.
+    void resetRunActions();
+
     // The kit validation report for the kits: empty when every kit without a target or compatibility problem
     // has a valid checksum and a unique identity.
     static QString kitValidationReport(const QList<KitState>& in_cKits);
@@ -280,6 +315,51 @@ public slots:
     void onStatusDeviceActivated(const QString& in_cDeviceURI);
     void onStatusDeviceRefresh();
 
+    // Run control and the view and layout commands.
+    void handleContinue(bool in_bChecked);
+    void handlePause(bool in_bChecked);
+    void handleStepIn(bool in_bChecked);
+    void handleStepOver(bool in_bChecked);
+    void handleStepOut(bool in_bChecked);
+    void handleLocateAny(bool in_bChecked);
+    void handleViewRefresh(bool in_bChecked);
+    void handleMemoryEditor(bool in_bChecked);
+    void handleLayoutLoad(bool in_bChecked);
+    void handleLayoutSave(bool in_bChecked);
+
+    // The engine's notifications.
+    void onCoreState(QString in_cName, int in_eState);
+    void onCoreListUpdated(QStringList in_cCoreList);
+    void onCoreSelect(QString in_cName);
+    void onSetLocation(QString in_cCoreName, const void* in_pAddress, bool in_bShowInEditor);
+    void onShowSourceFile(QString in_cCoreName, QString in_cFilename, int in_nLineNumber);
+    void onShowSourceFileByAddress(QString in_cCoreName, const void* in_pAddress, bool in_bForceEditorChange);
+    void onShowDisassembler(QString in_cCoreName, const void* in_pAddress, bool in_bNewWindow);
+    void onShowMemory(QString in_cCoreName, const void* in_pAddress);
+    void onCloseDisassembler(QString in_cCoreName);
+    void onDeviceDisconnected();
+    void onSetCoreChecking(bool in_bSet);
+    void onFindAllReferences(QString in_cText);
+    void onStepOut();
+    void onStepOver();
+    // The breakpoint list's requests.
+    void onSetBreakpoint(Morvanth::Debugger::Breakpoint* in_pBreakpoint);
+    void onUnsetBreakpoint(Morvanth::Debugger::Breakpoint* in_pBreakpoint);
+    void onUpdateMarks(bool in_bApplyBreakpoints);
+    // The host opening and closing.
+    void onCoreAboutToOpen();
+    void onCoreAboutToClose();
+    void onShowFileLocation(QString in_cFilename);
+    void onRemoveWidget(QWidget* in_pOwner);
+    void onDelayEventCheckCores(const Morvanth::Helper::DelayEvent& in_cEvent);
+    void onDelayEventUpdateMarks(const Morvanth::Helper::DelayEvent& in_cEvent);
+
+signals:
+    void showDock(QDockWidget* in_pDockWidget);
+
+protected slots:
+    void onShowDock(QDockWidget* in_pDockWidget);
+
 private:
     void initialize();
     void createContextMenu();
@@ -315,6 +395,20 @@ private:
     void fillDeviceCombo(const std::string& in_cKit);
     void assignDefaultDevice(const std::string& in_cCandidate);
     static ProjectExplorer::Target* startupTarget();
+
+    // Run control and the current core's location.
+    void connectEngineNotifications(Morvanth::Debugger::DebugEngine* in_pEngine, bool in_bConnect);
+    void connectBreakpointRequests();
+    void followHost();
+    Morvanth::Debugger::DebugEngine* engine() const;
+    bool coreReady(Morvanth::Device::CORE_DEBUG** out_pApi, void** out_pHandle) const;
+    // A source-line step (Step Into, or Step Over with over), falling back to an instruction step.
+    void step(bool in_bSnapshot, bool in_bOver);
+    void setRunActions(bool in_bRunning, bool in_bStopped);
+    void enableLocateActions(bool in_bEnabled);
+    bool preferSourceAt(const std::string& in_cCore, quint64 in_nAddress, bool in_bHasSource) const;
+    void setWaitCursor(bool in_bOn);
+    void askNoCoresDebuggable();
 
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
     QTimer m_cRunActionsDelay;
@@ -369,6 +463,17 @@ private:
     std::string m_cDeviceURI;
     QPointer<ProjectExplorer::DeployConfiguration> m_pDeployConfiguration;
     int m_nStatusHolds = 0;
+
+    // Run control and the current core's location.
+    QStringList m_cCoreList;
+    std::string m_cCurrentCore;
+    CoreLocation m_cLocation;
+    Morvanth::Helper::DelayEvent m_cDelayEventCheckCores;
+    Morvanth::Helper::DelayEvent m_cDelayEventUpdateMarks;
+    bool m_bCoresChecked = false;
+    bool m_bCoreChecking = false;
+    bool m_bPromptAllowed = true;
+    bool m_bWaitCursor = false;
 };
 
 } // namespace Morvanth::Vrn::Debugger

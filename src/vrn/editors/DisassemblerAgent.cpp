@@ -6,13 +6,13 @@ DisassemblerAgent::DisassemblerAgent(Vrn::Debugger::DebugManager* in_pManager) :
 
 DisassemblerAgent::~DisassemblerAgent() = default;
 
-void DisassemblerAgent::setLocation(const Vrn::Debugger::DebugLocation& in_cLocation)
+void DisassemblerAgent::setLocation(const Vrn::Debugger::CoreLocation& in_cLocation)
 {
     if (in_cLocation.frame != -1)
         m_cLocation = in_cLocation;
 }
 
-Vrn::Debugger::DebugLocation DisassemblerAgent::location() const
+Vrn::Debugger::CoreLocation DisassemblerAgent::location() const
 {
     return m_cLocation;
 }

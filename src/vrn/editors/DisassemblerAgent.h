@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vrn/debugger/DebugLocation.h"
+#include "vrn/debugger/CoreLocation.h"
 
 #include <QObject>
 
@@ -27,8 +27,8 @@ public:
     ~DisassemblerAgent() override;
 
     // Keeps a location that comes from a call-stack frame.
-    void setLocation(const Vrn::Debugger::DebugLocation& in_cLocation);
-    Vrn::Debugger::DebugLocation location() const;
+    void setLocation(const Vrn::Debugger::CoreLocation& in_cLocation);
+    Vrn::Debugger::CoreLocation location() const;
     void refresh();
     // The core and address of the current view's line; false (outputs untouched) without a current view.
     bool addressAtLine(int in_nLine, std::string* out_pCore, quint64* out_pAddress) const;
@@ -41,7 +41,7 @@ public:
 
 private:
     Vrn::Debugger::DebugManager* m_pManager;
-    Vrn::Debugger::DebugLocation m_cLocation;
+    Vrn::Debugger::CoreLocation m_cLocation;
 };
 
 } // namespace Morvanth::Vrn::Editors

@@ -1,0 +1,165 @@
+#include "HostTestMain.h"
+
+#include "coreplugin/DocumentModel.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "texteditor/BaseTextEditor.h"
+#include "texteditor/PlainTextEditorFactory.h"
+#include "texteditor/TextDocument.h"
+#include "texteditor/TextEditorWidget.h"
+#include "texteditor/TextMark.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <memory>
+
+using Core::EditorManager;
+using TextEditor::BaseTextEditor;
+using TextEditor::TextMark;
+
+// Marks in the text editor's marker area, the editor's lines and the open documents by path.
+class TestTextMarks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void marksFollowTheText_data();
+    void marksFollowTheText();
+    void removedAndDeletedMarks();
+    void openAtLineAndFindByPath();
+    void marginClickRequestsMark();
+
+private:
+    BaseTextEditor* open(const QString& in_cName);
+
+    TextEditor::PlainTextEditorFactory m_cFactory;
+    std::unique_ptr<QTemporaryDir> m_pFolder;
+};
+
+void TestTextMarks::init()
+{
+    m_pFolder = std::make_unique<QTemporaryDir>();
+    for (const char* pName : {"a.c", "b.c"}) {
+        QFile cFile(m_pFolder->filePath(QLatin1String(pName)));
+        QVERIFY(cFile.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= 40; ++i)
+            cFile.write(QByteArray("line ") + QByteArray::number(i) + '\n');
+    }
+}
+
+void TestTextMarks::cleanup()
+{
+    EditorManager::closeAllEditors(false);
+}
+
+BaseTextEditor* TestTextMarks::open(const QString& in_cName)
+{
+    return qobject_cast<BaseTextEditor*>(EditorManager::openEditor(m_pFolder->filePath(in_cName)));
+}
+
+void TestTextMarks::marksFollowTheText_data()
+{
+    QTest::addColumn<int>("editLine");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("line inserted above") << 3 << "new\n" << 11;
+    QTest::newRow("two lines inserted above") << 1 << "x\ny\n" << 12;
+    QTest::newRow("typing within the line") << 10 << "abc" << 10;
+    QTest::newRow("line inserted below") << 20 << "new\n" << 10;
+}
+
+void TestTextMarks::marksFollowTheText()
+{
+    QFETCH(int, editLine);
+    QFETCH(QString, insert);
+    QFETCH(int, expected);
+    BaseTextEditor* pEditor = open(QStringLiteral("a.c"));
+    QVERIFY(pEditor);
+    TextMark cMark(QString(), 10, Core::Id("Test.Mark"));
+    QVERIFY(pEditor->textDocument()->addMark(&cMark));
+    QCOMPARE(cMark.lineNumber(), 10);
+    QTextCursor cCursor(pEditor->textDocument()->document()->findBlockByNumber(editLine - 1));
+    cCursor.insertText(insert);
+    QCOMPARE(cMark.lineNumber(), expected);
+    cMark.move(30);
+    QCOMPARE(cMark.lineNumber(), 30);
+    cMark.move(400);
+    QCOMPARE(cMark.lineNumber(), pEditor->textDocument()->document()->blockCount());
+}
+
+void TestTextMarks::removedAndDeletedMarks()
+{
+    BaseTextEditor* pEditor = open(QStringLiteral("a.c"));
+    QVERIFY(pEditor);
+    TextEditor::TextDocument* pDocument = pEditor->textDocument();
+    auto* pMark = new TextMark(QString(), 5, Core::Id("Test.Mark"));
+    TextMark cOther(QString(), 6, Core::Id("Test.Mark"));
+    QVERIFY(pDocument->addMark(pMark));
+    QVERIFY(pDocument->addMark(&cOther));
+    QVERIFY(!pDocument->addMark(&cOther));
+    QCOMPARE(pDocument->marks().size(), 2);
+    delete pMark;
+    QCOMPARE(pDocument->marks(), QList<TextMark*>{&cOther});
+    pDocument->removeMark(&cOther);
+    QVERIFY(pDocument->marks().isEmpty());
+    QVERIFY(!cOther.document());
+    // A mark still in a document when its editor closes only forgets the document.
+    QVERIFY(pDocument->addMark(&cOther));
+    EditorManager::closeAllEditors(false);
+    QVERIFY(!cOther.document());
+    QCOMPARE(cOther.lineNumber(), 6);
+}
+
+void TestTextMarks::openAtLineAndFindByPath()
+{
+    const QString cPath = m_pFolder->filePath(QStringLiteral("b.c"));
+    QSignalSpy cOpened(EditorManager::instance(), &EditorManager::editorOpened);
+    Core::IEditor* pEditor = EditorManager::openEditorAt(cPath, 25, 2);
+    QVERIFY(pEditor);
+    QCOMPARE(pEditor->currentLine(), 25);
+    auto* pWidget = qobject_cast<BaseTextEditor*>(pEditor)->editorWidget();
+    QCOMPARE(pWidget->textCursor().positionInBlock(), 2);
+    QCOMPARE(EditorManager::openEditorAt(cPath, 7), pEditor);
+    QCOMPARE(pEditor->currentLine(), 7);
+    QCOMPARE(cOpened.count(), 1);
+
+    Core::IEditor* pFirst = open(QStringLiteral("a.c"));
+    QCOMPARE(EditorManager::currentEditor(), pFirst);
+    QCOMPARE(Core::DocumentModel::editorsForFilePath(cPath), QList<Core::IEditor*>{pEditor});
+    QCOMPARE(Core::DocumentModel::editorsForFilePath(m_pFolder->path() + QStringLiteral("/./b.c")),
+             QList<Core::IEditor*>{pEditor});
+    QVERIFY(Core::DocumentModel::editorsForFilePath(m_pFolder->filePath(QStringLiteral("c.c"))).isEmpty());
+    QCOMPARE(Core::DocumentModel::openedDocuments().size(), 2);
+    EditorManager::activateEditor(pEditor);
+    QCOMPARE(EditorManager::currentEditor(), pEditor);
+}
+
+void TestTextMarks::marginClickRequestsMark()
+{
+    BaseTextEditor* pEditor = open(QStringLiteral("a.c"));
+    QVERIFY(pEditor);
+    TextEditor::TextEditorWidget* pWidget = pEditor->editorWidget();
+    pWidget->resize(400, 300);
+    pWidget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pWidget));
+    QWidget* pArea = pWidget->findChild<QWidget*>(QStringLiteral("MarkerArea"));
+    QVERIFY(pArea);
+    QSignalSpy cRequests(pWidget, &TextEditor::TextEditorWidget::markRequested);
+    pWidget->gotoLine(1);
+    const QRect cThird = pWidget->cursorRect(QTextCursor(pWidget->document()->findBlockByNumber(2)));
+    const QPoint cPoint(2, cThird.center().y());
+    QTest::mouseClick(pArea, Qt::LeftButton, {}, cPoint);
+    QCOMPARE(cRequests.count(), 0);
+    pWidget->setRequestMarkEnabled(true);
+    QTest::mouseClick(pArea, Qt::LeftButton, {}, cPoint);
+    QCOMPARE(cRequests.count(), 1);
+    QCOMPARE(cRequests.at(0).at(1).toInt(), 3);
+}
+
+HOST_GUI_TEST_MAIN(TestTextMarks)
+
+#include "tst_textmarks.moc"

@@ -1,0 +1,606 @@
+#include "HostTestMain.h"
+
+#include "DialogAnswerer.h"
+#include "EngineFixture.h"
+
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
+#include "coreplugin/ModeManager.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "debugger/core/CoreBox.h"
+#include "debugger/engine/CoreState.h"
+#include "debugger/engine/SourceBreakpoint.h"
+#include "resources/Resources.h"
+#include "texteditor/PlainTextEditorFactory.h"
+#include "texteditor/TextDocument.h"
+#include "texteditor/TextMark.h"
+#include "vrn/debugger/DebugActions.h"
+#include "vrn/debugger/DebugMainWindow.h"
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/editors/SourceAgent.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QGuiApplication>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+#include <memory>
+
+using Morvanth::Debugger::DebugEngine;
+using Morvanth::Debugger::ELF;
+using Morvanth::Vrn::Debugger::DebugActions;
+using Morvanth::Vrn::Debugger::DebugManager;
+using TestSupport::EngineFixture;
+using CORE_DEBUG = Morvanth::Device::CORE_DEBUG;
+
+namespace {
+
+const char* const s_pSource = "/src/demo/demo.c";
+
+enum Command { StepInto, StepOver, StepOut, Continue, Pause };
+
+QAction* command(const char* in_pId)
+{
+    Core::Command* pCommand = Core::ActionManager::command(in_pId);
+    return pCommand ? pCommand->action() : nullptr;
+}
+
+} // namespace
+
+// Run control, the current core and its location in the editors, and the session questions, with the
+// Debug mode's manager on a copy of the demo kit.
+class TestRunControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void commands_data();
+    void commands();
+    void commandsNeedAReadyListedCore();
+    void actionStates_data();
+    void actionStates();
+    void locationInTheSource();
+    void breakpointMarkAtItsLineWithCode();
+    void followsTheStoppedCore();
+    void staleStateChangesNothing();
+    void noCoresDebuggable();
+    void transportDead_data();
+    void transportDead();
+    void questionsNeverStack();
+    void connectionLostDuringCheckLeavesNoWaitCursor();
+    void marksRedrawnOnceAfterBurst();
+    void applyingBreakpointsIsImmediate();
+
+private:
+    DebugEngine* engine() const { return m_pManager->debugEngine(); }
+    bool connectDual(unsigned int in_nOptions = 0);
+    uint64_t lineAddress(const std::string& in_cCore, int in_nLine);
+    // Stops the core at a line of the demo by a breakpoint that goes again once it stopped.
+    void stopAt(const std::string& in_cCore, int in_nLine);
+    void waitState(const std::string& in_cCore, int in_nState);
+    long calls(const char* in_pFunction) const;
+    QString shownCore() const;
+
+    std::unique_ptr<Core::Internal::MainWindow> m_pHost;
+    std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pFactory;
+    std::unique_ptr<EngineFixture> m_pFixture;
+    std::unique_ptr<DebugManager> m_pManager;
+    QStringList m_cMessages;
+};
+
+void TestRunControl::initTestCase()
+{
+    Morvanth::Vrn::Plugin::registerResources();
+    m_pHost = std::make_unique<Core::Internal::MainWindow>();
+    m_pFactory = std::make_unique<TextEditor::PlainTextEditorFactory>();
+}
+
+void TestRunControl::cleanupTestCase()
+{
+    m_pFactory.reset();
+    m_pHost.reset();
+}
+
+void TestRunControl::init()
+{
+    m_pFixture = std::make_unique<EngineFixture>();
+    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    m_pFixture->engine.reset();
+    m_pManager = std::make_unique<DebugManager>();
+    m_cMessages.clear();
+    connect(engine(), &DebugEngine::systemInfo, this, [this](const QString& in_cText) { m_cMessages << in_cText; });
+}
+
+void TestRunControl::cleanup()
+{
+    Core::EditorManager::closeAllEditors(false);
+    m_pManager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_pFixture.reset();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool TestRunControl::connectDual(unsigned int in_nOptions)
+{
+    const std::string cElf = (m_pFixture->kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    if (!engine()->connectDevice(nullptr, false, m_pFixture->kitUri, "device://sim/dual", std::string(),
+                                 {ELF{"cpu0", cElf}, ELF{"cpu1", cElf}}, in_nOptions, false))
+        return false;
+    if (!engine()->loadSymbols("cpu0") || !engine()->loadSymbols("cpu1"))
+        return false;
+    // The window learns the core states queued.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+uint64_t TestRunControl::lineAddress(const std::string& in_cCore, int in_nLine)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pAddress = nullptr;
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    if (engine()->getCoreDebug(in_cCore, &pApi, &pHandle)
+        && pApi->cd_get_single_break_address_from_source_location(pHandle, s_pSource, in_nLine, &pAddress) == 0) {
+        pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pAddress);
+    }
+    return nValue;
+}
+
+// Running counts for sleeping too.
+void TestRunControl::waitState(const std::string& in_cCore, int in_nState)
+{
+    auto reached = [&] {
+        const int nState = engine()->coreState(in_cCore);
+        return nState == in_nState || (in_nState == Morvanth::Debugger::Running && nState == Morvanth::Debugger::Sleeping);
+    };
+    QVERIFY2(QTest::qWaitFor(reached, 5000),
+             qPrintable(QStringLiteral("%1 in state %2").arg(QString::fromStdString(in_cCore)).arg(engine()->coreState(in_cCore))));
+    QCoreApplication::processEvents();
+}
+
+void TestRunControl::stopAt(const std::string& in_cCore, int in_nLine)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug(in_cCore, &pApi, &pHandle));
+    const void* pAddress = engine()->createProgramAddress(in_cCore, lineAddress(in_cCore, in_nLine));
+    QVERIFY(pAddress);
+    QCOMPARE(pApi->cd_set_program_bp(pHandle, pAddress, -1, nullptr), 0);
+    if (engine()->coreState(in_cCore) != Morvanth::Debugger::Running)
+        QCOMPARE(pApi->cd_run(pHandle), 0);
+    const uint64_t nLine = lineAddress(in_cCore, in_nLine);
+    QVERIFY(QTest::qWaitFor([&] {
+        const void* pPc = nullptr;
+        uint64_t nValue = 0;
+        uint32_t nSpace = 0;
+        if (engine()->coreState(in_cCore) != Morvanth::Debugger::Paused || pApi->cd_get_program_location(pHandle, &pPc))
+            return false;
+        pApi->cd_get_logical_address_value(pPc, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pPc);
+        return nValue == nLine;
+    }, 5000));
+    QCoreApplication::processEvents();
+    QCOMPARE(pApi->cd_remove_program_bp(pHandle, pAddress), 0);
+    QVERIFY(engine()->freeAddress(in_cCore, &pAddress));
+}
+
+long TestRunControl::calls(const char* in_pFunction) const
+{
+    using Count = long (*)(const char*);
+    const Count pCount = m_pFixture->cd<Count>("sim_call_count");
+    return pCount ? pCount(in_pFunction) : -1;
+}
+
+QString TestRunControl::shownCore() const
+{
+    return m_pManager->debugMainWindow()->coreBox()->currentCoreName();
+}
+
+void TestRunControl::commands_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("called");
+    QTest::addColumn<QStringList>("notCalled");
+    QTest::addColumn<QString>("message");
+    const QStringList cInto{"cd_step_source_line", "cd_step_instruction"};
+    const QStringList cOver{"cd_step_over_source_line", "cd_step_over"};
+    const QString cIntoSource = QStringLiteral("DebugManager::handleStepIn() - cd_step_source_line()");
+    const QString cOverSource = QStringLiteral("DebugManager::stepOver() - cd_step_over_source_line()");
+    QTest::newRow("into 0") << int(StepInto) << 0 << QStringList(cInto.mid(0, 1)) << QStringList(cInto.mid(1)) << QString();
+    QTest::newRow("into 41") << int(StepInto) << 41 << cInto << QStringList() << QString();
+    QTest::newRow("into 5") << int(StepInto) << 5 << cInto << QStringList() << cIntoSource;
+    QTest::newRow("into 97") << int(StepInto) << 97 << QStringList(cInto.mid(0, 1)) << QStringList(cInto.mid(1)) << QString();
+    QTest::newRow("over 0") << int(StepOver) << 0 << QStringList(cOver.mid(0, 1)) << QStringList(cOver.mid(1)) << QString();
+    QTest::newRow("over 41") << int(StepOver) << 41 << cOver << QStringList() << QString();
+    QTest::newRow("over 5") << int(StepOver) << 5 << cOver << QStringList() << cOverSource;
+    QTest::newRow("over 97") << int(StepOver) << 97 << QStringList(cOver.mid(0, 1)) << QStringList(cOver.mid(1)) << QString();
+    const QStringList cOut{"cd_step_out"};
+    const QString cOutText = QStringLiteral("DebugManager::stepOut() - cd_step_out()");
+    QTest::newRow("out 0") << int(StepOut) << 0 << cOut << QStringList() << QString();
+    QTest::newRow("out 41") << int(StepOut) << 41 << cOut << QStringList() << cOutText;
+    QTest::newRow("out 5") << int(StepOut) << 5 << cOut << QStringList() << cOutText;
+    QTest::newRow("out 97") << int(StepOut) << 97 << cOut << QStringList() << QString();
+    const QStringList cRun{"cd_run"};
+    QTest::newRow("continue 0") << int(Continue) << 0 << cRun << QStringList() << QString();
+    QTest::newRow("continue 41") << int(Continue) << 41 << cRun << QStringList() << QStringLiteral("Continue FAILED");
+    QTest::newRow("continue 5") << int(Continue) << 5 << cRun << QStringList() << QStringLiteral("Continue FAILED");
+    QTest::newRow("continue 97") << int(Continue) << 97 << cRun << QStringList() << QStringLiteral("Continue FAILED");
+    const QStringList cPause{"cd_pause"};
+    const QString cPauseText = QStringLiteral("DebugManager::handleInterrupt() - cd_pause()");
+    QTest::newRow("pause 0") << int(Pause) << 0 << cPause << QStringList() << QString();
+    QTest::newRow("pause 41") << int(Pause) << 41 << cPause << QStringList() << cPauseText;
+    QTest::newRow("pause 5") << int(Pause) << 5 << cPause << QStringList() << cPauseText;
+    QTest::newRow("pause 97") << int(Pause) << 97 << cPause << QStringList() << cPauseText;
+}
+
+// Each command once on the demo stopped at inner's first line, the library answering the first call.
+void TestRunControl::commands()
+{
+    QFETCH(int, command);
+    QFETCH(int, result);
+    QFETCH(QStringList, called);
+    QFETCH(QStringList, notCalled);
+    QFETCH(QString, message);
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    if (command == Pause) {
+        m_pManager->handleContinue(false);
+        waitState("cpu0", Morvanth::Debugger::Running);
+    }
+    QMap<QString, long> cBefore;
+    for (const QString& cName : called + notCalled)
+        cBefore[cName] = calls(qPrintable(cName));
+    m_cMessages.clear();
+    m_pFixture->inject(true, qPrintable(called.first()), result);
+    switch (command) {
+    case StepInto: m_pManager->handleStepIn(false); break;
+    case StepOver: m_pManager->handleStepOver(false); break;
+    case StepOut: m_pManager->handleStepOut(false); break;
+    case Continue: m_pManager->handleContinue(false); break;
+    default: m_pManager->handlePause(false); break;
+    }
+    m_pFixture->clearFaults();
+    for (const QString& cName : called)
+        QVERIFY2(calls(qPrintable(cName)) == cBefore[cName] + 1, qPrintable(cName));
+    for (const QString& cName : notCalled)
+        QVERIFY2(calls(qPrintable(cName)) == cBefore[cName], qPrintable(cName));
+    const QStringList cErrors = m_cMessages.filter(QStringLiteral("FAIL")) + m_cMessages.filter(QStringLiteral("DebugManager::"));
+    if (message.isEmpty())
+        QVERIFY2(cErrors.isEmpty(), qPrintable(cErrors.join(QLatin1Char('\n'))));
+    else
+        QVERIFY2(cErrors.size() == 1 && cErrors.first().contains(message), qPrintable(m_cMessages.join(QLatin1Char('\n'))));
+}
+
+void TestRunControl::commandsNeedAReadyListedCore()
+{
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    const long nSteps = calls("cd_step_source_line");
+    const long nRuns = calls("cd_run");
+    // Running: no step, no second run.
+    m_pManager->handleContinue(false);
+    waitState("cpu0", Morvanth::Debugger::Running);
+    m_pManager->handleStepIn(false);
+    m_pManager->handleContinue(false);
+    QCOMPARE(calls("cd_step_source_line"), nSteps);
+    QCOMPARE(calls("cd_run"), nRuns + 1);
+    // A current core missing from the engine's core list is not paused.
+    const long nPauses = calls("cd_pause");
+    m_pManager->onCoreListUpdated({QStringLiteral("cpu1")});
+    m_pManager->handlePause(false);
+    QCOMPARE(calls("cd_pause"), nPauses);
+    m_pManager->onCoreListUpdated({QStringLiteral("cpu0"), QStringLiteral("cpu1")});
+    m_pManager->handlePause(false);
+    QCOMPARE(calls("cd_pause"), nPauses + 1);
+}
+
+void TestRunControl::actionStates_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("otherCore");
+    QTest::addColumn<bool>("pauseShown");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<bool>("steps");
+    QTest::addColumn<bool>("locate");
+    // Rows of the current core; then the same states for another core change nothing.
+    const struct
+    {
+        int state;
+        bool pauseShown, pause, steps, locate;
+    } cRows[] = {{0, false, false, false, false}, {1, false, false, true, true},  {2, true, true, false, true},
+                 {3, true, true, false, true},    {4, false, false, true, true},  {5, false, false, false, true},
+                 {6, false, false, false, false}, {7, false, false, true, true},  {-1, false, false, true, true}};
+    for (const auto& cRow : cRows) {
+        QTest::addRow("current core, state %d", cRow.state)
+            << cRow.state << false << cRow.pauseShown << cRow.pause << cRow.steps << cRow.locate;
+        QTest::addRow("other core, state %d", cRow.state) << cRow.state << true << false << false << true << true;
+    }
+}
+
+// From the current core stopped (Continue and the steps on), a state report for a core.
+void TestRunControl::actionStates()
+{
+    QFETCH(int, state);
+    QFETCH(bool, otherCore);
+    QFETCH(bool, pauseShown);
+    QFETCH(bool, pause);
+    QFETCH(bool, steps);
+    QFETCH(bool, locate);
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    m_pManager->updateRunState(otherCore ? "cpu1" : "cpu0", state, false);
+    QAction* pPause = m_pManager->action(DebugActions::Pause);
+    QAction* pContinue = m_pManager->action(DebugActions::Continue);
+    QCOMPARE(pPause->isEnabled(), pause);
+    QCOMPARE(pContinue->isEnabled(), steps);
+    for (int nStep : {DebugActions::StepOver, DebugActions::StepIn, DebugActions::StepOut})
+        QCOMPARE(m_pManager->action(nStep)->isEnabled(), steps);
+    // The manager's own button comes first (the managers of earlier tests left theirs).
+    const QList<QAction*> cBar = Core::ModeManager::actions();
+    const auto pShown = std::find_if(cBar.begin(), cBar.end(), [](QAction* in_pAction) {
+        return in_pAction == command("Debugger.Pause") || in_pAction == command("Debugger.Continue");
+    });
+    QVERIFY(pShown != cBar.end());
+    QCOMPARE(*pShown, command(pauseShown ? "Debugger.Pause" : "Debugger.Continue"));
+    QCOMPARE(m_pManager->action(51)->isEnabled(), locate);
+    // Disassembly has no views yet.
+    QVERIFY(!m_pManager->action(32)->isEnabled());
+    QVERIFY(!m_pManager->action(47)->isEnabled());
+}
+
+void TestRunControl::locationInTheSource()
+{
+    QVERIFY(connectDual());
+    QSignalSpy cOpened(Core::EditorManager::instance(), &Core::EditorManager::editorOpened);
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    const QString cSource = m_pFixture->kitFolder + QStringLiteral("/demo/demo.c");
+    QTRY_VERIFY(Core::EditorManager::currentEditor());
+    Core::IEditor* pEditor = Core::EditorManager::currentEditor();
+    QCOMPARE(QFileInfo(pEditor->document()->filePath().toString()), QFileInfo(cSource));
+    QCOMPARE(pEditor->currentLine(), 11);
+    QCOMPARE(m_pManager->location().line, 11);
+    QCOMPARE(m_pManager->location().address, lineAddress("cpu0", 11));
+    Morvanth::Vrn::Editors::SourceAgent* pAgent = m_pManager->sourceAgent();
+    QVERIFY(pAgent->locationMark());
+    QCOMPARE(pAgent->locationMark()->lineNumber(), 11);
+    QCOMPARE(pAgent->locationMark()->category(), Core::Id("Zelk.Debugger.Mark.Location"));
+    QVERIFY(pAgent->locationMark()->isLineHighlighted());
+    QCOMPARE(cOpened.count(), 1);
+
+    // The same location again opens and activates nothing.
+    Core::IEditor* pHeader = Core::EditorManager::openEditor(m_pFixture->kitFolder + QStringLiteral("/demo/demo.h"));
+    QVERIFY(pHeader);
+    const void* pAddress = engine()->createProgramAddress("cpu0", lineAddress("cpu0", 11));
+    emit engine()->setLocation(QStringLiteral("cpu0"), pAddress, true);
+    QCOMPARE(Core::EditorManager::currentEditor(), pHeader);
+    QCOMPARE(cOpened.count(), 2);
+    Core::EditorManager::activateEditor(pEditor);
+    // An address that cannot be read changes nothing.
+    const auto cBefore = m_pManager->location();
+    emit engine()->setLocation(QStringLiteral("nocore"), pAddress, true);
+    QCOMPARE(m_pManager->location().address, cBefore.address);
+    QCOMPARE(m_pManager->location().core, cBefore.core);
+    QVERIFY(pAgent->locationMark());
+    QVERIFY(engine()->freeAddress("cpu0", &pAddress));
+
+    // A step moves the mark at once.
+    m_pManager->handleStepOver(false);
+    QTRY_COMPARE(pAgent->locationMark() ? pAgent->locationMark()->lineNumber() : -1, 12);
+    QCOMPARE(Core::EditorManager::currentEditor(), pEditor);
+    QCOMPARE(cOpened.count(), 2);
+
+    // No core: no mark.
+    m_pManager->selectCore(QString());
+    QVERIFY(!pAgent->locationMark());
+}
+
+void TestRunControl::breakpointMarkAtItsLineWithCode()
+{
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_VERIFY(m_pManager->sourceAgent()->locationMark());
+    Morvanth::Vrn::Debugger::BreakpointHandler* pList = m_pManager->breakpointHandler();
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+    // Line 16 is the line of middle's brace; its code starts at line 17.
+    cBreakpoint.setLocation(m_pFixture->kitFolder.toStdString() + "/demo/demo.c", 16);
+    auto* pHeld = static_cast<Morvanth::Debugger::SourceBreakpoint*>(pList->addBreakpoint(&cBreakpoint, true));
+    QVERIFY(pHeld);
+    QTRY_COMPARE(m_pManager->sourceAgent()->breakpointMarks().size(), 1);
+    TextEditor::TextMark* pMark = m_pManager->sourceAgent()->breakpointMarks().first();
+    QCOMPARE(pMark->category(), Core::Id("Zelk.Debugger.Mark.Breakpoint"));
+    QCOMPARE(pMark->lineNumber(), pHeld->lineNumber(false));
+    QCOMPARE(pHeld->lineNumber(false), 17);
+    QCOMPARE(pMark->icon().cacheKey(), pHeld->stateIcon().cacheKey());
+    QCOMPARE(m_pManager->sourceAgent()->findBreakpointAt(pMark->document()->filePath().toString(), 17, 2, 0), pHeld);
+}
+
+// The dual board: cpu0 stops at a breakpoint while cpu1 runs, then runs again while cpu1 is paused.
+void TestRunControl::followsTheStoppedCore()
+{
+    QVERIFY(connectDual());
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug("cpu1", &pApi, &pHandle));
+    if (engine()->coreState("cpu1") != Morvanth::Debugger::Running)
+        QCOMPARE(pApi->cd_run(pHandle), 0);
+    waitState("cpu1", Morvanth::Debugger::Running);
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(shownCore(), QStringLiteral("cpu0"));
+    QCOMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    // cpu1 pauses, then cpu0 runs again: cpu1 is shown.
+    QCOMPARE(pApi->cd_pause(pHandle), 0);
+    waitState("cpu1", Morvanth::Debugger::Paused);
+    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
+    QCOMPARE(pApi->cd_run(pHandle), 0);
+    waitState("cpu0", Morvanth::Debugger::Running);
+    QTRY_COMPARE(shownCore(), QStringLiteral("cpu1"));
+    QCOMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu1"));
+}
+
+void TestRunControl::staleStateChangesNothing()
+{
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(shownCore(), QStringLiteral("cpu0"));
+    Morvanth::Debugger::CoreBox* pBox = m_pManager->debugMainWindow()->coreBox();
+    const int nState = pBox->currentCoreState();
+    // cpu0 is paused: a late report of it running is stale.
+    m_pManager->debugMainWindow()->onCoreState(QStringLiteral("cpu0"), Morvanth::Debugger::Running);
+    QCOMPARE(pBox->currentCoreState(), nState);
+    QCOMPARE(shownCore(), QStringLiteral("cpu0"));
+}
+
+// Both cores powered down two seconds after the check: one question; Reconnect connects again without the
+// reset, so without a core check.
+void TestRunControl::noCoresDebuggable()
+{
+    QList<bool> cChecks;
+    connect(engine(), &DebugEngine::setCoreChecking, this, [&](bool in_bSet) { cChecks << in_bSet; });
+    const std::string cElf = (m_pFixture->kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    QVERIFY(engine()->connectDevice(nullptr, false, m_pFixture->kitUri, "device://sim/dual", std::string(),
+                                    {ELF{"cpu0", cElf}}, 0x10, false));
+    QVERIFY(cChecks.contains(false));
+    QTRY_VERIFY(cChecks.endsWith(true));
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        cChecks.clear();
+        for (QAbstractButton* pButton : static_cast<QMessageBox*>(in_pDialog)->buttons())
+            if (pButton->text() == QStringLiteral("&Reconnect"))
+                pButton->click();
+    }).withText(QStringLiteral("No Cores Debuggable"));
+    using Power = int (*)(const char*, int);
+    const Power pPower = m_pFixture->dc<Power>("sim_set_core_power");
+    QVERIFY(pPower);
+    QElapsedTimer cTimer;
+    cTimer.start();
+    QCOMPARE(pPower("device://sim/dual/cpu0", 0), 0);
+    QCOMPARE(pPower("device://sim/dual/cpu1", 0), 0);
+    QVERIFY(cDialogs.wait());
+    QVERIFY(cTimer.elapsed() >= 1900);
+    QCOMPARE(cDialogs.seen().size(), 1);
+    QTRY_VERIFY(engine()->isDeviceConnected());
+    QVERIFY(!cChecks.contains(false));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // No second question while no core became debuggable.
+    QTest::qWait(2500);
+    QCOMPARE(cDialogs.seen().size(), 1);
+}
+
+void TestRunControl::transportDead_data()
+{
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("No: the Edit mode") << false;
+    QTest::newRow("Yes: reconnected") << true;
+}
+
+// The engine asks once it lost the device.
+void TestRunControl::transportDead()
+{
+    QFETCH(bool, reconnect);
+    QVERIFY(connectDual());
+    Core::ModeManager::activateMode("Debugger.DebugMode");
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(reconnect ? QMessageBox::Yes : QMessageBox::No).withText(QStringLiteral("Transport Dead"));
+    emit engine()->requestDeviceDisconnect();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(engine()->isDeviceConnected(), reconnect);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(reconnect ? "Debugger.DebugMode" : "Edit"));
+}
+
+// While one question is open the other is not asked.
+void TestRunControl::questionsNeverStack()
+{
+    QVERIFY(connectDual());
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([this](QWidget* in_pDialog) {
+        emit engine()->requestDeviceDisconnect();
+        static_cast<QMessageBox*>(in_pDialog)->done(0);
+    }).withText(QStringLiteral("No Cores Debuggable"));
+    using Power = int (*)(const char*, int);
+    const Power pPower = m_pFixture->dc<Power>("sim_set_core_power");
+    QCOMPARE(pPower("device://sim/dual/cpu0", 0), 0);
+    QCOMPARE(pPower("device://sim/dual/cpu1", 0), 0);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().size(), 1);
+    // Afterwards questions are asked again.
+    cDialogs.button(QMessageBox::No).withText(QStringLiteral("Transport Dead"));
+    emit engine()->requestDeviceDisconnect();
+    QVERIFY(cDialogs.wait());
+}
+
+// The check sets the wait cursor; a connection that ends during it leaves none.
+void TestRunControl::connectionLostDuringCheckLeavesNoWaitCursor()
+{
+    bool bCursorDuringCheck = false;
+    connect(engine(), &DebugEngine::setCoreChecking, this, [&](bool in_bSet) {
+        bCursorDuringCheck = bCursorDuringCheck || (!in_bSet && QGuiApplication::overrideCursor());
+    });
+    QSignalSpy cDisconnected(engine(), &DebugEngine::deviceDisconnected);
+    QVERIFY(engine()->connectDevice(nullptr, false, m_pFixture->kitUri, "device://sim/dual", std::string(), {}, 0x10,
+                                    false));
+    QVERIFY(bCursorDuringCheck);
+    QVERIFY(QGuiApplication::overrideCursor());
+    engine()->disconnectDevice(nullptr);
+    QVERIFY(!cDisconnected.isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// Ten requests within the delay redraw the breakpoint marks once (a redraw takes the mark off its document
+// and puts a new one on: two changes), half a second after the last.
+void TestRunControl::marksRedrawnOnceAfterBurst()
+{
+    QVERIFY(connectDual());
+    auto* pEditor = Core::EditorManager::openEditor(m_pFixture->kitFolder + QStringLiteral("/demo/demo.c"));
+    QVERIFY(pEditor);
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+    cBreakpoint.setLocation(pEditor->document()->filePath().toString().toStdString(), 11);
+    QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
+    QTRY_COMPARE(m_pManager->sourceAgent()->breakpointMarks().size(), 1);
+    QTest::qWait(1000);
+    auto* pDocument = qobject_cast<TextEditor::TextDocument*>(pEditor->document());
+    QSignalSpy cChanges(pDocument, &TextEditor::TextDocument::marksChanged);
+    for (int i = 0; i < 10; ++i) {
+        emit m_pManager->breakpointHandler()->update(false);
+        QTest::qWait(10);
+    }
+    QCOMPARE(cChanges.count(), 0);
+    QTRY_COMPARE(cChanges.count(), 2);
+    QTest::qWait(1000);
+    QCOMPARE(cChanges.count(), 2);
+}
+
+void TestRunControl::applyingBreakpointsIsImmediate()
+{
+    QVERIFY(connectDual());
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+    cBreakpoint.setLocation(s_pSource, 11);
+    auto* pHeld = m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, false);
+    QVERIFY(pHeld);
+    QCOMPARE(pHeld->state(), int(Morvanth::Debugger::Breakpoint::State::Pending));
+    emit m_pManager->breakpointHandler()->update(true);
+    QCOMPARE(pHeld->state(), int(Morvanth::Debugger::Breakpoint::State::Enabled));
+}
+
+HOST_GUI_TEST_MAIN(TestRunControl)
+
+#include "tst_runcontrol.moc"

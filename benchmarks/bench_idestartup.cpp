@@ -108,4 +108,10 @@ BENCHMARK_CAPTURE(BM_IdeStartup, with_plugin, true)->Unit(benchmark::kMillisecon
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::AddCustomContext("build type", ZELK_BUILD_TYPE);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

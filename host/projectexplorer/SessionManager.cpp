@@ -31,6 +31,7 @@ const char g_cStartupSessionKey[] = "ProjectExplorer/StartupSession";
 const char g_cProjectListKey[] = "ProjectList";
 const char g_cStartupProjectKey[] = "StartupProject";
 const char g_cDependenciesKey[] = "ProjectDependencies";
+const char g_cValuesKey[] = "SessionValues";
 
 // Setting a value, even an equal one, makes the settings file be written again.
 void storeStartupSession(const QString& in_cName)
@@ -466,6 +467,8 @@ bool SessionManager::save()
     for (auto it = g_pInstance->m_cDependencies.cbegin(); it != g_pInstance->m_cDependencies.cend(); ++it)
         cDependencies.insert(it.key(), it.value());
     cData.insert(QLatin1String(g_cDependenciesKey), cDependencies);
+    if (!g_pInstance->m_cValues.isEmpty())
+        cData.insert(QLatin1String(g_cValuesKey), g_pInstance->m_cValues);
     QString cError;
     if (!Utils::PersistentSettings::save(sessionNameToFileName(activeSession()), cData, &g_pInstance->m_cSaved,
                                          &cError)) {
@@ -494,12 +497,28 @@ bool SessionManager::loadSession(const QString& in_cName)
     closeAllProjects();
     emit g_pInstance->sessionUnloaded(cOld);
     g_pInstance->m_cActiveSession = in_cName;
+    g_pInstance->m_cValues = cData.value(QLatin1String(g_cValuesKey)).toMap();
     emit g_pInstance->aboutToLoadSession(in_cName);
     g_pInstance->restoreSession(cData);
     g_pInstance->m_bLoading = false;
     storeStartupSession(in_cName);
     emit g_pInstance->sessionLoaded(in_cName);
     return true;
+}
+
+void SessionManager::setValue(const QString& in_cKey, const QVariant& in_cValue)
+{
+    if (!g_pInstance)
+        return;
+    if (in_cValue.isValid())
+        g_pInstance->m_cValues.insert(in_cKey, in_cValue);
+    else
+        g_pInstance->m_cValues.remove(in_cKey);
+}
+
+QVariant SessionManager::value(const QString& in_cKey)
+{
+    return g_pInstance ? g_pInstance->m_cValues.value(in_cKey) : QVariant();
 }
 
 void SessionManager::restoreSession(const QVariantMap& in_cData)

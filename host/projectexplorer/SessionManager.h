@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 
 namespace ProjectExplorer {
 
@@ -82,6 +83,10 @@ public:
     static bool save();
     static QString sessionNameToFileName(const QString& in_cName);
 
+    // Values plug-ins keep with the active session; saved with it and read back before aboutToLoadSession.
+    static void setValue(const QString& in_cKey, const QVariant& in_cValue);
+    static QVariant value(const QString& in_cKey);
+
 signals:
     void projectAdded(ProjectExplorer::Project* in_pProject);
     void aboutToRemoveProject(ProjectExplorer::Project* in_pProject);
@@ -122,6 +127,7 @@ private:
     bool m_bLoading = false;
     bool m_bCascading = true;
     Utils::PersistentSettings::Saved m_cSaved; // the session as last saved, to skip saving it unchanged
+    QVariantMap m_cValues;
 };
 
 } // namespace ProjectExplorer

@@ -154,6 +154,7 @@ private slots:
     void init();
     void cleanup();
     void demoWorkspace();
+    void restartReopensTheWorkspace_data();
     void restartReopensTheWorkspace();
     void dependencies_data();
     void dependencies();
@@ -293,10 +294,19 @@ void TestWorkspace::demoWorkspace()
     QVERIFY(QFile::exists(m_pDir->filePath("demo.x2w.bak")));
 }
 
-// The next start restores the session's projects one by one; the start-up project brings its workspace back
-// with the kits chosen for it, so nothing is asked again and the workspace is open, not only its projects.
+void TestWorkspace::restartReopensTheWorkspace_data()
+{
+    QTest::addColumn<bool>("projectSettingsWritten");
+    QTest::newRow("projects closed at the end") << true;
+    QTest::newRow("the IDE ended without closing its projects") << false;
+}
+
+// The next start brings the session's workspace back with the kits chosen for it, so nothing is asked again
+// and the workspace is open, not only its projects; also when the IDE ended before the projects' own settings
+// (the start-up project's workspace among them) were written.
 void TestWorkspace::restartReopensTheWorkspace()
 {
+    QFETCH(bool, projectSettingsWritten);
     copyDemoWorkspace();
     const QString cWorkspace = m_pDir->filePath("demo.x2w");
     DialogAnswerer cDialogs;
@@ -308,6 +318,11 @@ void TestWorkspace::restartReopensTheWorkspace()
     SessionManager::closeAllProjects();
     WorkspaceManager::instance()->setSuppressSavePrompt(false);
     QVERIFY(WorkspaceManager::instance()->fileName().isEmpty());
+    if (!projectSettingsWritten) {
+        QVERIFY(QFile::remove(m_pDir->filePath("app/app.x2p.user")));
+        QFile::remove(m_pDir->filePath("lib/lib.x2p.user"));
+        QFile::remove(m_pDir->filePath("probe/probe.x2p.user"));
+    }
 
     QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
     QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->fileName(), cWorkspace, 5000);

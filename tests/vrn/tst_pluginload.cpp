@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QMimeDatabase>
@@ -85,6 +86,7 @@ private slots:
     void helpFile();
     void shutdown();
     void ideLoadsPlugin();
+    void ideReopensSessionWorkspace();
 
 private:
     PluginSpec* m_pSpec = nullptr;
@@ -286,6 +288,50 @@ void TestPluginLoad::ideLoadsPlugin()
     const QSettings cSettings(cConfig.filePath(QStringLiteral("ide.ini")), QSettings::IniFormat);
     QCOMPARE(cSettings.value(QStringLiteral("Help/RegisteredDocumentation")).toStringList(),
              QStringList(QFileInfo(QStringLiteral(IDE_PROGRAM)).absolutePath() + QStringLiteral("/ide.qch")));
+}
+
+// A session saved with a workspace reopens as that workspace at start-up, also when the IDE ended before its
+// projects' own settings were written: no kit is asked for (a question would hold the IDE), and the start-up
+// project's settings name the workspace at the end.
+void TestPluginLoad::ideReopensSessionWorkspace()
+{
+    QTemporaryDir cFolder;
+    const QDir cWorkspace(cFolder.filePath(QStringLiteral("ws")));
+    for (const char* pFile : {"demo.x2w", "app/app.x2p", "app/app.c", "lib/lib.x2p", "lib/lib.c", "probe/probe.x2p",
+                              "probe/probe_cpu1.asm"}) {
+        QVERIFY(QDir().mkpath(QFileInfo(cWorkspace.filePath(pFile)).absolutePath()));
+        QVERIFY(QFile::copy(QStringLiteral(ZELK_DEMO_WORKSPACE "/") + pFile, cWorkspace.filePath(pFile)));
+    }
+    QCOMPARE(QProcess::execute(QStringLiteral(KITREG_PROGRAM), {"add", ZELK_DEMO_KIT}), 0);
+    QVERIFY(QDir().mkpath(cFolder.filePath(QStringLiteral("config"))));
+    QFile cSession(cFolder.filePath(QStringLiteral("config/default.qws")));
+    QVERIFY(cSession.open(QIODevice::WriteOnly));
+    const QString cApp = cWorkspace.filePath(QStringLiteral("app/app.x2p"));
+    const QJsonObject cData{
+        {"ProjectList", QJsonArray{cApp, ZELK_DEMO_KIT "/demo/demo.x2p", cWorkspace.filePath(QStringLiteral("lib/lib.x2p")),
+                                   cWorkspace.filePath(QStringLiteral("probe/probe.x2p"))}},
+        {"StartupProject", cApp},
+        {"SessionValues", QJsonObject{{"Zelk.Workspace", cWorkspace.filePath(QStringLiteral("demo.x2w"))}}}};
+    cSession.write(QJsonDocument(cData).toJson());
+    cSession.close();
+    QSettings(cFolder.filePath(QStringLiteral("config/ide.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("ProjectExplorer/StartupSession"), QStringLiteral("default"));
+
+    QProcess cProcess;
+    QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
+    cEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    cProcess.setProcessEnvironment(cEnvironment);
+    cProcess.start(QStringLiteral(IDE_PROGRAM), {"--plugin-path", ZELK_IDE_PLUGIN_DIR, "--settings-path",
+                                                 cFolder.filePath(QStringLiteral("config")), "--quit-after-start"});
+    const bool bFinished = cProcess.waitForFinished(60000);
+    if (!bFinished)
+        cProcess.kill();
+    QVERIFY(bFinished);
+    QCOMPARE(cProcess.exitCode(), 0);
+    QFile cSettings(cApp + QStringLiteral(".user"));
+    QVERIFY(cSettings.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(cSettings.readAll()).object().value("Zelk.Project.SessionWorkspace").toString(),
+             cWorkspace.filePath(QStringLiteral("demo.x2w")));
 }
 
 // The configuration folder, the registry and a data folder for MIME documents are fresh temporary folders.

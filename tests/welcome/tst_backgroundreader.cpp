@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 
 using Morvanth::Vrn::Welcome::ActivityRecord;
@@ -64,6 +65,8 @@ class TestBackgroundReader : public QObject
 private slots:
     void activityRows_data();
     void activityRows();
+    void daysFollowTheZone_data();
+    void daysFollowTheZone();
     void newestActivityFileOnly();
     void latestVersion_data();
     void latestVersion();
@@ -125,6 +128,58 @@ void TestBackgroundReader::activityRows()
     const ActivityRecords cFirst = cRecords;
     QVERIFY(BackgroundThread::readActivityLogs(cShare.path(), QStringLiteral("build-farm"), g_cNow, cRecords));
     QCOMPARE(cRecords, cFirst);
+}
+
+void TestBackgroundReader::daysFollowTheZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<qint64>("days");
+    // Pacific/Apia skipped 30 December 2011; Sao Paulo's clocks went from 00:00 to 01:00 on 4 November 2018.
+    const QList<QPair<QString, qint64>> cTimes{
+        {"2011-12-30T12:00:00", 3805},        {"2011-12-30", 3805},
+        {"2011-12-29T23:59:59.999", 3806},    {"2018-11-04T00:30:00", 1304},
+        {"2018-11-04", 1304},                 {"2011-12-30T24:00:00", 3804},
+        {"2011-12-30T12:00:00Z", 3805},       {"2011-12-30T23:00:00z", 3805},
+        {"2011-12-30T23:30:00+14:00", 3805},  {"2011-12-30T01:00:00-10:00", 3805},
+        {"2011-12-30 12:00", 3805},           {"2011-12-30T", 0},
+        {"2011-12-30T25:00:00", 0},           {"2011-13-30T12:00:00", 0},
+        {"2011-12-30t12:00:00", 3805},        {"2012-02-29T23:59:59Z", 3744},
+        {"2011-02-29T12:00:00", 0},           {"2011-12-30T12:00:60", 0},
+        {"2011-12-30T12:60:00Z", 0},          {"2011-12-30/12:00:00", 0},
+        {"2011/12/30T12:00:00", 3805},        {"yesterday", 0},
+        {"", 0}};
+    for (const char* pZone : {"UTC", "Pacific/Apia", "America/Sao_Paulo", "Europe/Berlin"})
+        for (const auto& cTime : cTimes) {
+            const bool bSkippedDay = QByteArray(pZone) == "Pacific/Apia" && cTime.first == "2011-12-30";
+            QTest::addRow("%s %s", pZone, qPrintable(cTime.first))
+                << QByteArray(pZone) << cTime.first << (bSkippedDay ? 0 : cTime.second);
+        }
+}
+
+// Each row switches the zone: a time's days follow the zone it is read in as the plain local-time read does.
+void TestBackgroundReader::daysFollowTheZone()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, time);
+    QFETCH(qint64, days);
+    const QByteArray cOldZone = qgetenv("TZ");
+    const bool bHadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", ":" + zone);
+    tzset();
+    const QDateTime cNow(QDate(2022, 5, 31), QTime(10, 0));
+    ActivityRecord cRecord;
+    const bool bRead = ActivityRecord::fromLine("s,h,2.4.1.4.9," + time + ",2022-05-30T10:00:00", QString(), cNow, cRecord);
+    const qint64 nPlain = QDateTime::fromString(time, Qt::ISODate).daysTo(cNow);
+    if (bHadZone)
+        qputenv("TZ", cOldZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    QVERIFY(bRead);
+    QCOMPARE(cRecord.lastUsedDays, nPlain);
+    QCOMPARE(cRecord.lastUsedDays, days);
+    QCOMPARE(cRecord.firstUsedDays, qint64(1));
 }
 
 // Only the last activity file by name is read; none, or one that does not open, leaves the records as

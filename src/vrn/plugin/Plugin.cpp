@@ -45,6 +45,7 @@
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectOrphansWidget.h"
 #include "vrn/projects/Workspace.h"
+#include "vrn/projects/WorkspaceManager.h"
 #include "vrn/toolchain/ToolChain.h"
 #include "vrn/welcome/WelcomeMode.h"
 #include "vrn/toolchain/ToolChainFactory.h"
@@ -474,11 +475,15 @@ void Plugin::onTriggeredAbout()
     cDialog.exec();
 }
 
+// The workspace manager follows the session from the start, so that the session restored at start-up
+// reopens its workspace.
 void Plugin::followStartupProject()
 {
-    if (ProjectExplorer::SessionManager::instance())
-        connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged, this,
-                &Plugin::onStartupProjectChanged);
+    if (!ProjectExplorer::SessionManager::instance())
+        return;
+    connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged, this,
+            &Plugin::onStartupProjectChanged);
+    Projects::WorkspaceManager::instance();
 }
 
 // The registry watch is made on a thread of its own, as the kits load; its handle is taken when first needed.

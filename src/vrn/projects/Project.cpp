@@ -534,6 +534,9 @@ void Project::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
         m_pPluginsDelay->trigger(true);
         return;
     }
+    // A session that named its workspace has reopened it already.
+    if (pWorkspace->fileInfo().absoluteFilePath() == cWorkspace && !pWorkspace->isLoading())
+        return;
     pWorkspace->setSessionKits(property("SessionKits").toStringList());
     // A session being restored opens its projects first; the workspace closes and reopens them after that.
     if (ProjectExplorer::SessionManager::loadingSession())

@@ -92,6 +92,8 @@ QString commonFolder(const QString& in_cRoot, const QString& in_cFolder)
 }
 
 const char s_cSdkPrefix[] = "sdk://";
+const char s_cSessionWorkspaceKey[] = "Zelk.Workspace";
+const char s_cSessionWorkspaceKitsKey[] = "Zelk.WorkspaceKits";
 const unsigned long long s_nLastRevision = 3477073;
 const std::uint8_t s_nFinalBuild = 16;
 const std::uint8_t s_nFinalDeploy = 32;
@@ -218,6 +220,8 @@ WorkspaceManager::WorkspaceManager()
     connect(pSession, &SessionManager::aboutToRemoveProject, this, &WorkspaceManager::onAboutToRemoveProject);
     connect(pSession, &SessionManager::projectRemoved, this, &WorkspaceManager::onProjectRemoved);
     connect(pSession, &SessionManager::dependencyChanged, this, &WorkspaceManager::onDependencyChanged);
+    connect(pSession, &SessionManager::aboutToSaveSession, this, &WorkspaceManager::onAboutToSaveSession);
+    connect(pSession, &SessionManager::aboutToLoadSession, this, &WorkspaceManager::onAboutToLoadSession);
     if (Core::ICore* pCore = Core::ICore::instance()) {
         connect(pCore, &Core::ICore::coreAboutToClose, this, &WorkspaceManager::onAboutToCloseApp);
         connect(pCore, &Core::ICore::aboutToSaveSettings, this, &WorkspaceManager::onAboutToSaveSettings,
@@ -300,6 +304,26 @@ void WorkspaceManager::onDependencyChanged()
 void WorkspaceManager::onSessionUnloaded(const QString&)
 {
     closeAll();
+}
+
+// Written with every save of the session, so that the session names its workspace also when the IDE ends
+// without closing its projects (their own settings are written only then).
+void WorkspaceManager::onAboutToSaveSession()
+{
+    const bool bOpen = !m_cFileName.isEmpty() && m_bWorkspaceRead;
+    SessionManager::setValue(QLatin1String(s_cSessionWorkspaceKey), bOpen ? fileInfo().absoluteFilePath() : QVariant());
+    SessionManager::setValue(QLatin1String(s_cSessionWorkspaceKitsKey), bOpen ? sessionKits() : QVariant());
+}
+
+// Before the host opens the session's projects one by one: the workspace opens them with the kits chosen
+// for it, and the host leaves those open already alone.
+void WorkspaceManager::onAboutToLoadSession()
+{
+    const QString cWorkspace = SessionManager::value(QLatin1String(s_cSessionWorkspaceKey)).toString();
+    if (cWorkspace.isEmpty() || !QFileInfo(cWorkspace).isFile())
+        return;
+    setSessionKits(SessionManager::value(QLatin1String(s_cSessionWorkspaceKitsKey)).toStringList());
+    ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace);
 }
 
 void WorkspaceManager::onProjectAdded(HostProject* in_pProject)

@@ -171,6 +171,9 @@ private slots:
     void onSavedSettings();
     void onSessionUnloaded(const QString& in_cSessionName);
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
+    // The session keeps its workspace and reopens as it.
+    void onAboutToSaveSession();
+    void onAboutToLoadSession();
 
 private:
     friend class ::TestWorkspaceManager;

@@ -11,8 +11,49 @@ namespace Morvanth::Vrn::Welcome {
 
 namespace {
 
+// Whether an ISO time names its zone: "Z" or an offset after the date.
+bool namesZone(const QString& in_cTime)
+{
+    return in_cTime.endsWith(QLatin1Char('Z'), Qt::CaseInsensitive) || in_cTime.indexOf(QLatin1Char('+'), 11) >= 0
+           || in_cTime.indexOf(QLatin1Char('-'), 11) >= 0;
+}
+
+// The date of "yyyy-MM-ddTHH:mm:ss", alone or with "Z", as written; null for any other text or a field out of
+// range, which the full read takes.
+QDate plainDate(const QString& in_cTime)
+{
+    static const char s_cPattern[] = "0000-00-00T00:00:00";
+    const int nSize = in_cTime.size();
+    if (nSize != 19 && !(nSize == 20 && in_cTime[19].toUpper() == QLatin1Char('Z')))
+        return QDate();
+    int nFields[6] = {};
+    for (int i = 0, nField = 0; i < 19; ++i) {
+        const char c = in_cTime[i].unicode() < 128 ? char(in_cTime[i].unicode()) : '\0';
+        if (s_cPattern[i] != '0') {
+            if (c != s_cPattern[i] && !(i == 10 && (c == 't' || c == ' ')))
+                return QDate();
+            ++nField;
+        } else if (c < '0' || c > '9') {
+            return QDate();
+        } else {
+            nFields[nField] = nFields[nField] * 10 + (c - '0');
+        }
+    }
+    if (nFields[3] > 23 || nFields[4] > 59 || nFields[5] > 59 || !QDate::isValid(nFields[0], nFields[1], nFields[2]))
+        return QDate();
+    return QDate(nFields[0], nFields[1], nFields[2]);
+}
+
+// Days from the time's own date to now's. A local time keeps the date it is written with in any zone (also in
+// a daylight-saving gap), so it is read as UTC: read as local time it asks the system for the zone on every
+// row. A date alone stands for the start of that local day, which a zone can skip, so it is read as local.
 qint64 daysSince(const QString& in_cTime, const QDateTime& in_cNow)
 {
+    const QDate cDate = plainDate(in_cTime);
+    if (cDate.isValid())
+        return cDate.daysTo(in_cNow.date());
+    if (in_cTime.size() > 11 && !namesZone(in_cTime))
+        return QDateTime::fromString(in_cTime + QLatin1Char('Z'), Qt::ISODate).daysTo(in_cNow);
     return QDateTime::fromString(in_cTime, Qt::ISODate).daysTo(in_cNow);
 }
 
@@ -42,8 +83,8 @@ bool ActivityRecord::fromLine(const QString& in_cLine, const QString& in_cExclud
     if (cParts.size() <= 3 || cParts[0].toULongLong() == 0)
         return false;
     out_cRecord.hostName = cFields[1];
-    out_cRecord.versionText =
-        QStringLiteral("%1.%2.%3.%4").arg(cParts[0], cParts[1], cParts[2], cParts[3]).trimmed();
+    const QChar cDot(QLatin1Char('.'));
+    out_cRecord.versionText = (cParts[0] + cDot + cParts[1] + cDot + cParts[2] + cDot + cParts[3]).trimmed();
     out_cRecord.buildNumber = cParts.value(4).toULongLong();
     const bool bOfficialBuild = out_cRecord.buildNumber > officialBuildThreshold;
     out_cRecord.isUnofficial = !bOfficialBuild && !OfficialVersions.contains(out_cRecord.versionText);

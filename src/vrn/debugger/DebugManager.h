@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -42,6 +43,10 @@ class RunConfiguration;
 
 namespace ProjectExplorer {
 class Project;
+}
+
+namespace Core {
+class IDocument;
 }
 
 namespace Morvanth::Vrn::Projects {
@@ -141,6 +146,9 @@ public:
     void setSessionSymbolFiles(const std::string& in_cDeviceURI, const Morvanth::Debugger::ELFlist& in_cFiles);
     // True when the file lies in the workspace root folder; the icon and tool tip say so.
     static bool validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, QIcon& out_cIcon, QString& out_cToolTip);
+    // The same for a workspace root: the root occurs anywhere in the path (an empty root always does).
+    static bool validateSymbolFileForRoot(const Morvanth::Debugger::ELF& in_cFile, const std::string& in_cRoot,
+                                          QIcon& out_cIcon, QString& out_cToolTip);
 
     // The dock area (a Qt::DockWidgetArea value) of the view whose dock id this is; the bottom area for others.
     static int dockArea(const QString& in_cDockId);
@@ -186,6 +194,12 @@ public:
     void watchTask(QThread* in_pTask);
     int taskCount() const { return m_nTasks; }
 
+    // Session start: asks about mapped source files that have unsaved changes; only while connected.
+    void checkSymbolsOutOfSync();
+    // What the out-of-sync check remembers of the session.
+    const QStringList& checkedFiles() const { return m_cCheckedFiles; }
+    const QStringList& outOfSyncFiles() const { return m_cOutOfSyncFiles; }
+
 signals:
     // The last watched copy finished: what it wrote may change the projects and the templates.
     void tasksFinished();
@@ -201,6 +215,15 @@ public slots:
     void onRequestDeviceDisconnect();
     // One watched copy fewer; after the last the start-up project announces its files and tasksFinished goes.
     void onTaskFinished();
+
+    // A text editor's document changed: the Save actions follow it, and while connected a mapped source
+    // file changed for the first time in the session is queued for the out-of-sync question.
+    void onDocumentChanged(Core::IDocument* in_pDocument);
+    // Keeps Save All and Save Project enabled while something they save is modified.
+    void onFileModified(Core::IDocument* in_pDocument);
+    void onDelayEventOutOfSync(const Morvanth::Helper::DelayEvent& in_cEvent);
+    // New symbols of a core: file mappings, breakpoints and the current core's stack are brought up to date.
+    void onSymbolsChanged(const QString& in_cCoreName, bool in_bShowSymbols);
 
 private:
     void initialize();
@@ -249,6 +272,14 @@ private:
     Editors::DisassemblerAgent* m_pDisassemblerAgent = nullptr;
     bool m_bKitErrorsPending = false;
     int m_nTasks = 0;
+
+    // The IDE's current core.
+    QString m_cCurrentCore;
+    // The out-of-sync check.
+    QStringList m_cCheckedFiles;
+    QStringList m_cOutOfSyncFiles;
+    Helper::DelayEvent m_cDelayEventOutOfSync{QStringLiteral("DebugManager::onDelayEventOutOfSync()"), 500, this,
+                                              &DebugManager::onDelayEventOutOfSync};
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -144,7 +144,8 @@ QTreeWidgetItem* CoreSymbolFiles::fileRow(const SymbolFile& in_cFile)
         if (key(pItem) == cKey && pItem->text(CoreColumn) == cCore)
             return pItem;
     }
-    QTreeWidgetItem* pItem = createItem(pTree->invisibleRootItem(), QString::fromStdString(in_cFile.name));
+    // Made outside the tree and put in once filled: the tree's model then hears of it once.
+    QTreeWidgetItem* pItem = createItem(nullptr, QString::fromStdString(in_cFile.name));
     pItem->setData(NameColumn, Qt::UserRole, cKey);
     for (int i = StatusColumn; i <= CoreColumn; ++i)
         pItem->setTextAlignment(i, Qt::AlignCenter);
@@ -165,7 +166,6 @@ void CoreSymbolFiles::populateFile(const SymbolFile& in_cFile, bool in_bUpdateEx
         pRow->setIcon(NameColumn, (*pIcons)[bInside ? 60 : 61]);
     pRow->setToolTip(NameColumn, bInside ? tr("<b>OK:</b> No errors.")
                                          : tr("<b>Warning:</b> Symbol file is not within project workspace."));
-    pRow->setExpanded(true);
     const QString cPrefix = key(pRow);
     QList<QTreeWidgetItem*> cFill;
     QStringList cCreate;
@@ -186,6 +186,9 @@ void CoreSymbolFiles::populateFile(const SymbolFile& in_cFile, bool in_bUpdateEx
     for (QTreeWidgetItem* pItem : qAsConst(cFill))
         if (!key(pItem).endsWith(QLatin1String(s_pPlaceholder)))
             fillRow(pItem, in_cFile);
+    if (!pRow->treeWidget())
+        tree()->addTopLevelItem(pRow);
+    pRow->setExpanded(true);
 }
 
 void CoreSymbolFiles::fillRow(QTreeWidgetItem* in_pItem, const SymbolFile& in_cFile)

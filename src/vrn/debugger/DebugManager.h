@@ -42,7 +42,9 @@ class RunConfiguration;
 }
 
 namespace ProjectExplorer {
+class DeployConfiguration;
 class Project;
+class Target;
 }
 
 namespace Core {
@@ -200,6 +202,12 @@ public:
     const QStringList& checkedFiles() const { return m_cCheckedFiles; }
     const QStringList& outOfSyncFiles() const { return m_cOutOfSyncFiles; }
 
+    // Status-bar device selector: refills the device combo with the start-up project's kit devices, the
+    // engine's device current, and gives projects without a device the one shown.
+    void updateDeviceStatus();
+    // Stores the device for the start-up project's target name in every project; force stores it again.
+    void assignDevice(const std::string& in_cDeviceURI, bool in_bForce);
+
 signals:
     // The last watched copy finished: what it wrote may change the projects and the templates.
     void tasksFinished();
@@ -225,6 +233,14 @@ public slots:
     // New symbols of a core: file mappings, breakpoints and the current core's stack are brought up to date.
     void onSymbolsChanged(const QString& in_cCoreName, bool in_bShowSymbols);
 
+    // Status-bar target and device selectors.
+    void onDeployConfigurationChanged();
+    void onDeployConfigurationDisplayNameChanged();
+    void onStatusTargetChanged(const QString& in_cTarget);
+    void onStatusDeviceChanged(const QString& in_cDeviceURI);
+    void onStatusDeviceActivated(const QString& in_cDeviceURI);
+    void onStatusDeviceRefresh();
+
 private:
     void initialize();
     void createContextMenu();
@@ -246,6 +262,22 @@ private:
     void createViews();
     void followModes();
     static RunConfiguration* startupRunConfiguration();
+
+    // While a status combo is refilled or set, its text changes reach no slot; holds nest.
+    class StatusCombosHold
+    {
+    public:
+        explicit StatusCombosHold(DebugManager* in_pManager);
+        ~StatusCombosHold();
+
+    private:
+        DebugManager* m_pManager;
+    };
+    void disconnectStatusCombos();
+    void connectStatusCombos();
+    void fillDeviceCombo(const std::string& in_cKit);
+    void assignDefaultDevice(const std::string& in_cCandidate);
+    static ProjectExplorer::Target* startupTarget();
 
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
     QTimer m_cRunActionsDelay;
@@ -280,6 +312,9 @@ private:
     QStringList m_cOutOfSyncFiles;
     Helper::DelayEvent m_cDelayEventOutOfSync{QStringLiteral("DebugManager::onDelayEventOutOfSync()"), 500, this,
                                               &DebugManager::onDelayEventOutOfSync};
+
+    QPointer<ProjectExplorer::DeployConfiguration> m_pDeployConfiguration;
+    int m_nStatusHolds = 0;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -4,8 +4,7 @@
 
 #include "debugger/engine/SymbolManager.h"
 
-#include "DebugInfo.h"
-#include "SymbolFile.h"
+#include "GeneratedSymbolFile.h"
 #include "TestCoreServices.h"
 #include "common/FileFunctions.h"
 
@@ -28,29 +27,7 @@ struct Fixture
     {
         const QString cKit = folder.path() + "/kit";
         Morvanth::Common::File::copyDirectory(DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr);
-        Sim::DebugInfo cDebug;
-        for (uint32_t nFolder = 1; nFolder <= 10; ++nFolder)
-            cDebug.folders.push_back({nFolder, "/build/part" + std::to_string(nFolder)});
-        uint32_t nAddress = 0;
-        for (uint32_t nUnit = 1; nUnit <= 1000; ++nUnit) {
-            const uint32_t nFolder = (nUnit - 1) / 100 + 1;
-            const std::string cName = "unit" + std::to_string(nUnit) + ".c";
-            cDebug.units.push_back({nUnit, nFolder, 0, cDebug.folders[nFolder - 1].path + "/" + cName});
-            const QString cLocal = folder.path() + "/src/build/part" + QString::number(nFolder);
-            QDir().mkpath(cLocal);
-            QFile(cLocal + "/" + QString::fromStdString(cName)).open(QIODevice::WriteOnly);
-            for (uint32_t nFunction = 0; nFunction < 10; ++nFunction, nAddress += 8) {
-                cDebug.lines.push_back({nAddress, nUnit, nFunction * 3 + 1});
-                cDebug.functions.push_back({uint32_t(cDebug.functions.size() + 1), nUnit, nAddress, nAddress + 8,
-                                            nFunction * 3 + 1, "f" + std::to_string(cDebug.functions.size())});
-            }
-        }
-        Sim::SymbolFile cFile;
-        cFile.sections.push_back({".text", 0, 0, std::vector<uint8_t>(nAddress, 1)});
-        cFile.signature = cFile.imageSignature();
-        cDebug.write(cFile.records);
-        elf = (folder.path() + "/src/build/big.elf").toStdString();
-        cFile.save(elf);
+        elf = GeneratedSymbolFile::write(folder.path());
         services.openKit(cKit);
         services.attach("cpu0", "device://sim/solo/cpu0");
     }

@@ -14,6 +14,11 @@
 #include "ProjectMimeType.h"
 
 #include "coreplugin/internal/MainWindow.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/DocumentManager.h"
+#include "coreplugin/IDocument.h"
+#include "DialogAnswerer.h"
 #include "debugger/engine/SymbolManager.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
@@ -22,7 +27,9 @@
 #include "projectexplorer/RunWorkerFactory.h"
 #include "projectexplorer/SessionManager.h"
 
+#include <QAction>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <memory>
@@ -37,6 +44,15 @@ using namespace ProjectExplorer;
 namespace {
 
 const char g_cDual[] = "device://sim/dual";
+
+// A document of a source file whose modified state the test sets.
+class SourceDocument : public Core::IDocument
+{
+public:
+    explicit SourceDocument(const QString& in_cPath) { setFilePath(Utils::FileName::fromString(in_cPath)); }
+    bool isModified() const override { return modified; }
+    bool modified = true;
+};
 
 QString stateName(RunControl::State in_nState)
 {
@@ -78,6 +94,13 @@ private slots:
     void stopStoresTheSessionFiles();
     void lostBoardStopsTheRun();
     void shutdownEndsTheSession();
+    void validateSymbolFile_data();
+    void validateSymbolFile();
+    void sessionListStoredForTheDeviceAndAnyDevice();
+    void buildListWithoutDuplicates();
+    void startCheckListsModifiedMappedFiles();
+    void editsOfAMappedSourceAskOnce();
+    void saveActionsFollowDocuments();
 
 private:
     // Runs the project; the run control once its start is over.
@@ -87,6 +110,8 @@ private:
     Morvanth::Vrn::BuildConfiguration* zelkBuild() const { return qobject_cast<Morvanth::Vrn::BuildConfiguration*>(build()); }
     ELFlist records() const;
     void setBoardOptions(const QString& in_cOptions);
+    // A session on the dual board with the demo's symbols on cpu0.
+    void startDemoSession();
 
     TestSupport::EngineFixture m_cKit;
     std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
@@ -360,6 +385,142 @@ void TestRunWorker::shutdownEndsTheSession()
     QVERIFY(!DebugManager::instance());
     QCOMPARE(m_cKit.outstanding(true, "session"), 0L);
     QVERIFY(QTest::qWaitFor([nBefore] { return threadCount() <= nBefore; }, 3000));
+}
+
+void TestRunWorker::startDemoSession()
+{
+    QVERIFY(m_pManager->startSession(m_cKit.kitUri, g_cDual, {{"cpu0", m_cDemoElf.toStdString()}}, 0, false));
+    QVERIFY(engine()->loadSymbols("cpu0"));
+    QVERIFY(engine()->symbolManager()->isMappedPath((m_cKit.kitFolder + "/demo/demo.c").toStdString()));
+}
+
+void TestRunWorker::validateSymbolFile_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("good");
+    QTest::newRow("root at the start") << "/home/ws" << true;
+    QTest::newRow("root in the middle") << "/ws/app" << true;
+    QTest::newRow("other letter case") << "/HOME/WS" << false;
+    QTest::newRow("elsewhere") << "/other" << false;
+    QTest::newRow("empty root") << QString() << true;
+}
+
+void TestRunWorker::validateSymbolFile()
+{
+    QFETCH(QString, root);
+    QFETCH(bool, good);
+    QIcon cIcon;
+    QString cTip;
+    const ELF cFile{"cpu0", "/home/ws/app/build/app.elf"};
+    QCOMPARE(DebugManager::validateSymbolFileForRoot(cFile, root.toStdString(), cIcon, cTip), good);
+    QCOMPARE(cTip, good ? QStringLiteral("<b>OK:</b> Valid and suitable for use.")
+                        : QStringLiteral("<b>Warning:</b> This ELF is not within the domain of your project "
+                                         "workspace.<hr/>Breakpoints within source code may not resolve as expected."));
+    QCOMPARE(cIcon.pixmap(16).toImage(),
+             QIcon(good ? QStringLiteral(":/morvanth/vrn/debugger/res/symbol_ok.png")
+                        : QStringLiteral(":/morvanth/vrn/debugger/res/symbol_error.png")).pixmap(16).toImage());
+}
+
+// The list goes to the attached cores and is kept for the device and under the default key.
+void TestRunWorker::sessionListStoredForTheDeviceAndAnyDevice()
+{
+    QVERIFY(m_pManager->startSession(m_cKit.kitUri, g_cDual, {}, 0, false));
+    const ELFlist cFiles{{"cpu1", m_cDemoElf.toStdString()}, {"cpu0", m_cDemoElf.toStdString()}};
+    m_pManager->setSessionSymbolFiles(g_cDual, cFiles);
+    QCOMPARE(records(), cFiles);
+    engine()->disconnectDevice(nullptr);
+    QCOMPARE(m_pManager->sessionSymbolFiles(g_cDual), cFiles);
+    QCOMPARE(m_pManager->sessionSymbolFiles(""), cFiles);
+}
+
+void TestRunWorker::buildListWithoutDuplicates()
+{
+    const QString cCopy = m_cDir.filePath("copy.elf");
+    QVERIFY(QFile::exists(cCopy) || QFile::copy(m_cDemoElf, cCopy));
+    zelkBuild()->addSymbolFile("cpu1", m_cDemoElf.toStdString());
+    DebugManager::setBuildSymbolFiles({{"cpu0", m_cDemoElf.toStdString()},
+                                       {"cpu0", m_cDemoElf.toStdString()},
+                                       {"cpu1", cCopy.toStdString()},
+                                       {"cpu1", m_cDir.filePath("missing.elf").toStdString()}});
+    QCOMPARE(DebugManager::buildSymbolFiles(),
+             ELFlist({{"cpu0", m_cDemoElf.toStdString()}, {"cpu1", cCopy.toStdString()}}));
+}
+
+// Modified documents of mapped sources are listed once when the session starts; others are not.
+void TestRunWorker::startCheckListsModifiedMappedFiles()
+{
+    const QString cMapped = m_cKit.kitFolder + "/demo/demo.c";
+    SourceDocument cDemo(cMapped);
+    SourceDocument cOther(m_cDir.filePath("main.c"));
+    SourceDocument cSaved(m_cKit.kitFolder + "/demo/shapes.c");
+    cSaved.modified = false;
+    const QList<Core::IDocument*> cDocuments{&cDemo, &cOther, &cSaved};
+    Core::DocumentManager::addDocuments(cDocuments, false);
+    startDemoSession();
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(QMessageBox::Ok).withText(QStringLiteral("The files below have been changed."));
+    m_pManager->checkSymbolsOutOfSync();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().size(), 1);
+    QCOMPARE(cDialogs.seen()[0].title, QStringLiteral("Symbols Out Of Sync"));
+    QVERIFY(cDialogs.seen()[0].text.endsWith(QStringLiteral("firmware.\n\n") + cMapped + "\n"));
+    QCOMPARE(m_pManager->checkedFiles(), QStringList{cMapped});
+    for (Core::IDocument* pDocument : cDocuments)
+        Core::DocumentManager::removeDocument(pDocument);
+}
+
+// Edits of a mapped source give one question 500 ms after the first; later edits of it none.
+void TestRunWorker::editsOfAMappedSourceAskOnce()
+{
+    startDemoSession();
+    const QString cMapped = m_cKit.kitFolder + "/demo/demo.c";
+    SourceDocument cDemo(cMapped);
+    SourceDocument cOther(m_cDir.filePath("main.c"));
+    for (SourceDocument* pDocument : {&cDemo, &cOther})
+        connect(pDocument, &Core::IDocument::changed, m_pManager.get(),
+                [this, pDocument] { m_pManager->onDocumentChanged(pDocument); });
+    QElapsedTimer cSinceFirst;
+    qint64 nWaited = -1;
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&](QWidget* in_pBox) {
+        nWaited = cSinceFirst.elapsed();
+        QVERIFY(static_cast<QMessageBox*>(in_pBox)->text().contains(QStringLiteral("changed:\n\n") + cMapped + "\n\n"));
+        static_cast<QMessageBox*>(in_pBox)->button(QMessageBox::No)->click();
+    });
+    cSinceFirst.start();
+    for (int i = 0; i < 3; ++i) {
+        emit cDemo.changed();
+        emit cOther.changed();
+        QTest::qWait(100);
+    }
+    QVERIFY(cDialogs.wait());
+    QVERIFY2(nWaited >= 450, qPrintable(QString::number(nWaited)));
+    QVERIFY(m_pManager->outOfSyncFiles().isEmpty());
+    QCOMPARE(m_pManager->checkedFiles(), QStringList({cMapped, m_cDir.filePath("main.c")}));
+    QVERIFY(engine()->isDeviceConnected());
+    // The file was reported: further edits ask nothing.
+    emit cDemo.changed();
+    QTest::qWait(700);
+    QVERIFY(m_pManager->outOfSyncFiles().isEmpty());
+}
+
+void TestRunWorker::saveActionsFollowDocuments()
+{
+    QAction* pSaveAll = Core::ActionManager::command("QtCreator.SaveAll")->action();
+    QAction cRegistered;
+    QAction& cSaveProject = *Core::ActionManager::registerAction(&cRegistered, "Zelk.ProjectExplorer.SaveProject")->action();
+    const bool bProject = m_pProject->document()->isModified();
+    SourceDocument cDocument(m_cDir.filePath("main.c"));
+    m_pManager->onDocumentChanged(&cDocument);
+    QVERIFY(pSaveAll->isEnabled());
+    QCOMPARE(cSaveProject.isEnabled(), bProject);
+    cDocument.modified = false;
+    m_pManager->onDocumentChanged(&cDocument);
+    QCOMPARE(pSaveAll->isEnabled(), bProject);
+    QCOMPARE(cSaveProject.isEnabled(), bProject);
+    // Without a connected device nothing is checked.
+    QVERIFY(m_pManager->checkedFiles().isEmpty());
+    Core::ActionManager::unregisterAction(&cRegistered, "Zelk.ProjectExplorer.SaveProject");
 }
 
 HOST_GUI_TEST_MAIN(TestRunWorker)

@@ -197,6 +197,23 @@ private:
             e->getAddressValue(in_c.toStdString(), in_p, &nValue, &nSpace);
             line(QStringLiteral("showDisassembler(%1,0x%2)").arg(in_c).arg(nValue, 0, 16));
         });
+        auto value = [e](const QString& in_c, const void* in_p) {
+            uint64_t nValue = 0;
+            uint32_t nSpace = 0;
+            e->getAddressValue(in_c.toStdString(), in_p, &nValue, &nSpace);
+            return QStringLiteral("0x%1").arg(nValue, 0, 16);
+        };
+        QObject::connect(e, &DebugEngine::showSourceFileByAddress, e, [=](const QString& in_c, const void* in_p, bool in_b) {
+            line(QStringLiteral("showSourceFileByAddress(%1,%2,%3)").arg(in_c, value(in_c, in_p), b(in_b)));
+        });
+        QObject::connect(e, &DebugEngine::showSourceFile, e, [=](const QString& in_c, const QString& in_cFile, int in_n) {
+            line(QStringLiteral("showSourceFile(%1,%2,%3)").arg(in_c, in_cFile).arg(in_n));
+        });
+        QObject::connect(e, &DebugEngine::showMemory, e, [=](const QString& in_c, const void* in_p) {
+            line(QStringLiteral("showMemory(%1,%2)").arg(in_c, value(in_c, in_p)));
+        });
+        QObject::connect(e, &DebugEngine::coreSelect, e,
+                         [=](const QString& in_c) { line(QStringLiteral("coreSelect(%1)").arg(in_c)); });
         QObject::connect(e, &DebugEngine::snapshotAllData, e,
                          [=](const QString& in_c) { line(QStringLiteral("snapshotAllData(%1)").arg(in_c)); });
         QObject::connect(e, &DebugEngine::updateAllData, e, [=](QObject*, bool in_bFast, bool in_bRefresh) {

@@ -1,6 +1,9 @@
 #include "debugger/core/CoreManager.h"
 
+#include "debugger/core/CoreCallstack.h"
 #include "debugger/core/CoreCommands.h"
+#include "debugger/core/CoreStatus.h"
+#include "debugger/core/CoreSymbolFiles.h"
 #include "debugger/core/CoreTable.h"
 #include "debugger/core/CoreTree.h"
 #include "debugger/core/CoreWidget.h"
@@ -107,13 +110,15 @@ CoreWidget* CoreManager::constructView(int in_nType) const
     case ViewRegisters:
     case ViewGlobals:
     case ViewVariables:
-    case ViewSymbolFiles:
         return new CoreTree(pServices, true);
     case ViewWatch:
         return new CoreTree(pServices, false);
     case ViewCallstack:
+        return new CoreCallstack(pServices);
     case ViewCores:
-        return new CoreTable(pServices);
+        return new CoreStatus(pServices);
+    case ViewSymbolFiles:
+        return new CoreSymbolFiles(pServices);
     case ViewCommands:
         return new CoreCommands(pServices);
     case ViewMemory:

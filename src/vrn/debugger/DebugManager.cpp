@@ -16,6 +16,7 @@
 #include "projectexplorer/ProjectTree.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/DocumentModel.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/FileUtils.h"
@@ -656,6 +657,8 @@ void DebugManager::createEngine()
             &DebugManager::onRequestDeviceDisconnect);
     connect(m_pDebugEngine.get(), &Morvanth::Debugger::DebugEngine::kitChanged, this, &DebugManager::onKitChanged,
             Qt::UniqueConnection);
+    connect(m_pDebugEngine->symbolManager(), &Morvanth::Debugger::SymbolManager::symbolsChanged, this,
+            &DebugManager::onSymbolsChanged);
     attachEngine(m_pDebugEngine.get());
     if (ProjectExplorer::BuildManager* pBuilds = ProjectExplorer::BuildManager::instance())
     {
@@ -711,6 +714,7 @@ bool DebugManager::startSession(const std::string& in_cKitURI, const std::string
     updateDeviceLock(in_cKitURI, false);
     if (m_pCoreManager)
         m_pCoreManager->setConnected(true);
+    checkSymbolsOutOfSync();
     return true;
 }
 
@@ -764,6 +768,8 @@ void DebugManager::setSessionSymbolFiles(const std::string& in_cDeviceURI, const
     Morvanth::Debugger::SymbolManager* pSymbols = m_pDebugEngine->symbolManager();
     for (const Morvanth::Debugger::ELF& cFile : pSymbols->setCores(in_cFiles))
         pSymbols->addSymbolFile(cFile.core, cFile.file);
+    if (!m_pStartupProject)
+        return;
     Settings cSettings(m_pStartupProject.data());
     m_pDebugEngine->saveSettings(&cSettings, "*");
     m_pDebugEngine->saveSettings(&cSettings, in_cDeviceURI);
@@ -771,8 +777,14 @@ void DebugManager::setSessionSymbolFiles(const std::string& in_cDeviceURI, const
 
 bool DebugManager::validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, QIcon& out_cIcon, QString& out_cToolTip)
 {
-    const std::string cRoot = Projects::WorkspaceManager::instance()->workspaceRoot().toStdString();
-    const bool bInside = in_cFile.file.find(cRoot) != std::string::npos;
+    return validateSymbolFileForRoot(in_cFile, Projects::WorkspaceManager::instance()->workspaceRoot().toStdString(),
+                                     out_cIcon, out_cToolTip);
+}
+
+bool DebugManager::validateSymbolFileForRoot(const Morvanth::Debugger::ELF& in_cFile, const std::string& in_cRoot,
+                                             QIcon& out_cIcon, QString& out_cToolTip)
+{
+    const bool bInside = in_cFile.file.find(in_cRoot) != std::string::npos;
     out_cIcon = QIcon(bInside ? QStringLiteral(":/morvanth/vrn/debugger/res/symbol_ok.png")
                               : QStringLiteral(":/morvanth/vrn/debugger/res/symbol_error.png"));
     out_cToolTip = bInside ? QStringLiteral("<b>OK:</b> Valid and suitable for use.")
@@ -1567,6 +1579,93 @@ void DebugManager::setTargetProperties(Projects::Project* in_pProject, ProjectEx
     setEngineProperty("targetdevices", cPairs.join(QLatin1Char(';')), false);
     setEngineProperty("targets", cNames.join(QLatin1Char(';')), false);
     setEngineProperty("devices", cDevices.join(QLatin1Char(';')), false);
+}
+
+void DebugManager::checkSymbolsOutOfSync()
+{
+    if (!m_pServices || !m_pServices->isDeviceConnected())
+        return;
+    m_cCheckedFiles.clear();
+    QString cReport;
+    for (Core::IDocument* pDocument : Core::DocumentManager::modifiedDocuments()) {
+        const QString cPath = pDocument->filePath().toString();
+        if (m_cCheckedFiles.contains(cPath) || !m_pServices->symbolManager()->isMappedPath(cPath.toStdString()))
+            continue;
+        m_cCheckedFiles.append(cPath);
+        cReport += cPath + QLatin1Char('\n');
+    }
+    if (cReport.isEmpty())
+        return;
+    QMessageBox cBox(QMessageBox::Critical, tr("Symbols Out Of Sync"),
+                     tr("The files below have been changed.  As such debugging may be unpredictable as the source "
+                        "files no longer match the device's firmware.\n\n%1")
+                         .arg(cReport),
+                     QMessageBox::Ok, m_pDebugMainWindow);
+    cBox.exec();
+}
+
+void DebugManager::onDocumentChanged(Core::IDocument* in_pDocument)
+{
+    onFileModified(in_pDocument);
+    if (!in_pDocument || !m_pServices || !m_pServices->isDeviceConnected())
+        return;
+    const QString cPath = in_pDocument->filePath().toString();
+    if (cPath.isEmpty() || m_cCheckedFiles.contains(cPath))
+        return;
+    if (m_pServices->symbolManager()->isMappedPath(cPath.toStdString())) {
+        m_cOutOfSyncFiles.append(cPath);
+        m_cDelayEventOutOfSync.trigger(false);
+    }
+    m_cCheckedFiles.append(cPath);
+}
+
+void DebugManager::onFileModified(Core::IDocument* in_pDocument)
+{
+    QAction* pSaveAll = commandAction("QtCreator.SaveAll");
+    QAction* pSaveProject = commandAction("Zelk.ProjectExplorer.SaveProject");
+    const bool bModified = in_pDocument && in_pDocument->isModified();
+    bool bProjectModified = bModified && qobject_cast<Projects::ProjectFile*>(in_pDocument);
+    bool bSaveAll = bProjectModified;
+    if (!bProjectModified) {
+        for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects())
+            bProjectModified = bProjectModified || (pProject->document() && pProject->document()->isModified());
+        bSaveAll = bModified || bProjectModified;
+        for (Core::IEditor* pEditor : Core::EditorManager::visibleEditors())
+            bSaveAll = bSaveAll || (pEditor->document() && pEditor->document()->isModified());
+    }
+    if (pSaveAll)
+        pSaveAll->setEnabled(bSaveAll);
+    if (pSaveProject)
+        pSaveProject->setEnabled(bProjectModified);
+}
+
+// The list is taken before the question shows: changes meanwhile make a question of their own.
+void DebugManager::onDelayEventOutOfSync(const Morvanth::Helper::DelayEvent&)
+{
+    const QString cList = m_cOutOfSyncFiles.join(QLatin1Char('\n'));
+    m_cOutOfSyncFiles.clear();
+    QMessageBox cBox(QMessageBox::Critical, tr("Symbols Out Of Sync"),
+                     tr("The following files have changed:\n\n%1\n\nAs such debugging may be unpredictable as the "
+                        "source no longer matches the device's firmware.\n\nDo you wish to disconnect the debugger?")
+                         .arg(cList),
+                     QMessageBox::Yes | QMessageBox::No, m_pDebugMainWindow);
+    if (cBox.exec() == QMessageBox::Yes)
+        stopSession(true);
+}
+
+void DebugManager::onSymbolsChanged(const QString& in_cCoreName, bool in_bShowSymbols)
+{
+    if (!m_pDebugEngine || m_pServices != m_pDebugEngine.get())
+        return;
+    const std::string cCore = in_cCoreName.toStdString();
+    const bool bSame = !cCore.empty() && cCore == m_cCurrentCore;
+    if (bSame)
+        m_pServices->unwindCallStack(cCore, m_pServices->callStackDepth());
+    else if (!in_bShowSymbols)
+        return;
+    m_pDebugEngine->updateFileMappings();
+    m_pDebugEngine->resetBreakpoints();
+    m_pDebugEngine->loadAllSymbols();
 }
 
 DebugManager::StatusCombosHold::StatusCombosHold(DebugManager* in_pManager) : m_pManager(in_pManager)

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -58,6 +59,10 @@ class Node;
 class DeployConfiguration;
 class Project;
 class Target;
+}
+
+namespace Core {
+class IDocument;
 }
 
 namespace Morvanth::Vrn::Projects {
@@ -164,6 +169,9 @@ public:
     void setSessionSymbolFiles(const std::string& in_cDeviceURI, const Morvanth::Debugger::ELFlist& in_cFiles);
     // True when the file lies in the workspace root folder; the icon and tool tip say so.
     static bool validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, QIcon& out_cIcon, QString& out_cToolTip);
+    // The same for a workspace root: the root occurs anywhere in the path (an empty root always does).
+    static bool validateSymbolFileForRoot(const Morvanth::Debugger::ELF& in_cFile, const std::string& in_cRoot,
+                                          QIcon& out_cIcon, QString& out_cToolTip);
 
     // The dock area (a Qt::DockWidgetArea value) of the view whose dock id this is; the bottom area for others.
     static int dockArea(const QString& in_cDockId);
@@ -258,6 +266,12 @@ public:
     // A command tab's shortcut: Ctrl+Shift and the name's first character upper-cased; none for other
     // than a letter or digit.
     static QKeySequence commandShortcut(const QString& in_cName);
+    // Session start: asks about mapped source files that have unsaved changes; only while connected.
+    void checkSymbolsOutOfSync();
+    // What the out-of-sync check remembers of the session.
+    const QStringList& checkedFiles() const { return m_cCheckedFiles; }
+    const QStringList& outOfSyncFiles() const { return m_cOutOfSyncFiles; }
+
     // Status-bar device selector: refills the device combo with the start-up project's kit devices, the
     // engine's device current, and gives projects without a device the one shown.
     void updateDeviceStatus();
@@ -307,6 +321,15 @@ public slots:
     void onCurrentModeChanged(Core::Id in_cMode, Core::Id in_cOldMode);
     // The engine's kit or device changed: the command tabs follow.
     void onKitChanged();
+    // A text editor's document changed: the Save actions follow it, and while connected a mapped source
+    // file changed for the first time in the session is queued for the out-of-sync question.
+    void onDocumentChanged(Core::IDocument* in_pDocument);
+    // Keeps Save All and Save Project enabled while something they save is modified.
+    void onFileModified(Core::IDocument* in_pDocument);
+    void onDelayEventOutOfSync(const Morvanth::Helper::DelayEvent& in_cEvent);
+    // New symbols of a core: file mappings, breakpoints and the current core's stack are brought up to date.
+    void onSymbolsChanged(const QString& in_cCoreName, bool in_bShowSymbols);
+
     // Status-bar target and device selectors.
     void onDeployConfigurationChanged();
     void onDeployConfigurationDisplayNameChanged();
@@ -461,6 +484,12 @@ private:
     QPointer<ProjectExplorer::Target> m_pTarget;
     std::string m_cKitURI;
     std::string m_cDeviceURI;
+    // The out-of-sync check.
+    QStringList m_cCheckedFiles;
+    QStringList m_cOutOfSyncFiles;
+    Helper::DelayEvent m_cDelayEventOutOfSync{QStringLiteral("DebugManager::onDelayEventOutOfSync()"), 500, this,
+                                              &DebugManager::onDelayEventOutOfSync};
+
     QPointer<ProjectExplorer::DeployConfiguration> m_pDeployConfiguration;
     int m_nStatusHolds = 0;
 

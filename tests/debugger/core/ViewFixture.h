@@ -1,0 +1,98 @@
+#pragma once
+
+// The debugger views as the view manager makes them from the view table, in a plain main window, on the
+// debug engine of a copy of the demo kit (TestSupport::EngineFixture). Every icon of the engine's icon set
+// is a distinct image, so that a shown icon can be told by its cache key.
+
+#include "EngineFixture.h"
+
+#include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreWidget.h"
+#include "debugger/core/ui/MainWindow.h"
+#include "resources/Resources.h"
+#include "vrn/debugger/ViewTable.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <memory>
+
+namespace TestSupport {
+
+class ViewWindow : public QMainWindow, public Morvanth::Debugger::UI::MainWindow
+{
+public:
+    bool registerAction(const QString&, QAction*) override { return true; }
+    bool addDock(QWidget* in_pView, QWidget*, Qt::DockWidgetArea in_nArea, const QKeySequence&) override
+    {
+        auto* pDock = new QDockWidget(in_pView->windowTitle(), this);
+        pDock->setObjectName(in_pView->objectName());
+        pDock->setWidget(in_pView);
+        addDockWidget(in_nArea, pDock);
+        return true;
+    }
+    void updateViewsMenu() override {}
+    bool unregisterAction(const QString&) override { return true; }
+    bool removeDock(QObject*) override { return false; }
+    bool selectCore(const QString&) override { return false; }
+    void registerDockAction(QObject*) override {}
+};
+
+class ViewFixture : public EngineFixture
+{
+public:
+    bool setUpViews(const QString& in_cDemoKit, const QString& in_cDeployTool,
+                    const std::function<bool(const QString&)>& in_cPrepare = {})
+    {
+        Morvanth::Vrn::Plugin::registerResources();
+        for (size_t i = 0; i < icons.size(); ++i) {
+            QPixmap cPixmap(2, 2);
+            cPixmap.fill(QColor::fromRgb(int(i), 0, 0));
+            icons[i] = QIcon(cPixmap);
+        }
+        if (!setUp(in_cDemoKit, in_cDeployTool, in_cPrepare))
+            return false;
+        window = std::make_unique<ViewWindow>();
+        window->resize(1000, 700);
+        manager = std::make_unique<Morvanth::Debugger::CoreManager>(engine.get(), window.get());
+        manager->createViews(Morvanth::Vrn::Debugger::ViewTable::rows(), Morvanth::Vrn::Debugger::ViewTable::size);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    // Connects to the device; the views hear of it as from the debug manager, the core becomes current.
+    bool connectViews(const std::string& in_cDevice, const Morvanth::Debugger::ELFlist& in_cFiles,
+                      const QString& in_cCurrent)
+    {
+        if (!connect(in_cDevice, 0, false, in_cFiles))
+            return false;
+        manager->setConnected(true);
+        // The engine reports no state for the cores it attaches while connecting: the views hear them as
+        // from a later report.
+        for (const Morvanth::Debugger::CoreServices::CoreInfo& cCore : engine->cores(false))
+            manager->onCoreState(QString::fromStdString(cCore.name), engine->coreState(cCore.name));
+        manager->setCurrentCore(in_cCurrent);
+        return true;
+    }
+
+    template <class View>
+    View* view(const QString& in_cDockId) const
+    {
+        const QList<Morvanth::Debugger::CoreWidget*> cViews = manager->findViews(in_cDockId);
+        return cViews.isEmpty() ? nullptr : qobject_cast<View*>(cViews.constFirst());
+    }
+
+    qint64 iconKey(int in_nIndex) const { return icons[size_t(in_nIndex)].cacheKey(); }
+
+    ~ViewFixture()
+    {
+        manager.reset();
+        window.reset();
+    }
+
+    std::unique_ptr<ViewWindow> window;
+    std::unique_ptr<Morvanth::Debugger::CoreManager> manager;
+};
+
+} // namespace TestSupport

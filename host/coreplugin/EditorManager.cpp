@@ -112,6 +112,26 @@ IEditor* EditorManager::openEditor(const QString& in_cFileName, Id in_cEditorId)
     return pEditor;
 }
 
+IEditor* EditorManager::openEditorWithContents(Id in_cEditorId, const QString& in_cTitle)
+{
+    EditorManager* pManager = instance();
+    IEditorFactory* pFactory = nullptr;
+    for (IEditorFactory* pCandidate : IEditorFactory::allEditorFactories())
+        if (pCandidate->id() == in_cEditorId)
+            pFactory = pCandidate;
+    IEditor* pEditor = pFactory ? pFactory->createEditor() : nullptr;
+    if (!pEditor)
+        return nullptr;
+    pEditor->document()->setPreferredDisplayName(in_cTitle);
+    pManager->m_cEditors.append(pEditor);
+    if (pManager->m_pArea && pEditor->widget())
+        pManager->m_pArea->addTab(pEditor->widget(), tabText(pEditor));
+    connect(pEditor->document(), &IDocument::changed, pManager, [pManager, pEditor] { pManager->onDocumentChanged(pEditor); });
+    emit pManager->editorOpened(pEditor);
+    pManager->activate(pEditor);
+    return pEditor;
+}
+
 void EditorManager::activate(IEditor* in_pEditor)
 {
     if (m_pArea && in_pEditor->widget()) {

@@ -30,6 +30,9 @@ public:
     // the factory with the id, else the first factory for the file's MIME type, else the plain text
     // editor's factory ("text/plain"). Null, after telling the user, when the file cannot be opened.
     static IEditor* openEditor(const QString& in_cFileName, Id in_cEditorId = Id());
+    // A new editor of the factory with the id, for contents that are no file, titled in_cTitle and shown
+    // like a file's editor. Null when no factory has the id.
+    static IEditor* openEditorWithContents(Id in_cEditorId, const QString& in_cTitle);
     static IEditor* currentEditor();
     static QList<IEditor*> visibleEditors();
     // Closes every editor; asks first about modified documents when told to. False when the user cancelled.

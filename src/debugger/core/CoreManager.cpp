@@ -1,6 +1,8 @@
 #include "debugger/core/CoreManager.h"
 
 #include "debugger/core/CoreCommands.h"
+#include "debugger/core/CoreMemory.h"
+#include "debugger/core/CoreRegisters.h"
 #include "debugger/core/CoreTable.h"
 #include "debugger/core/CoreTree.h"
 #include "debugger/core/CoreWidget.h"
@@ -105,6 +107,7 @@ CoreWidget* CoreManager::constructView(int in_nType) const
     CoreServices* pServices = m_pEngine;
     switch (in_nType) {
     case ViewRegisters:
+        return new CoreRegisters(pServices);
     case ViewGlobals:
     case ViewVariables:
     case ViewSymbolFiles:
@@ -117,6 +120,7 @@ CoreWidget* CoreManager::constructView(int in_nType) const
     case ViewCommands:
         return new CoreCommands(pServices);
     case ViewMemory:
+        return new CoreMemory(pServices);
     case ViewBreakpoints:
         return new CoreWidget(pServices);
     default:

@@ -12,6 +12,7 @@
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolManager.h"
+#include "vrn/editors/memory/MemoryViewFactory.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildManager.h"
 #include "projectexplorer/Project.h"
@@ -493,6 +494,7 @@ void DebugManager::attachEngine(Morvanth::Debugger::CoreServices* in_pServices)
     if (auto* pOld = dynamic_cast<DebugEngine*>(m_pServices))
         disconnect(pOld, &DebugEngine::systemInfo, this, &DebugManager::onReportSystemInfo);
     m_pServices = in_pServices;
+    Editors::MemoryViewFactory::setServices(in_pServices);
     // The engine's reports and error lines go to General Messages.
     if (auto* pEngine = dynamic_cast<DebugEngine*>(m_pServices))
         connect(pEngine, &DebugEngine::systemInfo, this, &DebugManager::onReportSystemInfo);

@@ -7,6 +7,7 @@
 #include "vrn/build_deploy_run/DeployStepDeviceFactory.h"
 #include "vrn/build_deploy_run/DeployStepProjectFactory.h"
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
+#include "vrn/editors/memory/MemoryViewFactory.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
 namespace Morvanth::Vrn::Plugin {
@@ -24,6 +25,7 @@ public:
     DeployStepDeviceFactory m_cDeployStepDeviceFactory;
     DeployStepProjectFactory m_cDeployStepProjectFactory;
     RunConfigurationFactory m_cRunConfigurationFactory;
+    Editors::MemoryViewFactory m_cMemoryViewFactory;
 };
 
 } // namespace Morvanth::Vrn::Plugin

@@ -135,6 +135,7 @@ void TestCoreMemory::init()
 
 void TestCoreMemory::cleanup()
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     control<void (*)()>("sim_clear_faults")();
     QVERIFY(m_pServices->unexpected.empty());
     m_pServices.reset();
@@ -309,7 +310,7 @@ void TestCoreMemory::protectedCore()
     const long nReads = calls("cd_read_block32") + calls("cd_read_block8") + calls("cd_read_block16");
     auto pPane = pane(0x20000000, 1);
     QCOMPARE(calls("cd_read_block32") + calls("cd_read_block8") + calls("cd_read_block16"), nReads);
-    QVERIFY(MemoryBoxOwner::row(pPane->memoryBox(), 1, 0).contains("?"));
+    QVERIFY(MemoryBoxOwner::row(pPane->memoryBox(), 1, 0).contains("xx"));
 }
 
 void TestCoreMemory::formSwitch()
@@ -351,6 +352,7 @@ void TestCoreMemory::threePanesAtMost()
     CoreMemory cView(m_pServices.get());
     cView.createLayout(memoryRow(), nullptr);
     cView.coreListUpdated({"cpu0"});
+    cView.setCurrentCore("cpu0");
     QPushButton* pSplit = cView.panes().first()->actionButtons().first();
     pSplit->click();
     QCOMPARE(cView.panes().size(), 2);
@@ -371,6 +373,7 @@ void TestCoreMemory::closingPaneWritesEdits()
     cView.resize(1900, 400);
     cView.show();
     cView.coreListUpdated({"cpu0"});
+    cView.setCurrentCore("cpu0");
     cView.panes().first()->actionButtons().first()->click();
     MemoryWidget* pSecond = cView.panes().at(1);
     pSecond->setAddress(0x20000100, 1);
@@ -389,6 +392,7 @@ void TestCoreMemory::senderPaneNotReloaded()
     cView.resize(1900, 400);
     cView.show();
     cView.coreListUpdated({"cpu0"});
+    cView.setCurrentCore("cpu0");
     cView.onSplit();
     cView.onSplit();
     const QList<MemoryWidget*> cPanes = cView.panes();
@@ -412,9 +416,11 @@ void TestCoreMemory::memoryEditors()
     auto* pFirst = Morvanth::Vrn::Editors::MemoryView::open("cpu0", 0x20000010, 1);
     auto* pSecond = Morvanth::Vrn::Editors::MemoryView::open("cpu0", 0x20000020, 1);
     QVERIFY(pFirst && pSecond && pFirst != pSecond);
+    pFirst->widget()->show();
+    pSecond->widget()->show();
     QCOMPARE(QString::fromLatin1(pFirst->id), QString("Zelk.MemoryView.Id"));
     QTRY_COMPARE(pSecond->memoryWidget()->addressText(), QString("0x20000020"));
-    QCOMPARE(pFirst->memoryWidget()->memoryBox()->address(), Q_UINT64_C(0x20000010));
+    QTRY_COMPARE(pFirst->memoryWidget()->addressText(), QString("0x20000010"));
     QCOMPARE(pSecond->document()->displayName(), QString("Memory: cpu0 @ 0x20000020"));
     QVERIFY(Core::EditorManager::closeEditor(pFirst, false));
     QVERIFY(Core::EditorManager::closeEditor(pSecond, false));

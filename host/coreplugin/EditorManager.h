@@ -67,6 +67,7 @@ private:
     static void setEditorArea(QTabWidget* in_pArea);
     IEditor* findEditor(const QString& in_cFileName) const;
     void activate(IEditor* in_pEditor);
+    void addEditor(IEditor* in_pEditor);
     void onCurrentTabChanged(int in_nIndex);
     void onTabCloseRequested(int in_nIndex);
     void onDocumentChanged(IEditor* in_pEditor);

@@ -109,6 +109,8 @@ private:
     void setMemory(uint32_t in_nSpace, quint64 in_nAddress, const QByteArray& in_cBytes);
     // A pane on the core, shown, at an address of a space, drawn.
     std::unique_ptr<MemoryWidget> pane(quint64 in_nAddress, int in_nSpace, int in_nWidth = 500);
+    // Lays the view out on the core and shows it wide.
+    void showView(CoreMemory& io_cView);
     // Types a hex digit over the first digit of group k of the first row.
     void typeDigit(MemoryWidget& io_cPane, int in_nGroup, int in_nGroupChars, Qt::Key in_eKey);
 
@@ -176,6 +178,15 @@ std::unique_ptr<MemoryWidget> TestCoreMemory::pane(quint64 in_nAddress, int in_n
     QTest::qWait(600);
     pPane->memoryBox()->refreshNow();
     return pPane;
+}
+
+void TestCoreMemory::showView(CoreMemory& io_cView)
+{
+    io_cView.createLayout(memoryRow(), nullptr);
+    io_cView.resize(1900, 400);
+    io_cView.show();
+    io_cView.coreListUpdated({"cpu0"});
+    io_cView.setCurrentCore("cpu0");
 }
 
 void TestCoreMemory::typeDigit(MemoryWidget& io_cPane, int in_nGroup, int in_nGroupChars, Qt::Key in_eKey)
@@ -369,11 +380,7 @@ void TestCoreMemory::threePanesAtMost()
 void TestCoreMemory::closingPaneWritesEdits()
 {
     CoreMemory cView(m_pServices.get());
-    cView.createLayout(memoryRow(), nullptr);
-    cView.resize(1900, 400);
-    cView.show();
-    cView.coreListUpdated({"cpu0"});
-    cView.setCurrentCore("cpu0");
+    showView(cView);
     cView.panes().first()->actionButtons().first()->click();
     MemoryWidget* pSecond = cView.panes().at(1);
     pSecond->setAddress(0x20000100, 1);
@@ -388,11 +395,7 @@ void TestCoreMemory::closingPaneWritesEdits()
 void TestCoreMemory::senderPaneNotReloaded()
 {
     CoreMemory cView(m_pServices.get());
-    cView.createLayout(memoryRow(), nullptr);
-    cView.resize(1900, 400);
-    cView.show();
-    cView.coreListUpdated({"cpu0"});
-    cView.setCurrentCore("cpu0");
+    showView(cView);
     cView.onSplit();
     cView.onSplit();
     const QList<MemoryWidget*> cPanes = cView.panes();

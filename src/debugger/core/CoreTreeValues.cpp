@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace Morvanth::Debugger {
 
 namespace {
@@ -557,21 +559,23 @@ void CoreTreeValues::addDataBreakpoint(const void* in_pLogicalAddress)
     if (!m_pServices->getAddressValue(cCore, in_pLogicalAddress, &nValue, &nSpace))
         return;
     const int nDigits = m_pServices->addressPadding(cCore, false);
-    DataBreakpointDialog cDialog(this);
-    cDialog.setRange(nValue, nValue, nDigits);
-    cDialog.setStartAddress(nValue);
-    cDialog.setLastAddress(nValue);
-    cDialog.setTrigger(true, true);
-    if (cDialog.exec() != QDialog::Accepted)
+    QPointer<DataBreakpointDialog> pDialog = new DataBreakpointDialog(this);
+    pDialog->setRange(nValue, nValue, nDigits);
+    pDialog->setStartAddress(nValue);
+    pDialog->setLastAddress(nValue);
+    pDialog->setTrigger(true, true);
+    const int nAnswer = pDialog->exec();
+    // The dialog's loop may have run anything, deleting this view and its dialog too.
+    if (!pDialog)
         return;
-    // The dialog's loop may have run anything: the manager is asked for again.
+    const std::unique_ptr<DataBreakpointDialog> pOwned(pDialog.data());
     BreakpointManager* pManager = m_pServices->breakpointManager();
-    if (!pManager)
+    if (nAnswer != QDialog::Accepted || !pManager)
         return;
     DataBreakpoint cBreakpoint(cCore, m_pServices->breakpointIcons());
     cBreakpoint.setAddressPadding(nDigits);
-    cBreakpoint.setRange(cDialog.startAddress(), cDialog.lastAddress());
-    cBreakpoint.setAccess(cDialog.isRead(), cDialog.isWrite());
+    cBreakpoint.setRange(pDialog->startAddress(), pDialog->lastAddress());
+    cBreakpoint.setAccess(pDialog->isRead(), pDialog->isWrite());
     pManager->addBreakpoint(&cBreakpoint, true);
 }
 

@@ -26,6 +26,7 @@
 #include "DialogAnswerer.h"
 #include "ManualDevices.h"
 #include "HostTestMain.h"
+#include "TestCoreServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,20 +41,22 @@
 using Morvanth::Config::Configurations;
 using Morvanth::Device::DeviceEntry;
 using TestSupport::deviceRecord;
+using TestSupport::TestCoreServices;
 using Morvanth::Vrn::DeployConfigurationWidget;
 using ZelkProject = Morvanth::Vrn::Projects::Project;
 using namespace ProjectExplorer;
 
 namespace {
 
-QByteArray projectText(const std::string& in_cKit, const QString& in_cName)
+QByteArray projectText(const std::string& in_cKit, const QString& in_cName, const QByteArray& in_cTarget = "device")
 {
     const QByteArray cKit = QByteArray::fromStdString(in_cKit);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project name=\"" + in_cName.toUtf8()
            + "\"><file path=\"main.c\"/><configurations defaultKit=\"" + cKit + "\" default=\"Debug\">"
              "<configuration name=\"Debug\" kit=\"" + cKit + "\" options=\"clean|build|deploy\">"
              "<devkitConfiguration>Debug</devkitConfiguration><devkitGroup>kitres://{family}</devkitGroup>"
-             "<target>device</target></configuration></configurations><targets><target name=\"device\"/></targets></project>";
+             "<target>" + in_cTarget + "</target></configuration></configurations><targets><target name=\""
+           + in_cTarget + "\"/></targets></project>";
 }
 
 QStringList itemTexts(const QComboBox* in_pCombo)
@@ -61,6 +64,22 @@ QStringList itemTexts(const QComboBox* in_pCombo)
     QStringList cTexts;
     for (int i = 0; i < in_pCombo->count(); ++i)
         cTexts << in_pCombo->itemText(i);
+    return cTexts;
+}
+
+// Item texts, "[locked]" or "[unlocked]" after those with a lock icon.
+QStringList lockTexts(const QComboBox* in_pCombo)
+{
+    const QImage cLocked = QIcon(":/morvanth/debugger/res/lock.png").pixmap(16).toImage();
+    const QImage cUnlocked = QIcon(":/morvanth/debugger/res/unlock.png").pixmap(16).toImage();
+    QStringList cTexts;
+    for (int i = 0; i < in_pCombo->count(); ++i) {
+        const QImage cIcon = in_pCombo->itemIcon(i).pixmap(16).toImage();
+        QString cText = in_pCombo->itemText(i);
+        if (!in_pCombo->itemIcon(i).isNull())
+            cText += cIcon == cLocked ? " [locked]" : cIcon == cUnlocked ? " [unlocked]" : " [other]";
+        cTexts << cText;
+    }
     return cTexts;
 }
 
@@ -88,9 +107,17 @@ private slots:
     void otherKitsDevicesAreNotListed();
     void deployToAllTargets();
     void rowOfAClosedProjectDoesNothing();
+    void statusDevices_data();
+    void statusDevices();
+    void statusPlaceholders();
+    void statusChoiceStoredForTheTargetName();
+    void statusDefaultDevice_data();
+    void statusDefaultDevice();
+    void statusRefreshPicksTheBestUri();
 
 private:
-    ZelkProject* open(const QString& in_cName);
+    ZelkProject* open(const QString& in_cName, const QByteArray& in_cTarget = "device");
+    QComboBox* statusCombo(Morvanth::Vrn::Debugger::DebugManager& in_cManager, int in_nIndex) const;
     // The page of the first project, its device list filled and its table shown.
     std::unique_ptr<DeployConfigurationWidget> page();
     QTableWidget* table(DeployConfigurationWidget* in_pPage) const;
@@ -163,10 +190,10 @@ void TestDeployPage::cleanup()
     });
 }
 
-ZelkProject* TestDeployPage::open(const QString& in_cName)
+ZelkProject* TestDeployPage::open(const QString& in_cName, const QByteArray& in_cTarget)
 {
     QFile cFile(m_pDir->filePath(in_cName + ".x2p"));
-    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(projectText(m_cKit, in_cName)) <= 0)
+    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(projectText(m_cKit, in_cName, in_cTarget)) <= 0)
         return nullptr;
     cFile.close();
     auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(cFile.fileName()).project());
@@ -195,6 +222,12 @@ std::unique_ptr<DeployConfigurationWidget> TestDeployPage::page()
     if (!QTest::qWaitFor([&pPage, this] { return table(pPage.get())->rowCount() > 0; }, 5000))
         QTest::qFail("the page's table stayed empty", __FILE__, __LINE__);
     return pPage;
+}
+
+// 1 target, 2 device, 3 refresh.
+QComboBox* TestDeployPage::statusCombo(Morvanth::Vrn::Debugger::DebugManager& in_cManager, int in_nIndex) const
+{
+    return qobject_cast<QComboBox*>(in_cManager.statusWidgets().value(in_nIndex));
 }
 
 QTableWidget* TestDeployPage::table(DeployConfigurationWidget* in_pPage) const
@@ -413,6 +446,195 @@ void TestDeployPage::rowOfAClosedProjectDoesNothing()
     pType->setCurrentIndex(0);
     QCOMPARE(pTable->item(nRow, 2)->text(), cDevice);
     QCOMPARE(SessionManager::projects().size(), 2);
+}
+
+void TestDeployPage::statusDevices_data()
+{
+    QTest::addColumn<QStringList>("boards");
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("toolTip");
+
+    const QString cName = "'device' device is associated with active project";
+    const QStringList cNone;
+    QTest::newRow("none") << cNone << cNone << "" << QStringList{"No Devices Found"} << "No Devices Found"
+                          << "Use refresh to search for devices to associated with a project";
+    QTest::newRow("a URI twice, the later wins, byte order")
+        << QStringList{"dual"}
+        << QStringList{"demo|device://sim/dual|12", "demo|device://sim/Z|0", "other|device://sim/a|0"}
+        << "device://sim/dual" << QStringList{"device://sim/Z", "device://sim/dual [locked]"} << "device://sim/dual"
+        << cName + ".  Device is LOCKED. Unlock to debug.";
+    QTest::newRow("a URI twice, the later without lock bits")
+        << QStringList{"dual"} << QStringList{"demo|device://sim/dual|0"} << "device://sim/dual"
+        << QStringList{"device://sim/dual"} << "device://sim/dual" << cName;
+    QTest::newRow("lockable, not locked")
+        << cNone << QStringList{"demo|device://sim/b|8", "demo|device://sim/c|4"} << "device://sim/b"
+        << QStringList{"device://sim/b [unlocked]", "device://sim/c"} << "device://sim/b"
+        << cName + ".  Device is UNLOCKED.";
+    QTest::newRow("locked without lockable")
+        << cNone << QStringList{"demo|device://sim/b|8", "demo|device://sim/c|4"} << "device://sim/c"
+        << QStringList{"device://sim/b [unlocked]", "device://sim/c"} << "device://sim/c" << cName;
+    QTest::newRow("engine device not listed")
+        << cNone << QStringList{"demo|device://sim/b|12", "demo|device://sim/c|0"} << "device://sim/z"
+        << QStringList{"device://sim/b [locked]", "device://sim/c"} << "device://sim/b" << cName;
+    QTest::newRow("without device://")
+        << cNone << QStringList{"demo|tcp://10.0.0.1|12", "demo|device://sim/c|0"} << "tcp://10.0.0.1"
+        << QStringList{"device://sim/c", "tcp://10.0.0.1 [locked]"} << "tcp://10.0.0.1"
+        << cName + ".  Device is LOCKED. Unlock to debug.";
+}
+
+// The device combo lists the start-up kit's devices once per URI with their lock state; the engine's device
+// is current and its lock state ends the tool tip.
+void TestDeployPage::statusDevices()
+{
+    QFETCH(QStringList, boards);
+    QFETCH(QStringList, devices);
+    QFETCH(QString, engine);
+    QFETCH(QStringList, items);
+    QFETCH(QString, current);
+    QFETCH(QString, toolTip);
+    keepBoards(boards);
+    Configurations* pKits = Configurations::instance();
+    pKits->devices(true, true, std::string());
+    for (const QString& cDevice : devices) {
+        const QStringList cParts = cDevice.split('|');
+        DeviceEntry cEntry = deviceRecord(cParts[0] == "demo" ? m_cKit : m_cOtherKit,
+                                          cParts[1].toLatin1().constData(), "manual");
+        cEntry.options = cParts[2].toUInt();
+        QVERIFY(pKits->addDevice(cEntry));
+    }
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    TestCoreServices cServices;
+    cServices.setDeviceURI(engine.toStdString());
+    cManager.attachEngine(&cServices);
+    QSignalSpy cChanged(m_cProjects[0], &ZelkProject::deviceURIchanged);
+    cManager.updateDeviceStatus();
+    QComboBox* pDevices = statusCombo(cManager, 2);
+    QCOMPARE(lockTexts(pDevices), items);
+    QCOMPARE(pDevices->currentText(), current);
+    QCOMPARE(pDevices->toolTip(), toolTip);
+    QCOMPARE(pDevices->isEnabled(), !items.startsWith("No Devices Found"));
+    QVERIFY(cManager.statusWidgets()[3]->isEnabled());
+    // A refill stores nothing.
+    QCOMPARE(cChanged.size(), 0);
+    cManager.attachEngine(nullptr);
+}
+
+void TestDeployPage::statusPlaceholders()
+{
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    cManager.onDeployConfigurationChanged();
+    QCOMPARE(itemTexts(statusCombo(cManager, 1)), QStringList{"device"});
+    QVERIFY(statusCombo(cManager, 1)->isEnabled());
+    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    SessionManager::closeAllProjects();
+    cManager.onDeployConfigurationChanged();
+    cManager.updateDeviceStatus();
+    QComboBox* pTargets = statusCombo(cManager, 1);
+    QComboBox* pDevices = statusCombo(cManager, 2);
+    QCOMPARE(itemTexts(pTargets), QStringList{"n/a"});
+    QVERIFY(!pTargets->isEnabled());
+    QCOMPARE(pTargets->toolTip(), "Target device is associated with the active project");
+    QCOMPARE(itemTexts(pDevices), QStringList{"Use [Open Project] to see devices"});
+    QVERIFY(!pDevices->isEnabled());
+    QCOMPARE(pDevices->toolTip(), "Target devices are associated with an active project");
+    QVERIFY(!cManager.statusWidgets()[3]->isEnabled());
+    cManager.assignDevice("device://sim/dual", true);
+    cManager.setStatusDevice("device://sim/dual");
+    QCOMPARE(itemTexts(pDevices), QStringList{"Use [Open Project] to see devices"});
+}
+
+// Choosing a device stores it for every project whose target has the start-up project's target name;
+// choosing the one shown again stores it again.
+void TestDeployPage::statusChoiceStoredForTheTargetName()
+{
+    ZelkProject* pOther = open("delta", "board");
+    QVERIFY(pOther && pOther->setDeviceURI("board", "device://sim/solo", true, false));
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    TestCoreServices cServices;
+    cServices.setDeviceURI("device://sim/solo");
+    cManager.attachEngine(&cServices);
+    cManager.updateDeviceStatus();
+    QComboBox* pDevices = statusCombo(cManager, 2);
+    QCOMPARE(itemTexts(pDevices), QStringList({"device://sim/dual", "device://sim/solo"}));
+    const QList<ZelkProject*> cProjects = m_cProjects + QList<ZelkProject*>{pOther};
+    std::vector<std::unique_ptr<QSignalSpy>> cChanged;
+    for (ZelkProject* pProject : cProjects)
+        cChanged.push_back(std::make_unique<QSignalSpy>(pProject, &ZelkProject::deviceURIchanged));
+    auto stored = [&cProjects] {
+        QStringList cDevices;
+        for (ZelkProject* pProject : cProjects)
+            cDevices << QString::fromStdString(pProject->deviceURI(pProject->activeTarget(), false));
+        return cDevices;
+    };
+    auto notices = [&cChanged] {
+        QList<int> cCounts;
+        for (const auto& pSpy : cChanged)
+            cCounts << pSpy->size();
+        return cCounts;
+    };
+
+    pDevices->setCurrentText("device://sim/dual");
+    const QString cDual = "device://sim/dual";
+    const QString cSolo = "device://sim/solo";
+    QCOMPARE(stored(), QStringList({cDual, cDual, cDual, cSolo}));
+    QCOMPARE(notices(), QList<int>({1, 1, 1, 0}));
+    // The engine still uses solo, which the refill shows again without storing it.
+    QCOMPARE(pDevices->currentText(), cSolo);
+
+    emit pDevices->textActivated(cSolo);
+    emit pDevices->textActivated(cSolo);
+    QCOMPARE(stored(), QStringList({cSolo, cSolo, cSolo, cSolo}));
+    QCOMPARE(notices(), QList<int>({3, 3, 3, 0}));
+    cManager.attachEngine(nullptr);
+}
+
+void TestDeployPage::statusDefaultDevice_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("result");
+
+    const QString cSolo = "device://sim/solo";
+    QTest::newRow("none stored: the one shown") << QStringList{"", "", ""} << QStringList{cSolo, cSolo, cSolo};
+    QTest::newRow("a stored one passes on") << QStringList{"", "device://sim/x", ""}
+                                            << QStringList{cSolo, "device://sim/x", "device://sim/x"};
+}
+
+// Projects without a device get the one the combo shows, or the device of a project before them.
+void TestDeployPage::statusDefaultDevice()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, result);
+    for (int i = 0; i < 3; ++i)
+        m_cProjects[i]->setDeviceURI("device", stored[i].toStdString(), true, false);
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    TestCoreServices cServices;
+    cServices.setDeviceURI("device://sim/solo");
+    cManager.attachEngine(&cServices);
+    cManager.updateDeviceStatus();
+    QStringList cDevices;
+    for (ZelkProject* pProject : qAsConst(m_cProjects))
+        cDevices << QString::fromStdString(pProject->deviceURI(pProject->activeTarget(), false));
+    QCOMPARE(cDevices, result);
+    cManager.attachEngine(nullptr);
+}
+
+// A search keeps the stored device when it is listed, else takes the listed one nearest to it.
+void TestDeployPage::statusRefreshPicksTheBestUri()
+{
+    for (ZelkProject* pProject : qAsConst(m_cProjects))
+        pProject->setDeviceURI("device", "device://sim/so", true, false);
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    QSignalSpy cListed(m_cProjects[0], &ZelkProject::deviceListChanged);
+    cManager.refreshDevices();
+    QCOMPARE(cListed.size(), 1);
+    for (ZelkProject* pProject : qAsConst(m_cProjects))
+        QCOMPARE(pProject->deviceURI(pProject->activeTarget(), false), std::string("device://sim/solo"));
+    QCOMPARE(itemTexts(statusCombo(cManager, 2)), QStringList({"device://sim/dual", "device://sim/solo"}));
+    QCOMPARE(itemTexts(statusCombo(cManager, 1)), QStringList{"device"});
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 HOST_GUI_TEST_MAIN(TestDeployPage)

@@ -1,3 +1,4 @@
+#include "common/UserSettings.h"
 #include "debugger/engine/AddressTracepoint.h"
 #include "debugger/engine/DataBreakpoint.h"
 #include "debugger/engine/SourceTracepoint.h"
@@ -142,6 +143,105 @@ Action findLike(std::uint64_t in_nAddress, bool in_bDeep)
 
 Q_DECLARE_METATYPE(Action)
 
+namespace {
+
+using Morvanth::Common::File::UserSettings;
+
+// A project settings file in a temporary folder; every access opens it through a new object, as the
+// manager does, so what is read back is what reached the file.
+class SettingsFile
+{
+public:
+    std::unique_ptr<UserSettings> open() const
+    {
+        auto pSettings = std::make_unique<UserSettings>();
+        pSettings->open(m_cDir.filePath("project").toUtf8().constData(), "Debug");
+        return pSettings;
+    }
+
+    // Writes "key=value" pairs below "breakpoints/".
+    void write(const QStringList& in_cPairs) const
+    {
+        auto pSettings = open();
+        for (const QString& cPair : in_cPairs) {
+            const int nEqual = cPair.indexOf(QLatin1Char('='));
+            pSettings->setString("breakpoints/" + cPair.left(nEqual).toStdString(),
+                                 cPair.mid(nEqual + 1).toStdString());
+        }
+    }
+
+    QString value(const std::string& in_cKey) const
+    {
+        std::string cValue;
+        return open()->getString(in_cKey, cValue) ? QString::fromStdString(cValue) : QStringLiteral("<none>");
+    }
+
+    QTemporaryDir m_cDir;
+};
+
+// "AddressTracepoint c2 s3 p8 c1 0x40 main": class, category, state, padding, then the class's own fields
+// (source files relative to the folder).
+QString describe(Breakpoint* in_pBreakpoint, const QString& in_cFolder = QString())
+{
+    QString cText = QStringLiteral("%1 c%2 s%3 p%4")
+                        .arg(QString::fromLatin1(in_pBreakpoint->metaObject()->className()).section("::", -1))
+                        .arg(in_pBreakpoint->resourceType())
+                        .arg(in_pBreakpoint->state())
+                        .arg(in_pBreakpoint->addressPadding());
+    if (auto pAddress = qobject_cast<AddressBreakpoint*>(in_pBreakpoint)) {
+        cText += QStringLiteral(" %1 0x%2 %3")
+                     .arg(QString::fromStdString(pAddress->coreName()))
+                     .arg(pAddress->address(), 0, 16)
+                     .arg(QString::fromStdString(pAddress->symbol()));
+    } else if (auto pData = qobject_cast<DataBreakpoint*>(in_pBreakpoint)) {
+        cText += QStringLiteral(" %1 0x%2-0x%3 %4%5")
+                     .arg(QString::fromStdString(pData->coreName()))
+                     .arg(pData->startAddress(), 0, 16)
+                     .arg(pData->lastAddress(), 0, 16)
+                     .arg(pData->isRead() ? "r" : "-")
+                     .arg(pData->isWrite() ? "w" : "-");
+    } else if (auto pSource = qobject_cast<SourceBreakpoint*>(in_pBreakpoint)) {
+        QString cFile = QString::fromStdString(pSource->fileName());
+        if (!in_cFolder.isEmpty() && cFile.startsWith(in_cFolder + '/'))
+            cFile = "<folder>" + cFile.mid(in_cFolder.size());
+        cText += QStringLiteral(" %1:%2 %3 [%4]")
+                     .arg(cFile)
+                     .arg(pSource->lineNumber(true))
+                     .arg(QString::fromStdString(pSource->functionName()))
+                     .arg(pSource->displayText());
+    }
+    return cText;
+}
+
+QStringList describeAll(const BreakpointHandler& in_cHandler, const QString& in_cFolder = QString())
+{
+    QStringList cTexts;
+    for (int i = 0; i < in_cHandler.size(); ++i)
+        cTexts << describe(in_cHandler.at(i), in_cFolder);
+    return cTexts;
+}
+
+void writeFile(const QString& in_cPath, const QByteArray& in_cText)
+{
+    QDir().mkpath(QFileInfo(in_cPath).path());
+    QFile cFile(in_cPath);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write(in_cText);
+}
+
+// Restores the working folder.
+class CurrentFolder
+{
+public:
+    explicit CurrentFolder(const QString& in_cFolder) : m_cOld(QDir::currentPath()) { QDir::setCurrent(in_cFolder); }
+    ~CurrentFolder() { QDir::setCurrent(m_cOld); }
+
+private:
+    QString m_cOld;
+};
+
+} // namespace
+
 class TestBreakpointHandler : public QObject
 {
     Q_OBJECT
@@ -154,6 +254,15 @@ private slots:
     void unsetAllWhileTheIdeAdds();
     void sourceLineText_data();
     void sourceLineText();
+    void storeEveryKind();
+    void loadEntries_data();
+    void loadEntries();
+    void saveShortOverLong();
+    void rerootedPath_data();
+    void rerootedPath();
+    void resolvePath_data();
+    void resolvePath();
+    void storeMovedProject();
 };
 
 void TestBreakpointHandler::rules_data()
@@ -222,8 +331,7 @@ void TestBreakpointHandler::rules_data()
     QTest::newRow("find child, deep") << findLike(0x204, true) << "S.1" << cNone << cStart;
     QTest::newRow("find listed before children") << findLike(0x100, true) << "A" << cNone << cStart;
 
-    QTest::newRow("enable pending") << enable("S", State::Pending, true) << "true"
-                                    << QStringList{"unset:S/4", "update:false"} << cStart;
+    QTest::newRow("enable pending") << enable("S", State::Pending, true) << "false" << cNone << cStart;
     QTest::newRow("disable pending") << enable("S", State::Pending, false) << "true"
                                      << QStringList{"unset:S/4", "update:false"} << cStart;
     QTest::newRow("enable enabled") << enable("A", State::Enabled, true) << "false" << cNone << cStart;
@@ -263,7 +371,9 @@ void TestBreakpointHandler::interfaces()
     QCOMPARE(qobject_cast<BreakpointManager*>(pObject), static_cast<BreakpointManager*>(&cHandler));
     QCOMPARE(qobject_cast<BreakpointContainer*>(pObject), static_cast<BreakpointContainer*>(&cHandler));
 
-    // The stored form is not written yet: nothing is changed and save answers 0.
+    QCOMPARE(pObject->qt_metacast("BreakpointManager"), static_cast<void*>(static_cast<BreakpointManager*>(&cHandler)));
+
+    // Without settings nothing is changed and save answers 0.
     AddressBreakpoint cAddress("c0", nullptr);
     cHandler.addBreakpoint(&cAddress, false);
     cHandler.load(nullptr, nullptr);
@@ -345,6 +455,252 @@ void TestBreakpointHandler::sourceLineText()
     cBreakpoint.setLocation(cDir.filePath(file).toStdString(), line);
     cBreakpoint.setLineOffset(offset);
     QCOMPARE(cBreakpoint.displayText(), text);
+}
+
+// Every kind and category, written through one handler and settings object, read through others.
+void TestBreakpointHandler::storeEveryKind()
+{
+    SettingsFile cFile;
+    const QString cFolder = cFile.m_cDir.filePath("proj");
+    writeFile(cFolder + "/src/main.c", "int main()\n{\n    return 0;\n}\n");
+    QStringList cSaved;
+    {
+        Morvanth::Vrn::Debugger::BreakpointIcons cIcons;
+        BreakpointHandler cHandler;
+        cHandler.setProjectFolder(cFolder);
+        AddressBreakpoint cAddress("core1", &cIcons);
+        cAddress.setAddress(0xfffffffffffffff0);
+        cAddress.setSymbol("main+4");
+        cAddress.setAddressPadding(16);
+        cHandler.addBreakpoint(&cAddress, false)->setState(State::Enabled);
+        for (int nStart : {1, 0}) {
+            AddressTracepoint cTrace(nStart, "core0", &cIcons);
+            cTrace.setAddress(0x40 + nStart);
+            cHandler.addBreakpoint(&cTrace, false)->setState(State::Disabled);
+        }
+        DataBreakpoint cData("core0", &cIcons);
+        cData.setRange(0x2000, 0x2003);
+        cData.setAccess(false, true);
+        cHandler.addBreakpoint(&cData, false)->setState(State::Error);
+        SourceBreakpoint cSource(&cIcons, &BreakpointHandler::sourceLineText);
+        cSource.setLocation((cFolder + "/src/main.c").toStdString(), 3);
+        cSource.setFunctionName("main");
+        cHandler.addBreakpoint(&cSource, false)->setState(State::Partial);
+        for (int nStart : {1, 0}) {
+            SourceTracepoint cTrace(nStart, &cIcons, &BreakpointHandler::sourceLineText);
+            cTrace.setLocation((cFolder + "/src/main.c").toStdString(), 1 + nStart);
+            cHandler.addBreakpoint(&cTrace, false)->setState(State::Disabled);
+        }
+        cSaved = describeAll(cHandler, cFolder);
+        QCOMPARE(cHandler.save(cFile.open().get()), 0);
+    }
+    QCOMPARE(cFile.value("breakpoints/number"), "7");
+    QCOMPARE(cFile.value("breakpoints/0/Address"), "18446744073709551600");
+    QCOMPARE(cFile.value("breakpoints/3/Type"), "3");
+    QCOMPARE(cFile.value("breakpoints/4/Filename"), "src/main.c");
+    QCOMPARE(cFile.value("breakpoints/5/Category"), "2");
+    QCOMPARE(cFile.value("breakpoints/5/Enabled"), "false");
+
+    BreakpointHandler cHandler;
+    cHandler.setProjectFolder(cFolder);
+    QStringList cLog;
+    connect(&cHandler, &BreakpointHandler::update, [&](bool in_bApply) { cLog << (in_bApply ? "true" : "false"); });
+    cHandler.load(cFile.open().get(), nullptr);
+    QCOMPARE(cLog, QStringList({"false", "true"}));
+    // States other than Disabled come back Pending.
+    for (QString& cText : cSaved)
+        cText.replace(QRegularExpression(" s[^3] "), " s0 ");
+    QCOMPARE(describeAll(cHandler, cFolder), cSaved);
+    QCOMPARE(cSaved.at(4), "SourceBreakpoint c0 s0 p0 <folder>/src/main.c:3 main [return 0;]");
+}
+
+void TestBreakpointHandler::loadEntries_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("loaded");
+
+    const QStringList cAddress{"0/Type=1", "0/CoreName=c0", "0/Address=16", "0/FunctionName=f", "0/Enabled=true",
+                               "0/Padding=4"};
+    QTest::newRow("address") << QStringList{"number=1", "0/Category=0"} + cAddress
+                             << QStringList{"AddressBreakpoint c0 s0 p4 c0 0x10 f"};
+    QTest::newRow("address trace start") << QStringList{"number=1", "0/Category=2"} + cAddress
+                                         << QStringList{"AddressTracepoint c2 s0 p4 c0 0x10 f"};
+    QTest::newRow("address trace end") << QStringList{"number=1", "0/Category=3"} + cAddress
+                                       << QStringList{"AddressTracepoint c3 s0 p4 c0 0x10 f"};
+    QTest::newRow("address as data category") << QStringList{"number=1", "0/Category=1"} + cAddress << QStringList();
+    QTest::newRow("address without category") << QStringList{"number=1"} + cAddress << QStringList();
+    const QStringList cSource{"0/Type=2", "0/Filename=/nowhere/a.c", "0/LineNumber=7", "0/FunctionName=f",
+                              "0/Enabled=true"};
+    QTest::newRow("source") << QStringList{"number=1", "0/Category=0"} + cSource
+                            << QStringList{"SourceBreakpoint c0 s0 p-1 /nowhere/a.c:7 f []"};
+    QTest::newRow("source trace start") << QStringList{"number=1", "0/Category=2"} + cSource
+                                        << QStringList{"SourceTracepoint c2 s0 p-1 /nowhere/a.c:7 f []"};
+    QTest::newRow("source trace end") << QStringList{"number=1", "0/Category=3"} + cSource
+                                      << QStringList{"SourceTracepoint c3 s0 p-1 /nowhere/a.c:7 f []"};
+    QTest::newRow("source as data category") << QStringList{"number=1", "0/Category=1"} + cSource << QStringList();
+    const QStringList cData{"number=1", "0/Type=3", "0/CoreName=c1", "0/AddressStart=32", "0/AddressEnd=35",
+                            "0/TriggerRead=true", "0/Enabled=true"};
+    QTest::newRow("data, any category") << QStringList{"0/Category=7"} + cData
+                                        << QStringList{"DataBreakpoint c1 s0 p-1 c1 0x20-0x23 r-"};
+    QTest::newRow("data, triggers not exactly true")
+        << QStringList{"0/Category=1", "0/TriggerWrite=TRUE"} + cData
+        << QStringList{"DataBreakpoint c1 s0 p-1 c1 0x20-0x23 r-"};
+
+    QTest::newRow("Enabled missing") << QStringList{"number=1", "0/Type=1", "0/Category=0"}
+                                     << QStringList{"AddressBreakpoint c0 s3 p-1  0x0 "};
+    QTest::newRow("Enabled not exactly true") << QStringList{"number=1", "0/Type=1", "0/Category=0", "0/Enabled=1"}
+                                              << QStringList{"AddressBreakpoint c0 s3 p-1  0x0 "};
+    QTest::newRow("unknown type skipped")
+        << QStringList{"number=3", "0/Type=9", "0/Category=0", "1/Type=1", "1/Category=0", "1/Address=1",
+                       "2/Category=0", "2/Address=2"}
+        << QStringList{"AddressBreakpoint c0 s3 p-1  0x1 "};
+    QTest::newRow("duplicate dropped")
+        << QStringList{"number=3", "0/Type=1", "0/Category=0", "0/Address=1", "1/Type=1", "1/Category=0",
+                       "1/Address=1", "1/Enabled=true", "2/Type=1", "2/Category=2", "2/Address=1"}
+        << QStringList{"AddressBreakpoint c0 s3 p-1  0x1 ", "AddressTracepoint c2 s3 p-1  0x1 "};
+    QTest::newRow("count missing") << QStringList{"0/Type=1", "0/Category=0"} << QStringList();
+    QTest::newRow("count empty") << QStringList{"number=", "0/Type=1", "0/Category=0"} << QStringList();
+    QTest::newRow("count short") << QStringList{"number=1", "0/Type=1", "0/Category=0", "1/Type=1", "1/Category=2"}
+                                 << QStringList{"AddressBreakpoint c0 s3 p-1  0x0 "};
+    QTest::newRow("padding beyond 64 bits") << QStringList{"number=1", "0/Type=1", "0/Category=0",
+                                                           "0/Padding=2000000000"}
+                                            << QStringList{"AddressBreakpoint c0 s3 p16  0x0 "};
+}
+
+void TestBreakpointHandler::loadEntries()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, loaded);
+    SettingsFile cFile;
+    cFile.write(stored);
+    BreakpointHandler cHandler;
+    AddressBreakpoint cOld("old", nullptr);
+    cHandler.addBreakpoint(&cOld, false);
+    QStringList cUnset;
+    connect(&cHandler, &BreakpointHandler::unsetBreakpoint, [&](Breakpoint* in_pBreakpoint) {
+        cUnset << describe(in_pBreakpoint);
+    });
+    cHandler.load(cFile.open().get(), nullptr);
+    QCOMPARE(cUnset, QStringList{"AddressBreakpoint c0 s0 p0 old 0x0 "});
+    QCOMPARE(describeAll(cHandler), loaded);
+}
+
+void TestBreakpointHandler::saveShortOverLong()
+{
+    SettingsFile cFile;
+    BreakpointHandler cHandler;
+    AddressBreakpoint cAddress("c0", nullptr);
+    for (int i = 0; i < 3; ++i) {
+        cAddress.setAddress(i);
+        cHandler.addBreakpoint(&cAddress, false);
+    }
+    cHandler.save(cFile.open().get());
+    cHandler.removeBreakpoint(cHandler.at(0));
+    cHandler.removeBreakpoint(cHandler.at(0));
+    cHandler.save(cFile.open().get());
+
+    QCOMPARE(cFile.value("breakpoints/number"), "1");
+    QCOMPARE(cFile.value("breakpoints/0/Address"), "2");
+    std::vector<std::string> cKeys;
+    cFile.open()->childKeys("breakpoints/x", cKeys);
+    QCOMPARE(cKeys, std::vector<std::string>({"breakpoints/number", "breakpoints/0"}));
+    BreakpointHandler cLoaded;
+    cLoaded.load(cFile.open().get(), nullptr);
+    QCOMPARE(describeAll(cLoaded), QStringList{"AddressBreakpoint c0 s0 p0 c0 0x2 "});
+}
+
+void TestBreakpointHandler::rerootedPath_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("candidate");
+
+    QTest::newRow("another drive") << "C:/old/ws/proj/src/main.c" << "D:/new/ws/proj" << "D:/new/ws/proj/src/main.c";
+    QTest::newRow("another parent") << "/home/a/ws/proj/main.c" << "/srv/b/ws/proj" << "/srv/b/ws/proj/main.c";
+    QTest::newRow("run stops at the first gap") << "/x/proj/y/ws/proj/a.c" << "/n/ws/proj"
+                                                << "/n/ws/proj/a.c";
+    QTest::newRow("last occurrence in the folder") << "/o/p/src/a.c" << "/p/q/p" << "/p/q/p/src/a.c";
+    QTest::newRow("case counts") << "C:/old/Proj/a.c" << "D:/new/proj" << "";
+    QTest::newRow("nothing in common") << "C:/x/a.c" << "D:/y" << "";
+    QTest::newRow("relative") << "../proj/src/a.c" << "/w/proj" << "/w/proj/src/a.c";
+}
+
+void TestBreakpointHandler::rerootedPath()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, folder);
+    QFETCH(QString, candidate);
+    QCOMPARE(BreakpointHandler::rerootedPath(stored, folder), candidate);
+}
+
+void TestBreakpointHandler::resolvePath_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("resolved");
+
+    // <tmp> holds new/ws/proj/src/main.c, old/ws/proj/src/main.c and, as the working folder, cwd/src/main.c.
+    QTest::newRow("absolute, existing") << "<tmp>/old/ws/proj/src/main.c" << "<tmp>/new/ws/proj"
+                                        << "<tmp>/old/ws/proj/src/main.c";
+    QTest::newRow("absolute, moved") << "<tmp>/gone/ws/proj/src/main.c" << "<tmp>/new/ws/proj"
+                                     << "<tmp>/new/ws/proj/src/main.c";
+    QTest::newRow("relative, under the folder") << "src/main.c" << "<tmp>/new/ws/proj"
+                                                << "<tmp>/new/ws/proj/src/main.c";
+    QTest::newRow("relative, cleaned") << "./src/../src/main.c" << "<tmp>/new/ws/proj"
+                                       << "<tmp>/new/ws/proj/src/main.c";
+    QTest::newRow("relative, re-rooted") << "../../ws/proj/src/main.c" << "<tmp>/new/ws/proj/sub"
+                                         << "<tmp>/new/ws/proj/src/main.c";
+    QTest::newRow("relative, no folder") << "src/main.c" << "" << "src/main.c";
+    QTest::newRow("relative, only in the working folder") << "src/main.c" << "<tmp>/empty" << "src/main.c";
+    QTest::newRow("missing") << "<tmp>/gone/other.c" << "<tmp>/new/ws/proj" << "<tmp>/gone/other.c";
+    QTest::newRow("a folder is no file") << "src" << "<tmp>/new/ws/proj" << "src";
+}
+
+void TestBreakpointHandler::resolvePath()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, folder);
+    QFETCH(QString, resolved);
+    QTemporaryDir cDir;
+    const QString cTmp = QFileInfo(cDir.path()).canonicalFilePath();
+    for (const char* pPath : {"/new/ws/proj/src/main.c", "/old/ws/proj/src/main.c", "/cwd/src/main.c"})
+        writeFile(cTmp + pPath, "int x;\n");
+    QDir().mkpath(cTmp + "/empty");
+    QDir().mkpath(cTmp + "/new/ws/proj/sub");
+    CurrentFolder cCurrent(cTmp + "/cwd");
+    stored.replace("<tmp>", cTmp);
+    folder.replace("<tmp>", cTmp);
+    resolved.replace("<tmp>", cTmp);
+    QCOMPARE(BreakpointHandler::resolvePath(stored, folder), resolved);
+}
+
+// A project saved in one place and opened in another: relative paths follow it, an absolute path of the
+// old place that is gone is re-rooted.
+void TestBreakpointHandler::storeMovedProject()
+{
+    SettingsFile cFile;
+    const QString cOld = cFile.m_cDir.filePath("old/ws/proj");
+    const QString cNew = cFile.m_cDir.filePath("new/ws/proj");
+    writeFile(cNew + "/src/main.c", "int x;\n");
+    writeFile(cNew + "/lib/util.c", "int y;\n");
+    {
+        BreakpointHandler cHandler;
+        cHandler.setProjectFolder(cOld);
+        SourceBreakpoint cSource(nullptr, {});
+        cSource.setLocation((cOld + "/src/main.c").toStdString(), 1);
+        cHandler.addBreakpoint(&cSource, false);
+        cHandler.save(cFile.open().get());
+    }
+    cFile.write({"number=2", "1/Type=2", "1/Category=0", "1/LineNumber=1",
+                 "1/Filename=" + cFile.m_cDir.filePath("gone/ws/proj/lib/util.c")});
+    QCOMPARE(cFile.value("breakpoints/0/Filename"), "src/main.c");
+
+    BreakpointHandler cHandler;
+    cHandler.setProjectFolder(cNew);
+    cHandler.load(cFile.open().get(), nullptr);
+    QCOMPARE(describeAll(cHandler, QFileInfo(cNew).canonicalFilePath()),
+             QStringList({"SourceBreakpoint c0 s0 p0 <folder>/src/main.c:1  [int x;]",
+                          "SourceBreakpoint c0 s3 p-1 <folder>/lib/util.c:1  [int y;]"}));
 }
 
 QTEST_MAIN(TestBreakpointHandler)

@@ -384,7 +384,7 @@ void TestKitConfigurations::demoKit()
     QVERIFY(cModel.addConfiguration(pToolChain, "Release", cKit + "/Release"));
     const ProjectFile::Configuration cDebug = cModel.configurations().value(cKit + "/Debug");
     QCOMPARE(names(cDebug.properties),
-             QStringList({"DEFINES", "PATHS", "LINKER_SCRIPT", "OPTIMIZE", "BANNER", "EXTRA_DEFINES"}));
+             QStringList({"DEFINES", "PATHS", "LINKER_SCRIPT", "OPTIMIZE", "BANNER", "EXTRA_DEFINES", "DEBUG_CORE"}));
     QCOMPARE(cDebug.properties.value("DEFINES").value, std::string("SIM_BOARD=1 DEBUG TRACE_LEVEL=2"));
     QCOMPARE(cDebug.properties.value("DEFINES").kitProperty, std::string("defines"));
     QCOMPARE(cDebug.properties.value("PATHS").type, 1);

@@ -1,5 +1,6 @@
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/PluginManager.h"
+#include "vrn/plugin/Settings.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/ProjectNode.h"
@@ -241,8 +242,8 @@ void TestWorkspace::openWorkspace(const QByteArray& in_cText, const QStringList&
 void TestWorkspace::copyDemoWorkspace()
 {
     const QString cSource = QStringLiteral(ZELK_DEMO_WORKSPACE);
-    for (const char* cFile : {"demo.x2w", "app/app.x2p", "app/app.c", "lib/lib.x2p", "lib/lib.c", "probe/probe.x2p",
-                              "probe/probe_cpu1.asm"}) {
+    for (const char* cFile : {"demo.x2w", "app/app.x2p", "app/app.settings", "app/app.c", "lib/lib.x2p", "lib/lib.c",
+                              "probe/probe.x2p", "probe/probe_cpu1.asm"}) {
         QDir().mkpath(QFileInfo(m_pDir->filePath(cFile)).absolutePath());
         QVERIFY(QFile::copy(cSource + '/' + cFile, m_pDir->filePath(cFile)));
     }
@@ -261,6 +262,13 @@ void TestWorkspace::demoWorkspace()
     QVERIFY(pDemo);
     QVERIFY(pDemo->projectFilePath().toString().startsWith(QStringLiteral(ZELK_DEMO_KIT)));
     QCOMPARE(pDemo->activeKitName(), std::string(g_cDemoKit));
+    // The core the debugger starts on comes from the kit's mapping in the start-up project's configuration.
+    auto pApp = qobject_cast<ZelkProject*>(byName("App"));
+    QVERIFY(pApp);
+    QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", false), QStringLiteral("DEBUG_CORE"));
+    QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", true), QStringLiteral("cpu0"));
+    // Its target is stored on the dual-core board.
+    QCOMPARE(Morvanth::Vrn::Settings(pApp).value("/deploy/device"), QStringLiteral("device://sim/dual"));
     QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), QDir::cleanPath(QStringLiteral(ZELK_DEMO_KIT)));
     const QString cMessages = newMessages();
     QVERIFY2(cMessages.contains("Loading Workspace: '" + m_pDir->filePath("demo.x2w") + "'"), qPrintable(cMessages));

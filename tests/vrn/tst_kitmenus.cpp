@@ -492,11 +492,12 @@ void TestKitMenus::projectVariables_data()
     QTest::newRow("same kit") << int(PluginManager::RunMode::SameKit)
                               << QStringList{"--device", "device://sim/other", "--project", cProject} + cTargets
                                      + QStringList{"--optimize", "%OPTIMIZE%"}
-                              << QStringList{"Debug", "-O1", "--workspace"} << QStringLiteral("device://sim/sol");
+                              << QStringList{"Debug", "-O1", "--workspace"} << QStringLiteral("device://sim/solo");
+    // The device search after every command takes the closest board too.
     QTest::newRow("other kit") << int(PluginManager::RunMode::OtherKit)
                                << QStringList{"--device", "device://sim/other"}
                                << QStringList{"PROJECT", "my board", "my board;spare", "Debug"}
-                               << QStringLiteral("device://sim/sol");
+                               << QStringLiteral("device://sim/solo");
 }
 
 // What the command is told of the start-up project in each run mode; a target name with a blank stays one

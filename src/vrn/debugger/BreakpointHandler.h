@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 namespace Morvanth::Debugger {
 class Breakpoint;
@@ -41,17 +42,29 @@ public:
     Breakpoint* findBreakpoint(Breakpoint* in_pLike, bool in_bDeep) const override;
     Breakpoint* findByKind(int in_nKind, int in_nResourceType) const override;
     bool hasPending() const override;
-    // The stored form is the debug mode's; until it exists, neither the list nor the settings are touched.
+    // Replaces the list by the entries under "breakpoints/"; source paths are re-rooted against the project
+    // folder. Null settings change nothing.
     void load(Common::File::UserSettings* in_pProjectSettings, const BreakpointIcons* in_pIcons) override;
     void applyBreakpoints(bool in_bApplyNow) override;
     bool removeBreakpoint(Breakpoint* in_pBreakpoint) override;
     void clear() override;
+    // Rewrites the "breakpoints/" subtree, source paths relative to the project folder; returns 0.
     int save(Common::File::UserSettings* in_pProjectSettings) override;
     bool setBreakpointEnabled(Breakpoint* in_pBreakpoint, bool in_bEnable) override;
+
+    // The project folder that load and save re-root stored paths against; empty for none.
+    void setProjectFolder(const QString& in_cFolder);
+    QString projectFolder() const;
 
     // Text builder of source breakpoints: the trimmed text of the breakpoint's actual line in its file on
     // disk; empty when the file or the line is missing.
     static std::string sourceLineText(SourceBreakpoint* in_pBreakpoint);
+    // Where a stored source path is looked for: the absolute path itself, the path under the folder, then the
+    // path re-rooted where its trailing folder names meet the folder's; the stored path when none exists.
+    static QString resolvePath(const QString& in_cStored, const QString& in_cFolder);
+    // The folder's parts up to the last run of the path's folder names that it also holds, followed by the
+    // path from that run on; empty when no name of the path occurs in the folder.
+    static QString rerootedPath(const QString& in_cStored, const QString& in_cFolder);
 
 signals:
     void setBreakpoint(Morvanth::Debugger::Breakpoint* in_pBreakpoint);
@@ -59,7 +72,13 @@ signals:
     void update(bool in_bApplyBreakpoints);
 
 private:
+    Breakpoint* loadEntry(const Common::File::UserSettings& in_cSettings, const std::string& in_cPrefix,
+                          const BreakpointIcons* in_pIcons) const;
+    void saveEntry(Common::File::UserSettings& io_cSettings, const std::string& in_cPrefix,
+                   Breakpoint* in_pBreakpoint) const;
+
     QList<Breakpoint*> m_cBreakpoints;
+    QString m_cProjectFolder;
 };
 
 } // namespace Morvanth::Vrn::Debugger

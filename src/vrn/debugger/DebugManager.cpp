@@ -15,6 +15,7 @@
 #include "vrn/editors/memory/MemoryViewFactory.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildManager.h"
+#include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
@@ -45,6 +46,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHostInfo>
 #include <QIcon>
@@ -52,6 +54,8 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPushButton>
+
+#include <map>
 
 namespace Morvanth::Vrn::Debugger {
 
@@ -353,6 +357,9 @@ void DebugManager::createStatusWidget()
     cRefresh.addFile(QStringLiteral(":/morvanth/debugger/res/refresh.png"));
     m_pStatusRefresh->setIcon(cRefresh);
     pLayout->addWidget(m_pStatusRefresh);
+    connectStatusCombos();
+    connect(m_pStatusDevice, &QComboBox::textActivated, this, &DebugManager::onStatusDeviceActivated);
+    connect(m_pStatusRefresh, &QAbstractButton::clicked, this, &DebugManager::onStatusDeviceRefresh);
     m_pStatusWidget = pWidget;
     Core::StatusBarManager::addStatusBarWidget(pWidget, Core::StatusBarManager::Third);
 }
@@ -532,22 +539,39 @@ void DebugManager::stopSession(bool in_bToEditMode)
 
 void DebugManager::refreshDevices()
 {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    onDeployConfigurationChanged();
     const std::string cKit = startupKit();
-    if (cKit.empty())
+    if (cKit.empty()) {
+        updateDeviceStatus();
+        QGuiApplication::restoreOverrideCursor();
         return;
-    Config::Configurations::instance()->devices(true, true, cKit);
-    if (auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject()))
+    }
+    // A start-up project of another type on the plug-in's kit gets the search, but has no device to keep.
+    auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
+    const std::string cCurrent = pProject ? pProject->deviceURI(pProject->activeTarget(), false) : std::string();
+    const std::string cBest = Config::Configurations::instance()->bestDeviceUri(cCurrent, true, true, cKit);
+    if (pProject)
         pProject->notifyDeviceListChanged();
+    updateDeviceStatus();
+    if (pProject && cBest != cCurrent)
+        assignDevice(cBest, false);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void DebugManager::setStatusDevice(const QString& in_cDevice)
 {
+    StatusCombosHold cHold(this);
     ProjectExplorer::Project* pProject = ProjectExplorer::SessionManager::startupProject();
     if (!qobject_cast<Projects::Project*>(pProject) || !pProject->activeTarget())
         return;
     m_cStatusDevice = in_cDevice;
     m_cStatusDeviceToolTip = tr("Device shown applies to all '<b>%1</b>' based projects.")
                                  .arg(Projects::Project::targetName(pProject->activeTarget()).toHtmlEscaped());
+    if (m_pStatusDevice) {
+        m_pStatusDevice->setCurrentText(in_cDevice);
+        m_pStatusDevice->setToolTip(m_cStatusDeviceToolTip);
+    }
 }
 
 std::string DebugManager::startupKit()
@@ -824,6 +848,204 @@ void DebugManager::saveLayout(QSettings& io_cDockSettings, QSettings& io_cTypeSe
 {
     if (m_pCoreManager)
         m_pCoreManager->saveLayout(io_cDockSettings, io_cTypeSettings);
+}
+
+DebugManager::StatusCombosHold::StatusCombosHold(DebugManager* in_pManager) : m_pManager(in_pManager)
+{
+    if (m_pManager->m_nStatusHolds++ == 0)
+        m_pManager->disconnectStatusCombos();
+}
+
+DebugManager::StatusCombosHold::~StatusCombosHold()
+{
+    if (--m_pManager->m_nStatusHolds == 0)
+        m_pManager->connectStatusCombos();
+}
+
+void DebugManager::disconnectStatusCombos()
+{
+    if (!m_pStatusTarget)
+        return;
+    disconnect(m_pStatusTarget, &QComboBox::currentTextChanged, this, &DebugManager::onStatusTargetChanged);
+    disconnect(m_pStatusDevice, &QComboBox::currentTextChanged, this, &DebugManager::onStatusDeviceChanged);
+}
+
+void DebugManager::connectStatusCombos()
+{
+    if (!m_pStatusTarget)
+        return;
+    connect(m_pStatusTarget, &QComboBox::currentTextChanged, this, &DebugManager::onStatusTargetChanged,
+            Qt::UniqueConnection);
+    connect(m_pStatusDevice, &QComboBox::currentTextChanged, this, &DebugManager::onStatusDeviceChanged,
+            Qt::UniqueConnection);
+}
+
+ProjectExplorer::Target* DebugManager::startupTarget()
+{
+    ProjectExplorer::Project* pProject = ProjectExplorer::SessionManager::startupProject();
+    return pProject ? pProject->activeTarget() : nullptr;
+}
+
+void DebugManager::onDeployConfigurationChanged()
+{
+    if (m_pDeployConfiguration)
+        disconnect(m_pDeployConfiguration, &ProjectExplorer::ProjectConfiguration::displayNameChanged, this,
+                   &DebugManager::onDeployConfigurationDisplayNameChanged);
+    ProjectExplorer::Target* pTarget = startupTarget();
+    m_pDeployConfiguration = pTarget ? pTarget->activeDeployConfiguration() : nullptr;
+    if (!m_pStatusTarget)
+        return;
+    StatusCombosHold cHold(this);
+    m_pStatusTarget->clear();
+    m_pStatusTarget->setEnabled(!m_pDeployConfiguration.isNull());
+    if (!m_pDeployConfiguration) {
+        m_pStatusTarget->addItem(tr("n/a"));
+        m_pStatusTarget->setToolTip(tr("Target device is associated with the active project"));
+        return;
+    }
+    connect(m_pDeployConfiguration, &ProjectExplorer::ProjectConfiguration::displayNameChanged, this,
+            &DebugManager::onDeployConfigurationDisplayNameChanged);
+    for (ProjectExplorer::DeployConfiguration* pConfiguration : pTarget->deployConfigurations())
+        m_pStatusTarget->addItem(pConfiguration->displayName(), QVariant::fromValue<QObject*>(pConfiguration));
+    m_pStatusTarget->setCurrentText(m_pDeployConfiguration->displayName());
+}
+
+void DebugManager::onDeployConfigurationDisplayNameChanged()
+{
+    if (!m_pDeployConfiguration || !m_pStatusTarget)
+        return;
+    StatusCombosHold cHold(this);
+    m_pStatusTarget->setItemText(m_pStatusTarget->currentIndex(), m_pDeployConfiguration->displayName());
+}
+
+void DebugManager::onStatusTargetChanged(const QString& in_cTarget)
+{
+    ProjectExplorer::Target* pTarget = startupTarget();
+    if (!pTarget)
+        return;
+    {
+        StatusCombosHold cHold(this);
+        for (ProjectExplorer::DeployConfiguration* pConfiguration : pTarget->deployConfigurations()) {
+            if (pConfiguration->displayName() == in_cTarget) {
+                ProjectExplorer::SessionManager::setActiveDeployConfiguration(pTarget, pConfiguration,
+                                                                              ProjectExplorer::SetActive::NoCascade);
+                m_pDeployConfiguration = pConfiguration;
+                break;
+            }
+        }
+    }
+    onUpdateRunActions();
+}
+
+void DebugManager::onStatusDeviceChanged(const QString& in_cDeviceURI)
+{
+    assignDevice(in_cDeviceURI.toStdString(), false);
+    updateDeviceStatus();
+}
+
+void DebugManager::onStatusDeviceActivated(const QString& in_cDeviceURI)
+{
+    assignDevice(in_cDeviceURI.toStdString(), true);
+    updateDeviceStatus();
+}
+
+void DebugManager::onStatusDeviceRefresh()
+{
+    refreshDevices();
+}
+
+void DebugManager::updateDeviceStatus()
+{
+    if (!m_pStatusDevice)
+        return;
+    std::string cCandidate;
+    {
+        StatusCombosHold cHold(this);
+        m_pStatusDevice->clear();
+        const std::string cKit = startupKit();
+        m_pStatusRefresh->setEnabled(!cKit.empty());
+        if (cKit.empty()) {
+            m_pStatusDevice->addItem(tr("Use [Open Project] to see devices"));
+            m_pStatusDevice->setEnabled(false);
+            m_pStatusDevice->setToolTip(tr("Target devices are associated with an active project"));
+        } else {
+            fillDeviceCombo(cKit);
+        }
+        m_pStatusDevice->adjustSize();
+        m_pStatusDevice->updateGeometry();
+        ProjectExplorer::Target* pTarget = startupTarget();
+        if (m_pStatusDevice->isEnabled() && pTarget &&
+            qobject_cast<Vrn::BuildConfiguration*>(pTarget->activeBuildConfiguration()))
+            cCandidate = m_pStatusDevice->currentText().toStdString();
+    }
+    assignDefaultDevice(cCandidate);
+}
+
+// The kit's devices once per URI in byte order, the later entry winning; lock icons for lockable devices.
+void DebugManager::fillDeviceCombo(const std::string& in_cKit)
+{
+    std::map<std::string, std::uint32_t> cDevices;
+    using Morvanth::Device::DeviceEntry;
+    for (const DeviceEntry& cEntry : Config::Configurations::instance()->devices(false, true, in_cKit)) {
+        if (in_cKit == cEntry.kit)
+            cDevices[cEntry.uri] = cEntry.options;
+    }
+    if (cDevices.empty()) {
+        m_pStatusDevice->addItem(tr("No Devices Found"));
+        m_pStatusDevice->setEnabled(false);
+        m_pStatusDevice->setToolTip(tr("Use refresh to search for devices to associated with a project"));
+        return;
+    }
+    for (const auto& cDevice : cDevices) {
+        QIcon cIcon;
+        if (cDevice.second & Morvanth::Device::DEVICE_OPTION_LOCK_KNOWN)
+            cIcon.addFile(cDevice.second & Morvanth::Device::DEVICE_OPTION_LOCKED
+                              ? QStringLiteral(":/morvanth/debugger/res/lock.png")
+                              : QStringLiteral(":/morvanth/debugger/res/unlock.png"));
+        m_pStatusDevice->addItem(cIcon, QString::fromStdString(cDevice.first));
+    }
+    m_pStatusDevice->setEnabled(true);
+    const std::string cEngineDevice = m_pServices ? m_pServices->deviceURI() : std::string();
+    m_pStatusDevice->setCurrentText(QString::fromStdString(cEngineDevice));
+    const QString cName = Projects::Project::targetName(startupTarget());
+    QString cToolTip = cName.isEmpty() ? QString() : tr("'%1' device is associated with active project").arg(cName);
+    const auto pEngineDevice = cDevices.find(cEngineDevice);
+    if (pEngineDevice != cDevices.end() && (pEngineDevice->second & Morvanth::Device::DEVICE_OPTION_LOCK_KNOWN)) {
+        cToolTip += pEngineDevice->second & Morvanth::Device::DEVICE_OPTION_LOCKED
+                        ? tr(".  Device is LOCKED. Unlock to debug.")
+                        : tr(".  Device is UNLOCKED.");
+    }
+    m_pStatusDevice->setToolTip(cToolTip);
+}
+
+// Projects without a device for their target name get the candidate; a project with one passes it on.
+void DebugManager::assignDefaultDevice(const std::string& in_cCandidate)
+{
+    std::string cCandidate = in_cCandidate;
+    for (ProjectExplorer::Project* pOther : ProjectExplorer::SessionManager::projects()) {
+        auto* pProject = qobject_cast<Projects::Project*>(pOther);
+        ProjectExplorer::Target* pTarget = pProject ? pProject->activeTarget() : nullptr;
+        if (!pTarget)
+            continue;
+        const QString cName = Projects::Project::targetName(pTarget);
+        const std::string cStored = pProject->deviceURI(pTarget, false);
+        if (cName.isEmpty() || !cStored.empty())
+            cCandidate = cStored;
+        else
+            pProject->setDeviceURI(cName, cCandidate, false, false);
+    }
+}
+
+void DebugManager::assignDevice(const std::string& in_cDeviceURI, bool in_bForce)
+{
+    auto* pStartup = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
+    if (!pStartup || !pStartup->activeTarget())
+        return;
+    const QString cName = Projects::Project::targetName(pStartup->activeTarget());
+    for (ProjectExplorer::Project* pOther : ProjectExplorer::SessionManager::projects()) {
+        if (auto* pProject = qobject_cast<Projects::Project*>(pOther))
+            pProject->setDeviceURI(cName, in_cDeviceURI, in_bForce, true);
+    }
 }
 
 } // namespace Morvanth::Vrn::Debugger

@@ -41,7 +41,9 @@ class RunConfiguration;
 }
 
 namespace ProjectExplorer {
+class DeployConfiguration;
 class Project;
+class Target;
 }
 
 namespace Morvanth::Vrn::Projects {
@@ -186,6 +188,12 @@ public:
     void watchTask(QThread* in_pTask);
     int taskCount() const { return m_nTasks; }
 
+    // Status-bar device selector: refills the device combo with the start-up project's kit devices, the
+    // engine's device current, and gives projects without a device the one shown.
+    void updateDeviceStatus();
+    // Stores the device for the start-up project's target name in every project; force stores it again.
+    void assignDevice(const std::string& in_cDeviceURI, bool in_bForce);
+
 signals:
     // The last watched copy finished: what it wrote may change the projects and the templates.
     void tasksFinished();
@@ -201,6 +209,14 @@ public slots:
     void onRequestDeviceDisconnect();
     // One watched copy fewer; after the last the start-up project announces its files and tasksFinished goes.
     void onTaskFinished();
+
+    // Status-bar target and device selectors.
+    void onDeployConfigurationChanged();
+    void onDeployConfigurationDisplayNameChanged();
+    void onStatusTargetChanged(const QString& in_cTarget);
+    void onStatusDeviceChanged(const QString& in_cDeviceURI);
+    void onStatusDeviceActivated(const QString& in_cDeviceURI);
+    void onStatusDeviceRefresh();
 
 private:
     void initialize();
@@ -223,6 +239,22 @@ private:
     void createViews();
     void followModes();
     static RunConfiguration* startupRunConfiguration();
+
+    // While a status combo is refilled or set, its text changes reach no slot; holds nest.
+    class StatusCombosHold
+    {
+    public:
+        explicit StatusCombosHold(DebugManager* in_pManager);
+        ~StatusCombosHold();
+
+    private:
+        DebugManager* m_pManager;
+    };
+    void disconnectStatusCombos();
+    void connectStatusCombos();
+    void fillDeviceCombo(const std::string& in_cKit);
+    void assignDefaultDevice(const std::string& in_cCandidate);
+    static ProjectExplorer::Target* startupTarget();
 
     Morvanth::Debugger::CoreServices* m_pServices = nullptr;
     QTimer m_cRunActionsDelay;
@@ -249,6 +281,9 @@ private:
     Editors::DisassemblerAgent* m_pDisassemblerAgent = nullptr;
     bool m_bKitErrorsPending = false;
     int m_nTasks = 0;
+
+    QPointer<ProjectExplorer::DeployConfiguration> m_pDeployConfiguration;
+    int m_nStatusHolds = 0;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -104,12 +104,32 @@ IEditor* EditorManager::openEditor(const QString& in_cFileName, Id in_cEditorId)
     }
     pEditor->document()->setMimeType(Utils::mimeTypeForFile(cFileName).name());
     DocumentManager::addDocument(pEditor->document());
-    pManager->m_cEditors.append(pEditor);
-    if (pManager->m_pArea && pEditor->widget())
-        pManager->m_pArea->addTab(pEditor->widget(), tabText(pEditor));
-    connect(pEditor->document(), &IDocument::changed, pManager, [pManager, pEditor] { pManager->onDocumentChanged(pEditor); });
-    emit pManager->editorOpened(pEditor);
-    pManager->activate(pEditor);
+    pManager->addEditor(pEditor);
+    return pEditor;
+}
+
+// Lists the new editor, gives it a tab and makes it current.
+void EditorManager::addEditor(IEditor* in_pEditor)
+{
+    m_cEditors.append(in_pEditor);
+    if (m_pArea && in_pEditor->widget())
+        m_pArea->addTab(in_pEditor->widget(), tabText(in_pEditor));
+    connect(in_pEditor->document(), &IDocument::changed, this, [this, in_pEditor] { onDocumentChanged(in_pEditor); });
+    emit editorOpened(in_pEditor);
+    activate(in_pEditor);
+}
+
+IEditor* EditorManager::openEditorWithContents(Id in_cEditorId, const QString& in_cTitle)
+{
+    IEditorFactory* pFactory = nullptr;
+    for (IEditorFactory* pCandidate : IEditorFactory::allEditorFactories())
+        if (pCandidate->id() == in_cEditorId)
+            pFactory = pCandidate;
+    IEditor* pEditor = pFactory ? pFactory->createEditor() : nullptr;
+    if (!pEditor)
+        return nullptr;
+    pEditor->document()->setPreferredDisplayName(in_cTitle);
+    instance()->addEditor(pEditor);
     return pEditor;
 }
 

@@ -37,6 +37,9 @@ public:
                                  Id in_cEditorId = Id(), int in_nFlags = NoFlags);
     // Brings an open editor to the front and makes it the current one.
     static void activateEditor(IEditor* in_pEditor, int in_nFlags = NoFlags);
+    // A new editor of the factory with the id, for contents that are no file, titled in_cTitle and shown
+    // like a file's editor. Null when no factory has the id.
+    static IEditor* openEditorWithContents(Id in_cEditorId, const QString& in_cTitle);
     static IEditor* currentEditor();
     static QList<IEditor*> visibleEditors();
     // Closes every editor; asks first about modified documents when told to. False when the user cancelled.
@@ -73,6 +76,7 @@ private:
     IEditor* findEditor(const QString& in_cFileName) const;
     void activate(IEditor* in_pEditor);
     bool modeShowsEditorArea() const;
+    void addEditor(IEditor* in_pEditor);
     void onCurrentTabChanged(int in_nIndex);
     void onTabCloseRequested(int in_nIndex);
     void onDocumentChanged(IEditor* in_pEditor);

@@ -2,6 +2,7 @@
 
 #include "CoreRunner.h"
 #include "FaultTable.h"
+#include "RegisterBank.h"
 #include "device/CoreDebug.h"
 
 #include <condition_variable>
@@ -46,6 +47,9 @@ public:
     // Results that this session's program breakpoint settings answer instead of placing one.
     FaultTable& breakpointRefusals();
 
+    // The registers beyond the processor's, kept for the session.
+    RegisterBank& registers() { return m_cRegisters; }
+
 private:
     CoreConnection(const std::string& in_cUri, const std::string& in_cFolder, const std::string& in_cBoard,
                    Ledger& in_cLedger);
@@ -69,6 +73,7 @@ private:
     std::vector<Morvanth::Device::MemoryMapBlock> m_cBlocks;
     Morvanth::Device::MemoryMap m_cMap{};
     FaultTable m_cBreakpointRefusals;
+    RegisterBank m_cRegisters;
     std::mutex m_cWatchMutex;
     std::condition_variable m_cWatchWake;
     bool m_bWatchStop = false;

@@ -29,3 +29,6 @@ SIM_CONTROL_EXPORT int sim_move_file_mapping(uint64_t in_nSymbolHandle, uint32_t
 // and place nothing: 55 a breakpoint not settable yet, 12 or 88 a refusal (count below 1: every one;
 // code 0 clears). -1 without a connection.
 SIM_CONTROL_EXPORT int sim_refuse_breakpoints(void* in_pHandle, int in_nCode, int in_nCount);
+// How often the read-sensitive register "status" of a connected session's core was read. -1 without a
+// connection.
+SIM_CONTROL_EXPORT long sim_status_reads(void* in_pHandle);

@@ -171,7 +171,8 @@ int ValueText::toText(int in_nFormat, const ValueData& in_cData, std::string& ou
     case 3: out_cText = digits(nBits, 10, 1); return 0;
     case 4: out_cText = std::to_string(signedValue(in_cData)); return 0;
     case 5: out_cText = digits(nBits, 16, 1); return 0;
-    case 6: {
+    case 6:
+    case 13: {
         const int64_t nValue = in_cData.isSigned ? signedValue(in_cData) : int64_t(nBits);
         out_cText = std::to_string(nValue);
         for (const auto& cEntry : in_cData.enumerators) {
@@ -212,6 +213,7 @@ int ValueText::fromText(int in_nFormat, const std::string& in_cText, ValueData& 
     case 4: bParsed = parseSigned(in_cText, out_cData); break;
     case 5: bParsed = parseDigits(in_cText, 16, out_cData.magnitude); break;
     case 6:
+    case 13:
         bParsed = parseSigned(in_cText, out_cData);
         if (!bParsed && !in_cText.empty()) {
             out_cData.text = in_cText;
@@ -247,6 +249,7 @@ int ValueText::bitsFor(const ValueData& in_cText, const ValueData& in_cTarget, u
             out_nBits |= uint64_t(uint8_t(in_cText.text[n])) << (8 * n);
         return 0;
     case 6:
+    case 13:
         if (!in_cText.text.empty()) {
             for (const auto& cEntry : in_cTarget.enumerators) {
                 if (cEntry.second == in_cText.text) {

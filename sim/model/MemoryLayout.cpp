@@ -51,6 +51,7 @@ void MemoryLayout::read(const tinyxml2::XMLElement* in_pBoard)
         cSpace.name = pSpace->Attribute("name") ? pSpace->Attribute("name") : "";
         cSpace.addressSize = number(pSpace, "addressSize", 4);
         cSpace.byteOrder = static_cast<uint8_t>(number(pSpace, "byteOrder", 0));
+        cSpace.wordSize = number(pSpace, "wordSize", 4);
         for (const tinyxml2::XMLElement* pRegion = pSpace->FirstChildElement("region"); pRegion;
              pRegion = pRegion->NextSiblingElement("region")) {
             Region cRegion;
@@ -75,6 +76,8 @@ void MemoryLayout::write(tinyxml2::XMLElement* in_pBoard) const
         pSpace->SetAttribute("name", cSpace.name.c_str());
         pSpace->SetAttribute("addressSize", cSpace.addressSize);
         pSpace->SetAttribute("byteOrder", unsigned(cSpace.byteOrder));
+        if (cSpace.wordSize != 4)
+            pSpace->SetAttribute("wordSize", cSpace.wordSize);
         for (const Region& cRegion : cSpace.regions) {
             tinyxml2::XMLElement* pRegion = pSpace->InsertNewChildElement("region");
             pRegion->SetAttribute("name", cRegion.name.c_str());

@@ -11,7 +11,7 @@ class XMLElement;
 namespace Sim {
 
 // The address spaces of a board's cores and their memory regions, from the board description:
-//   <space name addressSize byteOrder> with <region name first last readOnly="yes|no"/> children,
+//   <space name addressSize byteOrder wordSize> with <region name first last readOnly="yes|no"/> children,
 // in space order (0 program, 1 data). Without <space> elements the default layout holds.
 struct MemoryLayout
 {
@@ -32,6 +32,7 @@ struct MemoryLayout
         uint32_t addressSize = 4;
         uint8_t byteOrder = 0; // 0 little-endian, 1 big-endian
         std::vector<Region> regions;
+        uint32_t wordSize = 4; // bytes of a data word, as the debugger is told
     };
 
     std::vector<Space> spaces;

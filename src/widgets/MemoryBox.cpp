@@ -1121,6 +1121,21 @@ void MemoryBox::commitChanges()
     resumePanes();
 }
 
+void MemoryBox::commitChanges(const QList<DataBlock>& in_cWritten)
+{
+    const QMap<quint64, quint64> cPending = m_cPending;
+    m_cPending.clear();
+    QMap<quint64, quint64> cKept;
+    for (auto it = cPending.constBegin(); it != cPending.constEnd(); ++it) {
+        bool bWritten = false;
+        for (const DataBlock& cBlock : in_cWritten)
+            bWritten = bWritten || (it.key() >= cBlock.from && it.key() <= cBlock.to);
+        (bWritten ? m_cPending : cKept).insert(it.key(), it.value());
+    }
+    commitChanges();
+    m_cPending = cKept;
+}
+
 void MemoryBox::snapshotData()
 {
     if (!m_bRefreshPending && !m_cSnapshot.isSharedWith(m_cBlocks))

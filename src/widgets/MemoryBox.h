@@ -71,6 +71,8 @@ public:
     void snapshotData();
     bool changedBlocks(QList<DataBlock>& out_cBlocks) const;
     void commitChanges();
+    // Commits only the pending edits inside the blocks (written ones); the others stay pending.
+    void commitChanges(const QList<DataBlock>& in_cWritten);
 
 signals:
     void addressChanged();

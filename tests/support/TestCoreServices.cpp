@@ -380,6 +380,46 @@ bool TestCoreServices::isCoreActive(const std::string& in_cCore)
                             nState == Exception);
 }
 
+// A request as "kind core value/space" with the address's value and space.
+void TestCoreServices::recordRequest(const char* in_pKind, const std::string& in_cCore, const void* in_pAddress)
+{
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    getAddressValue(in_cCore, in_pAddress, &nValue, &nSpace);
+    requests.push_back(std::string(in_pKind) + " " + in_cCore + " 0x" + QString::number(nValue, 16).toStdString() + "/" +
+                       std::to_string(nSpace));
+}
+
+void TestCoreServices::requestDisassembler(const std::string& in_cCore, const void* in_pAddress, bool)
+{
+    recordRequest("disassembler", in_cCore, in_pAddress);
+}
+
+void TestCoreServices::requestMemory(const std::string& in_cCore, const void* in_pAddress)
+{
+    recordRequest("memory", in_cCore, in_pAddress);
+}
+
+void TestCoreServices::requestSourceFileByAddress(const std::string& in_cCore, const void* in_pAddress, bool)
+{
+    recordRequest("source", in_cCore, in_pAddress);
+}
+
+bool TestCoreServices::isCoreProtected(const std::string& in_cCore)
+{
+    return kitProtected && (in_cCore.empty() || !withSymbols.count(in_cCore));
+}
+
+bool TestCoreServices::hasSourceFile(const std::string&, const void*, bool)
+{
+    return sourceFound;
+}
+
+void TestCoreServices::addSymbolFile(const std::string& in_cCore, const std::string& in_cPath)
+{
+    requests.push_back("add symbol file " + in_cCore + " '" + in_cPath + "'");
+}
+
 int TestCoreServices::addressPadding(const std::string& in_cCore, bool in_bProgram)
 {
     Core* pCore = find(in_cCore);
@@ -459,10 +499,7 @@ bool TestCoreServices::connectDevice(Morvanth::Common::File::UserSettings* in_pS
 std::string TestCoreServices::debugCore() { return m_cDebugCore; }
 void TestCoreServices::requestFindAllReferences(const std::string&) { fail("requestFindAllReferences"); }
 bool TestCoreServices::showCallSiteLocation() { TEST_SERVICES_UNEXPECTED("showCallSiteLocation", false); }
-void TestCoreServices::requestDisassembler(const std::string&, const void*, bool) { fail("requestDisassembler"); }
-void TestCoreServices::requestMemory(const std::string&, const void*) { fail("requestMemory"); }
 void TestCoreServices::requestSourceFile(const std::string&, const std::string&, int) { fail("requestSourceFile"); }
-void TestCoreServices::requestSourceFileByAddress(const std::string&, const void*, bool) { fail("requestSourceFileByAddress"); }
 bool TestCoreServices::hasMemoryMap(const std::string&) { TEST_SERVICES_UNEXPECTED("hasMemoryMap", false); }
 bool TestCoreServices::hasProgramBreakpoint(const std::string&, const void*) { TEST_SERVICES_UNEXPECTED("hasProgramBreakpoint", false); }
 bool TestCoreServices::attachOption()
@@ -472,13 +509,10 @@ bool TestCoreServices::attachOption()
     }
     return connects.back().attach;
 }
-bool TestCoreServices::isCoreProtected(const std::string&) { TEST_SERVICES_UNEXPECTED("isCoreProtected", false); }
-bool TestCoreServices::hasSourceFile(const std::string&, const void*, bool) { TEST_SERVICES_UNEXPECTED("hasSourceFile", false); }
 bool TestCoreServices::trackCores() { TEST_SERVICES_UNEXPECTED("trackCores", false); }
 bool TestCoreServices::trackVariablesFully() { TEST_SERVICES_UNEXPECTED("trackVariablesFully", false); }
 bool TestCoreServices::trackVariablesPartially() { TEST_SERVICES_UNEXPECTED("trackVariablesPartially", false); }
 uint32_t TestCoreServices::callStackDepth() { TEST_SERVICES_UNEXPECTED("callStackDepth", 0); }
-void TestCoreServices::addSymbolFile(const std::string&, const std::string&) { fail("addSymbolFile"); }
 std::string TestCoreServices::relativeFilename(const std::string&, const std::string&, uint32_t) { TEST_SERVICES_UNEXPECTED("relativeFilename", {}); }
 void TestCoreServices::requestCoreSelect(const std::string&) { fail("requestCoreSelect"); }
 void TestCoreServices::setDeviceLost()

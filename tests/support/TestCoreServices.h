@@ -125,6 +125,20 @@ public:
     QChar memberSeparator() override;
     QChar scopeSeparator() override;
 
+    // Requests of disassembly, memory and source ("kind core 0xvalue/space") and of symbol files.
+    std::vector<std::string> requests;
+    void requestDisassembler(const std::string& in_cCore, const void* in_pAddress, bool in_bNewWindow) override;
+    void requestMemory(const std::string& in_cCore, const void* in_pAddress) override;
+    void requestSourceFileByAddress(const std::string& in_cCore, const void* in_pAddress, bool in_bForce) override;
+    void addSymbolFile(const std::string& in_cCore, const std::string& in_cPath) override;
+    // A protected kit protects every core not in withSymbols; an empty name asks for the kit.
+    bool kitProtected = false;
+    std::set<std::string> withSymbols;
+    bool isCoreProtected(const std::string& in_cCore) override;
+    // The answer of hasSourceFile.
+    bool sourceFound = false;
+    bool hasSourceFile(const std::string& in_cCore, const void* in_pAddress, bool in_bMustExist) override;
+
     // Not answered: each fails the test.
     bool loadSymbols(const std::string&) override;
     void disconnectDevice(Morvanth::Common::File::UserSettings*) override;
@@ -134,20 +148,14 @@ public:
     std::string debugCore() override;
     void requestFindAllReferences(const std::string&) override;
     bool showCallSiteLocation() override;
-    void requestDisassembler(const std::string&, const void*, bool) override;
-    void requestMemory(const std::string&, const void*) override;
     void requestSourceFile(const std::string&, const std::string&, int) override;
-    void requestSourceFileByAddress(const std::string&, const void*, bool) override;
     bool hasMemoryMap(const std::string&) override;
     bool hasProgramBreakpoint(const std::string&, const void*) override;
     bool attachOption() override;
-    bool isCoreProtected(const std::string&) override;
-    bool hasSourceFile(const std::string&, const void*, bool) override;
     bool trackCores() override;
     bool trackVariablesFully() override;
     bool trackVariablesPartially() override;
     uint32_t callStackDepth() override;
-    void addSymbolFile(const std::string&, const std::string&) override;
     std::string relativeFilename(const std::string&, const std::string&, uint32_t) override;
     void requestCoreSelect(const std::string&) override;
     void setDeviceLost() override;
@@ -167,6 +175,7 @@ private:
     };
 
     Core* find(const std::string& in_cCore);
+    void recordRequest(const char* in_pKind, const std::string& in_cCore, const void* in_pAddress);
     void fail(const char* in_pOperation);
     void freeCallStack(Core& io_cCore);
 

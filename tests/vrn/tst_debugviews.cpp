@@ -358,7 +358,7 @@ void TestDebugViews::layoutIntoSecondWindow()
     QCOMPARE(cDock.value("Core/" + cNames[0] + "/LastCore").toString(), QStringLiteral("core1"));
     QCOMPARE(cDock.value("Core/" + cNames[1] + "/LastCore").toString(), QStringLiteral("core1"));
     QCOMPARE(cDock.value("Core/" + cNames[1] + "/Type").toString(), g_cRegisters);
-    QCOMPARE(cDock.value("Core/" + cNames[0] + "/Layout/columns/width0").toInt(), 140);
+    QCOMPARE(cDock.value("Core/" + cNames[0] + "/Layout/Registers/columns/width0").toInt(), 230);
     cDock.endGroup();
     cType.endGroup();
     cDock.sync();

@@ -4,6 +4,8 @@
 #include "debugger/core/CoreCommands.h"
 #include "debugger/core/CoreStatus.h"
 #include "debugger/core/CoreSymbolFiles.h"
+#include "debugger/core/CoreMemory.h"
+#include "debugger/core/CoreRegisters.h"
 #include "debugger/core/CoreTable.h"
 #include "debugger/core/CoreTree.h"
 #include "debugger/core/CoreWidget.h"
@@ -108,6 +110,7 @@ CoreWidget* CoreManager::constructView(int in_nType) const
     CoreServices* pServices = m_pEngine;
     switch (in_nType) {
     case ViewRegisters:
+        return new CoreRegisters(pServices);
     case ViewGlobals:
     case ViewVariables:
         return new CoreTree(pServices, true);
@@ -122,6 +125,7 @@ CoreWidget* CoreManager::constructView(int in_nType) const
     case ViewCommands:
         return new CoreCommands(pServices);
     case ViewMemory:
+        return new CoreMemory(pServices);
     case ViewBreakpoints:
         return new CoreWidget(pServices);
     default:

@@ -34,6 +34,7 @@
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolFile.h"
 #include "debugger/engine/SymbolManager.h"
+#include "vrn/editors/memory/MemoryViewFactory.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildManager.h"
 #include "projectexplorer/DeployConfiguration.h"
@@ -534,6 +535,7 @@ void DebugManager::attachEngine(Morvanth::Debugger::CoreServices* in_pServices)
     }
     m_pServices = in_pServices;
     connectEngineNotifications(dynamic_cast<DebugEngine*>(m_pServices), true);
+    Editors::MemoryViewFactory::setServices(in_pServices);
     // The engine's reports and error lines go to General Messages.
     if (auto* pEngine = dynamic_cast<DebugEngine*>(m_pServices))
         connect(pEngine, &DebugEngine::systemInfo, this, &DebugManager::onReportSystemInfo);

@@ -8,6 +8,7 @@
 #include "vrn/build_deploy_run/DeployStepProjectFactory.h"
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/debugger/DeviceFactory.h"
+#include "vrn/editors/memory/MemoryViewFactory.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
 namespace Morvanth::Vrn::Plugin {
@@ -26,6 +27,7 @@ public:
     DeployStepProjectFactory m_cDeployStepProjectFactory;
     RunConfigurationFactory m_cRunConfigurationFactory;
     DeviceFactory m_cDeviceFactory{Core::Id(DeviceFactory::typeId)};
+    Editors::MemoryViewFactory m_cMemoryViewFactory;
 };
 
 } // namespace Morvanth::Vrn::Plugin

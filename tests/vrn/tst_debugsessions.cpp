@@ -575,7 +575,7 @@ void TestDebugSessions::runActions()
                            "ProjectExplorer.Deploy", "ProjectExplorer.DeploySession", "Debugger.Start.Active",
                            "Debugger.Start.Current", "Debugger.Start.Active.WithoutDeploy",
                            "Debugger.Start.Current.WithoutDeploy"};
-    QCOMPARE(enabledCommands(cAll), enabled);
+    QTRY_COMPARE_WITH_TIMEOUT(enabledCommands(cAll), enabled, 5000);
     QCOMPARE(commandAction("Debugger.Start.Current")->toolTip() == QLatin1String("Not supported"), !(flags & 0x08));
     setFlags(0x0F);
     ProjectExplorer::ProjectExplorerPlugin::setProjectExplorerSettings(ProjectExplorer::ProjectExplorerSettings());

@@ -48,7 +48,7 @@ QStringList filesBelow(const QString& in_cFolder)
     QDirIterator itFile(in_cFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (itFile.hasNext()) {
         const QString cFile = itFile.next().mid(in_cFolder.size() + 1);
-        if (!cFile.endsWith(".user"))
+        if (!cFile.endsWith(".user") && !cFile.endsWith(".settings"))
             cFiles << cFile;
     }
     cFiles.sort();

@@ -34,6 +34,7 @@
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolFile.h"
 #include "debugger/engine/SymbolManager.h"
+#include "vrn/editors/memory/MemoryView.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildManager.h"
@@ -1585,7 +1586,7 @@ void DebugManager::setTargetProperties(Projects::Project* in_pProject, ProjectEx
 
 void DebugManager::checkSymbolsOutOfSync()
 {
-    if (!m_pServices || !m_pServices->isDeviceConnected())
+    if (!m_pServices || !m_pServices->isDeviceConnected() || !m_pServices->symbolManager())
         return;
     m_cCheckedFiles.clear();
     QString cReport;
@@ -1609,7 +1610,7 @@ void DebugManager::checkSymbolsOutOfSync()
 void DebugManager::onDocumentChanged(Core::IDocument* in_pDocument)
 {
     onFileModified(in_pDocument);
-    if (!in_pDocument || !m_pServices || !m_pServices->isDeviceConnected())
+    if (!in_pDocument || !m_pServices || !m_pServices->isDeviceConnected() || !m_pServices->symbolManager())
         return;
     const QString cPath = in_pDocument->filePath().toString();
     if (cPath.isEmpty() || m_cCheckedFiles.contains(cPath))
@@ -1914,6 +1915,7 @@ void DebugManager::connectEngineNotifications(Morvanth::Debugger::DebugEngine* i
     const auto eUnique = Qt::UniqueConnection;
     connect(in_pEngine, QOverload<QString, int>::of(&DebugEngine::coreState), this, &DebugManager::onCoreState, eUnique);
     connect(in_pEngine, &DebugEngine::coreListUpdated, this, &DebugManager::onCoreListUpdated, eUnique);
+    connect(in_pEngine, &DebugEngine::kitChanged, this, &DebugManager::onKitChanged, eUnique);
     connect(in_pEngine, &DebugEngine::coreSelect, this, &DebugManager::onCoreSelect, eUnique);
     connect(in_pEngine, &DebugEngine::setLocation, this, &DebugManager::onSetLocation, eUnique);
     connect(in_pEngine, &DebugEngine::showSourceFile, this, &DebugManager::onShowSourceFile, eUnique);
@@ -2275,12 +2277,18 @@ void DebugManager::showDisassemblerAt(const std::string& in_cCore, const void* i
 }
 
 // Memory views come with the memory editor; until then a request opens nothing.
-void DebugManager::openMemoryView(const std::string& in_cCore, const void*)
+void DebugManager::openMemoryView(const std::string& in_cCore, const void* in_pAddress)
 {
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
     if (!m_pServices || !m_pServices->getCoreDebug(in_cCore, &pApi, &pHandle))
         return;
+    uint64_t nAddress = 0;
+    uint32_t nSpace = 0;
+    const bool bAddress = in_pAddress && m_pServices->getAddressValue(in_cCore, in_pAddress, &nAddress, &nSpace);
+    Editors::MemoryView* pView = Editors::MemoryView::open(in_cCore, nAddress, bAddress ? int(nSpace) : -1);
+    if (auto* pEngine = engine(); pView && pEngine)
+        connect(pEngine, &Morvanth::Debugger::DebugEngine::updateAllData, pView, &Editors::MemoryView::onUpdateAllData);
 }
 
 void DebugManager::onCoreState(QString in_cName, int in_eState)

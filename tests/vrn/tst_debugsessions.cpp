@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "HostTestMain.h"
 #include "PluginKits.h"
+#include "OpenedProjects.h"
 #include "ProjectFileFixture.h"
 #include "ProjectMimeType.h"
 #include "TestCoreServices.h"
@@ -197,13 +198,8 @@ ZelkProject* TestDebugSessions::openZelkProject()
         "    </configuration>\n  </configurations>\n"
         "  <targets>\n    <target name=\"first\"/>\n    <target name=\"third\"/>\n    <target name=\"second\"/>\n"
         "  </targets>\n</project>\n").arg(cKit);
-    if (!ProjectFileFixture::writeFile(cPath, cText.toUtf8()))
-        return nullptr;
-    auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorer::ProjectExplorerPlugin::openProject(cPath).project());
+    ZelkProject* pProject = OpenedProjects::open(cPath, cText.toUtf8());
     if (!pProject)
-        return nullptr;
-    QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
-    if (pProject->isParsing() && !cParsed.wait(10000))
         return nullptr;
     pProject->setDeviceURI(QStringLiteral("second"), "device://sim/vault", true, false);
     pProject->setDeviceURI(QStringLiteral("third"), "device://sim/dual", true, false);

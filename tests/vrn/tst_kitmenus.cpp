@@ -2,6 +2,7 @@
 #include "vrn/plugin/PluginManager.h"
 
 #include "DialogAnswerer.h"
+#include "OpenedProjects.h"
 #include "ProjectFileFixture.h"
 #include "HostTestMain.h"
 #include "PluginKits.h"
@@ -463,13 +464,8 @@ ZelkProject* TestKitMenus::openZelkProject()
         "      <target>my board</target>\n      <property name=\"OPTIMIZE\">-O1</property>\n"
         "    </configuration>\n  </configurations>\n"
         "  <targets>\n    <target name=\"my board\"/>\n    <target name=\"spare\"/>\n  </targets>\n</project>\n").arg(cKit);
-    if (!ProjectFileFixture::writeFile(cPath, cText.toUtf8()))
-        return nullptr;
-    auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorer::ProjectExplorerPlugin::openProject(cPath).project());
+    ZelkProject* pProject = OpenedProjects::open(cPath, cText.toUtf8());
     if (!pProject)
-        return nullptr;
-    QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
-    if (pProject->isParsing() && !cParsed.wait(10000))
         return nullptr;
     m_pZelkProject = pProject;
     return pProject;

@@ -386,6 +386,17 @@ void TestDebugSessions::debugCoreMapping()
     QVERIFY(m_cServices.connects[0].withSettings);
     QCOMPARE(m_cServices.connects[1].debugCore, std::string());
     QVERIFY(m_cServices.connects[1].attach);
+
+    // Without that property the kit's mapping names the configuration's property that holds the core.
+    ProjectExplorer::SessionManager::setStartupProject(m_pProject);
+    const QString cKey = QString::fromStdString(m_cDemo) + QStringLiteral("/Debug");
+    m_pProject->removeConfigurationProperty(cKey, QStringLiteral("kit://configurations/Debug/mappings/DEBUGCORE"));
+    Morvanth::Vrn::Projects::ProjectFile::Property cCore;
+    cCore.value = "cpu0";
+    QVERIFY(m_pProject->setConfigurationProperty(cKey, QStringLiteral("DEBUG_CORE"), cCore));
+    QVERIFY(m_pManager->startSession(m_cDemo, "device://sim/dual", {}, 0, false));
+    m_pManager->stopSession(false);
+    QCOMPARE(m_cServices.connects.back().debugCore, std::string("cpu0"));
 }
 
 // Connected: Detach Debugger in Start's place on the mode bar, start and attach disabled, Stop and Restart

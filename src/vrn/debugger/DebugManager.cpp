@@ -704,6 +704,8 @@ bool DebugManager::startSession(const std::string& in_cKitURI, const std::string
         if (const auto* pProperty = pProject->configurationProperty(
                 cKey, tr("kit://configurations/%1/mappings/DEBUGCORE").arg(cName)))
             cDebugCore = pProperty->value;
+        else // the kit maps the role to one of the configuration's own properties
+            cDebugCore = pProject->projectFile()->mappedProperty(cKey, "DEBUGCORE", true).toStdString();
     }
     const std::unique_ptr<Settings> pSettings = followedSettings();
     const bool bConnected = m_pServices->connectDevice(pSettings.get(), false, in_cKitURI, in_cDeviceURI, cDebugCore,

@@ -258,12 +258,14 @@ void TemplatePostGenerateTest::workspaceTemplate()
     QCOMPARE(cTasks[0]->title() + '|' + cTasks[1]->title(), QString("Copying doc files|Copying lib files"));
     QTRY_VERIFY(cTasks[0]->isFinished() && cTasks[1]->isFinished());
     QCOMPARE(cTasks[0]->statusText() + '|' + cTasks[1]->statusText(), QString("Copy Complete|Copy Complete"));
+    closeAll();
 }
 
 // An append template with a project chosen: the new project becomes its dependency, the start-up project stays,
 // and the project patch changes the open project's file, which is then read again.
 void TemplatePostGenerateTest::appendTemplate()
 {
+    TestSupport::DialogAnswerer cNoDialogs;
     QTemporaryDir cDir;
     const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
     QVERIFY(createWorkspace(cFolder));
@@ -282,7 +284,6 @@ void TemplatePostGenerateTest::appendTemplate()
     QVERIFY(pWizard);
     QCOMPARE(qobject_cast<ProjectWizardDialog*>(pWizard.get())->selectedProject(), QString("App"));
     QSignalSpy cReloaded(pApp->projectFile(), &Morvanth::Vrn::Projects::ProjectFile::buildFileNodeTree);
-    TestSupport::DialogAnswerer cNoDialogs;
     QString cError;
     QVERIFY2(cFactory.finishWizard(pWizard.get(), &cError), qPrintable(cError));
 
@@ -296,6 +297,7 @@ void TemplatePostGenerateTest::appendTemplate()
     QVERIFY(cReloaded.size() >= 1);
     QVERIFY(!pApp->projectFile()->isModified());
     QCOMPARE(TestSupport::readBytes(pLib->projectFilePath().toString()).count("uses Extra"), 0);
+    closeAll();
 }
 
 // Targets outside the new project, as a parent path, in the kit or as a search above it: warned and skipped,

@@ -2278,7 +2278,7 @@ void DebugManager::showDisassemblerAt(const std::string& in_cCore, const void* i
     m_pDisassemblerAgent->setLocation(CoreLocation(cCore, nValue));
 }
 
-// Memory views come with the memory editor; until then a request opens nothing.
+// Every request opens a new memory editor on the core.
 void DebugManager::openMemoryView(const std::string& in_cCore, const void* in_pAddress)
 {
     CORE_DEBUG* pApi = nullptr;
@@ -2288,9 +2288,8 @@ void DebugManager::openMemoryView(const std::string& in_cCore, const void* in_pA
     uint64_t nAddress = 0;
     uint32_t nSpace = 0;
     const bool bAddress = in_pAddress && m_pServices->getAddressValue(in_cCore, in_pAddress, &nAddress, &nSpace);
-    Editors::MemoryView* pView = Editors::MemoryView::open(in_cCore, nAddress, bAddress ? int(nSpace) : -1);
-    if (auto* pEngine = engine(); pView && pEngine)
-        connect(pEngine, &Morvanth::Debugger::DebugEngine::updateAllData, pView, &Editors::MemoryView::onUpdateAllData);
+    // The editor follows the engine's notifications itself.
+    Editors::MemoryView::open(in_cCore, nAddress, bAddress ? int(nSpace) : -1);
 }
 
 void DebugManager::onCoreState(QString in_cName, int in_eState)

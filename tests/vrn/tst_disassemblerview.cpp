@@ -59,7 +59,6 @@ private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
     DisassemblerAgent* agent() const { return m_pManager->disassemblerAgent(); }
     bool connectDual();
-    long calls(const char* in_pFunction) const;
 
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
     std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pPlainFactory;
@@ -111,13 +110,6 @@ bool TestDisassemblerView::connectDual()
         return false;
     QCoreApplication::processEvents();
     return QTest::qWaitFor([&] { return engine()->isCoreActive("cpu0") && engine()->isCoreActive("cpu1"); }, 5000);
-}
-
-long TestDisassemblerView::calls(const char* in_pFunction) const
-{
-    using Count = long (*)(const char*);
-    const Count pCount = m_pFixture->cd<Count>("sim_call_count");
-    return pCount ? pCount(in_pFunction) : -1;
 }
 
 void TestDisassemblerView::operandAddress_data()
@@ -200,10 +192,10 @@ void TestDisassemblerView::prepareViewWithRefreshEmpties()
     QVERIFY(connectDual());
     DisassemblerView* pView = agent()->openView("cpu0", false);
     QVERIFY(pView && pView->lines().count());
-    const long nBefore = calls("cd_disassemble_forward");
+    const long nBefore = m_pFixture->calls("cd_disassemble_forward");
     agent()->prepareView("cpu0", false, true);
     QCOMPARE(pView->lines().count(), 0);
-    QCOMPARE(calls("cd_disassemble_forward"), nBefore);
+    QCOMPARE(m_pFixture->calls("cd_disassemble_forward"), nBefore);
 }
 
 // A request for an open view fetches once more and makes the view current.
@@ -225,9 +217,9 @@ void TestDisassemblerView::showDisassemblerTwiceFetchesAgain()
     cFile.close();
     QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
     QVERIFY(Core::EditorManager::currentEditor() != pView);
-    const long nBefore = calls("cd_disassemble_forward");
+    const long nBefore = m_pFixture->calls("cd_disassemble_forward");
     m_pManager->showDisassemblerAt("cpu0", pAddress, false);
-    QCOMPARE(calls("cd_disassemble_forward"), nBefore + 1);
+    QCOMPARE(m_pFixture->calls("cd_disassemble_forward"), nBefore + 1);
     QCOMPARE(Core::EditorManager::currentEditor(), static_cast<Core::IEditor*>(pView));
     QVERIFY(pView->lines().bound(0x40));
     QVERIFY(engine()->freeAddress("cpu0", &pAddress));

@@ -32,7 +32,6 @@ private slots:
     void windowBenchmark();
 
 private:
-    long calls(const char* in_pFunction) const;
 
     std::unique_ptr<EngineFixture> m_pFixture;
     CORE_DEBUG* m_pApi = nullptr;
@@ -66,13 +65,6 @@ void TestDisassemblyReader::cleanup()
         m_pFixture->clearFaults();
     }
     m_pFixture.reset();
-}
-
-long TestDisassemblyReader::calls(const char* in_pFunction) const
-{
-    using Count = long (*)(const char*);
-    const Count pCount = m_pFixture->cd<Count>("sim_call_count");
-    return pCount ? pCount(in_pFunction) : -1;
 }
 
 void TestDisassemblyReader::goldenText_data()
@@ -143,9 +135,9 @@ void TestDisassemblyReader::mixedModeWithoutSymbols()
 {
     DisassemblyReader cReader(m_pFixture->engine.get(), "cpu1");
     DisassemblerLines cLines;
-    const long nBefore = calls("cd_disassemble_forward");
+    const long nBefore = m_pFixture->calls("cd_disassemble_forward");
     QVERIFY(cReader.fetchDisassembler(cLines, 0x10, false, 3, true, -1));
-    QCOMPARE(calls("cd_disassemble_forward"), nBefore + 2);
+    QCOMPARE(m_pFixture->calls("cd_disassemble_forward"), nBefore + 2);
     QCOMPARE(cLines.count(), 3);
     for (int n = 0; n < 3; ++n) {
         QVERIFY(cLines.at(n).hasAddress);

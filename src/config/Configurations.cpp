@@ -234,6 +234,16 @@ std::atomic<std::uint64_t> g_nRevision{0};
 
 } // namespace
 
+std::string Configurations::loadCompatibility()
+{
+    return s_pInstance ? s_pInstance->m_cCompatibility : std::string();
+}
+
+bool Configurations::loadVerifiesChecksums()
+{
+    return !s_pInstance || s_pInstance->m_bVerifyKitChecksums;
+}
+
 std::uint64_t Configurations::revision()
 {
     return g_nRevision.load();

@@ -66,6 +66,10 @@ public:
                                bool in_bVerifyKitChecksums, std::function<void()> in_cLoaded);
     // True while a load in the background runs; does not wait for it.
     static bool isLoading();
+    // The compatibility text and the checksum switch of the kits, set when a load begins: unlike instance(),
+    // these do not wait for the load. Without a kit model: empty, and true as a new one verifies them.
+    static std::string loadCompatibility();
+    static bool loadVerifiesChecksums();
     // Counts the changes of the kit list in the process, reloads included: whatever was read of the kits
     // before a change may be out of date.
     static std::uint64_t revision();

@@ -495,6 +495,7 @@ MemoryBox::Page MemoryBox::composePage(int in_nRows)
     const quint64 nTop = topAddress();
     const quint64 nEnd = nTop + regionAddresses();
     const quint64 nPerRow = addressesPerRow();
+    indexPageBlocks(nTop, nTop + quint64(qMax(in_nRows, 1)) * nPerRow - 1);
     for (int i = 0; i < in_nRows; ++i) {
         const quint64 nRow = nTop + quint64(i) * nPerRow;
         if (nRow >= nEnd)
@@ -515,6 +516,7 @@ MemoryBox::Page MemoryBox::composePage(int in_nRows)
         cPage.data += QLatin1Char(' ');
         cPage.ascii += QLatin1Char(' ');
     }
+    m_cPageBlocks = PageBlocks();
     return cPage;
 }
 
@@ -605,24 +607,49 @@ MemoryBox::Word MemoryBox::readWord(quint64 in_nAddress)
         cWord.value = itPending.value();
         return cWord;
     }
-    const DataBlock* pReference = nullptr;
-    for (const DataBlock& cBlock : qAsConst(m_cSnapshot))
-        if (cBlock.covers(in_nAddress)) {
-            pReference = &cBlock;
-            break;
-        }
-    for (const DataBlock& cBlock : qAsConst(m_cBlocks))
-        if (cBlock.covers(in_nAddress)) {
-            cWord.found = true;
-            cWord.value = cBlock.read(in_nAddress, m_nWordBytes);
-            cWord.error = cBlock.error;
-            if (pReference)
-                cWord.changed = pReference->read(in_nAddress, m_nWordBytes) != cWord.value;
-            else
-                m_cSnapshot.append(cBlock);
-            break;
-        }
+    const DataBlock* pBlock = firstCovering(m_cBlocks, m_cPageBlocks.blocks, in_nAddress);
+    if (!pBlock)
+        return cWord;
+    cWord.found = true;
+    cWord.value = pBlock->read(in_nAddress, m_nWordBytes);
+    cWord.error = pBlock->error;
+    if (const DataBlock* pReference = firstCovering(m_cSnapshot, m_cPageBlocks.snapshot, in_nAddress)) {
+        cWord.changed = pReference->read(in_nAddress, m_nWordBytes) != cWord.value;
+    } else {
+        m_cSnapshot.append(*pBlock);
+        if (m_cPageBlocks.active)
+            m_cPageBlocks.snapshot.append(m_cSnapshot.size() - 1);
+    }
     return cWord;
+}
+
+void MemoryBox::indexPageBlocks(quint64 in_nFrom, quint64 in_nTo)
+{
+    m_cPageBlocks = PageBlocks{true, in_nFrom, in_nTo, {}, {}};
+    const auto index = [in_nFrom, in_nTo](const QList<DataBlock>& in_cList, QVector<int>& out_cIndex) {
+        for (int i = 0; i < in_cList.size(); ++i)
+            if (in_cList.at(i).from <= in_nTo && in_cList.at(i).to >= in_nFrom)
+                out_cIndex.append(i);
+    };
+    index(m_cBlocks, m_cPageBlocks.blocks);
+    index(m_cSnapshot, m_cPageBlocks.snapshot);
+}
+
+// The first block of the list that covers the address; inside the page being composed only the blocks
+// that meet it are looked at.
+const MemoryBox::DataBlock* MemoryBox::firstCovering(const QList<DataBlock>& in_cList,
+                                                     const QVector<int>& in_cPageIndex, quint64 in_nAddress) const
+{
+    if (m_cPageBlocks.active && in_nAddress >= m_cPageBlocks.from && in_nAddress <= m_cPageBlocks.to) {
+        for (int i : in_cPageIndex)
+            if (in_cList.at(i).covers(in_nAddress))
+                return &in_cList.at(i);
+        return nullptr;
+    }
+    for (const DataBlock& cBlock : in_cList)
+        if (cBlock.covers(in_nAddress))
+            return &cBlock;
+    return nullptr;
 }
 
 // The word in hexadecimal, its groups in memory order unless the word-order flag is set.

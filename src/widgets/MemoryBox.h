@@ -125,6 +125,16 @@ private:
         int group = -1;
     };
     enum class ColourKind { Normal, Changed, Pending };
+    // The blocks of the cache and of the snapshot that meet the page being composed, by their places in
+    // the lists, in list order: the page's words are looked up among these alone.
+    struct PageBlocks
+    {
+        bool active = false;
+        quint64 from = 0;
+        quint64 to = 0;
+        QVector<int> blocks;
+        QVector<int> snapshot;
+    };
 
     // Derived sizes.
     quint64 addressesPerWord() const;
@@ -150,6 +160,9 @@ private:
     void keepAddressOnPage(int in_nRows);
     void placeCursorOnAddress();
     Word readWord(quint64 in_nAddress);
+    void indexPageBlocks(quint64 in_nFrom, quint64 in_nTo);
+    const DataBlock* firstCovering(const QList<DataBlock>& in_cList, const QVector<int>& in_cPageIndex,
+                                   quint64 in_nAddress) const;
     QString hexText(quint64 in_nValue, bool in_bError) const;
     QString asciiText(quint64 in_nValue, bool in_bError) const;
 
@@ -198,6 +211,7 @@ private:
     QScrollBar* m_pScrollBar = nullptr;
     QList<DataBlock> m_cBlocks;
     QList<DataBlock> m_cSnapshot;
+    PageBlocks m_cPageBlocks;
     QMap<quint64, quint64> m_cPending;
     QMap<quint64, quint64> m_cChanged;
     quint64 m_nFirst = 0;

@@ -1,5 +1,6 @@
 #include "vrn/plugin/Plugin.h"
 
+#include "BlockingFifo.h"
 #include "SandboxKits.h"
 #include "SplashRecorder.h"
 
@@ -32,7 +33,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +165,7 @@ private slots:
     void projectPanels();
     void homePage();
     void registrationsInOrder();
+    void startupDoesNotWaitForKitLoad();
 };
 
 void TestPlugin::cleanup()
@@ -612,6 +616,41 @@ int main(int argc, char** argv)
     QCoreApplication::sendPostedEvents();
     TestPlugin cTest;
     return QTest::qExec(&cTest, argc, argv);
+}
+
+// The IDE starts while the kits still load: neither initialize nor extensionsInitialized (the debug manager
+// and the home page) waits for the load, which here blocks on a kit description that answers only after
+// some seconds. The load then ends with the kit.
+void TestPlugin::startupDoesNotWaitForKitLoad()
+{
+    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                  QStringLiteral("One")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    const QString cDescription = kitFolder() + QStringLiteral("/sdk.xml");
+    QFile cFile(cDescription);
+    QVERIFY(cFile.open(QIODevice::ReadOnly));
+    const QByteArray cText = cFile.readAll();
+    cFile.close();
+    QVERIFY(QFile::remove(cDescription));
+    BlockingFifo cFifo(cDescription, BlockingFifo::Side::ReadEnd, 30000);
+    QVERIFY(cFifo.isValid());
+    std::thread cAnswer([&cFifo, cText] {
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        cFifo.release(cText);
+    });
+
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    cPlugin.extensionsInitialized();
+    const bool bLoading = Configurations::isLoading();
+    const Core::Id cMode = Core::ModeManager::currentModeId();
+    cAnswer.join();
+    QVERIFY(bLoading);
+    QCOMPARE(cMode, Core::Id("Welcome"));
+    QTRY_VERIFY(!cPlugin.isLoadingKits());
+    QVERIFY(!cFifo.watchdogFired());
+    QCOMPARE(Configurations::instance()->kits(true).size(), std::size_t(1));
+    cPlugin.aboutToShutdown();
 }
 
 #include "tst_plugin.moc"

@@ -8,6 +8,8 @@
 #include "widgets/TextEdit.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
@@ -61,6 +63,7 @@ private slots:
     void refusedBlocks_data();
     void refusedBlocks();
     void blockCopies();
+    void pagesFromManyBlocks();
 };
 
 void TestMemoryBox::layout_data()
@@ -349,6 +352,74 @@ void TestMemoryBox::blockCopies()
     QCOMPARE(QByteArray(cCopy.data, 4), QByteArray("Wxyz"));
     QVERIFY(cAssigned.error);
     QCOMPARE(cAssigned.to, quint64(0x13));
+}
+
+// Pages of two heights drawn at random places of a cache whose blocks overlap, the memory changing between
+// the reads: every word shows the value of its latest read; after a snapshot and a reload, exactly the words
+// that differ from their value at the snapshot are drawn as changed.
+void TestMemoryBox::pagesFromManyBlocks()
+{
+    const int nSize = 0x2000;
+    QByteArray cMemory = image(nSize);
+    QHash<quint64, char> cLatest;
+    const auto read = [&](quint64 in_nAddress, int in_nCount, QByteArray& out_cBytes) {
+        out_cBytes = cMemory.mid(int(in_nAddress - s_nBase), in_nCount);
+        for (int i = 0; i < in_nCount; ++i)
+            cLatest[in_nAddress + quint64(i)] = out_cBytes.at(i);
+        return true;
+    };
+    MemoryBox cBox(nullptr);
+    cBox.resize(900, 300);
+    cBox.show();
+    MemoryBoxOwner cOwner(&cBox, read);
+    cOwner.show(s_nBase, s_nBase + nSize - 1);
+
+    // The words of the page as drawn (address, byte texts) and whether each is drawn as changed.
+    const auto checkPage = [&](const QHash<quint64, char>* in_pReference) {
+        const TextEdit* pHex = MemoryBoxOwner::pane(&cBox, 1);
+        const QColor cNormal = pHex->palette().color(QPalette::WindowText);
+        for (QTextBlock cRow = pHex->document()->begin(); cRow.isValid(); cRow = cRow.next()) {
+            const quint64 nRow = MemoryBoxOwner::row(&cBox, 0, cRow.blockNumber()).trimmed().toULongLong(nullptr, 16);
+            const QStringList cBytes = cRow.text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (int i = 0; i < cBytes.size(); ++i) {
+                const quint64 nAddress = nRow + quint64(i);
+                QCOMPARE(cBytes.at(i), QString::number(uchar(cLatest.value(nAddress)), 16).rightJustified(2, '0'));
+                if (!in_pReference || i % 4)
+                    continue;
+                // A word read first after the snapshot is its own reference.
+                bool bChanged = false;
+                for (quint64 k = 0; k < 4 && in_pReference->contains(nAddress); ++k)
+                    bChanged = bChanged || cLatest.value(nAddress + k) != in_pReference->value(nAddress + k);
+                QTextCursor cCursor(pHex->document());
+                cCursor.setPosition(cRow.position() + 3 * i + 2);
+                QCOMPARE(cCursor.charFormat().foreground().color(), bChanged ? QColor(Qt::red) : cNormal);
+            }
+        }
+    };
+    QRandomGenerator cRandom(7);
+    QVector<quint64> cPlaces;
+    for (int nStep = 0; nStep < 80; ++nStep) {
+        cPlaces << s_nBase + cRandom.bounded(nSize);
+        for (int i = 0; i < nSize; ++i)
+            cMemory[i] = char(cMemory.at(i) + 1 + i % 3);
+        // Short pages leave islands in the cache that taller ones read around: their blocks overlap.
+        cBox.resize(900, nStep % 3 ? 300 : 90);
+        cBox.setAddress(cPlaces.last());
+        cBox.refreshNow();
+        checkPage(nullptr);
+    }
+    QVERIFY(cOwner.requests.size() > 20);
+
+    cBox.snapshotData();
+    const QHash<quint64, char> cSnapshot = cLatest;
+    for (int i = 0; i < nSize; i += 7)
+        cMemory[i] = char(cMemory.at(i) ^ 0x5a);
+    cBox.refresh(true);
+    for (quint64 nPlace : qAsConst(cPlaces)) {
+        cBox.setAddress(nPlace);
+        cBox.refreshNow();
+        checkPage(&cSnapshot);
+    }
 }
 
 QTEST_MAIN(TestMemoryBox)

@@ -305,9 +305,9 @@ bool DebugManager::kitErrorsPending() const
 // Only when the kit model verifies the kits' checksums.
 void DebugManager::reportKitErrors()
 {
-    Config::Configurations* pKits = Config::Configurations::instance();
-    if (!pKits->verifyKitChecksums())
+    if (!Config::Configurations::loadVerifiesChecksums())
         return;
+    Config::Configurations* pKits = Config::Configurations::instance();
     QList<KitState> cKits;
     for (const Config::Configurations::Kit* pKit : pKits->kits(true))
         cKits.append(KitState{QString::fromUtf8(pKit->info.name), QString::fromUtf8(pKit->info.build_text), pKit->info.flags});
@@ -655,7 +655,7 @@ void DebugManager::createEngine()
     m_pBreakpoints = std::make_unique<BreakpointHandler>();
     connectBreakpointRequests();
     m_pDebugEngine = std::make_unique<Morvanth::Debugger::DebugEngine>(
-        nullptr, Config::Configurations::instance()->compatibility(), m_pBreakpoints.get(), &m_cIcons);
+        nullptr, Config::Configurations::loadCompatibility(), m_pBreakpoints.get(), &m_cIcons);
     m_pDebugEngine->connectDeviceEvents();
     connect(m_pDebugEngine.get(), &Morvanth::Debugger::DebugEngine::requestDeviceDisconnect, this,
             &DebugManager::onRequestDeviceDisconnect);

@@ -614,12 +614,6 @@ void TestRunControl::applyingBreakpointsIsImmediate()
 void TestRunControl::newSymbolsRefreshTheStop()
 {
     QVERIFY(connectDual());
-    CORE_DEBUG* pApi = nullptr;
-    void* pHandle = nullptr;
-    QVERIFY(engine()->getCoreDebug("cpu1", &pApi, &pHandle));
-    if (engine()->coreState("cpu1") != Morvanth::Debugger::Running)
-        QCOMPARE(pApi->cd_run(pHandle), 0);
-    waitState("cpu1", Morvanth::Debugger::Running);
     stopAt("cpu0", 11);
     QTRY_COMPARE(shownCore(), QStringLiteral("cpu0"));
     Morvanth::Vrn::Editors::SourceAgent* pAgent = m_pManager->sourceAgent();

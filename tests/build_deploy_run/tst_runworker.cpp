@@ -26,6 +26,7 @@
 #include "projectexplorer/RunControl.h"
 #include "projectexplorer/RunWorkerFactory.h"
 #include "projectexplorer/SessionManager.h"
+#include "texteditor/PlainTextEditorFactory.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -115,6 +116,8 @@ private:
 
     TestSupport::EngineFixture m_cKit;
     std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
+    // A paused core's location opens its source, as in the IDE.
+    std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pTextEditors;
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
     std::unique_ptr<PluginKits::Factories> m_pFactories;
     std::unique_ptr<DebugManager> m_pManager;
@@ -130,6 +133,7 @@ private:
 void TestRunWorker::initTestCase()
 {
     m_pWindow = std::make_unique<Core::Internal::MainWindow>();
+    m_pTextEditors = std::make_unique<TextEditor::PlainTextEditorFactory>();
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
     QVERIFY(m_cKit.setUp(QStringLiteral(ZELK_DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
     // The manager's engine is the one under test.

@@ -40,6 +40,8 @@ private slots:
     void waitingCoreAttaches_data();
     void waitingCoreAttaches();
     void powerLossDetachesCore();
+    void attachedCoresArePublished_data();
+    void attachedCoresArePublished();
     void lostConnectionFailsCoreCalls();
     void noDeviceAnswers();
 
@@ -394,8 +396,8 @@ void TestEngineConnection::waitingCoreAttaches()
     QVERIFY(QTest::qWaitFor([&] { return reached("cpu0") && reached("cpu1"); }, 5000));
     QTest::qWait(200);
     QVERIFY(reached("cpu0"));
-    // Left paused: published when asked to pause, not when it only got the older signal.
-    QCOMPARE(f.log.contains(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused))), pauseWhenAvailable);
+    // Left paused, whether asked to pause or only given the older signal: published. Run at once: not.
+    QCOMPARE(f.log.contains(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused))), state == Paused);
     // The core was signalled: the core-debug library lets it run now.
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
@@ -421,6 +423,85 @@ void TestEngineConnection::powerLossDetachesCore()
     QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 1), 0);
     QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreAttached("cpu1"); }, 3000));
     QCOMPARE(f.engine->coreState("cpu1"), int(Paused));
+}
+
+namespace {
+
+// The state the engine last published for a core; a view that heard nothing keeps Unpowered.
+int lastPublished(const QStringList& in_cLog, const QString& in_cCore)
+{
+    const QString cPrefix = QStringLiteral("coreState(%1,").arg(in_cCore);
+    for (auto it = in_cLog.crbegin(); it != in_cLog.crend(); ++it)
+        if (it->startsWith(cPrefix))
+            return it->mid(cPrefix.size()).chopped(1).toInt();
+    return int(Unpowered);
+}
+
+enum Attach { AtConnect, AfterPowerCycle, WaitingWithOlderSignal };
+
+} // namespace
+
+// Views that follow the coreState signal know every attached core's state, however it was attached.
+void TestEngineConnection::attachedCoresArePublished_data()
+{
+    QTest::addColumn<int>("attach");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("cores");
+    QTest::addColumn<QList<int>>("states");
+
+    QTest::newRow("at connect: on, without control, off")
+        << int(AtConnect) << QStringLiteral("device://sim/mixed") << QStringList{"cpu0", "cpu1", "cpu2"}
+        << QList<int>{Paused, Unavailable, Unpowered};
+    QTest::newRow("dual board at connect") << int(AtConnect) << QStringLiteral("device://sim/dual")
+                                           << QStringList{"cpu0", "cpu1"} << QList<int>{Paused, Paused};
+    QTest::newRow("powered again: event 4") << int(AfterPowerCycle) << QStringLiteral("device://sim/dual")
+                                            << QStringList{"cpu0", "cpu1"} << QList<int>{Paused, Paused};
+    QTest::newRow("waiting core given the older ready signal")
+        << int(WaitingWithOlderSignal) << QStringLiteral("device://sim/dual") << QStringList{"cpu0", "cpu1"}
+        << QList<int>{Paused, Paused};
+}
+
+void TestEngineConnection::attachedCoresArePublished()
+{
+    QFETCH(int, attach);
+    QFETCH(QString, device);
+    QFETCH(QStringList, cores);
+    QFETCH(QList<int>, states);
+    EngineFixture& f = *m_pFixture;
+    QVERIFY(QDir().mkpath(f.boards() + QStringLiteral("/mixed")));
+    TestSupport::writeBytes(f.boards() + QStringLiteral("/mixed/board.xml"),
+                            "<board name=\"mixed\" type=\"sim-board\"><options supported=\"0\" defaults=\"0\"/>"
+                            "<core name=\"cpu0\" power=\"on\"/><core name=\"cpu1\" power=\"on\" control=\"no\"/>"
+                            "<core name=\"cpu2\" power=\"off\"/></board>");
+    const auto pReadyTwo = f.deviceControl->dc_signal_debugger_ready2;
+    const auto cRestore = qScopeGuard([&] { f.deviceControl->dc_signal_debugger_ready2 = pReadyTwo; });
+    if (attach == WaitingWithOlderSignal) {
+        f.deviceControl->dc_signal_debugger_ready2 = nullptr;
+        QVERIFY(f.connect(device.toStdString(), 0x10));
+    } else {
+        QVERIFY(f.connect(device.toStdString()));
+    }
+    if (attach == AfterPowerCycle) {
+        QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 0), 0);
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached("cpu1"); }, 3000));
+        QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 1), 0);
+    }
+    QVERIFY(QTest::qWaitFor([&] {
+        for (int i = 0; i < cores.size(); ++i)
+            if (f.engine->coreState(cores[i].toStdString()) != states[i])
+                return false;
+        return true;
+    }, 5000));
+    QTest::qWait(100);
+    for (int i = 0; i < cores.size(); ++i) {
+        QCOMPARE(f.engine->coreState(cores[i].toStdString()), states[i]);
+        QCOMPARE(lastPublished(f.log, cores[i]), states[i]);
+    }
+    if (attach == AtConnect) {
+        // Published before the connect reports its cores checked.
+        const int nChecked = f.log.indexOf(QStringLiteral("setCoreChecking(true)"));
+        QVERIFY(nChecked > f.log.lastIndexOf(QStringLiteral("coreState(cpu0,%1)").arg(states[0])));
+    }
 }
 
 void TestEngineConnection::lostConnectionFailsCoreCalls()

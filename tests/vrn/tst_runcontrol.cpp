@@ -13,6 +13,7 @@
 #include "debugger/core/CoreBox.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/SourceBreakpoint.h"
+#include "debugger/engine/SymbolManager.h"
 #include "resources/Resources.h"
 #include "texteditor/PlainTextEditorFactory.h"
 #include "texteditor/TextDocument.h"
@@ -81,6 +82,7 @@ private slots:
     void connectionLostDuringCheckLeavesNoWaitCursor();
     void marksRedrawnOnceAfterBurst();
     void applyingBreakpointsIsImmediate();
+    void newSymbolsRefreshTheStop();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -139,6 +141,12 @@ bool TestRunControl::connectDual(unsigned int in_nOptions)
                                  {ELF{"cpu0", cElf}, ELF{"cpu1", cElf}}, in_nOptions, false))
         return false;
     if (!engine()->loadSymbols("cpu0") || !engine()->loadSymbols("cpu1"))
+        return false;
+    // Both cores attach paused; cpu1 runs, so that the window follows cpu0 when it stops.
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!engine()->getCoreDebug("cpu1", &pApi, &pHandle) || pApi->cd_run(pHandle) != 0
+        || !QTest::qWaitFor([&] { return engine()->isCoreRunning("cpu1"); }, 5000))
         return false;
     // The window learns the core states queued.
     QCoreApplication::processEvents();
@@ -368,8 +376,9 @@ void TestRunControl::actionStates()
 
 void TestRunControl::locationInTheSource()
 {
-    QVERIFY(connectDual());
+    // The paused core's location opens the source at the connect already; the stop reuses that editor.
     QSignalSpy cOpened(Core::EditorManager::instance(), &Core::EditorManager::editorOpened);
+    QVERIFY(connectDual());
     stopAt("cpu0", 11);
     QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
     const QString cSource = m_pFixture->kitFolder + QStringLiteral("/demo/demo.c");
@@ -599,6 +608,46 @@ void TestRunControl::applyingBreakpointsIsImmediate()
     QCOMPARE(pHeld->state(), int(Morvanth::Debugger::Breakpoint::State::Pending));
     emit m_pManager->breakpointHandler()->update(true);
     QCOMPARE(pHeld->state(), int(Morvanth::Debugger::Breakpoint::State::Enabled));
+}
+
+// New symbols at a stop put the location, the top frame, the tracked core and the marks right at once.
+void TestRunControl::newSymbolsRefreshTheStop()
+{
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(shownCore(), QStringLiteral("cpu0"));
+    Morvanth::Vrn::Editors::SourceAgent* pAgent = m_pManager->sourceAgent();
+    QTRY_VERIFY(pAgent->locationMark());
+    Morvanth::Debugger::SymbolManager* pSymbols = engine()->symbolManager();
+    auto markLine = [&] { return pAgent->locationMark() ? pAgent->locationMark()->lineNumber() : -1; };
+
+    // The mark is placed again.
+    pAgent->removeLocationMark();
+    emit pSymbols->symbolsChanged(QStringLiteral("cpu0"), false);
+    QCOMPARE(markLine(), 11);
+
+    // A caller frame shown: back to the top frame.
+    QVERIFY(engine()->selectFrame("cpu0", 1, true));
+    QTRY_VERIFY(markLine() != 11);
+    emit pSymbols->symbolsChanged(QStringLiteral("cpu0"), false);
+    QCOMPARE(engine()->currentFrame("cpu0"), 0u);
+    QCOMPARE(markLine(), 11);
+
+    // The running core shown: the window goes back to the stopped one.
+    QVERIFY(m_pManager->debugMainWindow()->selectCore(QStringLiteral("cpu1")));
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu1"));
+    emit pSymbols->symbolsChanged(QStringLiteral("cpu1"), false);
+    QCOMPARE(shownCore(), QStringLiteral("cpu0"));
+    QCOMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+
+    // A new breakpoint's mark is drawn without the delay.
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+    cBreakpoint.setLocation(m_pFixture->kitFolder.toStdString() + "/demo/demo.c", 16);
+    QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
+    QVERIFY(pAgent->breakpointMarks().isEmpty());
+    emit pSymbols->symbolsChanged(QStringLiteral("cpu0"), false);
+    QCOMPARE(pAgent->breakpointMarks().size(), 1);
+    QCOMPARE(pAgent->breakpointMarks().first()->lineNumber(), 17);
 }
 
 HOST_GUI_TEST_MAIN(TestRunControl)

@@ -426,6 +426,10 @@ void DebugEngine::attachListedCores()
     loadAllSymbols();
     if (!isDeviceConnected())
         return;
+    // The cores were listed before any was attached: what they are now is news to the views.
+    for (DebugEngineCore* pCore : m_cCores)
+        if (publishedState(*pCore) != Unpowered)
+            publish(*pCore);
     uint32_t nSupported = 0;
     uint32_t nDefaults = 0;
     if (m_pDeviceControl->dc_get_debugging_options(m_pDeviceHandle, &nSupported, &nDefaults) == 0
@@ -684,7 +688,8 @@ bool DebugEngine::attachCore(const std::string& in_cUri, int in_nEvent)
     if (!pCore)
         return false;
     const bool bControl = in_nEvent != Device::DC_EVENT_AVAILABLE_NO_CONTROL;
-    if (pCore->controlAvailable != bControl) {
+    // A core waiting for the debugger is published once it is known whether it runs.
+    if (pCore->controlAvailable != bControl || (bAttached && in_nEvent != Device::DC_EVENT_WAITING_FOR_DEBUGGER)) {
         pCore->controlAvailable = bControl;
         publish(*pCore);
     }
@@ -695,7 +700,7 @@ bool DebugEngine::attachCore(const std::string& in_cUri, int in_nEvent)
     }
     if (in_nEvent != Device::DC_EVENT_WAITING_FOR_DEBUGGER)
         return bResult;
-    return signalReady(*pCore);
+    return signalReady(*pCore, bAttached);
 }
 
 // The breakpoint conflict dialog runs a nested event loop, in which a disconnect can delete the cores and a
@@ -707,7 +712,7 @@ DebugEngineCore* DebugEngine::sameSession(const QPointer<DebugEngineCore>& in_pC
     return in_pCore.data();
 }
 
-bool DebugEngine::signalReady(DebugEngineCore& io_cCore)
+bool DebugEngine::signalReady(DebugEngineCore& io_cCore, bool in_bAttached)
 {
     bool bRun = false;
     if (m_pDeviceControl->dc_signal_debugger_ready2)
@@ -717,8 +722,11 @@ bool DebugEngine::signalReady(DebugEngineCore& io_cCore)
         m_pDeviceControl->dc_signal_debugger_ready(m_pDeviceHandle, io_cCore.uri.c_str());
     if (bRun)
         return io_cCore.api->cd_run(io_cCore.handle) == 0;
-    if (!m_bAttachOption)
+    if (!m_bAttachOption) {
+        if (in_bAttached)
+            publish(io_cCore);
         return true;
+    }
     const void* pPc = nullptr;
     if (io_cCore.api->cd_get_program_location(io_cCore.handle, &pPc) == 0) {
         uint64_t nValue = 0;

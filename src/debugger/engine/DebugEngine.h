@@ -228,7 +228,7 @@ private:
     void detachCore(DebugEngineCore& in_cCore);
     bool attachCore(const std::string& in_cUri, int in_nEvent);
     DebugEngineCore* sameSession(const QPointer<DebugEngineCore>& in_pCore, void* in_pHandle) const;
-    bool signalReady(DebugEngineCore& in_cCore);
+    bool signalReady(DebugEngineCore& in_cCore, bool in_bAttached);
     void registerRunControl(DebugEngineCore& in_cCore);
     void setCoreSuspended(const std::string& in_cName, bool in_bSuspended);
     void connectionLost(const QString& in_cText);

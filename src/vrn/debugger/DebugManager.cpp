@@ -499,8 +499,10 @@ QList<QWidget*> DebugManager::statusWidgets() const
 DebugManager::~DebugManager()
 {
     // The engine and the breakpoint list go after the delayed calls: their last reports go nowhere.
-    if (m_pDebugEngine)
+    if (m_pDebugEngine) {
         disconnect(m_pDebugEngine.get(), nullptr, this, nullptr);
+        disconnect(m_pDebugEngine->symbolManager(), nullptr, this, nullptr);
+    }
     if (m_pBreakpoints)
         disconnect(m_pBreakpoints.get(), nullptr, this, nullptr);
     m_pTelemetrics.reset();
@@ -1671,7 +1673,15 @@ void DebugManager::onSymbolsChanged(const QString& in_cCoreName, bool in_bShowSy
         return;
     m_pDebugEngine->updateFileMappings();
     m_pDebugEngine->resetBreakpoints();
+    if (bSame && m_pServices->isCoreActive(cCore))
+        updateLocation(m_pServices->coreState(cCore), false);
     m_pDebugEngine->loadAllSymbols();
+    // A conflict dialog of the load may have seen the engine go.
+    if (!m_pDebugEngine || m_pServices != m_pDebugEngine.get())
+        return;
+    m_cDelayEventUpdateMarks.trigger(true);
+    m_pDebugMainWindow->updateTrackedCore();
+    selectTopFrame(true);
 }
 
 DebugManager::StatusCombosHold::StatusCombosHold(DebugManager* in_pManager) : m_pManager(in_pManager)

@@ -68,10 +68,6 @@ public:
         if (!connect(in_cDevice, 0, false, in_cFiles))
             return false;
         manager->setConnected(true);
-        // The engine reports no state for the cores it attaches while connecting: the views hear them as
-        // from a later report.
-        for (const Morvanth::Debugger::CoreServices::CoreInfo& cCore : engine->cores(false))
-            manager->onCoreState(QString::fromStdString(cCore.name), engine->coreState(cCore.name));
         manager->setCurrentCore(in_cCurrent);
         return true;
     }

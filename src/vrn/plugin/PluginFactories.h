@@ -8,7 +8,9 @@
 #include "vrn/build_deploy_run/DeployStepProjectFactory.h"
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/debugger/DeviceFactory.h"
+#include "vrn/editors/find/FindInFilesFactory.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
+#include "vrn/editors/properties/PropertiesEditorFactory.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
 namespace Morvanth::Vrn::Plugin {
@@ -28,6 +30,9 @@ public:
     RunConfigurationFactory m_cRunConfigurationFactory;
     DeviceFactory m_cDeviceFactory{Core::Id(DeviceFactory::typeId)};
     Editors::MemoryViewFactory m_cMemoryViewFactory;
+    Editors::PropertiesEditorFactory m_cPropertiesEditorFactory;
+    // Last of the factories.
+    Editors::FindInFilesFactory m_cFindInFilesFactory;
 };
 
 } // namespace Morvanth::Vrn::Plugin

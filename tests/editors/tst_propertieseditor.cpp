@@ -133,9 +133,7 @@ void PropertiesEditorTest::cleanup()
 {
     m_pEditor.reset();
     Core::EditorManager::closeAllEditors(false);
-    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
-    m_cEnvironment.close();
-    Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    m_cEnvironment.closeWithoutPrompts();
 }
 
 bool PropertiesEditorTest::openEditor(const QByteArray& in_cProperties)
@@ -167,6 +165,7 @@ void PropertiesEditorTest::commitOption(const QString& in_cText)
     QTest::qWait(0);
 }
 
+// The host opens ".props" files in the editor, saves its document and opens it again.
 void PropertiesEditorTest::factoryOpensPropsFiles()
 {
     QVERIFY(ProjectFileFixture::writeFile(path("f.props"), propsText(propertyXml("P", "", {"X", "Y"}))));
@@ -177,6 +176,17 @@ void PropertiesEditorTest::factoryOpensPropsFiles()
     QCOMPARE(rows(pNames), QStringList{"P"});
     QCOMPARE(pNames->currentItem()->text(), QString("P"));
     QCOMPARE(pEditor->widget()->findChild<QLineEdit*>("lineEdit_default")->text(), QString("dP"));
+
+    // Saved by the host and opened again.
+    QTest::keyClicks(pEditor->widget()->findChild<QLineEdit*>("lineEdit_default"), "2");
+    QVERIFY(pEditor->document()->isModified());
+    QVERIFY(Core::EditorManager::saveDocument(pEditor));
+    QVERIFY(!pEditor->document()->isModified());
+    QVERIFY(Core::EditorManager::closeEditor(pEditor, false));
+    pEditor = Core::EditorManager::openEditor(path("f.props"));
+    QVERIFY(qobject_cast<PropertiesEditor*>(pEditor));
+    QCOMPARE(pEditor->widget()->findChild<QLineEdit*>("lineEdit_default")->text(), QString("dP2"));
+    QCOMPARE(rows(pEditor->widget()->findChild<QListWidget*>("listWidget_options")), QStringList({"X", "Y"}));
 }
 
 // A one-option property shows a "<blank>" row; an edit saves the single option once.

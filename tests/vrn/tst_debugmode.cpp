@@ -319,12 +319,11 @@ void TestDebugMode::debugModeShowsSharedWidgets()
     QVERIFY(Core::EditorManager::closeEditor(pEditor, false));
 }
 
-// The layout and the tracking settings go to the user and the system settings files under the layout and
-// kit groups, and a second window reads them back.
 // "Find References" shows the plug-in's find pane in the side bar and searches there.
 void TestDebugMode::findReferencesInFindPane()
 {
-    DebugManager::instance()->onFindAllReferences(QStringLiteral("counter"));
+    // Through the meta-object, so that the plug-in's own code runs.
+    QVERIFY(QMetaObject::invokeMethod(DebugManager::instance(), "onFindAllReferences", Q_ARG(QString, "counter")));
     QWidget* pPane = Core::NavigationWidget::activateSubWidget("Zelk.VariablesView.Id", Core::Side::Left);
     QVERIFY(pPane);
     QCOMPARE(QLatin1String(pPane->metaObject()->className()), QLatin1String("Morvanth::Vrn::Editors::FindInFilesWidget"));
@@ -333,6 +332,8 @@ void TestDebugMode::findReferencesInFindPane()
     QTRY_COMPARE(pTree->topLevelItem(0)->text(0), QString("No Matches for 'counter'"));
 }
 
+// The layout and the tracking settings go to the user and the system settings files under the layout and
+// kit groups, and a second window reads them back.
 void TestDebugMode::windowSettingsRoundTrip()
 {
     const QString cLayout = DebugManager::layoutName();

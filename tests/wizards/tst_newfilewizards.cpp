@@ -118,9 +118,7 @@ void NewFileWizardsTest::init()
 void NewFileWizardsTest::cleanup()
 {
     Core::EditorManager::closeAllEditors(false);
-    Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
-    m_cEnvironment.close();
-    Projects::WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    m_cEnvironment.closeWithoutPrompts();
 }
 
 ZelkProject* NewFileWizardsTest::openProject()

@@ -234,10 +234,30 @@ void FindInFilesWidget::onFinished()
     pWatcher->deleteLater();
 }
 
-// The entry goes to its sorted place among the files.
+// The entry is made whole before it goes to its sorted place among the files: the tree is told once.
 void FindInFilesWidget::addResultItem(const ResultItem& in_cItem, int in_nNeedleLength)
 {
     const QString cName = QFileInfo(in_cItem.filePath).fileName() + (in_cItem.modified ? QStringLiteral("*") : QString());
+    auto* pFileItem = new QTreeWidgetItem(QStringList(cName));
+    pFileItem->setData(0, PathRole, in_cItem.filePath);
+    pFileItem->setData(0, ModifiedRole, in_cItem.modified);
+    int nCursorLine = -1;
+    int nCursorColumn = -1;
+    Core::IEditor* pEditor = Core::EditorManager::currentEditor();
+    const bool bCurrentFile = pEditor && pEditor->document()->filePath().toString() == in_cItem.filePath;
+    if (in_cItem.hits.size() >= tooManyHits) {
+        new QTreeWidgetItem(pFileItem, QStringList(tr("Too many in file")));
+    } else {
+        if (bCurrentFile) {
+            m_pCurrent = pFileItem;
+            if (const QPlainTextEdit* pText = textWidget(pEditor)) {
+                const QPair<int, int> cCursor = cursorPosition(pText);
+                nCursorLine = cCursor.first;
+                nCursorColumn = cCursor.second;
+            }
+        }
+        addHitItems(pFileItem, in_cItem, nCursorLine, nCursorColumn, in_nNeedleLength);
+    }
     int nLow = 0;
     int nHigh = m_pRoot->childCount();
     while (nLow < nHigh) {
@@ -247,28 +267,11 @@ void FindInFilesWidget::addResultItem(const ResultItem& in_cItem, int in_nNeedle
         else
             nHigh = nMiddle;
     }
-    auto* pFileItem = new QTreeWidgetItem(QStringList(cName));
-    pFileItem->setData(0, PathRole, in_cItem.filePath);
-    pFileItem->setData(0, ModifiedRole, in_cItem.modified);
     m_pRoot->insertChild(nLow, pFileItem);
-    if (in_cItem.hits.size() >= tooManyHits) {
-        new QTreeWidgetItem(pFileItem, QStringList(tr("Too many in file")));
-        return;
-    }
-    int nCursorLine = -1;
-    int nCursorColumn = -1;
-    Core::IEditor* pEditor = Core::EditorManager::currentEditor();
-    if (pEditor && pEditor->document()->filePath().toString() == in_cItem.filePath) {
-        m_pCurrent = pFileItem;
-        m_bWasExpanded = pFileItem->isExpanded();
+    if (bCurrentFile && in_cItem.hits.size() < tooManyHits) {
+        m_bWasExpanded = false;
         pFileItem->setExpanded(true);
-        if (const QPlainTextEdit* pText = textWidget(pEditor)) {
-            const QPair<int, int> cCursor = cursorPosition(pText);
-            nCursorLine = cCursor.first;
-            nCursorColumn = cCursor.second;
-        }
     }
-    addHitItems(pFileItem, in_cItem, nCursorLine, nCursorColumn, in_nNeedleLength);
 }
 
 void FindInFilesWidget::addHitItems(QTreeWidgetItem* in_pFileItem, const ResultItem& in_cItem, int in_nCursorLine,

@@ -22,7 +22,6 @@ public:
     ~PropertiesEditor() override;
 
     Core::IDocument* document() const override;
-    QWidget* toolBar() const { return nullptr; }
     PropertiesEditorDlg* form() const;
 
 signals:

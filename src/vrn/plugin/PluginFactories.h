@@ -8,6 +8,7 @@
 #include "vrn/build_deploy_run/DeployStepProjectFactory.h"
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/debugger/DeviceFactory.h"
+#include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/find/FindInFilesFactory.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
 #include "vrn/editors/properties/PropertiesEditorFactory.h"
@@ -29,6 +30,7 @@ public:
     DeployStepProjectFactory m_cDeployStepProjectFactory;
     RunConfigurationFactory m_cRunConfigurationFactory;
     DeviceFactory m_cDeviceFactory{Core::Id(DeviceFactory::typeId)};
+    Editors::DisassemblerFactory m_cDisassemblerFactory;
     Editors::MemoryViewFactory m_cMemoryViewFactory;
     Editors::PropertiesEditorFactory m_cPropertiesEditorFactory;
     // Last of the factories.

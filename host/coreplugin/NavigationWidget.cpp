@@ -14,6 +14,7 @@ namespace Core {
 namespace {
 
 QPointer<NavigationWidget> g_pInstance;
+QPointer<NavigationWidget> g_pRight;
 
 } // namespace
 
@@ -36,6 +37,18 @@ NavigationWidget* NavigationWidget::instance()
     if (!g_pInstance)
         g_pInstance = new NavigationWidget;
     return g_pInstance;
+}
+
+NavigationWidget* NavigationWidget::instance(Side in_nSide)
+{
+    if (in_nSide == Side::Left)
+        return instance();
+    if (!g_pRight) {
+        g_pRight = new NavigationWidget;
+        g_pRight->setObjectName(QStringLiteral("RightNavigationWidget"));
+        g_pRight->hide();
+    }
+    return g_pRight;
 }
 
 void NavigationWidget::updateFactories()
@@ -63,10 +76,12 @@ void NavigationWidget::updateFactories()
 
 void NavigationWidget::removeFactory(INavigationWidgetFactory* in_pFactory)
 {
-    if (!g_pInstance)
-        return;
-    delete g_pInstance->m_cViews.take(in_pFactory);
-    g_pInstance->updateFactories();
+    for (NavigationWidget* pSide : {g_pInstance.data(), g_pRight.data()}) {
+        if (!pSide)
+            continue;
+        delete pSide->m_cViews.take(in_pFactory);
+        pSide->updateFactories();
+    }
 }
 
 QWidget* NavigationWidget::viewOf(INavigationWidgetFactory* in_pFactory)
@@ -97,9 +112,9 @@ Id NavigationWidget::currentFactoryId() const
     return nIndex >= 0 && nIndex < m_cFactories.size() ? m_cFactories[nIndex]->id() : Id();
 }
 
-QWidget* NavigationWidget::activateSubWidget(Id in_cFactoryId, Side)
+QWidget* NavigationWidget::activateSubWidget(Id in_cFactoryId, Side in_nSide)
 {
-    NavigationWidget* pWidget = instance();
+    NavigationWidget* pWidget = instance(in_nSide);
     pWidget->updateFactories();
     for (int i = 0; i < pWidget->m_cFactories.size(); ++i) {
         if (pWidget->m_cFactories[i]->id() != in_cFactoryId)

@@ -22,6 +22,8 @@ class NavigationWidget : public QWidget
 
 public:
     static NavigationWidget* instance();
+    // The side bar of that side: the left one is instance(); the right one starts hidden.
+    static NavigationWidget* instance(Side in_nSide);
 
     // Shows the side bar with the view of the factory (made on first use) and returns that view; null
     // when no factory has the id.

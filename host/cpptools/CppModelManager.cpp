@@ -88,4 +88,10 @@ void CppModelManager::onAboutToRemoveProject(ProjectExplorer::Project* in_pProje
     m_cInfos.remove(in_pProject);
 }
 
+QThreadPool* CppModelManager::sharedThreadPool()
+{
+    static QThreadPool s_cPool;
+    return &s_cPool;
+}
+
 } // namespace CppTools

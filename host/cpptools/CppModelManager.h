@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSet>
 
+class QThreadPool;
+
 namespace CppTools {
 
 // The code model: the last project information of each open project, and the update that reads the files
@@ -27,6 +29,8 @@ public:
     QList<ProjectInfo> projectInfos() const;
     // The files the last updates read (those that exist).
     QSet<QString> indexedFiles() const;
+    // The pool for background work of the code model and its users (searches); lives as long as the process.
+    static QThreadPool* sharedThreadPool();
 
 signals:
     void projectPartsUpdated(ProjectExplorer::Project* in_pProject);

@@ -46,6 +46,13 @@ QString MimeType::preferredSuffix() const
     return cSuffixes.isEmpty() ? QString() : cSuffixes.first();
 }
 
+QString MimeType::filterString() const
+{
+    if (!isValid())
+        return QString();
+    return m_cComment + QLatin1String(" (") + m_cGlobPatterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 QStringList MimeType::parentMimeTypes() const
 {
     return m_cParents;

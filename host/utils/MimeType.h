@@ -21,6 +21,8 @@ public:
     // The suffixes of the "*.suffix" patterns, the first one preferred.
     QStringList suffixes() const;
     QString preferredSuffix() const;
+    // "comment (pattern pattern ...)" for file dialogs; empty for an invalid type.
+    QString filterString() const;
     QStringList parentMimeTypes() const;
     // True for the type itself and every type it derives from, directly or not.
     bool inherits(const QString& in_cName) const;

@@ -121,6 +121,13 @@ public:
     }
 
     void close() { ProjectExplorer::SessionManager::closeAllProjects(); }
+    // Closes the projects a test left modified without asking to save them.
+    void closeWithoutPrompts()
+    {
+        Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
+        close();
+        Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    }
 
     // The project file's model, owned by the test project; the target takes the default configuration.
     Model* model(const QString& in_cPath)

@@ -36,4 +36,30 @@ inline bool addWorkspaceMimeType()
     return Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cWorkspaceMimeXml));
 }
 
+const char g_cEditorMimeXml[] =
+    "<?xml version='1.0'?>\n"
+    "<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>\n"
+    "  <mime-type type='text/x-zelk-props'>\n"
+    "    <sub-class-of type='text/plain'/>\n"
+    "    <comment>Zelk Property Editor</comment>\n"
+    "    <glob pattern='*.props'/>\n"
+    "  </mime-type>\n"
+    "  <mime-type type='text/x-zelk-asm'>\n"
+    "    <sub-class-of type='text/x-qtcreator-generic-asm'/>\n"
+    "    <comment>Zelk ASM Editor</comment>\n"
+    "    <glob pattern='*.asm'/>\n"
+    "  </mime-type>\n"
+    "  <mime-type type='text/x-zelk-htf'>\n"
+    "    <sub-class-of type='text/plain'/>\n"
+    "    <comment>Zelk HTF Editor</comment>\n"
+    "    <glob pattern='*.htf'/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n";
+
+// The editors' file types as the plug-in declares them, for tests that create or open such files without it.
+inline bool addEditorMimeTypes()
+{
+    return Utils::MimeDatabase::addMimeTypes(QLatin1String(g_cEditorMimeXml));
+}
+
 } // namespace TestSupport

@@ -9,6 +9,7 @@
 #include "coreplugin/ICore.h"
 #include "coreplugin/IEditor.h"
 #include "coreplugin/ModeManager.h"
+#include "coreplugin/NavigationWidget.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "coreplugin/internal/OutputPaneArea.h"
 #include "extensionsystem/PluginManager.h"
@@ -19,10 +20,12 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -87,6 +90,7 @@ private slots:
     void dockArea();
     void debugModeShowsSharedWidgets();
     void windowSettingsRoundTrip();
+    void findReferencesInFindPane();
 
 private:
     std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
@@ -313,6 +317,19 @@ void TestDebugMode::debugModeShowsSharedWidgets()
     QCOMPARE(Core::EditorManager::currentEditor(), pEditor);
     QVERIFY(pEditor->widget()->isVisible());
     QVERIFY(Core::EditorManager::closeEditor(pEditor, false));
+}
+
+// "Find References" shows the plug-in's find pane in the side bar and searches there.
+void TestDebugMode::findReferencesInFindPane()
+{
+    // Through the meta-object, so that the plug-in's own code runs.
+    QVERIFY(QMetaObject::invokeMethod(DebugManager::instance(), "onFindAllReferences", Q_ARG(QString, "counter")));
+    QWidget* pPane = Core::NavigationWidget::activateSubWidget("Zelk.VariablesView.Id", Core::Side::Left);
+    QVERIFY(pPane);
+    QCOMPARE(QLatin1String(pPane->metaObject()->className()), QLatin1String("Morvanth::Vrn::Editors::FindInFilesWidget"));
+    QCOMPARE(pPane->findChild<QLineEdit*>("searchField")->text(), QString("counter"));
+    auto* pTree = pPane->findChild<QTreeWidget*>("resultTree");
+    QTRY_COMPARE(pTree->topLevelItem(0)->text(0), QString("No Matches for 'counter'"));
 }
 
 // The layout and the tracking settings go to the user and the system settings files under the layout and

@@ -8,6 +8,7 @@
 #include "config/DevkitFunctions.h"
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/IOptionsPage.h"
+#include "coreplugin/IWizardFactory.h"
 #include "coreplugin/MessageManager.h"
 #include "device/SessionManager.h"
 #include "extensionsystem/PluginManager.h"
@@ -166,6 +167,7 @@ private slots:
     void homePage();
     void registrationsInOrder();
     void startupDoesNotWaitForKitLoad();
+    void fileWizardsInOrder();
 };
 
 void TestPlugin::cleanup()
@@ -589,6 +591,26 @@ void TestPlugin::registrationsInOrder()
     disconnect(cConnection);
     QCOMPARE(cAdded, QStringList({"Morvanth::Vrn::Welcome::WelcomeMode types:1",
                                   "Morvanth::Vrn::Plugin::SettingsPage types:1"}));
+    cPlugin.aboutToShutdown();
+}
+
+// The host's New File dialog lists the plug-in's five file kinds in this order.
+void TestPlugin::fileWizardsInOrder()
+{
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    Core::IWizardFactory::clearWizardFactories();
+    QStringList cIds;
+    for (Core::IWizardFactory* pFactory : Core::IWizardFactory::allWizardFactories()) {
+        if (pFactory->kind() == Core::IWizardFactory::FileWizard)
+            cIds.append(pFactory->id().toString());
+    }
+    // Each plug-in object of this test registered its creator once.
+    const QStringList cFive{"Nork.ASM", "Nork.C.Header", "Nork.C.Source", "Nork.Properties", "Nork.HTF"};
+    QVERIFY(!cIds.isEmpty() && cIds.size() % 5 == 0);
+    for (int nIndex = 0; nIndex < cIds.size(); ++nIndex)
+        QCOMPARE(cIds.at(nIndex), cFive.at(nIndex % 5));
+    Core::IWizardFactory::clearWizardFactories();
     cPlugin.aboutToShutdown();
 }
 

@@ -36,6 +36,10 @@ ModeWidget::ModeWidget(QWidget* in_pParent) : QWidget(in_pParent), m_pStack(new 
     pSplitter->addWidget(m_pStack);
     pSplitter->setStretchFactor(1, 1);
     pSplitter->setSizes({280, 1000});
+    // The right side bar follows the modes; it shows once a view is activated in it.
+    NavigationWidget* pRight = NavigationWidget::instance(Side::Right);
+    pSplitter->addWidget(pRight);
+    pSplitter->setStretchFactor(2, 0);
     NavigationWidgetPlaceHolder::setDefaultPlace(pSplitter);
     pLayout->addWidget(pSplitter, 1);
 }

@@ -34,6 +34,7 @@
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolFile.h"
 #include "debugger/engine/SymbolManager.h"
+#include "vrn/editors/find/FindInFilesWidget.h"
 #include "vrn/editors/memory/MemoryView.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
 #include "projectexplorer/BuildConfiguration.h"
@@ -2460,12 +2461,17 @@ void DebugManager::onRequestDeviceDisconnect()
         stopSession(true);
 }
 
-// Without the find pane a reference search has nowhere to go.
+// The find pane of the left side bar, else of the right one, searches for the text.
 void DebugManager::onFindAllReferences(QString in_cText)
 {
     if (in_cText.isEmpty())
         return;
-    Core::NavigationWidget::activateSubWidget(Core::Id("Zelk.VariablesView.Id"), Core::Side::Left);
+    const Core::Id cPane("Zelk.VariablesView.Id");
+    QWidget* pPane = Core::NavigationWidget::activateSubWidget(cPane, Core::Side::Left);
+    if (!pPane)
+        pPane = Core::NavigationWidget::activateSubWidget(cPane, Core::Side::Right);
+    if (auto* pFind = qobject_cast<Editors::FindInFilesWidget*>(pPane))
+        pFind->findAllReferences(in_cText);
 }
 
 void DebugManager::onStepOut()

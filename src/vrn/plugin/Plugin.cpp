@@ -49,6 +49,10 @@
 #include "vrn/toolchain/ToolChain.h"
 #include "vrn/welcome/WelcomeMode.h"
 #include "vrn/toolchain/ToolChainFactory.h"
+#include "vrn/wizards/AsmWizard.h"
+#include "vrn/wizards/CFileWizard.h"
+#include "vrn/wizards/HtfWizard.h"
+#include "vrn/wizards/PropertiesWizard.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -324,10 +328,11 @@ QList<Core::IWizardFactory*> Plugin::createProjectWizards()
     return pPlugin && pPlugin->m_pProjectWizards ? pPlugin->m_pProjectWizards->factories() : QList<Core::IWizardFactory*>();
 }
 
-// New file wizards, made again after each clearing: none so far.
+// New file wizards, made again after each clearing.
 QList<Core::IWizardFactory*> Plugin::createFileWizards()
 {
-    return {};
+    return {new Editors::AsmWizard, new CFileWizard(CFileWizard::Header), new CFileWizard(CFileWizard::Source),
+            new Editors::PropertiesWizard, new Editors::HtfWizard};
 }
 
 void Plugin::registerWizards()

@@ -9,7 +9,9 @@
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/debugger/DeviceFactory.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
+#include "vrn/editors/find/FindInFilesFactory.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
+#include "vrn/editors/properties/PropertiesEditorFactory.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
 namespace Morvanth::Vrn::Plugin {
@@ -30,6 +32,9 @@ public:
     DeviceFactory m_cDeviceFactory{Core::Id(DeviceFactory::typeId)};
     Editors::DisassemblerFactory m_cDisassemblerFactory;
     Editors::MemoryViewFactory m_cMemoryViewFactory;
+    Editors::PropertiesEditorFactory m_cPropertiesEditorFactory;
+    // Last of the factories.
+    Editors::FindInFilesFactory m_cFindInFilesFactory;
 };
 
 } // namespace Morvanth::Vrn::Plugin

@@ -1,0 +1,406 @@
+#include "vrn/editors/find/FindInFilesWidget.h"
+
+#include "coreplugin/DocumentManager.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
+#include "coreplugin/ProgressManager.h"
+#include "cpptools/CppModelManager.h"
+#include "projectexplorer/Project.h"
+#include "projectexplorer/SessionManager.h"
+#include "texteditor/TextDocument.h"
+#include "utils/RunExtensions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Morvanth::Vrn::Editors {
+
+namespace {
+
+enum Role { PathRole = 512, LineRole = 513, ColumnRole = 514, ModifiedRole = 515 };
+
+QPlainTextEdit* textWidget(const Core::IEditor* in_pEditor)
+{
+    return in_pEditor ? qobject_cast<QPlainTextEdit*>(in_pEditor->widget()) : nullptr;
+}
+
+bool isSearchable(const QString& in_cText)
+{
+    return in_cText.size() >= 3 && std::any_of(in_cText.begin(), in_cText.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// The cursor's line (from 1) and its column as a 1-based UTF-8 byte offset, like the hits'.
+QPair<int, int> cursorPosition(const QPlainTextEdit* in_pWidget)
+{
+    const QTextCursor cCursor = in_pWidget->textCursor();
+    const QString cLeft = cCursor.block().text().left(cCursor.positionInBlock());
+    return {cCursor.blockNumber() + 1, cLeft.toUtf8().size() + 1};
+}
+
+} // namespace
+
+FindInFilesWidget::FindInFilesWidget(QWidget* in_pParent)
+    : QWidget(in_pParent), m_pField(new QLineEdit), m_pTree(new QTreeWidget)
+{
+    qRegisterMetaType<ResultItem>();
+    m_pField->setObjectName(QStringLiteral("searchField"));
+    m_pField->setPlaceholderText(tr("Search in Projects"));
+    m_pTree->setObjectName(QStringLiteral("resultTree"));
+    m_pTree->setColumnCount(1);
+    m_pTree->setColumnWidth(0, 200);
+    m_pTree->header()->hide();
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
+    pLayout->addWidget(m_pField);
+    pLayout->addWidget(m_pTree);
+    setMinimumWidth(200);
+
+    connect(m_pField, &QLineEdit::textEdited, this, &FindInFilesWidget::onTextEdited);
+    connect(m_pTree, &QTreeWidget::itemClicked, this, &FindInFilesWidget::onTreeItemClicked);
+    connect(Core::EditorManager::instance(), &Core::EditorManager::currentEditorChanged, this,
+            &FindInFilesWidget::onCurrentEditorChanged);
+    onCurrentEditorChanged(Core::EditorManager::currentEditor());
+    connectTreeSelection();
+    resetTree(tr("Results appear here"));
+}
+
+// Running jobs work on their own copies; they end at their next file.
+FindInFilesWidget::~FindInFilesWidget()
+{
+    for (Watcher* pWatcher : m_cSearchTexts.keys())
+        pWatcher->cancel();
+}
+
+void FindInFilesWidget::findAllReferences(const QString& in_cText)
+{
+    if (in_cText.isEmpty() || m_pField->text() == in_cText)
+        return;
+    m_pField->setText(in_cText);
+    startSearch(in_cText);
+}
+
+void FindInFilesWidget::resetTree(const QString& in_cRootText)
+{
+    m_pTree->clear();
+    m_pCurrent = nullptr;
+    m_pRoot = new QTreeWidgetItem(m_pTree, QStringList(in_cRootText));
+    m_pTree->expandAll();
+    m_pTree->resizeColumnToContents(0);
+}
+
+void FindInFilesWidget::startSearch(const QString& in_cText)
+{
+    for (auto it = m_cSearchTexts.cbegin(); it != m_cSearchTexts.cend(); ++it) {
+        if (it.key()->isRunning())
+            it.key()->cancel();
+    }
+    m_pNewest = nullptr;
+    m_bWasExpanded = false;
+    resetTree(tr("Results appear here"));
+    if (!isSearchable(in_cText))
+        return;
+
+    SearchInput cInput = searchInput(in_cText);
+    m_cFiles = cInput.files;
+    resetTree(tr("Searching %1 files...").arg(m_cFiles.size()));
+    auto* pWatcher = new Watcher(this);
+    connect(pWatcher, &Watcher::finished, this, &FindInFilesWidget::onFinished);
+    connect(pWatcher, &Watcher::resultReadyAt, this, &FindInFilesWidget::onResultsReadyAt);
+    m_cSearchTexts.insert(pWatcher, in_cText);
+    m_pNewest = pWatcher;
+    const QFuture<ResultItem> cFuture = Utils::runAsync<ResultItem>(
+        CppTools::CppModelManager::sharedThreadPool(),
+        [cInput](QFutureInterface<ResultItem>& io_cFuture) { search(io_cFuture, cInput); });
+    pWatcher->setFuture(cFuture);
+    Core::ProgressManager::addTask(cFuture, tr("Searching for References"), "Find.Task.Search");
+}
+
+// The files of all open projects, once each, and the texts of the unsaved text documents.
+FindInFilesWidget::SearchInput FindInFilesWidget::searchInput(const QString& in_cText)
+{
+    SearchInput cInput;
+    cInput.needle = in_cText.toUtf8();
+    QSet<QString> cSeen;
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        for (const Utils::FileName& cFile : pProject->files(ProjectExplorer::Project::AllFiles)) {
+            const QString cPath = cFile.toString();
+            if (!cSeen.contains(cPath)) {
+                cSeen.insert(cPath);
+                cInput.files.append(cPath);
+            }
+        }
+    }
+    for (Core::IDocument* pDocument : Core::DocumentManager::modifiedDocuments()) {
+        if (auto* pText = qobject_cast<TextEditor::TextDocument*>(pDocument))
+            cInput.modified.insert(pText->filePath().toString(), pText->plainText().toUtf8());
+    }
+    return cInput;
+}
+
+void FindInFilesWidget::search(QFutureInterface<ResultItem>& io_cFuture, const SearchInput& in_cInput)
+{
+    const int nFiles = in_cInput.files.size();
+    io_cFuture.setProgressRange(0, nFiles);
+    for (int nIndex = 0; nIndex < nFiles; ++nIndex) {
+        if (io_cFuture.isCanceled())
+            return;
+        io_cFuture.setProgressValue(nIndex + 1);
+        const QString& cPath = in_cInput.files.at(nIndex);
+        ResultItem cItem;
+        const auto itModified = in_cInput.modified.constFind(cPath);
+        if (itModified != in_cInput.modified.constEnd()) {
+            cItem = searchText(cPath, itModified.value(), in_cInput.needle, true);
+        } else {
+            QFile cFile(cPath);
+            if (!cFile.open(QIODevice::ReadOnly))
+                continue;
+            cItem = searchText(cPath, cFile.readAll(), in_cInput.needle, false);
+        }
+        if (!cItem.hits.isEmpty())
+            io_cFuture.reportResult(cItem);
+    }
+    io_cFuture.setProgressValue(nFiles);
+}
+
+FindInFilesWidget::ResultItem FindInFilesWidget::searchText(const QString& in_cPath, const QByteArray& in_cText,
+                                                            const QByteArray& in_cNeedle, bool in_bModified)
+{
+    ResultItem cItem;
+    cItem.filePath = in_cPath;
+    cItem.modified = in_bModified;
+    if (in_cNeedle.isEmpty())
+        return cItem;
+    int nLineStart = 0;
+    int nLine = 1;
+    int nFound = in_cText.indexOf(in_cNeedle);
+    while (nFound >= 0 && cItem.hits.size() < tooManyHits) {
+        // Lines before the hit are skipped without decoding.
+        int nLineEnd = in_cText.indexOf('\n', nLineStart);
+        while (nLineEnd >= 0 && nLineEnd < nFound) {
+            nLineStart = nLineEnd + 1;
+            ++nLine;
+            nLineEnd = in_cText.indexOf('\n', nLineStart);
+        }
+        const int nEnd = nLineEnd < 0 ? in_cText.size() : nLineEnd;
+        const QString cLineText = QString::fromUtf8(in_cText.constData() + nLineStart, nEnd - nLineStart).trimmed();
+        // Hits inside the line, overlapping ones too; a needle never spans a line end unless it holds one.
+        while (nFound >= 0 && nFound <= nEnd && cItem.hits.size() < tooManyHits) {
+            cItem.hits.append({nLine, nFound - nLineStart + 1, cLineText});
+            nFound = in_cText.indexOf(in_cNeedle, nFound + 1);
+        }
+    }
+    return cItem;
+}
+
+void FindInFilesWidget::onResultsReadyAt(int in_nIndex)
+{
+    auto* pWatcher = static_cast<Watcher*>(sender());
+    if (pWatcher != m_pNewest)
+        return;
+    addResultItem(pWatcher->resultAt(in_nIndex), m_cSearchTexts.value(pWatcher).toUtf8().size());
+}
+
+void FindInFilesWidget::onFinished()
+{
+    auto* pWatcher = static_cast<Watcher*>(sender());
+    const QString cText = m_cSearchTexts.take(pWatcher);
+    if (pWatcher == m_pNewest) {
+        m_pNewest = nullptr;
+        const int nResults = pWatcher->future().resultCount();
+        m_pRoot->setText(0, nResults == 0 ? tr("No Matches for '%1'").arg(cText)
+                                          : tr("Found '%1' in %2 files").arg(cText).arg(nResults));
+        m_pTree->expandAll();
+        m_pTree->resizeColumnToContents(0);
+        if (m_pCurrent) {
+            disconnect(m_pTree, &QTreeWidget::currentItemChanged, this, &FindInFilesWidget::onTreeCurrentItemChanged);
+            m_pTree->setCurrentItem(m_pCurrent);
+            connectTreeSelection();
+            m_pTree->scrollToItem(m_pCurrent);
+        }
+    }
+    // Released once this handling has returned.
+    pWatcher->deleteLater();
+}
+
+// The entry is made whole before it goes to its sorted place among the files: the tree is told once.
+void FindInFilesWidget::addResultItem(const ResultItem& in_cItem, int in_nNeedleLength)
+{
+    const QString cName = QFileInfo(in_cItem.filePath).fileName() + (in_cItem.modified ? QStringLiteral("*") : QString());
+    auto* pFileItem = new QTreeWidgetItem(QStringList(cName));
+    pFileItem->setData(0, PathRole, in_cItem.filePath);
+    pFileItem->setData(0, ModifiedRole, in_cItem.modified);
+    int nCursorLine = -1;
+    int nCursorColumn = -1;
+    Core::IEditor* pEditor = Core::EditorManager::currentEditor();
+    const bool bCurrentFile = pEditor && pEditor->document()->filePath().toString() == in_cItem.filePath;
+    if (in_cItem.hits.size() >= tooManyHits) {
+        new QTreeWidgetItem(pFileItem, QStringList(tr("Too many in file")));
+    } else {
+        if (bCurrentFile) {
+            m_pCurrent = pFileItem;
+            if (const QPlainTextEdit* pText = textWidget(pEditor)) {
+                const QPair<int, int> cCursor = cursorPosition(pText);
+                nCursorLine = cCursor.first;
+                nCursorColumn = cCursor.second;
+            }
+        }
+        addHitItems(pFileItem, in_cItem, nCursorLine, nCursorColumn, in_nNeedleLength);
+    }
+    int nLow = 0;
+    int nHigh = m_pRoot->childCount();
+    while (nLow < nHigh) {
+        const int nMiddle = (nLow + nHigh) / 2;
+        if (QString::compare(m_pRoot->child(nMiddle)->text(0), cName, Qt::CaseSensitive) <= 0)
+            nLow = nMiddle + 1;
+        else
+            nHigh = nMiddle;
+    }
+    m_pRoot->insertChild(nLow, pFileItem);
+    if (bCurrentFile && in_cItem.hits.size() < tooManyHits) {
+        m_bWasExpanded = false;
+        pFileItem->setExpanded(true);
+    }
+}
+
+void FindInFilesWidget::addHitItems(QTreeWidgetItem* in_pFileItem, const ResultItem& in_cItem, int in_nCursorLine,
+                                    int in_nCursorColumn, int in_nNeedleLength)
+{
+    QFont cFont(QStringLiteral("Monospace"));
+    cFont.setStyleHint(QFont::TypeWriter);
+    bool bCursorFound = false;
+    for (const ResultHit& cHit : in_cItem.hits) {
+        auto* pHit = new QTreeWidgetItem(in_pFileItem,
+                                         QStringList(QStringLiteral("%1: %2").arg(cHit.line, 5).arg(cHit.text)));
+        pHit->setData(0, PathRole, in_cItem.filePath);
+        pHit->setData(0, LineRole, cHit.line);
+        pHit->setData(0, ColumnRole, cHit.column);
+        pHit->setFont(0, cFont);
+        if (!bCursorFound && cHit.line == in_nCursorLine && cHit.column <= in_nCursorColumn
+            && in_nCursorColumn <= cHit.column + in_nNeedleLength) {
+            bCursorFound = true;
+            m_pCurrent = pHit;
+        }
+    }
+}
+
+QTreeWidgetItem* FindInFilesWidget::findFileItem(const QString& in_cPath) const
+{
+    for (int nIndex = 0; m_pRoot && nIndex < m_pRoot->childCount(); ++nIndex) {
+        if (m_pRoot->child(nIndex)->data(0, PathRole).toString() == in_cPath)
+            return m_pRoot->child(nIndex);
+    }
+    return nullptr;
+}
+
+void FindInFilesWidget::detachEditor()
+{
+    if (QPlainTextEdit* pText = textWidget(m_pEditor)) {
+        disconnect(pText, &QPlainTextEdit::textChanged, this, &FindInFilesWidget::onEditorTextChanged);
+        if (!m_bWasExpanded && m_pCurrent) {
+            QTreeWidgetItem* pFileItem = m_pCurrent->childCount() > 0 ? m_pCurrent : m_pCurrent->parent();
+            if (pFileItem)
+                pFileItem->setExpanded(false);
+        }
+    }
+    m_pCurrent = nullptr;
+    m_bWasExpanded = false;
+    m_pEditor = nullptr;
+}
+
+void FindInFilesWidget::onCurrentEditorChanged(Core::IEditor* in_pEditor)
+{
+    detachEditor();
+    QPlainTextEdit* pText = textWidget(in_pEditor);
+    if (!pText)
+        return;
+    connect(pText, &QPlainTextEdit::textChanged, this, &FindInFilesWidget::onEditorTextChanged);
+    m_pCurrent = findFileItem(in_pEditor->document()->filePath().toString());
+    if (m_pCurrent) {
+        m_bWasExpanded = m_pCurrent->isExpanded();
+        m_pCurrent->setExpanded(true);
+        m_pTree->setCurrentItem(m_pCurrent);
+    }
+    m_pEditor = in_pEditor;
+}
+
+// The edited file's entry is searched again in the editor's text.
+void FindInFilesWidget::onEditorTextChanged()
+{
+    QPlainTextEdit* pText = textWidget(m_pEditor);
+    const QString cNeedle = m_pField->text();
+    if (!pText || cNeedle.isEmpty() || !m_pRoot)
+        return;
+    const QString cPath = m_pEditor->document()->filePath().toString();
+    const QByteArray cUtf8Needle = cNeedle.toUtf8();
+    const ResultItem cItem = searchText(cPath, pText->toPlainText().toUtf8(), cUtf8Needle, true);
+    if (QTreeWidgetItem* pOld = findFileItem(cPath)) {
+        if (m_pCurrent == pOld || (m_pCurrent && m_pCurrent->parent() == pOld))
+            m_pCurrent = nullptr;
+        delete pOld;
+    }
+    if (cItem.hits.isEmpty())
+        m_pCurrent = nullptr;
+    else
+        addResultItem(cItem, cUtf8Needle.size());
+}
+
+void FindInFilesWidget::connectTreeSelection()
+{
+    connect(m_pTree, &QTreeWidget::currentItemChanged, this, &FindInFilesWidget::onTreeCurrentItemChanged,
+            Qt::UniqueConnection);
+}
+
+// The hit's byte column is turned into characters of its line before the text is selected.
+bool FindInFilesWidget::openHit(QTreeWidgetItem* in_pItem, int)
+{
+    const QString cPath = in_pItem->data(0, PathRole).toString();
+    const int nLine = in_pItem->data(0, LineRole).toInt();
+    if (cPath.isEmpty() || nLine == 0)
+        return false;
+    const int nColumn = in_pItem->data(0, ColumnRole).toInt();
+    Core::IEditor* pEditor = Core::EditorManager::currentEditor();
+    if (!pEditor || pEditor->document()->filePath().toString() != cPath)
+        pEditor = Core::EditorManager::openEditorAt(cPath, nLine, std::max(0, nColumn - 1));
+    if (QPlainTextEdit* pText = textWidget(pEditor)) {
+        QTextCursor cCursor(pText->document());
+        cCursor.movePosition(QTextCursor::Start);
+        cCursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, nLine - 1);
+        const QByteArray cLine = cCursor.block().text().toUtf8();
+        const int nCharacters = QString::fromUtf8(cLine.left(std::max(0, nColumn - 1))).size();
+        cCursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, nCharacters);
+        cCursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, m_pField->text().size());
+        pText->setTextCursor(cCursor);
+    }
+    return true;
+}
+
+void FindInFilesWidget::onTextEdited(const QString& in_cText)
+{
+    startSearch(in_cText);
+}
+
+void FindInFilesWidget::onTreeItemClicked(QTreeWidgetItem* in_pItem, int in_nColumn)
+{
+    if (in_pItem && in_pItem->childCount() > 0 && openHit(in_pItem, in_nColumn))
+        m_pTree->setFocus();
+}
+
+void FindInFilesWidget::onTreeCurrentItemChanged(QTreeWidgetItem* in_pCurrent, QTreeWidgetItem*)
+{
+    if (in_pCurrent && in_pCurrent->childCount() == 0 && openHit(in_pCurrent, 0))
+        m_pTree->setFocus();
+}
+
+} // namespace Morvanth::Vrn::Editors

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFutureInterface>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+template <typename T>
+class QFutureWatcher;
+
+namespace Core {
+class IEditor;
+}
+
+namespace Morvanth::Vrn::Editors {
+
+// The "Find In Projects" pane: searches the files of all open projects for a text on the shared pool and lists
+// the lines that hold it per file; follows the current editor and updates its file's entry as it is edited.
+class FindInFilesWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct ResultHit
+    {
+        int line = 0;
+        // From 1, in bytes of the line's UTF-8 text.
+        int column = 0;
+        QString text;
+    };
+    struct ResultItem
+    {
+        QString filePath;
+        bool modified = false;
+        QList<ResultHit> hits;
+    };
+    // What a search works on, copied when it starts: it touches nothing of the pane or the documents.
+    struct SearchInput
+    {
+        QStringList files;
+        QByteArray needle;
+        // Unsaved documents' texts by path.
+        QHash<QString, QByteArray> modified;
+    };
+
+    // From this many hits on, a file lists none.
+    static constexpr int tooManyHits = 50;
+
+    explicit FindInFilesWidget(QWidget* in_pParent = nullptr);
+    ~FindInFilesWidget() override;
+
+    // Searches for the text unless the search field already holds it.
+    void findAllReferences(const QString& in_cText);
+    void startSearch(const QString& in_cText);
+
+    // The search job; reports one result per file with hits.
+    static void search(QFutureInterface<ResultItem>& io_cFuture, const SearchInput& in_cInput);
+    // The hits in the text; at most tooManyHits are kept.
+    static ResultItem searchText(const QString& in_cPath, const QByteArray& in_cText, const QByteArray& in_cNeedle,
+                                 bool in_bModified);
+
+private slots:
+    void onCurrentEditorChanged(Core::IEditor* in_pEditor);
+    void onFinished();
+    void onResultsReadyAt(int in_nIndex);
+    void onTextEdited(const QString& in_cText);
+    void onEditorTextChanged();
+    void onTreeItemClicked(QTreeWidgetItem* in_pItem, int in_nColumn);
+    void onTreeCurrentItemChanged(QTreeWidgetItem* in_pCurrent, QTreeWidgetItem* in_pPrevious);
+
+private:
+    using Watcher = QFutureWatcher<ResultItem>;
+
+    void resetTree(const QString& in_cRootText);
+    void addResultItem(const ResultItem& in_cItem, int in_nNeedleLength);
+    void addHitItems(QTreeWidgetItem* in_pFileItem, const ResultItem& in_cItem, int in_nCursorLine,
+                     int in_nCursorColumn, int in_nNeedleLength);
+    QTreeWidgetItem* findFileItem(const QString& in_cPath) const;
+    void detachEditor();
+    void connectTreeSelection();
+    bool openHit(QTreeWidgetItem* in_pItem, int in_nColumn);
+    static SearchInput searchInput(const QString& in_cText);
+
+    QLineEdit* m_pField;
+    QTreeWidget* m_pTree;
+    QTreeWidgetItem* m_pRoot = nullptr;
+    QTreeWidgetItem* m_pCurrent = nullptr;
+    bool m_bWasExpanded = false;
+    QPointer<Core::IEditor> m_pEditor;
+    QStringList m_cFiles;
+    // The live watchers and the text each searches for; only the newest writes into the tree.
+    QHash<Watcher*, QString> m_cSearchTexts;
+    Watcher* m_pNewest = nullptr;
+};
+
+} // namespace Morvanth::Vrn::Editors
+
+Q_DECLARE_METATYPE(Morvanth::Vrn::Editors::FindInFilesWidget::ResultItem)

@@ -1,0 +1,318 @@
+#include "vrn/editors/find/FindInFilesFactory.h"
+#include "vrn/editors/find/FindInFilesWidget.h"
+
+#include "HostTestMain.h"
+#include "TestProjectType.h"
+
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
+#include "coreplugin/NavigationWidget.h"
+#include "projectexplorer/SessionManager.h"
+#include "texteditor/PlainTextEditorFactory.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using Morvanth::Vrn::Editors::FindInFilesWidget;
+using ResultItem = FindInFilesWidget::ResultItem;
+
+namespace {
+
+QStringList childTexts(const QTreeWidgetItem* in_pItem)
+{
+    QStringList cTexts;
+    for (int nIndex = 0; in_pItem && nIndex < in_pItem->childCount(); ++nIndex)
+        cTexts << in_pItem->child(nIndex)->text(0);
+    return cTexts;
+}
+
+QPlainTextEdit* textOf(Core::IEditor* in_pEditor)
+{
+    return in_pEditor ? qobject_cast<QPlainTextEdit*>(in_pEditor->widget()) : nullptr;
+}
+
+} // namespace
+
+// The find pane: the byte search, the result tree per search, hits opened with their text selected, the entry of
+// the current editor's file, and the debug mode's reference search.
+class FindInProjectsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void searchText_data();
+    void searchText();
+    void startsSearch_data();
+    void startsSearch();
+    void hitLimit_data();
+    void hitLimit();
+    void unsavedDocument();
+    void supersededSearch_data();
+    void supersededSearch();
+    void selectionAfterMultibyteText();
+    void switchingEditors_data();
+    void switchingEditors();
+    void liveUpdate();
+    void findAllReferences();
+
+private:
+    // A project of the test type listing the files, written with their texts; the project is opened.
+    bool openProject(const QList<QPair<QString, QByteArray>>& in_cFiles);
+    QString path(const QString& in_cName) const { return m_pFolder->filePath(in_cName); }
+    QTreeWidget* tree() const { return m_pPane->findChild<QTreeWidget*>("resultTree"); }
+    QTreeWidgetItem* root() const { return tree()->topLevelItem(0); }
+    QLineEdit* field() const { return m_pPane->findChild<QLineEdit*>("searchField"); }
+    // Types the text as the user does and waits for the search's summary.
+    bool searchFor(const QString& in_cText);
+
+    std::unique_ptr<TestProjects::TestProjectType> m_pType;
+    std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
+    std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pEditors;
+    std::unique_ptr<QTemporaryDir> m_pFolder;
+    std::unique_ptr<FindInFilesWidget> m_pPane;
+};
+
+void FindInProjectsTest::initTestCase()
+{
+    m_pType = std::make_unique<TestProjects::TestProjectType>();
+    m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
+    m_pEditors = std::make_unique<TextEditor::PlainTextEditorFactory>();
+}
+
+void FindInProjectsTest::cleanupTestCase()
+{
+    m_pExplorer.reset();
+    m_pType.reset();
+}
+
+void FindInProjectsTest::cleanup()
+{
+    m_pPane.reset();
+    Core::EditorManager::closeAllEditors(false);
+    ProjectExplorer::SessionManager::closeAllProjects();
+    m_pFolder.reset();
+}
+
+bool FindInProjectsTest::openProject(const QList<QPair<QString, QByteArray>>& in_cFiles)
+{
+    m_pFolder = std::make_unique<QTemporaryDir>();
+    QStringList cNames;
+    for (const auto& cFile : in_cFiles) {
+        QFile cOut(path(cFile.first));
+        if (!cOut.open(QIODevice::WriteOnly) || cOut.write(cFile.second) != cFile.second.size())
+            return false;
+        cNames << cFile.first;
+    }
+    const QString cProject = TestProjects::writeTestProject(path("find.tproj"), cNames);
+    if (!ProjectExplorer::ProjectExplorerPlugin::openProject(cProject).project())
+        return false;
+    m_pPane = std::make_unique<FindInFilesWidget>();
+    return true;
+}
+
+bool FindInProjectsTest::searchFor(const QString& in_cText)
+{
+    field()->clear();
+    QTest::keyClicks(field(), in_cText);
+    const auto summary = [this] {
+        const QString cRoot = root()->text(0);
+        return cRoot.startsWith("Found") || cRoot.startsWith("No Matches");
+    };
+    return QTest::qWaitFor(summary, 5000);
+}
+
+// Hits per line, overlapping ones too, with 1-based byte columns and the trimmed line.
+void FindInProjectsTest::searchText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("needle");
+    QTest::addColumn<QString>("hits");
+
+    QTest::newRow("overlapping") << QByteArray("x aaaa\n") << QByteArray("aa") << "1:3 1:4 1:5";
+    QTest::newRow("lines") << QByteArray("abc\n\n  abc abc  \nno\r\nabc") << QByteArray("abc") << "1:1 3:3 3:7 5:1";
+    QTest::newRow("multibyte before") << QByteArray("h\xc3\xa9llo abc") << QByteArray("abc") << "1:8";
+    QTest::newRow("case") << QByteArray("ABC abc") << QByteArray("abc") << "1:5";
+    QTest::newRow("none") << QByteArray("ab\nc") << QByteArray("abc") << "";
+}
+
+void FindInProjectsTest::searchText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, needle);
+    QFETCH(QString, hits);
+    const ResultItem cItem = FindInFilesWidget::searchText("/f", text, needle, false);
+    QStringList cHits;
+    for (const FindInFilesWidget::ResultHit& cHit : cItem.hits)
+        cHits << QString("%1:%2").arg(cHit.line).arg(cHit.column);
+    QCOMPARE(cHits.join(' '), hits);
+    if (!cItem.hits.isEmpty())
+        QCOMPARE(cItem.hits.first().text, QString::fromUtf8(text.split('\n').at(cItem.hits.first().line - 1)).trimmed());
+}
+
+// Fewer than three characters, or no letter, start no search.
+void FindInProjectsTest::startsSearch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("rootText");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("two letters") << "ab" << "Results appear here" << QStringList();
+    QTest::newRow("three digits") << "123" << "Results appear here" << QStringList();
+    QTest::newRow("three letters") << "abc" << "Found 'abc' in 2 files" << QStringList({"a.c", "b.h"});
+    QTest::newRow("digits and a letter") << "12x" << "No Matches for '12x'" << QStringList();
+}
+
+void FindInProjectsTest::startsSearch()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, rootText);
+    QFETCH(QStringList, files);
+    QVERIFY(openProject({{"b.h", "abc 123\n"}, {"a.c", "\n\n\n\n\n\n   abc();  \n"}, {"c.c", "nothing\n"}}));
+    QTest::keyClicks(field(), text);
+    QTRY_COMPARE(root()->text(0), rootText);
+    QCOMPARE(tree()->topLevelItemCount(), 1);
+    QCOMPARE(childTexts(root()), files);
+    if (text == "abc")
+        QCOMPARE(childTexts(root()->child(0)), QStringList{"    7: abc();"});
+}
+
+void FindInProjectsTest::hitLimit_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("49") << 49 << 49;
+    QTest::newRow("50") << 50 << 1;
+}
+
+void FindInProjectsTest::hitLimit()
+{
+    QFETCH(int, count);
+    QFETCH(int, entries);
+    QVERIFY(openProject({{"many.c", QByteArray("key\n").repeated(count)}}));
+    QVERIFY(searchFor("key"));
+    QCOMPARE(root()->text(0), QString("Found 'key' in 1 files"));
+    QTreeWidgetItem* pFile = root()->child(0);
+    QCOMPARE(pFile->childCount(), entries);
+    if (count >= FindInFilesWidget::tooManyHits)
+        QCOMPARE(pFile->child(0)->text(0), QString("Too many in file"));
+    else
+        QCOMPARE(pFile->child(count - 1)->text(0), QString("%1: key").arg(count, 5));
+}
+
+// An unsaved editor's text is searched instead of the file, and its entry is marked.
+void FindInProjectsTest::unsavedDocument()
+{
+    QVERIFY(openProject({{"a.c", "old text\n"}, {"b.c", "needle on disk\n"}}));
+    Core::IEditor* pEditor = Core::EditorManager::openEditor(path("a.c"));
+    QVERIFY(textOf(pEditor));
+    QTextCursor cCursor(textOf(pEditor)->document());
+    cCursor.select(QTextCursor::Document);
+    cCursor.insertText("line\nneedle in editor\n");
+    QVERIFY(pEditor->document()->isModified());
+    QVERIFY(searchFor("needle"));
+    QCOMPARE(childTexts(root()), QStringList({"a.c*", "b.c"}));
+    QCOMPARE(childTexts(root()->child(0)), QStringList{"    2: needle in editor"});
+}
+
+// A newer request takes the tree: the older search's late results and summary are dropped.
+void FindInProjectsTest::supersededSearch_data()
+{
+    QTest::addColumn<QString>("newer");
+    QTest::addColumn<QString>("rootText");
+    QTest::newRow("no search") << "ab" << "Results appear here";
+    QTest::newRow("no match") << "zzz" << "No Matches for 'zzz'";
+}
+
+void FindInProjectsTest::supersededSearch()
+{
+    QFETCH(QString, newer);
+    QFETCH(QString, rootText);
+    QList<QPair<QString, QByteArray>> cFiles;
+    for (int nIndex = 0; nIndex < 200; ++nIndex)
+        cFiles.append({QString("f%1.c").arg(nIndex), "abc\n"});
+    QVERIFY(openProject(cFiles));
+    m_pPane->startSearch("abc");
+    m_pPane->startSearch(newer);
+    QTest::qWait(300);
+    QTRY_COMPARE(root()->text(0), rootText);
+    QCOMPARE(root()->childCount(), 0);
+}
+
+// The hit's text is selected also after characters of several bytes.
+void FindInProjectsTest::selectionAfterMultibyteText()
+{
+    QVERIFY(openProject({{"u.c", "first\n  h\xc3\xa9\xc3\xa9llo abc;\n"}}));
+    QVERIFY(searchFor("abc"));
+    QTreeWidgetItem* pHit = root()->child(0)->child(0);
+    tree()->setCurrentItem(pHit);
+    QPlainTextEdit* pText = textOf(Core::EditorManager::currentEditor());
+    QVERIFY(pText);
+    QCOMPARE(pText->textCursor().selectedText(), QString("abc"));
+    QCOMPARE(pText->textCursor().blockNumber(), 1);
+    QVERIFY(tree()->hasFocus() || !tree()->isVisible());
+}
+
+// Switching to another editor collapses the previous file's entry when the pane had expanded it.
+void FindInProjectsTest::switchingEditors_data()
+{
+    QTest::addColumn<bool>("userExpanded");
+    QTest::newRow("pane expanded") << false;
+    QTest::newRow("user expanded") << true;
+}
+
+void FindInProjectsTest::switchingEditors()
+{
+    QFETCH(bool, userExpanded);
+    QVERIFY(openProject({{"a.c", "word\n"}, {"b.c", "word\n"}}));
+    QVERIFY(searchFor("word"));
+    QTreeWidgetItem* pA = root()->child(0);
+    pA->setExpanded(false);
+    if (userExpanded)
+        pA->setExpanded(true);
+    QVERIFY(Core::EditorManager::openEditor(path("a.c")));
+    QVERIFY(pA->isExpanded());
+    QVERIFY(Core::EditorManager::openEditor(path("b.c")));
+    QCOMPARE(pA->isExpanded(), userExpanded);
+    QVERIFY(root()->child(1)->isExpanded());
+}
+
+// Edits of the current file replace its entry at once, marked unsaved, and remove it with its last hit.
+void FindInProjectsTest::liveUpdate()
+{
+    QVERIFY(openProject({{"a.c", "word\n"}, {"b.c", "word\n"}}));
+    QVERIFY(searchFor("word"));
+    Core::IEditor* pEditor = Core::EditorManager::openEditor(path("b.c"));
+    QVERIFY(textOf(pEditor));
+    textOf(pEditor)->setPlainText("word\nword word\n");
+    QCOMPARE(childTexts(root()), QStringList({"a.c", "b.c*"}));
+    QCOMPARE(childTexts(root()->child(1)), QStringList({"    1: word", "    2: word word", "    2: word word"}));
+    textOf(pEditor)->setPlainText("none\n");
+    QCOMPARE(childTexts(root()), QStringList{"a.c"});
+    QCOMPARE(root()->text(0), QString("Found 'word' in 2 files"));
+}
+
+// The debug mode's "Find References" searches in the pane of the side bar.
+void FindInProjectsTest::findAllReferences()
+{
+    QVERIFY(openProject({{"a.c", "int counter;\n"}}));
+    Morvanth::Vrn::Editors::FindInFilesFactory cFactory;
+    auto* pPane = qobject_cast<FindInFilesWidget*>(
+        Core::NavigationWidget::activateSubWidget("Zelk.VariablesView.Id", Core::Side::Left));
+    QVERIFY(pPane);
+    pPane->findAllReferences("counter");
+    auto* pTree = pPane->findChild<QTreeWidget*>("resultTree");
+    QTRY_COMPARE(pTree->topLevelItem(0)->text(0), QString("Found 'counter' in 1 files"));
+    // The same text again keeps the shown results, also when no search ran for it.
+    pPane->findChild<QLineEdit*>("searchField")->setText("typed");
+    pPane->findAllReferences("typed");
+    QCOMPARE(pTree->topLevelItem(0)->text(0), QString("Found 'counter' in 1 files"));
+}
+
+HOST_GUI_TEST_MAIN(FindInProjectsTest)
+#include "tst_findinprojects.moc"

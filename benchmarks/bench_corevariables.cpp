@@ -43,10 +43,14 @@ struct Fixture : GeneratedVariables::Fixture
     }
 };
 
+// Made on first use, gone before the application.
+std::unique_ptr<Fixture> g_pFixture;
+
 Fixture& fixture()
 {
-    static Fixture s_cFixture;
-    return s_cFixture;
+    if (!g_pFixture)
+        g_pFixture = std::make_unique<Fixture>();
+    return *g_pFixture;
 }
 
 VariableList frameVariables(VariableManager& in_cManager)
@@ -141,5 +145,6 @@ int main(int argc, char** argv)
     printf("build type: %s\n", ZELK_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    g_pFixture.reset();
     return 0;
 }

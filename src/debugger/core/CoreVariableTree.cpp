@@ -132,7 +132,6 @@ QTreeWidgetItem* CoreVariableTree::createItem(QTreeWidgetItem* in_pParent, const
 {
     QTreeWidgetItem* pItem = CoreTreeValues::createItem(in_pParent, in_cText);
     pItem->setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
-    pItem->setToolTip(3, QString());
     return pItem;
 }
 
@@ -157,19 +156,33 @@ VariableId CoreVariableTree::variableId(QTreeWidgetItem* in_pItem, bool in_bChec
 
 void CoreVariableTree::collectShownItems(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems)
 {
+    VariableList cIds;
+    collectShown(in_pParent, io_cItems, cIds);
+}
+
+void CoreVariableTree::collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems,
+                                    VariableList& io_cIds)
+{
     for (int i = 0; i < in_pParent->childCount(); ++i) {
         QTreeWidgetItem* pChild = in_pParent->child(i);
-        if (!pChild->isHidden() && !variableId(pChild, true).isEmpty())
-            io_cItems.append(pChild);
+        if (!pChild->isHidden()) {
+            const VariableId cId = variableId(pChild, true);
+            if (!cId.isEmpty()) {
+                io_cItems.append(pChild);
+                io_cIds.append(cId);
+            }
+        }
         if (pChild->isExpanded())
-            collectShownItems(pChild, io_cItems);
+            collectShown(pChild, io_cItems, io_cIds);
     }
 }
 
 void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags,
                                       const VariableId& in_cId)
 {
-    in_pItem->setText(2, QString());
+    // Each change is a model notification: what is there already is left alone.
+    if (!in_pItem->text(2).isEmpty())
+        in_pItem->setText(2, QString());
     in_pItem->setData(2, Qt::StatusTipRole, in_cTags);
     in_pItem->setData(2, Qt::UserRole, in_nType);
     bool bBits = false;
@@ -365,14 +378,15 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     }
     QTreeWidgetItem* pFrom = in_pFrom ? in_pFrom : tree()->invisibleRootItem();
     QList<QTreeWidgetItem*> cItems;
-    if (!pFrom->isHidden() && !variableId(pFrom, true).isEmpty())
+    VariableList cIds;
+    const VariableId cFrom = pFrom->isHidden() ? VariableId() : variableId(pFrom, true);
+    if (!cFrom.isEmpty()) {
         cItems.append(pFrom);
-    collectShownItems(pFrom, cItems);
+        cIds.append(cFrom);
+    }
+    collectShown(pFrom, cItems, cIds);
     if (cItems.isEmpty())
         return true;
-    VariableList cIds;
-    for (QTreeWidgetItem* pItem : cItems)
-        cIds.append(variableId(pItem, true));
     pManager->refreshValues(cIds);
     QVector<ValueUpdate> cUpdates;
     cUpdates.reserve(cItems.size());
@@ -391,8 +405,8 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     updateValues(cUpdates.constData(), cUpdates.size(), in_nFlags);
     for (auto it = cBoxes.constBegin(); it != cBoxes.constEnd(); ++it)
         updateComboBox(it.key(), it.value());
-    for (QTreeWidgetItem* pItem : cItems)
-        setDetailsToolTip(pItem);
+    for (int i = 0; i < cItems.size(); ++i)
+        setDetailsToolTip(cItems[i], cIds[i]);
     return true;
 }
 
@@ -415,16 +429,23 @@ void CoreVariableTree::updateItem(QTreeWidgetItem* in_pItem, int in_nFlags)
 
 void CoreVariableTree::setDetailsToolTip(QTreeWidgetItem* in_pItem)
 {
+    setDetailsToolTip(in_pItem, variableId(in_pItem, true));
+}
+
+void CoreVariableTree::setDetailsToolTip(QTreeWidgetItem* in_pItem, const VariableId& in_cId)
+{
     VariableManager* pManager = variableManager();
-    const VariableId cId = variableId(in_pItem, true);
+    const VariableId& cId = in_cId;
     if (cId.isEmpty() || !pManager)
         return;
     const QString cName = Helper::variablePathToName(cId.path, cId.path.indexOf(QLatin1Char('/')) + 1);
     const QString cText = tr("<b><u>Variable's Details</u></b><br/>%1<br/>%2<br/>%3")
                               .arg(pManager->typeText(cId, false).toHtmlEscaped(), cName.toHtmlEscaped(),
                                    pManager->displayValue(cId).trimmed().toHtmlEscaped());
+    // Unchanged tips are left alone: each change is a model notification.
     for (int i = 0; i < 4; ++i)
-        in_pItem->setToolTip(i, cText);
+        if (in_pItem->toolTip(i) != cText)
+            in_pItem->setToolTip(i, cText);
 }
 
 void CoreVariableTree::setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const

@@ -58,6 +58,7 @@ public:
     void addChildVariables(QTreeWidgetItem* in_pParent, const VariableList& in_cChildren);
     bool findItems(const VariableId& in_cId, QTreeWidgetItem* in_pFrom, QList<QTreeWidgetItem*>& out_cItems);
     void setDetailsToolTip(QTreeWidgetItem* in_pItem);
+    void setDetailsToolTip(QTreeWidgetItem* in_pItem, const VariableId& in_cId);
     void expandStoredPaths(const QStringList& in_cPaths, QTreeWidgetItem* in_pItem);
     void findReferences(QTreeWidgetItem* in_pItem);
     void updateComboBox(QTreeWidgetItem* in_pItem, const VariableRecord& in_cRecord);
@@ -88,6 +89,8 @@ private slots:
     void onVariableShow(Morvanth::Debugger::VariableId in_sId, bool in_bRaise);
 
 private:
+    // collectShownItems, with the items' ids.
+    void collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds);
     // The variable's own address with the current item's id; null when there is none.
     const void* currentVariableAddress(VariableId& out_cId);
     void setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const;

@@ -3,6 +3,8 @@
 #include "debugger/core/TreeWidget.h"
 #include "debugger/engine/VariableManager.h"
 
+#include <QSet>
+
 namespace Morvanth::Debugger {
 
 namespace {
@@ -40,12 +42,14 @@ void CoreVariables::onVariablesChanged(const QString& in_cCoreName, const QStrin
     if (isReloadNeeded(0) || in_cCoreName != selectedCore())
         return;
     QStringList cMatches;
+    QSet<QString> cSeen;
     for (const QString& cPath : in_cVariables) {
-        if (cMatches.contains(cPath))
-            continue;
         for (const QString& cRoot : m_cRoots) {
             if (cPath.startsWith(cRoot)) {
-                cMatches.append(cPath);
+                if (!cSeen.contains(cPath)) {
+                    cSeen.insert(cPath);
+                    cMatches.append(cPath);
+                }
                 break;
             }
         }

@@ -69,8 +69,6 @@ private:
 
     std::unique_ptr<ViewFixture> m_pFixture;
     CoreWatch* m_pView = nullptr;
-    CORE_DEBUG* m_pApi = nullptr;
-    void* m_pHandle = nullptr;
 };
 
 void TestCoreWatch::init()
@@ -79,11 +77,7 @@ void TestCoreWatch::init()
     QVERIFY(m_pFixture->setUpViews(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
     m_pView = m_pFixture->view<CoreWatch>(QStringLiteral("Docks.Watch"));
     QVERIFY(m_pView);
-    ViewFixture& f = *m_pFixture;
-    const QString cElf = f.kitFolder + QStringLiteral("/demo/demo.elf");
-    QVERIFY(f.connectViews("device://sim/dual", {ELF{"cpu0", cElf.toStdString()}}, QStringLiteral("cpu0")));
-    QVERIFY(f.engine->loadSymbols("cpu0"));
-    QVERIFY(f.engine->getCoreDebug("cpu0", &m_pApi, &m_pHandle));
+    QVERIFY(m_pFixture->connectDemo());
     stopAt(11);
 }
 
@@ -96,17 +90,7 @@ void TestCoreWatch::cleanup()
 // Runs to the line of demo.c (inner at 11, outer at 22) and lists the frame's variables.
 void TestCoreWatch::stopAt(int in_nLine)
 {
-    ViewFixture& f = *m_pFixture;
-    const void* pAddress = nullptr;
-    QCOMPARE(m_pApi->cd_get_single_break_address_from_source_location(m_pHandle, "/src/demo/demo.c", in_nLine,
-                                                                       &pAddress),
-             0);
-    QCOMPARE(m_pApi->cd_set_program_bp(m_pHandle, pAddress, -1, nullptr), 0);
-    f.log.clear();
-    QCOMPARE(m_pApi->cd_run(m_pHandle), 0);
-    QVERIFY(f.waitFor(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused))));
-    QCOMPARE(m_pApi->cd_remove_program_bp(m_pHandle, pAddress), 0);
-    m_pApi->cd_free_logical_address(pAddress);
+    QVERIFY(m_pFixture->runToLine(in_nLine));
     QVERIFY(manager()->rebuildLists("cpu0", true));
     refresh();
 }

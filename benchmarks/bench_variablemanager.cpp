@@ -2,90 +2,21 @@
 // a bare loop, on a simulated core of a copy of the demo kit. The generated program has N globals and a
 // function with N locals (each also an active variable of the frame); N is the benchmark's argument.
 
-// Before Qt's headers: the assembler has a member named emit.
-#include "Assembler.h"
-#include "SymbolFile.h"
+// First: it includes the assembler, whose member named emit Qt's headers would hide.
+#include "GeneratedVariables.h"
 
-#include "debugger/engine/SymbolManager.h"
 #include "debugger/engine/VariableManager.h"
 
-#include "TestCoreServices.h"
-#include "TestSupport.h"
-#include "common/FileFunctions.h"
-
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <map>
 
 namespace {
 
 using Morvanth::Device::VariableHandleList;
 
-const int c_nLargest = 1000;
-
-std::string program(int in_nCount)
-{
-    std::string cText = "        .compdir \"/bench\"\n        .unit \"/bench/gen.c\"\n        .type basic, int, 4\n"
-                        "        .text\n        .entry main\nmain:   .func main, 1\n        .line 1\n        nop\n"
-                        "        .line 2\n        b main\n        .endfunc\n        .data\n        .align 4\n";
-    cText += "g:      .space " + std::to_string(4 * c_nLargest) + "\nl:      .space " + std::to_string(4 * c_nLargest) + "\n";
-    for (int n = 0; n < in_nCount; ++n) {
-        cText += "        .variable global, g" + std::to_string(n) + ", int, addr(g + " + std::to_string(4 * n) + ")\n";
-        cText += "        .variable local, main, l" + std::to_string(n) + ", int, addr(l + " + std::to_string(4 * n) + ")\n";
-    }
-    return cText;
-}
-
-struct Fixture
-{
-    QTemporaryDir folder;
-    std::map<int, std::string> elfs;
-    int loaded = 0;
-    TestSupport::TestCoreServices services;
-    Morvanth::Debugger::SymbolManager symbols{&services};
-    bool ready = false;
-
-    Fixture()
-    {
-        const QString cKit = folder.path() + "/kit";
-        Morvanth::Common::File::copyDirectory(DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr);
-        for (int nCount : {250, c_nLargest}) {
-            Sim::Assembler cAssembler;
-            cAssembler.addSource("gen.s", program(nCount));
-            Sim::SymbolFile cFile;
-            if (!cAssembler.assemble(cFile))
-                return;
-            elfs[nCount] = (folder.path() + "/gen" + QString::number(nCount) + ".elf").toStdString();
-            if (!cFile.save(elfs[nCount]))
-                return;
-        }
-        ready = TestSupport::runTool(TestSupport::tool("simdeploy"),
-                                     {"--boards", cKit + "/boards", QString::fromStdString(elfs[c_nLargest]),
-                                      "device://sim/solo"}) == 0 &&
-                services.openKit(cKit) && services.attach("cpu0", "device://sim/solo/cpu0");
-        services.setSymbolManager(&symbols);
-    }
-
-    // The symbol file of that many variables, and the call stack.
-    bool load(int in_nCount)
-    {
-        if (!ready)
-            return false;
-        if (loaded != in_nCount) {
-            if (loaded)
-                symbols.removeSymbolFile("cpu0", elfs[loaded]);
-            loaded = 0;
-            if (!symbols.addSymbolFile("cpu0", elfs[in_nCount]))
-                return false;
-            loaded = in_nCount;
-        }
-        services.unwindCallStack("cpu0", 8);
-        return services.callStack("cpu0")->frameCount > 0;
-    }
-};
+using GeneratedVariables::c_nLargest;
+using GeneratedVariables::Fixture;
 
 Fixture& fixture()
 {

@@ -351,7 +351,7 @@ void TestVariableManager::libraryAnswersFromLoadedFiles()
 
     QVERIFY(m_pSymbols->addSymbolFile("cpu0", m_cDemo.toStdString()));
     QCOMPARE(pApi->cd_get_globals(pHandle, &cList), 0);
-    QCOMPARE(cList.count, 19u);
+    QCOMPARE(cList.count, 24u);
     uint64_t nType = 0;
     QCOMPARE(pApi->cd_get_type_of_variable(cList.handles[0], &nType), 0);
     const char* pName = nullptr;
@@ -861,7 +861,7 @@ void TestVariableManager::load()
     QCOMPARE(cVariablesRemoved.count(), 1);
     const VariableList cDropped = cVariablesRemoved.first().first().value<VariableList>();
     QVERIFY(cDropped.contains(global("shape")) && !cDropped.contains(global("shape/origin")));
-    QCOMPARE(cDropped.size(), 19);
+    QCOMPARE(cDropped.size(), 24);
 
     // Settings without the groups restore nothing.
     UserSettings cEmpty;

@@ -527,6 +527,11 @@ void TestCoreServices::requestSnapshot(const std::string&) { fail("requestSnapsh
 uint32_t TestCoreServices::raiseCallStackDepth(uint32_t) { TEST_SERVICES_UNEXPECTED("raiseCallStackDepth", 0); }
 void TestCoreServices::showLocation(const std::string&, bool) { fail("showLocation"); }
 bool TestCoreServices::requestSelectByName(const std::string&, const std::string&, bool) { TEST_SERVICES_UNEXPECTED("requestSelectByName", false); }
-Morvanth::Debugger::VariableManager* TestCoreServices::variableManager() { TEST_SERVICES_UNEXPECTED("variableManager", nullptr); }
+Morvanth::Debugger::VariableManager* TestCoreServices::variableManager()
+{
+    if (m_pVariables)
+        return m_pVariables;
+    TEST_SERVICES_UNEXPECTED("variableManager", nullptr);
+}
 
 } // namespace TestSupport

@@ -43,6 +43,8 @@ public:
     // The core then has no table: getCoreDebug fails for it.
     void setCoreUnavailable(const std::string& in_cCore, bool in_bUnavailable);
     void setSymbolManager(Morvanth::Debugger::SymbolManager* in_pManager);
+    // Without one, asking for the variable manager is unexpected.
+    void setVariableManager(Morvanth::Debugger::VariableManager* in_pManager) { m_pVariables = in_pManager; }
     void setKitURI(const std::string& in_cUri);
     void setDeviceURI(const std::string& in_cUri);
     void setDeviceProperty(const std::string& in_cName, const std::string& in_cValue);
@@ -184,6 +186,7 @@ private:
     bool m_bConnected = false;
     std::vector<Core> m_cCores;
     Morvanth::Debugger::SymbolManager* m_pSymbols = nullptr;
+    Morvanth::Debugger::VariableManager* m_pVariables = nullptr;
     Morvanth::Debugger::BreakpointManager* m_pBreakpoints = nullptr;
     std::string m_cDeviceURI;
     std::string m_cDebugCore;

@@ -19,6 +19,7 @@ struct shape {
     enum color color;
     struct flags flags;
 };
+struct journal { int count; struct point entries[120]; };
 
 struct point origin = { 3, -4 };
 struct shape shape = { { 1, 2 }, { 10, 20 }, GREEN, { 1, 5, 0, 7 } };
@@ -36,3 +37,8 @@ long long big = -2;
 short small = -3;
 unsigned short wide = 65535;
 char letter = 'z';
+int readings[60];
+int history[1000];
+struct journal journal = { 2, { { 1, 2 }, { 3, 4 } } };
+char label[8] = "<b>hi";
+unsigned int counter = 7;

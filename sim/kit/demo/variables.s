@@ -25,6 +25,11 @@
         .type pointer, "void*", void
         .type volatile, "volatile unsigned char", unsigned char
         .type const, "const int", int
+        .type array, "int[60]", int, 60
+        .type array, "int[1000]", int, 1000
+        .type array, "struct point[120]", struct point, 120
+        .type struct, "struct journal", count:int, entries:struct point[120]
+        .type array, "char[8]", char, 8
 
         .compdir "/src/demo"
         .unit "/src/demo/demo.c"
@@ -62,6 +67,14 @@ big:    .word -2, -1
 small:  .half -3
 wide:   .half 65535
 letter: .byte 'z'
+        .align 4
+readings: .space 240
+history: .space 4000
+journal: .word 2, 1, 2, 3, 4
+        .space 944
+label:  .asciz "<b>hi"
+        .space 2
+counter: .word 7
 
         .variable global, origin, struct point, addr(origin)
         .variable global, shape, struct shape, addr(shape)
@@ -79,4 +92,9 @@ letter: .byte 'z'
         .variable global, small, short, addr(small)
         .variable global, wide, unsigned short, addr(wide)
         .variable global, letter, char, addr(letter)
+        .variable global, readings, int[60], addr(readings)
+        .variable global, history, int[1000], addr(history)
+        .variable global, journal, struct journal, addr(journal)
+        .variable global, label, char[8], addr(label)
+        .variable global, counter, unsigned int, addr(counter)
         .variable global, "", int, none

@@ -6,6 +6,9 @@
 #include "debugger/core/CoreSymbolFiles.h"
 #include "debugger/core/CoreMemory.h"
 #include "debugger/core/CoreRegisters.h"
+#include "debugger/core/CoreVariables.h"
+#include "debugger/core/CoreWatch.h"
+#include "debugger/engine/VariableManager.h"
 #include "debugger/core/CoreTable.h"
 #include "debugger/core/CoreTree.h"
 #include "debugger/core/CoreWidget.h"
@@ -113,9 +116,9 @@ CoreWidget* CoreManager::constructView(int in_nType) const
         return new CoreRegisters(pServices);
     case ViewGlobals:
     case ViewVariables:
-        return new CoreTree(pServices, true);
+        return constructVariables(in_nType);
     case ViewWatch:
-        return new CoreTree(pServices, false);
+        return new CoreWatch(pServices);
     case ViewCallstack:
         return new CoreCallstack(pServices);
     case ViewCores:
@@ -131,6 +134,21 @@ CoreWidget* CoreManager::constructView(int in_nType) const
     default:
         return nullptr;
     }
+}
+
+// Globals shows the global root, Variables every frame root.
+CoreWidget* CoreManager::constructVariables(int in_nType) const
+{
+    auto* pView = new CoreVariables(m_pEngine);
+    const QStringList& cRoots = VariableManager::variableRoots();
+    if (in_nType == ViewGlobals) {
+        pView->addRoot(cRoots.at(6));
+        return pView;
+    }
+    for (const QString& cRoot : cRoots)
+        if (cRoot.startsWith(QLatin1String("/frame/")))
+            pView->addRoot(cRoot);
+    return pView;
 }
 
 CoreWidget* CoreManager::createView(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf)

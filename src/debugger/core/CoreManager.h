@@ -69,6 +69,7 @@ public slots:
 private:
     CoreWidget* createView(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf);
     CoreWidget* constructView(int in_nType) const;
+    CoreWidget* constructVariables(int in_nType) const;
     void placeDuplicate(CoreWidget* in_pView, CoreWidget* in_pSource) const;
     CoreWidget* claimView(const QString& in_cType);
     QString kindOf(const QString& in_cObjectName) const;

@@ -415,6 +415,8 @@ void CoreTreeValues::onCustomContextMenuRequested(const QPoint& in_cPos)
     QAction* pLast = nullptr;
     prepareContextMenu(pItem, &pLast);
     delete m_pMenu;
+    if (pTree->actions().isEmpty())
+        return;
     m_pMenu = new QMenu(pTree);
     for (QAction* pAction : pTree->actions()) {
         if (pAction->text().isEmpty())
@@ -607,12 +609,13 @@ bool CoreTreeValues::refreshItems(QTreeWidgetItem*, int in_nFlags)
 
 bool CoreTreeValues::reloadItems(bool in_bHighPriority)
 {
+    // While forced visible, the view's own visibility is not looked at.
     if (auto* pDock = qobject_cast<QDockWidget*>(parentWidget())) {
         connect(pDock, &QDockWidget::visibilityChanged, this, &CoreTreeValues::onVisibilityChanged,
                 Qt::UniqueConnection);
-        if (isVisible() != m_bVisible)
+        if (!m_bForcedVisible && isVisible() != m_bVisible)
             onVisibilityChanged(isVisible());
-    } else if (isVisible() != m_bVisible) {
+    } else if (!m_bForcedVisible && isVisible() != m_bVisible) {
         onVisibilityChanged(isVisible());
     }
     clearItems(in_bHighPriority);
@@ -694,11 +697,13 @@ void CoreTreeValues::forceVisible()
 {
     m_bSavedVisible = m_bVisible;
     m_bVisible = true;
+    m_bForcedVisible = true;
 }
 
 void CoreTreeValues::restoreVisible()
 {
     m_bVisible = m_bSavedVisible;
+    m_bForcedVisible = false;
 }
 
 bool CoreTreeValues::isReloadNeeded(int in_nFlags) const

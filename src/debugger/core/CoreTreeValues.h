@@ -101,6 +101,7 @@ public:
     void addDataBreakpoint(const void* in_pLogicalAddress);
     bool canRefresh(int in_nFlags);
     void setEditingItem(QTreeWidgetItem* in_pItem) { m_pEditItem = in_pItem; }
+    void setSearchHit(QTreeWidgetItem* in_pItem) { m_pSearchHit = in_pItem; }
     void forceVisible();
     void restoreVisible();
     bool isReloadNeeded(int in_nFlags) const;
@@ -161,6 +162,7 @@ private:
     int m_nSpinValue = 0;
     bool m_bVisible = false;
     bool m_bSavedVisible = false;
+    bool m_bForcedVisible = false;
     bool m_bReloadNeeded[2] = {false, false};
     bool m_bRefreshPending[2] = {false, false};
     QSpinBox* m_pSpin = nullptr;

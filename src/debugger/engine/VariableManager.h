@@ -143,6 +143,7 @@ public:
 
     // Watches and updates.
     bool addWatch(const QString& in_cName, bool in_bShow);
+    const QStringList& watches() const { return m_cWatches; }
     void scheduleUpdate(const QString& in_cCoreName);
     bool flushUpdate(const QString& in_cCoreName);
 

@@ -9,6 +9,7 @@
 #include "debugger/core/CoreManager.h"
 #include "debugger/core/CoreWidget.h"
 #include "debugger/core/ui/MainWindow.h"
+#include "debugger/engine/CoreState.h"
 #include "resources/Resources.h"
 #include "vrn/debugger/ViewTable.h"
 
@@ -70,6 +71,33 @@ public:
         manager->setConnected(true);
         manager->setCurrentCore(in_cCurrent);
         return true;
+    }
+
+    // Connected to the dual board with the demo's symbols on cpu0, the current core.
+    bool connectDemo()
+    {
+        const QString cElf = kitFolder + QStringLiteral("/demo/demo.elf");
+        return connectViews("device://sim/dual", {Morvanth::Debugger::ELF{"cpu0", cElf.toStdString()}},
+                            QStringLiteral("cpu0"))
+               && engine->loadSymbols("cpu0");
+    }
+
+    // Runs cpu0 to the line of the demo's demo.c (through a breakpoint taken away again) and waits for the stop.
+    bool runToLine(int in_nLine)
+    {
+        Morvanth::Debugger::CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        const void* pAddress = nullptr;
+        if (!engine->getCoreDebug("cpu0", &pApi, &pHandle)
+            || pApi->cd_get_single_break_address_from_source_location(pHandle, "/src/demo/demo.c", in_nLine, &pAddress) != 0)
+            return false;
+        bool bStopped = pApi->cd_set_program_bp(pHandle, pAddress, -1, nullptr) == 0;
+        log.clear();
+        bStopped = bStopped && pApi->cd_run(pHandle) == 0
+                   && waitFor(QStringLiteral("coreState(cpu0,%1)").arg(int(Morvanth::Debugger::Paused)));
+        bStopped = pApi->cd_remove_program_bp(pHandle, pAddress) == 0 && bStopped;
+        pApi->cd_free_logical_address(pAddress);
+        return bStopped;
     }
 
     template <class View>

@@ -127,19 +127,9 @@ QStringList TestCoreCallstack::rowTexts() const
 // Connected to the dual board with the demo's symbols on cpu0, stopped in inner at line 11.
 void TestCoreCallstack::stopInInner()
 {
-    ViewFixture& f = *m_pFixture;
-    const QString cElf = f.kitFolder + QStringLiteral("/demo/demo.elf");
-    QVERIFY(f.connectViews("device://sim/dual", {ELF{"cpu0", cElf.toStdString()}}, QStringLiteral("cpu0")));
-    QVERIFY(f.engine->loadSymbols("cpu0"));
-    QVERIFY(f.engine->getCoreDebug("cpu0", &m_pApi, &m_pHandle));
-    const void* pAddress = nullptr;
-    QCOMPARE(m_pApi->cd_get_single_break_address_from_source_location(m_pHandle, "/src/demo/demo.c", 11, &pAddress), 0);
-    QCOMPARE(m_pApi->cd_set_program_bp(m_pHandle, pAddress, -1, nullptr), 0);
-    f.log.clear();
-    QCOMPARE(m_pApi->cd_run(m_pHandle), 0);
-    QVERIFY(f.waitFor(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused))));
-    QCOMPARE(m_pApi->cd_remove_program_bp(m_pHandle, pAddress), 0);
-    m_pApi->cd_free_logical_address(pAddress);
+    QVERIFY(m_pFixture->connectDemo());
+    QVERIFY(m_pFixture->engine->getCoreDebug("cpu0", &m_pApi, &m_pHandle));
+    QVERIFY(m_pFixture->runToLine(11));
     m_pView->updateData(nullptr, false, true);
 }
 

@@ -1,0 +1,786 @@
+#include "debugger/core/CoreVariableTree.h"
+
+#include "common/StringFunctions.h"
+#include "debugger/core/CoreTreeItemDelegate.h"
+#include "debugger/core/TreeWidget.h"
+#include "debugger/engine/SymbolManager.h"
+#include "debugger/engine/VariableManager.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QMap>
+#include <QSettings>
+
+namespace Morvanth::Debugger {
+
+namespace {
+
+const char g_cGroup[] = "Variables";
+const int g_nTypeWidth = 103;
+const int g_nSizeWidth = 50;
+const uint g_nElementStep = 50;
+
+QFont monospaceFont()
+{
+    QFont cFont(QStringLiteral("Monospace"));
+    cFont.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    return cFont;
+}
+
+QString firstComponent(const QString& in_cPath)
+{
+    const int nSecond = in_cPath.indexOf(QLatin1Char('/'), 1);
+    return nSecond < 0 ? in_cPath : in_cPath.left(nSecond);
+}
+
+// The number of element components ("[n]") directly below the path.
+int elementCount(const QString& in_cPath, const QStringList& in_cDescendants)
+{
+    int nCount = 0;
+    const QString cPrefix = in_cPath + QLatin1Char('/');
+    for (const QString& cPath : in_cDescendants) {
+        const QString cRest = cPath.mid(cPrefix.size());
+        if (cPath.startsWith(cPrefix) && !cRest.contains(QLatin1Char('/')) && cRest.startsWith(QLatin1Char('[')))
+            ++nCount;
+    }
+    return nCount;
+}
+
+} // namespace
+
+CoreVariableTree::CoreComboBox::CoreComboBox(QTreeWidget* in_pTree, QWidget* in_pParent)
+    : QComboBox(in_pParent), m_pTree(in_pTree)
+{
+}
+
+void CoreVariableTree::CoreComboBox::contextMenuEvent(QContextMenuEvent* in_pEvent)
+{
+    if (m_pTree)
+        emit m_pTree->customContextMenuRequested(m_pTree->viewport()->mapFromGlobal(in_pEvent->globalPos()));
+}
+
+CoreVariableTree::CoreVariableTree(CoreServices* in_pServices, bool in_bClearWhenNoCores)
+    : CoreTreeValues(in_pServices, in_bClearWhenNoCores)
+{
+}
+
+VariableManager* CoreVariableTree::variableManager() const
+{
+    return m_pServices ? m_pServices->variableManager() : nullptr;
+}
+
+bool CoreVariableTree::isEditable(const VariableRecord& in_cRecord)
+{
+    return !in_cRecord.readOnly || in_cRecord.inRegister;
+}
+
+QString CoreVariableTree::sizeText(int in_nSize, bool in_bBits)
+{
+    return QStringLiteral("%1").arg(in_nSize, 6, 10, QLatin1Char(' ')) + (in_bBits ? QStringLiteral("b") : QString());
+}
+
+// ---- layout and state
+
+QVBoxLayout* CoreVariableTree::createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf)
+{
+    QVBoxLayout* pLayout = CoreTreeValues::createLayout(in_cRow, in_pDuplicateOf);
+    TreeWidget* pTree = tree();
+    pTree->setColumnCount(4);
+    QTreeWidgetItem* pHeader = pTree->headerItem();
+    pHeader->setText(2, tr("Type Info"));
+    pTree->setColumnWidth(2, g_nTypeWidth);
+    pTree->setItemDelegateForColumn(2, new CoreTreeItemDelegate(pTree));
+    pHeader->setText(3, tr("Size"));
+    pHeader->setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
+    pTree->setColumnWidth(3, g_nSizeWidth);
+    const auto eUnique = Qt::UniqueConnection;
+    if (VariableManager* pManager = variableManager()) {
+        connect(pManager, &VariableManager::variableShow, this, &CoreVariableTree::onVariableShow, eUnique);
+        connect(pManager, &VariableManager::variableReload, this, &CoreVariableTree::onVariableReload, eUnique);
+    }
+    connect(pTree, &QTreeWidget::itemDoubleClicked, this, &CoreVariableTree::onItemDoubleClicked, eUnique);
+    return pLayout;
+}
+
+void CoreVariableTree::restoreState(QSettings& io_cDockSettings, QSettings& io_cTypeSettings)
+{
+    if (TreeWidget* pTree = tree()) {
+        pTree->setColumnWidth(2, g_nTypeWidth);
+        pTree->setColumnWidth(3, g_nSizeWidth);
+    }
+    SymbolManager* pSymbols = m_pServices ? m_pServices->symbolManager() : nullptr;
+    io_cDockSettings.beginGroup(QLatin1String(g_cGroup));
+    io_cDockSettings.beginGroup(QString::number(pSymbols ? pSymbols->symbolFilesHash() : 0, 16));
+    CoreTreeValues::restoreState(io_cDockSettings, io_cTypeSettings);
+    io_cDockSettings.endGroup();
+    io_cDockSettings.endGroup();
+}
+
+void CoreVariableTree::saveState(QSettings& io_cDockSettings, QSettings& io_cTypeSettings)
+{
+    SymbolManager* pSymbols = m_pServices ? m_pServices->symbolManager() : nullptr;
+    io_cDockSettings.beginGroup(QLatin1String(g_cGroup));
+    io_cDockSettings.beginGroup(QString::number(pSymbols ? pSymbols->symbolFilesHash() : 0, 16));
+    CoreTreeValues::saveState(io_cDockSettings, io_cTypeSettings);
+    io_cDockSettings.endGroup();
+    io_cDockSettings.endGroup();
+}
+
+QTreeWidgetItem* CoreVariableTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
+{
+    QTreeWidgetItem* pItem = CoreTreeValues::createItem(in_pParent, in_cText);
+    pItem->setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
+    return pItem;
+}
+
+void CoreVariableTree::clearItems(bool in_bHighPriority)
+{
+    if (!in_bHighPriority)
+        clear();
+}
+
+// ---- items and variables
+
+VariableId CoreVariableTree::variableId(QTreeWidgetItem* in_pItem, bool in_bCheckKnown)
+{
+    if (!in_pItem)
+        return VariableId();
+    VariableId cId(selectedCore(), storedPath(in_pItem));
+    VariableManager* pManager = variableManager();
+    if (cId.path.isEmpty() || (in_bCheckKnown && (!pManager || !pManager->ensureVariable(cId))))
+        return VariableId();
+    return cId;
+}
+
+void CoreVariableTree::collectShownItems(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems)
+{
+    VariableList cIds;
+    collectShown(in_pParent, io_cItems, cIds);
+}
+
+void CoreVariableTree::collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems,
+                                    VariableList& io_cIds)
+{
+    for (int i = 0; i < in_pParent->childCount(); ++i) {
+        QTreeWidgetItem* pChild = in_pParent->child(i);
+        if (!pChild->isHidden()) {
+            const VariableId cId = variableId(pChild, true);
+            if (!cId.isEmpty()) {
+                io_cItems.append(pChild);
+                io_cIds.append(cId);
+            }
+        }
+        if (pChild->isExpanded())
+            collectShown(pChild, io_cItems, io_cIds);
+    }
+}
+
+void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags,
+                                      const VariableId& in_cId)
+{
+    // Each change is a model notification: what is there already is left alone.
+    if (!in_pItem->text(2).isEmpty())
+        in_pItem->setText(2, QString());
+    in_pItem->setData(2, Qt::StatusTipRole, in_cTags);
+    in_pItem->setData(2, Qt::UserRole, in_nType);
+    bool bBits = false;
+    const int nSize = variableManager()->variableSize(in_cId, bBits);
+    in_pItem->setFont(3, monospaceFont());
+    in_pItem->setText(3, sizeText(nSize, bBits));
+}
+
+void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& in_cCore, const QStringList& in_cPaths,
+                                    const QStringList& in_cExpandPaths)
+{
+    VariableManager* pManager = variableManager();
+    TreeWidget* pTree = tree();
+    if (!pManager || !pTree)
+        return;
+    disconnectItemExpanded();
+    const bool bAtRoot = !in_pParent || in_pParent == pTree->invisibleRootItem();
+    QList<QTreeWidgetItem*> cCreated;
+    addItems(in_pParent, variableId(in_pParent, true).path, in_cPaths, &cCreated);
+    connectItemExpanded();
+    QStringList cExpand = bAtRoot ? in_cExpandPaths : QStringList();
+    for (QTreeWidgetItem* pItem : cCreated) {
+        const VariableId cId(in_cCore, storedPath(pItem));
+        const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
+        if (!pRecord)
+            continue;
+        setTypeColumns(pItem, pRecord->typeHandle, pManager->typeText(cId, true), cId);
+        const QString cFirst = firstComponent(cId.path);
+        if (bAtRoot && !cExpand.contains(cFirst))
+            cExpand.append(cFirst);
+    }
+    if (bAtRoot) {
+        disconnectItemExpanded();
+        expandStoredPaths(cExpand, pTree->invisibleRootItem());
+        connectItemExpanded();
+    }
+    rememberExpandedItems();
+}
+
+void CoreVariableTree::addChildVariables(QTreeWidgetItem* in_pParent, const VariableList& in_cChildren)
+{
+    VariableManager* pManager = variableManager();
+    const VariableId cParent = variableId(in_pParent, true);
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!pManager || cParent.isEmpty() || !m_pServices->getCoreDebug(cParent.coreName.toStdString(), &pApi, &pHandle))
+        return;
+    QStringList cPaths;
+    for (const VariableId& cChild : in_cChildren)
+        cPaths.append(cChild.path);
+    QList<QTreeWidgetItem*> cCreated;
+    addItems(in_pParent, cParent.path, cPaths, &cCreated);
+    for (QTreeWidgetItem* pItem : cCreated) {
+        const VariableId cId = variableId(pItem, true);
+        const VariableRecord* pRecord = cId.isEmpty() ? nullptr : pManager->findRecord(cId);
+        if (!pRecord || pRecord->typeHandle == 0)
+            continue;
+        setTypeColumns(pItem, pRecord->typeHandle, pManager->declarationText(pApi, pRecord->typeHandle, true, -1), cId);
+        refreshItems(pItem, ExpandFlag | ResetFlag | MarkFlag);
+    }
+}
+
+void CoreVariableTree::expandStoredPaths(const QStringList& in_cPaths, QTreeWidgetItem* in_pItem)
+{
+    for (int i = 0; i < in_pItem->childCount(); ++i) {
+        QTreeWidgetItem* pChild = in_pItem->child(i);
+        if (!in_cPaths.contains(storedPath(pChild)))
+            continue;
+        if (!pChild->isExpanded())
+            pChild->setExpanded(true);
+        expandStoredPaths(in_cPaths, pChild);
+    }
+}
+
+bool CoreVariableTree::findItems(const VariableId& in_cId, QTreeWidgetItem* in_pFrom, QList<QTreeWidgetItem*>& out_cItems)
+{
+    QTreeWidgetItem* pFrom = in_pFrom ? in_pFrom : (tree() ? tree()->invisibleRootItem() : nullptr);
+    if (!pFrom)
+        return false;
+    for (int i = 0; i < pFrom->childCount(); ++i) {
+        QTreeWidgetItem* pChild = pFrom->child(i);
+        const VariableId cId = variableId(pChild, true);
+        if (cId.isEmpty())
+            findItems(in_cId, pChild, out_cItems);
+        else if (cId.coreName == in_cId.coreName) {
+            if (cId.path == in_cId.path)
+                out_cItems.append(pChild);
+            else if (in_cId.path.startsWith(cId.path) && pChild->childCount() > 0)
+                findItems(in_cId, pChild, out_cItems);
+        }
+    }
+    return !out_cItems.isEmpty();
+}
+
+bool CoreVariableTree::isBelow(const QTreeWidgetItem* in_pItem, const QTreeWidgetItem* in_pAncestor)
+{
+    for (const QTreeWidgetItem* p = in_pItem; p; p = p->parent())
+        if (p == in_pAncestor)
+            return true;
+    return false;
+}
+
+void CoreVariableTree::forgetItemsBelow(QTreeWidgetItem* in_pItem)
+{
+    const QTreeWidgetItem* pEdit = editItem();
+    if (pEdit && pEdit != in_pItem && isBelow(pEdit, in_pItem))
+        setEditingItem(nullptr);
+    const QTreeWidgetItem* pHit = searchHit();
+    if (pHit && pHit != in_pItem && isBelow(pHit, in_pItem))
+        setSearchHit(nullptr);
+}
+
+void CoreVariableTree::discardItem(QTreeWidgetItem* in_pItem)
+{
+    QTreeWidgetItem* pTop = in_pItem;
+    while (pTop->parent() && pTop->parent()->childCount() == 1)
+        pTop = pTop->parent();
+    forgetItemsBelow(pTop);
+    if (isBelow(editItem(), pTop))
+        setEditingItem(nullptr);
+    removeItem(in_pItem);
+    delete pTop;
+}
+
+// ---- expansion
+
+void CoreVariableTree::prepareExpand(QTreeWidgetItem* in_pItem)
+{
+    VariableManager* pManager = variableManager();
+    if (!pManager || !in_pItem)
+        return;
+    VariableList cCollected;
+    for (int i = 0; i < in_pItem->childCount(); ++i) {
+        QTreeWidgetItem* pChild = in_pItem->child(i);
+        if (pChild->childCount() > 0)
+            continue;
+        VariableList cMembers;
+        pManager->expandVariable(variableId(pChild, true), cMembers);
+        addChildVariables(pChild, cMembers);
+        disconnectItemExpanded();
+        pChild->setExpanded(false);
+        connectItemExpanded();
+        cCollected.append(cMembers);
+    }
+    const VariableId cId = variableId(in_pItem, true);
+    const int nChildren = in_pItem->childCount();
+    if (!cId.isEmpty() && pManager->isArray(cId) && nChildren >= 1 && uint(nChildren) <= pManager->arraySize(cId)
+        && in_pItem->child(nChildren - 1)->text(0) != tr("..."))
+        createItem(in_pItem, tr("..."));
+    pManager->refreshValues(cCollected);
+}
+
+bool CoreVariableTree::showMoreElements(QTreeWidgetItem* in_pArrayItem)
+{
+    VariableManager* pManager = variableManager();
+    if (!in_pArrayItem || !pManager)
+        return false;
+    const VariableId cId = variableId(in_pArrayItem, true);
+    if (cId.isEmpty() || !pManager->isArray(cId))
+        return false;
+    uint nShown = 0;
+    for (int i = 0; i < in_pArrayItem->childCount(); ++i)
+        if (in_pArrayItem->child(i)->text(0).startsWith(QLatin1Char('[')))
+            ++nShown;
+    pManager->resolveArrayRange(cId, nShown, g_nElementStep);
+    // The reload rebuilt the item's children: look them up again; the first new element becomes current.
+    QList<QTreeWidgetItem*> cItems;
+    QTreeWidgetItem* pArray = findItems(cId, nullptr, cItems) ? cItems.constFirst() : nullptr;
+    for (int i = 0; pArray && i < pArray->childCount(); ++i) {
+        QTreeWidgetItem* pNext = pArray->child(i);
+        if (pNext->text(0) == QStringLiteral("[%1]").arg(nShown)) {
+            tree()->setCurrentItem(pNext);
+            tree()->scrollToItem(pNext);
+        }
+    }
+    return true;
+}
+
+// ---- values
+
+bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
+{
+    if (!CoreTreeValues::refreshItems(in_pFrom, in_nFlags))
+        return false;
+    if ((in_nFlags & (HighPriorityFlag | ExpandFlag)) == HighPriorityFlag)
+        return true;
+    VariableManager* pManager = variableManager();
+    if (!pManager || !tree())
+        return false;
+    if (m_pServices->isCoreRunning(selectedCore().toStdString())) {
+        setRefreshPending(in_nFlags, true);
+        return false;
+    }
+    QTreeWidgetItem* pFrom = in_pFrom ? in_pFrom : tree()->invisibleRootItem();
+    QList<QTreeWidgetItem*> cItems;
+    VariableList cIds;
+    const VariableId cFrom = pFrom->isHidden() ? VariableId() : variableId(pFrom, true);
+    if (!cFrom.isEmpty()) {
+        cItems.append(pFrom);
+        cIds.append(cFrom);
+    }
+    collectShown(pFrom, cItems, cIds);
+    if (cItems.isEmpty())
+        return true;
+    pManager->refreshValues(cIds);
+    QVector<ValueUpdate> cUpdates;
+    cUpdates.reserve(cItems.size());
+    QMap<QTreeWidgetItem*, VariableRecord> cBoxes;
+    for (int i = 0; i < cItems.size(); ++i) {
+        const VariableRecord* pRecord = cIds[i].isEmpty() ? nullptr : pManager->findRecord(cIds[i]);
+        if (!pRecord) {
+            cUpdates.append({cItems[i], tr("Undefined"), QVariant(), true});
+            continue;
+        }
+        const bool bEditable = isEditable(*pRecord);
+        cUpdates.append({cItems[i], pRecord->valueText, quint64(quintptr(pRecord->variableHandle)), !bEditable});
+        if (pRecord->format == VariableManager::FormatSymbolicAlt && bEditable)
+            cBoxes.insert(cItems[i], *pRecord);
+    }
+    updateValues(cUpdates.constData(), cUpdates.size(), in_nFlags);
+    for (auto it = cBoxes.constBegin(); it != cBoxes.constEnd(); ++it)
+        updateComboBox(it.key(), it.value());
+    for (int i = 0; i < cItems.size(); ++i)
+        setDetailsToolTip(cItems[i], cIds[i]);
+    return true;
+}
+
+void CoreVariableTree::updateItem(QTreeWidgetItem* in_pItem, int in_nFlags)
+{
+    VariableManager* pManager = variableManager();
+    const VariableId cId = variableId(in_pItem, true);
+    if (cId.isEmpty() || !pManager)
+        return;
+    if (in_nFlags & ExplicitFlag)
+        pManager->refreshValue(cId);
+    const VariableRecord* pRecord = pManager->findRecord(cId);
+    const bool bEditable = pRecord && isEditable(*pRecord);
+    const ValueUpdate cUpdate{in_pItem, pManager->displayValue(cId),
+                              pRecord ? QVariant(quint64(quintptr(pRecord->variableHandle))) : QVariant(), !bEditable};
+    updateValues(&cUpdate, 1, in_nFlags);
+    if (bEditable)
+        updateComboBox(in_pItem, *pRecord);
+}
+
+void CoreVariableTree::setDetailsToolTip(QTreeWidgetItem* in_pItem)
+{
+    setDetailsToolTip(in_pItem, variableId(in_pItem, true));
+}
+
+void CoreVariableTree::setDetailsToolTip(QTreeWidgetItem* in_pItem, const VariableId& in_cId)
+{
+    VariableManager* pManager = variableManager();
+    const VariableId& cId = in_cId;
+    if (cId.isEmpty() || !pManager)
+        return;
+    const QString cName = Helper::variablePathToName(cId.path, cId.path.indexOf(QLatin1Char('/')) + 1);
+    const QString cText = tr("<b><u>Variable's Details</u></b><br/>%1<br/>%2<br/>%3")
+                              .arg(pManager->typeText(cId, false).toHtmlEscaped(), cName.toHtmlEscaped(),
+                                   pManager->displayValue(cId).trimmed().toHtmlEscaped());
+    // Unchanged tips are left alone: each change is a model notification.
+    for (int i = 0; i < 4; ++i)
+        if (in_pItem->toolTip(i) != cText)
+            in_pItem->setToolTip(i, cText);
+}
+
+void CoreVariableTree::setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const
+{
+    const QColor cColor = in_pItem->foreground(1).color().darker(100);
+    in_pBox->setStyleSheet(tr("color: rgb(%1,%2,%3);").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue()));
+}
+
+void CoreVariableTree::updateComboBox(QTreeWidgetItem* in_pItem, const VariableRecord& in_cRecord)
+{
+    TreeWidget* pTree = tree();
+    VariableManager* pManager = variableManager();
+    if (!pTree || !pManager)
+        return;
+    QWidget* pWidget = pTree->itemWidget(in_pItem, 1);
+    if (in_cRecord.format != VariableManager::FormatSymbolicAlt) {
+        if (qobject_cast<QComboBox*>(pWidget))
+            pTree->removeItemWidget(in_pItem, 1);
+        return;
+    }
+    auto* pBox = qobject_cast<QComboBox*>(pWidget);
+    if (pBox) {
+        disconnect(pBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                   &CoreVariableTree::onComboboxIndexChanged);
+    } else {
+        std::vector<EnumeratorEntry> cEntries;
+        pManager->lookupEnumerators(in_cRecord.typeHandle, true, cEntries);
+        pBox = new CoreComboBox(pTree, pTree);
+        pBox->setProperty("owner", QVariant::fromValue(static_cast<void*>(in_pItem)));
+        pBox->setFont(monospaceFont());
+        setComboStyle(pBox, in_pItem);
+        for (const EnumeratorEntry& cEntry : cEntries)
+            pBox->insertItem(pBox->count(), QIcon(), cEntry.name, cEntry.value);
+        pTree->setItemWidget(in_pItem, 1, pBox);
+    }
+    pBox->setCurrentText(in_cRecord.valueText);
+    pBox->setToolTip(in_cRecord.valueText);
+    connect(pBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CoreVariableTree::onComboboxIndexChanged,
+            Qt::UniqueConnection);
+}
+
+void CoreVariableTree::onComboboxIndexChanged(int in_nIndex)
+{
+    auto* pBox = qobject_cast<QComboBox*>(sender());
+    auto* pItem = pBox ? static_cast<QTreeWidgetItem*>(pBox->property("owner").value<void*>()) : nullptr;
+    if (!pItem)
+        return;
+    setComboStyle(pBox, pItem);
+    write(pItem, pBox->itemText(in_nIndex));
+    updateItem(pItem, ExplicitFlag | MarkFlag);
+}
+
+void CoreVariableTree::editValue(QTreeWidgetItem* in_pItem)
+{
+    const Qt::ItemFlags eFlags = in_pItem->flags();
+    in_pItem->setFlags(eFlags | Qt::ItemIsEditable);
+    QString cText;
+    valueText(in_pItem, cText);
+    in_pItem->setText(1, cText);
+    tree()->setCurrentItem(in_pItem);
+    setEditingItem(in_pItem);
+    connectItemChanged();
+    tree()->editItem(in_pItem, 1);
+    in_pItem->setFlags(eFlags);
+}
+
+bool CoreVariableTree::valueText(QTreeWidgetItem* in_pItem, QString& out_cText)
+{
+    const VariableId cId = variableId(in_pItem, true);
+    return !cId.isEmpty() && variableManager()->findDisplayValue(cId, out_cText);
+}
+
+bool CoreVariableTree::valueAddress(QTreeWidgetItem* in_pItem, uchar& out_nAddressSpace, quint64& out_nAddress)
+{
+    QString cText;
+    if (valueText(in_pItem, cText)) {
+        const QStringList cParts = cText.trimmed().split(QLatin1Char(':'));
+        if (cParts.size() == 2) {
+            bool bOk = false;
+            const quint64 nAddress = cParts[1].trimmed().toULongLong(&bOk, 16);
+            if (bOk) {
+                out_nAddressSpace = uchar(cParts[0].trimmed().toUInt());
+                out_nAddress = nAddress;
+                return true;
+            }
+        }
+    }
+    const VariableId cId = variableId(in_pItem, true);
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    uint32_t nValue = 0;
+    if (cId.isEmpty() || !m_pServices->getCoreDebug(cId.coreName.toStdString(), &pApi, &pHandle)
+        || !variableManager()->readUnsigned(pApi, pHandle, cId, nValue))
+        return false;
+    out_nAddress = nValue;
+    return true;
+}
+
+bool CoreVariableTree::canShowMemory(QTreeWidgetItem* in_pItem, bool in_bByValue)
+{
+    if (in_bByValue)
+        return CoreTreeValues::canShowMemory(in_pItem, in_bByValue);
+    const VariableId cId = variableId(in_pItem, true);
+    if (cId.isEmpty())
+        return false;
+    const void* pAddress = variableManager()->address(cId);
+    if (!pAddress)
+        return false;
+    variableManager()->freeAddress(cId.coreName, &pAddress);
+    return true;
+}
+
+bool CoreVariableTree::isReadOnly(QTreeWidgetItem* in_pItem)
+{
+    const VariableId cId = variableId(in_pItem, true);
+    const VariableRecord* pRecord = cId.isEmpty() ? nullptr : variableManager()->findRecord(cId);
+    return !pRecord || !isEditable(*pRecord);
+}
+
+bool CoreVariableTree::write(QTreeWidgetItem* in_pItem, const QString& in_cText)
+{
+    const VariableId cId = variableId(in_pItem, true);
+    return !cId.isEmpty() && variableManager()->setValue(cId, in_cText);
+}
+
+// ---- context menu
+
+void CoreVariableTree::prepareContextMenu(QTreeWidgetItem* in_pItem, QAction** out_pLastAction)
+{
+    Q_UNUSED(out_pLastAction)
+    VariableManager* pManager = variableManager();
+    TreeWidget* pTree = tree();
+    if (!in_pItem || !pManager || !pTree)
+        return;
+    const VariableId cId = variableId(in_pItem, true);
+    const VariableRecord* pRecord = cId.isEmpty() ? nullptr : pManager->findRecord(cId);
+    const bool bRaw = pRecord && pRecord->format == VariableManager::FormatRaw;
+    uint32_t nSpace = 0;
+    if (const void* pAddress = cId.isEmpty() ? nullptr : pManager->address(cId)) {
+        uint64_t nValue = 0;
+        const bool bRead = m_pServices->getAddressValue(cId.coreName.toStdString(), pAddress, &nValue, &nSpace);
+        pManager->freeAddress(cId.coreName, &pAddress);
+        if (!bRead) {
+            // No menu for this request: none of the last request's entries may act on this item.
+            for (QAction* pAction : pTree->actions()) {
+                pTree->removeAction(pAction);
+                delete pAction;
+            }
+            return;
+        }
+    }
+    const bool bByValue = contextMenuColumn() == 1;
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (bByValue && coreDebug(&pApi, &pHandle))
+        pApi->cd_get_data_address_space_index(pHandle, &nSpace);
+    QAction* pBreakpoint = nullptr;
+    QList<QAction*> cMemory;
+    createMemoryMenu(bRaw ? in_pItem->parent() : in_pItem, bByValue, int(nSpace), &pBreakpoint, &cMemory);
+    const auto eUnique = Qt::UniqueConnection;
+    if (pBreakpoint)
+        connect(pBreakpoint, &QAction::triggered, this, &CoreVariableTree::onDataBreakpoint, eUnique);
+    for (QAction* pAction : cMemory)
+        connect(pAction, &QAction::triggered, this, &CoreVariableTree::onGotoMemory, eUnique);
+    addMenuAction(this, QString());
+    if (!cId.isEmpty()) {
+        if (!isTopLevelItem(in_pItem))
+            connect(addMenuAction(this, tr("&Add as Watch")), &QAction::triggered, this,
+                    &CoreVariableTree::onAddWatchAction, eUnique);
+        connect(addMenuAction(this, tr("&Find References")), &QAction::triggered, this,
+                &CoreVariableTree::onFindReferencesAction, eUnique);
+    }
+    if (!pRecord)
+        return;
+    QList<int> cFormats;
+    for (int nFormat : formatCodes())
+        if (pManager->canDisplay(cId, nFormat))
+            cFormats.append(nFormat);
+    if (cFormats.size() >= 2)
+        connect(addMenuAction(this, tr("&Reset Types")), &QAction::triggered, this,
+                &CoreVariableTree::onResetFormatAction, eUnique);
+    for (int nFormat : cFormats) {
+        QAction* pAction = addMenuAction(this, tr("-> %1").arg(formatName(nFormat)), nFormat);
+        pAction->setCheckable(true);
+        pAction->setChecked(nFormat == pRecord->format);
+        connect(pAction, &QAction::triggered, this, &CoreVariableTree::onFormatChanged, eUnique);
+    }
+}
+
+const void* CoreVariableTree::currentVariableAddress(VariableId& out_cId)
+{
+    VariableManager* pManager = variableManager();
+    QTreeWidgetItem* pItem = tree() ? tree()->currentItem() : nullptr;
+    out_cId = variableId(pItem, true);
+    const VariableRecord* pRecord = out_cId.isEmpty() ? nullptr : pManager->findRecord(out_cId);
+    // The raw pseudo-member stands for its parent variable.
+    if (pRecord && pRecord->format == VariableManager::FormatRaw)
+        out_cId = variableId(pItem->parent(), true);
+    return out_cId.isEmpty() ? nullptr : pManager->address(out_cId);
+}
+
+void CoreVariableTree::onDataBreakpoint()
+{
+    if (contextMenuColumn() == 1) {
+        CoreTreeValues::onDataBreakpoint();
+        return;
+    }
+    VariableId cId;
+    if (const void* pAddress = qobject_cast<QAction*>(sender()) ? currentVariableAddress(cId) : nullptr) {
+        // The manager may be asked again after the dialog: the address stays the caller's until freed.
+        const QString cCore = cId.coreName;
+        addDataBreakpoint(pAddress);
+        if (VariableManager* pManager = variableManager())
+            pManager->freeAddress(cCore, &pAddress);
+    }
+}
+
+void CoreVariableTree::onGotoMemory()
+{
+    if (contextMenuColumn() == 1) {
+        CoreTreeValues::onGotoMemory();
+        return;
+    }
+    VariableId cId;
+    if (const void* pAddress = qobject_cast<QAction*>(sender()) ? currentVariableAddress(cId) : nullptr) {
+        m_pServices->requestMemory(cId.coreName.toStdString(), pAddress);
+        variableManager()->freeAddress(cId.coreName, &pAddress);
+    }
+}
+
+void CoreVariableTree::onAddWatchAction()
+{
+    VariableManager* pManager = variableManager();
+    QTreeWidgetItem* pItem = tree() ? tree()->currentItem() : nullptr;
+    const VariableId cId = variableId(pItem, true);
+    if (!qobject_cast<QAction*>(sender()) || cId.isEmpty() || !pManager->findRecord(cId))
+        return;
+    pManager->addWatch(Helper::variablePathToName(cId.path, VariableManager::rootPrefixLength(cId.path)), true);
+}
+
+void CoreVariableTree::onFindReferencesAction()
+{
+    QTreeWidgetItem* pItem = tree() ? tree()->currentItem() : nullptr;
+    if (qobject_cast<QAction*>(sender()) && pItem)
+        findReferences(pItem);
+}
+
+void CoreVariableTree::findReferences(QTreeWidgetItem* in_pItem)
+{
+    const QStringList cParts = variableId(in_pItem, true).path.split(QLatin1Char('/'));
+    for (int i = cParts.size() - 1; i >= 0; --i) {
+        const QString& cPart = cParts[i];
+        if (cPart.isEmpty() || cPart.contains(QLatin1Char('[')) || cPart.contains(QLatin1Char('<')))
+            continue;
+        m_pServices->requestFindAllReferences(cPart.toStdString());
+        return;
+    }
+}
+
+void CoreVariableTree::onFormatChanged()
+{
+    auto* pAction = qobject_cast<QAction*>(sender());
+    TreeWidget* pTree = tree();
+    if (!pAction || !pTree)
+        return;
+    const int nFormat = int(pAction->data().toUInt());
+    for (QTreeWidgetItem* pItem : pTree->selectedItems()) {
+        // Each change reloads the variable's items: a selected item may be gone by the next.
+        if (!pTree->selectedItems().contains(pItem))
+            continue;
+        const VariableId cId = variableId(pItem, true);
+        if (cId.isEmpty())
+            break;
+        variableManager()->setDisplayFormat(cId, nFormat);
+    }
+}
+
+void CoreVariableTree::onResetFormatAction()
+{
+    if (VariableManager* pManager = variableManager())
+        pManager->resetFormats(selectedCore());
+}
+
+void CoreVariableTree::onItemDoubleClicked(QTreeWidgetItem* in_pItem, int in_nColumn)
+{
+    if (!in_pItem || in_nColumn != 2)
+        return;
+    findReferences(in_pItem);
+    in_pItem->setExpanded(!in_pItem->isExpanded());
+}
+
+// ---- manager notifications
+
+void CoreVariableTree::onVariableReload(VariableId in_sId)
+{
+    VariableManager* pManager = variableManager();
+    if (!pManager)
+        return;
+    QStringList cPaths;
+    pManager->descendantPaths(in_sId, cPaths);
+    VariableList cChildren;
+    for (const QString& cPath : cPaths)
+        cChildren.append(VariableId(in_sId.coreName, cPath));
+    if (pManager->isArray(in_sId) && uint(elementCount(in_sId.path, cPaths)) < pManager->arraySize(in_sId))
+        cChildren.append(VariableId(in_sId.coreName, in_sId.path + QLatin1Char('/') + tr("...")));
+    QList<QTreeWidgetItem*> cItems;
+    findItems(in_sId, nullptr, cItems);
+    for (QTreeWidgetItem* pItem : cItems) {
+        updateItem(pItem, ExplicitFlag | MarkFlag);
+        forgetItemsBelow(pItem);
+        removeChildren(pItem);
+        addChildVariables(pItem, cChildren);
+        refreshItems(pItem, ExpandFlag | ResetFlag | MarkFlag);
+    }
+}
+
+void CoreVariableTree::onVariableShow(VariableId in_sId, bool in_bRaise)
+{
+    QList<QTreeWidgetItem*> cItems;
+    if (!findItems(in_sId, nullptr, cItems)) {
+        forceVisible();
+        if (isReloadNeeded(HighPriorityFlag))
+            reloadItems(true);
+        if (isReloadNeeded(0))
+            reloadItems(false);
+        restoreVisible();
+        findItems(in_sId, nullptr, cItems);
+    }
+    if (cItems.isEmpty())
+        return;
+    tree()->setCurrentItem(cItems.constFirst());
+    tree()->scrollToItem(cItems.constFirst());
+    auto* pDock = qobject_cast<QDockWidget*>(parentWidget());
+    if (in_bRaise && pDock)
+        pDock->raise();
+}
+
+} // namespace Morvanth::Debugger

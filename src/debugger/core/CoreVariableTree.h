@@ -1,0 +1,99 @@
+#pragma once
+
+#include "debugger/core/CoreTreeValues.h"
+#include "debugger/engine/VariableId.h"
+
+#include <QComboBox>
+
+namespace Morvanth::Debugger {
+
+class VariableManager;
+struct VariableRecord;
+
+// The common base of the variable views: items bound to variable paths of the engine's variable manager,
+// members resolved one level ahead on expansion, arrays grown in steps, type tags and sizes, and the
+// variable context menu.
+class CoreVariableTree : public CoreTreeValues
+{
+    Q_OBJECT
+
+public:
+    // The value cell's enumerator box; its context menu is the view's.
+    class CoreComboBox : public QComboBox
+    {
+    public:
+        CoreComboBox(QTreeWidget* in_pTree, QWidget* in_pParent);
+
+    protected:
+        void contextMenuEvent(QContextMenuEvent* in_pEvent) override;
+
+    private:
+        QTreeWidget* m_pTree;
+    };
+
+    CoreVariableTree(CoreServices* in_pServices, bool in_bClearWhenNoCores);
+
+    void restoreState(QSettings& io_cDockSettings, QSettings& io_cTypeSettings) override;
+    QVBoxLayout* createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf) override;
+    void saveState(QSettings& io_cDockSettings, QSettings& io_cTypeSettings) override;
+    QTreeWidgetItem* createItem(QTreeWidgetItem* in_pParent, const QString& in_cText) override;
+    void updateItem(QTreeWidgetItem* in_pItem, int in_nFlags) override;
+    void clearItems(bool in_bHighPriority) override;
+    void prepareContextMenu(QTreeWidgetItem* in_pItem, QAction** out_pLastAction) override;
+    void prepareExpand(QTreeWidgetItem* in_pItem) override;
+    bool valueText(QTreeWidgetItem* in_pItem, QString& out_cText) override;
+    bool valueAddress(QTreeWidgetItem* in_pItem, uchar& out_nAddressSpace, quint64& out_nAddress) override;
+    bool canShowMemory(QTreeWidgetItem* in_pItem, bool in_bByValue) override;
+    bool isReadOnly(QTreeWidgetItem* in_pItem) override;
+    bool refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags) override;
+    bool write(QTreeWidgetItem* in_pItem, const QString& in_cText) override;
+
+    virtual void editValue(QTreeWidgetItem* in_pItem);
+    virtual bool showMoreElements(QTreeWidgetItem* in_pArrayItem);
+    virtual VariableId variableId(QTreeWidgetItem* in_pItem, bool in_bCheckKnown);
+    virtual void collectShownItems(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems);
+
+    void addVariables(QTreeWidgetItem* in_pParent, const QString& in_cCore, const QStringList& in_cPaths,
+                      const QStringList& in_cExpandPaths);
+    void addChildVariables(QTreeWidgetItem* in_pParent, const VariableList& in_cChildren);
+    bool findItems(const VariableId& in_cId, QTreeWidgetItem* in_pFrom, QList<QTreeWidgetItem*>& out_cItems);
+    void setDetailsToolTip(QTreeWidgetItem* in_pItem);
+    void setDetailsToolTip(QTreeWidgetItem* in_pItem, const VariableId& in_cId);
+    void expandStoredPaths(const QStringList& in_cPaths, QTreeWidgetItem* in_pItem);
+    void findReferences(QTreeWidgetItem* in_pItem);
+    void updateComboBox(QTreeWidgetItem* in_pItem, const VariableRecord& in_cRecord);
+    // Takes the item out (with parents left empty) and deletes it.
+    void discardItem(QTreeWidgetItem* in_pItem);
+    // The pending edit and the search hit let go of the item's descendants, about to be deleted.
+    void forgetItemsBelow(QTreeWidgetItem* in_pItem);
+    static bool isBelow(const QTreeWidgetItem* in_pItem, const QTreeWidgetItem* in_pAncestor);
+
+    static bool isEditable(const VariableRecord& in_cRecord);
+    // The size column's text: the number right-aligned in six characters, "b" for bits.
+    static QString sizeText(int in_nSize, bool in_bBits);
+    // Type handle, type tags and size of a variable item.
+    void setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, const VariableId& in_cId);
+
+    VariableManager* variableManager() const;
+
+private slots:
+    void onAddWatchAction();
+    void onComboboxIndexChanged(int in_nIndex);
+    void onDataBreakpoint();
+    void onFindReferencesAction();
+    void onGotoMemory();
+    void onFormatChanged();
+    void onItemDoubleClicked(QTreeWidgetItem* in_pItem, int in_nColumn);
+    void onResetFormatAction();
+    void onVariableReload(Morvanth::Debugger::VariableId in_sId);
+    void onVariableShow(Morvanth::Debugger::VariableId in_sId, bool in_bRaise);
+
+private:
+    // collectShownItems, with the items' ids.
+    void collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds);
+    // The variable's own address with the current item's id; null when there is none.
+    const void* currentVariableAddress(VariableId& out_cId);
+    void setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const;
+};
+
+} // namespace Morvanth::Debugger

@@ -1,0 +1,520 @@
+// The Globals and Variables views as the view manager makes them, on the debug engine of a copy of the
+// demo kit: the demo program stopped in inner on the dual board.
+
+#include "ViewFixture.h"
+
+#include "debugger/core/CoreVariables.h"
+#include "debugger/core/TreeWidget.h"
+#include "debugger/engine/CoreState.h"
+#include "debugger/engine/VariableManager.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace Morvanth::Debugger;
+using TestSupport::ViewFixture;
+
+class TestCoreVariables : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void contentsAtAStop();
+    void unavailableCoreComesBack();
+    void notifications_data();
+    void notifications();
+    void arraysGrowInSteps();
+    void moreRowStaysUntilTheLastElement();
+    void doubleClickLoadsMoreElements();
+    void menus_data();
+    void menus();
+    void unreadableAddressShowsNoMenu();
+    void formatOnSelectedVariables();
+    void enumeratorBoxWrites();
+    void valueAsAddress();
+    void rawActsOnItsParent();
+    void findReferencesName_data();
+    void findReferencesName();
+    void editedValues_data();
+    void editedValues();
+    void removedVariablesGo();
+    void showRunsADueReload();
+
+private:
+    void stopInInner();
+    QTreeWidgetItem* item(CoreVariables* in_pView, const QString& in_cPath) const
+    {
+        return in_pView->findItem(in_cPath, nullptr, false);
+    }
+    QTreeWidgetItem* expand(CoreVariables* in_pView, const QString& in_cPath) const
+    {
+        QTreeWidgetItem* pItem = item(in_pView, in_cPath);
+        if (pItem)
+            pItem->setExpanded(true);
+        return pItem;
+    }
+    static QStringList childTexts(QTreeWidgetItem* in_pItem)
+    {
+        QStringList cTexts;
+        for (int i = 0; in_pItem && i < in_pItem->childCount(); ++i)
+            cTexts << in_pItem->child(i)->text(0);
+        return cTexts;
+    }
+    static int elementCount(QTreeWidgetItem* in_pItem)
+    {
+        int n = 0;
+        for (const QString& cText : childTexts(in_pItem))
+            n += cText.startsWith('[') ? 1 : 0;
+        return n;
+    }
+    // The context menu of the item's cell; the texts of its entries, "!" marking a disabled one.
+    QStringList menuOf(CoreVariables* in_pView, QTreeWidgetItem* in_pItem, int in_nColumn) const;
+    QAction* action(CoreVariables* in_pView, const QString& in_cText) const;
+    QString valueOf(const QString& in_cPath)
+    {
+        const VariableId cId("cpu0", in_cPath);
+        manager()->refreshValue(cId);
+        return manager()->displayValue(cId);
+    }
+    VariableManager* manager() const { return m_pFixture->engine->variableManager(); }
+
+    std::unique_ptr<ViewFixture> m_pFixture;
+    CoreVariables* m_pGlobals = nullptr;
+    CoreVariables* m_pLocals = nullptr;
+};
+
+void TestCoreVariables::init()
+{
+    m_pFixture = std::make_unique<ViewFixture>();
+    QVERIFY(m_pFixture->setUpViews(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    m_pGlobals = m_pFixture->view<CoreVariables>(QStringLiteral("Docks.Globals"));
+    m_pLocals = m_pFixture->view<CoreVariables>(QStringLiteral("Docks.Variables"));
+    QVERIFY(m_pGlobals && m_pLocals);
+    QCOMPARE(m_pGlobals->roots(), QStringList{"/global/"});
+    QCOMPARE(m_pLocals->roots(), QStringList({"/frame/active/", "/frame/asm/", "/frame/local/", "/frame/formal/",
+                                              "/frame/statics/", "/frame/file/"}));
+    stopInInner();
+}
+
+void TestCoreVariables::cleanup()
+{
+    m_pGlobals = m_pLocals = nullptr;
+    m_pFixture.reset();
+}
+
+// Connected to the dual board with the demo's symbols on cpu0, stopped in inner at line 11.
+void TestCoreVariables::stopInInner()
+{
+    QVERIFY(m_pFixture->connectDemo());
+    QVERIFY(m_pFixture->runToLine(11));
+    QVERIFY(manager()->rebuildLists("cpu0", true));
+    for (CoreVariables* pView : {m_pGlobals, m_pLocals}) {
+        pView->updateData(nullptr, true, true);
+        pView->updateData(nullptr, false, true);
+    }
+}
+
+QStringList TestCoreVariables::menuOf(CoreVariables* in_pView, QTreeWidgetItem* in_pItem, int in_nColumn) const
+{
+    TreeWidget* pTree = in_pView->tree();
+    pTree->scrollToItem(in_pItem);
+    const QRect cRect = pTree->visualItemRect(in_pItem);
+    const int nX = pTree->header()->sectionViewportPosition(in_nColumn) + 2;
+    pTree->setCurrentItem(in_pItem);
+    in_pView->onCustomContextMenuRequested(QPoint(nX, cRect.center().y()));
+    for (QMenu* pMenu : pTree->findChildren<QMenu*>())
+        pMenu->hide();
+    QStringList cTexts;
+    for (QAction* pAction : pTree->actions())
+        cTexts << (pAction->isEnabled() ? QString() : QStringLiteral("!")) + pAction->text()
+                      + (pAction->isChecked() ? QStringLiteral("*") : QString());
+    return cTexts;
+}
+
+QAction* TestCoreVariables::action(CoreVariables* in_pView, const QString& in_cText) const
+{
+    for (QAction* pAction : in_pView->tree()->actions())
+        if (pAction->text() == in_cText)
+            return pAction;
+    return nullptr;
+}
+
+void TestCoreVariables::contentsAtAStop()
+{
+    // Variables: the frame container with the roots that hold variables, all expanded.
+    QTreeWidgetItem* pFrame = item(m_pLocals, "/frame");
+    QVERIFY(pFrame && pFrame->isExpanded());
+    QTreeWidgetItem* pTwice = item(m_pLocals, "/frame/formal/m");
+    QVERIFY(pTwice);
+    QVERIFY(pTwice->parent()->isExpanded());
+    QVERIFY(item(m_pLocals, "/frame/active/m"));
+    QVERIFY(item(m_pLocals, "/frame/file/rounds"));
+    QVERIFY(!item(m_pLocals, "/global"));
+    QCOMPARE(pTwice->text(3), QStringLiteral("     4"));
+    QVERIFY(!pTwice->data(2, Qt::StatusTipRole).toString().isEmpty());
+    QVERIFY(pTwice->data(2, Qt::UserRole).toULongLong() != 0);
+    QVERIFY(!pTwice->text(1).isEmpty());
+    QCOMPARE(pTwice->font(3).family(), QStringLiteral("Monospace"));
+    // Globals: only the global container.
+    QCOMPARE(m_pGlobals->tree()->topLevelItemCount(), 1);
+    QCOMPARE(m_pGlobals->tree()->topLevelItem(0)->text(0), QStringLiteral("global"));
+    QVERIFY(m_pGlobals->tree()->topLevelItem(0)->isExpanded());
+    expand(m_pGlobals, "/global/shape");
+    QTreeWidgetItem* pFlags = item(m_pGlobals, "/global/shape/flags/ready");
+    QVERIFY(pFlags);
+    QCOMPARE(pFlags->text(3), QStringLiteral("     1b"));
+    QTreeWidgetItem* pTicks = item(m_pGlobals, "/global/ticks");
+    QVERIFY(pTicks->toolTip(0).startsWith(QStringLiteral("<b><u>Variable's Details</u></b><br/>")));
+    QVERIFY2(pTicks->toolTip(3).endsWith(QStringLiteral("<br/>global.ticks<br/>0x0000002a")), qPrintable(pTicks->toolTip(3)));
+    // A value holding markup is shown as it is, and escaped in the rich-text tip.
+    expand(m_pGlobals, "/global/label");
+    QTreeWidgetItem* pRaw = item(m_pGlobals, "/global/label/<raw>");
+    QVERIFY(pRaw);
+    QVERIFY2(pRaw->text(1).startsWith(QStringLiteral("<b>hi")), qPrintable(pRaw->text(1)));
+    QVERIFY2(pRaw->toolTip(1).contains(QStringLiteral("&lt;b&gt;hi")), qPrintable(pRaw->toolTip(1)));
+    QVERIFY(pRaw->toolTip(1).contains(QStringLiteral("label.&lt;raw&gt;")));
+    QVERIFY(!pRaw->toolTip(1).contains(QStringLiteral("<b>hi")));
+}
+
+void TestCoreVariables::unavailableCoreComesBack()
+{
+    using Suspend = int (*)(const char*, int);
+    ViewFixture& f = *m_pFixture;
+    f.log.clear();
+    QCOMPARE(f.dc<Suspend>("sim_set_core_suspended")("device://sim/dual/cpu0", 1), 0);
+    QVERIFY(f.waitFor(QStringLiteral("coreState(cpu0,%1)").arg(int(Suspended))));
+    m_pFixture->manager->onCoreState("cpu0", Suspended);
+    for (CoreVariables* pView : {m_pGlobals, m_pLocals}) {
+        pView->updateData(nullptr, true, true);
+        pView->updateData(nullptr, false, true);
+        QCOMPARE(pView->tree()->topLevelItemCount(), 1);
+        QCOMPARE(pView->tree()->topLevelItem(0)->text(0), QStringLiteral("Core Unavailable"));
+    }
+    f.log.clear();
+    QCOMPARE(f.dc<Suspend>("sim_set_core_suspended")("device://sim/dual/cpu0", 0), 0);
+    QVERIFY(f.waitFor(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused))));
+    m_pFixture->manager->onCoreState("cpu0", Paused);
+    for (CoreVariables* pView : {m_pGlobals, m_pLocals}) {
+        pView->updateData(nullptr, true, true);
+        pView->updateData(nullptr, false, true);
+    }
+    QVERIFY(!item(m_pGlobals, "/Core Unavailable"));
+    QVERIFY(item(m_pGlobals, "/global/palette"));
+    QVERIFY(item(m_pLocals, "/frame/formal/m"));
+}
+
+void TestCoreVariables::notifications_data()
+{
+    QTest::addColumn<bool>("globals");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("Globals") << true << QStringList{"/global/palette"} << QStringList{"/frame"};
+    QTest::newRow("Variables") << false << QStringList{"/frame/formal/m"} << QStringList{"/global"};
+}
+
+void TestCoreVariables::notifications()
+{
+    QFETCH(bool, globals);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, absent);
+    CoreVariables* pView = globals ? m_pGlobals : m_pLocals;
+    pView->clear();
+    const QStringList cPaths{"/global/palette", "/frame/formal/m"};
+    for (int i = 0; i < 2; ++i) {
+        emit manager()->variablesChanged("cpu1", cPaths, false);
+        QCOMPARE(pView->tree()->topLevelItemCount(), i);
+        emit manager()->variablesChanged("cpu0", cPaths, false);
+        QCOMPARE(pView->tree()->topLevelItemCount(), 1);
+        for (const QString& cPath : shown) {
+            QTreeWidgetItem* pItem = item(pView, cPath);
+            QVERIFY(pItem);
+            QCOMPARE(pItem->parent()->childCount(), 1);
+            QVERIFY(pItem->parent()->isExpanded());
+        }
+        for (const QString& cPath : absent)
+            QVERIFY(!item(pView, cPath));
+    }
+}
+
+void TestCoreVariables::arraysGrowInSteps()
+{
+    QTreeWidgetItem* pSamples = expand(m_pGlobals, "/global/samples");
+    const QStringList cFirst{"<raw>", "[0]", "[1]", "[2]", "[3]", "[4]", "..."};
+    QCOMPARE(childTexts(pSamples), cFirst);
+    pSamples->setExpanded(false);
+    pSamples->setExpanded(true);
+    QCOMPARE(childTexts(pSamples), cFirst);
+    QCOMPARE(item(m_pGlobals, "/global/samples/[3]")->text(1).trimmed(), QStringLiteral("0"));
+
+    QTreeWidgetItem* pReadings = expand(m_pGlobals, "/global/readings");
+    QVERIFY(m_pGlobals->showMoreElements(pReadings));
+    pReadings = item(m_pGlobals, "/global/readings");
+    QCOMPARE(elementCount(pReadings), 55);
+    QCOMPARE(childTexts(pReadings).last(), QStringLiteral("..."));
+    QCOMPARE(m_pGlobals->tree()->currentItem()->text(0), QStringLiteral("[5]"));
+    QVERIFY(m_pGlobals->showMoreElements(pReadings));
+    pReadings = item(m_pGlobals, "/global/readings");
+    QCOMPARE(elementCount(pReadings), 60);
+    QCOMPARE(childTexts(pReadings).last(), QStringLiteral("[59]"));
+    QCOMPARE(m_pGlobals->tree()->currentItem()->text(0), QStringLiteral("[55]"));
+    QVERIFY(!m_pGlobals->showMoreElements(item(m_pGlobals, "/global/palette")));
+}
+
+// The row "..." goes only when every element is there, the "<raw>" row not counted as one.
+void TestCoreVariables::moreRowStaysUntilTheLastElement()
+{
+    expand(m_pGlobals, "/global/readings");
+    QVERIFY(manager()->resolveArrayRange(VariableId("cpu0", "/global/readings"), 5, 54));
+    QTreeWidgetItem* pReadings = item(m_pGlobals, "/global/readings");
+    QCOMPARE(elementCount(pReadings), 59);
+    QCOMPARE(childTexts(pReadings).last(), QStringLiteral("..."));
+    QVERIFY(m_pGlobals->showMoreElements(pReadings));
+    pReadings = item(m_pGlobals, "/global/readings");
+    QCOMPARE(elementCount(pReadings), 60);
+    QCOMPARE(childTexts(pReadings).last(), QStringLiteral("[59]"));
+}
+
+void TestCoreVariables::doubleClickLoadsMoreElements()
+{
+    QTreeWidgetItem* pHistory = expand(m_pGlobals, "/global/history");
+    QVERIFY(m_pGlobals->showMoreElements(pHistory));
+    QCOMPARE(elementCount(item(m_pGlobals, "/global/history")), 55);
+    emit m_pGlobals->tree()->itemDoubleClicked(item(m_pGlobals, "/global/history/[7]"), 0);
+    pHistory = item(m_pGlobals, "/global/history");
+    QCOMPARE(elementCount(pHistory), 105);
+    QVERIFY(item(m_pGlobals, "/global/history/[104]"));
+    QVERIFY(!item(m_pGlobals, "/global/history/[105]"));
+    QCOMPARE(childTexts(pHistory).last(), QStringLiteral("..."));
+}
+
+void TestCoreVariables::menus_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("container") << "/global" << QStringList{"!&Data Breakpoint  (&&) ...", "!Show data  (&&)"}
+                               << QStringList{"&Add as Watch", "&Find References", "&Reset Types"};
+    QTest::newRow("enumerated") << "/global/palette"
+                                << QStringList{"&Add as Watch", "&Find References", "&Reset Types",
+                                               "-> symbolic (alt)*", "&Data Breakpoint  (&&) ...", "Show data  (&&)"}
+                                << QStringList{"!Show data  (&&)"};
+    QTest::newRow("one format") << "/global/shape/flags" << QStringList{"&Add as Watch", "-> ascii"}
+                                << QStringList{"&Reset Types"};
+}
+
+void TestCoreVariables::menus()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QTreeWidgetItem* pItem = item(m_pGlobals, path);
+    QVERIFY(pItem);
+    const QStringList cMenu = menuOf(m_pGlobals, pItem, 0);
+    for (const QString& cText : present)
+        QVERIFY2(cMenu.contains(cText), qPrintable(cText + " in " + cMenu.join('|')));
+    for (const QString& cText : absent)
+        QVERIFY2(!cMenu.contains(cText), qPrintable(cText + " in " + cMenu.join('|')));
+    int nFormats = 0;
+    int nChecked = 0;
+    for (const QString& cText : cMenu) {
+        nFormats += cText.startsWith("->") ? 1 : 0;
+        nChecked += cText.startsWith("->") && cText.endsWith('*') ? 1 : 0;
+    }
+    QVERIFY(nChecked <= 1);
+    QCOMPARE(cMenu.contains("&Reset Types"), nFormats >= 2);
+}
+
+void TestCoreVariables::unreadableAddressShowsNoMenu()
+{
+    QTreeWidgetItem* pPalette = item(m_pGlobals, "/global/palette");
+    QVERIFY(!menuOf(m_pGlobals, pPalette, 0).isEmpty());
+    m_pFixture->inject(true, "cd_get_logical_address_value", 1);
+    QTreeWidgetItem* pTicks = item(m_pGlobals, "/global/ticks");
+    const QRect cRect = m_pGlobals->tree()->visualItemRect(pTicks);
+    m_pGlobals->onCustomContextMenuRequested(QPoint(2, cRect.center().y()));
+    m_pFixture->clearFaults();
+    QVERIFY(m_pGlobals->tree()->actions().isEmpty());
+    for (QMenu* pMenu : m_pGlobals->tree()->findChildren<QMenu*>())
+        QVERIFY(!pMenu->isVisible());
+}
+
+void TestCoreVariables::formatOnSelectedVariables()
+{
+    const QStringList cPaths{"/global/shape/origin/x", "/global/shape/origin/y", "/global/origin/x"};
+    expand(m_pGlobals, "/global/shape");
+    expand(m_pGlobals, "/global/shape/origin");
+    expand(m_pGlobals, "/global/origin");
+    TreeWidget* pTree = m_pGlobals->tree();
+    pTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    menuOf(m_pGlobals, item(m_pGlobals, cPaths[0]), 0);
+    for (const QString& cPath : cPaths)
+        item(m_pGlobals, cPath)->setSelected(true);
+    QAction* pHex = action(m_pGlobals, "-> hex");
+    QVERIFY(pHex);
+    pHex->trigger();
+    for (const QString& cPath : cPaths) {
+        QCOMPARE(manager()->findRecord(VariableId("cpu0", cPath))->format, int(VariableManager::FormatHex));
+        QVERIFY2(item(m_pGlobals, cPath)->text(1).contains("0x"), qPrintable(item(m_pGlobals, cPath)->text(1)));
+    }
+    // An item without variable first in the selection: no change.
+    pTree->clearSelection();
+    item(m_pGlobals, "/global")->setSelected(true);
+    item(m_pGlobals, "/global/small")->setSelected(true);
+    pHex->trigger();
+    QVERIFY(manager()->findRecord(VariableId("cpu0", "/global/small"))->format != int(VariableManager::FormatHex));
+}
+
+void TestCoreVariables::enumeratorBoxWrites()
+{
+    QTreeWidgetItem* pPalette = item(m_pGlobals, "/global/palette");
+    auto* pBox = qobject_cast<QComboBox*>(m_pGlobals->tree()->itemWidget(pPalette, 1));
+    QVERIFY(pBox);
+    QCOMPARE(pBox->count(), 3);
+    QCOMPARE(pBox->currentText(), pPalette->text(1));
+    QVERIFY(pBox->currentText().trimmed().startsWith("BLUE"));
+    const int nRed = pBox->findData(2);
+    QVERIFY(nRed >= 0);
+    pBox->setCurrentIndex(nRed);
+    QVERIFY2(valueOf("/global/palette").trimmed().startsWith("RED"), qPrintable(valueOf("/global/palette")));
+    QVERIFY(pPalette->text(1).trimmed().startsWith("RED"));
+    // Another format takes the box away.
+    menuOf(m_pGlobals, pPalette, 0);
+    action(m_pGlobals, "-> signed")->trigger();
+    pPalette = item(m_pGlobals, "/global/palette");
+    QVERIFY(!m_pGlobals->tree()->itemWidget(pPalette, 1));
+    QCOMPARE(pPalette->text(1).trimmed(), QStringLiteral("2"));
+}
+
+void TestCoreVariables::valueAsAddress()
+{
+    QTreeWidgetItem* pSamples = item(m_pGlobals, "/global/samples");
+    const QStringList cParts = pSamples->text(1).trimmed().split(':');
+    QCOMPARE(cParts.size(), 2);
+    uchar nSpace = 0xff;
+    quint64 nAddress = 0;
+    QVERIFY(m_pGlobals->valueAddress(pSamples, nSpace, nAddress));
+    QCOMPARE(int(nSpace), cParts[0].toInt());
+    const void* pAddress = manager()->address(VariableId("cpu0", "/global/samples"));
+    uint64_t nValue = 0;
+    uint32_t nOwnSpace = 0;
+    QVERIFY(m_pFixture->engine->getAddressValue("cpu0", pAddress, &nValue, &nOwnSpace));
+    manager()->freeAddress("cpu0", &pAddress);
+    QCOMPARE(nAddress, quint64(nValue));
+    QCOMPARE(uint32_t(nSpace), nOwnSpace);
+    // A plain value is read as an unsigned number.
+    QVERIFY(m_pGlobals->valueAddress(item(m_pGlobals, "/global/rounds"), nSpace, nAddress));
+    QVERIFY(m_pGlobals->valueAddress(item(m_pGlobals, "/global/ticks"), nSpace, nAddress));
+    QCOMPARE(nAddress, quint64(42));
+    QVERIFY(!m_pGlobals->valueAddress(item(m_pGlobals, "/global/shape"), nSpace, nAddress));
+}
+
+void TestCoreVariables::rawActsOnItsParent()
+{
+    expand(m_pGlobals, "/global/samples");
+    QTreeWidgetItem* pRaw = item(m_pGlobals, "/global/samples/<raw>");
+    const QStringList cMenu = menuOf(m_pGlobals, pRaw, 0);
+    QVERIFY2(cMenu.contains("Show data  (&&)"), qPrintable(cMenu.join('|')));
+    m_pFixture->log.clear();
+    action(m_pGlobals, "Show data  (&&)")->trigger();
+    const void* pAddress = manager()->address(VariableId("cpu0", "/global/samples"));
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    QVERIFY(m_pFixture->engine->getAddressValue("cpu0", pAddress, &nValue, &nSpace));
+    manager()->freeAddress("cpu0", &pAddress);
+    const QStringList cShown = m_pFixture->logOf({"showMemory"});
+    QCOMPARE(cShown.size(), 1);
+    QVERIFY2(cShown.first().contains(QString::number(nValue, 16)), qPrintable(cShown.first()));
+}
+
+void TestCoreVariables::findReferencesName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("element of an array in a structure") << "/global/journal/entries/[1]" << 2 << "entries";
+    QTest::newRow("member of an element") << "/global/journal/entries/[1]/y" << 2 << "y";
+    QTest::newRow("raw of an array") << "/global/samples/<raw>" << 2 << "samples";
+    QTest::newRow("value cell") << "/global/journal/entries/[1]" << 1 << "";
+}
+
+void TestCoreVariables::findReferencesName()
+{
+    QFETCH(QString, path);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    expand(m_pGlobals, "/global/journal");
+    expand(m_pGlobals, "/global/journal/entries");
+    expand(m_pGlobals, "/global/journal/entries/[1]");
+    expand(m_pGlobals, "/global/samples");
+    QTreeWidgetItem* pItem = item(m_pGlobals, path);
+    QVERIFY(pItem);
+    QSignalSpy cSpy(m_pFixture->engine.get(), &DebugEngine::findAllReferences);
+    const bool bExpanded = pItem->isExpanded();
+    emit m_pGlobals->tree()->itemDoubleClicked(pItem, column);
+    QCOMPARE(cSpy.size(), name.isEmpty() ? 0 : 1);
+    if (!name.isEmpty()) {
+        QCOMPARE(cSpy.first().first().toString(), name);
+        QCOMPARE(pItem->isExpanded(), !bExpanded);
+    }
+}
+
+void TestCoreVariables::editedValues_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("written") << "/global/counter" << "0x2a" << "42";
+    QTest::newRow("refused") << "/global/letter" << "300" << "";
+}
+
+void TestCoreVariables::editedValues()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QTreeWidgetItem* pItem = item(m_pGlobals, path);
+    const QString cOld = pItem->text(1);
+    const QString cOldHeld = valueOf(path);
+    emit m_pGlobals->tree()->itemDoubleClicked(pItem, 1);
+    QCOMPARE(m_pGlobals->editItem(), pItem);
+    pItem->setText(1, text);
+    QVERIFY(!m_pGlobals->editItem());
+    const QString cExpected = shown.isEmpty() ? cOld : shown;
+    QCOMPARE(pItem->text(1).trimmed(), cExpected.trimmed());
+    QCOMPARE(valueOf(path).trimmed(), shown.isEmpty() ? cOldHeld.trimmed() : shown);
+    // A read-only variable opens no editor.
+    emit m_pGlobals->tree()->itemDoubleClicked(item(m_pGlobals, "/global/shape/flags"), 1);
+    QVERIFY(!m_pGlobals->editItem());
+}
+
+void TestCoreVariables::removedVariablesGo()
+{
+    QVERIFY(item(m_pLocals, "/frame/formal/m"));
+    emit manager()->variablesRemoved({VariableId("cpu0", "/frame/formal/m")});
+    QVERIFY(!item(m_pLocals, "/frame/formal/m"));
+    QVERIFY(!item(m_pLocals, "/frame/formal"));
+    QVERIFY(item(m_pLocals, "/frame/active/m"));
+}
+
+void TestCoreVariables::showRunsADueReload()
+{
+    auto* pDock = qobject_cast<QDockWidget*>(m_pGlobals->parentWidget());
+    pDock->hide();
+    QVERIFY(!m_pGlobals->isViewVisible());
+    m_pGlobals->reloadItems(false);
+    QVERIFY(m_pGlobals->isReloadNeeded(0));
+    QCOMPARE(m_pGlobals->tree()->topLevelItemCount(), 0);
+    emit manager()->variableShow(VariableId("cpu0", "/global/wide"), false);
+    QTreeWidgetItem* pCurrent = m_pGlobals->tree()->currentItem();
+    QVERIFY(pCurrent);
+    QCOMPARE(CoreTree::storedPath(pCurrent), QStringLiteral("/global/wide"));
+}
+
+QTEST_MAIN(TestCoreVariables)
+#include "tst_corevariables.moc"

@@ -1,0 +1,282 @@
+// The Watch view as the view manager makes it, on the debug engine of a copy of the demo kit: the demo
+// program stopped in inner on the dual board; rows added through the name editor and the manager.
+
+#include "ViewFixture.h"
+
+#include "debugger/core/CoreVariables.h"
+#include "debugger/core/CoreWatch.h"
+#include "debugger/core/LineEdit.h"
+#include "debugger/core/TreeWidget.h"
+#include "debugger/engine/CoreState.h"
+#include "debugger/engine/VariableManager.h"
+
+#include <QAction>
+#include <QtTest>
+
+using namespace Morvanth::Debugger;
+using TestSupport::ViewFixture;
+
+class TestCoreWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void addRowStaysLast();
+    void completion_data();
+    void completion();
+    void upAndDownStep();
+    void elementBeyondTheShownOnes();
+    void editedRows_data();
+    void editedRows();
+    void deleteTopLevelRowsOnly();
+    void removedWatchLeavesMemberRows();
+    void rowsFollowTheFrame();
+
+private:
+    void stopAt(int in_nLine);
+    void refresh()
+    {
+        m_pView->updateData(nullptr, true, true);
+        m_pView->updateData(nullptr, false, true);
+    }
+    QTreeWidgetItem* row(const QString& in_cName) const
+    {
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i)
+            if (tree()->topLevelItem(i)->text(0) == in_cName)
+                return tree()->topLevelItem(i);
+        return nullptr;
+    }
+    QStringList rowNames() const
+    {
+        QStringList cNames;
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i)
+            cNames << tree()->topLevelItem(i)->text(0);
+        return cNames;
+    }
+    // Opens the name editor on a new row (or the row of the name) and types the keys.
+    LineEdit* openEditor(const QString& in_cName = QString());
+    // Return; the delegate commits and closes the editor from the event loop.
+    void commit(LineEdit* in_pEditor)
+    {
+        const QPointer<LineEdit> pEditor(in_pEditor);
+        QTest::keyClick(in_pEditor, Qt::Key_Return);
+        QTRY_VERIFY(!pEditor);
+    }
+    TreeWidget* tree() const { return m_pView->tree(); }
+    VariableManager* manager() const { return m_pFixture->engine->variableManager(); }
+
+    std::unique_ptr<ViewFixture> m_pFixture;
+    CoreWatch* m_pView = nullptr;
+};
+
+void TestCoreWatch::init()
+{
+    m_pFixture = std::make_unique<ViewFixture>();
+    QVERIFY(m_pFixture->setUpViews(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    m_pView = m_pFixture->view<CoreWatch>(QStringLiteral("Docks.Watch"));
+    QVERIFY(m_pView);
+    QVERIFY(m_pFixture->connectDemo());
+    stopAt(11);
+}
+
+void TestCoreWatch::cleanup()
+{
+    m_pView = nullptr;
+    m_pFixture.reset();
+}
+
+// Runs to the line of demo.c (inner at 11, outer at 22) and lists the frame's variables.
+void TestCoreWatch::stopAt(int in_nLine)
+{
+    QVERIFY(m_pFixture->runToLine(in_nLine));
+    QVERIFY(manager()->rebuildLists("cpu0", true));
+    refresh();
+}
+
+LineEdit* TestCoreWatch::openEditor(const QString& in_cName)
+{
+    QTreeWidgetItem* pRow = in_cName.isEmpty() ? tree()->topLevelItem(tree()->topLevelItemCount() - 1) : row(in_cName);
+    if (!pRow)
+        return nullptr;
+    emit tree()->itemDoubleClicked(pRow, in_cName.isEmpty() ? 1 : 0);
+    return tree()->findChild<LineEdit*>();
+}
+
+void TestCoreWatch::addRowStaysLast()
+{
+    QCOMPARE(rowNames(), QStringList{""});
+    QTreeWidgetItem* pAdd = tree()->topLevelItem(0);
+    QVERIFY(CoreWatch::isAddRow(pAdd));
+    QCOMPARE(pAdd->text(1), QStringLiteral("double-click to add or change variables"));
+    for (const QString& cName : {QStringLiteral("counter"), QStringLiteral("shape")}) {
+        LineEdit* pEditor = openEditor();
+        QVERIFY(pEditor);
+        QCOMPARE(tree()->topLevelItemCount(), rowNames().size());
+        QVERIFY(CoreWatch::isAddRow(tree()->topLevelItem(tree()->topLevelItemCount() - 1)));
+        pEditor->setText(cName);
+        commit(pEditor);
+    }
+    QCOMPARE(rowNames(), QStringList({"counter", "shape", ""}));
+    QCOMPARE(manager()->watches(), QStringList({"counter", "shape"}));
+    QCOMPARE(CoreTree::storedPath(row("counter")), QStringLiteral("/global/counter"));
+    QCOMPARE(row("counter")->text(1).trimmed(), QStringLiteral("7"));
+    QCOMPARE(row("counter")->text(3), QStringLiteral("     4"));
+    QVERIFY(row("shape")->childCount() > 0);
+    // A watch from elsewhere goes above the add row too.
+    manager()->addWatch("ticks", true);
+    QCOMPARE(rowNames(), QStringList({"counter", "shape", "ticks", ""}));
+    QCOMPARE(tree()->currentItem(), row("ticks"));
+}
+
+// Keys: text is typed, "<" is Backspace, "#" Delete.
+void TestCoreWatch::completion_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("typing completes") << "coun" << "counter" << "ter";
+    QTest::newRow("backspace takes the completion and a letter") << "coun<" << "cou" << "";
+    QTest::newRow("delete takes the completion only") << "coun#" << "coun" << "";
+    QTest::newRow("typing on after a deletion completes again") << "coun<n" << "counter" << "ter";
+    QTest::newRow("a dot completes a member") << "origin." << "origin.x" << "x";
+    QTest::newRow("nothing to complete") << "zz" << "zz" << "";
+}
+
+void TestCoreWatch::completion()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    LineEdit* pEditor = openEditor();
+    QVERIFY(pEditor);
+    for (const QChar c : keys) {
+        if (c == '<')
+            QTest::keyClick(pEditor, Qt::Key_Backspace);
+        else if (c == '#')
+            QTest::keyClick(pEditor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(pEditor, QString(c));
+    }
+    QCOMPARE(pEditor->text(), text);
+    QCOMPARE(pEditor->selectedText(), selected);
+}
+
+void TestCoreWatch::upAndDownStep()
+{
+    LineEdit* pEditor = openEditor();
+    QTest::keyClicks(pEditor, "s");
+    const QString cFirst = pEditor->text();
+    QVERIFY(cFirst.startsWith('s') && cFirst.size() > 1);
+    QSet<QString> cSeen{cFirst};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(pEditor, Qt::Key_Down);
+        QVERIFY2(pEditor->text().startsWith('s'), qPrintable(pEditor->text()));
+        QVERIFY(!pEditor->text().contains('.'));
+        QCOMPARE(pEditor->selectionStart(), 1);
+        cSeen.insert(pEditor->text());
+    }
+    QVERIFY(cSeen.size() >= 3);
+    const QString cLast = pEditor->text();
+    QTest::keyClick(pEditor, Qt::Key_Up);
+    QTest::keyClick(pEditor, Qt::Key_Down);
+    QCOMPARE(pEditor->text(), cLast);
+}
+
+void TestCoreWatch::elementBeyondTheShownOnes()
+{
+    const QString cName = QStringLiteral("journal.entries[100].x");
+    QVERIFY(!manager()->findRecord(VariableId("cpu0", "/global/journal/entries/[100]/x")));
+    manager()->addWatch(cName, false);
+    QTreeWidgetItem* pRow = row(cName);
+    QVERIFY(pRow);
+    QCOMPARE(CoreTree::storedPath(pRow), QStringLiteral("/global/journal/entries/[100]/x"));
+    QCOMPARE(pRow->text(1).trimmed(), QStringLiteral("0"));
+    refresh();
+    QCOMPARE(row(cName)->text(1).trimmed(), QStringLiteral("0"));
+}
+
+void TestCoreWatch::editedRows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("watches");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("same expression") << "counter" << QStringList{"counter"} << QStringList{"counter", ""};
+    QTest::newRow("new expression") << "ticks" << QStringList{"ticks"} << QStringList{"ticks", ""};
+    QTest::newRow("unknown expression") << "nosuch" << QStringList{"nosuch"} << QStringList{"nosuch", ""};
+    QTest::newRow("emptied") << "" << QStringList() << QStringList{""};
+}
+
+void TestCoreWatch::editedRows()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, watches);
+    QFETCH(QStringList, rows);
+    manager()->addWatch("counter", false);
+    LineEdit* pEditor = openEditor("counter");
+    QVERIFY(pEditor);
+    pEditor->setText(text);
+    commit(pEditor);
+    QCOMPARE(manager()->watches(), watches);
+    QCOMPARE(rowNames(), rows);
+    if (text == "nosuch")
+        QCOMPARE(row(text)->text(1), QStringLiteral("..."));
+    else if (!text.isEmpty())
+        QCOMPARE(CoreTree::storedPath(row(text)), "/global/" + text);
+}
+
+void TestCoreWatch::deleteTopLevelRowsOnly()
+{
+    manager()->addWatch("origin", false);
+    manager()->addWatch("counter", false);
+    QTreeWidgetItem* pOrigin = row("origin");
+    pOrigin->setExpanded(true);
+    QTreeWidgetItem* pMember = pOrigin->child(0);
+    QVERIFY(pMember);
+    tree()->setCurrentItem(pMember);
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    QCOMPARE(rowNames(), QStringList({"origin", "counter", ""}));
+    QVERIFY(row("origin")->childCount() > 0);
+    tree()->setCurrentItem(tree()->topLevelItem(2));
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    QCOMPARE(rowNames(), QStringList({"origin", "counter", ""}));
+    tree()->setCurrentItem(row("origin"));
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    QCOMPARE(rowNames(), QStringList({"counter", ""}));
+    QCOMPARE(manager()->watches(), QStringList{"counter"});
+}
+
+void TestCoreWatch::removedWatchLeavesMemberRows()
+{
+    manager()->addWatch("shape", false);
+    manager()->addWatch("origin", false);
+    QVERIFY(row("shape")->childCount() > 0);
+    manager()->removeWatch("origin");
+    QCOMPARE(rowNames(), QStringList({"shape", ""}));
+    QList<QTreeWidgetItem*> cMembers;
+    CoreTreeValues::findItemsByName(tree(), "origin", true, cMembers);
+    QCOMPARE(cMembers.size(), 1);
+    QCOMPARE(cMembers.first()->parent(), row("shape"));
+}
+
+void TestCoreWatch::rowsFollowTheFrame()
+{
+    manager()->addWatch("m", false);
+    manager()->addWatch("n", false);
+    manager()->addWatch("twice", false);
+    refresh();
+    QVERIFY(row("m")->text(1) != QStringLiteral("..."));
+    QCOMPARE(row("n")->text(1), QStringLiteral("..."));
+    QVERIFY(!row("m")->text(3).isEmpty());
+    stopAt(22);
+    QCOMPARE(row("m")->text(1), QStringLiteral("..."));
+    QVERIFY(row("m")->text(3).isEmpty());
+    QVERIFY(row("m")->data(2, Qt::StatusTipRole).toString().isEmpty());
+    QVERIFY(row("n")->text(1) != QStringLiteral("..."));
+    QVERIFY(CoreTree::storedPath(row("n")).endsWith("/n"));
+    QCOMPARE(rowNames(), QStringList({"m", "n", "twice", ""}));
+}
+
+QTEST_MAIN(TestCoreWatch)
+#include "tst_corewatch.moc"

@@ -9,6 +9,10 @@
 #include "coreplugin/IDocument.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "debugger/engine/AddressBreakpoint.h"
+#include "debugger/engine/CoreState.h"
+#include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/VariableManager.h"
+#include "debugger/engine/VariableRecord.h"
 #include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/SourceTracepoint.h"
 #include "resources/Resources.h"
@@ -102,6 +106,9 @@ private slots:
     void indentVariableNames_data();
     void indentVariableNames();
     void newBreakpointTakesItsLineText();
+    void variableTip_data();
+    void variableTip();
+    void runningCoreLeavesTheHostsTip();
 
 private:
     BreakpointHandler* list() const { return m_pManager->breakpointHandler(); }
@@ -113,6 +120,8 @@ private:
     QList<Breakpoint*> listed(int in_nResourceType) const;
     // The host's window with the editor in front.
     void showEditor();
+    // Pauses the core and waits until the manager knows.
+    void pause(const std::string& in_cCore);
 
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
     std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pFactory;
@@ -514,6 +523,71 @@ void TestEditorBreakpoints::newBreakpointTakesItsLineText()
     QCOMPARE(list()->size(), 1);
     QVERIFY(list()->at(0)->toString().contains(QStringLiteral("int twice = m + m;")));
     QVERIFY(!Core::EditorManager::currentEditor());
+}
+
+void TestEditorBreakpoints::pause(const std::string& in_cCore)
+{
+    auto* pEngine = m_pManager->debugEngine();
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(pEngine->getCoreDebug(in_cCore, &pApi, &pHandle));
+    if (pEngine->coreState(in_cCore) != Morvanth::Debugger::Paused)
+        QCOMPARE(pApi->cd_pause(pHandle), 0);
+    QTRY_COMPARE(pEngine->coreState(in_cCore), int(Morvanth::Debugger::Paused));
+    QCoreApplication::processEvents();
+}
+
+void TestEditorBreakpoints::variableTip_data()
+{
+    QTest::addColumn<bool>("addressOf");
+    QTest::newRow("value") << false;
+    QTest::newRow("address, padded to the core's width") << true;
+}
+
+// The variable's line: its name and value, or its address.
+void TestEditorBreakpoints::variableTip()
+{
+    QFETCH(bool, addressOf);
+    QVERIFY(connectDual());
+    pause("cpu0");
+    auto* pEngine = m_pManager->debugEngine();
+    Morvanth::Debugger::VariableManager* pVariables = pEngine->variableManager();
+    const VariableId cId(QStringLiteral("cpu0"), QStringLiteral("/global/rounds"));
+    QVERIFY(pVariables->ensureVariable(cId));
+    QVERIFY(pVariables->refreshValue(cId));
+    QString cExpected = QStringLiteral("rounds = ") + pVariables->findRecord(cId)->valueText.trimmed();
+    if (addressOf) {
+        const void* pAddress = pVariables->address(cId);
+        QVERIFY(pAddress);
+        uint64_t nValue = 0;
+        uint32_t nSpace = 0;
+        QVERIFY(pEngine->getAddressValue("cpu0", pAddress, &nValue, &nSpace));
+        pVariables->freeAddress(cId.coreName, &pAddress);
+        const int nPadding = pEngine->addressPadding("cpu0", false);
+        QVERIFY(nPadding > 0);
+        cExpected = QStringLiteral("rounds = &0x%1").arg(nValue, nPadding, 16, QLatin1Char('0'));
+    }
+    QVERIFY(m_pManager->showVariableTooltip(cId, addressOf, QPoint(10, 10)));
+    QCOMPARE(Utils::ToolTip::text(), cExpected);
+    // Nothing to show for no variable.
+    QVERIFY(!m_pManager->showVariableTooltip(VariableId(), addressOf, QPoint(10, 10)));
+}
+
+void TestEditorBreakpoints::runningCoreLeavesTheHostsTip()
+{
+    QVERIFY(connectDual());
+    QVERIFY(openDemo());
+    auto* pEngine = m_pManager->debugEngine();
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(pEngine->getCoreDebug("cpu0", &pApi, &pHandle));
+    if (!pEngine->isCoreRunning("cpu0"))
+        QCOMPARE(pApi->cd_run(pHandle), 0);
+    QTRY_VERIFY(pEngine->isCoreRunning("cpu0"));
+    bool bHandled = false;
+    emit widget()->tooltipOverrideRequested(widget(), QPoint(10, 10), 30, &bHandled);
+    QVERIFY(!bHandled);
+    QCOMPARE(Utils::ToolTip::text(), QString());
 }
 
 HOST_GUI_TEST_MAIN(TestEditorBreakpoints)

@@ -141,6 +141,8 @@ QVBoxLayout* CoreBreakpoints::createLayout(const CoreViewDescriptor& in_cRow, Co
     m_pTipLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pTipLabel->setMinimumHeight(20);
     m_pTipLabel->setMaximumHeight(20);
+    // The line is cut rather than widening the dock.
+    m_pTipLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_pTipLabel->setEnabled(false);
     connect(m_pTipLabel, &QLabel::linkActivated, this, &CoreBreakpoints::onLinkActivated);
     auto* pTipLayout = new QHBoxLayout;

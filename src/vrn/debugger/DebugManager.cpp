@@ -2622,10 +2622,15 @@ Morvanth::Debugger::Breakpoint* DebugManager::listedBreakpoint(const QObject* in
     return pBreakpoint && containerHolds(*m_pBreakpoints, pBreakpoint) ? pBreakpoint : nullptr;
 }
 
-void DebugManager::toggleAtCursor(int in_nMode)
+void DebugManager::flushCurrentCore()
 {
     if (auto* pEngine = engine())
         pEngine->flushUpdates(m_cCurrentCore);
+}
+
+void DebugManager::toggleAtCursor(int in_nMode)
+{
+    flushCurrentCore();
     auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
     if (pEditor && pEditor->editorWidget())
         addBreakpointFromEditor(in_nMode, pEditor->editorWidget(), pEditor->editorWidget()->currentLine());
@@ -2634,8 +2639,7 @@ void DebugManager::toggleAtCursor(int in_nMode)
 void DebugManager::addAtMenuLine(int in_nMode)
 {
     const int nLine = sender() ? sender()->property("LineNumber").toInt() : 0;
-    if (auto* pEngine = engine())
-        pEngine->flushUpdates(m_cCurrentCore);
+    flushCurrentCore();
     auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
     if (pEditor && pEditor->editorWidget() && nLine > 0)
         addBreakpointFromEditor(in_nMode, pEditor->editorWidget(), nLine);
@@ -2683,24 +2687,21 @@ void DebugManager::handleTraceOutAdd(bool)
 
 void DebugManager::handleBreakDelete(bool)
 {
-    if (auto* pEngine = engine())
-        pEngine->flushUpdates(m_cCurrentCore);
+    flushCurrentCore();
     if (Morvanth::Debugger::Breakpoint* pBreakpoint = listedBreakpoint(sender()))
         m_pBreakpoints->removeBreakpoint(pBreakpoint);
 }
 
 void DebugManager::handleBreakDisable(bool)
 {
-    if (auto* pEngine = engine())
-        pEngine->flushUpdates(m_cCurrentCore);
+    flushCurrentCore();
     if (Morvanth::Debugger::Breakpoint* pBreakpoint = listedBreakpoint(sender()))
         m_pBreakpoints->setBreakpointEnabled(pBreakpoint, false);
 }
 
 void DebugManager::handleBreakEnable(bool)
 {
-    if (auto* pEngine = engine())
-        pEngine->flushUpdates(m_cCurrentCore);
+    flushCurrentCore();
     if (Morvanth::Debugger::Breakpoint* pBreakpoint = listedBreakpoint(sender()))
         m_pBreakpoints->setBreakpointEnabled(pBreakpoint, true);
 }

@@ -551,6 +551,7 @@ public slots:
     void handleEditorWatch(bool in_bChecked = false);
 
 private:
+    void flushCurrentCore();
     void toggleAtCursor(int in_nMode);
     void addAtMenuLine(int in_nMode);
     bool askForUnrelatedFile(const QString& in_cFile);

@@ -42,6 +42,9 @@ public:
     void setPreferredDisplayName(const QString& in_cName);
     QString mimeType() const;
     void setMimeType(const QString& in_cMimeType);
+    // A document that is no file of the user's (an editor's own content).
+    bool isTemporary() const { return m_bTemporary; }
+    void setTemporary(bool in_bTemporary) { m_bTemporary = in_bTemporary; }
 
 signals:
     void changed();
@@ -55,6 +58,7 @@ private:
     Utils::FileName m_cFilePath;
     QString m_cPreferredDisplayName;
     QString m_cMimeType;
+    bool m_bTemporary = false;
 };
 
 } // namespace Core

@@ -20,6 +20,7 @@ enum CoreDebugResult : int {
     CD_ERR_INVALID_URI = 15,
     CD_ERR_REQUIRES_CONNECTION = 16,
     CD_ERR_UNDETERMINED_ADDRESS_SPACE = 20,
+    CD_WINDOW_SHORT = 24, // a disassembly window cut short by the end of the program: a success
     CD_ERR_NO_SYMBOLS_FOR_ADDRESS = 30,
     CD_ERR_NO_SYMBOLS_LOADED = 31,
     CD_ERR_NO_FREE_BREAKPOINT = 33,

@@ -117,6 +117,13 @@ public:
         const Count pCount = in_bCoreDebug ? cd<Count>("sim_outstanding") : dc<Count>("sim_outstanding");
         return pCount ? pCount(in_pKind) : -1;
     }
+    // How often the core-debug library's function was called; -1 without the library.
+    long calls(const char* in_pFunction) const
+    {
+        using Count = long (*)(const char*);
+        const Count pCount = cd<Count>("sim_call_count");
+        return pCount ? pCount(in_pFunction) : -1;
+    }
     void inject(bool in_bCoreDebug, const char* in_pFunction, int in_nCode, int in_nCount = 1) const
     {
         using Inject = int (*)(const char*, int, int);

@@ -361,8 +361,8 @@ void TestRunControl::actionStates()
     QVERIFY(pShown != cBar.end());
     QCOMPARE(*pShown, command(pauseShown ? "Debugger.Pause" : "Debugger.Continue"));
     QCOMPARE(m_pManager->action(51)->isEnabled(), locate);
-    // Disassembly has no views yet.
-    QVERIFY(!m_pManager->action(32)->isEnabled());
+    // A new disassembler follows the locate actions; source to disassembly is the source agent's, still off.
+    QCOMPARE(m_pManager->action(32)->isEnabled(), locate);
     QVERIFY(!m_pManager->action(47)->isEnabled());
 }
 

@@ -53,6 +53,7 @@
 #include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/debugger/ViewTable.h"
 #include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/PluginManager.h"
@@ -2104,15 +2105,15 @@ void DebugManager::setRunActions(bool in_bRunning, bool in_bStopped)
     enableLocateActions(true);
 }
 
-// The locate and view actions that have their work; those of disassembler views and of the source agent's
-// variable command stay off until those exist.
+// The locate and view actions that have their work; those of the source agent's disassembler and variable
+// commands stay off until those exist.
 void DebugManager::enableLocateActions(bool in_bEnabled)
 {
-    // Show Location, Memory Editor; then the disassembler editor, source to disassembly (current and new
-    // view), disassembly to source and show variable.
-    for (int nAction : {51, 31})
+    // Show Location, Memory Editor, Disassembler; then source to disassembly (current and new view),
+    // disassembly to source and show variable.
+    for (int nAction : {51, 31, 32})
         m_pActions[nAction]->setEnabled(in_bEnabled);
-    for (int nAction : {32, 47, 46, 58, 48})
+    for (int nAction : {47, 46, 58, 48})
         m_pActions[nAction]->setEnabled(false);
 }
 
@@ -2224,7 +2225,8 @@ void DebugManager::applyLocation(const std::string& in_cCore, const void* in_pAd
 
 Core::IEditor* DebugManager::currentDisassemblerView() const
 {
-    return nullptr;
+    return m_pDisassemblerAgent ? m_pDisassemblerAgent->findView(Editors::DisassemblerAgent::Current, m_cCurrentCore)
+                                : nullptr;
 }
 
 Core::IEditor* DebugManager::locationEditor(bool in_bPreferSource)
@@ -2284,18 +2286,20 @@ void DebugManager::showSourceLocation(const std::string& in_cCore, const void* i
     m_pSourceAgent->setLocation(cLocation, cLocation);
 }
 
-// Without disassembler views the address is only checked.
-void DebugManager::showDisassemblerAt(const std::string& in_cCore, const void* in_pAddress, bool)
+// Opens or refreshes the core's disassembler view, brings it forward and moves it to the address.
+void DebugManager::showDisassemblerAt(const std::string& in_cCore, const void* in_pAddress, bool in_bNewWindow)
 {
     uint64_t nValue = 0;
     uint32_t nSpace = 0;
     if (!m_pServices || !m_pServices->getAddressValue(in_cCore, in_pAddress, &nValue, &nSpace))
         return;
+    m_pDisassemblerAgent->prepareView(in_cCore, in_bNewWindow, true);
+    m_pDisassemblerAgent->activateView();
     std::string cCore = in_cCore;
     m_pDisassemblerAgent->setLocation(CoreLocation(cCore, nValue));
 }
 
-// Memory views come with the memory editor; until then a request opens nothing.
+// Every request opens a new memory editor on the core.
 void DebugManager::openMemoryView(const std::string& in_cCore, const void* in_pAddress)
 {
     CORE_DEBUG* pApi = nullptr;
@@ -2305,9 +2309,8 @@ void DebugManager::openMemoryView(const std::string& in_cCore, const void* in_pA
     uint64_t nAddress = 0;
     uint32_t nSpace = 0;
     const bool bAddress = in_pAddress && m_pServices->getAddressValue(in_cCore, in_pAddress, &nAddress, &nSpace);
-    Editors::MemoryView* pView = Editors::MemoryView::open(in_cCore, nAddress, bAddress ? int(nSpace) : -1);
-    if (auto* pEngine = engine(); pView && pEngine)
-        connect(pEngine, &Morvanth::Debugger::DebugEngine::updateAllData, pView, &Editors::MemoryView::onUpdateAllData);
+    // The editor follows the engine's notifications itself.
+    Editors::MemoryView::open(in_cCore, nAddress, bAddress ? int(nSpace) : -1);
 }
 
 void DebugManager::onCoreState(QString in_cName, int in_eState)
@@ -2365,8 +2368,11 @@ void DebugManager::onShowMemory(QString in_cCoreName, const void* in_pAddress)
     openMemoryView(in_cCoreName.toStdString(), in_pAddress);
 }
 
-// Disassembler views do not exist yet: there is nothing to close.
-void DebugManager::onCloseDisassembler(QString) {}
+void DebugManager::onCloseDisassembler(QString in_cCoreName)
+{
+    if (m_cCurrentCore.empty() || m_cCurrentCore == in_cCoreName.toStdString())
+        m_pDisassemblerAgent->closeAll();
+}
 
 void DebugManager::onDeviceDisconnected()
 {
@@ -2506,6 +2512,7 @@ void DebugManager::onDelayEventUpdateMarks(const Morvanth::Helper::DelayEvent&)
     BreakpointHandler* pList = m_pBreakpoints.get();
     disconnect(pList, &BreakpointHandler::update, this, &DebugManager::onUpdateMarks);
     m_pSourceAgent->updateBreakpointMarks();
+    m_pDisassemblerAgent->updateMarks();
     if (m_pServices)
         m_pServices->requestUpdate(this, m_cCurrentCore, true);
     connect(pList, &BreakpointHandler::update, this, &DebugManager::onUpdateMarks, Qt::UniqueConnection);
@@ -2569,6 +2576,11 @@ void DebugManager::handleViewRefresh(bool)
 void DebugManager::handleMemoryEditor(bool)
 {
     openMemoryView(m_cCurrentCore, nullptr);
+}
+
+void DebugManager::handleDisassembler(bool)
+{
+    m_pDisassemblerAgent->openView(m_cCurrentCore, true);
 }
 
 void DebugManager::handleLayoutLoad(bool)

@@ -362,6 +362,8 @@ public slots:
     void handleLocateAny(bool in_bChecked);
     void handleViewRefresh(bool in_bChecked);
     void handleMemoryEditor(bool in_bChecked);
+    // A new disassembler view of the current core.
+    void handleDisassembler(bool in_bChecked);
     void handleLayoutLoad(bool in_bChecked);
     void handleLayoutSave(bool in_bChecked);
 

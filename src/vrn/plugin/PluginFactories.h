@@ -8,6 +8,7 @@
 #include "vrn/build_deploy_run/DeployStepProjectFactory.h"
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/debugger/DeviceFactory.h"
+#include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
@@ -27,6 +28,7 @@ public:
     DeployStepProjectFactory m_cDeployStepProjectFactory;
     RunConfigurationFactory m_cRunConfigurationFactory;
     DeviceFactory m_cDeviceFactory{Core::Id(DeviceFactory::typeId)};
+    Editors::DisassemblerFactory m_cDisassemblerFactory;
     Editors::MemoryViewFactory m_cMemoryViewFactory;
 };
 

@@ -96,6 +96,10 @@ private slots:
     void closingPaneWritesEdits();
     void senderPaneNotReloaded();
     void memoryEditors();
+    void memoryEditorTitles_data();
+    void memoryEditorTitles();
+    void memoryEditorFollowsItsCore();
+    void memoryEditorClosesWithTheDevice();
     void scrollBenchmark();
 
 private:
@@ -424,9 +428,95 @@ void TestCoreMemory::memoryEditors()
     QCOMPARE(QString::fromLatin1(pFirst->id), QString("Zelk.MemoryView.Id"));
     QTRY_COMPARE(pSecond->memoryWidget()->addressText(), QString("0x20000020"));
     QTRY_COMPARE(pFirst->memoryWidget()->addressText(), QString("0x20000010"));
-    QCOMPARE(pSecond->document()->displayName(), QString("Memory: cpu0 @ 0x20000020"));
+    QCOMPARE(pSecond->document()->displayName(), QString("MEM:/cpu0:1@20000020"));
+    QCOMPARE(pSecond->document()->filePath().toString(), QString("?/internal/memory/@cpu0@1@0x20000020"));
     QVERIFY(Core::EditorManager::closeEditor(pFirst, false));
     QVERIFY(Core::EditorManager::closeEditor(pSecond, false));
+    Morvanth::Vrn::Editors::MemoryViewFactory::setServices(nullptr);
+}
+
+void TestCoreMemory::memoryEditorTitles_data()
+{
+    QTest::addColumn<QString>("core");
+    QTest::addColumn<int>("space");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("address") << "dsp" << 1 << "0x1f00" << "?/internal/memory/@dsp@1@0x1f00" << "MEM:/dsp:1@1f00";
+    QTest::newRow("no space") << "dsp" << -1 << "0x1f00" << "?/internal/memory/@dsp" << "MEM:/dsp";
+    QTest::newRow("text without x") << "cpu0" << 0 << "1f00" << "?/internal/memory/@cpu0@0@1f00" << "MEM:/cpu0:0@1f00";
+}
+
+void TestCoreMemory::memoryEditorTitles()
+{
+    QFETCH(QString, core);
+    QFETCH(int, space);
+    QFETCH(QString, address);
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QString cPath;
+    QString cName;
+    Morvanth::Vrn::Editors::MemoryView::titleFor(core, space, address, &cPath, &cName);
+    QCOMPARE(cPath, path);
+    QCOMPARE(cName, name);
+}
+
+// The editor lets go of its core while it is unpowered or suspended and takes it again when it comes back;
+// it refreshes for updates from elsewhere, not for its own pane's.
+void TestCoreMemory::memoryEditorFollowsItsCore()
+{
+    Morvanth::Vrn::Editors::MemoryViewFactory cFactory;
+    Morvanth::Vrn::Editors::MemoryViewFactory::setServices(m_pServices.get());
+    auto* pView = Morvanth::Vrn::Editors::MemoryView::open("cpu0", 0x20000010, 1);
+    QVERIFY(pView);
+    Core::IDocument* pDocument = pView->document();
+    QVERIFY(pDocument->isTemporary() && !pDocument->isModified() && !pDocument->save(nullptr));
+    QCOMPARE(pDocument->mimeType(), QString("text/x-zelk-memory"));
+    QCOMPARE(pDocument->parent(), static_cast<QObject*>(pView));
+    MemoryWidget* pPane = pView->memoryWidget();
+    pView->widget()->show();
+    QTRY_COMPARE(pPane->addressText(), QString("0x20000010"));
+    pView->onCoreState("cpu0", Unpowered);
+    QCOMPARE(pPane->coreName(), std::string());
+    pView->onCoreState("cpu1", Paused);
+    pView->onCoreState("cpu0", Powered);
+    QCOMPARE(pPane->coreName(), std::string());
+    pView->onCoreState("cpu0", Paused);
+    QCOMPARE(pPane->coreName(), std::string("cpu0"));
+    QTest::qWait(600);
+    pPane->memoryBox()->refreshNow();
+    const long nBefore = calls("cd_read_block32");
+    pView->onUpdateAllData(pPane, false, false);
+    pView->onUpdateAllData(nullptr, true, false);
+    pPane->memoryBox()->refreshNow();
+    QCOMPARE(calls("cd_read_block32"), nBefore);
+    pView->onUpdateAllData(nullptr, false, false);
+    pPane->memoryBox()->refreshNow();
+    QVERIFY(calls("cd_read_block32") > nBefore);
+    QVERIFY(Core::EditorManager::closeEditor(pView, false));
+    Morvanth::Vrn::Editors::MemoryViewFactory::setServices(nullptr);
+}
+
+// A device loss closes the editor without asking; edits not written are said to be lost.
+void TestCoreMemory::memoryEditorClosesWithTheDevice()
+{
+    Morvanth::Vrn::Editors::MemoryViewFactory cFactory;
+    Morvanth::Vrn::Editors::MemoryViewFactory::setServices(m_pServices.get());
+    QPointer<Morvanth::Vrn::Editors::MemoryView> pView = Morvanth::Vrn::Editors::MemoryView::open("cpu0", 0x20000100, 1);
+    QVERIFY(pView);
+    MemoryWidget* pPane = pView->memoryWidget();
+    pView->widget()->show();
+    QTest::qWait(600);
+    pPane->currentForm()->width->setCurrentIndex(0);
+    pPane->memoryBox()->refreshNow();
+    typeDigit(*pPane, 0, 2, Qt::Key_9);
+    m_pServices->systemInfo.clear();
+    pView->onDeviceDisconnected();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!pView);
+    QVERIFY(!Core::EditorManager::currentEditor());
+    QCOMPARE(m_pServices->systemInfo.size(), size_t(1));
+    QVERIFY(QString::fromStdString(m_pServices->systemInfo.front()).contains("unsaved edits were dropped"));
     Morvanth::Vrn::Editors::MemoryViewFactory::setServices(nullptr);
 }
 

@@ -2,6 +2,8 @@
 
 #include "vrn/editors/memory/MemoryView.h"
 
+#include "utils/QtcAssert.h"
+
 namespace Morvanth::Vrn::Editors {
 
 namespace {
@@ -13,7 +15,8 @@ Morvanth::Debugger::CoreServices* g_pServices = nullptr;
 MemoryViewFactory::MemoryViewFactory()
 {
     setId(Core::Id(MemoryView::id));
-    setDisplayName(tr("Memory Editor"));
+    setDisplayName(tr("Morvanth Memory Viewer"));
+    addMimeType(QLatin1String(MemoryView::mimeType));
 }
 
 void MemoryViewFactory::setServices(Morvanth::Debugger::CoreServices* in_pServices)
@@ -23,7 +26,8 @@ void MemoryViewFactory::setServices(Morvanth::Debugger::CoreServices* in_pServic
 
 Core::IEditor* MemoryViewFactory::createEditor()
 {
-    return g_pServices ? new MemoryView(g_pServices) : nullptr;
+    QTC_ASSERT(g_pServices, return nullptr);
+    return new MemoryView(g_pServices);
 }
 
 } // namespace Morvanth::Vrn::Editors

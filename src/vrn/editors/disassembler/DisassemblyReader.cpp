@@ -1,0 +1,226 @@
+#include "vrn/editors/disassembler/DisassemblyReader.h"
+
+#include "debugger/engine/CoreServices.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+using Morvanth::Device::CORE_DEBUG;
+using Morvanth::Device::Disassembly;
+using Morvanth::Device::DisassemblyBlock;
+using Morvanth::Device::DisassemblyInstruction;
+using Morvanth::Device::InstructionSet;
+
+namespace Morvanth::Vrn::Editors {
+
+namespace {
+
+const int s_nHeaderWidth = 80;
+
+// Bytes of one group: the unit width, or up to 4 bytes when it cannot fill a 32-bit word.
+int groupSize(const DisassemblyInstruction& in_cInstruction, const InstructionSet* in_pSets, uint in_nSets)
+{
+    int nGroup = 0;
+    if (in_cInstruction.instructionSet == -1)
+        nGroup = in_cInstruction.byteCount;
+    else if (in_pSets && in_cInstruction.instructionSet >= 0 && uint(in_cInstruction.instructionSet) < in_nSets)
+        nGroup = in_pSets[in_cInstruction.instructionSet].unitWidth;
+    return nGroup >= 1 && nGroup <= 4 ? nGroup : 4;
+}
+
+} // namespace
+
+DisassemblyReader::DisassemblyReader(Morvanth::Debugger::CoreServices* in_pServices, const std::string& in_cCore)
+    : m_pServices(in_pServices), m_cCore(in_cCore)
+{
+}
+
+const void* DisassemblyReader::createProgramAddress(quint64 in_nValue)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!m_pServices || !m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle))
+        return nullptr;
+    uint32_t nSpace = uint32_t(-1);
+    const void* pAddress = nullptr;
+    if (pApi->cd_get_program_address_space_index(pHandle, &nSpace)
+        || pApi->cd_create_logical_address(pHandle, in_nValue, 0, nSpace, &pAddress))
+        return nullptr;
+    return pAddress;
+}
+
+bool DisassemblyReader::instructionSetNames(QStringList& io_cNames)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!m_pServices || !m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle))
+        return false;
+    const InstructionSet* pList = nullptr;
+    uint32_t nCount = 0;
+    if (pApi->cd_instruction_sets_list_get(pHandle, &pList, &nCount)) {
+        m_pServices->reportError(pApi, "DebugManager::instructionSetNames() - cd_instruction_sets_list_get()", nullptr);
+        return false;
+    }
+    io_cNames.clear();
+    for (uint32_t n = 0; n < nCount; ++n)
+        io_cNames << QString::fromLatin1(pList[n].name);
+    return !io_cNames.isEmpty();
+}
+
+bool DisassemblyReader::fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward,
+                                          uint in_nCount, bool in_bMixedMode, int in_nInstructionSet,
+                                          QString* out_pMessage)
+{
+    if (!m_pServices || !m_pServices->isCoreActive(m_cCore) || m_pServices->isCoreProtected(m_cCore))
+        return false;
+    const void* pStart = createProgramAddress(in_nAddress);
+    if (!pStart)
+        return false;
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    Disassembly cResult{nullptr, 0};
+    const int nResult = m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle)
+                            ? disassemble(pApi, pHandle, pStart, in_bBackward, in_nCount, in_bMixedMode,
+                                          in_nInstructionSet, &cResult)
+                            : int(Morvanth::Device::CD_ERR_CHIP_ACCESS);
+    if (m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle))
+        pApi->cd_free_logical_address(pStart);
+    if (!m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle))
+        return false;
+    if (nResult) {
+        m_pServices->reportError(pApi, "Unabled to disassemble: " + std::to_string(nResult), nullptr);
+        const char* pText = nullptr;
+        pApi->cd_get_last_error(&pText);
+        if (out_pMessage)
+            *out_pMessage = QString::fromLatin1(pText);
+        return false;
+    }
+    m_bFailed = false;
+    m_pSets = nullptr;
+    m_nSets = 0;
+    if (pApi->cd_instruction_sets_list_get(pHandle, &m_pSets, &m_nSets)) {
+        m_pServices->reportError(pApi, "DebugManager::fetchDisassembler() - cd_instruction_sets_list_get()", nullptr);
+        m_pSets = nullptr;
+        m_nSets = 0;
+    }
+    const int nHexWidth = hexWidth(cResult);
+    QString cPreviousFile;
+    for (int n = 0; n < cResult.count; ++n)
+        appendBlock(io_cLines, pApi, pHandle, cResult.blocks[n], cPreviousFile, nHexWidth);
+    if (pApi->cd_disassemble_free(&cResult))
+        failed(pApi, "cd_disassemble_free()");
+    return !m_bFailed;
+}
+
+int DisassemblyReader::disassemble(CORE_DEBUG* in_pApi, void* in_pHandle, const void* in_pStart, bool in_bBackward,
+                                   uint in_nCount, bool in_bMixedMode, int in_nSet, Disassembly* out_pResult)
+{
+    const auto pCall = in_bBackward ? in_pApi->cd_disassemble_backward : in_pApi->cd_disassemble_forward;
+    int nResult = pCall(in_pHandle, in_pStart, in_nCount, in_bMixedMode, in_nSet, out_pResult);
+    if (in_bMixedMode && nResult == Morvanth::Device::CD_ERR_NO_SYMBOLS_LOADED)
+        nResult = pCall(in_pHandle, in_pStart, in_nCount, false, in_nSet, out_pResult);
+    return nResult == Morvanth::Device::CD_WINDOW_SHORT ? 0 : nResult;
+}
+
+bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in_pApi, void* in_pHandle,
+                                    const DisassemblyBlock& in_cBlock, QString& io_cPreviousFile, int in_nHexWidth)
+{
+    const void* pCursor = nullptr;
+    if (in_pApi->cd_clone_logical_address(in_cBlock.address, &pCursor))
+        return failed(in_pApi, "cd_clone_logical_address()");
+    const char* pFolder = nullptr;
+    const char* pFile = nullptr;
+    const char* pPath = nullptr;
+    // Code without source information has no header; that is no failure.
+    if (in_pApi->cd_get_logical_file_path_for_code_address(in_pHandle, pCursor, &pFolder, &pFile, &pPath) == 0) {
+        const QString cName = QDir::toNativeSeparators(
+            pFile ? QString::fromUtf8(pFolder) + QLatin1Char('/') + QString::fromUtf8(pFile) : QString::fromUtf8(pPath));
+        if (cName != io_cPreviousFile) {
+            io_cPreviousFile = cName;
+            io_cLines.append(DisassemblerLine(fileHeader(cName)));
+        }
+    }
+    for (int n = 0; n < in_cBlock.sourceLineCount; ++n)
+        io_cLines.append(DisassemblerLine(sourceText(in_cBlock.sourceLines[n], in_cBlock.sourceTexts[n])));
+    bool bSuccess = true;
+    for (int n = 0; bSuccess && n < in_cBlock.instructionCount; ++n) {
+        const DisassemblyInstruction& cInstruction = in_cBlock.instructions[n];
+        io_cLines.append(DisassemblerLine(instructionText(cInstruction, m_pSets, m_nSets, in_nHexWidth)));
+        uint64_t nValue = 0;
+        uint32_t nSpace = 0;
+        if (in_pApi->cd_get_logical_address_value(pCursor, 0, &nValue, &nSpace)) {
+            bSuccess = failed(in_pApi, "cd_get_logical_address_value()");
+            break;
+        }
+        io_cLines.setAddress(io_cLines.count() - 1, nValue, quint64(cInstruction.length));
+        io_cLines.setInstructionSet(io_cLines.count() - 1, cInstruction.instructionSet);
+        if (in_pApi->cd_increment_logical_address_value(pCursor, cInstruction.length))
+            bSuccess = failed(in_pApi, "cd_increment_logical_address_value()");
+    }
+    in_pApi->cd_free_logical_address(pCursor);
+    return bSuccess;
+}
+
+bool DisassemblyReader::failed(CORE_DEBUG* in_pApi, const char* in_pFunction)
+{
+    if (!m_bFailed)
+        m_pServices->reportError(in_pApi, std::string("DebugManager::fetchDisassembler() - ") + in_pFunction, nullptr);
+    m_bFailed = true;
+    return false;
+}
+
+QString DisassemblyReader::displayText(const DisassemblerLines& in_cLines)
+{
+    int nCut = 0;
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pSpace = nullptr;
+    if (m_pServices && m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle)
+        && pApi->cd_get_program_address_space(pHandle, &pSpace) == 0 && pSpace)
+        nCut = std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
+    QStringList cLines;
+    cLines.reserve(in_cLines.count());
+    for (int n = 0; n < in_cLines.count(); ++n)
+        cLines << in_cLines.at(n).displayText(true).mid(nCut);
+    return cLines.join(QLatin1Char('\n'));
+}
+
+int DisassemblyReader::hexWidth(const Disassembly& in_cResult)
+{
+    int nWidest = 0;
+    for (int n = 0; n < in_cResult.count; ++n)
+        for (int i = 0; i < in_cResult.blocks[n].instructionCount; ++i)
+            nWidest = std::max(nWidest, in_cResult.blocks[n].instructions[i].byteCount);
+    return 2 * nWidest;
+}
+
+QString DisassemblyReader::instructionText(const DisassemblyInstruction& in_cInstruction,
+                                           const InstructionSet* in_pSets, uint in_nSets, int in_nHexWidth)
+{
+    const int nGroup = groupSize(in_cInstruction, in_pSets, in_nSets);
+    QString cHex;
+    for (int nPos = 0; in_cInstruction.bytes && nPos < in_cInstruction.byteCount; nPos += nGroup) {
+        const int nBytes = std::min(nGroup, in_cInstruction.byteCount - nPos);
+        quint32 nWord = 0;
+        for (int n = nBytes - 1; n >= 0; --n)
+            nWord = (nWord << 8) | in_cInstruction.bytes[nPos + n];
+        cHex += QStringLiteral("%1 ").arg(nWord, 2 * nBytes, 16, QLatin1Char('0'));
+    }
+    const int nBlanks = in_nHexWidth - cHex.size() + 3;
+    return cHex + QString(std::max(nBlanks, 0), QLatin1Char(' ')) + QString::fromLatin1(in_cInstruction.text);
+}
+
+QString DisassemblyReader::fileHeader(const QString& in_cName)
+{
+    const QString cDashes(std::max(s_nHeaderWidth - in_cName.size(), 0), QLatin1Char('-'));
+    return QStringLiteral("%1 %2 %1").arg(cDashes, in_cName);
+}
+
+QString DisassemblyReader::sourceText(int in_nLine, const char* in_pText)
+{
+    const QString cText = QString::fromLatin1(in_pText);
+    return in_nLine ? QStringLiteral("%1: %2").arg(in_nLine).arg(cText) : cText;
+}
+
+} // namespace Morvanth::Vrn::Editors

@@ -1,0 +1,199 @@
+// The disassembler's line cache and the text of its lines.
+
+#include "vrn/editors/disassembler/DisassemblerLines.h"
+#include "vrn/editors/disassembler/DisassemblyReader.h"
+
+#include <QtTest>
+
+using Morvanth::Vrn::Editors::DisassemblerLine;
+using Morvanth::Vrn::Editors::DisassemblerLines;
+using Morvanth::Vrn::Editors::DisassemblyReader;
+
+namespace {
+
+// A header, a source line and two instructions at 0x100 and 0x104; then a source line and one at 0x108.
+DisassemblerLines sample()
+{
+    DisassemblerLines cLines;
+    for (const char* pText : {"-- a.c --", "1: int a;", "i0", "i1", "2: a++;", "i2"})
+        cLines.append(DisassemblerLine(QString::fromLatin1(pText)));
+    cLines.setAddress(2, 0x100, 4);
+    cLines.setAddress(3, 0x104, 4);
+    cLines.setAddress(5, 0x108, 4);
+    return cLines;
+}
+
+} // namespace
+
+class TestDisassemblerLines : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queries_data();
+    void queries();
+    void setAddressAtTheEnd();
+    void emptyCache();
+    void instructionText_data();
+    void instructionText();
+    void headersAndSourceLines_data();
+    void headersAndSourceLines();
+};
+
+void TestDisassemblerLines::queries_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<qlonglong>("argument");
+    QTest::addColumn<qlonglong>("expected");
+    QTest::newRow("bound first") << "bound" << 0x100ll << 1ll;
+    QTest::newRow("bound inside the last but one") << "bound" << 0x107ll << 1ll;
+    QTest::newRow("bound at the last line") << "bound" << 0x108ll << 0ll;
+    QTest::newRow("bound before") << "bound" << 0xffll << 0ll;
+    QTest::newRow("indexOf 0 finds a header") << "indexOf" << 0ll << 0ll;
+    QTest::newRow("indexOf inside an instruction") << "indexOf" << 0x106ll << 3ll;
+    QTest::newRow("indexOf past the end") << "indexOf" << 0x10cll << -1ll;
+    QTest::newRow("indexOf group start") << "indexOfGroup" << 0x108ll << 4ll;
+    QTest::newRow("indexOf group of the first") << "indexOfGroup" << 0x100ll << 0ll;
+    QTest::newRow("groupStart of a source line") << "groupStart" << 4ll << 4ll;
+    QTest::newRow("groupStart of the header") << "groupStart" << 0ll << 0ll;
+    QTest::newRow("groupStart of a second instruction") << "groupStart" << 3ll << 3ll;
+    QTest::newRow("groupStart below 0") << "groupStart" << -5ll << 0ll;
+    QTest::newRow("groupStart past the last") << "groupStart" << 6ll << -1ll;
+    QTest::newRow("addressAfter a source line") << "addressAfter" << 4ll << 0x10cll;
+    QTest::newRow("addressAfter past the last") << "addressAfter" << 9ll << 0x10cll;
+    QTest::newRow("firstAddressFrom the header") << "firstAddressFrom" << 0ll << 0x100ll;
+    QTest::newRow("firstAddressFrom past the last") << "firstAddressFrom" << 6ll << -1ll;
+    QTest::newRow("lengthAt a header") << "lengthAt" << 0ll << 1ll;
+}
+
+void TestDisassemblerLines::queries()
+{
+    QFETCH(QString, query);
+    QFETCH(qlonglong, argument);
+    QFETCH(qlonglong, expected);
+    const DisassemblerLines cLines = sample();
+    qlonglong nResult = -2;
+    quint64 nAddress = 0;
+    if (query == "bound")
+        nResult = cLines.bound(quint64(argument)) ? 1 : 0;
+    else if (query == "indexOf" || query == "indexOfGroup")
+        nResult = cLines.indexOf(quint64(argument), query == "indexOfGroup");
+    else if (query == "groupStart")
+        nResult = cLines.groupStart(int(argument));
+    else if (query == "addressAfter")
+        nResult = qlonglong(cLines.addressAfter(int(argument)));
+    else if (query == "firstAddressFrom")
+        nResult = cLines.firstAddressFrom(int(argument), &nAddress) ? qlonglong(nAddress) : -1;
+    else if (query == "lengthAt")
+        nResult = qlonglong(cLines.lengthAt(int(argument)));
+    QCOMPARE(nResult, expected);
+    QCOMPARE(cLines.firstAddress(), quint64(0x100));
+    QCOMPARE(cLines.lastAddress(), quint64(0x108));
+    QCOMPARE(cLines.endAddress(), quint64(0x10c));
+}
+
+// An index past the last line sets the last line and the end address.
+void TestDisassemblerLines::setAddressAtTheEnd()
+{
+    DisassemblerLines cLines = sample();
+    cLines.append(DisassemblerLine(QStringLiteral("i3")));
+    cLines.setAddress(99, 0x200, 2);
+    QVERIFY(cLines.at(6).hasAddress);
+    QCOMPARE(cLines.at(6).address, quint64(0x200));
+    QCOMPARE(cLines.endAddress(), quint64(0x202));
+    cLines.setAddress(-3, 0x50, 4);
+    QCOMPARE(cLines.at(0).address, quint64(0x50));
+    QCOMPARE(cLines.endAddress(), quint64(0x202));
+    DisassemblerLines cAll;
+    cAll.appendAll(cLines);
+    QCOMPARE(cAll.count(), 7);
+    QCOMPARE(cAll.endAddress(), quint64(0x202));
+}
+
+void TestDisassemblerLines::emptyCache()
+{
+    DisassemblerLines cLines;
+    QCOMPARE(cLines.at(0).text, QString());
+    QVERIFY(!cLines.at(-1).hasAddress);
+    QVERIFY(!cLines.bound(0));
+    QCOMPARE(cLines.indexOf(0, false), -1);
+    QCOMPARE(cLines.groupStart(0), -1);
+    QCOMPARE(cLines.lastAddress(), quint64(0));
+    cLines.setAddress(0, 4, 4);
+    cLines.setInstructionSet(0, 2);
+    QCOMPARE(cLines.count(), 0);
+    QCOMPARE(cLines.endAddress(), quint64(0));
+}
+
+void TestDisassemblerLines::instructionText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("unitWidth");
+    QTest::addColumn<int>("hexWidth");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("3 bytes of unknown set beside 4") << QByteArray("\x56\x34\x12", 3) << -1 << 0 << 8 << "123456     op";
+    QTest::newRow("units of 2") << QByteArray("\x12\x34", 2) << 0 << 2 << 4 << "3412   op";
+    QTest::newRow("width 0 groups by 4") << QByteArray("\x01\x02\x03\x04\x05\x06", 6) << 0 << 0 << 12
+                                         << "04030201 0605  op";
+    QTest::newRow("width 8 groups by 4") << QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8) << 0 << 8 << 16
+                                         << "04030201 08070605  op";
+    QTest::newRow("5 bytes in units of 2") << QByteArray("\x12\x34\x56\x78\x9a", 5) << 0 << 2 << 10
+                                           << "3412 7856 9a op";
+    QTest::newRow("set without an entry") << QByteArray("\x12\x34\x56\x78\x9a", 5) << 3 << 2 << 10
+                                          << "78563412 9a  op";
+    QTest::newRow("unknown set of 6 bytes") << QByteArray("\x01\x02\x03\x04\x05\x06", 6) << -1 << 0 << 12
+                                            << "04030201 0605  op";
+}
+
+void TestDisassemblerLines::instructionText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, set);
+    QFETCH(int, unitWidth);
+    QFETCH(int, hexWidth);
+    QFETCH(QString, text);
+    const Morvanth::Device::InstructionSet cSet{"set", unitWidth};
+    Morvanth::Device::DisassemblyInstruction cInstruction{};
+    cInstruction.length = 1;
+    cInstruction.bytes = reinterpret_cast<const uint8_t*>(bytes.constData());
+    cInstruction.byteCount = bytes.size();
+    cInstruction.instructionSet = set;
+    cInstruction.text = "op";
+    Morvanth::Device::DisassemblyBlock cBlock{};
+    cBlock.instructions = &cInstruction;
+    cBlock.instructionCount = 1;
+    const Morvanth::Device::Disassembly cResult{&cBlock, 1};
+    QCOMPARE(DisassemblyReader::hexWidth(cResult), 2 * bytes.size());
+    QCOMPARE(DisassemblyReader::instructionText(cInstruction, &cSet, 1, hexWidth), text);
+}
+
+void TestDisassemblerLines::headersAndSourceLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("withAddress");
+    const QString cLong(80, QLatin1Char('n'));
+    QTest::newRow("header of a short name") << DisassemblyReader::fileHeader(QStringLiteral("a.c"))
+                                            << QString(77, QLatin1Char('-')) + " a.c " + QString(77, QLatin1Char('-'))
+                                            << false;
+    QTest::newRow("header of 80 characters") << DisassemblyReader::fileHeader(cLong) << " " + cLong + " " << false;
+    QTest::newRow("source line 0") << DisassemblyReader::sourceText(0, "text") << "text" << false;
+    QTest::newRow("source line 12") << DisassemblyReader::sourceText(12, "x = 1;") << "12: x = 1;" << false;
+    QTest::newRow("line without address") << DisassemblyReader::sourceText(3, "y") << "    3: y" << true;
+}
+
+void TestDisassemblerLines::headersAndSourceLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(bool, withAddress);
+    QCOMPARE(DisassemblerLine(text).displayText(withAddress), expected);
+    DisassemblerLine cInstruction(QStringLiteral("nop"));
+    cInstruction.hasAddress = true;
+    cInstruction.address = 0x1f0;
+    QCOMPARE(cInstruction.displayText(true), QStringLiteral("000001f0 nop"));
+}
+
+QTEST_GUILESS_MAIN(TestDisassemblerLines)
+#include "tst_disassemblerlines.moc"

@@ -1,0 +1,335 @@
+// Disassembler editors of the demo board's cores, opened by the disassembler agent of the debug mode's manager.
+
+#include "HostTestMain.h"
+
+#include "EngineFixture.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "debugger/engine/CoreState.h"
+#include "resources/Resources.h"
+#include "texteditor/PlainTextEditorFactory.h"
+#include "texteditor/TextMark.h"
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerFactory.h"
+#include "vrn/editors/disassembler/DisassemblerView.h"
+#include "vrn/editors/disassembler/DisassemblerWidget.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTemporaryFile>
+
+#include <memory>
+
+using Morvanth::Debugger::DebugEngine;
+using Morvanth::Debugger::ELF;
+using Morvanth::Vrn::Debugger::DebugManager;
+using Morvanth::Vrn::Editors::DisassemblerAgent;
+using Morvanth::Vrn::Editors::DisassemblerView;
+using TestSupport::EngineFixture;
+
+class TestDisassemblerView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void operandAddress_data();
+    void operandAddress();
+    void regionData_data();
+    void regionData();
+    void childIcons_data();
+    void childIcons();
+    void openViewForAnotherCore();
+    void prepareViewWithRefreshEmpties();
+    void showDisassemblerTwiceFetchesAgain();
+    void goToOutsideTheWindowKeepsTheMark();
+    void extendWindowKeepsTheCacheOnFailure();
+    void sliderHeldAtTheEndScrolls();
+    void copyInAnotherEditorKeepsTheClipboard();
+    void regionsAndInstructionSets();
+
+private:
+    DebugEngine* engine() const { return m_pManager->debugEngine(); }
+    DisassemblerAgent* agent() const { return m_pManager->disassemblerAgent(); }
+    bool connectDual();
+
+    std::unique_ptr<Core::Internal::MainWindow> m_pHost;
+    std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pPlainFactory;
+    std::unique_ptr<Morvanth::Vrn::Editors::DisassemblerFactory> m_pFactory;
+    std::unique_ptr<EngineFixture> m_pFixture;
+    std::unique_ptr<DebugManager> m_pManager;
+};
+
+void TestDisassemblerView::initTestCase()
+{
+    Morvanth::Vrn::Plugin::registerResources();
+    m_pHost = std::make_unique<Core::Internal::MainWindow>();
+    m_pPlainFactory = std::make_unique<TextEditor::PlainTextEditorFactory>();
+    m_pFactory = std::make_unique<Morvanth::Vrn::Editors::DisassemblerFactory>();
+}
+
+void TestDisassemblerView::cleanupTestCase()
+{
+    m_pFactory.reset();
+    m_pPlainFactory.reset();
+    m_pHost.reset();
+}
+
+void TestDisassemblerView::init()
+{
+    m_pFixture = std::make_unique<EngineFixture>();
+    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    m_pFixture->engine.reset();
+    m_pManager = std::make_unique<DebugManager>();
+}
+
+void TestDisassemblerView::cleanup()
+{
+    Core::EditorManager::closeAllEditors(false);
+    m_pManager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (m_pFixture)
+        QCOMPARE(m_pFixture->outstanding(true, "disassembly"), 0L);
+    m_pFixture.reset();
+}
+
+bool TestDisassemblerView::connectDual()
+{
+    const std::string cElf = (m_pFixture->kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    if (!engine()->connectDevice(nullptr, false, m_pFixture->kitUri, "device://sim/dual", std::string(),
+                                 {ELF{"cpu0", cElf}, ELF{"cpu1", cElf}}, 0, false))
+        return false;
+    if (!engine()->loadSymbols("cpu0") || !engine()->loadSymbols("cpu1"))
+        return false;
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([&] { return engine()->isCoreActive("cpu0") && engine()->isCoreActive("cpu1"); }, 5000);
+}
+
+void TestDisassemblerView::operandAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qulonglong>("address");
+    QTest::newRow("decimal") << "ldi r1, 1234" << 1234ull;
+    QTest::newRow("hexadecimal") << "ldi r1, 0x1f" << 0x1full;
+    QTest::newRow("letters") << "ldi r1, abc" << 0xabcull;
+    QTest::newRow("run inside a bracket") << "ldw r3, [r2, 0x10]" << 0x10ull;
+    QTest::newRow("nothing before the run") << "1234" << 0ull;
+    QTest::newRow("two characters") << "ldi r1, 12" << 0ull;
+}
+
+void TestDisassemblerView::operandAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(qulonglong, address);
+    QCOMPARE(DisassemblerView::operandAddress(text), quint64(address));
+}
+
+void TestDisassemblerView::regionData_data()
+{
+    QTest::addColumn<qulonglong>("start");
+    QTest::addColumn<uint>("size");
+    QTest::addColumn<qulonglong>("data");
+    QTest::newRow("flash") << 0x0ull << 0x10000u << 0x000000000000ffffull;
+    QTest::newRow("low 32 bits of the start") << 0x100000010ull << 0x10u << 0x000000100000001full;
+}
+
+void TestDisassemblerView::regionData()
+{
+    QFETCH(qulonglong, start);
+    QFETCH(uint, size);
+    QFETCH(qulonglong, data);
+    QCOMPARE(DisassemblerView::regionData(start, size), quint64(data));
+}
+
+void TestDisassemblerView::childIcons_data()
+{
+    QTest::addColumn<int>("resourceType");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("program, enabled") << 0 << 2 << 2;
+    QTest::newRow("program, disabled") << 0 << 3 << 5;
+    QTest::newRow("data") << 1 << 3 << 2;
+    QTest::newRow("trace start") << 2 << 2 << 14;
+    QTest::newRow("trace end") << 3 << 2 << 15;
+}
+
+void TestDisassemblerView::childIcons()
+{
+    QFETCH(int, resourceType);
+    QFETCH(int, state);
+    QFETCH(int, icon);
+    QCOMPARE(DisassemblerAgent::childIconIndex(resourceType, state), icon);
+}
+
+// Without a stop of that core the view shows the window from address 0.
+void TestDisassemblerView::openViewForAnotherCore()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu1", false);
+    QVERIFY(pView);
+    QCOMPARE(pView->coreName(), std::string("cpu1"));
+    QCOMPARE(pView->lines().firstAddress(), quint64(0));
+    QVERIFY(pView->lines().count() >= 500);
+    QCOMPARE(pView->document()->displayName(), QStringLiteral("ASM:/cpu1 @00000000"));
+    QCOMPARE(agent()->currentCore(), std::string("cpu1"));
+    DisassemblerView* pSecond = agent()->openView("cpu1", true);
+    QVERIFY(pSecond && pSecond != pView);
+    QCOMPARE(agent()->findView(DisassemblerAgent::Current, std::string()), pSecond);
+    QCOMPARE(agent()->findView(DisassemblerAgent::Opened, "cpu1"), pSecond);
+    agent()->closeAll();
+    QVERIFY(!agent()->findView(DisassemblerAgent::Opened, "cpu1"));
+}
+
+void TestDisassemblerView::prepareViewWithRefreshEmpties()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView && pView->lines().count());
+    const long nBefore = m_pFixture->calls("cd_disassemble_forward");
+    agent()->prepareView("cpu0", false, true);
+    QCOMPARE(pView->lines().count(), 0);
+    QCOMPARE(m_pFixture->calls("cd_disassemble_forward"), nBefore);
+}
+
+// A request for an open view fetches once more and makes the view current.
+void TestDisassemblerView::showDisassemblerTwiceFetchesAgain()
+{
+    QVERIFY(connectDual());
+    Morvanth::Vrn::Debugger::CoreLocation cStop;
+    cStop.core = "cpu0";
+    cStop.address = 0x10;
+    cStop.frame = 0;
+    agent()->setLocation(cStop);
+    const void* pAddress = engine()->createProgramAddress("cpu0", 0x40);
+    m_pManager->showDisassemblerAt("cpu0", pAddress, true);
+    auto* pView = qobject_cast<DisassemblerView*>(Core::EditorManager::currentEditor());
+    QVERIFY(pView);
+    QVERIFY(pView->lines().bound(0x40));
+    QTemporaryFile cFile(QDir::tempPath() + QStringLiteral("/XXXXXX.txt"));
+    QVERIFY(cFile.open());
+    cFile.close();
+    QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
+    QVERIFY(Core::EditorManager::currentEditor() != pView);
+    const long nBefore = m_pFixture->calls("cd_disassemble_forward");
+    m_pManager->showDisassemblerAt("cpu0", pAddress, false);
+    QCOMPARE(m_pFixture->calls("cd_disassemble_forward"), nBefore + 1);
+    QCOMPARE(Core::EditorManager::currentEditor(), static_cast<Core::IEditor*>(pView));
+    QVERIFY(pView->lines().bound(0x40));
+    QVERIFY(engine()->freeAddress("cpu0", &pAddress));
+}
+
+// A plain address outside the window fetches around it; the stop location stays where it was.
+void TestDisassemblerView::goToOutsideTheWindowKeepsTheMark()
+{
+    QVERIFY(connectDual());
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
+    QCOMPARE(pApi->cd_pause(pHandle), 0);
+    QVERIFY(QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, 5000));
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    Morvanth::Vrn::Debugger::CoreLocation cStop;
+    cStop.core = "cpu0";
+    cStop.address = 0x10;
+    cStop.frame = 0;
+    agent()->setLocation(cStop);
+    QVERIFY(pView->locationMark());
+    QCOMPARE(pView->locationMark()->lineNumber(), pView->lines().indexOf(0x10, false) + 1);
+    std::string cCore = "cpu0";
+    pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation(cCore, 0x8000), true);
+    QVERIFY(pView->lines().bound(0x8000));
+    QCOMPARE(pView->location().address, quint64(0x10));
+    QVERIFY(!pView->locationMark());
+    cCore = "cpu0";
+    pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation(cCore, 0x20), true);
+    QVERIFY(pView->locationMark());
+    QCOMPARE(pView->locationMark()->lineNumber(), pView->lines().indexOf(0x10, false) + 1);
+}
+
+// An address outside every line, or a fetch that fails, leaves the window as it was.
+void TestDisassemblerView::extendWindowKeepsTheCacheOnFailure()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu1", false);
+    const int nCount = pView->lines().count();
+    const quint64 nLast = pView->lines().lastAddress();
+    QVERIFY(nCount >= 500);
+    QVERIFY(!pView->extendWindow(0x9000, false, 10));
+    QCOMPARE(pView->lines().count(), nCount);
+    m_pFixture->inject(true, "cd_disassemble_forward", 10);
+    const quint64 nNearEnd = pView->lines().addressAfter(nCount - 10);
+    QVERIFY(!pView->extendWindow(nNearEnd, false, 10));
+    QCOMPARE(pView->lines().count(), nCount);
+    QCOMPARE(pView->lines().lastAddress(), nLast);
+    QVERIFY(pView->extendWindow(nNearEnd, false, 10));
+    QVERIFY(pView->lines().lastAddress() > nLast);
+    QVERIFY(pView->lines().bound(nLast));
+}
+
+// Holding the virtual slider at its lower end moves the text one line per turn of the event loop.
+void TestDisassemblerView::sliderHeldAtTheEndScrolls()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu1", false);
+    QScrollBar* pOwn = pView->textWidget()->verticalScrollBar();
+    pOwn->setValue(100);
+    const int nStart = pOwn->value();
+    pView->onSliderPressed();
+    pView->scrollBar()->setValue(pView->scrollBar()->maximum());
+    const int nAfterMove = pOwn->value();
+    QCOMPARE(nAfterMove, nStart + pView->scrollBar()->maximum());
+    QCoreApplication::processEvents();
+    QCOMPARE(pOwn->value(), nAfterMove + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(pOwn->value(), nAfterMove + 2);
+    pView->onSliderReleased();
+    QCOMPARE(pView->scrollBar()->value(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(pOwn->value(), nAfterMove + 2);
+}
+
+// Copy belongs to the current editor: a disassembler in the background leaves the clipboard alone.
+void TestDisassemblerView::copyInAnotherEditorKeepsTheClipboard()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu1", false);
+    pView->textWidget()->selectAll();
+    QTemporaryFile cFile(QDir::tempPath() + QStringLiteral("/XXXXXX.txt"));
+    QVERIFY(cFile.open());
+    cFile.write("source\n");
+    cFile.close();
+    QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's"));
+    pView->onCopy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's"));
+    Core::EditorManager::activateEditor(pView);
+    pView->onCopy();
+    QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("00000000 ")));
+}
+
+// One region per loaded symbol file and "Unmapped"; one instruction set disables its chooser.
+void TestDisassemblerView::regionsAndInstructionSets()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QComboBox* pRegions = pView->mappedRegions();
+    QVERIFY(pRegions->count() >= 2);
+    QCOMPARE(pRegions->itemText(0), QStringLiteral("Unmapped"));
+    QVERIFY(pRegions->itemText(1).startsWith(QStringLiteral("0x00000000 to 0x")));
+    QVERIFY(pRegions->itemText(1).endsWith(QStringLiteral("demo.elf)")));
+    QComboBox* pSets = pView->instructionSets();
+    QCOMPARE(pSets->count(), 2);
+    QCOMPARE(pSets->itemData(0).toInt(), -1);
+    QCOMPARE(pSets->itemText(1), QStringLiteral("sim32"));
+    QVERIFY(!pSets->isEnabled());
+}
+
+HOST_GUI_TEST_MAIN(TestDisassemblerView)
+#include "tst_disassemblerview.moc"

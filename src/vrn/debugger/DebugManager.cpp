@@ -70,6 +70,7 @@
 #include "texteditor/TextEditorWidget.h"
 #include "utils/ToolTip.h"
 #include "coreplugin/HelpManager.h"
+#include "coreplugin/IEditorFactory.h"
 #include "common/StringFunctions.h"
 #include "debugger/engine/VariableRecord.h"
 
@@ -2618,6 +2619,16 @@ bool containerHolds(const Morvanth::Debugger::BreakpointContainer& in_cContainer
     return false;
 }
 
+bool canOpenInEditor(const QString& in_cFile)
+{
+    if (!Core::IEditorFactory::preferredEditorFactories(in_cFile).isEmpty())
+        return true;
+    for (Core::IEditorFactory* pFactory : Core::IEditorFactory::allEditorFactories())
+        if (pFactory->mimeTypes().contains(QLatin1String("text/plain")))
+            return true;
+    return false;
+}
+
 std::string managerLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint)
 {
     DebugManager* pManager = DebugManager::instance();
@@ -2893,6 +2904,9 @@ std::string DebugManager::breakpointLineText(Morvanth::Debugger::SourceBreakpoin
     const QString cFile = QString::fromStdString(in_pBreakpoint->fileName());
     if (!QFileInfo(cFile).isFile())
         return std::string();
+    // Without an editor for the file the text comes from the disk: opening one would only report an error.
+    if (!canOpenInEditor(cFile))
+        return BreakpointHandler::sourceLineText(in_pBreakpoint);
     auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(
         Core::EditorManager::openEditor(cFile, Core::Id(), Core::EditorManager::DoNotMakeVisible));
     if (!pEditor || !pEditor->textDocument())

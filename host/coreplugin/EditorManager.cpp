@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace Core {
@@ -82,10 +83,17 @@ IEditor* EditorManager::findEditor(const QString& in_cFileName) const
 
 IEditor* EditorManager::openEditor(const QString& in_cFileName, Id in_cEditorId)
 {
+    return openEditor(in_cFileName, in_cEditorId, NoFlags);
+}
+
+IEditor* EditorManager::openEditor(const QString& in_cFileName, Id in_cEditorId, int in_nFlags)
+{
     EditorManager* pManager = instance();
+    const bool bVisible = !(in_nFlags & DoNotMakeVisible);
     const QString cFileName = QDir::cleanPath(QFileInfo(in_cFileName).absoluteFilePath());
     if (IEditor* pOpen = pManager->findEditor(cFileName)) {
-        pManager->activate(pOpen);
+        if (bVisible)
+            pManager->activate(pOpen);
         return pOpen;
     }
     IEditorFactory* pFactory = factoryFor(cFileName, in_cEditorId);
@@ -104,19 +112,28 @@ IEditor* EditorManager::openEditor(const QString& in_cFileName, Id in_cEditorId)
     }
     pEditor->document()->setMimeType(Utils::mimeTypeForFile(cFileName).name());
     DocumentManager::addDocument(pEditor->document());
-    pManager->addEditor(pEditor);
+    pManager->addEditor(pEditor, bVisible);
     return pEditor;
 }
 
 // Lists the new editor, gives it a tab and makes it current.
 void EditorManager::addEditor(IEditor* in_pEditor)
 {
+    addEditor(in_pEditor, true);
+}
+
+void EditorManager::addEditor(IEditor* in_pEditor, bool in_bActivate)
+{
     m_cEditors.append(in_pEditor);
-    if (m_pArea && in_pEditor->widget())
+    if (m_pArea && in_pEditor->widget()) {
+        // A tab added in the background leaves the current tab, and so the current editor, as it is.
+        const QSignalBlocker cBlocker(in_bActivate ? nullptr : m_pArea.data());
         m_pArea->addTab(in_pEditor->widget(), tabText(in_pEditor));
+    }
     connect(in_pEditor->document(), &IDocument::changed, this, [this, in_pEditor] { onDocumentChanged(in_pEditor); });
     emit editorOpened(in_pEditor);
-    activate(in_pEditor);
+    if (in_bActivate)
+        activate(in_pEditor);
 }
 
 IEditor* EditorManager::openEditorWithContents(Id in_cEditorId, const QString& in_cTitle)

@@ -31,7 +31,10 @@ public:
     // the factory with the id, else the first factory for the file's MIME type, else the plain text
     // editor's factory ("text/plain"). Null, after telling the user, when the file cannot be opened.
     static IEditor* openEditor(const QString& in_cFileName, Id in_cEditorId = Id());
-    enum OpenEditorFlag { NoFlags = 0 };
+    enum OpenEditorFlag { NoFlags = 0, DoNotMakeVisible = 4 };
+    // As openEditor; with DoNotMakeVisible the editor is opened (or found) without being brought to the
+    // front, made current or switching modes.
+    static IEditor* openEditor(const QString& in_cFileName, Id in_cEditorId, int in_nFlags);
     // As openEditor, then the editor goes to the line (from 1) and column (from 0), the line centred.
     static IEditor* openEditorAt(const QString& in_cFileName, int in_nLine, int in_nColumn = 0,
                                  Id in_cEditorId = Id(), int in_nFlags = NoFlags);
@@ -77,6 +80,7 @@ private:
     void activate(IEditor* in_pEditor);
     bool modeShowsEditorArea() const;
     void addEditor(IEditor* in_pEditor);
+    void addEditor(IEditor* in_pEditor, bool in_bActivate);
     void onCurrentTabChanged(int in_nIndex);
     void onTabCloseRequested(int in_nIndex);
     void onDocumentChanged(IEditor* in_pEditor);

@@ -1,15 +1,19 @@
 #include "coreplugin/HelpManager.h"
 
+#include "coreplugin/HelpViewer.h"
 #include "coreplugin/ICore.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 
 namespace Core {
 
@@ -17,6 +21,36 @@ namespace {
 
 const char g_cKey[] = "Help/RegisteredDocumentation";
 const char g_cUserKey[] = "Help/UserDocumentation";
+
+// Runs the query on each registered help file, read only; stops when the handler says so.
+void queryHelpFiles(const QString& in_cQuery, const QVariantList& in_cValues,
+                    const std::function<bool(QSqlQuery&)>& in_cHandler)
+{
+    for (const QString& cFile : HelpManager::registeredDocumentation()) {
+        if (!QFileInfo(cFile).isFile())
+            continue;
+        const QString cConnection = QUuid::createUuid().toString();
+        bool bDone = false;
+        {
+            QSqlDatabase cDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), cConnection);
+            cDatabase.setDatabaseName(cFile);
+            cDatabase.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (cDatabase.open()) {
+                QSqlQuery cQuery(cDatabase);
+                cQuery.prepare(in_cQuery);
+                for (const QVariant& cValue : in_cValues)
+                    cQuery.addBindValue(cValue);
+                if (cQuery.exec())
+                    bDone = in_cHandler(cQuery);
+                cQuery.finish();
+                cDatabase.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(cConnection);
+        if (bDone)
+            return;
+    }
+}
 
 void store(const QStringList& in_cFiles)
 {
@@ -85,6 +119,66 @@ QString HelpManager::namespaceFromFile(const QString& in_cFile)
 QStringList HelpManager::registeredDocumentation()
 {
     return ICore::settings()->value(QLatin1String(g_cKey)).toStringList();
+}
+
+QList<QUrl> HelpManager::linksForKeyword(const QString& in_cKeyword)
+{
+    QList<QUrl> cLinks;
+    queryHelpFiles(QStringLiteral("SELECT n.Name, f.Name, d.Name, i.Anchor FROM IndexTable i "
+                                  "JOIN NamespaceTable n ON i.NamespaceId = n.Id "
+                                  "JOIN FileNameTable d ON i.FileId = d.FileId "
+                                  "JOIN FolderTable f ON d.FolderId = f.Id WHERE i.Name = ? ORDER BY i.Id"),
+                   {in_cKeyword}, [&](QSqlQuery& io_cQuery) {
+                       while (io_cQuery.next()) {
+                           QUrl cUrl;
+                           cUrl.setScheme(QStringLiteral("qthelp"));
+                           cUrl.setHost(io_cQuery.value(0).toString());
+                           cUrl.setPath(QLatin1Char('/') + io_cQuery.value(1).toString() + QLatin1Char('/')
+                                        + io_cQuery.value(2).toString());
+                           if (!io_cQuery.value(3).toString().isEmpty())
+                               cUrl.setFragment(io_cQuery.value(3).toString());
+                           if (!cLinks.contains(cUrl))
+                               cLinks << cUrl;
+                       }
+                       return false;
+                   });
+    return cLinks;
+}
+
+// A page is stored compressed, under its folder and file name, in the file of its namespace.
+QByteArray HelpManager::fileData(const QUrl& in_cUrl)
+{
+    const QString cPath = in_cUrl.path().mid(1);
+    const int nSlash = cPath.indexOf(QLatin1Char('/'));
+    if (in_cUrl.scheme() != QLatin1String("qthelp") || nSlash <= 0)
+        return QByteArray();
+    QByteArray cData;
+    queryHelpFiles(QStringLiteral("SELECT c.Data FROM FileDataTable c "
+                                  "JOIN FileNameTable d ON d.FileId = c.Id "
+                                  "JOIN FolderTable f ON d.FolderId = f.Id "
+                                  "JOIN NamespaceTable n ON f.NamespaceId = n.Id "
+                                  "WHERE n.Name = ? AND f.Name = ? AND d.Name = ?"),
+                   {in_cUrl.host(), cPath.left(nSlash), cPath.mid(nSlash + 1)}, [&](QSqlQuery& io_cQuery) {
+                       if (!io_cQuery.next())
+                           return false;
+                       cData = qUncompress(io_cQuery.value(0).toByteArray());
+                       return true;
+                   });
+    return cData;
+}
+
+void HelpManager::showHelpUrl(const QUrl& in_cUrl)
+{
+    static QPointer<HelpViewer> s_pViewer;
+    if (!s_pViewer) {
+        s_pViewer = new HelpViewer(ICore::mainWindow());
+        s_pViewer->setWindowFlags(Qt::Window);
+        s_pViewer->setAttribute(Qt::WA_DeleteOnClose);
+        s_pViewer->resize(800, 600);
+    }
+    s_pViewer->setSource(in_cUrl);
+    s_pViewer->show();
+    s_pViewer->raise();
 }
 
 } // namespace Core

@@ -2,7 +2,10 @@
 
 #include "coreplugin/HelpManagerSignals.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 
 namespace Core {
 
@@ -22,6 +25,15 @@ public:
     static QStringList userDocumentationPaths();
     // The namespace a help file (".qch") declares; empty when the file cannot be read as one.
     static QString namespaceFromFile(const QString& in_cFile);
+
+    // The pages of the registered help files that a keyword of theirs names ("qthelp://" links, anchors
+    // kept), in registration order; the keyword is matched exactly.
+    static QList<QUrl> linksForKeyword(const QString& in_cKeyword);
+    // The contents of a "qthelp://namespace/folder/file" page of a registered help file; empty when none
+    // has it.
+    static QByteArray fileData(const QUrl& in_cUrl);
+    // Shows the page in the help viewer, which is made on first use.
+    static void showHelpUrl(const QUrl& in_cUrl);
 };
 
 } // namespace Core

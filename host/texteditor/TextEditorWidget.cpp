@@ -2,7 +2,11 @@
 
 #include "texteditor/TextDocument.h"
 
+#include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -19,6 +23,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* in_pEvent) override { m_pEditor->paintMarkerArea(in_pEvent); }
+    void contextMenuEvent(QContextMenuEvent* in_pEvent) override { m_pEditor->markContextMenu(in_pEvent); }
+    bool event(QEvent* in_pEvent) override
+    {
+        if (in_pEvent->type() != QEvent::ToolTip)
+            return QWidget::event(in_pEvent);
+        m_pEditor->markToolTip(static_cast<QHelpEvent*>(in_pEvent));
+        return true;
+    }
     void mousePressEvent(QMouseEvent* in_pEvent) override
     {
         const int nLine = m_pEditor->lineAt(in_pEvent->pos().y());
@@ -124,6 +136,41 @@ void TextEditorWidget::updateHighlights()
         cSelections.append(cSelection);
     }
     setExtraSelections(cSelections);
+}
+
+// The receivers may close the editor while the menu is open: the widget is held by a guard.
+void TextEditorWidget::markContextMenu(QContextMenuEvent* in_pEvent)
+{
+    const int nLine = lineAt(in_pEvent->pos().y());
+    if (nLine <= 0)
+        return;
+    QMenu cMenu;
+    const QPointer<TextEditorWidget> pSelf(this);
+    emit markContextMenuRequested(this, nLine, &cMenu);
+    if (pSelf && !cMenu.actions().isEmpty())
+        cMenu.exec(in_pEvent->globalPos());
+}
+
+void TextEditorWidget::markToolTip(QHelpEvent* in_pEvent)
+{
+    const int nLine = lineAt(in_pEvent->pos().y());
+    if (nLine > 0)
+        emit tooltipRequested(in_pEvent->globalPos(), nLine);
+}
+
+bool TextEditorWidget::textToolTip(QHelpEvent* in_pEvent)
+{
+    bool bHandled = false;
+    emit tooltipOverrideRequested(this, in_pEvent->globalPos(), cursorForPosition(in_pEvent->pos()).position(),
+                                  &bHandled);
+    return bHandled;
+}
+
+bool TextEditorWidget::viewportEvent(QEvent* in_pEvent)
+{
+    if (in_pEvent->type() == QEvent::ToolTip && textToolTip(static_cast<QHelpEvent*>(in_pEvent)))
+        return true;
+    return QPlainTextEdit::viewportEvent(in_pEvent);
 }
 
 } // namespace TextEditor

@@ -4,6 +4,10 @@
 
 #include <QPlainTextEdit>
 
+class QContextMenuEvent;
+class QHelpEvent;
+class QMenu;
+
 namespace TextEditor {
 
 class TextDocument;
@@ -30,14 +34,28 @@ public:
 
 signals:
     void markRequested(TextEditor::TextEditorWidget* in_pWidget, int in_nLine, TextEditor::TextMarkRequestKind in_eKind);
+    // A right-click into the marker area: receivers add their actions to the menu, shown afterwards when
+    // it has any.
+    void markContextMenuRequested(TextEditor::TextEditorWidget* in_pWidget, int in_nLine, QMenu* in_pMenu);
+    // The pointer rests on the marker area at the line.
+    void tooltipRequested(const QPoint& in_cGlobalPos, int in_nLine);
+    // The pointer rests on the text at the position; a receiver that shows its own tip sets handled, else
+    // the widget's own tip is shown.
+    void tooltipOverrideRequested(TextEditor::TextEditorWidget* in_pWidget, const QPoint& in_cGlobalPos,
+                                  int in_nPosition, bool* inout_pHandled);
 
 protected:
     void resizeEvent(QResizeEvent* in_pEvent) override;
+    bool viewportEvent(QEvent* in_pEvent) override;
 
 private:
     friend class MarkerArea;
     void paintMarkerArea(QPaintEvent* in_pEvent);
     void updateHighlights();
+    // The marker area's menu and tool tip, and the text's tool tip.
+    void markContextMenu(QContextMenuEvent* in_pEvent);
+    void markToolTip(QHelpEvent* in_pEvent);
+    bool textToolTip(QHelpEvent* in_pEvent);
 
     TextDocument* m_pDocument;
     QWidget* m_pMarkerArea;

@@ -154,7 +154,7 @@ void TestDebugMode::disabledAfterStartUp_data()
     QTest::addColumn<QString>("id");
     for (const char* pId : {"Debugger.Stop", "Debugger.Restart", "Debugger.Busy", "Debugger.Continue", "Debugger.Pause",
                             "Debugger.Step.Over", "Debugger.Step.In", "Debugger.Step.Out", "Debugger.Start.Active",
-                            "Debugger.Break.Toggle", "Debugger.Source.Disassembler", "Debugger.Disassembler.Editor"})
+                            "Debugger.Break.Data", "Debugger.Source.Disassembler", "Debugger.Disassembler.Editor"})
         QTest::newRow(pId) << pId;
 }
 

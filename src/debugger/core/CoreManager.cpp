@@ -1,5 +1,6 @@
 #include "debugger/core/CoreManager.h"
 
+#include "debugger/core/CoreBreakpoints.h"
 #include "debugger/core/CoreCallstack.h"
 #include "debugger/core/CoreCommands.h"
 #include "debugger/core/CoreStatus.h"
@@ -130,7 +131,7 @@ CoreWidget* CoreManager::constructView(int in_nType) const
     case ViewMemory:
         return new CoreMemory(pServices);
     case ViewBreakpoints:
-        return new CoreWidget(pServices);
+        return new CoreBreakpoints(pServices);
     default:
         return nullptr;
     }

@@ -209,7 +209,7 @@ BreakpointHandler::Breakpoint* BreakpointHandler::loadEntry(const UserSettings& 
         return pAddress;
     }
     if (nType == Breakpoint::Kind::Source) {
-        const SourceBreakpoint::TextBuilder cBuilder = &BreakpointHandler::sourceLineText;
+        const SourceBreakpoint::TextBuilder cBuilder = m_cTextBuilder;
         auto pSource =
             bTrace ? new SourceTracepoint(nStart, in_pIcons, cBuilder) : new SourceBreakpoint(in_pIcons, cBuilder);
         const QString cStored = QString::fromStdString(readString(in_cSettings, in_cPrefix + "Filename"));
@@ -311,6 +311,11 @@ void BreakpointHandler::setProjectFolder(const QString& in_cFolder)
 QString BreakpointHandler::projectFolder() const
 {
     return m_cProjectFolder;
+}
+
+void BreakpointHandler::setTextBuilder(const SourceBreakpoint::TextBuilder& in_cBuilder)
+{
+    m_cTextBuilder = in_cBuilder;
 }
 
 std::string BreakpointHandler::sourceLineText(SourceBreakpoint* in_pBreakpoint)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debugger/engine/BreakpointManager.h"
+#include "debugger/engine/SourceBreakpoint.h"
 
 #include <QList>
 #include <QObject>
@@ -55,6 +56,8 @@ public:
     // The project folder that load and save re-root stored paths against; empty for none.
     void setProjectFolder(const QString& in_cFolder);
     QString projectFolder() const;
+    // The text builder load gives the source breakpoints it reads; sourceLineText until one is set.
+    void setTextBuilder(const Morvanth::Debugger::SourceBreakpoint::TextBuilder& in_cBuilder);
 
     // Text builder of source breakpoints: the trimmed text of the breakpoint's actual line in its file on
     // disk; empty when the file or the line is missing.
@@ -79,6 +82,7 @@ private:
 
     QList<Breakpoint*> m_cBreakpoints;
     QString m_cProjectFolder;
+    Morvanth::Debugger::SourceBreakpoint::TextBuilder m_cTextBuilder = &BreakpointHandler::sourceLineText;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -29,7 +29,9 @@
 #include "coreplugin/StatusBarManager.h"
 #include "debugger/core/CoreManager.h"
 #include "debugger/core/CoreWidget.h"
+#include "debugger/engine/AddressTracepoint.h"
 #include "debugger/engine/Breakpoint.h"
+#include "debugger/engine/SourceTracepoint.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolFile.h"
@@ -64,6 +66,14 @@
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
 #include "vrn/toolchain/ToolChain.h"
+#include "texteditor/BaseTextEditor.h"
+#include "texteditor/TextDocument.h"
+#include "texteditor/TextEditorWidget.h"
+#include "utils/ToolTip.h"
+#include "coreplugin/HelpManager.h"
+#include "coreplugin/IEditorFactory.h"
+#include "common/StringFunctions.h"
+#include "debugger/engine/VariableRecord.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -73,6 +83,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTextBlock>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QFileInfo>
@@ -653,9 +664,14 @@ void DebugManager::onProjectFileChanged(Projects::ProjectFile* in_pProjectFile)
 
 // Sessions and their symbol files.
 
+namespace {
+std::string managerLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint);
+}
+
 void DebugManager::createEngine()
 {
     m_pBreakpoints = std::make_unique<BreakpointHandler>();
+    m_pBreakpoints->setTextBuilder(&managerLineText);
     connectBreakpointRequests();
     m_pDebugEngine = std::make_unique<Morvanth::Debugger::DebugEngine>(
         nullptr, Config::Configurations::loadCompatibility(), m_pBreakpoints.get(), &m_cIcons);
@@ -1192,6 +1208,8 @@ void DebugManager::connectHostSignals()
     if (ProjectExplorer::ProjectTree* pTree = ProjectExplorer::ProjectTree::instance())
         connect(pTree, &ProjectExplorer::ProjectTree::aboutToShowContextMenu, this,
                 &DebugManager::onAboutToShowContextMenu, Qt::UniqueConnection);
+    connect(Core::EditorManager::instance(), &Core::EditorManager::editorOpened, this, &DebugManager::onEditorOpened,
+            Qt::UniqueConnection);
 }
 
 void DebugManager::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
@@ -2591,6 +2609,604 @@ void DebugManager::handleLayoutLoad(bool)
 void DebugManager::handleLayoutSave(bool)
 {
     m_pDebugMainWindow->writeSettings(layoutName());
+}
+
+// Breakpoint and watch commands.
+
+namespace {
+
+int resourceTypeOf(int in_nMode)
+{
+    using ResourceType = Morvanth::Debugger::Breakpoint::ResourceType;
+    if (in_nMode == DebugManager::ModeTraceIn)
+        return ResourceType::TraceStart;
+    return in_nMode == DebugManager::ModeTraceOut ? ResourceType::TraceEnd : ResourceType::Program;
+}
+
+bool containerHolds(const Morvanth::Debugger::BreakpointContainer& in_cContainer,
+                    const Morvanth::Debugger::Breakpoint* in_pBreakpoint)
+{
+    for (int i = 0; i < in_cContainer.size(); ++i) {
+        Morvanth::Debugger::Breakpoint* pEntry = in_cContainer.at(i);
+        const auto* pChildren = dynamic_cast<const Morvanth::Debugger::BreakpointContainer*>(pEntry);
+        if (pEntry == in_pBreakpoint || (pChildren && containerHolds(*pChildren, in_pBreakpoint)))
+            return true;
+    }
+    return false;
+}
+
+bool canOpenInEditor(const QString& in_cFile)
+{
+    if (!Core::IEditorFactory::preferredEditorFactories(in_cFile).isEmpty())
+        return true;
+    for (Core::IEditorFactory* pFactory : Core::IEditorFactory::allEditorFactories())
+        if (pFactory->mimeTypes().contains(QLatin1String("text/plain")))
+            return true;
+    return false;
+}
+
+std::string managerLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint)
+{
+    DebugManager* pManager = DebugManager::instance();
+    return pManager ? pManager->breakpointLineText(in_pBreakpoint, false)
+                    : BreakpointHandler::sourceLineText(in_pBreakpoint);
+}
+
+} // namespace
+
+Morvanth::Debugger::Breakpoint* DebugManager::listedBreakpoint(const QObject* in_pAction) const
+{
+    const quint64 nKey = in_pAction ? in_pAction->property("Breakpoint").toULongLong() : 0;
+    auto* pBreakpoint = reinterpret_cast<Morvanth::Debugger::Breakpoint*>(quintptr(nKey));
+    return pBreakpoint && containerHolds(*m_pBreakpoints, pBreakpoint) ? pBreakpoint : nullptr;
+}
+
+void DebugManager::flushCurrentCore()
+{
+    if (auto* pEngine = engine())
+        pEngine->flushUpdates(m_cCurrentCore);
+}
+
+void DebugManager::toggleAtCursor(int in_nMode)
+{
+    flushCurrentCore();
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
+    if (pEditor && pEditor->editorWidget())
+        addBreakpointFromEditor(in_nMode, pEditor->editorWidget(), pEditor->editorWidget()->currentLine());
+}
+
+void DebugManager::addAtMenuLine(int in_nMode)
+{
+    const int nLine = sender() ? sender()->property("LineNumber").toInt() : 0;
+    flushCurrentCore();
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
+    if (pEditor && pEditor->editorWidget() && nLine > 0)
+        addBreakpointFromEditor(in_nMode, pEditor->editorWidget(), nLine);
+}
+
+void DebugManager::handleBreakToggle(bool)
+{
+    toggleAtCursor(ModeBreakpoint);
+}
+
+void DebugManager::handleBreakToggleDisabled(bool)
+{
+    toggleAtCursor(ModeDisabled);
+}
+
+void DebugManager::handleTraceInToggle(bool)
+{
+    toggleAtCursor(ModeTraceIn);
+}
+
+void DebugManager::handleTraceOutToggle(bool)
+{
+    toggleAtCursor(ModeTraceOut);
+}
+
+void DebugManager::handleBreakAdd(bool)
+{
+    addAtMenuLine(ModeBreakpoint);
+}
+
+void DebugManager::handleBreakAddDisabled(bool)
+{
+    addAtMenuLine(ModeDisabled);
+}
+
+void DebugManager::handleTraceInAdd(bool)
+{
+    addAtMenuLine(ModeTraceIn);
+}
+
+void DebugManager::handleTraceOutAdd(bool)
+{
+    addAtMenuLine(ModeTraceOut);
+}
+
+void DebugManager::handleBreakDelete(bool)
+{
+    flushCurrentCore();
+    if (Morvanth::Debugger::Breakpoint* pBreakpoint = listedBreakpoint(sender()))
+        m_pBreakpoints->removeBreakpoint(pBreakpoint);
+}
+
+void DebugManager::handleBreakDisable(bool)
+{
+    flushCurrentCore();
+    if (Morvanth::Debugger::Breakpoint* pBreakpoint = listedBreakpoint(sender()))
+        m_pBreakpoints->setBreakpointEnabled(pBreakpoint, false);
+}
+
+void DebugManager::handleBreakEnable(bool)
+{
+    flushCurrentCore();
+    if (Morvanth::Debugger::Breakpoint* pBreakpoint = listedBreakpoint(sender()))
+        m_pBreakpoints->setBreakpointEnabled(pBreakpoint, true);
+}
+
+void DebugManager::handleEditorWatch(bool) {}
+
+// The question's loop may close the editor: the widget is held by a guard.
+void DebugManager::addBreakpointFromEditor(int in_nMode, TextEditor::TextEditorWidget* in_pWidget, int in_nLine)
+{
+    if (m_cDelayEventUpdateMarks.isActive())
+        m_cDelayEventUpdateMarks.trigger(true);
+    if (currentDisassemblerView()) {
+        std::string cCore;
+        quint64 nValue = 0;
+        if (!m_pServices || !m_pDisassemblerAgent->addressAtLine(in_nLine - 1, &cCore, &nValue))
+            return;
+        const std::string cViewCore = m_pDisassemblerAgent->currentCore();
+        const void* pAddress = m_pServices->createProgramAddress(cCore, nValue);
+        if (!pAddress)
+            return;
+        setAddressBreakpoint(in_nMode, cViewCore, pAddress);
+        m_pServices->freeAddress(cViewCore, &pAddress);
+        return;
+    }
+    if (!in_pWidget || !in_pWidget->textDocument())
+        return;
+    QPointer<TextEditor::TextEditorWidget> pWidget(in_pWidget);
+    const QString cFile = in_pWidget->textDocument()->filePath().toString();
+    using Kind = Morvanth::Debugger::Breakpoint::Kind;
+    if (!m_pBreakpoints->findSourceBreakpoint(cFile, in_nLine, Kind::Source, 0) && !askForUnrelatedFile(cFile))
+        return;
+    const int nLine = setSourceBreakpoint(in_nMode, cFile, in_nLine);
+    if (pWidget)
+        pWidget->gotoLine(nLine, 0, false, false);
+}
+
+// True when a symbol file maps the file, an open project lists it, or the user adds the breakpoint anyway.
+bool DebugManager::askForUnrelatedFile(const QString& in_cFile)
+{
+    Morvanth::Debugger::SymbolManager* pSymbols = m_pServices ? m_pServices->symbolManager() : nullptr;
+    if (pSymbols && pSymbols->isMappedPath(in_cFile.toStdString()))
+        return true;
+    const Utils::FileName cFile = Utils::FileName::fromString(in_cFile);
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects())
+        if (pProject->files(ProjectExplorer::Project::SourceFiles).contains(cFile))
+            return true;
+    QMessageBox cBox(QMessageBox::Critical, tr("Add Breakpoint"),
+                     tr("The file you're using isn't associated with a project, are you sure you're adding a "
+                        "breakpoint to the correct one?"),
+                     QMessageBox::Yes | QMessageBox::No, m_pDebugMainWindow,
+                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    return cBox.exec() == QMessageBox::Yes;
+}
+
+bool DebugManager::applyToBreakpoint(int in_nMode, Morvanth::Debugger::Breakpoint* in_pBreakpoint)
+{
+    using State = Morvanth::Debugger::Breakpoint::State;
+    if (!in_pBreakpoint)
+        return false;
+    const int nState = in_pBreakpoint->state();
+    switch (in_nMode) {
+    case ModeBreakpoint:
+    case ModeTraceIn:
+    case ModeTraceOut:
+        if (nState == State::Pending || nState == State::Enabled || nState == State::Error)
+            m_pBreakpoints->removeBreakpoint(in_pBreakpoint);
+        else
+            m_pBreakpoints->setBreakpointEnabled(in_pBreakpoint, true);
+        break;
+    case ModeDisabled:
+        if (nState == State::Disabled)
+            m_pBreakpoints->removeBreakpoint(in_pBreakpoint);
+        else
+            m_pBreakpoints->setBreakpointEnabled(in_pBreakpoint, false);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void DebugManager::setAddressBreakpoint(int in_nMode, const std::string& in_cCore, const void* in_pAddress)
+{
+    using Morvanth::Debugger::Breakpoint;
+    if (!m_pServices)
+        return;
+    const int nType = resourceTypeOf(in_nMode);
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    const bool bValue = m_pServices->getAddressValue(in_cCore, in_pAddress, &nValue, &nSpace);
+    bool bCreate = true;
+    if (in_nMode == ModeTraceIn || in_nMode == ModeTraceOut) {
+        Breakpoint* pExisting = m_pBreakpoints->findByKind(Breakpoint::Kind::Address, nType);
+        if (!pExisting)
+            pExisting = m_pBreakpoints->findByKind(Breakpoint::Kind::Source, nType);
+        if (auto* pAddress = qobject_cast<Morvanth::Debugger::AddressBreakpoint*>(pExisting);
+            pAddress && bValue && pAddress->address() == nValue)
+            bCreate = false;
+        applyToBreakpoint(in_nMode, pExisting);
+    }
+    Breakpoint* pFound = bValue ? m_pBreakpoints->findAddressBreakpoint(in_cCore, nValue, Breakpoint::Kind::Address, nType)
+                                : nullptr;
+    if (!pFound) {
+        if (Breakpoint* pShown = m_pDisassemblerAgent->findBreakpoint(in_cCore, nValue, Breakpoint::Kind::Address, nType)) {
+            const int nState = pShown->state();
+            m_pBreakpoints->setBreakpointEnabled(pShown, nState == Breakpoint::State::Disabled
+                                                             || nState == Breakpoint::State::Pending
+                                                             || nState == Breakpoint::State::Partial);
+            return;
+        }
+    }
+    if (!bCreate || applyToBreakpoint(in_nMode, pFound))
+        return;
+    std::unique_ptr<Morvanth::Debugger::AddressBreakpoint> pNew;
+    if (in_nMode == ModeTraceIn || in_nMode == ModeTraceOut)
+        pNew = std::make_unique<Morvanth::Debugger::AddressTracepoint>(in_nMode == ModeTraceIn, in_cCore, &m_cIcons);
+    else
+        pNew = std::make_unique<Morvanth::Debugger::AddressBreakpoint>(in_cCore, &m_cIcons);
+    pNew->setAddressPadding(m_pServices->addressPadding(in_cCore, true));
+    if (bValue)
+        pNew->setAddress(nValue);
+    if (in_nMode == ModeDisabled)
+        pNew->setState(Breakpoint::State::Disabled);
+    m_pBreakpoints->addBreakpoint(pNew.get(), true);
+}
+
+int DebugManager::setSourceBreakpoint(int in_nMode, const QString& in_cFile, int in_nLine)
+{
+    using Morvanth::Debugger::Breakpoint;
+    const std::string cFile = in_cFile.toStdString();
+    auto* pEngine = engine();
+    int nResult = pEngine ? pEngine->findSourceLine(m_cCurrentCore, cFile, in_nLine) : -1;
+    if (nResult == -1) {
+        nResult = in_nLine;
+        for (const QString& cCore : qAsConst(m_cCoreList)) {
+            const std::string cName = cCore.toStdString();
+            const int nLine = cName == m_cCurrentCore || !pEngine ? -1 : pEngine->findSourceLine(cName, cFile, in_nLine);
+            if (nLine != -1) {
+                nResult = nLine;
+                break;
+            }
+        }
+    }
+    const int nType = resourceTypeOf(in_nMode);
+    bool bCreate = true;
+    if (in_nMode == ModeTraceIn || in_nMode == ModeTraceOut) {
+        Breakpoint* pExisting = m_pBreakpoints->findByKind(Breakpoint::Kind::Source, nType);
+        if (!pExisting)
+            pExisting = m_pBreakpoints->findByKind(Breakpoint::Kind::Address, nType);
+        if (auto* pSource = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pExisting);
+            pSource && pSource->lineNumber(false) == nResult && pSource->fileName() == cFile)
+            bCreate = false;
+        applyToBreakpoint(in_nMode, pExisting);
+    }
+    if (!bCreate)
+        return nResult;
+    Breakpoint* pFound = m_pBreakpoints->findSourceBreakpoint(in_cFile, nResult, Breakpoint::Kind::Source, nType);
+    if (!pFound)
+        pFound = m_pSourceAgent->findBreakpointAt(in_cFile, in_nLine, Breakpoint::Kind::Source, nType);
+    if (applyToBreakpoint(in_nMode, pFound))
+        return nResult;
+    std::unique_ptr<Morvanth::Debugger::SourceBreakpoint> pNew;
+    if (in_nMode == ModeTraceIn || in_nMode == ModeTraceOut)
+        pNew = std::make_unique<Morvanth::Debugger::SourceTracepoint>(in_nMode == ModeTraceIn, &m_cIcons,
+                                                                      &managerLineText);
+    else
+        pNew = std::make_unique<Morvanth::Debugger::SourceBreakpoint>(&m_cIcons, &managerLineText);
+    pNew->setLocation(cFile, in_nLine);
+    if (in_nMode == ModeDisabled)
+        pNew->setState(Breakpoint::State::Disabled);
+    m_pBreakpoints->addBreakpoint(pNew.get(), true);
+    return nResult;
+}
+
+std::string DebugManager::breakpointLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint, bool in_bGotoLine)
+{
+    const QString cFile = QString::fromStdString(in_pBreakpoint->fileName());
+    if (!QFileInfo(cFile).isFile())
+        return std::string();
+    // Without an editor for the file the text comes from the disk: opening one would only report an error.
+    if (!canOpenInEditor(cFile))
+        return BreakpointHandler::sourceLineText(in_pBreakpoint);
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(
+        Core::EditorManager::openEditor(cFile, Core::Id(), Core::EditorManager::DoNotMakeVisible));
+    if (!pEditor || !pEditor->textDocument())
+        return std::string();
+    const int nLine = in_pBreakpoint->lineNumber(false);
+    if (in_bGotoLine && in_pBreakpoint->state() != Morvanth::Debugger::Breakpoint::State::Disabled
+        && pEditor->currentLine() <= 1)
+        pEditor->gotoLine(nLine);
+    const QTextBlock cBlock = pEditor->textDocument()->document()->findBlockByNumber(nLine - 1);
+    return cBlock.isValid() ? cBlock.text().trimmed().toStdString() : std::string();
+}
+
+// Editor hooks.
+
+void DebugManager::onEditorOpened(Core::IEditor* in_pEditor)
+{
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor);
+    TextEditor::TextEditorWidget* pWidget = pEditor ? pEditor->editorWidget() : nullptr;
+    if (!pWidget)
+        return;
+    using TextEditor::TextEditorWidget;
+    connect(pWidget, &TextEditorWidget::markRequested, this, &DebugManager::onRequestMark, Qt::UniqueConnection);
+    connect(pWidget, &TextEditorWidget::markContextMenuRequested, this, &DebugManager::onRequestContextMenu,
+            Qt::UniqueConnection);
+    connect(pWidget, &TextEditorWidget::tooltipOverrideRequested, this, &DebugManager::onTooltipOverrideRequested,
+            Qt::UniqueConnection);
+    connect(pWidget, &TextEditorWidget::tooltipRequested, this, &DebugManager::onTooltipRequested,
+            Qt::UniqueConnection);
+    pWidget->setRequestMarkEnabled(true);
+    Core::IDocument* pDocument = pEditor->document();
+    connect(pDocument, &Core::IDocument::changed, this, [this, pDocument] { onDocumentChanged(pDocument); });
+    m_cCheckedFiles.removeOne(pDocument->filePath().toString());
+}
+
+void DebugManager::onRequestMark(TextEditor::TextEditorWidget* in_pWidget, int in_nLineNumber,
+                                 TextEditor::TextMarkRequestKind in_eKind)
+{
+    if (in_eKind == TextEditor::BreakpointRequest)
+        addBreakpointFromEditor(ModeBreakpoint, in_pWidget, in_nLineNumber);
+}
+
+// The menu's actions are the manager's own: what they carry is cleared once the menu is gone, so that a
+// later trigger (a shortcut) finds no breakpoint.
+void DebugManager::addMarginAction(QMenu* in_pMenu, int in_nAction, const char* in_pProperty, const QVariant& in_cValue)
+{
+    QAction* pAction = action(in_nAction);
+    if (!pAction)
+        return;
+    pAction->setProperty(in_pProperty, in_cValue);
+    in_pMenu->addAction(pAction);
+    const QPointer<QAction> pGuard(pAction);
+    connect(in_pMenu, &QObject::destroyed, pAction, [pGuard, in_pProperty] {
+        if (pGuard)
+            pGuard->setProperty(in_pProperty, QVariant());
+    });
+}
+
+void DebugManager::onRequestContextMenu(TextEditor::TextEditorWidget* in_pWidget, int in_nLineNumber, QMenu* in_pMenu)
+{
+    using Morvanth::Debugger::Breakpoint;
+    Breakpoint* cFound[3] = {nullptr, nullptr, nullptr};
+    const int cTypes[3] = {Breakpoint::ResourceType::Program, Breakpoint::ResourceType::TraceStart,
+                           Breakpoint::ResourceType::TraceEnd};
+    if (currentDisassemblerView()) {
+        std::string cCore;
+        quint64 nValue = 0;
+        if (m_pDisassemblerAgent->addressAtLine(in_nLineNumber - 1, &cCore, &nValue))
+            for (int i = 0; i < 3; ++i)
+                cFound[i] = m_pBreakpoints->findAddressBreakpoint(cCore, nValue, Breakpoint::Kind::Address, cTypes[i]);
+    } else if (in_pWidget && in_pWidget->textDocument()) {
+        const QString cFile = in_pWidget->textDocument()->filePath().toString();
+        for (int i = 0; i < 3; ++i)
+            cFound[i] = m_pBreakpoints->findSourceBreakpoint(cFile, in_nLineNumber, Breakpoint::Kind::Source, cTypes[i]);
+    }
+    const auto key = [](Breakpoint* in_pBreakpoint) { return QVariant(qulonglong(quintptr(in_pBreakpoint))); };
+    if (Breakpoint* pBreakpoint = cFound[0]) {
+        const bool bDisabled = pBreakpoint->state() == Breakpoint::State::Disabled;
+        addMarginAction(in_pMenu, bDisabled ? 8 : 9, "Breakpoint", key(pBreakpoint));
+        addMarginAction(in_pMenu, 7, "Breakpoint", key(pBreakpoint));
+        if (QAction* pDelete = action(7))
+            pDelete->setText(QCoreApplication::translate("QObject", DebugActions::deleteBreakpointText())
+                             + QLatin1Char('\t') + (bDisabled ? tr("Ctrl+F9") : tr("F9")));
+    } else {
+        addMarginAction(in_pMenu, 4, "LineNumber", in_nLineNumber);
+        addMarginAction(in_pMenu, 5, "LineNumber", in_nLineNumber);
+    }
+    if (cFound[1])
+        addMarginAction(in_pMenu, 16, "Breakpoint", key(cFound[1]));
+    else
+        addMarginAction(in_pMenu, 14, "LineNumber", in_nLineNumber);
+    if (cFound[2])
+        addMarginAction(in_pMenu, 17, "Breakpoint", key(cFound[2]));
+    else
+        addMarginAction(in_pMenu, 15, "LineNumber", in_nLineNumber);
+}
+
+void DebugManager::onTooltipRequested(const QPoint& in_cGlobalPos, int in_nLine)
+{
+    auto* pWidget = qobject_cast<TextEditor::TextEditorWidget*>(sender());
+    if (!pWidget || !pWidget->textDocument())
+        return;
+    const QString cFile = pWidget->textDocument()->filePath().toString();
+    Morvanth::Debugger::Breakpoint* pBreakpoint =
+        m_pBreakpoints->findSourceBreakpoint(cFile, in_nLine, Morvanth::Debugger::Breakpoint::Kind::Source, 0);
+    if (pBreakpoint && pBreakpoint != m_pTooltipBreakpoint) {
+        m_pTooltipBreakpoint = pBreakpoint;
+        Utils::ToolTip::show(in_cGlobalPos, pBreakpoint->toString(), m_pDebugMainWindow);
+    } else if (!pBreakpoint && m_pTooltipBreakpoint) {
+        m_pTooltipBreakpoint = nullptr;
+        Utils::ToolTip::hide();
+    }
+    if (auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor()))
+        onContextHelpIdRequested(pEditor, in_nLine);
+}
+
+void DebugManager::onTooltipOverrideRequested(TextEditor::TextEditorWidget* in_pWidget, const QPoint& in_cGlobalPos,
+                                              int in_nPosition, bool* inout_pHandled)
+{
+    if (!m_pServices || !m_pServices->isCoreActive(m_cCurrentCore) || m_pServices->isCoreRunning(m_cCurrentCore)) {
+        if (in_pWidget)
+            in_pWidget->unsetCursor();
+        return;
+    }
+    bool bAddressOf = false;
+    const Morvanth::Debugger::VariableList cVariables =
+        m_pSourceAgent->variablesAtPosition(in_pWidget, in_nPosition, &bAddressOf);
+    if (!cVariables.isEmpty() && inout_pHandled)
+        *inout_pHandled = showVariableTooltip(cVariables.constLast(), bAddressOf, in_cGlobalPos);
+}
+
+bool DebugManager::showVariableTooltip(const Morvanth::Debugger::VariableId& in_cVariable, bool in_bAddressOf,
+                                       const QPoint& in_cGlobalPos)
+{
+    using Morvanth::Debugger::VariableId;
+    Morvanth::Debugger::VariableManager* pVariables = m_pServices ? m_pServices->variableManager() : nullptr;
+    if ((in_cVariable.coreName.isEmpty() && in_cVariable.path.isEmpty()) || !pVariables
+        || !m_pServices->isDeviceConnected())
+        return false;
+    Morvanth::Debugger::VariableList cIds{in_cVariable};
+    QStringList cPaths;
+    pVariables->descendantPaths(in_cVariable, cPaths);
+    Morvanth::Debugger::VariableList cDescendants;
+    for (const QString& cPath : qAsConst(cPaths))
+        cDescendants << VariableId(in_cVariable.coreName, cPath);
+    pVariables->refreshValues(cDescendants);
+    cIds << cDescendants;
+    const Morvanth::Debugger::VariableList cAll = cIds;
+    for (const VariableId& cArray : cAll) {
+        if (!pVariables->isArray(cArray))
+            continue;
+        const QString cElements = cArray.path + QLatin1Char('/') + QLatin1Char('[');
+        cIds.erase(std::remove_if(cIds.begin(), cIds.end(),
+                                  [&](const VariableId& in_cId) { return in_cId.path.startsWith(cElements); }),
+                   cIds.end());
+    }
+    QMap<VariableId, QString> cLabels;
+    indentVariableNames(cIds, cLabels);
+    QStringList cLines;
+    for (int i = 0; i < cIds.size(); ++i) {
+        bool bShown = true;
+        const QString cLine = i == 0 && in_bAddressOf ? addressLine(cIds.at(i), cLabels.value(cIds.at(i)), &bShown)
+                                                      : valueLine(cIds.at(i), cLabels.value(cIds.at(i)));
+        if (bShown)
+            cLines << cLine;
+    }
+    Utils::ToolTip::show(in_cGlobalPos, cLines.join(QLatin1Char('\n')), m_pDebugMainWindow);
+    return true;
+}
+
+namespace {
+
+QString withValue(const QString& in_cLabel, const QString& in_cValue)
+{
+    const QString cName = Morvanth::Helper::variablePathToName(in_cLabel, 0);
+    return in_cValue.isEmpty() ? cName : cName + DebugManager::tr(" = %1").arg(in_cValue.trimmed());
+}
+
+} // namespace
+
+QString DebugManager::valueLine(const Morvanth::Debugger::VariableId& in_cId, const QString& in_cLabel)
+{
+    const Morvanth::Debugger::VariableRecord* pRecord = m_pServices->variableManager()->findRecord(in_cId);
+    return withValue(in_cLabel, pRecord ? pRecord->valueText : QString());
+}
+
+// "&0x..." padded to the core's address width, or "<no address>"; no line without the current core's table.
+QString DebugManager::addressLine(const Morvanth::Debugger::VariableId& in_cId, const QString& in_cLabel,
+                                  bool* out_pShown)
+{
+    Morvanth::Debugger::VariableManager* pVariables = m_pServices->variableManager();
+    const void* pAddress = pVariables->address(in_cId);
+    const std::string cCore = in_cId.coreName.toStdString();
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    const bool bValue = pAddress && m_pServices->getAddressValue(cCore, pAddress, &nValue, &nSpace);
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QString cText = tr("<no address>");
+    *out_pShown = m_pServices->getCoreDebug(m_cCurrentCore, &pApi, &pHandle);
+    if (*out_pShown && bValue) {
+        uint32_t nProgram = uint32_t(-1);
+        pApi->cd_get_program_address_space_index(pHandle, &nProgram);
+        const int nPadding = m_pServices->addressPadding(cCore, nSpace == nProgram);
+        cText = tr("&0x%1").arg(nValue, nPadding, 16, QLatin1Char('0'));
+    }
+    if (pAddress)
+        pVariables->freeAddress(in_cId.coreName, &pAddress);
+    return withValue(in_cLabel, cText);
+}
+
+namespace {
+
+struct NameNode
+{
+    Morvanth::Debugger::VariableId id;
+    std::vector<NameNode> children;
+};
+
+bool insertName(NameNode& io_cNode, const Morvanth::Debugger::VariableId& in_cVariable, const QString& in_cName,
+                int& io_nDepth, QMap<Morvanth::Debugger::VariableId, QString>& out_cLabels)
+{
+    if (io_cNode.id.isEmpty()) {
+        out_cLabels[in_cVariable] = in_cName;
+        io_cNode.id = in_cVariable;
+        return true;
+    }
+    if (io_cNode.id.path == in_cVariable.path)
+        return true;
+    const QString cPrefix = io_cNode.id.path + QLatin1Char('/');
+    if (!in_cVariable.path.startsWith(cPrefix))
+        return false;
+    ++io_nDepth;
+    const QString cLabel = QString(3 * io_nDepth, QLatin1Char(' ')) + in_cVariable.path.mid(cPrefix.size());
+    bool bTaken = false;
+    for (NameNode& cChild : io_cNode.children)
+        if ((bTaken = insertName(cChild, in_cVariable, cLabel, io_nDepth, out_cLabels)))
+            break;
+    if (!bTaken) {
+        out_cLabels[in_cVariable] = cLabel;
+        io_cNode.children.push_back(NameNode{in_cVariable, {}});
+    }
+    --io_nDepth;
+    return true;
+}
+
+} // namespace
+
+void DebugManager::indentVariableNames(const Morvanth::Debugger::VariableList& in_cVariables,
+                                       QMap<Morvanth::Debugger::VariableId, QString>& out_cLabels)
+{
+    const int nPrefix = in_cVariables.isEmpty()
+                            ? 0
+                            : Morvanth::Debugger::VariableManager::rootPrefixLength(in_cVariables.constFirst().path);
+    NameNode cRoot;
+    for (const Morvanth::Debugger::VariableId& cVariable : in_cVariables) {
+        int nDepth = 0;
+        insertName(cRoot, cVariable, cVariable.path.mid(nPrefix), nDepth, out_cLabels);
+    }
+}
+
+void DebugManager::onContextHelpIdRequested(TextEditor::BaseTextEditor* in_pEditor, int in_nPosition)
+{
+    TextEditor::TextEditorWidget* pWidget = in_pEditor ? in_pEditor->editorWidget() : nullptr;
+    if (!pWidget)
+        return;
+    QString cWord = pWidget->textCursor().selectedText();
+    if (cWord.isEmpty()) {
+        const QTextDocument* pDocument = pWidget->document();
+        int nStart = in_nPosition;
+        while (nStart > 0 && pDocument->characterAt(nStart - 1).isLetterOrNumber())
+            --nStart;
+        int nEnd = in_nPosition;
+        while (pDocument->characterAt(nEnd).isLetterOrNumber())
+            ++nEnd;
+        cWord = pDocument->toPlainText().mid(nStart, nEnd - nStart);
+    }
+    const Plugin::PluginManager* pPlugin = Plugin::PluginManager::instance();
+    const QString cNamespace = pPlugin ? pPlugin->helpNamespace() : QString();
+    if (cWord.isEmpty() || cNamespace.isEmpty())
+        return;
+    const QList<QUrl> cLinks = Core::HelpManager::linksForKeyword(cWord);
+    const QString cUrl = cLinks.isEmpty() ? tr("qthelp://%1/doc/index.html").arg(cNamespace)
+                                          : cLinks.constFirst().toString();
+    in_pEditor->setContextHelp(Core::HelpItem(cUrl));
 }
 
 } // namespace Morvanth::Vrn::Debugger

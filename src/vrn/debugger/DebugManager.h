@@ -6,6 +6,8 @@
 #include "coreplugin/IMode.h"
 #include "debugger/core/ui/Control.h"
 #include "debugger/engine/ELF.h"
+#include "debugger/engine/VariableId.h"
+#include "texteditor/TextMark.h"
 #include "utils/Icon.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/BreakpointIcons.h"
@@ -14,6 +16,8 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <QMap>
+#include <QPoint>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,6 +36,7 @@ class QComboBox;
 class QDockWidget;
 class QSettings;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QIcon;
 
@@ -81,6 +86,16 @@ class Telemetrics;
 namespace Morvanth::Vrn::Editors {
 class DisassemblerAgent;
 class SourceAgent;
+}
+
+namespace TextEditor {
+class BaseTextEditor;
+class TextEditorWidget;
+}
+
+namespace Morvanth::Debugger {
+class Breakpoint;
+class SourceBreakpoint;
 }
 
 namespace Morvanth::Vrn::Debugger {
@@ -505,6 +520,70 @@ private:
     bool m_bCoreChecking = false;
     bool m_bPromptAllowed = true;
     bool m_bWaitCursor = false;
+
+    // Breakpoint and watch commands.
+public:
+    // Editor command modes.
+    enum BreakpointMode { ModeBreakpoint = 0, ModeDisabled = 2, ModeTraceIn = 4, ModeTraceOut = 5 };
+    // Toggles at a line of the editor (in a disassembler view of the current core, at the line's address);
+    // a file that no symbol file maps and no open project lists asks first.
+    void addBreakpointFromEditor(int in_nMode, TextEditor::TextEditorWidget* in_pWidget, int in_nLine);
+    // Removes, enables or disables a breakpoint by the mode and its state; false for none.
+    bool applyToBreakpoint(int in_nMode, Morvanth::Debugger::Breakpoint* in_pBreakpoint);
+    void setAddressBreakpoint(int in_nMode, const std::string& in_cCore, const void* in_pAddress);
+    // Returns the line with code the breakpoint went to, else the requested line.
+    int setSourceBreakpoint(int in_nMode, const QString& in_cFile, int in_nLine);
+    // The trimmed text of the breakpoint's line with code, read from an editor opened without showing it.
+    std::string breakpointLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint, bool in_bGotoLine);
+    // The breakpoint of an action's "Breakpoint" property while it is listed (or resolved from a listed one).
+    Morvanth::Debugger::Breakpoint* listedBreakpoint(const QObject* in_pAction) const;
+
+public slots:
+    void handleBreakToggle(bool in_bChecked = false);
+    void handleBreakToggleDisabled(bool in_bChecked = false);
+    void handleTraceInToggle(bool in_bChecked = false);
+    void handleTraceOutToggle(bool in_bChecked = false);
+    void handleBreakAdd(bool in_bChecked = false);
+    void handleBreakAddDisabled(bool in_bChecked = false);
+    void handleTraceInAdd(bool in_bChecked = false);
+    void handleTraceOutAdd(bool in_bChecked = false);
+    void handleBreakDelete(bool in_bChecked = false);
+    void handleBreakDisable(bool in_bChecked = false);
+    void handleBreakEnable(bool in_bChecked = false);
+    void handleEditorWatch(bool in_bChecked = false);
+
+private:
+    void flushCurrentCore();
+    void toggleAtCursor(int in_nMode);
+    void addAtMenuLine(int in_nMode);
+    bool askForUnrelatedFile(const QString& in_cFile);
+
+    // Editor hooks.
+public:
+    // Each label is the variable's path after its nearest listed ancestor's, indented by three blanks per level.
+    static void indentVariableNames(const Morvanth::Debugger::VariableList& in_cVariables,
+                                    QMap<Morvanth::Debugger::VariableId, QString>& out_cLabels);
+    // The variable with its known members (array elements left out) and their values, or its address.
+    bool showVariableTooltip(const Morvanth::Debugger::VariableId& in_cVariable, bool in_bAddressOf,
+                             const QPoint& in_cGlobalPos);
+
+public slots:
+    void onEditorOpened(Core::IEditor* in_pEditor);
+    void onRequestMark(TextEditor::TextEditorWidget* in_pWidget, int in_nLineNumber,
+                       TextEditor::TextMarkRequestKind in_eKind);
+    void onRequestContextMenu(TextEditor::TextEditorWidget* in_pWidget, int in_nLineNumber, QMenu* in_pMenu);
+    void onTooltipOverrideRequested(TextEditor::TextEditorWidget* in_pWidget, const QPoint& in_cGlobalPos,
+                                    int in_nPosition, bool* inout_pHandled);
+    void onTooltipRequested(const QPoint& in_cGlobalPos, int in_nLine);
+    void onContextHelpIdRequested(TextEditor::BaseTextEditor* in_pEditor, int in_nPosition);
+
+private:
+    QString valueLine(const Morvanth::Debugger::VariableId& in_cId, const QString& in_cLabel);
+    QString addressLine(const Morvanth::Debugger::VariableId& in_cId, const QString& in_cLabel, bool* out_pShown);
+    void addMarginAction(QMenu* in_pMenu, int in_nAction, const char* in_pProperty, const QVariant& in_cValue);
+
+    // Compared only, never read: the breakpoint whose tip is shown.
+    const Morvanth::Debugger::Breakpoint* m_pTooltipBreakpoint = nullptr;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "common/DelayEvent.h"
+#include "debugger/core/CoreWidget.h"
+
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QTreeWidgetItem;
+
+namespace Morvanth::Debugger {
+
+class Breakpoint;
+class BreakpointContainer;
+class TreeWidget;
+
+// Every breakpoint and tracepoint of the breakpoint list, of all cores, as a tree: a source breakpoint's
+// resolved address breakpoints are its children. Breakpoints are enabled and disabled by their boxes,
+// created, edited and deleted, and their disassembly, source line or memory shown. Rows are keyed by the
+// breakpoint they show; a row whose breakpoint is no longer listed does nothing.
+class CoreBreakpoints : public CoreWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CoreBreakpoints(CoreServices* in_pServices);
+    ~CoreBreakpoints() override;
+
+    QVBoxLayout* createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf) override;
+    bool updateData(QObject* in_pSender, bool in_bHighPriority, bool in_bRefresh) override;
+    void coreListUpdated(const QStringList& in_cCores) override;
+
+    TreeWidget* tree() const { return m_pTree; }
+    QLabel* tipLabel() const { return m_pTipLabel; }
+    // The breakpoint a row shows, when it is still listed (or resolved from a listed one); else null.
+    Breakpoint* breakpointOf(const QTreeWidgetItem* in_pItem) const;
+
+signals:
+    void refresh();
+
+public slots:
+    void onChanged(QTreeWidgetItem* in_pItem, int in_nColumn);
+    void onDelayEventToggleBreakpoint(const Helper::DelayEvent& in_cEvent);
+    void onDeleteAction();
+    void onDoubleClicked(QTreeWidgetItem* in_pItem, int in_nColumn);
+    void onEditAction();
+    void onGotoAddressAction();
+    void onGotoMemory();
+    void onItemSelectionChanged();
+    void onKeyPressed(QKeyEvent* in_pEvent);
+    void onLinkActivated(const QString& in_cLink);
+    void onNewAddressAction();
+    void onNewDataAction();
+    void onRefresh();
+
+private:
+    void connectChanges(bool in_bConnect);
+    void populate(const BreakpointContainer& in_cContainer, QTreeWidgetItem* in_pParent);
+    void fillRow(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint);
+    void buildMenu();
+    void addMemoryAction(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint);
+    void deleteRows(const QList<QTreeWidgetItem*>& in_cRows);
+    void showLocation(QTreeWidgetItem* in_pItem);
+    bool isListed(const Breakpoint* in_pBreakpoint) const;
+    std::vector<std::string> coreNames();
+    QString rowCore(const QTreeWidgetItem* in_pItem) const;
+
+    Helper::DelayEvent m_cToggleDelay;
+    QMenu* m_pMenu = nullptr;
+    QLabel* m_pTipLabel = nullptr;
+    TreeWidget* m_pTree = nullptr;
+};
+
+} // namespace Morvanth::Debugger

@@ -1,0 +1,174 @@
+#include "HostTestMain.h"
+
+#include "texteditor/TextDocument.h"
+#include "texteditor/TextEditorWidget.h"
+#include "utils/ToolTip.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
+
+#include <memory>
+
+using TextEditor::TextEditorWidget;
+
+// The text editor's marker area and text: clicks, the margin menu and tool tips as signals, and the IDE's
+// plain tool tip.
+class TestEditorMargin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void clickRequestsAMark();
+    void rightClickAsksForTheMenuAndShowsIt_data();
+    void rightClickAsksForTheMenuAndShowsIt();
+    void restingOnTheMarginAsksForItsTip();
+    void restingOnTheTextAsksToOverrideTheTip_data();
+    void restingOnTheTextAsksToOverrideTheTip();
+    void toolTipShowsPlainText();
+
+private:
+    QPoint marginPoint(int in_nLine) const;
+    QWidget* margin() const { return m_pWidget->findChild<QWidget*>(QStringLiteral("MarkerArea")); }
+
+    std::unique_ptr<TextEditor::TextDocument> m_pDocument;
+    std::unique_ptr<TextEditorWidget> m_pWidget;
+};
+
+void TestEditorMargin::init()
+{
+    m_pDocument = std::make_unique<TextEditor::TextDocument>();
+    m_pDocument->setPlainText(QStringLiteral("int a;\nint b;\nint c;\n"));
+    m_pWidget = std::make_unique<TextEditorWidget>(m_pDocument.get());
+    m_pWidget->resize(400, 300);
+    m_pWidget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWidget.get()));
+}
+
+void TestEditorMargin::cleanup()
+{
+    Utils::ToolTip::hide();
+    m_pWidget.reset();
+    m_pDocument.reset();
+}
+
+QPoint TestEditorMargin::marginPoint(int in_nLine) const
+{
+    const QTextBlock cBlock = m_pWidget->document()->findBlockByNumber(in_nLine - 1);
+    return QPoint(2, m_pWidget->cursorRect(QTextCursor(cBlock)).center().y());
+}
+
+void TestEditorMargin::clickRequestsAMark()
+{
+    QSignalSpy cRequests(m_pWidget.get(), &TextEditorWidget::markRequested);
+    m_pWidget->setRequestMarkEnabled(true);
+    QTest::mouseClick(margin(), Qt::LeftButton, Qt::NoModifier, marginPoint(2));
+    QCOMPARE(cRequests.count(), 1);
+    QCOMPARE(cRequests.at(0).at(1).toInt(), 2);
+}
+
+void TestEditorMargin::rightClickAsksForTheMenuAndShowsIt_data()
+{
+    QTest::addColumn<bool>("addAction");
+    QTest::newRow("an action: the menu shows") << true;
+    QTest::newRow("nothing added: no menu") << false;
+}
+
+void TestEditorMargin::rightClickAsksForTheMenuAndShowsIt()
+{
+    QFETCH(bool, addAction);
+    int nLine = 0;
+    QAction cAction(QStringLiteral("Mine"));
+    connect(m_pWidget.get(), &TextEditorWidget::markContextMenuRequested, this,
+            [&](TextEditorWidget* in_pWidget, int in_nLine, QMenu* in_pMenu) {
+                QCOMPARE(in_pWidget, m_pWidget.get());
+                nLine = in_nLine;
+                if (addAction)
+                    in_pMenu->addAction(&cAction);
+            });
+    QStringList cShown;
+    QTimer::singleShot(0, this, [&] {
+        if (auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* pAction : pMenu->actions())
+                cShown << pAction->text();
+            pMenu->close();
+        }
+    });
+    const QPoint cPoint = marginPoint(3);
+    QContextMenuEvent cEvent(QContextMenuEvent::Mouse, cPoint, margin()->mapToGlobal(cPoint));
+    QApplication::sendEvent(margin(), &cEvent);
+    QCoreApplication::processEvents();
+    QCOMPARE(nLine, 3);
+    QCOMPARE(cShown, addAction ? QStringList{"Mine"} : QStringList());
+}
+
+void TestEditorMargin::restingOnTheMarginAsksForItsTip()
+{
+    QSignalSpy cTips(m_pWidget.get(), &TextEditorWidget::tooltipRequested);
+    const QPoint cPoint = marginPoint(2);
+    QHelpEvent cEvent(QEvent::ToolTip, cPoint, margin()->mapToGlobal(cPoint));
+    QApplication::sendEvent(margin(), &cEvent);
+    QCOMPARE(cTips.count(), 1);
+    QCOMPARE(cTips.at(0).at(0).toPoint(), margin()->mapToGlobal(cPoint));
+    QCOMPARE(cTips.at(0).at(1).toInt(), 2);
+    QVERIFY(cTips.at(0).size() == 2);
+}
+
+void TestEditorMargin::restingOnTheTextAsksToOverrideTheTip_data()
+{
+    QTest::addColumn<bool>("handled");
+    QTest::newRow("handled: the widget's own tip stays away") << true;
+    QTest::newRow("not handled: the widget's own tip") << false;
+}
+
+void TestEditorMargin::restingOnTheTextAsksToOverrideTheTip()
+{
+    QFETCH(bool, handled);
+    m_pWidget->viewport()->setToolTip(QStringLiteral("own tip"));
+    int nPosition = -1;
+    connect(m_pWidget.get(), &TextEditorWidget::tooltipOverrideRequested, this,
+            [&](TextEditorWidget*, const QPoint&, int in_nPosition, bool* inout_pHandled) {
+                nPosition = in_nPosition;
+                *inout_pHandled = handled;
+            });
+    // Inside "b" of the second line.
+    QTextCursor cCursor(m_pWidget->document()->findBlockByNumber(1));
+    cCursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 4);
+    const QPoint cPoint = m_pWidget->cursorRect(cCursor).center() + QPoint(2, 0);
+    QHelpEvent cEvent(QEvent::ToolTip, cPoint, m_pWidget->viewport()->mapToGlobal(cPoint));
+    QApplication::sendEvent(m_pWidget->viewport(), &cEvent);
+    QCOMPARE(nPosition, cCursor.position());
+    if (handled) {
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
+    } else {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("own tip"));
+    }
+    QToolTip::hideText();
+}
+
+void TestEditorMargin::toolTipShowsPlainText()
+{
+    const QString cText = QStringLiteral("s = <b>x</b> & 1\n   a = 2");
+    Utils::ToolTip::show(m_pWidget->mapToGlobal(QPoint(10, 10)), cText, m_pWidget.get());
+    QTRY_VERIFY(Utils::ToolTip::isVisible());
+    QCOMPARE(Utils::ToolTip::text(), cText);
+    QTextDocument cShown;
+    cShown.setHtml(QToolTip::text());
+    QCOMPARE(cShown.toPlainText(), cText);
+    Utils::ToolTip::hide();
+    QTRY_VERIFY(!Utils::ToolTip::isVisible());
+    QCOMPARE(Utils::ToolTip::text(), QString());
+}
+
+HOST_GUI_TEST_MAIN(TestEditorMargin)
+#include "tst_editormargin.moc"

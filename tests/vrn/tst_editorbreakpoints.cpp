@@ -1,0 +1,594 @@
+#include "HostTestMain.h"
+
+#include "DialogAnswerer.h"
+#include "EngineFixture.h"
+
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "debugger/engine/AddressBreakpoint.h"
+#include "debugger/engine/CoreState.h"
+#include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/VariableManager.h"
+#include "debugger/engine/VariableRecord.h"
+#include "debugger/engine/SourceBreakpoint.h"
+#include "debugger/engine/SourceTracepoint.h"
+#include "resources/Resources.h"
+#include "texteditor/BaseTextEditor.h"
+#include "texteditor/PlainTextEditorFactory.h"
+#include "texteditor/TextDocument.h"
+#include "texteditor/TextEditorWidget.h"
+#include "utils/ToolTip.h"
+#include "vrn/debugger/DebugManager.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QToolTip>
+
+#include <memory>
+
+using Morvanth::Debugger::Breakpoint;
+using Morvanth::Debugger::ELF;
+using Morvanth::Debugger::SourceBreakpoint;
+using Morvanth::Debugger::VariableId;
+using Morvanth::Vrn::Debugger::BreakpointHandler;
+using Morvanth::Vrn::Debugger::DebugManager;
+using TestSupport::EngineFixture;
+
+namespace {
+
+QAction* command(const char* in_pId)
+{
+    Core::Command* pCommand = Core::ActionManager::command(in_pId);
+    return pCommand ? pCommand->action() : nullptr;
+}
+
+// The manager's own actions of the margin menu, by command id.
+const struct
+{
+    int index;
+    const char* id;
+} g_cMarginActions[] = {{4, "Debugger.Break.Add"},       {5, "Debugger.Break.Add.Disabled"},
+                        {7, "Debugger.Break.Delete"},    {9, "Debugger.Break.Disable"},
+                        {8, "Debugger.Break.Enable"},    {14, "Debugger.Trace.In.Add"},
+                        {15, "Debugger.Trace.Out.Add"},  {16, "Debugger.Trace.In.Delete"},
+                        {17, "Debugger.Trace.Out.Delete"}};
+
+QAction* marginAction(const char* in_pId)
+{
+    for (const auto& cRow : g_cMarginActions)
+        if (qstrcmp(cRow.id, in_pId) == 0)
+            return DebugManager::instance()->action(cRow.index);
+    return nullptr;
+}
+
+QStringList commandIds(const QMenu& in_cMenu)
+{
+    QStringList cIds;
+    for (QAction* pAction : in_cMenu.actions())
+        for (const auto& cRow : g_cMarginActions)
+            if (DebugManager::instance()->action(cRow.index) == pAction)
+                cIds << QLatin1String(cRow.id);
+    return cIds;
+}
+
+} // namespace
+
+// Breakpoint and tracepoint commands at editor lines, and what the Debug mode's manager does in the host's
+// text editors: margin clicks and menus, tool tips and context help; on a copy of the demo kit.
+class TestEditorBreakpoints : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void modeByState_data();
+    void modeByState();
+    void toggleOnALineWithoutCodeMovesTheCursor();
+    void secondTracepointInReplacesTheFirst();
+    void fileInNoProjectAsksFirst_data();
+    void fileInNoProjectAsksFirst();
+    void marginClickToggles();
+    void marginMenu_data();
+    void marginMenu();
+    void rightClickShowsTheMarginMenu();
+    void removedBreakpointsMenuActionDoesNothing();
+    void breakpointTipShownOnce();
+    void indentVariableNames_data();
+    void indentVariableNames();
+    void newBreakpointTakesItsLineText();
+    void variableTip_data();
+    void variableTip();
+    void runningCoreLeavesTheHostsTip();
+
+private:
+    BreakpointHandler* list() const { return m_pManager->breakpointHandler(); }
+    bool connectDual();
+    TextEditor::BaseTextEditor* openDemo();
+    TextEditor::TextEditorWidget* widget() const { return m_pEditor->editorWidget(); }
+    QString demoFile() const { return m_pEditor->document()->filePath().toString(); }
+    Breakpoint* addSource(int in_nLine, int in_nState, int in_nStart = -1);
+    QList<Breakpoint*> listed(int in_nResourceType) const;
+    // The host's window with the editor in front.
+    void showEditor();
+    // Pauses the core and waits until the manager knows.
+    void pause(const std::string& in_cCore);
+
+    std::unique_ptr<Core::Internal::MainWindow> m_pHost;
+    std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pFactory;
+    std::unique_ptr<EngineFixture> m_pFixture;
+    std::unique_ptr<DebugManager> m_pManager;
+    TextEditor::BaseTextEditor* m_pEditor = nullptr;
+};
+
+void TestEditorBreakpoints::initTestCase()
+{
+    Morvanth::Vrn::Plugin::registerResources();
+    m_pHost = std::make_unique<Core::Internal::MainWindow>();
+    m_pFactory = std::make_unique<TextEditor::PlainTextEditorFactory>();
+}
+
+void TestEditorBreakpoints::cleanupTestCase()
+{
+    m_pFactory.reset();
+    m_pHost.reset();
+}
+
+void TestEditorBreakpoints::init()
+{
+    m_pFixture = std::make_unique<EngineFixture>();
+    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    m_pFixture->engine.reset();
+    m_pManager = std::make_unique<DebugManager>();
+    m_pEditor = nullptr;
+}
+
+void TestEditorBreakpoints::cleanup()
+{
+    Utils::ToolTip::hide();
+    Core::EditorManager::closeAllEditors(false);
+    m_pEditor = nullptr;
+    m_pManager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_pFixture.reset();
+}
+
+bool TestEditorBreakpoints::connectDual()
+{
+    const std::string cElf = (m_pFixture->kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    auto* pEngine = m_pManager->debugEngine();
+    if (!pEngine->connectDevice(nullptr, false, m_pFixture->kitUri, "device://sim/dual", std::string(),
+                                {ELF{"cpu0", cElf}, ELF{"cpu1", cElf}}, 0, false))
+        return false;
+    if (!pEngine->loadSymbols("cpu0") || !pEngine->loadSymbols("cpu1"))
+        return false;
+    QCoreApplication::processEvents();
+    m_pManager->selectCore(QStringLiteral("cpu0"));
+    return true;
+}
+
+TextEditor::BaseTextEditor* TestEditorBreakpoints::openDemo()
+{
+    m_pEditor = qobject_cast<TextEditor::BaseTextEditor*>(
+        Core::EditorManager::openEditor(m_pFixture->kitFolder + QStringLiteral("/demo/demo.c")));
+    return m_pEditor;
+}
+
+Breakpoint* TestEditorBreakpoints::addSource(int in_nLine, int in_nState, int in_nStart)
+{
+    std::unique_ptr<SourceBreakpoint> pBreakpoint;
+    if (in_nStart < 0)
+        pBreakpoint = std::make_unique<SourceBreakpoint>(nullptr, SourceBreakpoint::TextBuilder());
+    else
+        pBreakpoint = std::make_unique<Morvanth::Debugger::SourceTracepoint>(in_nStart, nullptr,
+                                                                            SourceBreakpoint::TextBuilder());
+    pBreakpoint->setLocation(demoFile().toStdString(), in_nLine);
+    Breakpoint* pListed = list()->addBreakpoint(pBreakpoint.get(), false);
+    pListed->setState(in_nState);
+    return pListed;
+}
+
+void TestEditorBreakpoints::showEditor()
+{
+    Core::EditorManager::activateEditor(m_pEditor);
+    m_pHost->resize(1000, 800);
+    m_pHost->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pHost.get()));
+    QTRY_VERIFY(widget()->isVisible());
+}
+
+QList<Breakpoint*> TestEditorBreakpoints::listed(int in_nResourceType) const
+{
+    QList<Breakpoint*> cFound;
+    for (int i = 0; i < list()->size(); ++i)
+        if (list()->at(i)->resourceType() == in_nResourceType)
+            cFound << list()->at(i);
+    return cFound;
+}
+
+void TestEditorBreakpoints::modeByState_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("result");
+
+    using State = Breakpoint::State;
+    const struct
+    {
+        int state;
+        const char* name;
+    } cStates[] = {{State::Pending, "pending"},   {State::Insufficient, "insufficient"}, {State::Enabled, "enabled"},
+                   {State::Disabled, "disabled"}, {State::Error, "error"},               {State::Partial, "partial"}};
+    // Toggle (and the tracepoints) removes a working breakpoint and enables any other; Toggle Disabled
+    // removes a disabled one and disables any other (the list only unsets what is set or pending).
+    const QMap<int, QString> cToggle{{State::Pending, "removed"}, {State::Insufficient, "set"},
+                                     {State::Enabled, "removed"}, {State::Disabled, "set"},
+                                     {State::Error, "removed"},   {State::Partial, "set"}};
+    const QMap<int, QString> cDisabled{{State::Pending, "unset"},  {State::Insufficient, "unchanged"},
+                                       {State::Enabled, "unset"},  {State::Disabled, "removed"},
+                                       {State::Error, "unchanged"}, {State::Partial, "unchanged"}};
+    for (const auto& cState : cStates) {
+        for (int nMode : {0, 4, 5})
+            QTest::addRow("mode %d, %s", nMode, cState.name) << nMode << cState.state << cToggle.value(cState.state);
+        QTest::addRow("mode 2, %s", cState.name) << 2 << cState.state << cDisabled.value(cState.state);
+    }
+    QTest::newRow("unknown mode") << 7 << int(State::Enabled) << "unchanged";
+}
+
+void TestEditorBreakpoints::modeByState()
+{
+    QFETCH(int, mode);
+    QFETCH(int, state);
+    QFETCH(QString, result);
+    Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", nullptr);
+    cBreakpoint.setAddress(0x100);
+    Breakpoint* pListed = list()->addBreakpoint(&cBreakpoint, false);
+    pListed->setState(state);
+    QSignalSpy cSet(list(), &BreakpointHandler::setBreakpoint);
+    QSignalSpy cUnset(list(), &BreakpointHandler::unsetBreakpoint);
+    QVERIFY(m_pManager->applyToBreakpoint(mode, pListed));
+    QString cResult = QStringLiteral("unchanged");
+    if (list()->size() == 0)
+        cResult = QStringLiteral("removed");
+    else if (cSet.count() == 1)
+        cResult = QStringLiteral("set");
+    else if (cUnset.count() == 1)
+        cResult = QStringLiteral("unset");
+    QCOMPARE(cResult, result);
+    QVERIFY(!m_pManager->applyToBreakpoint(mode, nullptr));
+}
+
+// Line 15 opens middle; its first code is on line 17.
+void TestEditorBreakpoints::toggleOnALineWithoutCodeMovesTheCursor()
+{
+    QVERIFY(connectDual());
+    QVERIFY(openDemo());
+    widget()->gotoLine(15);
+    command("Debugger.Break.Toggle")->trigger();
+    QCOMPARE(list()->size(), 1);
+    auto* pBreakpoint = qobject_cast<SourceBreakpoint*>(list()->at(0));
+    QVERIFY(pBreakpoint);
+    QCOMPARE(pBreakpoint->lineNumber(true), 15);
+    QCOMPARE(pBreakpoint->resourceType(), int(Breakpoint::ResourceType::Program));
+    QCOMPARE(widget()->currentLine(), 17);
+    // Toggling again where the cursor went removes it.
+    command("Debugger.Break.Toggle")->trigger();
+    QCOMPARE(list()->size(), 0);
+}
+
+void TestEditorBreakpoints::secondTracepointInReplacesTheFirst()
+{
+    QVERIFY(connectDual());
+    QVERIFY(openDemo());
+    widget()->gotoLine(11);
+    command("Debugger.Trace.In.Toggle")->trigger();
+    widget()->gotoLine(22);
+    command("Debugger.Trace.In.Toggle")->trigger();
+    widget()->gotoLine(30);
+    command("Debugger.Trace.Out.Toggle")->trigger();
+    QList<Breakpoint*> cIn = listed(Breakpoint::ResourceType::TraceStart);
+    QCOMPARE(cIn.size(), 1);
+    QCOMPARE(qobject_cast<SourceBreakpoint*>(cIn.at(0))->lineNumber(true), 22);
+    QCOMPARE(listed(Breakpoint::ResourceType::TraceEnd).size(), 1);
+    // On the line of the enabled tracepoint in it goes, and none comes.
+    cIn.at(0)->setState(Breakpoint::State::Enabled);
+    widget()->gotoLine(22);
+    command("Debugger.Trace.In.Toggle")->trigger();
+    QCOMPARE(listed(Breakpoint::ResourceType::TraceStart).size(), 0);
+    QCOMPARE(listed(Breakpoint::ResourceType::TraceEnd).size(), 1);
+}
+
+void TestEditorBreakpoints::fileInNoProjectAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No changes nothing") << false;
+    QTest::newRow("Yes adds the breakpoint") << true;
+}
+
+void TestEditorBreakpoints::fileInNoProjectAsksFirst()
+{
+    QFETCH(bool, yes);
+    QTemporaryDir cFolder;
+    const QString cFile = cFolder.filePath(QStringLiteral("loose.c"));
+    QFile cLoose(cFile);
+    QVERIFY(cLoose.open(QIODevice::WriteOnly));
+    cLoose.write("int a;\nint b;\nint c;\n");
+    cLoose.close();
+    m_pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(cFile));
+    QVERIFY(m_pEditor);
+    widget()->gotoLine(2);
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(yes ? QMessageBox::Yes : QMessageBox::No)
+        .withText(QStringLiteral("The file you're using isn't associated with a project"));
+    command("Debugger.Break.Toggle")->trigger();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().value(0).title, QStringLiteral("Add Breakpoint"));
+    QCOMPARE(list()->size(), yes ? 1 : 0);
+    QCOMPARE(widget()->currentLine(), 2);
+}
+
+void TestEditorBreakpoints::marginClickToggles()
+{
+    QVERIFY(connectDual());
+    QVERIFY(openDemo());
+    showEditor();
+    auto* pMargin = widget()->findChild<QWidget*>(QStringLiteral("MarkerArea"));
+    QVERIFY(pMargin);
+    const QTextBlock cBlock = widget()->document()->findBlockByNumber(10);
+    const QPoint cPoint(2, widget()->cursorRect(QTextCursor(cBlock)).center().y());
+    QCOMPARE(widget()->lineAt(cPoint.y()), 11);
+    QTest::mouseClick(pMargin, Qt::LeftButton, Qt::NoModifier, cPoint);
+    QCOMPARE(list()->size(), 1);
+    QCOMPARE(qobject_cast<SourceBreakpoint*>(list()->at(0))->lineNumber(false), 11);
+    list()->at(0)->setState(Breakpoint::State::Enabled);
+    QTest::mouseClick(pMargin, Qt::LeftButton, Qt::NoModifier, cPoint);
+    QCOMPARE(list()->size(), 0);
+}
+
+void TestEditorBreakpoints::marginMenu_data()
+{
+    QTest::addColumn<int>("breakpointState");  // -1: none
+    QTest::addColumn<int>("tracepointIn");     // -1: none, else its line
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("deleteText");
+
+    QTest::newRow("disabled breakpoint")
+        << int(Breakpoint::State::Disabled) << -1
+        << QStringList{"Debugger.Break.Enable", "Debugger.Break.Delete", "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"}
+        << "Delete Breakpoint\tCtrl+F9";
+    QTest::newRow("enabled breakpoint")
+        << int(Breakpoint::State::Enabled) << -1
+        << QStringList{"Debugger.Break.Disable", "Debugger.Break.Delete", "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"}
+        << "Delete Breakpoint\tF9";
+    QTest::newRow("tracepoint in only")
+        << -1 << 11
+        << QStringList{"Debugger.Break.Add", "Debugger.Break.Add.Disabled", "Debugger.Trace.In.Delete", "Debugger.Trace.Out.Add"}
+        << QString();
+}
+
+void TestEditorBreakpoints::marginMenu()
+{
+    QFETCH(int, breakpointState);
+    QFETCH(int, tracepointIn);
+    QFETCH(QStringList, commands);
+    QFETCH(QString, deleteText);
+    QVERIFY(openDemo());
+    Breakpoint* pBreakpoint = breakpointState >= 0 ? addSource(11, breakpointState) : nullptr;
+    Breakpoint* pTrace = tracepointIn >= 0 ? addSource(tracepointIn, Breakpoint::State::Enabled, 1) : nullptr;
+    {
+        QMenu cMenu;
+        emit widget()->markContextMenuRequested(widget(), 11, &cMenu);
+        QCOMPARE(commandIds(cMenu), commands);
+        if (!deleteText.isEmpty())
+            QCOMPARE(marginAction("Debugger.Break.Delete")->text(), deleteText);
+        for (QAction* pAction : cMenu.actions()) {
+            const QVariant cKey = pAction->property("Breakpoint");
+            if (cKey.isValid())
+                QVERIFY(cKey.toULongLong() == quintptr(pBreakpoint) || cKey.toULongLong() == quintptr(pTrace));
+            else
+                QCOMPARE(pAction->property("LineNumber").toInt(), 11);
+        }
+    }
+    // Once the menu is gone its actions carry nothing.
+    for (const char* pId : {"Debugger.Break.Enable", "Debugger.Break.Disable", "Debugger.Break.Delete",
+                            "Debugger.Trace.In.Delete"})
+        QVERIFY(!marginAction(pId)->property("Breakpoint").isValid());
+}
+
+// The host's margin: a right-click asks for the menu and shows what was added.
+void TestEditorBreakpoints::rightClickShowsTheMarginMenu()
+{
+    QVERIFY(openDemo());
+    addSource(11, Breakpoint::State::Disabled);
+    showEditor();
+    auto* pMargin = widget()->findChild<QWidget*>(QStringLiteral("MarkerArea"));
+    const QTextBlock cBlock = widget()->document()->findBlockByNumber(10);
+    const QPoint cPoint(2, widget()->cursorRect(QTextCursor(cBlock)).center().y());
+    QStringList cShown;
+    QTimer::singleShot(0, this, [&] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!pMenu)
+            return;
+        cShown = commandIds(*pMenu);
+        // The user picks Enable.
+        pMenu->actions().constFirst()->trigger();
+        pMenu->close();
+    });
+    QSignalSpy cSet(list(), &BreakpointHandler::setBreakpoint);
+    QContextMenuEvent cEvent(QContextMenuEvent::Mouse, cPoint, pMargin->mapToGlobal(cPoint));
+    QApplication::sendEvent(pMargin, &cEvent);
+    QCOMPARE(cShown.value(0), QStringLiteral("Debugger.Break.Enable"));
+    QCOMPARE(cSet.count(), 1);
+}
+
+// A breakpoint removed while its menu is open, or a later trigger of the same action, changes nothing.
+void TestEditorBreakpoints::removedBreakpointsMenuActionDoesNothing()
+{
+    QVERIFY(openDemo());
+    Breakpoint* pBreakpoint = addSource(11, Breakpoint::State::Disabled);
+    addSource(20, Breakpoint::State::Disabled);
+    QSignalSpy cSet(list(), &BreakpointHandler::setBreakpoint);
+    {
+        QMenu cMenu;
+        emit widget()->markContextMenuRequested(widget(), 11, &cMenu);
+        QVERIFY(list()->removeBreakpoint(pBreakpoint));
+        marginAction("Debugger.Break.Enable")->trigger();
+        marginAction("Debugger.Break.Delete")->trigger();
+    }
+    QCOMPARE(cSet.count(), 0);
+    QCOMPARE(list()->size(), 1);
+    marginAction("Debugger.Break.Enable")->trigger();
+    marginAction("Debugger.Break.Delete")->trigger();
+    QCOMPARE(cSet.count(), 0);
+    QCOMPARE(list()->size(), 1);
+}
+
+void TestEditorBreakpoints::breakpointTipShownOnce()
+{
+    QVERIFY(openDemo());
+    Breakpoint* pBreakpoint = addSource(11, Breakpoint::State::Enabled);
+    showEditor();
+    auto* pMargin = widget()->findChild<QWidget*>(QStringLiteral("MarkerArea"));
+    const auto hover = [&](int in_nLine) {
+        const QTextBlock cBlock = widget()->document()->findBlockByNumber(in_nLine - 1);
+        const QPoint cPoint(2, widget()->cursorRect(QTextCursor(cBlock)).center().y());
+        QHelpEvent cEvent(QEvent::ToolTip, cPoint, pMargin->mapToGlobal(cPoint));
+        QApplication::sendEvent(pMargin, &cEvent);
+    };
+    hover(11);
+    QCOMPARE(Utils::ToolTip::text(), pBreakpoint->toString());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    hover(11);
+    QTest::qWait(100);
+    QVERIFY(!QToolTip::isVisible());
+    hover(12);
+    QCOMPARE(Utils::ToolTip::text(), QString());
+    hover(11);
+    QCOMPARE(Utils::ToolTip::text(), pBreakpoint->toString());
+}
+
+void TestEditorBreakpoints::indentVariableNames_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("labels");
+
+    QTest::newRow("empty") << QStringList() << QStringList();
+    QTest::newRow("one") << QStringList{"/global/x"} << QStringList{"x"};
+    QTest::newRow("members three blanks per level")
+        << QStringList{"/global/s", "/global/s/a", "/global/s/b", "/global/s/b/c"}
+        << QStringList{"s", "   a", "   b", "      c"};
+    QTest::newRow("skipped level counts once")
+        << QStringList{"/frame/local/s", "/frame/local/s/b/c"} << QStringList{"s", "   b/c"};
+    QTest::newRow("same path twice keeps the first") << QStringList{"/global/s", "/global/s/a", "/global/s/a"}
+                                                      << QStringList{"s", "   a", "   a"};
+    QTest::newRow("outside the first") << QStringList{"/global/s", "/global/t"} << QStringList{"s", QString()};
+    QTest::newRow("prefix is no parent") << QStringList{"/global/s", "/global/sx"} << QStringList{"s", QString()};
+}
+
+void TestEditorBreakpoints::indentVariableNames()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, labels);
+    Morvanth::Debugger::VariableList cVariables;
+    for (const QString& cPath : paths)
+        cVariables << VariableId(QStringLiteral("cpu0"), cPath);
+    QMap<VariableId, QString> cLabels;
+    DebugManager::indentVariableNames(cVariables, cLabels);
+    QStringList cGot;
+    for (const VariableId& cId : qAsConst(cVariables))
+        cGot << cLabels.value(cId);
+    QCOMPARE(cGot, labels);
+}
+
+// The breakpoint's text is its line's, read through an editor that is opened without being shown.
+void TestEditorBreakpoints::newBreakpointTakesItsLineText()
+{
+    QVERIFY(connectDual());
+    QVERIFY(openDemo());
+    const QString cFile = demoFile();
+    QVERIFY(Core::EditorManager::closeEditor(m_pEditor, false));
+    m_pEditor = nullptr;
+    QCOMPARE(m_pManager->setSourceBreakpoint(DebugManager::ModeBreakpoint, cFile, 11), 11);
+    QCOMPARE(list()->size(), 1);
+    QVERIFY(list()->at(0)->toString().contains(QStringLiteral("int twice = m + m;")));
+    QVERIFY(!Core::EditorManager::currentEditor());
+}
+
+void TestEditorBreakpoints::pause(const std::string& in_cCore)
+{
+    auto* pEngine = m_pManager->debugEngine();
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(pEngine->getCoreDebug(in_cCore, &pApi, &pHandle));
+    if (pEngine->coreState(in_cCore) != Morvanth::Debugger::Paused)
+        QCOMPARE(pApi->cd_pause(pHandle), 0);
+    QTRY_COMPARE(pEngine->coreState(in_cCore), int(Morvanth::Debugger::Paused));
+    QCoreApplication::processEvents();
+}
+
+void TestEditorBreakpoints::variableTip_data()
+{
+    QTest::addColumn<bool>("addressOf");
+    QTest::newRow("value") << false;
+    QTest::newRow("address, padded to the core's width") << true;
+}
+
+// The variable's line: its name and value, or its address.
+void TestEditorBreakpoints::variableTip()
+{
+    QFETCH(bool, addressOf);
+    QVERIFY(connectDual());
+    pause("cpu0");
+    auto* pEngine = m_pManager->debugEngine();
+    Morvanth::Debugger::VariableManager* pVariables = pEngine->variableManager();
+    const VariableId cId(QStringLiteral("cpu0"), QStringLiteral("/global/rounds"));
+    QVERIFY(pVariables->ensureVariable(cId));
+    QVERIFY(pVariables->refreshValue(cId));
+    QString cExpected = QStringLiteral("rounds = ") + pVariables->findRecord(cId)->valueText.trimmed();
+    if (addressOf) {
+        const void* pAddress = pVariables->address(cId);
+        QVERIFY(pAddress);
+        uint64_t nValue = 0;
+        uint32_t nSpace = 0;
+        QVERIFY(pEngine->getAddressValue("cpu0", pAddress, &nValue, &nSpace));
+        pVariables->freeAddress(cId.coreName, &pAddress);
+        const int nPadding = pEngine->addressPadding("cpu0", false);
+        QVERIFY(nPadding > 0);
+        cExpected = QStringLiteral("rounds = &0x%1").arg(nValue, nPadding, 16, QLatin1Char('0'));
+    }
+    QVERIFY(m_pManager->showVariableTooltip(cId, addressOf, QPoint(10, 10)));
+    QCOMPARE(Utils::ToolTip::text(), cExpected);
+    // Nothing to show for no variable.
+    QVERIFY(!m_pManager->showVariableTooltip(VariableId(), addressOf, QPoint(10, 10)));
+}
+
+void TestEditorBreakpoints::runningCoreLeavesTheHostsTip()
+{
+    QVERIFY(connectDual());
+    QVERIFY(openDemo());
+    auto* pEngine = m_pManager->debugEngine();
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(pEngine->getCoreDebug("cpu0", &pApi, &pHandle));
+    if (!pEngine->isCoreRunning("cpu0"))
+        QCOMPARE(pApi->cd_run(pHandle), 0);
+    QTRY_VERIFY(pEngine->isCoreRunning("cpu0"));
+    bool bHandled = false;
+    emit widget()->tooltipOverrideRequested(widget(), QPoint(10, 10), 30, &bHandled);
+    QVERIFY(!bHandled);
+    QCOMPARE(Utils::ToolTip::text(), QString());
+}
+
+HOST_GUI_TEST_MAIN(TestEditorBreakpoints)
+#include "tst_editorbreakpoints.moc"

@@ -8,6 +8,8 @@
 
 namespace Core {
 
+class InfoBar;
+
 // A file the IDE has open: its path, MIME type and modified state, and how it is read, saved and reloaded.
 // The document manager watches registered documents and calls reload when their file changes outside.
 class IDocument : public QObject
@@ -43,6 +45,9 @@ public:
     QString mimeType() const;
     void setMimeType(const QString& in_cMimeType);
 
+    // The messages shown above the document's editors; made on first use, owned by the document.
+    InfoBar* infoBar();
+
 signals:
     void changed();
     void contentsChanged();
@@ -55,6 +60,7 @@ private:
     Utils::FileName m_cFilePath;
     QString m_cPreferredDisplayName;
     QString m_cMimeType;
+    InfoBar* m_pInfoBar = nullptr;
 };
 
 } // namespace Core

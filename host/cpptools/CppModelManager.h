@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cpptools/ProjectInfo.h"
+#include "cpptools/Snapshot.h"
 
 #include <QFuture>
 #include <QFutureInterface>
@@ -27,6 +28,10 @@ public:
     QList<ProjectInfo> projectInfos() const;
     // The files the last updates read (those that exist).
     QSet<QString> indexedFiles() const;
+
+    // The open text documents as the code model reads them now: their macros, those of the files they
+    // include in quotes (the open text when open, else the file), and their macro uses.
+    CPlusPlus::Snapshot snapshot() const;
 
 signals:
     void projectPartsUpdated(ProjectExplorer::Project* in_pProject);

@@ -2087,15 +2087,15 @@ void DebugManager::setRunActions(bool in_bRunning, bool in_bStopped)
     enableLocateActions(true);
 }
 
-// The locate and view actions that have their work; those of disassembler views and of the source agent's
-// variable command stay off until those exist.
+// The locate and view actions that have their work; those of disassembler views stay off until those exist.
+// The source agent sets its own commands' states as the cursor moves.
 void DebugManager::enableLocateActions(bool in_bEnabled)
 {
     // Show Location, Memory Editor; then the disassembler editor, source to disassembly (current and new
-    // view), disassembly to source and show variable.
+    // view) and disassembly to source.
     for (int nAction : {51, 31})
         m_pActions[nAction]->setEnabled(in_bEnabled);
-    for (int nAction : {32, 47, 46, 58, 48})
+    for (int nAction : {32, 47, 46, 58})
         m_pActions[nAction]->setEnabled(false);
 }
 

@@ -8,6 +8,8 @@
 #include "vrn/build_deploy_run/DeployStepProjectFactory.h"
 #include "vrn/build_deploy_run/RunConfigurationFactory.h"
 #include "vrn/debugger/DeviceFactory.h"
+#include "vrn/editors/AsmEditorFactory.h"
+#include "vrn/editors/HtfEditorFactory.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
 #include "vrn/toolchain/ToolChainFactory.h"
 
@@ -27,7 +29,9 @@ public:
     DeployStepProjectFactory m_cDeployStepProjectFactory;
     RunConfigurationFactory m_cRunConfigurationFactory;
     DeviceFactory m_cDeviceFactory{Core::Id(DeviceFactory::typeId)};
+    Editors::AsmEditorFactory m_cAsmEditorFactory;
     Editors::MemoryViewFactory m_cMemoryViewFactory;
+    Editors::HtfEditorFactory m_cHtfEditorFactory{nullptr};
 };
 
 } // namespace Morvanth::Vrn::Plugin

@@ -358,8 +358,7 @@ void TestSourceAgent::actionStatesFollowTheLine()
     TextEditor::BaseTextEditor* pEditor = openDemo();
     QVERIFY(pEditor);
     putCursor(pEditor, line, 0);
-    for (const char* pId : {"Debugger.Source.Locate", "Debugger.Source.SetPC", "Debugger.Source.RunTo",
-                            "Debugger.Source.Disassembler", "Debugger.Source.Disassembler.New"})
+    for (const char* pId : {"Debugger.Source.Locate", "Debugger.Source.SetPC", "Debugger.Source.RunTo"})
         QVERIFY2(command(pId)->isEnabled() == hasCode, pId);
     QVERIFY(!command("Debugger.Disassembler.Source")->isEnabled());
 }

@@ -525,8 +525,9 @@ void SourceAgent::onSourceCursorPositionChanged()
     quint64 nValue = 0;
     const bool bHasAddress = cursorAddressValue(&nValue);
     const bool bKnown = !cVariables.isEmpty() && pVariables && pVariables->ensureVariable(cVariables.first());
-    enableAction(m_pManager, "Debugger.Source.Disassembler.New", bHasAddress);
-    enableAction(m_pManager, "Debugger.Source.Disassembler", bHasAddress);
+    // Disassembler views do not exist yet: their commands stay off until they do.
+    enableAction(m_pManager, "Debugger.Source.Disassembler.New", false);
+    enableAction(m_pManager, "Debugger.Source.Disassembler", false);
     enableAction(m_pManager, "Debugger.Disassembler.Source", false);
     enableAction(m_pManager, "Debugger.Source.Watch", !cVariables.isEmpty() && (!bActive || bKnown));
     enableAction(m_pManager, "Debugger.Source.Variable", bActive && bKnown);

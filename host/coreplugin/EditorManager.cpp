@@ -242,6 +242,7 @@ bool EditorManager::closeEditor(IEditor* in_pEditor, bool in_bAskAboutModifiedEd
 
 void EditorManager::removeEditor(IEditor* in_pEditor)
 {
+    emit editorAboutToClose(in_pEditor);
     m_cEditors.removeOne(in_pEditor);
     DocumentManager::removeDocument(in_pEditor->document());
     disconnect(in_pEditor->document(), nullptr, this, nullptr);
@@ -321,6 +322,8 @@ bool EditorManager::closeAllEditors(bool in_bAskAboutModifiedEditors)
         if (!DocumentManager::saveModifiedDocuments(cDocuments))
             return false;
     }
+    for (IEditor* pEditor : cEditors)
+        emit pManager->editorAboutToClose(pEditor);
     pManager->m_cEditors.clear();
     pManager->m_pCurrent = nullptr;
     for (IEditor* pEditor : cEditors)

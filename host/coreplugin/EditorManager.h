@@ -67,6 +67,8 @@ signals:
     void editorsClosed(const QList<Core::IEditor*>& in_cEditors);
     // The name or modified state of an open editor's document changed.
     void editorStateChanged(Core::IEditor* in_pEditor);
+    // An editor is about to close: it and its document are still whole.
+    void editorAboutToClose(Core::IEditor* in_pEditor);
 
 private:
     friend class Internal::MainWindow;

@@ -1,5 +1,7 @@
 #include "coreplugin/IDocument.h"
 
+#include "coreplugin/InfoBar.h"
+
 #include <QFileInfo>
 
 namespace Core {
@@ -98,6 +100,13 @@ void IDocument::setMimeType(const QString& in_cMimeType)
         return;
     m_cMimeType = in_cMimeType;
     emit changed();
+}
+
+InfoBar* IDocument::infoBar()
+{
+    if (!m_pInfoBar)
+        m_pInfoBar = new InfoBar(this);
+    return m_pInfoBar;
 }
 
 } // namespace Core

@@ -8,6 +8,8 @@
 
 namespace Core {
 
+class InfoBar;
+
 // A file the IDE has open: its path, MIME type and modified state, and how it is read, saved and reloaded.
 // The document manager watches registered documents and calls reload when their file changes outside.
 class IDocument : public QObject
@@ -46,6 +48,9 @@ public:
     bool isTemporary() const { return m_bTemporary; }
     void setTemporary(bool in_bTemporary) { m_bTemporary = in_bTemporary; }
 
+    // The messages shown above the document's editors; made on first use, owned by the document.
+    InfoBar* infoBar();
+
 signals:
     void changed();
     void contentsChanged();
@@ -59,6 +64,7 @@ private:
     QString m_cPreferredDisplayName;
     QString m_cMimeType;
     bool m_bTemporary = false;
+    InfoBar* m_pInfoBar = nullptr;
 };
 
 } // namespace Core

@@ -1,8 +1,13 @@
 #include "cpptools/CppModelManager.h"
 
+#include "coreplugin/DocumentModel.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 
+#include "texteditor/TextDocument.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -11,6 +16,68 @@ namespace CppTools {
 namespace {
 
 CppModelManager* g_pInstance = nullptr;
+
+// Include chains deeper than this are not followed.
+const int g_nMaxIncludeDepth = 16;
+
+class SnapshotBuilder
+{
+public:
+    SnapshotBuilder()
+    {
+        for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
+            if (auto* pText = qobject_cast<TextEditor::TextDocument*>(pDocument))
+                m_cOpenTexts.insert(QDir::cleanPath(pText->filePath().toString()), pText->plainText());
+    }
+
+    CPlusPlus::Snapshot build()
+    {
+        CPlusPlus::Snapshot cSnapshot;
+        for (auto it = m_cOpenTexts.constBegin(); it != m_cOpenTexts.constEnd(); ++it) {
+            CPlusPlus::Document::Ptr pDocument = CPlusPlus::Document::create(it.key());
+            QSet<QString> cVisited{it.key()};
+            pDocument->scan(it.value(), includedMacros(it.key(), it.value(), cVisited, 0));
+            cSnapshot.insert(pDocument);
+        }
+        return cSnapshot;
+    }
+
+private:
+    QString text(const QString& in_cPath) const
+    {
+        const auto it = m_cOpenTexts.constFind(in_cPath);
+        if (it != m_cOpenTexts.constEnd())
+            return it.value();
+        QFile cFile(in_cPath);
+        return cFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(cFile.readAll()) : QString();
+    }
+
+    // The macros the quoted includes of a text define, in include order.
+    QList<CPlusPlus::Macro> includedMacros(const QString& in_cPath, const QString& in_cText,
+                                           QSet<QString>& io_cVisited, int in_nDepth) const
+    {
+        QList<CPlusPlus::Macro> cMacros;
+        if (in_nDepth >= g_nMaxIncludeDepth)
+            return cMacros;
+        CPlusPlus::Document::Ptr pOwn = CPlusPlus::Document::create(in_cPath);
+        pOwn->scan(in_cText, {});
+        const QDir cFolder = QFileInfo(in_cPath).dir();
+        for (const QString& cInclude : pOwn->includedFiles()) {
+            const QString cPath = QDir::cleanPath(cFolder.absoluteFilePath(cInclude));
+            if (io_cVisited.contains(cPath) || !QFileInfo(cPath).isFile())
+                continue;
+            io_cVisited.insert(cPath);
+            const QString cText = text(cPath);
+            cMacros += includedMacros(cPath, cText, io_cVisited, in_nDepth + 1);
+            CPlusPlus::Document::Ptr pIncluded = CPlusPlus::Document::create(cPath);
+            pIncluded->scan(cText, cMacros);
+            cMacros += pIncluded->definedMacros();
+        }
+        return cMacros;
+    }
+
+    QHash<QString, QString> m_cOpenTexts;
+};
 
 } // namespace
 
@@ -92,6 +159,11 @@ QThreadPool* CppModelManager::sharedThreadPool()
 {
     static QThreadPool s_cPool;
     return &s_cPool;
+}
+
+CPlusPlus::Snapshot CppModelManager::snapshot() const
+{
+    return SnapshotBuilder().build();
 }
 
 } // namespace CppTools

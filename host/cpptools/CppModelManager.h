@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cpptools/ProjectInfo.h"
+#include "cpptools/Snapshot.h"
 
 #include <QFuture>
 #include <QFutureInterface>
@@ -31,6 +32,10 @@ public:
     QSet<QString> indexedFiles() const;
     // The pool for background work of the code model and its users (searches); lives as long as the process.
     static QThreadPool* sharedThreadPool();
+
+    // The open text documents as the code model reads them now: their macros, those of the files they
+    // include in quotes (the open text when open, else the file), and their macro uses.
+    CPlusPlus::Snapshot snapshot() const;
 
 signals:
     void projectPartsUpdated(ProjectExplorer::Project* in_pProject);

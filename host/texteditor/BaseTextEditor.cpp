@@ -42,4 +42,13 @@ int BaseTextEditor::currentLine() const
     return pWidget ? pWidget->currentLine() : 0;
 }
 
+void BaseTextEditor::setParts(TextDocument* in_pDocument, TextEditorWidget* in_pWidget)
+{
+    delete widget();
+    delete m_pDocument;
+    m_pDocument = in_pDocument;
+    in_pDocument->setParent(this);
+    setWidget(in_pWidget);
+}
+
 } // namespace TextEditor

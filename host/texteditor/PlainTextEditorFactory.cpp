@@ -9,11 +9,9 @@ PlainTextEditorFactory::PlainTextEditorFactory()
     setId("Core.PlainTextEditor");
     setDisplayName(tr("Plain Text Editor"));
     addMimeType(QStringLiteral("text/plain"));
-}
-
-Core::IEditor* PlainTextEditorFactory::createEditor()
-{
-    return new BaseTextEditor;
+    setMarksVisible(true);
+    setUseGenericHighlighter(true);
+    setCommentDefinition(Utils::CommentDefinition::CppStyle);
 }
 
 } // namespace TextEditor

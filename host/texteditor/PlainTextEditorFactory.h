@@ -1,18 +1,17 @@
 #pragma once
 
-#include "coreplugin/IEditorFactory.h"
+#include "texteditor/TextEditorFactory.h"
 
 namespace TextEditor {
 
-// Makes plain text editors, for "text/plain" and every type derived from it.
-class PlainTextEditorFactory : public Core::IEditorFactory
+// Makes plain text editors, for "text/plain" and every type derived from it: C sources highlighted and
+// with marks, others plain.
+class PlainTextEditorFactory : public TextEditorFactory
 {
     Q_OBJECT
 
 public:
     PlainTextEditorFactory();
-
-    Core::IEditor* createEditor() override;
 };
 
 } // namespace TextEditor

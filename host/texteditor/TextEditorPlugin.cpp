@@ -1,6 +1,7 @@
 #include "texteditor/TextEditorPlugin.h"
 
 #include "texteditor/PlainTextEditorFactory.h"
+#include "texteditor/TextEditorSettings.h"
 
 namespace TextEditor {
 
@@ -9,11 +10,13 @@ TextEditorPlugin::TextEditorPlugin() = default;
 TextEditorPlugin::~TextEditorPlugin()
 {
     delete m_pFactory;
+    delete m_pSettings;
 }
 
 bool TextEditorPlugin::initialize(const QStringList&, QString*)
 {
     m_pFactory = new PlainTextEditorFactory;
+    m_pSettings = new TextEditorSettings;
     return true;
 }
 

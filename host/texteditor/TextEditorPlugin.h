@@ -5,6 +5,7 @@
 namespace TextEditor {
 
 class PlainTextEditorFactory;
+class TextEditorSettings;
 
 // The host module of text editors.
 class TextEditorPlugin : public ExtensionSystem::IPlugin
@@ -21,6 +22,7 @@ public:
 
 private:
     PlainTextEditorFactory* m_pFactory = nullptr;
+    TextEditorSettings* m_pSettings = nullptr;
 };
 
 } // namespace TextEditor

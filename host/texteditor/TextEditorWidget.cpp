@@ -1,6 +1,11 @@
 #include "texteditor/TextEditorWidget.h"
 
 #include "texteditor/TextDocument.h"
+#include "texteditor/GenericHighlighter.h"
+#include "texteditor/TextEditorSettings.h"
+
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -43,10 +48,9 @@ private:
 };
 
 TextEditorWidget::TextEditorWidget(TextDocument* in_pDocument, QWidget* in_pParent)
-    : QPlainTextEdit(in_pParent), m_pDocument(in_pDocument), m_pMarkerArea(new MarkerArea(this))
+    : QPlainTextEdit(in_pParent), m_pDocument(nullptr), m_pMarkerArea(new MarkerArea(this))
 {
     setObjectName(QStringLiteral("TextEditorWidget"));
-    setDocument(in_pDocument->document());
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setViewportMargins(markerAreaWidth(), 0, 0, 0);
@@ -56,16 +60,28 @@ TextEditorWidget::TextEditorWidget(TextDocument* in_pDocument, QWidget* in_pPare
         else
             m_pMarkerArea->update(0, in_cRect.y(), m_pMarkerArea->width(), in_cRect.height());
     });
+    if (in_pDocument)
+        setTextDocument(in_pDocument);
+    addDisplayFeatures();
+}
+
+void TextEditorWidget::setTextDocument(TextDocument* in_pDocument)
+{
+    if (m_pDocument)
+        disconnect(m_pDocument, nullptr, this, nullptr);
+    m_pDocument = in_pDocument;
+    setDocument(in_pDocument->document());
     connect(in_pDocument, &TextDocument::marksChanged, this, [this] {
         updateHighlights();
         m_pMarkerArea->update();
     });
     connect(in_pDocument->document(), &QTextDocument::contentsChanged, this, &TextEditorWidget::updateHighlights);
+    updateHighlights();
 }
 
 int TextEditorWidget::markerAreaWidth() const
 {
-    return fontMetrics().height() + 4;
+    return iconColumnWidth() + lineNumberWidth();
 }
 
 void TextEditorWidget::gotoLine(int in_nLine, int in_nColumn, bool in_bCenterLine, bool)
@@ -109,7 +125,10 @@ void TextEditorWidget::paintMarkerArea(QPaintEvent* in_pEvent)
 {
     QPainter cPainter(m_pMarkerArea);
     cPainter.fillRect(in_pEvent->rect(), palette().color(QPalette::Window));
-    const int nSize = markerAreaWidth() - 4;
+    paintLineNumbers(&cPainter, in_pEvent->rect());
+    if (!m_pDocument || !m_bMarksVisible)
+        return;
+    const int nSize = iconColumnWidth() - 4;
     const QList<TextMark*> cMarks = m_pDocument->marks();
     for (QTextBlock cBlock = firstVisibleBlock(); cBlock.isValid(); cBlock = cBlock.next()) {
         const QRectF cRect = blockBoundingGeometry(cBlock).translated(contentOffset());
@@ -125,8 +144,8 @@ void TextEditorWidget::paintMarkerArea(QPaintEvent* in_pEvent)
 
 void TextEditorWidget::updateHighlights()
 {
-    QList<QTextEdit::ExtraSelection> cSelections;
-    for (const TextMark* pMark : m_pDocument->marks()) {
+    QList<QTextEdit::ExtraSelection> cSelections = currentLineSelection();
+    for (const TextMark* pMark : m_pDocument ? m_pDocument->marks() : QList<TextMark*>()) {
         if (!pMark->isLineHighlighted())
             continue;
         QTextEdit::ExtraSelection cSelection;
@@ -171,6 +190,136 @@ bool TextEditorWidget::viewportEvent(QEvent* in_pEvent)
     if (in_pEvent->type() == QEvent::ToolTip && textToolTip(static_cast<QHelpEvent*>(in_pEvent)))
         return true;
     return QPlainTextEdit::viewportEvent(in_pEvent);
+}
+
+void TextEditorWidget::addDisplayFeatures()
+{
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorWidget::updateHighlights);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &TextEditorWidget::updateMarkerAreaWidth);
+    if (TextEditorSettings* pSettings = TextEditorSettings::instance())
+        connect(pSettings, &TextEditorSettings::displaySettingsChanged, this, [this] {
+            updateMarkerAreaWidth();
+            updateHighlights();
+        });
+}
+
+int TextEditorWidget::iconColumnWidth() const
+{
+    return m_bMarksVisible ? fontMetrics().height() + 4 : 2;
+}
+
+bool TextEditorWidget::lineNumbersVisible() const
+{
+    return TextEditorSettings::displaySettings().m_displayLineNumbers;
+}
+
+int TextEditorWidget::lineNumberWidth() const
+{
+    if (!lineNumbersVisible())
+        return 0;
+    const int nDigits = QString::number(qMax(1, blockCount())).size();
+    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * nDigits + 6;
+}
+
+void TextEditorWidget::updateMarkerAreaWidth()
+{
+    if (viewportMargins().left() == markerAreaWidth())
+        return;
+    setViewportMargins(markerAreaWidth(), 0, 0, 0);
+    const QRect cArea = contentsRect();
+    m_pMarkerArea->setGeometry(QRect(cArea.left(), cArea.top(), markerAreaWidth(), cArea.height()));
+}
+
+void TextEditorWidget::setMarksVisible(bool in_bVisible)
+{
+    m_bMarksVisible = in_bVisible;
+    updateMarkerAreaWidth();
+    m_pMarkerArea->update();
+}
+
+// Numbers right-aligned after the icon column, the current line's in bold.
+void TextEditorWidget::paintLineNumbers(QPainter* in_pPainter, const QRect& in_cRect)
+{
+    if (!lineNumbersVisible())
+        return;
+    const int nLeft = iconColumnWidth();
+    const int nWidth = lineNumberWidth() - 4;
+    const int nCurrent = textCursor().blockNumber();
+    in_pPainter->setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    for (QTextBlock cBlock = firstVisibleBlock(); cBlock.isValid(); cBlock = cBlock.next()) {
+        const QRectF cRect = blockBoundingGeometry(cBlock).translated(contentOffset());
+        if (cRect.top() > in_cRect.bottom())
+            break;
+        if (!cBlock.isVisible() || cRect.bottom() < in_cRect.top())
+            continue;
+        QFont cFont = font();
+        cFont.setBold(cBlock.blockNumber() == nCurrent);
+        in_pPainter->setFont(cFont);
+        in_pPainter->drawText(QRect(nLeft, int(cRect.top()), nWidth, fontMetrics().height()), Qt::AlignRight,
+                              QString::number(cBlock.blockNumber() + 1));
+    }
+}
+
+QList<QTextEdit::ExtraSelection> TextEditorWidget::currentLineSelection() const
+{
+    if (!TextEditorSettings::displaySettings().m_highlightCurrentLine)
+        return {};
+    QTextEdit::ExtraSelection cSelection;
+    cSelection.format.setBackground(palette().color(QPalette::AlternateBase));
+    cSelection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    cSelection.cursor = textCursor();
+    cSelection.cursor.clearSelection();
+    return {cSelection};
+}
+
+int TextEditorWidget::rowCount() const
+{
+    const int nLine = fontMetrics().lineSpacing();
+    return nLine > 0 ? viewport()->height() / nLine : 0;
+}
+
+void TextEditorWidget::showDefaultContextMenu(QContextMenuEvent* in_pEvent, Core::Id in_cMenuContextId)
+{
+    QMenu cMenu;
+    if (Core::ActionContainer* pContainer = Core::ActionManager::actionContainer(in_cMenuContextId)) {
+        for (QAction* pAction : pContainer->menu()->actions())
+            cMenu.addAction(pAction);
+        cMenu.addSeparator();
+    }
+    QMenu* pStandard = createStandardContextMenu();
+    for (QAction* pAction : pStandard->actions())
+        cMenu.addAction(pAction);
+    cMenu.exec(in_pEvent->globalPos());
+    delete pStandard;
+}
+
+void TextEditorWidget::unCommentSelection()
+{
+    Utils::unCommentSelection(this, m_cCommentDefinition);
+}
+
+void TextEditorWidget::setGenericHighlighting(bool in_bEnabled)
+{
+    delete m_pHighlighter;
+    m_pHighlighter = nullptr;
+    if (!in_bEnabled || !m_pDocument)
+        return;
+    m_pHighlighter = new GenericHighlighter(m_pDocument->document());
+    auto follow = [this] {
+        if (m_pHighlighter && m_pDocument)
+            m_pHighlighter->setLanguage(GenericHighlighter::languageForFile(m_pDocument->filePath().toString()));
+    };
+    connect(m_pDocument, &Core::IDocument::filePathChanged, m_pHighlighter, follow);
+    follow();
+}
+
+void TextEditorWidget::contextMenuEvent(QContextMenuEvent* in_pEvent)
+{
+    if (m_pDocument
+        && GenericHighlighter::languageForFile(m_pDocument->filePath().toString()) == GenericHighlighter::C)
+        showDefaultContextMenu(in_pEvent, Core::Id("CppEditor.ContextMenu"));
+    else
+        QPlainTextEdit::contextMenuEvent(in_pEvent);
 }
 
 } // namespace TextEditor

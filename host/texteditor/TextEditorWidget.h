@@ -1,12 +1,15 @@
 #pragma once
 
+#include "coreplugin/Id.h"
 #include "texteditor/TextMark.h"
+#include "utils/CommentDefinition.h"
 
 #include <QPlainTextEdit>
 
 class QContextMenuEvent;
 class QHelpEvent;
 class QMenu;
+class QPainter;
 
 namespace TextEditor {
 
@@ -20,6 +23,7 @@ class TextEditorWidget : public QPlainTextEdit
     Q_OBJECT
 
 public:
+    // Without a document the widget waits for setTextDocument.
     explicit TextEditorWidget(TextDocument* in_pDocument, QWidget* in_pParent = nullptr);
 
     TextDocument* textDocument() const { return m_pDocument; }
@@ -31,6 +35,29 @@ public:
     // The marker area's width, and the line (from 1) at a height in the viewport; 0 below the last line.
     int markerAreaWidth() const;
     int lineAt(int in_nY) const;
+
+    // Editor factories' options.
+    void setTextDocument(TextDocument* in_pDocument);
+    void setCommentDefinition(const Utils::CommentDefinition& in_cDefinition) { m_cCommentDefinition = in_cDefinition; }
+    const Utils::CommentDefinition& commentDefinition() const { return m_cCommentDefinition; }
+    void setMarksVisible(bool in_bVisible);
+    bool marksVisible() const { return m_bMarksVisible; }
+    void setCodeFoldingSupported(bool in_bSupported) { m_bCodeFolding = in_bSupported; }
+    bool codeFoldingSupported() const { return m_bCodeFolding; }
+    void setParenthesesMatchingEnabled(bool in_bEnabled) { m_bParenthesesMatching = in_bEnabled; }
+    bool isParenthesesMatchingEnabled() const { return m_bParenthesesMatching; }
+    // A highlighter for C and assembler by the file's MIME type.
+    void setGenericHighlighting(bool in_bEnabled);
+    // Line numbers and the current line's highlight follow the display settings.
+    bool lineNumbersVisible() const;
+    // Whole lines the viewport shows.
+    int rowCount() const;
+    // The menu of the action container, followed by the edit actions; shown at the event's position.
+    void showDefaultContextMenu(QContextMenuEvent* in_pEvent, Core::Id in_cMenuContextId);
+
+public slots:
+    // Line comments on or off for the selected lines, in the comment style of the editor.
+    virtual void unCommentSelection();
 
 signals:
     void markRequested(TextEditor::TextEditorWidget* in_pWidget, int in_nLine, TextEditor::TextMarkRequestKind in_eKind);
@@ -45,12 +72,21 @@ signals:
                                   int in_nPosition, bool* inout_pHandled);
 
 protected:
+    // C sources show the code model's context menu.
+    void contextMenuEvent(QContextMenuEvent* in_pEvent) override;
     void resizeEvent(QResizeEvent* in_pEvent) override;
     bool viewportEvent(QEvent* in_pEvent) override;
 
 private:
     friend class MarkerArea;
     void paintMarkerArea(QPaintEvent* in_pEvent);
+    // Line numbers, the current line's highlight and their settings.
+    void addDisplayFeatures();
+    int iconColumnWidth() const;
+    int lineNumberWidth() const;
+    void paintLineNumbers(QPainter* in_pPainter, const QRect& in_cRect);
+    QList<QTextEdit::ExtraSelection> currentLineSelection() const;
+    void updateMarkerAreaWidth();
     void updateHighlights();
     // The marker area's menu and tool tip, and the text's tool tip.
     void markContextMenu(QContextMenuEvent* in_pEvent);
@@ -60,6 +96,11 @@ private:
     TextDocument* m_pDocument;
     QWidget* m_pMarkerArea;
     bool m_bRequestMarks = false;
+    Utils::CommentDefinition m_cCommentDefinition;
+    bool m_bMarksVisible = true;
+    bool m_bCodeFolding = false;
+    bool m_bParenthesesMatching = false;
+    class GenericHighlighter* m_pHighlighter = nullptr;
 };
 
 } // namespace TextEditor

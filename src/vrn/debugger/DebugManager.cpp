@@ -2117,15 +2117,15 @@ void DebugManager::setRunActions(bool in_bRunning, bool in_bStopped)
     enableLocateActions(true);
 }
 
-// The locate and view actions that have their work; those of the source agent's disassembler and variable
-// commands stay off until those exist.
+// The locate and view actions that have their work; the source agent's disassembler commands stay off.
+// The source agent sets its own commands' states as the cursor moves.
 void DebugManager::enableLocateActions(bool in_bEnabled)
 {
-    // Show Location, Memory Editor, Disassembler; then source to disassembly (current and new view),
-    // disassembly to source and show variable.
+    // Show Location, Memory Editor, Disassembler; then source to disassembly (current and new view) and
+    // disassembly to source.
     for (int nAction : {51, 31, 32})
         m_pActions[nAction]->setEnabled(in_bEnabled);
-    for (int nAction : {47, 46, 58, 48})
+    for (int nAction : {47, 46, 58})
         m_pActions[nAction]->setEnabled(false);
 }
 

@@ -1,38 +1,69 @@
 #include "vrn/editors/SourceAgent.h"
 
-#include "coreplugin/Command.h"
-#include "coreplugin/ActionManager.h"
+#include "common/FileFunctions.h"
+#include "common/StringFunctions.h"
 #include "coreplugin/DocumentModel.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
-#include "debugger/engine/Breakpoint.h"
+#include "coreplugin/InfoBar.h"
+#include "cpptools/CppModelManager.h"
+#include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreWidget.h"
 #include "debugger/engine/AddressBreakpoint.h"
+#include "debugger/engine/Breakpoint.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/CoreState.h"
+#include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/SymbolManager.h"
+#include "debugger/engine/VariableManager.h"
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/TextDocument.h"
+#include "texteditor/TextEditorSettings.h"
 #include "texteditor/TextEditorWidget.h"
 #include "texteditor/TextMark.h"
+#include "utils/QtcAssert.h"
 #include "vrn/debugger/BreakpointHandler.h"
+#include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugManager.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMap>
+#include <QMessageBox>
+#include <QTextBlock>
 
 namespace Morvanth::Vrn::Editors {
 
 using Morvanth::Debugger::Breakpoint;
 using Morvanth::Debugger::CoreServices;
+using Morvanth::Debugger::VariableId;
+using Morvanth::Debugger::VariableList;
 using Vrn::Debugger::CoreLocation;
 
 namespace {
 
-void enableAction(const char* in_pId, bool in_bEnabled)
+const QString g_cStartBoundaries = QStringLiteral(" \t\n()[]!>*&");
+const QString g_cPieceEnds = g_cStartBoundaries + QStringLiteral(";,=[+-*/)");
+
+// The manager's own action of a command id (the command's action only follows it); null for none.
+QAction* registeredAction(const Vrn::Debugger::DebugManager* in_pManager, const char* in_pId)
 {
-    if (Core::Command* pCommand = Core::ActionManager::command(in_pId))
-        pCommand->action()->setEnabled(in_bEnabled);
+    for (std::size_t i = 0; in_pManager && i < Vrn::Debugger::DebugActions::actionCount(); ++i) {
+        const Plugin::ActionDescriptor& cRow = Vrn::Debugger::DebugActions::actions()[i];
+        if (qstrcmp(cRow.id, in_pId) == 0)
+            return in_pManager->action(cRow.actionIndex);
+    }
+    return nullptr;
+}
+
+void enableAction(const Vrn::Debugger::DebugManager* in_pManager, const char* in_pId, bool in_bEnabled)
+{
+    if (QAction* pAction = registeredAction(in_pManager, in_pId))
+        pAction->setEnabled(in_bEnabled);
 }
 
 bool sameFile(const QString& in_cOne, const QString& in_cOther)
@@ -43,11 +74,6 @@ bool sameFile(const QString& in_cOne, const QString& in_cOther)
 QString documentPath(const Core::IDocument* in_pDocument)
 {
     return in_pDocument ? in_pDocument->filePath().toString() : QString();
-}
-
-TextEditor::BaseTextEditor* currentTextEditor()
-{
-    return qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
 }
 
 // A code address's source file and line through the symbol manager.
@@ -69,22 +95,97 @@ bool sourceLine(CoreServices* in_pServices, const std::string& in_cCore, quint64
     return true;
 }
 
+// Where the expression under the position starts; the flag tells whether an '&' ends right before it.
+int expressionStart(const QString& in_cText, int in_nPosition, bool* out_pAddressOf)
+{
+    for (int i = in_nPosition - 1; i >= 0; --i) {
+        const QChar c = in_cText.at(i);
+        if (!g_cStartBoundaries.contains(c))
+            continue;
+        if ((c == QLatin1Char('>') && i > 0 && in_cText.at(i - 1) == QLatin1Char('-'))
+            || (i > 0 && in_cText.at(i - 1) == QLatin1Char('.')))
+            continue;
+        *out_pAddressOf = in_cText.midRef(i > 0 ? i - 1 : 0, 2).contains(QLatin1Char('&'));
+        return i + 1;
+    }
+    return 0;
+}
+
+// The pieces from the start up to the line end, by start offset; a piece still open at the line end is left out.
+QMap<int, QString> expressionPieces(const QString& in_cText, int in_nStart, int in_nPosition)
+{
+    QMap<int, QString> cPieces;
+    int nLineEnd = in_cText.indexOf(QLatin1Char('\n'), in_nPosition);
+    if (nLineEnd < 0)
+        nLineEnd = in_cText.size();
+    int nPiece = in_nStart;
+    for (int i = in_nPosition + 1; i < nLineEnd; ++i) {
+        const QChar c = in_cText.at(i);
+        if (!g_cPieceEnds.contains(c) || in_cText.midRef(i, 2) == QLatin1String("->"))
+            continue;
+        cPieces.insert(nPiece, in_cText.mid(nPiece, i - nPiece));
+        nPiece = i;
+        while (nPiece < in_cText.size() && g_cStartBoundaries.contains(in_cText.at(nPiece)))
+            ++nPiece;
+        i = qMax(i, nPiece - 1);
+    }
+    return cPieces;
+}
+
+// Every part of the piece that names the macro becomes the macro's text with the call's arguments filled in.
+QString expandMacro(const CPlusPlus::MacroUse& in_cUse, const QString& in_cSource, const QString& in_cPiece)
+{
+    const QString cName = in_cUse.macro().nameToQString();
+    QStringList cParts = in_cPiece.split(QLatin1Char('.'));
+    if (!cParts.contains(cName))
+        return in_cPiece;
+    QString cText = QString::fromUtf8(in_cUse.macro().definitionText());
+    const QVector<QByteArray> cFormals = in_cUse.macro().formals();
+    const QVector<CPlusPlus::MacroArgument> cArguments = in_cUse.arguments();
+    for (int i = 0; i < qMin(cFormals.size(), cArguments.size()); ++i) {
+        const CPlusPlus::MacroArgument& cArgument = cArguments.at(i);
+        cText.replace(QString::fromUtf8(cFormals.at(i)),
+                      in_cSource.mid(cArgument.utf16charsBegin, cArgument.utf16charsEnd - cArgument.utf16charsBegin));
+    }
+    // "(void *)" goes before the blanks, or it would never match.
+    for (const char* pRemoved : {"##", "(void *)", " ", "(void)", "(", ")"})
+        cText.remove(QLatin1String(pRemoved));
+    for (QString& cPart : cParts)
+        if (cPart == cName)
+            cPart = cText;
+    return cParts.join(QLatin1Char('.'));
+}
+
 } // namespace
 
 SourceAgent::SourceAgent(Vrn::Debugger::DebugManager* in_pManager) : m_pManager(in_pManager)
 {
     Core::EditorManager* pEditors = Core::EditorManager::instance();
     connect(pEditors, &Core::EditorManager::editorOpened, this, &SourceAgent::onEditorOpened);
-    connect(pEditors, &Core::EditorManager::editorsClosed, this, &SourceAgent::onEditorsClosed);
+    connect(pEditors, &Core::EditorManager::editorAboutToClose, this, &SourceAgent::onEditorAboutToClose);
     connect(pEditors, &Core::EditorManager::currentEditorChanged, this, &SourceAgent::onSourceCursorPositionChanged);
-    if (Core::Command* pLocate = Core::ActionManager::command("Debugger.Source.Locate"))
-        connect(pLocate->action(), &QAction::triggered, this, &SourceAgent::onShowLocation);
+    if (TextEditor::TextEditorSettings* pSettings = TextEditor::TextEditorSettings::instance())
+        connect(pSettings, &TextEditor::TextEditorSettings::displaySettingsChanged, this,
+                &SourceAgent::onDisplaySettingsChanged);
+    connectActions();
 }
 
-void SourceAgent::onShowLocation()
+void SourceAgent::connectActions()
 {
-    if (CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr)
-        pServices->showLocation(m_pManager->currentCoreName().toStdString(), true);
+    const struct
+    {
+        const char* id;
+        void (SourceAgent::*slot)();
+    } cRows[] = {{"Debugger.Source.Disassembler.New", &SourceAgent::onSourceDisassemblerNew},
+                 {"Debugger.Source.Disassembler", &SourceAgent::onSourceDisassembler},
+                 {"Debugger.Source.Locate", &SourceAgent::onShowLocation},
+                 {"Debugger.Source.SetPC", &SourceAgent::onSourceSetPC},
+                 {"Debugger.Source.RunTo", &SourceAgent::onSourceRunTo},
+                 {"Debugger.Source.Variable", &SourceAgent::onSourceVariable},
+                 {"Debugger.Source.Watch", &SourceAgent::onSourceWatch}};
+    for (const auto& cRow : cRows)
+        if (QAction* pAction = registeredAction(m_pManager, cRow.id))
+            connect(pAction, &QAction::triggered, this, cRow.slot);
 }
 
 SourceAgent::~SourceAgent()
@@ -93,13 +194,33 @@ SourceAgent::~SourceAgent()
     removeBreakpointMarks(nullptr);
 }
 
+void SourceAgent::onDisplaySettingsChanged(const TextEditor::DisplaySettings&) {}
+
+// The editor whose widget sent the signal being handled, else the current one.
+TextEditor::BaseTextEditor* SourceAgent::currentEditor() const
+{
+    if (QObject* pSender = sender()) {
+        for (Core::IEditor* pEditor : Core::EditorManager::visibleEditors())
+            if (pEditor->widget() == pSender)
+                return qobject_cast<TextEditor::BaseTextEditor*>(pEditor);
+    }
+    return qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
+}
+
+void SourceAgent::onShowLocation()
+{
+    if (CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr)
+        pServices->showLocation(m_pManager->currentCoreName().toStdString(), true);
+}
+
 bool SourceAgent::setLocation(const CoreLocation& in_cLocation, CoreLocation& out_cLocation)
 {
     CoreLocation cLocation = in_cLocation;
     if (!m_pManager)
         return false;
     if (cLocation.file.isEmpty()) {
-        if (!sourceLine(m_pManager->services(), cLocation.core, cLocation.address, &cLocation.file, &cLocation.line)) {
+        if (!sourceLine(m_pManager->services(), cLocation.core, cLocation.address,
+                        &cLocation.file, &cLocation.line)) {
             removeLocationMark();
             return false;
         }
@@ -153,10 +274,10 @@ void SourceAgent::updateLocationMark(Core::IEditor* in_pEditor)
     if (pDocument != m_pLocationDocument && bSameFile)
         removeLocationMark();
     const int nIcon = locationIcon();
+    CoreServices* pServices = m_pManager->services();
     if (m_pLocationMark) {
         m_pLocationMark->move(m_cLocation.line);
     } else {
-        CoreServices* pServices = m_pManager->services();
         const bool bStopped = pServices && pServices->isCoreActive(m_cLocation.core)
                               && !pServices->isCoreRunning(m_cLocation.core);
         if (!bStopped || m_cLocation.frame == -1 || !bSameFile)
@@ -167,17 +288,28 @@ void SourceAgent::updateLocationMark(Core::IEditor* in_pEditor)
         pDocument->addMark(m_pLocationMark);
         m_pLocationDocument = pDocument;
     }
-    if (bSameFile) {
-        m_pLocationMark->setIcon(m_pManager->icon(nIcon));
-        pEditor->gotoLine(m_cLocation.line, 0, true);
+    if (!bSameFile)
+        return;
+    m_pLocationMark->setIcon(m_pManager->icon(nIcon));
+    pEditor->gotoLine(m_cLocation.line, 0, true);
+    if (pServices && (pServices->trackVariablesFully() || pServices->trackVariablesPartially())) {
+        const VariableList cVariables = variablesAtCursor(pEditor);
+        if (!cVariables.isEmpty())
+            selectVariables(cVariables, false);
     }
+}
+
+void SourceAgent::removeMark(const QPointer<TextEditor::TextDocument>& in_pDocument, TextEditor::TextMark* in_pMark)
+{
+    if (in_pDocument)
+        in_pDocument->removeMark(in_pMark);
+    delete in_pMark;
 }
 
 void SourceAgent::removeLocationMark()
 {
-    if (m_pLocationMark && m_pLocationDocument)
-        m_pLocationDocument->removeMark(m_pLocationMark);
-    delete m_pLocationMark;
+    if (m_pLocationMark)
+        removeMark(m_pLocationDocument, m_pLocationMark);
     m_pLocationMark = nullptr;
     m_pLocationDocument = nullptr;
 }
@@ -190,8 +322,7 @@ void SourceAgent::removeBreakpointMarks(TextEditor::TextDocument* in_pDocument)
             ++it;
             continue;
         }
-        it->document->removeMark(it->mark);
-        delete it->mark;
+        removeMark(it->document, it->mark);
         it = m_cBreakpointMarks.erase(it);
     }
 }
@@ -248,61 +379,115 @@ Breakpoint* SourceAgent::findBreakpointAt(const QString& in_cFile, int in_nLine,
 {
     const QString cFile = QFileInfo(in_cFile).absoluteFilePath();
     for (const BreakpointMarkEntry& cEntry : m_cBreakpointMarks) {
-        if (sameFile(documentPath(cEntry.document), cFile) && cEntry.mark->lineNumber() == in_nLine
+        if (cEntry.document && sameFile(documentPath(cEntry.document), cFile) && cEntry.mark->lineNumber() == in_nLine
             && cEntry.breakpoint->kind() == in_nKind && cEntry.breakpoint->resourceType() == in_nCategory)
             return cEntry.breakpoint;
     }
     return nullptr;
 }
 
-Morvanth::Debugger::VariableList SourceAgent::variablesAtPosition(QPlainTextEdit*, int, bool*) const
+void SourceAgent::warnOfNetworkFile(TextEditor::BaseTextEditor* in_pEditor) const
 {
-    return {};
+    TextEditor::TextDocument* pDocument = in_pEditor ? in_pEditor->textDocument() : nullptr;
+    if (!pDocument || !Common::File::isRemotePath(documentPath(pDocument).toStdString()) || !pDocument->infoBar())
+        return;
+    pDocument->infoBar()->addInfo(
+        Core::InfoBarEntry(Core::Id(networkWarningId),
+                           tr("<b>Warning:</b> This file is stored on a network.  Performance will improve "
+                              "significantly if stored locally."),
+                           Core::InfoBarEntry::GlobalSuppressionDisabled));
 }
 
 void SourceAgent::onEditorOpened(Core::IEditor* in_pEditor)
 {
-    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor);
-    if (!pEditor || !pEditor->editorWidget() || !m_pManager)
-        return;
-    connect(pEditor->editorWidget(), &QPlainTextEdit::cursorPositionChanged, this,
-            &SourceAgent::onSourceCursorPositionChanged, Qt::UniqueConnection);
-    updateLocationMark(pEditor);
+    auto* pWidget = in_pEditor ? qobject_cast<QPlainTextEdit*>(in_pEditor->widget()) : nullptr;
+    QTC_ASSERT(pWidget, return);
+    warnOfNetworkFile(qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor));
+    connect(pWidget, &QPlainTextEdit::cursorPositionChanged, this, &SourceAgent::onSourceCursorPositionChanged,
+            Qt::UniqueConnection);
+    connect(pWidget, &QPlainTextEdit::textChanged, this, &SourceAgent::onTextChanged, Qt::UniqueConnection);
+    updateLocationMark(in_pEditor);
     updateBreakpointMarks();
 }
 
-// The marks of a document go before the last editor that shows it.
-void SourceAgent::onEditorsClosed(const QList<Core::IEditor*>& in_cEditors)
+// The marks of a document go with the last editor that shows it.
+void SourceAgent::onEditorAboutToClose(Core::IEditor* in_pEditor)
 {
-    for (Core::IEditor* pEditor : in_cEditors) {
-        auto* pDocument = qobject_cast<TextEditor::TextDocument*>(pEditor->document());
-        if (!pDocument || Core::DocumentModel::editorsForDocument(pDocument).size() > 0)
-            continue;
-        removeBreakpointMarks(pDocument);
-        if (pDocument == m_pLocationDocument)
-            removeLocationMark();
-    }
+    QTC_ASSERT(in_pEditor, return);
+    Core::IDocument* pDocument = in_pEditor->document();
+    QTC_ASSERT(pDocument, return);
+    auto* pText = qobject_cast<TextEditor::TextDocument*>(pDocument);
+    const QList<Core::IEditor*> cEditors = Core::DocumentModel::editorsForDocument(pDocument);
+    if (!pText || cEditors.size() != 1 || cEditors.first() != in_pEditor)
+        return;
+    removeBreakpointMarks(pText);
+    if (pText == m_pLocationDocument)
+        removeLocationMark();
 }
 
-// The break address of the current editor's line, through the current core's library.
-bool SourceAgent::breakAddressAtCursor(quint64* out_pValue) const
+// Source breakpoints follow their marks when lines are inserted or removed above them.
+void SourceAgent::onTextChanged()
 {
-    TextEditor::BaseTextEditor* pEditor = currentTextEditor();
-    if (!m_pManager)
-        return false;
-    CoreServices* pServices = m_pManager->services();
-    const std::string cCore = m_pManager->currentCoreName().toStdString();
-    const QString cFile = pEditor ? documentPath(pEditor->document()) : QString();
+    TextEditor::BaseTextEditor* pEditor = currentEditor();
+    if (!pEditor)
+        return;
+    const int nLine = pEditor->currentLine();
+    if (nLine == m_nLastLine)
+        return;
+    m_nLastLine = nLine;
+    bool bChanged = false;
+    for (const BreakpointMarkEntry& cEntry : qAsConst(m_cBreakpointMarks)) {
+        auto* pSource = dynamic_cast<Morvanth::Debugger::SourceBreakpoint*>(cEntry.breakpoint);
+        if (!pSource || !cEntry.document)
+            continue;
+        const int nMoved = cEntry.mark->lineNumber() - pSource->lineNumber(false);
+        if (nMoved == 0)
+            continue;
+        pSource->setLineNumber(pSource->lineNumber(true) + nMoved);
+        bChanged = true;
+    }
+    if (bChanged && m_pManager)
+        m_pManager->refreshViews();
+}
+
+const void* SourceAgent::breakAddressAtCursor() const
+{
+    TextEditor::BaseTextEditor* pEditor = currentEditor();
+    QTC_ASSERT(pEditor, return nullptr);
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    const QString cFile = documentPath(pEditor->document());
     Morvanth::Debugger::CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
-    if (cFile.isEmpty() || !QFileInfo::exists(cFile) || !pServices || !pServices->getCoreDebug(cCore, &pApi, &pHandle)
-        || !pApi || !pHandle)
-        return false;
+    if (cFile.isEmpty() || !QFileInfo::exists(cFile) || !pServices
+        || !pServices->getCoreDebug(m_pManager->currentCoreName().toStdString(), &pApi, &pHandle) || !pApi
+        || !pHandle)
+        return nullptr;
     const void* pAddress = nullptr;
     if (pApi->cd_get_single_break_address_from_source_location(pHandle, cFile.toUtf8().constData(),
                                                                pEditor->currentLine(), &pAddress)
         != 0)
+        return nullptr;
+    return pAddress;
+}
+
+void SourceAgent::freeCursorAddress(const void* in_pAddress) const
+{
+    Morvanth::Debugger::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    if (in_pAddress && pServices && pServices->getCoreDebug(m_pManager->currentCoreName().toStdString(), &pApi, &pHandle)
+        && pApi)
+        pApi->cd_free_logical_address(in_pAddress);
+}
+
+bool SourceAgent::cursorAddressValue(quint64* out_pValue) const
+{
+    const void* pAddress = breakAddressAtCursor();
+    if (!pAddress)
         return false;
+    Morvanth::Debugger::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    m_pManager->services()->getCoreDebug(m_pManager->currentCoreName().toStdString(), &pApi, &pHandle);
     uint32_t nSpace = 0;
     uint64_t nValue = 0;
     const bool bRead = pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace) == 0;
@@ -311,15 +496,225 @@ bool SourceAgent::breakAddressAtCursor(quint64* out_pValue) const
     return bRead;
 }
 
-// The locate actions follow the cursor: they need a break address at its line.
+VariableList SourceAgent::variablesAtCursor(TextEditor::BaseTextEditor* in_pEditor) const
+{
+    TextEditor::TextEditorWidget* pWidget = in_pEditor->editorWidget();
+    if (!pWidget)
+        return {};
+    const QTextCursor cCursor = pWidget->textCursor();
+    if (cCursor.hasSelection())
+        return variablesFromText(cCursor.selectedText());
+    return variablesAtPosition(pWidget, cCursor.position(), nullptr);
+}
+
 void SourceAgent::onSourceCursorPositionChanged()
 {
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    const QString cCore = m_pManager ? m_pManager->currentCoreName() : QString();
+    Morvanth::Debugger::VariableManager* pVariables = pServices ? pServices->variableManager() : nullptr;
+    if (pVariables)
+        pVariables->flushUpdate(cCore);
+    TextEditor::BaseTextEditor* pEditor = currentEditor();
+    if (!pEditor)
+        return;
+    const VariableList cVariables = variablesAtCursor(pEditor);
+    const bool bActive = pServices && pServices->isCoreActive(cCore.toStdString());
+    const bool bStopped = bActive && !pServices->isCoreRunning(cCore.toStdString());
+    if (bStopped && !cVariables.isEmpty() && pServices->trackVariablesFully())
+        selectVariables(cVariables, false);
     quint64 nValue = 0;
-    enableAction("Debugger.Source.Locate", breakAddressAtCursor(&nValue));
-    // Disassembler views do not exist yet.
-    enableAction("Debugger.Source.Disassembler.New", false);
-    enableAction("Debugger.Source.Disassembler", false);
-    enableAction("Debugger.Disassembler.Source", false);
+    const bool bHasAddress = cursorAddressValue(&nValue);
+    const bool bKnown = !cVariables.isEmpty() && pVariables && pVariables->ensureVariable(cVariables.first());
+    // Disassembler views do not exist yet: their commands stay off until they do.
+    enableAction(m_pManager, "Debugger.Source.Disassembler.New", false);
+    enableAction(m_pManager, "Debugger.Source.Disassembler", false);
+    enableAction(m_pManager, "Debugger.Disassembler.Source", false);
+    enableAction(m_pManager, "Debugger.Source.Watch", !cVariables.isEmpty() && (!bActive || bKnown));
+    enableAction(m_pManager, "Debugger.Source.Variable", bActive && bKnown);
+    enableAction(m_pManager, "Debugger.Source.Locate", bHasAddress);
+    enableAction(m_pManager, "Debugger.Source.SetPC", bStopped && bHasAddress);
+    enableAction(m_pManager, "Debugger.Source.RunTo", bStopped && bHasAddress);
+}
+
+void SourceAgent::showDisassembler(bool in_bNewWindow)
+{
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    if (!pServices)
+        return;
+    const void* pAddress = breakAddressAtCursor();
+    pServices->requestDisassembler(m_pManager->currentCoreName().toStdString(), pAddress, in_bNewWindow);
+    freeCursorAddress(pAddress);
+}
+
+void SourceAgent::onSourceDisassembler()
+{
+    showDisassembler(false);
+}
+
+void SourceAgent::onSourceDisassemblerNew()
+{
+    showDisassembler(true);
+}
+
+void SourceAgent::onSourceSetPC()
+{
+    quint64 nValue = 0;
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager ? m_pManager->debugEngine() : nullptr;
+    if (pEngine && cursorAddressValue(&nValue))
+        pEngine->setProgramLocation(m_pManager->currentCoreName().toStdString(), nValue);
+}
+
+void SourceAgent::onSourceRunTo()
+{
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager ? m_pManager->debugEngine() : nullptr;
+    if (!pEngine)
+        return;
+    const std::string cCore = m_pManager->currentCoreName().toStdString();
+    pEngine->loadSymbols(cCore);
+    quint64 nValue = 0;
+    if (cursorAddressValue(&nValue)) {
+        pEngine->runToAddress(cCore, nValue);
+        return;
+    }
+    const QMessageBox::StandardButton nAnswer = QMessageBox::question(
+        Core::ICore::mainWindow(), tr("Run To Line"),
+        tr("This operation was not possible.  It may be as symbols have not been loaded for this particular source "
+           "file or that a different core is currently active.  You can review your symbols and source in the "
+           "Symbols tab, as well as add new symbol files. The active core can be changed within the debug "
+           "toolbar.\n\nWould you like to see the Symbols tab? (in the Debug mode area)"),
+        QMessageBox::Yes | QMessageBox::No);
+    // The question ran an event loop: the manager and its views are looked up again.
+    Morvanth::Debugger::CoreManager* pViews = m_pManager ? m_pManager->coreManager() : nullptr;
+    if (nAnswer != QMessageBox::Yes || !pViews)
+        return;
+    for (Morvanth::Debugger::CoreWidget* pView : pViews->findViews(QStringLiteral("Docks.SymbolFiles"))) {
+        QWidget* pShown = pView->parentWidget() ? pView->parentWidget() : pView;
+        pShown->raise();
+    }
+}
+
+void SourceAgent::onSourceVariable()
+{
+    if (TextEditor::BaseTextEditor* pEditor = currentEditor())
+        selectVariables(variablesAtCursor(pEditor), true);
+}
+
+void SourceAgent::onSourceWatch()
+{
+    TextEditor::BaseTextEditor* pEditor = currentEditor();
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    Morvanth::Debugger::VariableManager* pVariables = pServices ? pServices->variableManager() : nullptr;
+    if (!pEditor || !pVariables)
+        return;
+    const VariableList cVariables = variablesAtCursor(pEditor);
+    if (cVariables.isEmpty())
+        return;
+    const QString cPath = cVariables.last().path;
+    pVariables->addWatch(
+        Helper::variablePathToName(cPath, Morvanth::Debugger::VariableManager::rootPrefixLength(cPath)), true);
+}
+
+// A view shows the core while visible; one docked in a hidden tab is not.
+bool SourceAgent::isCoreViewShown(const QString& in_cPrefix, const QString& in_cCore) const
+{
+    Morvanth::Debugger::CoreManager* pViews = m_pManager ? m_pManager->coreManager() : nullptr;
+    if (!pViews)
+        return false;
+    for (Morvanth::Debugger::CoreWidget* pView : pViews->findViews(in_cPrefix)) {
+        auto* pDock = qobject_cast<QDockWidget*>(pView->parentWidget());
+        const bool bHidden = pDock && !pDock->isFloating() && pView->visibleRegion().isEmpty();
+        if (pView->isVisible() && !bHidden && pView->selectedCore() == in_cCore)
+            return true;
+    }
+    return false;
+}
+
+void SourceAgent::selectVariables(const VariableList& in_cVariables, bool in_bForce) const
+{
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    if (!pServices)
+        return;
+    const QString cCore = m_pManager->currentCoreName();
+    const bool bForce = in_bForce
+                        || (!isCoreViewShown(QStringLiteral("Docks.Variables"), cCore)
+                            && !isCoreViewShown(QStringLiteral("Docks.Globals"), cCore));
+    for (const VariableId& cVariable : in_cVariables)
+        pServices->requestSelectByName(cVariable.coreName.toStdString(), cVariable.path.toStdString(), bForce);
+}
+
+VariableList SourceAgent::variablesFromText(const QString& in_cText) const
+{
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    Morvanth::Debugger::VariableManager* pVariables = pServices ? pServices->variableManager() : nullptr;
+    if (in_cText.isEmpty() || !pVariables)
+        return {};
+    QString cName = in_cText;
+    cName.replace(QLatin1String("->"), QLatin1String("/")).replace(QLatin1Char('.'), QLatin1Char('/'));
+    const QString cPath = Helper::nameToVariablePath(cName);
+    VariableList cFound;
+    for (const QString& cRoot : Morvanth::Debugger::VariableManager::variableRoots()) {
+        VariableId cId(m_pManager->currentCoreName(), cRoot + cPath);
+        if (!pVariables->ensureVariable(cId)) {
+            const VariableId cClosest = pVariables->lookupVariable(cId);
+            cId.coreName = cClosest.coreName;
+            cId.path = cClosest.path;
+        }
+        if (!pVariables->ensureVariable(cId))
+            continue;
+        pVariables->refreshValue(cId);
+        cFound.append(cId);
+    }
+    return cFound;
+}
+
+CPlusPlus::Document::Ptr SourceAgent::codeModelDocument(QPlainTextEdit* in_pWidget) const
+{
+    auto* pModel = CppTools::CppModelManager::instance();
+    QTC_ASSERT(pModel, return {});
+    TextEditor::BaseTextEditor* pEditor = nullptr;
+    for (Core::IEditor* pOpen : Core::EditorManager::visibleEditors())
+        if (pOpen->widget() == in_pWidget)
+            pEditor = qobject_cast<TextEditor::BaseTextEditor*>(pOpen);
+    if (!pEditor)
+        pEditor = currentEditor();
+    QTC_ASSERT(pEditor, return {});
+    QTC_ASSERT(pEditor->document(), return {});
+    return pModel->snapshot().document(documentPath(pEditor->document()));
+}
+
+QStringList SourceAgent::expressionsAt(const QString& in_cText, int in_nPosition,
+                                       const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf)
+{
+    if (in_cText.isEmpty() || in_nPosition < 0 || in_nPosition > in_cText.size())
+        return {};
+    bool bAddressOf = false;
+    const int nStart = expressionStart(in_cText, in_nPosition, &bAddressOf);
+    if (out_pAddressOf)
+        *out_pAddressOf = bAddressOf;
+    QStringList cExpressions;
+    const QMap<int, QString> cPieces = expressionPieces(in_cText, nStart, in_nPosition);
+    for (auto it = cPieces.constBegin(); it != cPieces.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        const CPlusPlus::MacroUse* pUse = in_pDocument ? in_pDocument->findMacroUseAt(it.key()) : nullptr;
+        QString cPiece = pUse ? expandMacro(*pUse, in_cText, it.value()) : it.value();
+        cExpressions.append(cPiece.replace(QLatin1Char('['), QLatin1String(".[")));
+    }
+    return cExpressions;
+}
+
+VariableList SourceAgent::variablesAtPosition(QPlainTextEdit* in_pWidget, int in_nPosition, bool* out_pAddressOf) const
+{
+    QTC_ASSERT(in_pWidget, return {});
+    const QString cText = in_pWidget->toPlainText();
+    if (cText.isEmpty())
+        return {};
+    QTC_ASSERT(CppTools::CppModelManager::instance(), return {});
+    const CPlusPlus::Document::Ptr pDocument = codeModelDocument(in_pWidget);
+    VariableList cFound;
+    for (const QString& cExpression : expressionsAt(cText, in_nPosition, pDocument.data(), out_pAddressOf))
+        cFound += variablesFromText(cExpression);
+    return cFound;
 }
 
 } // namespace Morvanth::Vrn::Editors

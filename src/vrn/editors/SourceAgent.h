@@ -1,13 +1,20 @@
 #pragma once
 
 #include "debugger/engine/VariableId.h"
+#include "texteditor/DisplaySettings.h"
 #include "vrn/debugger/CoreLocation.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
+#include <QStringList>
 
 class QPlainTextEdit;
+
+namespace CPlusPlus {
+class Document;
+}
 
 namespace Core {
 class IEditor;
@@ -29,8 +36,10 @@ class DebugManager;
 
 namespace Morvanth::Vrn::Editors {
 
-// The debug mode's marks in source editors: the location of the current core ("Zelk.Debugger.Mark.Location",
-// its line highlighted) and one mark per breakpoint at its line with code ("Zelk.Debugger.Mark.Breakpoint").
+// Joins the source editors to the debug session: the location of the current core ("Zelk.Debugger.Mark.Location",
+// its line highlighted), one mark per breakpoint at its line with code ("Zelk.Debugger.Mark.Breakpoint"), the
+// editors' debugger actions, source breakpoints that follow inserted and removed lines, and the variables
+// named by the text under the cursor.
 class SourceAgent : public QObject
 {
     Q_OBJECT
@@ -38,6 +47,7 @@ class SourceAgent : public QObject
 public:
     static constexpr char locationMarkId[] = "Zelk.Debugger.Mark.Location";
     static constexpr char breakpointMarkId[] = "Zelk.Debugger.Mark.Breakpoint";
+    static constexpr char networkWarningId[] = "SourceAgent.NetworkFileWarning";
 
     explicit SourceAgent(Vrn::Debugger::DebugManager* in_pManager);
     ~SourceAgent() override;
@@ -53,39 +63,69 @@ public:
     // The breakpoint marked at the line of the file; null when none.
     Morvanth::Debugger::Breakpoint* findBreakpointAt(const QString& in_cFile, int in_nLine, int in_nKind,
                                                      int in_nCategory) const;
-    // The variables under the position; the flag tells whether an '&' stands before the name.
+    // The variables the expression under the position names, expanding macro uses; the flag tells whether
+    // an '&' stands before the expression (left as it was when there is no text).
     Morvanth::Debugger::VariableList variablesAtPosition(QPlainTextEdit* in_pWidget, int in_nPosition,
                                                         bool* out_pAddressOf) const;
+    // The expressions the text names under the position, the macro uses of the code-model document (may be
+    // null) expanded; the flag as for variablesAtPosition.
+    static QStringList expressionsAt(const QString& in_cText, int in_nPosition, const CPlusPlus::Document* in_pDocument,
+                                     bool* out_pAddressOf);
+    // One variable per variable root that knows the display name ("a.b", "p->x", "a[2]"); none for no text.
+    Morvanth::Debugger::VariableList variablesFromText(const QString& in_cText) const;
     const Vrn::Debugger::CoreLocation& location() const { return m_cLocation; }
     TextEditor::TextMark* locationMark() const { return m_pLocationMark; }
     // The breakpoint marks, in creation order.
     QList<TextEditor::TextMark*> breakpointMarks() const;
 
 public slots:
+    void onDisplaySettingsChanged(const TextEditor::DisplaySettings& in_cSettings);
+    void onEditorAboutToClose(Core::IEditor* in_pEditor);
     void onEditorOpened(Core::IEditor* in_pEditor);
-    void onEditorsClosed(const QList<Core::IEditor*>& in_cEditors);
-    void onSourceCursorPositionChanged();
     void onShowLocation();
+    void onSourceCursorPositionChanged();
+    void onSourceDisassembler();
+    void onSourceDisassemblerNew();
+    void onSourceRunTo();
+    void onSourceSetPC();
+    void onSourceVariable();
+    void onSourceWatch();
+    void onTextChanged();
 
 private:
     struct BreakpointMarkEntry
     {
-        TextEditor::TextDocument* document;
+        // The document may go without its editor closing first (shut-down); its marks are then skipped.
+        QPointer<TextEditor::TextDocument> document;
         TextEditor::TextMark* mark;
         Morvanth::Debugger::Breakpoint* breakpoint;
     };
 
+    void connectActions();
+    TextEditor::BaseTextEditor* currentEditor() const;
     void updateLocationMark(Core::IEditor* in_pEditor);
     int locationIcon() const;
     void removeBreakpointMarks(TextEditor::TextDocument* in_pDocument);
-    bool breakAddressAtCursor(quint64* out_pValue) const;
+    static void removeMark(const QPointer<TextEditor::TextDocument>& in_pDocument, TextEditor::TextMark* in_pMark);
+    void warnOfNetworkFile(TextEditor::BaseTextEditor* in_pEditor) const;
+    // The logical address of the current editor's line, through the current core's library; null for none.
+    const void* breakAddressAtCursor() const;
+    bool cursorAddressValue(quint64* out_pValue) const;
+    void freeCursorAddress(const void* in_pAddress) const;
+    void showDisassembler(bool in_bNewWindow);
+    Morvanth::Debugger::VariableList variablesAtCursor(TextEditor::BaseTextEditor* in_pEditor) const;
+    void selectVariables(const Morvanth::Debugger::VariableList& in_cVariables, bool in_bForce) const;
+    bool isCoreViewShown(const QString& in_cPrefix, const QString& in_cCore) const;
+    // The code model's document of the editor that shows the widget; null without one.
+    QSharedPointer<CPlusPlus::Document> codeModelDocument(QPlainTextEdit* in_pWidget) const;
 
     // The agent outlives its manager.
     QPointer<Vrn::Debugger::DebugManager> m_pManager;
     Vrn::Debugger::CoreLocation m_cLocation;
-    TextEditor::TextDocument* m_pLocationDocument = nullptr;
+    QPointer<TextEditor::TextDocument> m_pLocationDocument;
     TextEditor::TextMark* m_pLocationMark = nullptr;
     QList<BreakpointMarkEntry> m_cBreakpointMarks;
+    int m_nLastLine = -1;
 };
 
 } // namespace Morvanth::Vrn::Editors

@@ -10,6 +10,8 @@
 #include "vrn/debugger/DeviceFactory.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/find/FindInFilesFactory.h"
+#include "vrn/editors/AsmEditorFactory.h"
+#include "vrn/editors/HtfEditorFactory.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
 #include "vrn/editors/properties/PropertiesEditorFactory.h"
 #include "vrn/toolchain/ToolChainFactory.h"
@@ -30,9 +32,11 @@ public:
     DeployStepProjectFactory m_cDeployStepProjectFactory;
     RunConfigurationFactory m_cRunConfigurationFactory;
     DeviceFactory m_cDeviceFactory{Core::Id(DeviceFactory::typeId)};
+    Editors::AsmEditorFactory m_cAsmEditorFactory;
     Editors::DisassemblerFactory m_cDisassemblerFactory;
     Editors::MemoryViewFactory m_cMemoryViewFactory;
     Editors::PropertiesEditorFactory m_cPropertiesEditorFactory;
+    Editors::HtfEditorFactory m_cHtfEditorFactory{nullptr};
     // Last of the factories.
     Editors::FindInFilesFactory m_cFindInFilesFactory;
 };

@@ -1,0 +1,406 @@
+#include "HostTestMain.h"
+
+#include "DialogAnswerer.h"
+#include "EngineFixture.h"
+
+#include "common/RemotePathCache.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/InfoBar.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "cpptools/CppToolsPlugin.h"
+#include "cpptools/Document.h"
+#include "debugger/engine/AddressBreakpoint.h"
+#include "debugger/engine/AddressTracepoint.h"
+#include "debugger/engine/CoreState.h"
+#include "debugger/engine/SourceBreakpoint.h"
+#include "resources/Resources.h"
+#include "texteditor/BaseTextEditor.h"
+#include "texteditor/PlainTextEditorFactory.h"
+#include "texteditor/TextDocument.h"
+#include "texteditor/TextEditorWidget.h"
+#include "texteditor/TextMark.h"
+#include "vrn/debugger/BreakpointHandler.h"
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/editors/SourceAgent.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <memory>
+
+using Morvanth::Debugger::DebugEngine;
+using Morvanth::Debugger::ELF;
+using Morvanth::Vrn::Debugger::DebugManager;
+using Morvanth::Vrn::Editors::SourceAgent;
+using TestSupport::EngineFixture;
+using CORE_DEBUG = Morvanth::Device::CORE_DEBUG;
+
+namespace {
+
+QAction* command(const char* in_pId)
+{
+    Core::Command* pCommand = Core::ActionManager::command(in_pId);
+    return pCommand ? pCommand->action() : nullptr;
+}
+
+} // namespace
+
+// The source agent with the host's editors and the Debug mode's manager on a copy of the demo kit.
+class TestSourceAgent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void expressions_data();
+    void expressions();
+    void breakpointFollowsInsertedLines();
+    void addressBreakpointMarks_data();
+    void addressBreakpointMarks();
+    void closingTheEditorTakesItsMarks();
+    void networkFileWarnsOnce();
+    void actionStatesFollowTheLine_data();
+    void actionStatesFollowTheLine();
+    void runToLineWithoutCodeAsks();
+    void variablesUnderTheCursor();
+
+private:
+    DebugEngine* engine() const { return m_pManager->debugEngine(); }
+    SourceAgent* agent() const { return m_pManager->sourceAgent(); }
+    bool connectDual();
+    QString demoSource() const { return m_pFixture->kitFolder + QStringLiteral("/demo/demo.c"); }
+    TextEditor::BaseTextEditor* openDemo();
+    uint64_t lineAddress(int in_nLine);
+    void stopAt(int in_nLine);
+    void putCursor(TextEditor::BaseTextEditor* in_pEditor, int in_nLine, int in_nColumn);
+
+    std::unique_ptr<Core::Internal::MainWindow> m_pHost;
+    std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pFactory;
+    std::unique_ptr<CppTools::CppToolsPlugin> m_pCodeModel;
+    std::unique_ptr<EngineFixture> m_pFixture;
+    std::unique_ptr<DebugManager> m_pManager;
+};
+
+void TestSourceAgent::initTestCase()
+{
+    Morvanth::Vrn::Plugin::registerResources();
+    m_pHost = std::make_unique<Core::Internal::MainWindow>();
+    m_pFactory = std::make_unique<TextEditor::PlainTextEditorFactory>();
+    m_pCodeModel = std::make_unique<CppTools::CppToolsPlugin>();
+    QVERIFY(m_pCodeModel->initialize({}, nullptr));
+}
+
+void TestSourceAgent::cleanupTestCase()
+{
+    m_pCodeModel.reset();
+    m_pFactory.reset();
+    m_pHost.reset();
+}
+
+void TestSourceAgent::init()
+{
+    m_pFixture = std::make_unique<EngineFixture>();
+    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    m_pFixture->engine.reset();
+    m_pManager = std::make_unique<DebugManager>();
+}
+
+void TestSourceAgent::cleanup()
+{
+    Core::EditorManager::closeAllEditors(false);
+    m_pManager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_pFixture.reset();
+}
+
+bool TestSourceAgent::connectDual()
+{
+    const std::string cElf = (m_pFixture->kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    if (!engine()->connectDevice(nullptr, false, m_pFixture->kitUri, "device://sim/dual", std::string(),
+                                 {ELF{"cpu0", cElf}, ELF{"cpu1", cElf}}, 0, false))
+        return false;
+    if (!engine()->loadSymbols("cpu0") || !engine()->loadSymbols("cpu1"))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
+TextEditor::BaseTextEditor* TestSourceAgent::openDemo()
+{
+    return qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(demoSource()));
+}
+
+uint64_t TestSourceAgent::lineAddress(int in_nLine)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pAddress = nullptr;
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    if (engine()->getCoreDebug("cpu0", &pApi, &pHandle)
+        && pApi->cd_get_single_break_address_from_source_location(pHandle, "/src/demo/demo.c", in_nLine, &pAddress)
+               == 0) {
+        pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pAddress);
+    }
+    return nValue;
+}
+
+// cpu0 stops at the line by a breakpoint that goes again once it stopped.
+void TestSourceAgent::stopAt(int in_nLine)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
+    const uint64_t nLine = lineAddress(in_nLine);
+    const void* pAddress = engine()->createProgramAddress("cpu0", nLine);
+    QVERIFY(pAddress);
+    QCOMPARE(pApi->cd_set_program_bp(pHandle, pAddress, -1, nullptr), 0);
+    if (engine()->coreState("cpu0") != Morvanth::Debugger::Running)
+        QCOMPARE(pApi->cd_run(pHandle), 0);
+    QVERIFY(QTest::qWaitFor([&] {
+        const void* pPc = nullptr;
+        uint64_t nValue = 0;
+        uint32_t nSpace = 0;
+        if (engine()->coreState("cpu0") != Morvanth::Debugger::Paused || pApi->cd_get_program_location(pHandle, &pPc))
+            return false;
+        pApi->cd_get_logical_address_value(pPc, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pPc);
+        return nValue == nLine;
+    }, 5000));
+    QCoreApplication::processEvents();
+    QCOMPARE(pApi->cd_remove_program_bp(pHandle, pAddress), 0);
+    QVERIFY(engine()->freeAddress("cpu0", &pAddress));
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+}
+
+void TestSourceAgent::putCursor(TextEditor::BaseTextEditor* in_pEditor, int in_nLine, int in_nColumn)
+{
+    Core::EditorManager::activateEditor(in_pEditor);
+    in_pEditor->gotoLine(in_nLine, in_nColumn, false);
+}
+
+// '|' marks the cursor; it is not part of the text.
+void TestSourceAgent::expressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("addressOf");
+    QTest::newRow("member arrow") << "v = p->|x;" << QStringList{"p->x"} << false;
+    QTest::newRow("index") << "v = s.|a[1];" << QStringList{"s.a", "1"} << false;
+    QTest::newRow("address of") << "a = &|x;" << QStringList{"x"} << true;
+    QTest::newRow("plain") << "a = |x;" << QStringList{"x"} << false;
+    QTest::newRow("first in text") << "|&x;" << QStringList{"&x"} << false;
+    QTest::newRow("last word without end") << "a = |b\nc;" << QStringList{} << false;
+    QTest::newRow("macro giving an element") << "#define R2 regs[2]\nv = |R2;" << QStringList{"regs.[2]"} << false;
+    QTest::newRow("macro of its own name") << "#define FOO FOO\nv = |FOO;" << QStringList{"FOO"} << false;
+    QTest::newRow("macro with arguments")
+        << "#define REG(n, m) (void *)regs[n] ## m\n/* \u00e9 */ v = |REG( i , x);" << QStringList{"regs.[i]x", "i", ",", "x"}
+        << false;
+    QTest::newRow("macro in a member chain") << "#define S s.inner\nv = |S.a;" << QStringList{"s.inner.a"} << false;
+    QTest::newRow("macro defined after use") << "v = |LATE;\n#define LATE x\n" << QStringList{"LATE"} << false;
+    QTest::newRow("macro in a comment") << "#define R2 regs[2]\n// |R2;\n" << QStringList{"R2"} << false;
+}
+
+void TestSourceAgent::expressions()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, addressOf);
+    const int nPosition = text.indexOf(QLatin1Char('|'));
+    text.remove(nPosition, 1);
+    CPlusPlus::Document::Ptr pDocument = CPlusPlus::Document::create(QStringLiteral("/x/a.c"));
+    pDocument->scan(text, {});
+    bool bAddressOf = !addressOf;
+    QCOMPARE(SourceAgent::expressionsAt(text, nPosition, pDocument.data(), &bAddressOf), expected);
+    QCOMPARE(bAddressOf, addressOf);
+}
+
+// The breakpoint at line 16 has its code at 17: a line inserted above moves both by one, and the stored
+// breakpoints keep the requested line.
+void TestSourceAgent::breakpointFollowsInsertedLines()
+{
+    QVERIFY(connectDual());
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+    cBreakpoint.setLocation(pEditor->document()->filePath().toString().toStdString(), 16);
+    auto* pHeld = static_cast<Morvanth::Debugger::SourceBreakpoint*>(
+        m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
+    QVERIFY(pHeld);
+    QTRY_COMPARE(pHeld->lineNumber(false), 17);
+    QTRY_COMPARE(agent()->breakpointMarks().size(), 1);
+
+    putCursor(pEditor, 3, 0);
+    pEditor->editorWidget()->textCursor().insertText(QStringLiteral("x"));
+    QCOMPARE(pHeld->lineNumber(true), 16);
+    pEditor->editorWidget()->insertPlainText(QStringLiteral("\n"));
+    QCOMPARE(agent()->breakpointMarks().first()->lineNumber(), 18);
+    QCOMPARE(pHeld->lineNumber(true), 17);
+    QCOMPARE(pHeld->lineNumber(false), 18);
+    // Typing within the line moves nothing more.
+    pEditor->editorWidget()->insertPlainText(QStringLiteral("y"));
+    QCOMPARE(pHeld->lineNumber(true), 17);
+    // Removing the line moves it back.
+    QTextCursor cCursor = pEditor->editorWidget()->textCursor();
+    cCursor.movePosition(QTextCursor::StartOfBlock);
+    cCursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
+    pEditor->editorWidget()->setTextCursor(cCursor);
+    pEditor->editorWidget()->textCursor().removeSelectedText();
+    QCOMPARE(pHeld->lineNumber(true), 16);
+    QCOMPARE(pHeld->lineNumber(false), 17);
+}
+
+void TestSourceAgent::addressBreakpointMarks_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("breakpoint") << true << 0 << 1;
+    QTest::newRow("trace start") << true << 2 << 12;
+    QTest::newRow("trace end") << true << 3 << 13;
+    QTest::newRow("disabled") << false << 0 << -1;
+}
+
+void TestSourceAgent::addressBreakpointMarks()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, category);
+    QFETCH(int, icon);
+    QVERIFY(connectDual());
+    stopAt(11);
+    QVERIFY(openDemo());
+    std::unique_ptr<Morvanth::Debugger::AddressBreakpoint> pBreakpoint;
+    if (category == 0)
+        pBreakpoint = std::make_unique<Morvanth::Debugger::AddressBreakpoint>("cpu0", &m_pFixture->icons);
+    else
+        pBreakpoint = std::make_unique<Morvanth::Debugger::AddressTracepoint>(category == 2 ? 1 : 0, "cpu0",
+                                                                              &m_pFixture->icons);
+    pBreakpoint->setAddress(lineAddress(17));
+    Morvanth::Debugger::Breakpoint* pHeld = m_pManager->breakpointHandler()->addBreakpoint(pBreakpoint.get(), true);
+    QVERIFY(pHeld);
+    QCOMPARE(pHeld->resourceType(), category);
+    pHeld->setState(enabled ? int(Morvanth::Debugger::Breakpoint::State::Enabled)
+                            : int(Morvanth::Debugger::Breakpoint::State::Disabled));
+    agent()->updateBreakpointMarks();
+    if (icon < 0) {
+        QVERIFY(agent()->breakpointMarks().isEmpty());
+        return;
+    }
+    QCOMPARE(agent()->breakpointMarks().size(), 1);
+    TextEditor::TextMark* pMark = agent()->breakpointMarks().first();
+    QCOMPARE(pMark->lineNumber(), 17);
+    QCOMPARE(pMark->toolTip(), pHeld->stateText());
+    QCOMPARE(pMark->icon().pixmap(16).toImage(), m_pManager->icon(icon).pixmap(16).toImage());
+}
+
+void TestSourceAgent::closingTheEditorTakesItsMarks()
+{
+    QVERIFY(connectDual());
+    stopAt(11);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+    cBreakpoint.setLocation(pEditor->document()->filePath().toString().toStdString(), 12);
+    QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
+    QTRY_COMPARE(agent()->breakpointMarks().size(), 1);
+    QVERIFY(agent()->locationMark());
+    TextEditor::TextDocument* pDocument = pEditor->textDocument();
+    QCOMPARE(pDocument->marks().size(), 2);
+    QVERIFY(Core::EditorManager::closeEditor(pEditor, false));
+    QVERIFY(agent()->breakpointMarks().isEmpty());
+    QVERIFY(!agent()->locationMark());
+}
+
+void TestSourceAgent::networkFileWarnsOnce()
+{
+    const QString cFile = m_pFixture->kitFolder + QStringLiteral("/demo/demo.h");
+    Morvanth::Common::RemotePathCache cRemote({{cFile.toStdString(), true}, {demoSource().toStdString(), false}});
+    Core::IEditor* pRemote = Core::EditorManager::openEditor(cFile);
+    QVERIFY(pRemote);
+    Core::InfoBar* pBar = pRemote->document()->infoBar();
+    QCOMPARE(pBar->entries().size(), 1);
+    QCOMPARE(pBar->entries().first().id(), Core::Id(SourceAgent::networkWarningId));
+    QCOMPARE(pBar->entries().first().text(),
+             QStringLiteral("<b>Warning:</b> This file is stored on a network.  Performance will improve significantly "
+                            "if stored locally."));
+    // Opening it again shows the same editor and warns no more.
+    QCOMPARE(Core::EditorManager::openEditor(cFile), pRemote);
+    agent()->onEditorOpened(pRemote);
+    QCOMPARE(pBar->entries().size(), 1);
+    Core::IEditor* pLocal = openDemo();
+    QVERIFY(pLocal);
+    QVERIFY(pLocal->document()->infoBar()->entries().isEmpty());
+}
+
+void TestSourceAgent::actionStatesFollowTheLine_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("hasCode");
+    QTest::newRow("code") << 17 << true;
+    QTest::newRow("comment") << 1 << false;
+}
+
+void TestSourceAgent::actionStatesFollowTheLine()
+{
+    QFETCH(int, line);
+    QFETCH(bool, hasCode);
+    QVERIFY(connectDual());
+    stopAt(11);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    putCursor(pEditor, line, 0);
+    for (const char* pId : {"Debugger.Source.Locate", "Debugger.Source.SetPC", "Debugger.Source.RunTo"})
+        QVERIFY2(command(pId)->isEnabled() == hasCode, pId);
+    QVERIFY(!command("Debugger.Disassembler.Source")->isEnabled());
+}
+
+void TestSourceAgent::runToLineWithoutCodeAsks()
+{
+    QVERIFY(connectDual());
+    stopAt(11);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    putCursor(pEditor, 1, 0);
+    TestSupport::DialogAnswerer cDialogs;
+    QString cTitle;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        cTitle = in_pDialog->windowTitle();
+        static_cast<QMessageBox*>(in_pDialog)->button(QMessageBox::No)->click();
+    });
+    agent()->onSourceRunTo();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cTitle, QStringLiteral("Run To Line"));
+    QTest::qWait(200);
+    QCOMPARE(engine()->coreState("cpu0"), int(Morvanth::Debugger::Paused));
+}
+
+// Stopped in inner, the cursor on m names the formal parameter; p is nothing the core knows.
+void TestSourceAgent::variablesUnderTheCursor()
+{
+    QVERIFY(connectDual());
+    stopAt(11);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    const QTextBlock cLine = pEditor->textDocument()->document()->findBlockByNumber(10);
+    QCOMPARE(cLine.text(), QStringLiteral("    int twice = m + m;"));
+    const Morvanth::Debugger::VariableList cFound =
+        agent()->variablesAtPosition(pEditor->editorWidget(), cLine.position() + cLine.text().indexOf('m'), nullptr);
+    QVERIFY(!cFound.isEmpty());
+    for (const Morvanth::Debugger::VariableId& cId : cFound) {
+        QCOMPARE(cId.coreName, QStringLiteral("cpu0"));
+        QVERIFY2(cId.path.endsWith(QStringLiteral("/m")), qPrintable(cId.path));
+    }
+    QVERIFY(agent()->variablesFromText(QStringLiteral("nosuchname")).isEmpty());
+}
+
+HOST_GUI_TEST_MAIN(TestSourceAgent)
+#include "tst_sourceagent.moc"

@@ -17,6 +17,7 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/DocumentManager.h"
+#include "coreplugin/DocumentModel.h"
 #include "coreplugin/IDocument.h"
 #include "DialogAnswerer.h"
 #include "debugger/engine/SymbolManager.h"
@@ -461,6 +462,8 @@ void TestRunWorker::startCheckListsModifiedMappedFiles()
     const QList<Core::IDocument*> cDocuments{&cDemo, &cOther, &cSaved};
     Core::DocumentManager::addDocuments(cDocuments, false);
     startDemoSession();
+    // The paused core's location opens its source; an opened editor is checked anew.
+    QTRY_VERIFY(!Core::DocumentModel::editorsForFilePath(cMapped).isEmpty());
     TestSupport::DialogAnswerer cDialogs;
     cDialogs.button(QMessageBox::Ok).withText(QStringLiteral("The files below have been changed."));
     m_pManager->checkSymbolsOutOfSync();

@@ -129,6 +129,12 @@ bool TestSourceAgent::connectDual()
         return false;
     if (!engine()->loadSymbols("cpu0") || !engine()->loadSymbols("cpu1"))
         return false;
+    // Both cores attach paused; cpu1 runs, so that the window follows cpu0 when it stops.
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (!engine()->getCoreDebug("cpu1", &pApi, &pHandle) || pApi->cd_run(pHandle) != 0
+        || !QTest::qWaitFor([&] { return engine()->isCoreRunning("cpu1"); }, 5000))
+        return false;
     QCoreApplication::processEvents();
     return true;
 }

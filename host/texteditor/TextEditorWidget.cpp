@@ -75,7 +75,8 @@ void TextEditorWidget::setTextDocument(TextDocument* in_pDocument)
         updateHighlights();
         m_pMarkerArea->update();
     });
-    connect(in_pDocument->document(), &QTextDocument::contentsChanged, this, &TextEditorWidget::updateHighlights);
+    connect(in_pDocument->document(), &QTextDocument::contentsChanged, this, &TextEditorWidget::updateHighlights,
+            Qt::QueuedConnection);
     updateHighlights();
 }
 
@@ -194,7 +195,8 @@ bool TextEditorWidget::viewportEvent(QEvent* in_pEvent)
 
 void TextEditorWidget::addDisplayFeatures()
 {
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorWidget::updateHighlights);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorWidget::updateHighlights,
+            Qt::QueuedConnection);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &TextEditorWidget::updateMarkerAreaWidth);
     if (TextEditorSettings* pSettings = TextEditorSettings::instance())
         connect(pSettings, &TextEditorSettings::displaySettingsChanged, this, [this] {

@@ -146,6 +146,25 @@ public:
                                      in_bAttach);
     }
 
+    // The dual board with the demo program on both cores and their symbols loaded, through a manager's engine.
+    bool connectDemoDual(DebugEngine* in_pEngine, uint32_t in_nOptions = 0) const
+    {
+        const std::string cElf = (kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+        return in_pEngine->connectDevice(nullptr, false, kitUri, "device://sim/dual", std::string(),
+                                         {Morvanth::Debugger::ELF{"cpu0", cElf}, Morvanth::Debugger::ELF{"cpu1", cElf}},
+                                         in_nOptions, false)
+            && in_pEngine->loadSymbols("cpu0") && in_pEngine->loadSymbols("cpu1");
+    }
+
+    // Runs an attached core through the library and waits until the engine knows it runs.
+    static bool runCore(DebugEngine* in_pEngine, const std::string& in_cCore)
+    {
+        Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        return in_pEngine->getCoreDebug(in_cCore, &pApi, &pHandle) && pApi->cd_run(pHandle) == 0
+            && QTest::qWaitFor([&] { return in_pEngine->isCoreRunning(in_cCore); }, 5000);
+    }
+
     // Lines of the log that start with one of the names, in order.
     QStringList logOf(const QStringList& in_cNames) const
     {

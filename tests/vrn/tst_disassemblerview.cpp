@@ -102,11 +102,7 @@ void TestDisassemblerView::cleanup()
 
 bool TestDisassemblerView::connectDual()
 {
-    const std::string cElf = (m_pFixture->kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
-    if (!engine()->connectDevice(nullptr, false, m_pFixture->kitUri, "device://sim/dual", std::string(),
-                                 {ELF{"cpu0", cElf}, ELF{"cpu1", cElf}}, 0, false))
-        return false;
-    if (!engine()->loadSymbols("cpu0") || !engine()->loadSymbols("cpu1"))
+    if (!m_pFixture->connectDemoDual(engine()))
         return false;
     QCoreApplication::processEvents();
     return QTest::qWaitFor([&] { return engine()->isCoreActive("cpu0") && engine()->isCoreActive("cpu1"); }, 5000);

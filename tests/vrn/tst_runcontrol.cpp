@@ -136,17 +136,8 @@ void TestRunControl::cleanup()
 
 bool TestRunControl::connectDual(unsigned int in_nOptions)
 {
-    const std::string cElf = (m_pFixture->kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
-    if (!engine()->connectDevice(nullptr, false, m_pFixture->kitUri, "device://sim/dual", std::string(),
-                                 {ELF{"cpu0", cElf}, ELF{"cpu1", cElf}}, in_nOptions, false))
-        return false;
-    if (!engine()->loadSymbols("cpu0") || !engine()->loadSymbols("cpu1"))
-        return false;
     // Both cores attach paused; cpu1 runs, so that the window follows cpu0 when it stops.
-    CORE_DEBUG* pApi = nullptr;
-    void* pHandle = nullptr;
-    if (!engine()->getCoreDebug("cpu1", &pApi, &pHandle) || pApi->cd_run(pHandle) != 0
-        || !QTest::qWaitFor([&] { return engine()->isCoreRunning("cpu1"); }, 5000))
+    if (!m_pFixture->connectDemoDual(engine(), in_nOptions) || !EngineFixture::runCore(engine(), "cpu1"))
         return false;
     // The window learns the core states queued.
     QCoreApplication::processEvents();

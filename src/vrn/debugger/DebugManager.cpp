@@ -533,6 +533,8 @@ DebugManager* DebugManager::instance()
 
 void DebugManager::shutdown()
 {
+    // The projects close after the engine is gone: what the session changed is kept now.
+    saveWatchesAndBreakpoints();
     deleteDebugMode();
     m_pCoreManager.reset();
     m_cRunActionsDelay.stop();

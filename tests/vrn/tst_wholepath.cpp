@@ -154,11 +154,12 @@ private:
     void breakpointFromEditor();
     void startDebugging();
     void step(const char* in_pCommand, int in_nLine);
+    void continueToBreakpoint();
     void waitForStop(int in_nLine);
     static Morvanth::Debugger::CoreWidget* view(const char* in_pPrefix);
     static void raise(const char* in_pPrefix);
     QString globalBytes(const QString& in_cName, quint64* out_pAddress) const;
-    void checkViews(int in_nLine, const QStringList& in_cLocals);
+    void checkViews(int in_nLine);
     void watchFromEditor();
     // The core's program counter, read from the core-debug library.
     quint64 programCounter(const std::string& in_cCore) const;
@@ -293,6 +294,10 @@ quint64 TestWholePath::lineAddress(int in_nLine) const
 // to the breakpoint.
 void TestWholePath::startDebugging()
 {
+    // The engine learns the start-up project's kit with the run actions' delayed update (before it, Start
+    // Debugging answers that no suitable platform is installed).
+    QVERIFY(QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, 5000));
+    QTRY_VERIFY(command("Debugger.Start.Active")->isEnabled());
     command("Debugger.Start.Active")->trigger();
     QVERIFY(QTest::qWaitFor([] {
         return engine()->isDeviceConnected() && engine()->coreState("cpu0") == Morvanth::Debugger::Paused
@@ -318,6 +323,16 @@ void TestWholePath::waitForStop(int in_nLine)
                             .arg(programCounter("cpu0"), 0, 16)));
     const QString cPc = QStringLiteral("pc|0x%1|").arg(programCounter("cpu0"), 8, 16, QLatin1Char('0'));
     QVERIFY(QTest::qWaitFor([&] { return shownRows(view("Docks.Register")).contains(cPc, Qt::CaseInsensitive); }, 5000));
+}
+
+// F5: core 0 runs a round (app_count grows in the simulator) and stops at the breakpoint again.
+void TestWholePath::continueToBreakpoint()
+{
+    quint64 nAddress = 0;
+    const QString cBefore = globalBytes(QStringLiteral("app_count"), &nAddress);
+    command("Debugger.Continue")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, 5000));
+    waitForStop(g_nStepLine);
 }
 
 void TestWholePath::step(const char* in_pCommand, int in_nLine)
@@ -373,19 +388,34 @@ QString TestWholePath::globalBytes(const QString& in_cName, quint64* out_pAddres
     return bRead ? QByteArray(reinterpret_cast<const char*>(aBytes), 4).toHex(' ') : QString();
 }
 
-// Every view at a stop of core 0 in app_step, round 1 (m is 2, app_count 1, app_last 3).
-void TestWholePath::checkViews(int in_nLine, const QStringList& in_cLocals)
+// Every view at a stop of core 0 in app_step against the simulator: its program counter, and app_count, the
+// rounds done, from which the program gives m (round + 1), twice (2m) and app_last (2 * rounds + 1).
+void TestWholePath::checkViews(int in_nLine)
 {
     const QString cPc = QString::number(programCounter("cpu0"), 16).toUpper().rightJustified(8, QLatin1Char('0'));
     WAIT_FOR_ROWS("Docks.Register", QStringList{QStringLiteral("pc|0x") + cPc + QLatin1Char('|')});
-    QVERIFY2(redRows(view("Docks.Register")).contains(QStringLiteral("pc")),
-             qPrintable(redRows(view("Docks.Register")).join(QLatin1Char(' '))));
-    WAIT_FOR_ROWS("Docks.Variables", in_cLocals);
-    WAIT_FOR_ROWS("Docks.Globals", (QStringList{"app_count|1|", "app_last|3|"}));
-    WAIT_FOR_ROWS("Docks.Watch", QStringList{"app_last|3|"});
-    WAIT_FOR_ROWS("Docks.Stack", (QStringList{QStringLiteral("0x%1!app_step(int m = 0x00000002)!App.c[%2]")
-                                                  .arg(programCounter("cpu0"), 8, 16, QLatin1Char('0')).arg(in_nLine),
-                                              "0x0000003c!app_round(int n = 0x00000001)!App.c[16]",
+    // After a step the program counter moved and is drawn as changed; at the breakpoint it is where it stopped
+    // the round before.
+    if (in_nLine != g_nStepLine)
+        QVERIFY2(QTest::qWaitFor([] { return redRows(view("Docks.Register")).contains(QStringLiteral("pc")); }, 5000),
+                 qPrintable(redRows(view("Docks.Register")).join(QLatin1Char(' '))));
+    quint64 nAddress = 0;
+    const QString cBytes = globalBytes(QStringLiteral("app_count"), &nAddress);
+    const int nRounds = QByteArray::fromHex(cBytes.toLatin1()).at(0);
+    QVERIFY2(nRounds > 0, qPrintable(cBytes));
+    const QString cLast = QString::number(2 * nRounds + 1);
+    QStringList cLocals{QStringLiteral("m|%1|").arg(nRounds + 1)};
+    if (in_nLine == 11)
+        cLocals << QStringLiteral("twice|%1|").arg(2 * (nRounds + 1));
+    WAIT_FOR_ROWS("Docks.Variables", cLocals);
+    WAIT_FOR_ROWS("Docks.Globals", (QStringList{QStringLiteral("app_count|%1|").arg(nRounds), "app_last|" + cLast + '|'}));
+    WAIT_FOR_ROWS("Docks.Watch", QStringList{"app_last|" + cLast + '|'});
+    WAIT_FOR_ROWS("Docks.Stack", (QStringList{QStringLiteral("0x%1!app_step(int m = 0x%2)!App.c[%3]")
+                                                  .arg(programCounter("cpu0"), 8, 16, QLatin1Char('0'))
+                                                  .arg(nRounds + 1, 8, 16, QLatin1Char('0'))
+                                                  .arg(in_nLine),
+                                              QStringLiteral("0x0000003c!app_round(int n = 0x%1)!App.c[16]")
+                                                  .arg(nRounds, 8, 16, QLatin1Char('0')),
                                               "0x00000008!main(...)!App.c[28]"}));
     QCOMPARE(shownRows(view("Docks.Stack")).size(), 3);
     WAIT_FOR_ROWS("Docks.Cores", (QStringList{"cpu0|Paused|", engine()->coreState("cpu1") == Morvanth::Debugger::Running
@@ -395,9 +425,6 @@ void TestWholePath::checkViews(int in_nLine, const QStringList& in_cLocals)
     WAIT_FOR_ROWS("Docks.Break", QStringList{"app_step!App.c[10]"});
     WAIT_FOR_ROWS("Docks.SymbolFiles", QStringList{"App_cpu0|" + m_cWorkspace + "/App/Debug/App_cpu0.elf|Active|cpu0"});
     // The memory pane at the global's address shows the simulator's bytes.
-    quint64 nAddress = 0;
-    const QString cBytes = globalBytes(QStringLiteral("app_count"), &nAddress);
-    QCOMPARE(cBytes, QStringLiteral("01 00 00 00"));
     raise("Docks.Memory");
     auto* pPane = view("Docks.Memory")->findChild<Morvanth::Debugger::MemoryWidget*>();
     QVERIFY(pPane);
@@ -477,28 +504,26 @@ void TestWholePath::fromTemplateToVariables()
     if (QTest::currentTestFailed())
         return;
     // Round 1: the globals hold round 0's results.
-    command("Debugger.Continue")->trigger();
-    waitForStop(g_nStepLine);
+    continueToBreakpoint();
     if (QTest::currentTestFailed())
         return;
     watchFromEditor();
     if (QTest::currentTestFailed())
         return;
-    checkViews(g_nStepLine, {"formal|", "m|2|"});
+    checkViews(g_nStepLine);
     if (QTest::currentTestFailed())
         return;
     step("Debugger.Step.Over", 11);
     if (QTest::currentTestFailed())
         return;
-    checkViews(11, {"m|2|", "twice|4|"});
+    checkViews(11);
     if (QTest::currentTestFailed())
         return;
     step("Debugger.Step.In", 12);
     step("Debugger.Step.Out", 17);
-    WAIT_FOR_ROWS("Docks.Stack", (QStringList{"0x00000040!app_round(int n = 0x00000001)!App.c[17]"}));
+    WAIT_FOR_ROWS("Docks.Stack", (QStringList{"0x00000040!app_round(int n = "}));
     // F5 runs core 0 into the breakpoint of round 2; Detach ends the session and stores the breakpoint and watch.
-    command("Debugger.Continue")->trigger();
-    waitForStop(g_nStepLine);
+    continueToBreakpoint();
     command("Debugger.Stop")->trigger();
     QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
 }

@@ -487,43 +487,31 @@ void TestWholePath::watchFromEditor()
     QCOMPARE(engine()->variableManager()->watches(), QStringList{QStringLiteral("app_last")});
 }
 
+// A stage of the path; the path ends at the first that failed.
+#define STAGE(call)                                                                                               \
+    call;                                                                                                         \
+    if (QTest::currentTestFailed())                                                                               \
+    return
+
 void TestWholePath::fromTemplateToVariables()
 {
-    newWorkspace();
-    if (QTest::currentTestFailed())
-        return;
+    STAGE(newWorkspace());
     // No question comes on the way.
     TestSupport::DialogAnswerer cNoDialogs;
-    buildAndDeploy();
-    if (QTest::currentTestFailed())
-        return;
-    breakpointFromEditor();
-    if (QTest::currentTestFailed())
-        return;
-    startDebugging();
-    if (QTest::currentTestFailed())
-        return;
-    // Round 1: the globals hold round 0's results.
-    continueToBreakpoint();
-    if (QTest::currentTestFailed())
-        return;
-    watchFromEditor();
-    if (QTest::currentTestFailed())
-        return;
-    checkViews(g_nStepLine);
-    if (QTest::currentTestFailed())
-        return;
-    step("Debugger.Step.Over", 11);
-    if (QTest::currentTestFailed())
-        return;
-    checkViews(11);
-    if (QTest::currentTestFailed())
-        return;
-    step("Debugger.Step.In", 12);
-    step("Debugger.Step.Out", 17);
+    STAGE(buildAndDeploy());
+    STAGE(breakpointFromEditor());
+    STAGE(startDebugging());
+    // One more round: the globals hold the results of the round before.
+    STAGE(continueToBreakpoint());
+    STAGE(watchFromEditor());
+    STAGE(checkViews(g_nStepLine));
+    STAGE(step("Debugger.Step.Over", 11));
+    STAGE(checkViews(11));
+    STAGE(step("Debugger.Step.In", 12));
+    STAGE(step("Debugger.Step.Out", 17));
     WAIT_FOR_ROWS("Docks.Stack", (QStringList{"0x00000040!app_round(int n = "}));
-    // F5 runs core 0 into the breakpoint of round 2; Detach ends the session and stores the breakpoint and watch.
-    continueToBreakpoint();
+    // F5 runs core 0 into the breakpoint of the next round; Detach ends the session.
+    STAGE(continueToBreakpoint());
     command("Debugger.Stop")->trigger();
     QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
 }

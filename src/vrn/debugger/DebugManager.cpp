@@ -96,6 +96,7 @@
 #include <QMetaMethod>
 #include <QPushButton>
 
+#include <functional>
 #include <map>
 
 namespace Morvanth::Vrn::Debugger {
@@ -3072,6 +3073,34 @@ void DebugManager::onTooltipOverrideRequested(TextEditor::TextEditorWidget* in_p
         *inout_pHandled = showVariableTooltip(cVariables.constLast(), bAddressOf, in_cGlobalPos);
 }
 
+namespace {
+
+// The variables as a tree reads, each below its nearest listed ancestor and after that ancestor's earlier
+// children; the list comes in the order the members were found, so a member expanded later would otherwise
+// follow its parent's later siblings.
+Morvanth::Debugger::VariableList treeOrder(const Morvanth::Debugger::VariableList& in_cIds)
+{
+    const int nCount = in_cIds.size();
+    QVector<int> cParents(nCount, -1);
+    for (int i = 0; i < nCount; ++i)
+        for (int j = 0; j < nCount; ++j)
+            if (in_cIds.at(i).path.startsWith(in_cIds.at(j).path + QLatin1Char('/'))
+                && (cParents[i] < 0 || in_cIds.at(j).path.size() > in_cIds.at(cParents[i]).path.size()))
+                cParents[i] = j;
+    Morvanth::Debugger::VariableList cOrdered;
+    std::function<void(int)> add = [&](int in_nParent) {
+        for (int i = 0; i < nCount; ++i)
+            if (cParents[i] == in_nParent) {
+                cOrdered << in_cIds.at(i);
+                add(i);
+            }
+    };
+    add(-1);
+    return cOrdered;
+}
+
+} // namespace
+
 bool DebugManager::showVariableTooltip(const Morvanth::Debugger::VariableId& in_cVariable, bool in_bAddressOf,
                                        const QPoint& in_cGlobalPos)
 {
@@ -3097,6 +3126,7 @@ bool DebugManager::showVariableTooltip(const Morvanth::Debugger::VariableId& in_
                                   [&](const VariableId& in_cId) { return in_cId.path.startsWith(cElements); }),
                    cIds.end());
     }
+    cIds = treeOrder(cIds);
     QMap<VariableId, QString> cLabels;
     indentVariableNames(cIds, cLabels);
     QStringList cLines;

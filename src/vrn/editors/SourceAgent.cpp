@@ -534,6 +534,8 @@ void SourceAgent::onSourceCursorPositionChanged()
     enableAction(m_pManager, "Debugger.Source.Locate", bHasAddress);
     enableAction(m_pManager, "Debugger.Source.SetPC", bStopped && bHasAddress);
     enableAction(m_pManager, "Debugger.Source.RunTo", bStopped && bHasAddress);
+    if (m_pManager && pEditor->editorWidget())
+        m_pManager->onContextHelpIdRequested(pEditor, pEditor->editorWidget()->textCursor().position());
 }
 
 void SourceAgent::showDisassembler(bool in_bNewWindow)

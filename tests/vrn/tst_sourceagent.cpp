@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -65,6 +66,7 @@ private slots:
     void expressions();
     void breakpointFollowsInsertedLines();
     void movedBreakpointSavedAndLoaded();
+    void marksRedrawnAtOnce();
     void addressBreakpointMarks_data();
     void addressBreakpointMarks();
     void closingTheEditorTakesItsMarks();
@@ -314,6 +316,34 @@ void TestSourceAgent::movedBreakpointSavedAndLoaded()
     QTRY_COMPARE(agent()->breakpointMarks().size(), 1);
     QCOMPARE(agent()->breakpointMarks().first()->lineNumber(), pLoaded->lineNumber(false));
     QVERIFY(pLoaded->lineNumber(false) >= 17);
+}
+
+// A redraw of the breakpoint marks tells each document once, with every mark in place, however many marks
+// go and come.
+void TestSourceAgent::marksRedrawnAtOnce()
+{
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    const std::string cFile = pEditor->document()->filePath().toString().toStdString();
+    for (int nLine : {3, 9, 14}) {
+        Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+        cBreakpoint.setLocation(cFile, nLine);
+        QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, false));
+    }
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        QList<int> cLinesSeen;
+        QSignalSpy cChanged(pEditor->textDocument(), &TextEditor::TextDocument::marksChanged);
+        const QMetaObject::Connection cSeen =
+            connect(pEditor->textDocument(), &TextEditor::TextDocument::marksChanged, this, [&] {
+                for (const TextEditor::TextMark* pMark : pEditor->textDocument()->marks())
+                    cLinesSeen << pMark->lineNumber();
+            });
+        agent()->updateBreakpointMarks();
+        disconnect(cSeen);
+        QCOMPARE(cChanged.count(), 1);
+        QCOMPARE(cLinesSeen, (QList<int>{3, 9, 14}));
+        QCOMPARE(pEditor->textDocument()->marks().size(), 3);
+    }
 }
 
 void TestSourceAgent::addressBreakpointMarks_data()

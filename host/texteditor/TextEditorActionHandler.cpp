@@ -20,18 +20,18 @@ TextEditorActionHandler::TextEditorActionHandler(QObject* in_pParent, Core::Id i
                                                  uint in_nOptionalActions)
     : QObject(in_pParent), m_cEditorId(in_cEditorId), m_cContext(in_cContextId)
 {
-    m_pUndo = registerAction("QtCreator.Undo", tr("&Undo"), &TextEditorActionHandler::undo);
-    m_pRedo = registerAction("QtCreator.Redo", tr("&Redo"), &TextEditorActionHandler::redo);
-    m_pCut = registerAction("QtCreator.Cut", tr("Cu&t"), &TextEditorActionHandler::cut);
-    m_pCopy = registerAction("QtCreator.Copy", tr("&Copy"), &TextEditorActionHandler::copy);
-    m_pPaste = registerAction("QtCreator.Paste", tr("&Paste"), &TextEditorActionHandler::paste);
-    registerAction("QtCreator.SelectAll", tr("Select &All"), &TextEditorActionHandler::selectAll);
+    m_pUndo = registerAction("QtCreator.Undo", tr("&Undo"), &QPlainTextEdit::undo);
+    m_pRedo = registerAction("QtCreator.Redo", tr("&Redo"), &QPlainTextEdit::redo);
+    m_pCut = registerAction("QtCreator.Cut", tr("Cu&t"), &QPlainTextEdit::cut);
+    m_pCopy = registerAction("QtCreator.Copy", tr("&Copy"), &QPlainTextEdit::copy);
+    m_pPaste = registerAction("QtCreator.Paste", tr("&Paste"), &QPlainTextEdit::paste);
+    registerAction("QtCreator.SelectAll", tr("Select &All"), &QPlainTextEdit::selectAll);
     if (in_nOptionalActions & TextEditorFactory::UnCommentSelection)
         registerAction("TextEditor.UnCommentSelection", tr("Toggle Comment &Selection"),
-                       &TextEditorActionHandler::unCommentSelection);
+                       &TextEditorWidget::unCommentSelection);
     if (in_nOptionalActions & TextEditorFactory::JumpToFileUnderCursor)
         registerAction("TextEditor.JumpToFileUnderCursor", tr("Jump To File Under Cursor"),
-                       &TextEditorActionHandler::jumpToFile);
+                       [](TextEditorWidget* in_pWidget) { jumpToFileUnderCursor(in_pWidget); });
     connect(Core::EditorManager::instance(), &Core::EditorManager::currentEditorChanged, this,
             &TextEditorActionHandler::onCurrentEditorChanged);
     onCurrentEditorChanged(Core::EditorManager::currentEditor());
@@ -46,10 +46,13 @@ TextEditorActionHandler::~TextEditorActionHandler()
 
 // A command seen for the first time goes into the Edit menu.
 QAction* TextEditorActionHandler::registerAction(const char* in_pId, const QString& in_cText,
-                                                 void (TextEditorActionHandler::*in_pSlot)())
+                                                 const std::function<void(TextEditorWidget*)>& in_cAct)
 {
     auto* pAction = new QAction(in_cText, this);
-    connect(pAction, &QAction::triggered, this, in_pSlot);
+    connect(pAction, &QAction::triggered, this, [this, in_cAct] {
+        if (m_pWidget)
+            in_cAct(m_pWidget);
+    });
     const bool bNew = !Core::ActionManager::command(in_pId);
     Core::Command* pCommand = Core::ActionManager::registerAction(pAction, in_pId, m_cContext);
     if (!bNew)
@@ -88,54 +91,6 @@ void TextEditorActionHandler::updateActions()
     m_pCut->setEnabled(bEditable && m_pWidget->textCursor().hasSelection());
     m_pCopy->setEnabled(m_pWidget && m_pWidget->textCursor().hasSelection());
     m_pPaste->setEnabled(bEditable);
-}
-
-void TextEditorActionHandler::undo()
-{
-    if (m_pWidget)
-        m_pWidget->undo();
-}
-
-void TextEditorActionHandler::redo()
-{
-    if (m_pWidget)
-        m_pWidget->redo();
-}
-
-void TextEditorActionHandler::cut()
-{
-    if (m_pWidget)
-        m_pWidget->cut();
-}
-
-void TextEditorActionHandler::copy()
-{
-    if (m_pWidget)
-        m_pWidget->copy();
-}
-
-void TextEditorActionHandler::paste()
-{
-    if (m_pWidget)
-        m_pWidget->paste();
-}
-
-void TextEditorActionHandler::selectAll()
-{
-    if (m_pWidget)
-        m_pWidget->selectAll();
-}
-
-void TextEditorActionHandler::unCommentSelection()
-{
-    if (m_pWidget)
-        m_pWidget->unCommentSelection();
-}
-
-void TextEditorActionHandler::jumpToFile()
-{
-    if (m_pWidget)
-        jumpToFileUnderCursor(m_pWidget);
 }
 
 bool TextEditorActionHandler::jumpToFileUnderCursor(TextEditorWidget* in_pWidget)

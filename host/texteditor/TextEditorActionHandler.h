@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 
 namespace Core {
@@ -38,17 +40,11 @@ public:
     static bool jumpToFileUnderCursor(TextEditorWidget* in_pWidget);
 
 private:
-    QAction* registerAction(const char* in_pId, const QString& in_cText, void (TextEditorActionHandler::*in_pSlot)());
+    // The action acts on the current widget of the handler's kind.
+    QAction* registerAction(const char* in_pId, const QString& in_cText,
+                            const std::function<void(TextEditorWidget*)>& in_cAct);
     void onCurrentEditorChanged(Core::IEditor* in_pEditor);
     void updateActions();
-    void undo();
-    void redo();
-    void cut();
-    void copy();
-    void paste();
-    void selectAll();
-    void unCommentSelection();
-    void jumpToFile();
 
     Core::Id m_cEditorId;
     Core::Context m_cContext;

@@ -56,9 +56,11 @@ Session& session()
     return s_cSession;
 }
 
+// A search without hits ends in its own summary.
 void waitForSummary(QTreeWidget* in_pTree)
 {
-    while (!in_pTree->topLevelItem(0)->text(0).startsWith(QLatin1String("Found")))
+    while (!in_pTree->topLevelItem(0)->text(0).startsWith(QLatin1String("Found"))
+           && !in_pTree->topLevelItem(0)->text(0).startsWith(QLatin1String("No Matches")))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 

@@ -1,8 +1,10 @@
 #include "coreplugin/BaseFileWizard.h"
 
 #include "coreplugin/BaseFileWizardFactory.h"
+#include "coreplugin/IFileWizardExtension.h"
 
 #include <QPointer>
+#include <QWizardPage>
 
 namespace Core {
 
@@ -18,6 +20,19 @@ BaseFileWizard::BaseFileWizard(const BaseFileWizardFactory* in_pFactory, const Q
 {
     setOption(QWizard::NoCancelButton, false);
     setOption(QWizard::NoDefaultButton, false);
+    takeExtensionPages(in_pFactory);
+}
+
+// The extensions' pages wait, hidden, until the factory adds them after its own.
+void BaseFileWizard::takeExtensionPages(const BaseFileWizardFactory* in_pFactory)
+{
+    for (IFileWizardExtension* pExtension : IFileWizardExtension::allExtensions()) {
+        for (QWizardPage* pPage : pExtension->extensionPages(in_pFactory)) {
+            pPage->setParent(this);
+            pPage->hide();
+            m_cExtensionPages.append(pPage);
+        }
+    }
 }
 
 BaseFileWizard::~BaseFileWizard()

@@ -28,6 +28,8 @@ public:
     const QList<QWizardPage*>& extensionPages() const { return m_cExtensionPages; }
 
 private:
+    void takeExtensionPages(const BaseFileWizardFactory* in_pFactory);
+
     class Guard;
     Guard* m_pFactory;
     QVariantMap m_cExtraValues;

@@ -2,6 +2,7 @@
 
 #include "coreplugin/BaseFileWizard.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/IFileWizardExtension.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +53,24 @@ bool BaseFileWizardFactory::finishWizard(const BaseFileWizard* in_pWizard, QStri
     const QPointer<const BaseFileWizardFactory> pSelf(this);
     if (!confirmOverwrite(const_cast<BaseFileWizard*>(in_pWizard), cFiles) || !pSelf)
         return false;
-    return writeFiles(cFiles, out_pErrorMessage) && postGenerateFiles(in_pWizard, cFiles, out_pErrorMessage);
+    if (!writeFiles(cFiles, out_pErrorMessage))
+        return false;
+    // A file the extensions could not take (a project that refused it) is still opened.
+    const bool bProcessed = processExtensions(in_pWizard, cFiles, &cError);
+    if (!postGenerateFiles(in_pWizard, cFiles, out_pErrorMessage))
+        return false;
+    if (!bProcessed && out_pErrorMessage)
+        *out_pErrorMessage = cError;
+    return bProcessed;
+}
+
+bool BaseFileWizardFactory::processExtensions(const BaseFileWizard* in_pWizard, const GeneratedFiles& in_cFiles,
+                                              QString* out_pErrorMessage)
+{
+    bool bProcessed = true;
+    for (IFileWizardExtension* pExtension : IFileWizardExtension::allExtensions())
+        bProcessed = pExtension->processFiles(in_pWizard, in_cFiles, out_pErrorMessage) && bProcessed;
+    return bProcessed;
 }
 
 bool BaseFileWizardFactory::writeFiles(const GeneratedFiles& in_cFiles, QString* out_pErrorMessage) const

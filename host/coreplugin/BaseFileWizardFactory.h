@@ -39,6 +39,9 @@ protected:
 private:
     // Asks once when files exist; false when the user declined.
     static bool confirmOverwrite(QWidget* in_pParent, const GeneratedFiles& in_cFiles);
+    // The wizard extensions act on the written files; false when one failed.
+    static bool processExtensions(const BaseFileWizard* in_pWizard, const GeneratedFiles& in_cFiles,
+                                  QString* out_pErrorMessage);
 };
 
 } // namespace Core

@@ -10,6 +10,7 @@
 
 #include "utils/MimeDatabase.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,8 @@
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace Core {
 
@@ -47,6 +50,8 @@ IEditorFactory* factoryFor(const QString& in_cFileName, Id in_cEditorId)
 EditorManager::EditorManager()
 {
     qRegisterMetaType<QList<Core::IEditor*>>();
+    if (auto* pApplication = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(pApplication, &QApplication::focusChanged, this, &EditorManager::onFocusChanged);
 }
 
 EditorManager::~EditorManager() = default;
@@ -130,7 +135,8 @@ void EditorManager::addEditor(IEditor* in_pEditor, bool in_bActivate)
         const QSignalBlocker cBlocker(in_bActivate ? nullptr : m_pArea.data());
         m_pArea->addTab(in_pEditor->widget(), tabText(in_pEditor));
     }
-    connect(in_pEditor->document(), &IDocument::changed, this, [this, in_pEditor] { onDocumentChanged(in_pEditor); });
+    m_cDocumentConnections.insert(in_pEditor, connect(in_pEditor->document(), &IDocument::changed, this,
+                                                      [this, in_pEditor] { onDocumentChanged(in_pEditor); }));
     emit editorOpened(in_pEditor);
     if (in_bActivate)
         activate(in_pEditor);
@@ -231,7 +237,8 @@ bool EditorManager::closeEditor(IEditor* in_pEditor, bool in_bAskAboutModifiedEd
     if (!pEditor || !pManager->m_cEditors.contains(pEditor))
         return false;
     QPointer<IEditor> pGuard(pEditor);
-    if (in_bAskAboutModifiedEditors && !DocumentManager::saveModifiedDocuments({pEditor->document()}))
+    if (in_bAskAboutModifiedEditors && pManager->isLastEditorOfDocument(pEditor)
+        && !DocumentManager::saveModifiedDocuments({pEditor->document()}))
         return false;
     // The question ran an event loop: the editor may have gone meanwhile.
     if (!pGuard || !pManager->m_cEditors.contains(pEditor))
@@ -243,9 +250,13 @@ bool EditorManager::closeEditor(IEditor* in_pEditor, bool in_bAskAboutModifiedEd
 void EditorManager::removeEditor(IEditor* in_pEditor)
 {
     emit editorAboutToClose(in_pEditor);
+    const bool bLast = isLastEditorOfDocument(in_pEditor);
     m_cEditors.removeOne(in_pEditor);
-    DocumentManager::removeDocument(in_pEditor->document());
-    disconnect(in_pEditor->document(), nullptr, this, nullptr);
+    disconnect(m_cDocumentConnections.take(in_pEditor));
+    if (bLast) {
+        DocumentManager::removeDocument(in_pEditor->document());
+        disconnect(in_pEditor->document(), nullptr, this, nullptr);
+    }
     if (m_pArea && in_pEditor->widget()) {
         const int nIndex = m_pArea->indexOf(in_pEditor->widget());
         if (nIndex >= 0)
@@ -318,13 +329,15 @@ bool EditorManager::closeAllEditors(bool in_bAskAboutModifiedEditors)
     if (in_bAskAboutModifiedEditors) {
         QList<IDocument*> cDocuments;
         for (IEditor* pEditor : cEditors)
-            cDocuments.append(pEditor->document());
+            if (!cDocuments.contains(pEditor->document()))
+                cDocuments.append(pEditor->document());
         if (!DocumentManager::saveModifiedDocuments(cDocuments))
             return false;
     }
     for (IEditor* pEditor : cEditors)
         emit pManager->editorAboutToClose(pEditor);
     pManager->m_cEditors.clear();
+    pManager->m_cDocumentConnections.clear();
     pManager->m_pCurrent = nullptr;
     for (IEditor* pEditor : cEditors)
         DocumentManager::removeDocument(pEditor->document());
@@ -332,6 +345,40 @@ bool EditorManager::closeAllEditors(bool in_bAskAboutModifiedEditors)
     emit pManager->editorsClosed(cEditors);
     qDeleteAll(cEditors);
     return true;
+}
+
+IEditor* EditorManager::duplicateEditor(IEditor* in_pEditor)
+{
+    EditorManager* pManager = instance();
+    if (!in_pEditor || !pManager->m_cEditors.contains(in_pEditor) || !in_pEditor->duplicateSupported())
+        return nullptr;
+    IEditor* pDuplicate = in_pEditor->duplicate();
+    if (pDuplicate)
+        pManager->addEditor(pDuplicate);
+    return pDuplicate;
+}
+
+bool EditorManager::isLastEditorOfDocument(IEditor* in_pEditor) const
+{
+    return std::none_of(m_cEditors.cbegin(), m_cEditors.cend(), [in_pEditor](const IEditor* in_pOther) {
+        return in_pOther != in_pEditor && in_pOther->document() == in_pEditor->document();
+    });
+}
+
+void EditorManager::onFocusChanged(QWidget*, QWidget* in_pNow)
+{
+    for (QWidget* pWidget = in_pNow; pWidget; pWidget = pWidget->parentWidget()) {
+        for (IEditor* pEditor : qAsConst(m_cEditors)) {
+            if (pEditor->widget() == pWidget) {
+                // Shown already: the tab and the mode stay as they are.
+                if (pEditor != m_pCurrent) {
+                    m_pCurrent = pEditor;
+                    emit currentEditorChanged(pEditor);
+                }
+                return;
+            }
+        }
+    }
 }
 
 } // namespace Core

@@ -2,6 +2,7 @@
 
 #include "coreplugin/Id.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -61,6 +62,11 @@ public:
     // The one editor area (a tab per open editor); null before the main window made it.
     static QWidget* editorArea();
 
+    // Several editors on one document: a new editor on the editor's document (a split), shown and made
+    // current; null when the editor cannot be duplicated. Closing one of them keeps the document open
+    // without asking; the editor that holds the keyboard focus is the current one.
+    static IEditor* duplicateEditor(IEditor* in_pEditor);
+
 signals:
     void editorOpened(Core::IEditor* in_pEditor);
     void currentEditorChanged(Core::IEditor* in_pEditor);
@@ -91,6 +97,10 @@ private:
     QList<IEditor*> m_cEditors;
     IEditor* m_pCurrent = nullptr;
     QPointer<QTabWidget> m_pArea;
+
+    void onFocusChanged(QWidget* in_pOld, QWidget* in_pNow);
+    bool isLastEditorOfDocument(IEditor* in_pEditor) const;
+    QHash<IEditor*, QMetaObject::Connection> m_cDocumentConnections;
 };
 
 } // namespace Core

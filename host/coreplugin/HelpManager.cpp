@@ -1,8 +1,11 @@
 #include "coreplugin/HelpManager.h"
 
+#include "coreplugin/EditorManager.h"
 #include "coreplugin/HelpViewer.h"
 #include "coreplugin/ICore.h"
+#include "coreplugin/IEditor.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QSettings>
 #include <QFileInfo>
@@ -179,6 +182,45 @@ void HelpManager::showHelpUrl(const QUrl& in_cUrl)
     s_pViewer->setSource(in_cUrl);
     s_pViewer->show();
     s_pViewer->raise();
+}
+
+HelpItem HelpManager::contextHelpFor(QWidget* in_pFocus)
+{
+    QList<IContext*> cContexts = ICore::contextObjects();
+    for (IEditor* pEditor : EditorManager::visibleEditors())
+        cContexts.append(pEditor);
+    IContext* pTarget = EditorManager::currentEditor();
+    for (QWidget* pWidget = in_pFocus; pWidget; pWidget = pWidget->parentWidget()) {
+        const auto it = std::find_if(cContexts.cbegin(), cContexts.cend(),
+                                     [pWidget](const IContext* in_pContext) { return in_pContext->widget() == pWidget; });
+        if (it != cContexts.cend()) {
+            pTarget = *it;
+            break;
+        }
+    }
+    HelpItem cAnswer;
+    if (pTarget)
+        pTarget->contextHelp([&cAnswer](const HelpItem& in_cItem) { cAnswer = in_cItem; });
+    return cAnswer;
+}
+
+QUrl HelpManager::urlForItem(const HelpItem& in_cItem)
+{
+    if (in_cItem.isEmpty())
+        return QUrl();
+    if (in_cItem.helpId().startsWith(QLatin1String("qthelp://")))
+        return QUrl(in_cItem.helpId());
+    const QList<QUrl> cLinks = linksForKeyword(in_cItem.helpId());
+    return cLinks.isEmpty() ? QUrl() : cLinks.constFirst();
+}
+
+bool HelpManager::showContextHelp()
+{
+    const QUrl cUrl = urlForItem(contextHelpFor(QApplication::focusWidget()));
+    if (cUrl.isEmpty())
+        return false;
+    showHelpUrl(cUrl);
+    return true;
 }
 
 } // namespace Core

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "coreplugin/HelpItem.h"
 #include "coreplugin/HelpManagerSignals.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
+
+class QWidget;
 
 namespace Core {
 
@@ -34,6 +37,14 @@ public:
     static QByteArray fileData(const QUrl& in_cUrl);
     // Shows the page in the help viewer, which is made on first use.
     static void showHelpUrl(const QUrl& in_cUrl);
+
+    // Context help: the context object (an editor included) whose widget holds the focus widget, else the
+    // current editor, is asked for its help; empty when it does not answer.
+    static HelpItem contextHelpFor(QWidget* in_pFocus);
+    // The page of a help item: a "qthelp://" link as it stands, else the first page its keyword names.
+    static QUrl urlForItem(const HelpItem& in_cItem);
+    // Shows the page of the focused context's help; false when there is none.
+    static bool showContextHelp();
 };
 
 } // namespace Core

@@ -36,4 +36,10 @@ void IContext::setContextHelp(const HelpItem& in_cItem)
     m_cHelp = in_cItem;
 }
 
+void IContext::contextHelp(const HelpCallback& in_cCallback) const
+{
+    if (in_cCallback && !m_cHelp.isEmpty())
+        in_cCallback(m_cHelp);
+}
+
 } // namespace Core

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace Core {
 
 // Ties a widget to the context that is active while it is in use.
@@ -23,6 +25,11 @@ public:
     void setWidget(QWidget* in_pWidget);
     HelpItem contextHelp() const;
     void setContextHelp(const HelpItem& in_cItem);
+
+    // A help request (the host's context help): answers through the callback, or not at all when the
+    // context has no help. By default the help set with setContextHelp, when there is one.
+    using HelpCallback = std::function<void(const HelpItem&)>;
+    virtual void contextHelp(const HelpCallback& in_cCallback) const;
 
 private:
     Context m_cContext;

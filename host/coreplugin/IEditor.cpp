@@ -11,4 +11,9 @@ int IEditor::currentLine() const
     return 0;
 }
 
+IEditor* IEditor::duplicate()
+{
+    return nullptr;
+}
+
 } // namespace Core

@@ -20,6 +20,15 @@ public:
     virtual void gotoLine(int in_nLine, int in_nColumn = 0, bool in_bCenterLine = true);
     // The cursor's line (from 1); 0 for editors without lines.
     virtual int currentLine() const;
+
+    // Several editors on one document: a duplicate shows the same document in a new editor (a split),
+    // null when the editor cannot be duplicated.
+    bool duplicateSupported() const { return m_bDuplicateSupported; }
+    void setDuplicateSupported(bool in_bSupported) { m_bDuplicateSupported = in_bSupported; }
+    virtual IEditor* duplicate();
+
+private:
+    bool m_bDuplicateSupported = false;
 };
 
 } // namespace Core

@@ -21,6 +21,7 @@
 #include "projectexplorer/Target.h"
 #include "projectexplorer/TaskHub.h"
 #include "projectexplorer/TaskWindow.h"
+#include "projectexplorer/ProjectFileWizardExtension.h"
 #include "projectexplorer/ToolChainManager.h"
 
 #include "coreplugin/ActionContainer.h"
@@ -94,6 +95,7 @@ ProjectExplorerPlugin::~ProjectExplorerPlugin()
     delete m_pProjectsMode;
     delete pWindow;
     delete m_pTreeFactory;
+    delete m_pFileWizardExtension;
     ProjectPanelFactory::destroyFactories();
     if (m_pTaskWindow)
         ExtensionSystem::PluginManager::removeObject(m_pTaskWindow);
@@ -127,6 +129,7 @@ bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
     m_pTaskWindow = new TaskWindow;
     ExtensionSystem::PluginManager::addObject(m_pTaskWindow);
     m_pTreeFactory = new ProjectTreeWidgetFactory;
+    m_pFileWizardExtension = new ProjectFileWizardExtension;
     m_pProjectsMode = new Core::IMode;
     m_pProjectsMode->setId(Constants::MODE_SESSION);
     m_pProjectsMode->setDisplayName(tr("Projects"));

@@ -98,6 +98,7 @@ private:
     BuildManager* m_pBuildManager = nullptr;
     TaskWindow* m_pTaskWindow = nullptr;
     ProjectTreeWidgetFactory* m_pTreeFactory = nullptr;
+    class ProjectFileWizardExtension* m_pFileWizardExtension = nullptr;
     Core::IMode* m_pProjectsMode = nullptr;
     QMenu* m_pRecentMenu = nullptr;
     bool m_bRestored = false;

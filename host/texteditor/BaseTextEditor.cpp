@@ -3,7 +3,20 @@
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorWidget.h"
 
+#include <QHash>
+
 namespace TextEditor {
+
+namespace {
+
+// The editors of each document shown by more than one, in the order they came.
+QHash<TextDocument*, QList<BaseTextEditor*>>& sharedDocuments()
+{
+    static QHash<TextDocument*, QList<BaseTextEditor*>> s_cEditors;
+    return s_cEditors;
+}
+
+} // namespace
 
 BaseTextEditor::BaseTextEditor() : m_pDocument(new TextDocument(this))
 {
@@ -13,6 +26,14 @@ BaseTextEditor::BaseTextEditor() : m_pDocument(new TextDocument(this))
 BaseTextEditor::~BaseTextEditor()
 {
     delete widget();
+    auto it = sharedDocuments().find(m_pDocument);
+    if (it == sharedDocuments().end())
+        return;
+    it->removeOne(this);
+    if (m_pDocument->parent() == this && !it->isEmpty())
+        m_pDocument->setParent(it->constFirst());
+    if (it->size() < 2)
+        sharedDocuments().erase(it);
 }
 
 Core::IDocument* BaseTextEditor::document() const
@@ -49,6 +70,33 @@ void BaseTextEditor::setParts(TextDocument* in_pDocument, TextEditorWidget* in_p
     m_pDocument = in_pDocument;
     in_pDocument->setParent(this);
     setWidget(in_pWidget);
+}
+
+void BaseTextEditor::setSharedParts(TextDocument* in_pDocument, TextEditorWidget* in_pWidget)
+{
+    delete widget();
+    delete m_pDocument;
+    m_pDocument = in_pDocument;
+    QList<BaseTextEditor*>& cEditors = sharedDocuments()[in_pDocument];
+    auto* pOwner = qobject_cast<BaseTextEditor*>(in_pDocument->parent());
+    if (pOwner && !cEditors.contains(pOwner))
+        cEditors.append(pOwner);
+    cEditors.append(this);
+    setWidget(in_pWidget);
+}
+
+Core::IEditor* BaseTextEditor::duplicate()
+{
+    if (!duplicateSupported())
+        return nullptr;
+    BaseTextEditor* pEditor = m_cDuplicator ? m_cDuplicator(m_pDocument) : nullptr;
+    if (!pEditor) {
+        pEditor = new BaseTextEditor;
+        pEditor->setSharedParts(m_pDocument, new TextEditorWidget(m_pDocument));
+    }
+    pEditor->setDuplicateSupported(true);
+    pEditor->setDuplicator(m_cDuplicator);
+    return pEditor;
 }
 
 } // namespace TextEditor

@@ -2,6 +2,8 @@
 
 #include "coreplugin/IEditor.h"
 
+#include <functional>
+
 namespace TextEditor {
 
 class TextDocument;
@@ -24,8 +26,17 @@ public:
     // Takes the document and widget an editor factory made instead of its own; owns both.
     void setParts(TextDocument* in_pDocument, TextEditorWidget* in_pWidget);
 
+    // Several editors on one document: a duplicate has its own widget on this editor's document. The
+    // document belongs to one of its editors and passes to another when that one goes.
+    using Duplicator = std::function<BaseTextEditor*(TextDocument*)>;
+    void setDuplicator(const Duplicator& in_cDuplicator) { m_cDuplicator = in_cDuplicator; }
+    Core::IEditor* duplicate() override;
+    // Takes a widget on another editor's document; the document stays that editor's.
+    void setSharedParts(TextDocument* in_pDocument, TextEditorWidget* in_pWidget);
+
 private:
     TextDocument* m_pDocument;
+    Duplicator m_cDuplicator;
 };
 
 } // namespace TextEditor

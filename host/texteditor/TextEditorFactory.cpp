@@ -2,7 +2,10 @@
 
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/TextDocument.h"
+#include "texteditor/TextEditorActionHandler.h"
 #include "texteditor/TextEditorWidget.h"
+
+#include <QPointer>
 
 namespace TextEditor {
 
@@ -10,7 +13,12 @@ TextEditorFactory::TextEditorFactory(QObject* in_pParent) : Core::IEditorFactory
 
 Core::IEditor* TextEditorFactory::createEditor()
 {
-    TextDocument* pDocument = m_cDocumentCreator ? m_cDocumentCreator() : new TextDocument;
+    return createEditorOn(nullptr);
+}
+
+BaseTextEditor* TextEditorFactory::createEditorOn(TextDocument* in_pShared)
+{
+    TextDocument* pDocument = in_pShared ? in_pShared : m_cDocumentCreator ? m_cDocumentCreator() : new TextDocument;
     TextEditorWidget* pWidget = m_cWidgetCreator ? m_cWidgetCreator() : new TextEditorWidget(nullptr);
     BaseTextEditor* pEditor = m_cEditorCreator ? m_cEditorCreator() : new BaseTextEditor;
     pWidget->setTextDocument(pDocument);
@@ -19,10 +27,24 @@ Core::IEditor* TextEditorFactory::createEditor()
     pWidget->setMarksVisible(m_bMarksVisible);
     pWidget->setCodeFoldingSupported(m_bCodeFolding);
     pWidget->setParenthesesMatchingEnabled(m_bParentheses);
-    pEditor->setParts(pDocument, pWidget);
+    if (in_pShared)
+        pEditor->setSharedParts(pDocument, pWidget);
+    else
+        pEditor->setParts(pDocument, pWidget);
     if (m_bGenericHighlighter)
         pWidget->setGenericHighlighting(true);
+    const QPointer<TextEditorFactory> pFactory(this);
+    pEditor->setDuplicator([pFactory](TextDocument* in_pDocument) {
+        return pFactory ? pFactory->createEditorOn(in_pDocument) : nullptr;
+    });
     return pEditor;
+}
+
+void TextEditorFactory::setEditorActionHandlers(uint in_nOptionalActions)
+{
+    m_nOptionalActions = in_nOptionalActions;
+    delete m_pActionHandler;
+    m_pActionHandler = new TextEditorActionHandler(this, id(), id(), in_nOptionalActions);
 }
 
 } // namespace TextEditor

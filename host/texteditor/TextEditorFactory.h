@@ -35,13 +35,17 @@ public:
     void setMarksVisible(bool in_bVisible) { m_bMarksVisible = in_bVisible; }
     void setParenthesesMatchingEnabled(bool in_bEnabled) { m_bParentheses = in_bEnabled; }
     void setUseGenericHighlighter(bool in_bUse) { m_bGenericHighlighter = in_bUse; }
-    void setEditorActionHandlers(uint in_nOptionalActions) { m_nOptionalActions = in_nOptionalActions; }
+    // Registers the edit actions (and the optional ones in the mask) for the factory's editors.
+    void setEditorActionHandlers(uint in_nOptionalActions);
     bool usesGenericHighlighter() const { return m_bGenericHighlighter; }
     uint optionalActions() const { return m_nOptionalActions; }
 
     Core::IEditor* createEditor() override;
 
 private:
+    // A new editor on its own new document, or with a widget on a document shown already.
+    BaseTextEditor* createEditorOn(TextDocument* in_pShared);
+
     DocumentCreator m_cDocumentCreator;
     EditorWidgetCreator m_cWidgetCreator;
     EditorCreator m_cEditorCreator;
@@ -51,6 +55,7 @@ private:
     bool m_bParentheses = false;
     bool m_bGenericHighlighter = false;
     uint m_nOptionalActions = None;
+    class TextEditorActionHandler* m_pActionHandler = nullptr;
 };
 
 } // namespace TextEditor

@@ -193,6 +193,12 @@ bool TextEditorWidget::viewportEvent(QEvent* in_pEvent)
     return QPlainTextEdit::viewportEvent(in_pEvent);
 }
 
+void TextEditorWidget::focusInEvent(QFocusEvent* in_pEvent)
+{
+    QPlainTextEdit::focusInEvent(in_pEvent);
+    emit focusIn();
+}
+
 void TextEditorWidget::addDisplayFeatures()
 {
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorWidget::updateHighlights,
@@ -303,8 +309,10 @@ void TextEditorWidget::unCommentSelection()
 void TextEditorWidget::setGenericHighlighting(bool in_bEnabled)
 {
     delete m_pHighlighter;
-    m_pHighlighter = nullptr;
     if (!in_bEnabled || !m_pDocument)
+        return;
+    m_pHighlighter = m_pDocument->document()->findChild<GenericHighlighter*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_pHighlighter)
         return;
     m_pHighlighter = new GenericHighlighter(m_pDocument->document());
     auto follow = [this] {

@@ -5,6 +5,7 @@
 #include "utils/CommentDefinition.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 
 class QContextMenuEvent;
 class QHelpEvent;
@@ -70,12 +71,15 @@ signals:
     // the widget's own tip is shown.
     void tooltipOverrideRequested(TextEditor::TextEditorWidget* in_pWidget, const QPoint& in_cGlobalPos,
                                   int in_nPosition, bool* inout_pHandled);
+    // The widget got the keyboard focus.
+    void focusIn();
 
 protected:
     // C sources show the code model's context menu.
     void contextMenuEvent(QContextMenuEvent* in_pEvent) override;
     void resizeEvent(QResizeEvent* in_pEvent) override;
     bool viewportEvent(QEvent* in_pEvent) override;
+    void focusInEvent(QFocusEvent* in_pEvent) override;
 
 private:
     friend class MarkerArea;
@@ -100,7 +104,8 @@ private:
     bool m_bMarksVisible = true;
     bool m_bCodeFolding = false;
     bool m_bParenthesesMatching = false;
-    class GenericHighlighter* m_pHighlighter = nullptr;
+    // Shared with the other widgets on the document.
+    QPointer<class GenericHighlighter> m_pHighlighter;
 };
 
 } // namespace TextEditor

@@ -1,6 +1,9 @@
 #include "HostTestMain.h"
 
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/HelpManager.h"
 #include "coreplugin/IEditorFactory.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "texteditor/GenericHighlighter.h"
@@ -12,6 +15,8 @@
 #include "vrn/editors/AsmEditorWidget.h"
 #include "vrn/editors/HtfEditorFactory.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QFile>
 #include <QSyntaxHighlighter>
 #include <QTemporaryDir>
@@ -53,6 +58,7 @@ private slots:
     void factoryChoice();
     void hashComments_data();
     void hashComments();
+    void contextMenusAndSplit();
 
 private:
     QString write(const QString& in_cName, const QByteArray& in_cText);
@@ -130,6 +136,8 @@ void TestAsmEditor::commandHelp()
     QStringList cAnswers;
     pEditor->contextHelp([&](const Core::HelpItem& in_cItem) { cAnswers << in_cItem.helpId(); });
     QCOMPARE(cAnswers, helpId.isEmpty() ? QStringList() : QStringList{helpId});
+    // The host's help request for the focused text reaches the editor's answer.
+    QCOMPARE(Core::HelpManager::contextHelpFor(pEditor->editorWidget()->viewport()).helpId(), helpId);
 }
 
 void TestAsmEditor::factoryChoice_data()
@@ -203,6 +211,35 @@ void TestAsmEditor::hashComments()
     pWidget->setTextCursor(cAgain);
     pWidget->unCommentSelection();
     QCOMPARE(pWidget->toPlainText(), text);
+}
+
+// Both context menus start with the editor commands the factory's action handler registered; a split is an
+// assembler editor of its own on the same document, which keeps one highlighter.
+void TestAsmEditor::contextMenusAndSplit()
+{
+    for (const char* pMenu : {"Zelk.AsmEditor.Context.Menu", "Zelk.AsmEditor.Internal.Context.Menu"}) {
+        Core::ActionContainer* pContainer = Core::ActionManager::actionContainer(pMenu);
+        QVERIFY(pContainer);
+        QStringList cEntries;
+        for (const QAction* pAction : pContainer->menu()->actions())
+            cEntries << (pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
+        QCOMPARE(cEntries.mid(0, 3), (QStringList{QStringLiteral("Jump To File Under Cursor"), QStringLiteral("-"),
+                                                  QStringLiteral("Toggle Comment &Selection")}));
+    }
+    const QString cPath = write(QStringLiteral("split.asm"), "  Go (1)\n");
+    auto* pEditor = qobject_cast<AsmEditor*>(Core::EditorManager::openEditor(cPath));
+    QVERIFY(pEditor);
+    auto* pSplit = qobject_cast<AsmEditor*>(Core::EditorManager::duplicateEditor(pEditor));
+    QVERIFY(pSplit);
+    QCOMPARE(pSplit->document(), pEditor->document());
+    QVERIFY(qobject_cast<AsmEditorWidget*>(pSplit->editorWidget()));
+    QCOMPARE(pSplit->context().contains(Core::Id("Zelk.AsmEditor.Context")), true);
+    QCOMPARE(pEditor->textDocument()->document()->findChildren<TextEditor::GenericHighlighter*>().size(), 1);
+    QStringList cAnswers;
+    pSplit->contextHelp([&](const Core::HelpItem& in_cItem) { cAnswers << in_cItem.helpId(); });
+    QCOMPARE(cAnswers, QStringList{QStringLiteral("command/go")});
+    Core::ActionManager::command("TextEditor.UnCommentSelection")->action()->trigger();
+    QCOMPARE(pEditor->editorWidget()->toPlainText(), QStringLiteral("#  Go (1)\n"));
 }
 
 HOST_GUI_TEST_MAIN(TestAsmEditor)

@@ -584,9 +584,10 @@ void TestRunControl::marksRedrawnOnceAfterBurst()
         QTest::qWait(10);
     }
     QCOMPARE(cChanges.count(), 0);
-    QTRY_COMPARE(cChanges.count(), 2);
+    // One redraw tells the document once.
+    QTRY_COMPARE(cChanges.count(), 1);
     QTest::qWait(1000);
-    QCOMPARE(cChanges.count(), 2);
+    QCOMPARE(cChanges.count(), 1);
 }
 
 void TestRunControl::applyingBreakpointsIsImmediate()

@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include "common/RemotePathCache.h"
+#include "common/UserSettings.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/EditorManager.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -63,6 +65,8 @@ private slots:
     void expressions_data();
     void expressions();
     void breakpointFollowsInsertedLines();
+    void movedBreakpointSavedAndLoaded();
+    void marksRedrawnAtOnce();
     void addressBreakpointMarks_data();
     void addressBreakpointMarks();
     void closingTheEditorTakesItsMarks();
@@ -254,6 +258,92 @@ void TestSourceAgent::breakpointFollowsInsertedLines()
     pEditor->editorWidget()->textCursor().removeSelectedText();
     QCOMPARE(pHeld->lineNumber(true), 16);
     QCOMPARE(pHeld->lineNumber(false), 17);
+}
+
+// The source saved after a line was inserted above a breakpoint and the breakpoint stored with the session
+// agree when both are read back: the loaded breakpoint stands at the moved line, whose text is the line it
+// was set on.
+void TestSourceAgent::movedBreakpointSavedAndLoaded()
+{
+    QVERIFY(connectDual());
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    const QString cFile = pEditor->document()->filePath().toString();
+    const QString cLineText =
+        pEditor->textDocument()->document()->findBlockByNumber(15).text().trimmed();
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+    cBreakpoint.setLocation(cFile.toStdString(), 16);
+    Morvanth::Vrn::Debugger::BreakpointHandler* pBreakpoints = m_pManager->breakpointHandler();
+    auto* pHeld = static_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoints->addBreakpoint(&cBreakpoint, true));
+    QVERIFY(pHeld);
+    QTRY_COMPARE(pHeld->lineNumber(false), 17);
+    QTRY_COMPARE(agent()->breakpointMarks().size(), 1);
+    putCursor(pEditor, 3, 0);
+    pEditor->editorWidget()->insertPlainText(QStringLiteral("\n"));
+    QCOMPARE(pHeld->lineNumber(true), 17);
+    {
+        // The saved source no longer matches the loaded program: the user stays connected.
+        TestSupport::DialogAnswerer cDialogs;
+        cDialogs.button(QMessageBox::No).withText(QStringLiteral("Symbols Out Of Sync"));
+        QVERIFY(Core::EditorManager::saveDocument(pEditor));
+        QVERIFY(cDialogs.wait());
+    }
+
+    const std::string cStore = (m_pFixture->kitFolder + QStringLiteral("/session")).toStdString();
+    {
+        Morvanth::Common::File::UserSettings cSettings;
+        QVERIFY(cSettings.open(cStore.c_str(), "target"));
+        QCOMPARE(pBreakpoints->save(&cSettings), 0);
+    }
+    Core::EditorManager::closeAllEditors(false);
+    pBreakpoints->clear();
+    {
+        Morvanth::Common::File::UserSettings cSettings;
+        QVERIFY(cSettings.open(cStore.c_str(), "target"));
+        pBreakpoints->load(&cSettings, &m_pFixture->icons);
+    }
+    QCOMPARE(pBreakpoints->size(), 1);
+    auto* pLoaded = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoints->at(0));
+    QVERIFY(pLoaded);
+    QCOMPARE(QString::fromStdString(pLoaded->fileName()), cFile);
+    QCOMPARE(pLoaded->lineNumber(true), 17);
+    QFile cSaved(cFile);
+    QVERIFY(cSaved.open(QIODevice::ReadOnly));
+    const QStringList cLines = QString::fromUtf8(cSaved.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(cLines.value(16).trimmed(), cLineText);
+    pEditor = openDemo();
+    QVERIFY(pEditor);
+    QTRY_COMPARE(agent()->breakpointMarks().size(), 1);
+    QCOMPARE(agent()->breakpointMarks().first()->lineNumber(), pLoaded->lineNumber(false));
+    QVERIFY(pLoaded->lineNumber(false) >= 17);
+}
+
+// A redraw of the breakpoint marks tells each document once, with every mark in place, however many marks
+// go and come.
+void TestSourceAgent::marksRedrawnAtOnce()
+{
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    const std::string cFile = pEditor->document()->filePath().toString().toStdString();
+    for (int nLine : {3, 9, 14}) {
+        Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+        cBreakpoint.setLocation(cFile, nLine);
+        QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, false));
+    }
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        QList<int> cLinesSeen;
+        QSignalSpy cChanged(pEditor->textDocument(), &TextEditor::TextDocument::marksChanged);
+        const QMetaObject::Connection cSeen =
+            connect(pEditor->textDocument(), &TextEditor::TextDocument::marksChanged, this, [&] {
+                for (const TextEditor::TextMark* pMark : pEditor->textDocument()->marks())
+                    cLinesSeen << pMark->lineNumber();
+            });
+        agent()->updateBreakpointMarks();
+        disconnect(cSeen);
+        QCOMPARE(cChanged.count(), 1);
+        QCOMPARE(cLinesSeen, (QList<int>{3, 9, 14}));
+        QCOMPARE(pEditor->textDocument()->marks().size(), 3);
+    }
 }
 
 void TestSourceAgent::addressBreakpointMarks_data()

@@ -23,6 +23,7 @@
 #include "utils/CodeGeneration.h"
 #include "utils/FileWizardPage.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 using namespace Morvanth::Vrn;
@@ -274,10 +275,12 @@ void NewFileWizardsTest::cFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("withProject");
     QTest::newRow("header with dots and dashes")
         << int(CFileWizard::Header) << "my.low-level" << "my.low-level.h"
-        << "#ifndef MY_LOW_LEVEL_H\n#define MY_LOW_LEVEL_H\n\n#endif // MY_LOW_LEVEL_H\n";
-    QTest::newRow("source") << int(CFileWizard::Source) << "main2" << "main2.c" << "\n";
+        << "#ifndef MY_LOW_LEVEL_H\n#define MY_LOW_LEVEL_H\n\n#endif // MY_LOW_LEVEL_H\n" << false;
+    QTest::newRow("source") << int(CFileWizard::Source) << "main2" << "main2.c" << "\n" << false;
+    QTest::newRow("source added to the project") << int(CFileWizard::Source) << "added" << "added.c" << "\n" << true;
 }
 
 void NewFileWizardsTest::cFiles()
@@ -286,6 +289,11 @@ void NewFileWizardsTest::cFiles()
     QFETCH(QString, name);
     QFETCH(QString, file);
     QFETCH(QString, body);
+    QFETCH(bool, withProject);
+    ZelkProject* pProject = withProject ? openProject() : nullptr;
+    QVERIFY(pProject || !withProject);
+    if (pProject)
+        QTRY_VERIFY(pProject->rootProjectNode());
 
     CFileWizard cWizard(kind);
     QCOMPARE(cWizard.id().toString(), kind == CFileWizard::Header ? QString("Nork.C.Header") : QString("Nork.C.Source"));
@@ -296,6 +304,13 @@ void NewFileWizardsTest::cFiles()
         QCOMPARE(pDialog->windowTitle(), QString("Add New File"));
         QCOMPARE(pDialog->path(), m_cEnvironment.projectFolder());
         pDialog->findChild<QLineEdit*>("nameLineEdit")->setText(name);
+        // The host's project page follows the dialog's own, on the start-up project when there is one.
+        pDialog->next();
+        QCOMPARE(pDialog->currentPage()->title(), QString("Project Management"));
+        auto* pProjects = pDialog->currentPage()->findChild<QComboBox*>("projectComboBox");
+        QVERIFY(pProjects);
+        QCOMPARE(pProjects->currentText(), withProject ? pProject->displayName() : QString("<None>"));
+        QVERIFY(pDialog->currentPage()->isFinalPage() || pDialog->currentId() == pDialog->pageIds().last());
         pDialog->accept();
     });
     cWizard.runWizard(m_cEnvironment.projectFolder(), nullptr);
@@ -304,6 +319,8 @@ void NewFileWizardsTest::cFiles()
     QCOMPARE(QString::fromUtf8(readNormalised(cPath)),
              CppTools::AbstractEditorSupport::licenseTemplate(cPath, QString()) + body);
     QCOMPARE(openedFile(), cPath);
+    if (pProject)
+        QVERIFY(listed(pProject, cPath));
 }
 
 HOST_GUI_TEST_MAIN(NewFileWizardsTest)

@@ -4,6 +4,7 @@
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/EditorManagerPlaceHolder.h"
+#include "coreplugin/HelpManager.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
@@ -102,6 +103,17 @@ void MainWindow::createActions()
     connect(pOptions, &QAction::triggered, this, &MainWindow::onOptions);
     pCommand = ActionManager::registerAction(pOptions, Constants::OPTIONS);
     ActionManager::actionContainer(Constants::M_TOOLS)->addAction(pCommand, Constants::G_TOOLS_OPTIONS);
+    createHelpActions();
+}
+
+// F1 shows the help of the focused editor or view.
+void MainWindow::createHelpActions()
+{
+    auto* pHelp = new QAction(tr("Context Help"), this);
+    connect(pHelp, &QAction::triggered, this, [] { HelpManager::showContextHelp(); });
+    Command* pCommand = ActionManager::registerAction(pHelp, "QtCreator.ContextHelp");
+    pCommand->setDefaultKeySequence(QKeySequence::HelpContents);
+    ActionManager::actionContainer(Constants::M_HELP)->addAction(pCommand, Constants::G_HELP_ABOUT);
 }
 
 void MainWindow::createFileActions()

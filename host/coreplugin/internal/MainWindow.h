@@ -38,6 +38,7 @@ private:
     void createMenus();
     ActionContainer* createMenu(const char* in_pId, const QString& in_cTitle, const QList<const char*>& in_cGroups);
     void createActions();
+    void createHelpActions();
     void createFileActions();
     QAction* addFileAction(const QString& in_cText, const char* in_pId, const QKeySequence& in_cKeys,
                            const std::function<void()>& in_cTrigger);

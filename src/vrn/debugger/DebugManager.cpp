@@ -3246,7 +3246,8 @@ void DebugManager::onContextHelpIdRequested(TextEditor::BaseTextEditor* in_pEdit
         int nEnd = in_nPosition;
         while (pDocument->characterAt(nEnd).isLetterOrNumber())
             ++nEnd;
-        cWord = pDocument->toPlainText().mid(nStart, nEnd - nStart);
+        for (int i = nStart; i < nEnd; ++i)
+            cWord.append(pDocument->characterAt(i));
     }
     const Plugin::PluginManager* pPlugin = Plugin::PluginManager::instance();
     const QString cNamespace = pPlugin ? pPlugin->helpNamespace() : QString();

@@ -13,7 +13,7 @@ AsmEditor::AsmEditor()
     cContext.add(Core::Id(AsmEditorFactory::contextId));
     cContext.add(Core::Id("Text Editor"));
     setContext(cContext);
-    m_bDuplicateSupported = true;
+    setDuplicateSupported(true);
 }
 
 QString AsmEditor::commandHelpId(const QTextDocument* in_pText, int in_nPosition)

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QHash>
 #include <QMainWindow>
 #include <QMap>
 #include <QMessageBox>
@@ -335,7 +336,32 @@ QList<TextEditor::TextMark*> SourceAgent::breakpointMarks() const
     return cMarks;
 }
 
+// The documents hear of their marks once, when all are in place: a widget redraws its highlights for each
+// change it hears of.
 void SourceAgent::updateBreakpointMarks()
+{
+    QList<QPointer<TextEditor::TextDocument>> cQuiet;
+    for (const BreakpointMarkEntry& cEntry : qAsConst(m_cBreakpointMarks))
+        if (cEntry.document && !cQuiet.contains(cEntry.document))
+            cQuiet.append(cEntry.document);
+    for (Core::IDocument* pOpen : Core::DocumentModel::openedDocuments())
+        if (auto* pDocument = qobject_cast<TextEditor::TextDocument*>(pOpen))
+            if (!cQuiet.contains(pDocument))
+                cQuiet.append(pDocument);
+    QList<QPointer<TextEditor::TextDocument>> cBlocked;
+    for (const QPointer<TextEditor::TextDocument>& pDocument : qAsConst(cQuiet))
+        if (!pDocument->blockSignals(true))
+            cBlocked.append(pDocument);
+    placeBreakpointMarks();
+    for (const QPointer<TextEditor::TextDocument>& pDocument : qAsConst(cBlocked)) {
+        if (!pDocument)
+            continue;
+        pDocument->blockSignals(false);
+        emit pDocument->marksChanged();
+    }
+}
+
+void SourceAgent::placeBreakpointMarks()
 {
     removeBreakpointMarks(nullptr);
     if (!m_pManager)
@@ -343,6 +369,14 @@ void SourceAgent::updateBreakpointMarks()
     Vrn::Debugger::BreakpointHandler* pList = m_pManager->breakpointHandler();
     CoreServices* pServices = m_pManager->services();
     const QList<Core::IDocument*> cDocuments = Core::DocumentModel::openedDocuments();
+    // The manager draws an icon each time it is asked for one.
+    QHash<int, QIcon> cIcons;
+    const auto icon = [&](int in_nIndex) {
+        auto it = cIcons.find(in_nIndex);
+        if (it == cIcons.end())
+            it = cIcons.insert(in_nIndex, m_pManager->icon(in_nIndex));
+        return it.value();
+    };
     for (int i = 0; pList && i < pList->size(); ++i) {
         Breakpoint* pBreakpoint = pList->at(i);
         QString cFile;
@@ -357,7 +391,7 @@ void SourceAgent::updateBreakpointMarks()
                 || !sourceLine(pServices, pAddress->coreName(), pAddress->address(), &cFile, &nLine))
                 continue;
             const int nCategory = pAddress->resourceType();
-            cIcon = m_pManager->icon(nCategory == 2 ? 12 : nCategory == 3 ? 13 : 1);
+            cIcon = icon(nCategory == 2 ? 12 : nCategory == 3 ? 13 : 1);
         }
         if (cFile.isEmpty())
             continue;
@@ -534,6 +568,8 @@ void SourceAgent::onSourceCursorPositionChanged()
     enableAction(m_pManager, "Debugger.Source.Locate", bHasAddress);
     enableAction(m_pManager, "Debugger.Source.SetPC", bStopped && bHasAddress);
     enableAction(m_pManager, "Debugger.Source.RunTo", bStopped && bHasAddress);
+    if (m_pManager && pEditor->editorWidget())
+        m_pManager->onContextHelpIdRequested(pEditor, pEditor->editorWidget()->textCursor().position());
 }
 
 void SourceAgent::showDisassembler(bool in_bNewWindow)

@@ -107,6 +107,8 @@ private:
     int locationIcon() const;
     void removeBreakpointMarks(TextEditor::TextDocument* in_pDocument);
     static void removeMark(const QPointer<TextEditor::TextDocument>& in_pDocument, TextEditor::TextMark* in_pMark);
+    // The breakpoint marks made again, the documents' signals left to the caller.
+    void placeBreakpointMarks();
     void warnOfNetworkFile(TextEditor::BaseTextEditor* in_pEditor) const;
     // The logical address of the current editor's line, through the current core's library; null for none.
     const void* breakAddressAtCursor() const;

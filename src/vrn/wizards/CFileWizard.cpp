@@ -6,6 +6,8 @@
 #include "utils/CodeGeneration.h"
 #include "utils/MimeDatabase.h"
 
+#include <QWizardPage>
+
 namespace Morvanth::Vrn {
 
 CFileWizard::CFileWizard(int in_nKind) : m_nKind(in_nKind)
@@ -27,8 +29,9 @@ CFileWizard::CFileWizard(int in_nKind) : m_nKind(in_nKind)
 Core::BaseFileWizard* CFileWizard::create(QWidget* in_pParent, const Core::WizardDialogParameters& in_cParameters) const
 {
     auto* pDialog = new CFileWizardDialog(this, in_pParent);
-    // Extension pages the host adds later follow the dialog's own page.
     pDialog->setPath(in_cParameters.defaultPath());
+    for (QWizardPage* pPage : pDialog->extensionPages())
+        pDialog->addPage(pPage);
     return pDialog;
 }
 

@@ -12,13 +12,10 @@ namespace {
 // or trailing separator, which a listing would not answer the way the file system does.
 bool isPlainPath(const QString& in_cPath)
 {
-    if (!in_cPath.startsWith(QLatin1Char('/')) || in_cPath.endsWith(QLatin1Char('/')))
-        return false;
-    const QStringList cParts = in_cPath.mid(1).split(QLatin1Char('/'));
-    for (const QString& cPart : cParts)
-        if (cPart.isEmpty() || cPart == QLatin1String(".") || cPart == QLatin1String(".."))
-            return false;
-    return true;
+    return in_cPath.startsWith(QLatin1Char('/')) && !in_cPath.endsWith(QLatin1Char('/'))
+           && !in_cPath.endsWith(QLatin1String("/.")) && !in_cPath.endsWith(QLatin1String("/.."))
+           && !in_cPath.contains(QLatin1String("//")) && !in_cPath.contains(QLatin1String("/./"))
+           && !in_cPath.contains(QLatin1String("/../"));
 }
 
 } // namespace

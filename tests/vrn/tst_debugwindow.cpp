@@ -353,6 +353,11 @@ void TestDebugWindow::coreTracking_data()
                                                     << "cpu0";
     QTest::newRow("a stop of a core not yet listed") << true << QStringList{"cpu0=2"} << "cpu0"
                                                      << QStringList{"cpu2=4"} << "cpu2";
+    // "list:" is the engine's core list arriving after the stop it was late for.
+    QTest::newRow("a core stopping before its item exists")
+        << true << QStringList{"cpu0=2"} << "cpu0" << QStringList{"cpu2=4", "list:cpu0,cpu2"} << "cpu2";
+    QTest::newRow("a core stopping before its item exists, the shown one paused")
+        << true << QStringList{"cpu0=4"} << "cpu0" << QStringList{"cpu2=4", "list:cpu0,cpu2"} << "cpu0";
 }
 
 void TestDebugWindow::coreTracking()
@@ -376,6 +381,10 @@ void TestDebugWindow::coreTracking()
     QCOMPARE(cWindow.coreBox()->currentCoreName(), shown);
     cWindow.trackCores()->setChecked(track);
     for (const QString& cEvent : events) {
+        if (cEvent.startsWith("list:")) {
+            cWindow.onCoreListUpdated(cEvent.mid(5).split(','));
+            continue;
+        }
         const std::string cCore = cEvent.section('=', 0, 0).toStdString();
         const int nState = cEvent.section('=', 1).section(' ', 0, 0).toInt();
         if (!cServices.isCoreActive(cCore))

@@ -18,7 +18,7 @@ int middle(int n)
 }
 
 int outer(int n)
-{
+{   long long twice = n;
     return middle(n);
 }
 

@@ -41,6 +41,7 @@
         .variable param, middle, n, int, reg(r1), range(middle + 4, middle + 20, frame(-4))
         .variable param, inner, m, int, reg(r2), range(inner, inner + 8, reg(r1))
         .variable local, inner, twice, int, none, range(inner + 8, inner + 12, reg(r1))
+        .variable local, outer, twice, long long, none, range(outer + 4, outer + 16, frame(-4))
         .variable local, main, round, int, reg(r4)
         .variable local, main, result, int, none, range(main + 12, main + 28, reg(r1))
 

@@ -1,5 +1,6 @@
 #include "debugger/core/CoreSymbolFiles.h"
 
+#include "debugger/core/FileExistence.h"
 #include "debugger/core/TreeWidget.h"
 #include "debugger/dialogs/SymbolFileDialog.h"
 #include "debugger/engine/SymbolFile.h"
@@ -128,10 +129,18 @@ void CoreSymbolFiles::populate()
     SymbolManager* pSymbols = m_pServices->symbolManager();
     if (!pSymbols)
         return;
+    FileExistence cFiles;
+    m_pFiles = &cFiles;
     for (size_t i = 0; i < pSymbols->symbolFileCount(); ++i)
         populateFile(*pSymbols->symbolFile(i), true);
+    m_pFiles = nullptr;
     for (int i = 0; i < tree()->topLevelItemCount(); ++i)
         collapsePlaceholders(tree()->topLevelItem(i));
+}
+
+bool CoreSymbolFiles::fileExists(const QString& in_cPath) const
+{
+    return m_pFiles ? m_pFiles->exists(in_cPath) : QFileInfo::exists(in_cPath);
 }
 
 QTreeWidgetItem* CoreSymbolFiles::fileRow(const SymbolFile& in_cFile)
@@ -200,7 +209,7 @@ void CoreSymbolFiles::fillRow(QTreeWidgetItem* in_pItem, const SymbolFile& in_cF
     in_pItem->setTextAlignment(StatusColumn, Qt::AlignCenter);
     in_pItem->setTextAlignment(CoreColumn, Qt::AlignCenter);
     if (!cKey.contains(QLatin1String(s_pFileKey))) {
-        const bool bExists = QFileInfo::exists(cPath);
+        const bool bExists = fileExists(cPath);
         setStatus(in_pItem, bExists ? tr("OK") : tr("N/A"), bExists ? Qt::darkGreen : Qt::gray);
         in_pItem->setData(StatusColumn, Qt::UserRole, qulonglong(in_cFile.symbolHandle));
         in_pItem->setExpanded(false);
@@ -213,10 +222,10 @@ void CoreSymbolFiles::fillRow(QTreeWidgetItem* in_pItem, const SymbolFile& in_cF
     }
     const QString cPhysical = shownPath(fromView(it->second));
     setPath(in_pItem, QStringLiteral("%1 (%2)").arg(cPath, cPhysical));
-    const QFileInfo cInfo(cPhysical);
-    setStatus(in_pItem, cInfo.exists() ? tr("Found") : tr("Missing"), cInfo.exists() ? Qt::darkGreen : Qt::gray);
-    if (cInfo.exists())
-        in_pItem->setData(PathColumn, Qt::UserRole, cInfo.absoluteFilePath());
+    const bool bFound = fileExists(cPhysical);
+    setStatus(in_pItem, bFound ? tr("Found") : tr("Missing"), bFound ? Qt::darkGreen : Qt::gray);
+    if (bFound)
+        in_pItem->setData(PathColumn, Qt::UserRole, QFileInfo(cPhysical).absoluteFilePath());
     if (QTreeWidgetItem* pParent = in_pItem->parent())
         setStatus(pParent, tr("OK"), Qt::darkGreen);
 }

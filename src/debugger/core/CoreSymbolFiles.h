@@ -7,6 +7,7 @@ class QMenu;
 
 namespace Morvanth::Debugger {
 
+class FileExistence;
 struct SymbolFile;
 
 // The symbol files of the session, one row per file, with the source tree recorded in each: compile
@@ -57,6 +58,10 @@ private:
     void notify(const QStringList& in_cCores, bool in_bShow);
 
     QMenu* m_pMenu = nullptr;
+
+    // Files and folders on disk, answered from one listing per folder while populate runs.
+    bool fileExists(const QString& in_cPath) const;
+    FileExistence* m_pFiles = nullptr;
 };
 
 } // namespace Morvanth::Debugger

@@ -25,18 +25,6 @@ void indexSubtree(QTreeWidgetItem* in_pItem, QHash<QString, QList<QTreeWidgetIte
     }
 }
 
-// The child indices from the root down to the item: compares items in tree order.
-QList<int> treePosition(const QTreeWidgetItem* in_pItem)
-{
-    QList<int> cPosition;
-    for (const QTreeWidgetItem* p = in_pItem; p; p = p->parent()) {
-        const QTreeWidgetItem* pParent = p->parent();
-        cPosition.prepend(pParent ? pParent->indexOfChild(const_cast<QTreeWidgetItem*>(p))
-                                  : p->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(p)));
-    }
-    return cPosition;
-}
-
 QFont monospace()
 {
     QFont cFont(QStringLiteral("Monospace"));
@@ -45,6 +33,53 @@ QFont monospace()
 }
 
 } // namespace
+
+// Items addItems made under parents already in the tree: filled outside it and put in at the end, one block
+// of rows per parent, so that the tree hears of each parent's new rows once instead of every cell of them.
+struct CoreTree::NewRows
+{
+    QHash<QTreeWidgetItem*, QTreeWidgetItem*> parents; // new item -> its parent in the tree
+    QList<QTreeWidgetItem*> order;                     // those parents, in first-use order
+    QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> children;
+
+    void add(QTreeWidgetItem* in_pParent, QTreeWidgetItem* in_pItem)
+    {
+        QList<QTreeWidgetItem*>& cChildren = children[in_pParent];
+        if (cChildren.isEmpty())
+            order.append(in_pParent);
+        cChildren.append(in_pItem);
+        parents.insert(in_pItem, in_pParent);
+    }
+
+    // The item's parent, the root for a top-level item, whether the item is in the tree yet or not.
+    QTreeWidgetItem* parentOf(const QTreeWidgetItem* in_pItem, QTreeWidgetItem* in_pRoot) const
+    {
+        if (QTreeWidgetItem* pParent = in_pItem->parent())
+            return pParent;
+        return parents.value(const_cast<QTreeWidgetItem*>(in_pItem), in_pRoot);
+    }
+
+    // The child indices from the root down to the item, new rows after the parent's present ones: compares
+    // items in tree order.
+    QList<int> position(const QTreeWidgetItem* in_pItem, QTreeWidgetItem* in_pRoot) const
+    {
+        QList<int> cPosition;
+        for (const QTreeWidgetItem* p = in_pItem; p && p != in_pRoot; p = parentOf(p, in_pRoot)) {
+            QTreeWidgetItem* pParent = parentOf(p, in_pRoot);
+            auto* pItem = const_cast<QTreeWidgetItem*>(p);
+            const auto it = parents.constFind(pItem);
+            cPosition.prepend(it == parents.constEnd() ? pParent->indexOfChild(pItem)
+                                                       : pParent->childCount() + children.value(pParent).indexOf(pItem));
+        }
+        return cPosition;
+    }
+
+    void insert()
+    {
+        for (QTreeWidgetItem* pParent : qAsConst(order))
+            pParent->addChildren(children.value(pParent));
+    }
+};
 
 CoreTree::CoreTree(CoreServices* in_pServices, bool in_bClearOnEmptyList)
     : CoreWidget(in_pServices), m_bClearOnEmptyList(in_bClearOnEmptyList)
@@ -133,12 +168,15 @@ void CoreTree::clear()
 
 QTreeWidgetItem* CoreTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
 {
-    auto* pItem = new QTreeWidgetItem(in_pParent);
+    // Filled before it is put in: the tree hears of the new row once.
+    auto* pItem = new QTreeWidgetItem;
     pItem->setText(0, in_cText);
     for (int i = 0; i < 3; ++i) {
         pItem->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
         pItem->setToolTip(i, QString());
     }
+    if (in_pParent)
+        in_pParent->addChild(pItem);
     return pItem;
 }
 
@@ -197,20 +235,22 @@ QTreeWidgetItem* CoreTree::findItem(const QString& in_cPath, QTreeWidgetItem* in
 // What findItem without after or expansion check gives, through the index: the first item of the path in
 // tree order whose ancestors below the start all have stored paths that begin the path.
 QTreeWidgetItem* CoreTree::findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart,
-                                       const PathIndex& in_cIndex) const
+                                       const PathIndex& in_cIndex, const NewRows* in_pNew) const
 {
     const auto it = in_cIndex.constFind(in_cPath);
     if (it == in_cIndex.constEnd())
         return nullptr;
+    const NewRows cNone;
+    const NewRows& cNew = in_pNew ? *in_pNew : cNone;
     QTreeWidgetItem* pRoot = tree()->invisibleRootItem();
     QTreeWidgetItem* pFound = nullptr;
     for (QTreeWidgetItem* pCandidate : *it) {
-        QTreeWidgetItem* p = pCandidate->parent() ? pCandidate->parent() : pRoot;
+        QTreeWidgetItem* p = cNew.parentOf(pCandidate, pRoot);
         while (p != in_pStart && p != pRoot && storedPath(p) != in_cPath && in_cPath.startsWith(storedPath(p)))
-            p = p->parent() ? p->parent() : pRoot;
+            p = cNew.parentOf(p, pRoot);
         if (p != in_pStart)
             continue;
-        if (!pFound || treePosition(pCandidate) < treePosition(pFound))
+        if (!pFound || cNew.position(pCandidate, pRoot) < cNew.position(pFound, pRoot))
             pFound = pCandidate;
     }
     return pFound;
@@ -224,7 +264,7 @@ QTreeWidgetItem* CoreTree::findOrCreateItem(const QString& in_cPath, const QStri
 
 QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& in_cPrefix,
                                         QTreeWidgetItem* in_pParent, const QTreeWidgetItem* in_pAfter,
-                                        PathIndex* io_pIndex)
+                                        PathIndex* io_pIndex, NewRows* io_pNew)
 {
     const int nPrefix = in_cPath.indexOf(in_cPrefix);
     const QString cRemainder = nPrefix < 0 ? QString() : in_cPath.mid(nPrefix + in_cPrefix.size());
@@ -232,21 +272,26 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
     const QString cComponent = nSlash < 0 ? cRemainder : cRemainder.left(nSlash);
     const QString cItemPath = in_cPrefix + cComponent;
     QTreeWidgetItem* pItem = nullptr;
+    QTreeWidgetItem* pParent = in_pParent ? in_pParent : tree()->invisibleRootItem();
     if (io_pIndex && !in_pAfter)
-        pItem = findIndexed(cItemPath, in_pParent ? in_pParent : tree()->invisibleRootItem(), *io_pIndex);
+        pItem = findIndexed(cItemPath, pParent, *io_pIndex, io_pNew);
     else
         pItem = findItem(cItemPath, in_pParent, false, in_pAfter);
     if (!pItem) {
-        pItem = createItem(in_pParent ? in_pParent : tree()->invisibleRootItem(), cComponent.mid(1));
+        pItem = createItem(nullptr, cComponent.mid(1));
         if (io_pIndex)
             (*io_pIndex)[QString()].append(pItem);
         setStoredPath(pItem, cItemPath, io_pIndex);
+        if (io_pNew && pParent->treeWidget())
+            io_pNew->add(pParent, pItem);
+        else
+            pParent->addChild(pItem);
     }
-    return nSlash < 0 ? pItem : findOrCreate(in_cPath, cItemPath, pItem, nullptr, io_pIndex);
+    return nSlash < 0 ? pItem : findOrCreate(in_cPath, cItemPath, pItem, nullptr, io_pIndex, io_pNew);
 }
 
 void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
-                        QList<QTreeWidgetItem*>* out_pItems)
+                        QList<QTreeWidgetItem*>* out_pItems, const std::function<void(QTreeWidgetItem*)>& in_fFill)
 {
     TreeWidget* pTree = tree();
     if (!pTree)
@@ -256,15 +301,19 @@ void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, 
     QTreeWidgetItem* pStart = in_pParent ? in_pParent : pTree->invisibleRootItem();
     PathIndex cIndex;
     indexSubtree(pStart, cIndex);
+    NewRows cNew;
     for (const QString& cPath : in_cPaths) {
-        QTreeWidgetItem* pItem = findIndexed(cPath, pStart, cIndex);
+        QTreeWidgetItem* pItem = findIndexed(cPath, pStart, cIndex, &cNew);
         if (!pItem) {
-            pItem = findOrCreate(cPath, in_cPrefix, in_pParent, nullptr, &cIndex);
+            pItem = findOrCreate(cPath, in_cPrefix, in_pParent, nullptr, &cIndex, &cNew);
             setStoredPath(pItem, cPath, &cIndex);
         }
         if (out_pItems)
             out_pItems->append(pItem);
+        if (in_fFill)
+            in_fFill(pItem);
     }
+    cNew.insert();
     pTree->setSortingEnabled(bSorting);
     if (bSorting)
         pTree->sortItems(0, Qt::AscendingOrder);

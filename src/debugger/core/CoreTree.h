@@ -6,6 +6,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <functional>
+
 class QTreeWidgetItem;
 
 namespace Morvanth::Debugger {
@@ -43,7 +45,7 @@ public:
     void restoreState(QSettings& io_cDockSettings, QSettings& io_cTypeSettings) override;
 
     virtual void clear();
-    // A new item under the parent with the text in column 0.
+    // A new item under the parent with the text in column 0; with a null parent it is in no tree yet.
     virtual QTreeWidgetItem* createItem(QTreeWidgetItem* in_pParent, const QString& in_cText);
 
     // The item of that stored path below the parent (the whole tree for null), looking inside items whose
@@ -53,8 +55,10 @@ public:
     // Finds or makes the items of the path's components after the prefix, one level at a time.
     QTreeWidgetItem* findOrCreateItem(const QString& in_cPath, const QString& in_cPrefix, QTreeWidgetItem* in_pParent,
                                       const QTreeWidgetItem* in_pAfter);
+    // The items of the paths, found or made below the parent; fill runs on each before new rows enter the tree.
     void addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
-                  QList<QTreeWidgetItem*>* out_pItems = nullptr);
+                  QList<QTreeWidgetItem*>* out_pItems = nullptr,
+                  const std::function<void(QTreeWidgetItem*)>& in_fFill = nullptr);
     static QString itemPath(QTreeWidgetItem* in_pItem);
     bool isTopLevelItem(QTreeWidgetItem* in_pItem) const;
     // Takes out and deletes every child of the item.
@@ -70,10 +74,12 @@ protected:
 private:
     // Items by stored path, in tree order; kept while addItems runs.
     using PathIndex = QHash<QString, QList<QTreeWidgetItem*>>;
+    struct NewRows;
 
-    QTreeWidgetItem* findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart, const PathIndex& in_cIndex) const;
+    QTreeWidgetItem* findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart, const PathIndex& in_cIndex,
+                                 const NewRows* in_pNew = nullptr) const;
     QTreeWidgetItem* findOrCreate(const QString& in_cPath, const QString& in_cPrefix, QTreeWidgetItem* in_pParent,
-                                  const QTreeWidgetItem* in_pAfter, PathIndex* io_pIndex);
+                                  const QTreeWidgetItem* in_pAfter, PathIndex* io_pIndex, NewRows* io_pNew = nullptr);
     void copyTree(const TreeWidget* in_pSource);
     static void setStoredPath(QTreeWidgetItem* in_pItem, const QString& in_cPath, PathIndex* io_pIndex);
 };

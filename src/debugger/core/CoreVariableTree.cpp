@@ -200,20 +200,20 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
         return;
     disconnectItemExpanded();
     const bool bAtRoot = !in_pParent || in_pParent == pTree->invisibleRootItem();
-    QList<QTreeWidgetItem*> cCreated;
-    addItems(in_pParent, variableId(in_pParent, true).path, in_cPaths, &cCreated);
-    connectItemExpanded();
     QStringList cExpand = bAtRoot ? in_cExpandPaths : QStringList();
-    for (QTreeWidgetItem* pItem : cCreated) {
-        const VariableId cId(in_cCore, storedPath(pItem));
+    // The type columns are filled before new rows enter the tree.
+    const auto fill = [&](QTreeWidgetItem* in_pItem) {
+        const VariableId cId(in_cCore, storedPath(in_pItem));
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
         if (!pRecord)
-            continue;
-        setTypeColumns(pItem, pRecord->typeHandle, pManager->typeText(cId, true), cId);
+            return;
+        setTypeColumns(in_pItem, pRecord->typeHandle, pManager->typeText(cId, true), cId);
         const QString cFirst = firstComponent(cId.path);
         if (bAtRoot && !cExpand.contains(cFirst))
             cExpand.append(cFirst);
-    }
+    };
+    addItems(in_pParent, variableId(in_pParent, true).path, in_cPaths, nullptr, fill);
+    connectItemExpanded();
     if (bAtRoot) {
         disconnectItemExpanded();
         expandStoredPaths(cExpand, pTree->invisibleRootItem());

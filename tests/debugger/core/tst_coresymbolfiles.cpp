@@ -54,6 +54,8 @@ private slots:
     void init();
     void cleanup();
     void rowsAndStatuses();
+    void filesChangedBetweenRebuilds_data();
+    void filesChangedBetweenRebuilds();
     void workspaceIcon_data();
     void workspaceIcon();
     void functionsReadOnceOnExpansion();
@@ -201,6 +203,50 @@ void TestCoreSymbolFiles::rowsAndStatuses()
 
     QCOMPARE(pDemo->text(CoreColumn), QStringLiteral("cpu0"));
     QCOMPARE(child(child(pDemo, s_pFolder), QStringLiteral("FILE.  1"))->text(StatusColumn), QStringLiteral("Found"));
+}
+
+void TestCoreSymbolFiles::filesChangedBetweenRebuilds_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("statuses");
+    // Statuses of src, src/a.c, src/gone.c and away after the change and a rebuild.
+    QTest::newRow("nothing") << "" << QStringList{"OK", "Found", "Missing", "N/A"};
+    QTest::newRow("a present source removed") << "-src/a.c" << QStringList{"OK", "Missing", "Missing", "N/A"};
+    // A unit with a located file marks its folder OK, whether the file is still there or not.
+    QTest::newRow("a present folder removed") << "-src/" << QStringList{"OK", "Missing", "Missing", "N/A"};
+    QTest::newRow("a missing folder made") << "+away/" << QStringList{"OK", "Found", "Missing", "OK"};
+    QTest::newRow("a source replaced by a dangling link")
+        << "~src/a.c" << QStringList{"OK", "Missing", "Missing", "N/A"};
+    QTest::newRow("a source replaced by a link to another file")
+        << ">src/a.c" << QStringList{"OK", "Found", "Missing", "N/A"};
+}
+
+// Each rebuild sees the files as they are on disk then, whatever an earlier rebuild found.
+void TestCoreSymbolFiles::filesChangedBetweenRebuilds()
+{
+    QFETCH(QString, change);
+    const auto shown = [this] {
+        QTreeWidgetItem* pFile = fileRow(QStringLiteral("fixture"), QStringLiteral("cpu1"));
+        QTreeWidgetItem* pSrc = child(pFile, s_pFolder);
+        return QStringList{pSrc->text(StatusColumn), child(pSrc, "FILE.  1")->text(StatusColumn),
+                           child(pSrc, "FILE.  2")->text(StatusColumn),
+                           child(pFile, "COMPDIR.  2")->text(StatusColumn)};
+    };
+    QCOMPARE(shown(), QStringList({"OK", "Found", "Missing", "N/A"}));
+    const QString cPath = m_cWork + QLatin1Char('/') + change.mid(1);
+    if (change.startsWith('+') && change.endsWith('/'))
+        QVERIFY(QDir().mkpath(cPath));
+    else if (change.startsWith('-') && change.endsWith('/'))
+        QVERIFY(QDir(cPath).removeRecursively());
+    else if (change.startsWith('-'))
+        QVERIFY(QFile::remove(cPath));
+    else if (change.startsWith('~'))
+        QVERIFY(QFile::remove(cPath) && QFile::link(m_cWork + "/src/nowhere.c", cPath));
+    else if (change.startsWith('>'))
+        QVERIFY(QFile::rename(cPath, cPath + ".old") && QFile::link(cPath + ".old", cPath));
+    m_pView->rebuild();
+    QFETCH(QStringList, statuses);
+    QCOMPARE(shown(), statuses);
 }
 
 void TestCoreSymbolFiles::workspaceIcon_data()

@@ -199,6 +199,11 @@ void tst_CoreTree::addItemsAsThePlainWalk_data()
     QTest::newRow("under a parent with a prefix")
         << QStringList({"/global", "/global/x"}) << "/global" << "/global"
         << QStringList({"/global/x", "/global/y/z", "/global/y", "/other"});
+    QTest::newRow("new rows under several parents, interleaved")
+        << QStringList({"/g", "/h", "/g/z"}) << "" << ""
+        << QStringList({"/g/a", "/h/a", "/g/b", "/g/a/x", "/h/a", "/g/z/y", "/i/j", "/g/a"});
+    QTest::newRow("new rows under one of two parents of a path")
+        << QStringList({"/s", "/s"}) << "" << "" << QStringList({"/s/t", "/s/t/u", "/s/t", "/s"});
     QTest::newRow("leaf path differs from the made path")
         << QStringList() << "" << "/frame" << QStringList({"/frame/a", "nothing"});
 }

@@ -33,6 +33,7 @@ private slots:
     void deleteTopLevelRowsOnly();
     void removedWatchLeavesMemberRows();
     void rowsFollowTheFrame();
+    void changedTypeRebuilt();
 
 private:
     void stopAt(int in_nLine);
@@ -87,7 +88,7 @@ void TestCoreWatch::cleanup()
     m_pFixture.reset();
 }
 
-// Runs to the line of demo.c (inner at 11, outer at 22) and lists the frame's variables.
+// Runs to the line of demo.c (inner at 11 and 12, outer at 22 and 23) and lists the frame's variables.
 void TestCoreWatch::stopAt(int in_nLine)
 {
     QVERIFY(m_pFixture->runToLine(in_nLine));
@@ -276,6 +277,33 @@ void TestCoreWatch::rowsFollowTheFrame()
     QVERIFY(row("n")->text(1) != QStringLiteral("..."));
     QVERIFY(CoreTree::storedPath(row("n")).endsWith("/n"));
     QCOMPARE(rowNames(), QStringList({"m", "n", "twice", ""}));
+}
+
+// The same name in the frame stepped into, of another type: the row is rebuilt for it (type tags and size),
+// and again for the first type back in the first frame.
+void TestCoreWatch::changedTypeRebuilt()
+{
+    // twice lives at line 12 in inner (an int) and at line 23 in outer (a long long).
+    stopAt(12);
+    manager()->addWatch("twice", false);
+    refresh();
+    // The type tags: a sign and the width in bits.
+    const auto check = [this](const char* in_pBits, const char* in_pSize) {
+        QTreeWidgetItem* pRow = row("twice");
+        QVERIFY(pRow);
+        QCOMPARE(CoreTree::storedPath(pRow), QStringLiteral("/frame/local/twice"));
+        QCOMPARE(pRow->data(2, Qt::StatusTipRole).toString().trimmed(), QChar(0x00B1) + QString(in_pBits));
+        QCOMPARE(pRow->text(3).trimmed(), QString(in_pSize));
+    };
+    check("32", "4");
+    const quint64 nIntType = row("twice")->data(2, Qt::UserRole).toULongLong();
+    stopAt(23);
+    check("64", "8");
+    QVERIFY(row("twice")->data(2, Qt::UserRole).toULongLong() != nIntType);
+    stopAt(12);
+    check("32", "4");
+    QCOMPARE(row("twice")->data(2, Qt::UserRole).toULongLong(), nIntType);
+    QCOMPARE(rowNames(), QStringList({"twice", ""}));
 }
 
 QTEST_MAIN(TestCoreWatch)

@@ -39,7 +39,9 @@
 #include "utils/MimeDatabase.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -176,8 +178,10 @@ void ProjectExplorerPlugin::extensionsInitialized()
     QTimer::singleShot(0, this, &ProjectExplorerPlugin::restoreKitsAndSession);
 }
 
+// The shown main window is painted first; what the user does still waits for the kits and the session.
 void ProjectExplorerPlugin::restoreKitsAndSession()
 {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_pDevices->load();
     m_pToolChains->restoreToolChains();
     m_pKits->restoreKits();

@@ -16,7 +16,16 @@
 #include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/ProjectPanelFactory.h"
 #include "utils/MimeDatabase.h"
+#include "projectexplorer/IDeviceFactory.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/RunConfiguration.h"
+#include "projectexplorer/RunWorkerFactory.h"
+#include "projectexplorer/ToolChainFactory.h"
+#include "coreplugin/IEditorFactory.h"
+#include "coreplugin/INavigationWidgetFactory.h"
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/DebugLog.h"
+#include "vrn/plugin/PluginFactories.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/plugin/Splash.h"
@@ -129,6 +138,34 @@ private:
 
 TraceRecorder* TraceRecorder::s_pCurrent = nullptr;
 
+// Where in the list the first entry of the type is; -1 for none.
+template <class Type, class Base>
+int indexOf(const QList<Base*>& in_cList)
+{
+    for (int i = 0; i < in_cList.size(); ++i) {
+        if (dynamic_cast<Type*>(in_cList.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+// The places of the plug-in's factories in the host's lists they join, list by list.
+QList<QList<int>> factoryPlaces()
+{
+    namespace Vrn = Morvanth::Vrn;
+    const auto cSteps = ProjectExplorer::BuildStepFactory::allBuildStepFactories();
+    const auto cEditors = Core::IEditorFactory::allEditorFactories();
+    return {{indexOf<Vrn::ToolChainFactory>(ProjectExplorer::ToolChainFactory::allToolChainFactories())},
+            {indexOf<Vrn::BuildStepFactory>(cSteps), indexOf<Vrn::CleanStepFactory>(cSteps),
+             indexOf<Vrn::DeployStepDeviceFactory>(cSteps), indexOf<Vrn::DeployStepProjectFactory>(cSteps)},
+            {indexOf<Vrn::RunConfigurationFactory>(ProjectExplorer::RunConfigurationFactory::allRunConfigurationFactories())},
+            {indexOf<Vrn::Plugin::DeviceFactory>(ProjectExplorer::IDeviceFactory::allDeviceFactories())},
+            {indexOf<Vrn::Editors::AsmEditorFactory>(cEditors), indexOf<Vrn::Editors::DisassemblerFactory>(cEditors),
+             indexOf<Vrn::Editors::MemoryViewFactory>(cEditors), indexOf<Vrn::Editors::PropertiesEditorFactory>(cEditors),
+             indexOf<Vrn::Editors::HtfEditorFactory>(cEditors)},
+            {indexOf<Vrn::Editors::FindInFilesFactory>(Core::INavigationWidgetFactory::allNavigationFactories())}};
+}
+
 int firstFreeFontId()
 {
     int nId = 0;
@@ -168,6 +205,10 @@ private slots:
     void registrationsInOrder();
     void startupDoesNotWaitForKitLoad();
     void fileWizardsInOrder();
+    void factoriesInOrder();
+    void runWorkerForExactId_data();
+    void runWorkerForExactId();
+    void shutdownInOrder();
 };
 
 void TestPlugin::cleanup()
@@ -612,6 +653,87 @@ void TestPlugin::fileWizardsInOrder()
         QCOMPARE(cIds.at(nIndex), cFive.at(nIndex % 5));
     Core::IWizardFactory::clearWizardFactories();
     cPlugin.aboutToShutdown();
+}
+
+// initialize makes the plug-in's factories, each joining the host's list of its kind; those sharing a list
+// join it in their order. Shut-down withdraws all of them.
+void TestPlugin::factoriesInOrder()
+{
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    const QList<QList<int>> cPlaces = factoryPlaces();
+    for (const QList<int>& cList : cPlaces) {
+        QVERIFY(cList.first() >= 0);
+        QVERIFY2(std::is_sorted(cList.begin(), cList.end()) && std::adjacent_find(cList.begin(), cList.end()) == cList.end(),
+                 qPrintable(QString::number(cPlaces.indexOf(cList))));
+    }
+    cPlugin.aboutToShutdown();
+    for (const QList<int>& cList : factoryPlaces())
+        QVERIFY(std::all_of(cList.begin(), cList.end(), [](int in_nPlace) { return in_nPlace == -1; }));
+}
+
+void TestPlugin::runWorkerForExactId_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<bool>("worker");
+    const QByteArray cDebug(ProjectExplorer::Constants::DEBUG_RUN_MODE);
+    QTest::newRow("the id, debugging") << QByteArray("Zelk.Vrn.Run.RunConfig") << cDebug << true;
+    QTest::newRow("the id, plain run") << QByteArray("Zelk.Vrn.Run.RunConfig")
+                                      << QByteArray(ProjectExplorer::Constants::NORMAL_RUN_MODE) << false;
+    QTest::newRow("the id with more") << QByteArray("Zelk.Vrn.Run.RunConfig.Second") << cDebug << false;
+    QTest::newRow("a start of the id") << QByteArray("Zelk.Vrn.Run.RunConf") << cDebug << false;
+    QTest::newRow("other case") << QByteArray("zelk.vrn.run.runconfig") << cDebug << false;
+}
+
+// The run worker factory of initialize takes debug runs of the plug-in's run configuration id, whole and exact,
+// and stays when the plug-in goes.
+void TestPlugin::runWorkerForExactId()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QByteArray, mode);
+    QFETCH(bool, worker);
+    {
+        Plugin cPlugin;
+        cPlugin.initialize({}, nullptr);
+        cPlugin.aboutToShutdown();
+    }
+    ProjectExplorer::RunConfiguration cConfiguration(nullptr, Core::Id(id.constData()));
+    QCOMPARE(ProjectExplorer::RunWorkerFactory::find(&cConfiguration, Core::Id(mode.constData())) != nullptr, worker);
+}
+
+// Shut-down ends the change detection and the debug session before the home page and the options page leave
+// the object pool, and withdraws the factories after that.
+void TestPlugin::shutdownInOrder()
+{
+    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                  QStringLiteral("One")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    Plugin cPlugin;
+    cPlugin.initialize({}, nullptr);
+    QVERIFY(!Morvanth::Vrn::Debugger::DebugManager::instance());
+    cPlugin.extensionsInitialized();
+    QVERIFY(Morvanth::Vrn::Debugger::DebugManager::instance());
+    QTRY_VERIFY(!cPlugin.isLoadingKits());
+    QCOMPARE(cPlugin.watchedKitFolders(), QStringList(kitFolder()));
+
+    QStringList cRemoved;
+    const QMetaObject::Connection cConnection =
+        connect(PluginManager::instance(), &PluginManager::aboutToRemoveObject, this, [&](QObject* in_pObject) {
+            const bool bFactories = factoryPlaces().first().first() >= 0;
+            cRemoved << QStringLiteral("%1 polling:%2 watch:%3 folders:%4 debugging:%5 factories:%6")
+                            .arg(QLatin1String(in_pObject->metaObject()->className()))
+                            .arg(cPlugin.isPollingKits())
+                            .arg(cPlugin.kitWatch())
+                            .arg(cPlugin.watchedKitFolders().size())
+                            .arg(Morvanth::Vrn::Debugger::DebugManager::instance() != nullptr)
+                            .arg(bFactories);
+        });
+    QCOMPARE(cPlugin.aboutToShutdown(), IPlugin::SynchronousShutdown);
+    disconnect(cConnection);
+    QCOMPARE(cRemoved, QStringList({"Morvanth::Vrn::Welcome::WelcomeMode polling:0 watch:-1 folders:0 debugging:0 factories:1",
+                                    "Morvanth::Vrn::Plugin::SettingsPage polling:0 watch:-1 folders:0 debugging:0 factories:1"}));
+    QCOMPARE(factoryPlaces().first().first(), -1);
 }
 
 // The sandbox holds the configuration folder, the registry and, through the user folders file, the documents

@@ -269,13 +269,15 @@ void TestPluginLoad::shutdown()
     QVERIFY(!m_pSpec->plugin());
 }
 
-// The IDE program loads the plug-in from its plug-in folder; the help file lies beside the program.
+// The IDE program loads the plug-in from its plug-in folder; the help file lies beside the program. The
+// window is painted before the host announces its kits, which waits for the kit load.
 void TestPluginLoad::ideLoadsPlugin()
 {
     QTemporaryDir cConfig;
     QProcess cProcess;
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
     cEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    cEnvironment.insert(QStringLiteral("Avt_DEBUG_LOG"), QStringLiteral("1"));
     cProcess.setProcessEnvironment(cEnvironment);
     cProcess.start(QStringLiteral(IDE_PROGRAM), {"--plugin-path", ZELK_IDE_PLUGIN_DIR, "--settings-path",
                                                  cConfig.path(), "--quit-after-start"});
@@ -285,6 +287,8 @@ void TestPluginLoad::ideLoadsPlugin()
     const QString cErr = QString::fromLocal8Bit(cProcess.readAllStandardError());
     QVERIFY2(cErr.contains(QStringLiteral("ide: loaded plug-in Zelk 2.5.0 (" ZELK_IDE_PLUGIN_DIR "/libZelk4.so)")),
              qPrintable(cErr));
+    const int nPaint = cErr.indexOf(QStringLiteral("ide: first paint in"));
+    QVERIFY2(nPaint >= 0 && nPaint < cErr.indexOf(QStringLiteral("Plugin::onKitsLoaded()")), qPrintable(cErr));
     const QSettings cSettings(cConfig.filePath(QStringLiteral("ide.ini")), QSettings::IniFormat);
     QCOMPARE(cSettings.value(QStringLiteral("Help/RegisteredDocumentation")).toStringList(),
              QStringList(QFileInfo(QStringLiteral(IDE_PROGRAM)).absolutePath() + QStringLiteral("/ide.qch")));

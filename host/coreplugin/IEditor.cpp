@@ -11,4 +11,9 @@ int IEditor::currentLine() const
     return 0;
 }
 
+QWidget* IEditor::toolBar()
+{
+    return nullptr;
+}
+
 } // namespace Core

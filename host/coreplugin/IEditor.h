@@ -20,6 +20,8 @@ public:
     virtual void gotoLine(int in_nLine, int in_nColumn = 0, bool in_bCenterLine = true);
     // The cursor's line (from 1); 0 for editors without lines.
     virtual int currentLine() const;
+    // The bar shown above the editor, whose layout takes the editor's own controls; null for none.
+    virtual QWidget* toolBar();
 };
 
 } // namespace Core

@@ -75,11 +75,15 @@ private slots:
     void blockedHostFeatures();
     void symbolsChanged_data();
     void symbolsChanged();
+    void doubleClickOnAMessage_data();
+    void doubleClickOnAMessage();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
     DisassemblerAgent* agent() const { return m_pManager->disassemblerAgent(); }
     bool connectDual();
+    // cpu0 stopped in its innermost frame at 0x10.
+    static Morvanth::Vrn::Debugger::CoreLocation cpu0Stop();
 
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
     std::unique_ptr<TextEditor::TextEditorPlugin> m_pTextEditors;
@@ -128,6 +132,15 @@ bool TestDisassemblerView::connectDual()
         return false;
     QCoreApplication::processEvents();
     return QTest::qWaitFor([&] { return engine()->isCoreActive("cpu0") && engine()->isCoreActive("cpu1"); }, 5000);
+}
+
+Morvanth::Vrn::Debugger::CoreLocation TestDisassemblerView::cpu0Stop()
+{
+    Morvanth::Vrn::Debugger::CoreLocation cStop;
+    cStop.core = "cpu0";
+    cStop.address = 0x10;
+    cStop.frame = 0;
+    return cStop;
 }
 
 void TestDisassemblerView::operandAddress_data()
@@ -220,11 +233,7 @@ void TestDisassemblerView::prepareViewWithRefreshEmpties()
 void TestDisassemblerView::showDisassemblerTwiceFetchesAgain()
 {
     QVERIFY(connectDual());
-    Morvanth::Vrn::Debugger::CoreLocation cStop;
-    cStop.core = "cpu0";
-    cStop.address = 0x10;
-    cStop.frame = 0;
-    agent()->setLocation(cStop);
+    agent()->setLocation(cpu0Stop());
     const void* pAddress = engine()->createProgramAddress("cpu0", 0x40);
     m_pManager->showDisassemblerAt("cpu0", pAddress, true);
     auto* pView = qobject_cast<DisassemblerView*>(Core::EditorManager::currentEditor());
@@ -253,11 +262,7 @@ void TestDisassemblerView::goToOutsideTheWindowKeepsTheMark()
     QCOMPARE(pApi->cd_pause(pHandle), 0);
     QVERIFY(QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, 5000));
     DisassemblerView* pView = agent()->openView("cpu0", false);
-    Morvanth::Vrn::Debugger::CoreLocation cStop;
-    cStop.core = "cpu0";
-    cStop.address = 0x10;
-    cStop.frame = 0;
-    agent()->setLocation(cStop);
+    agent()->setLocation(cpu0Stop());
     QVERIFY(pView->locationMark());
     QCOMPARE(pView->locationMark()->lineNumber(), pView->lines().indexOf(0x10, false) + 1);
     std::string cCore = "cpu0";
@@ -526,11 +531,7 @@ void TestDisassemblerView::symbolsChanged()
     QFETCH(QString, core);
     QFETCH(bool, refetched);
     QVERIFY(connectDual());
-    Morvanth::Vrn::Debugger::CoreLocation cStop;
-    cStop.core = "cpu0";
-    cStop.address = 0x10;
-    cStop.frame = 0;
-    agent()->setLocation(cStop);
+    agent()->setLocation(cpu0Stop());
     DisassemblerView* pView = agent()->openView("cpu0", false);
     QVERIFY(pView);
     QComboBox* pSets = pView->instructionSets();
@@ -544,6 +545,31 @@ void TestDisassemblerView::symbolsChanged()
         QCOMPARE(pSets->currentData().toInt(), -1);
         QVERIFY(pView->lines().count() >= 500);
     }
+}
+
+void TestDisassemblerView::doubleClickOnAMessage_data()
+{
+    QTest::addColumn<bool>("message");
+    QTest::newRow("message shown") << true;
+    QTest::newRow("code shown") << false;
+}
+
+// A double click on a message offers a symbol file; on code it is the text widget's.
+void TestDisassemblerView::doubleClickOnAMessage()
+{
+    QFETCH(bool, message);
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    if (message)
+        pView->onDeviceDisconnected();
+    QCOMPARE(pView->textWidget()->isEnabled(), !message);
+    TestSupport::DialogAnswerer cDialogs(500);
+    if (message)
+        cDialogs.reject().withText(QStringLiteral("Add Symbol File"));
+    QTest::mouseDClick(pView->textWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().size(), message ? 1 : 0);
 }
 
 HOST_GUI_TEST_MAIN(TestDisassemblerView)

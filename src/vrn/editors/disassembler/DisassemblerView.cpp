@@ -134,7 +134,7 @@ bool DisassemblerView::eventFilter(QObject* in_pWatched, QEvent* in_pEvent)
     if (in_pEvent->type() != QEvent::MouseButtonDblClick || in_pWatched != m_pTextWidget->viewport()
         || m_pTextWidget->isEnabled() || !services())
         return Core::IEditor::eventFilter(in_pWatched, in_pEvent);
-    services()->addSymbolFile(m_cLocation.core, std::string());
+    services()->addSymbolFile(m_cCoreName, std::string());
     return true;
 }
 

@@ -4,10 +4,13 @@
 
 #include "DialogAnswerer.h"
 #include "EngineFixture.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "debugger/dialogs/DataBreakpointDialog.h"
+#include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/DataBreakpoint.h"
 #include "resources/Resources.h"
@@ -28,12 +31,14 @@
 #include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTemporaryFile>
+#include <QTextBlock>
 
 #include <memory>
 
@@ -77,6 +82,8 @@ private slots:
     void symbolsChanged();
     void doubleClickOnAMessage_data();
     void doubleClickOnAMessage();
+    void breakpointFromView_data();
+    void breakpointFromView();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -570,6 +577,57 @@ void TestDisassemblerView::doubleClickOnAMessage()
     QTest::mouseDClick(pView->textWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QVERIFY(cDialogs.wait());
     QCOMPARE(cDialogs.seen().size(), message ? 1 : 0);
+}
+
+void TestDisassemblerView::breakpointFromView_data()
+{
+    QTest::addColumn<bool>("marginClick"); // else the toggle command at the cursor
+    QTest::newRow("margin click") << true;
+    QTest::newRow("toggle command") << false;
+}
+
+// A line of a stopped core's disassembly takes an address breakpoint as a source line does; a second
+// toggle removes it.
+void TestDisassemblerView::breakpointFromView()
+{
+    QFETCH(bool, marginClick);
+    QVERIFY(connectDual());
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
+    QCOMPARE(pApi->cd_pause(pHandle), 0);
+    QVERIFY(QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, 5000));
+    m_pHost->show();
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QCOMPARE(Core::EditorManager::currentEditor(), pView);
+    TextEditor::TextEditorWidget* pWidget = pView->textWidget();
+    const int nLine = pView->lines().indexOf(0x1c, false) + 1;
+    QVERIFY(nLine > 0);
+    auto* pMargin = pWidget->findChild<QWidget*>(QStringLiteral("MarkerArea"));
+    QVERIFY(pMargin);
+    const QTextCursor cLine(pWidget->document()->findBlockByNumber(nLine - 1));
+    const QPoint cPoint(2, pWidget->cursorRect(cLine).center().y());
+    const auto toggle = [&] {
+        if (marginClick) {
+            QTest::mouseClick(pMargin, Qt::LeftButton, Qt::NoModifier, cPoint);
+            return;
+        }
+        pView->gotoLine(nLine, 0, false);
+        Core::Command* pCommand = Core::ActionManager::command("Debugger.Break.Toggle");
+        QVERIFY(pCommand);
+        pCommand->action()->trigger();
+    };
+    using Morvanth::Debugger::Breakpoint;
+    const auto found = [&] {
+        return m_pManager->breakpointHandler()->findAddressBreakpoint("cpu0", 0x1c, Breakpoint::Kind::Address,
+                                                                      Breakpoint::ResourceType::Program);
+    };
+    toggle();
+    QVERIFY(found());
+    found()->setState(Breakpoint::State::Enabled);
+    toggle();
+    QVERIFY(!found());
 }
 
 HOST_GUI_TEST_MAIN(TestDisassemblerView)

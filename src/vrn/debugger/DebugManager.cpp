@@ -55,6 +55,7 @@
 #include "vrn/debugger/ViewTable.h"
 #include "vrn/editors/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
+#include "vrn/editors/disassembler/DisassemblerWidget.h"
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/PluginManager.h"
@@ -532,6 +533,8 @@ DebugManager* DebugManager::instance()
 
 void DebugManager::shutdown()
 {
+    // The host closes the projects after this, when the engine is gone: their removal saves nothing then.
+    saveWatchesAndBreakpoints();
     deleteDebugMode();
     m_pCoreManager.reset();
     m_cRunActionsDelay.stop();
@@ -2652,6 +2655,21 @@ std::string managerLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint
                     : BreakpointHandler::sourceLineText(in_pBreakpoint);
 }
 
+// The disassembler view in front, whichever core it shows: its lines take address breakpoints of that core.
+Editors::DisassemblerView* shownDisassemblerView()
+{
+    return qobject_cast<Editors::DisassemblerView*>(Core::EditorManager::currentEditor());
+}
+
+// The text widget of a text editor or of a disassembler view.
+TextEditor::TextEditorWidget* editorTextWidget(Core::IEditor* in_pEditor)
+{
+    if (auto* pText = qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor))
+        return pText->editorWidget();
+    auto* pView = qobject_cast<Editors::DisassemblerView*>(in_pEditor);
+    return pView ? pView->textWidget() : nullptr;
+}
+
 } // namespace
 
 Morvanth::Debugger::Breakpoint* DebugManager::listedBreakpoint(const QObject* in_pAction) const
@@ -2670,18 +2688,17 @@ void DebugManager::flushCurrentCore()
 void DebugManager::toggleAtCursor(int in_nMode)
 {
     flushCurrentCore();
-    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
-    if (pEditor && pEditor->editorWidget())
-        addBreakpointFromEditor(in_nMode, pEditor->editorWidget(), pEditor->editorWidget()->currentLine());
+    if (TextEditor::TextEditorWidget* pWidget = editorTextWidget(Core::EditorManager::currentEditor()))
+        addBreakpointFromEditor(in_nMode, pWidget, pWidget->currentLine());
 }
 
 void DebugManager::addAtMenuLine(int in_nMode)
 {
     const int nLine = sender() ? sender()->property("LineNumber").toInt() : 0;
     flushCurrentCore();
-    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
-    if (pEditor && pEditor->editorWidget() && nLine > 0)
-        addBreakpointFromEditor(in_nMode, pEditor->editorWidget(), nLine);
+    TextEditor::TextEditorWidget* pWidget = editorTextWidget(Core::EditorManager::currentEditor());
+    if (pWidget && nLine > 0)
+        addBreakpointFromEditor(in_nMode, pWidget, nLine);
 }
 
 void DebugManager::handleBreakToggle(bool)
@@ -2752,7 +2769,7 @@ void DebugManager::addBreakpointFromEditor(int in_nMode, TextEditor::TextEditorW
 {
     if (m_cDelayEventUpdateMarks.isActive())
         m_cDelayEventUpdateMarks.trigger(true);
-    if (currentDisassemblerView()) {
+    if (shownDisassemblerView()) {
         std::string cCore;
         quint64 nValue = 0;
         if (!m_pServices || !m_pDisassemblerAgent->addressAtLine(in_nLine - 1, &cCore, &nValue))
@@ -2939,19 +2956,21 @@ std::string DebugManager::breakpointLineText(Morvanth::Debugger::SourceBreakpoin
 
 void DebugManager::onEditorOpened(Core::IEditor* in_pEditor)
 {
-    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor);
-    TextEditor::TextEditorWidget* pWidget = pEditor ? pEditor->editorWidget() : nullptr;
+    TextEditor::TextEditorWidget* pWidget = editorTextWidget(in_pEditor);
     if (!pWidget)
         return;
     using TextEditor::TextEditorWidget;
     connect(pWidget, &TextEditorWidget::markRequested, this, &DebugManager::onRequestMark, Qt::UniqueConnection);
     connect(pWidget, &TextEditorWidget::markContextMenuRequested, this, &DebugManager::onRequestContextMenu,
             Qt::UniqueConnection);
+    pWidget->setRequestMarkEnabled(true);
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor);
+    if (!pEditor)
+        return;
     connect(pWidget, &TextEditorWidget::tooltipOverrideRequested, this, &DebugManager::onTooltipOverrideRequested,
             Qt::UniqueConnection);
     connect(pWidget, &TextEditorWidget::tooltipRequested, this, &DebugManager::onTooltipRequested,
             Qt::UniqueConnection);
-    pWidget->setRequestMarkEnabled(true);
     Core::IDocument* pDocument = pEditor->document();
     connect(pDocument, &Core::IDocument::changed, this, [this, pDocument] { onDocumentChanged(pDocument); });
     m_cCheckedFiles.removeOne(pDocument->filePath().toString());
@@ -2986,7 +3005,7 @@ void DebugManager::onRequestContextMenu(TextEditor::TextEditorWidget* in_pWidget
     Breakpoint* cFound[3] = {nullptr, nullptr, nullptr};
     const int cTypes[3] = {Breakpoint::ResourceType::Program, Breakpoint::ResourceType::TraceStart,
                            Breakpoint::ResourceType::TraceEnd};
-    if (currentDisassemblerView()) {
+    if (shownDisassemblerView()) {
         std::string cCore;
         quint64 nValue = 0;
         if (m_pDisassemblerAgent->addressAtLine(in_nLineNumber - 1, &cCore, &nValue))

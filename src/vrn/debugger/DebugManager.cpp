@@ -205,6 +205,8 @@ void DebugManager::createActions()
                             m_pActions.data());
     m_pActions[DebugActions::Busy]->setEnabled(false);
     connectActionSlots();
+    // Break on data waits for a current disassembler view, which enables it.
+    m_pActions[6]->setEnabled(false);
     m_pActions[DebugActions::CancelBuild] = commandAction("ProjectExplorer.CancelBuild");
     setModeBarIcons();
 }

@@ -157,6 +157,7 @@ void DisassemblerView::setup(Vrn::Debugger::DebugManager* in_pManager, const std
         QStringLiteral("ASM:/%1 (#%2)").arg(QString::fromStdString(in_cCore)).arg(++s_nViews));
     createWidgets();
     blockTextEditorActions(true);
+    enableAction("Debugger.Break.Data", isCurrent());
     refreshContent();
     updateTitle();
     if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(services())) {
@@ -776,6 +777,7 @@ void DisassemblerView::onCurrentEditorChanged(Core::IEditor* in_pEditor)
     if (in_pEditor == this)
         updateActions(m_nCurrentLine - 1);
     blockTextEditorActions(qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
+    enableAction("Debugger.Break.Data", qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
 }
 
 void DisassemblerView::onEditorAboutToClose(Core::IEditor* in_pEditor)

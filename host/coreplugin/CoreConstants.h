@@ -47,5 +47,10 @@ const char EXIT[] = "QtCreator.Exit";
 const char OPTIONS[] = "QtCreator.Options";
 const char SEPARATOR[] = "QtCreator.Separator.";
 
+const char COPY[] = "QtCreator.Copy";
+const char GOTO[] = "QtCreator.Goto";
+const char SELECT_ENCODING[] = "TextEditor.SelectEncoding";
+const char LINE_FILTER[] = "Line in current document";
+
 } // namespace Constants
 } // namespace Core

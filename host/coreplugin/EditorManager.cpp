@@ -189,6 +189,7 @@ void EditorManager::activate(IEditor* in_pEditor)
     if (m_pCurrent == in_pEditor)
         return;
     m_pCurrent = in_pEditor;
+    rememberInNavigationHistory(in_pEditor);
     emit currentEditorChanged(in_pEditor);
 }
 
@@ -218,7 +219,9 @@ void EditorManager::onDocumentChanged(IEditor* in_pEditor)
         const int nIndex = m_pArea->indexOf(in_pEditor->widget());
         if (nIndex >= 0) {
             m_pArea->setTabText(nIndex, tabText(in_pEditor));
-            m_pArea->setTabToolTip(nIndex, in_pEditor->document()->filePath().toUserOutput());
+            m_pArea->setTabToolTip(nIndex, in_pEditor->document()->filePath().isEmpty()
+                                               ? in_pEditor->document()->uniqueDisplayName()
+                                               : in_pEditor->document()->filePath().toUserOutput());
         }
     }
     emit editorStateChanged(in_pEditor);
@@ -257,6 +260,7 @@ void EditorManager::removeEditor(IEditor* in_pEditor)
         DocumentManager::removeDocument(in_pEditor->document());
         disconnect(in_pEditor->document(), nullptr, this, nullptr);
     }
+    m_cUniqueIds.remove(in_pEditor);
     if (m_pArea && in_pEditor->widget()) {
         const int nIndex = m_pArea->indexOf(in_pEditor->widget());
         if (nIndex >= 0)
@@ -338,6 +342,7 @@ bool EditorManager::closeAllEditors(bool in_bAskAboutModifiedEditors)
         emit pManager->editorAboutToClose(pEditor);
     pManager->m_cEditors.clear();
     pManager->m_cDocumentConnections.clear();
+    pManager->m_cUniqueIds.clear();
     pManager->m_pCurrent = nullptr;
     for (IEditor* pEditor : cEditors)
         DocumentManager::removeDocument(pEditor->document());
@@ -379,6 +384,93 @@ void EditorManager::onFocusChanged(QWidget*, QWidget* in_pNow)
             }
         }
     }
+}
+
+// ---- contents with a unique id, documents and the navigation history
+
+IEditor* EditorManager::openEditorWithContents(Id in_cEditorId, const QString& in_cTitle,
+                                               const QByteArray& in_cContents, const QString& in_cUniqueId,
+                                               int in_nFlags)
+{
+    EditorManager* pManager = instance();
+    if (!in_cUniqueId.isEmpty()) {
+        if (IEditor* pOpen = pManager->m_cUniqueIds.key(in_cUniqueId)) {
+            if (!(in_nFlags & DoNotMakeVisible))
+                activateEditor(pOpen);
+            return pOpen;
+        }
+    }
+    IEditor* pEditor = openEditorWithContents(in_cEditorId, in_cTitle);
+    if (!pEditor)
+        return nullptr;
+    if (!in_cContents.isEmpty())
+        pEditor->document()->setContents(in_cContents);
+    if (!in_cUniqueId.isEmpty())
+        pManager->m_cUniqueIds.insert(pEditor, in_cUniqueId);
+    return pEditor;
+}
+
+bool EditorManager::activateEditorForDocument(IDocument* in_pDocument, int in_nFlags)
+{
+    for (IEditor* pEditor : qAsConst(instance()->m_cEditors)) {
+        if (pEditor->document() == in_pDocument) {
+            activateEditor(pEditor, in_nFlags);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EditorManager::rememberInNavigationHistory(IEditor* in_pEditor)
+{
+    if (m_bNavigating || !in_pEditor)
+        return;
+    if (m_nHistoryIndex >= 0 && m_nHistoryIndex < m_cHistory.size() && m_cHistory.at(m_nHistoryIndex) == in_pEditor)
+        return;
+    cutForwardNavigationHistory();
+    m_cHistory.append(in_pEditor);
+    m_nHistoryIndex = m_cHistory.size() - 1;
+}
+
+bool EditorManager::stepInNavigationHistory(int in_nStep)
+{
+    for (int n = m_nHistoryIndex + in_nStep; n >= 0 && n < m_cHistory.size(); n += in_nStep) {
+        IEditor* pEditor = m_cHistory.at(n);
+        if (!pEditor || !m_cEditors.contains(pEditor))
+            continue;
+        m_nHistoryIndex = n;
+        m_bNavigating = true;
+        activate(pEditor);
+        m_bNavigating = false;
+        return true;
+    }
+    return false;
+}
+
+bool EditorManager::goBackInNavigationHistory()
+{
+    return instance()->stepInNavigationHistory(-1);
+}
+
+bool EditorManager::goForwardInNavigationHistory()
+{
+    return instance()->stepInNavigationHistory(1);
+}
+
+bool EditorManager::canGoForwardInNavigationHistory()
+{
+    const EditorManager* pManager = instance();
+    for (int n = pManager->m_nHistoryIndex + 1; n < pManager->m_cHistory.size(); ++n)
+        if (pManager->m_cHistory.at(n) && pManager->m_cEditors.contains(pManager->m_cHistory.at(n)))
+            return true;
+    return false;
+}
+
+void EditorManager::cutForwardNavigationHistory()
+{
+    EditorManager* pManager = instance();
+    while (pManager->m_cHistory.size() > pManager->m_nHistoryIndex + 1)
+        pManager->m_cHistory.removeLast();
 }
 
 } // namespace Core

@@ -13,6 +13,7 @@ class QWidget;
 namespace Core {
 
 class DocumentModel;
+class IDocument;
 class IEditor;
 
 namespace Internal {
@@ -66,6 +67,18 @@ public:
     // current; null when the editor cannot be duplicated. Closing one of them keeps the document open
     // without asking; the editor that holds the keyboard focus is the current one.
     static IEditor* duplicateEditor(IEditor* in_pEditor);
+    // Contents that are no file: a non-empty unique id brings the open editor made with it to the front
+    // instead of a new one; the contents go to a new editor's document.
+    static IEditor* openEditorWithContents(Id in_cEditorId, const QString& in_cTitle, const QByteArray& in_cContents,
+                                           const QString& in_cUniqueId, int in_nFlags = NoFlags);
+    // Activates the document's first open editor; false when none shows it.
+    static bool activateEditorForDocument(IDocument* in_pDocument, int in_nFlags = NoFlags);
+    // Back and forward through the editors made current, the closed ones skipped.
+    static bool goBackInNavigationHistory();
+    static bool goForwardInNavigationHistory();
+    static bool canGoForwardInNavigationHistory();
+    // Forgets the places after the current one.
+    static void cutForwardNavigationHistory();
 
 signals:
     void editorOpened(Core::IEditor* in_pEditor);
@@ -101,6 +114,13 @@ private:
     void onFocusChanged(QWidget* in_pOld, QWidget* in_pNow);
     bool isLastEditorOfDocument(IEditor* in_pEditor) const;
     QHash<IEditor*, QMetaObject::Connection> m_cDocumentConnections;
+    // Unique ids of editors made for contents, and the navigation history.
+    bool stepInNavigationHistory(int in_nStep);
+    void rememberInNavigationHistory(IEditor* in_pEditor);
+    QHash<IEditor*, QString> m_cUniqueIds;
+    QList<QPointer<IEditor>> m_cHistory;
+    int m_nHistoryIndex = -1;
+    bool m_bNavigating = false;
 };
 
 } // namespace Core

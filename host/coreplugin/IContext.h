@@ -22,7 +22,7 @@ public:
     Context context() const;
     void setContext(const Context& in_cContext);
     QWidget* widget() const;
-    void setWidget(QWidget* in_pWidget);
+    virtual void setWidget(QWidget* in_pWidget);
     HelpItem contextHelp() const;
     void setContextHelp(const HelpItem& in_cItem);
 

@@ -109,4 +109,9 @@ InfoBar* IDocument::infoBar()
     return m_pInfoBar;
 }
 
+bool IDocument::setContents(const QByteArray&)
+{
+    return false;
+}
+
 } // namespace Core

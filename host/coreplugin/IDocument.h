@@ -35,6 +35,11 @@ public:
     virtual bool isSaveAsAllowed() const;
     virtual bool isFileReadOnly() const;
     virtual bool shouldAutoSave() const;
+    // Replaces the content by the bytes of an editor made for contents; false when the document cannot.
+    virtual bool setContents(const QByteArray& in_cContents);
+    // Tells apart documents of the same name (the tool tip of a document that is no file); empty for none.
+    QString uniqueDisplayName() const { return m_cUniqueDisplayName; }
+    void setUniqueDisplayName(const QString& in_cName) { m_cUniqueDisplayName = in_cName; }
 
     Id id() const;
     void setId(Id in_cId);
@@ -62,6 +67,7 @@ private:
     Id m_cId;
     Utils::FileName m_cFilePath;
     QString m_cPreferredDisplayName;
+    QString m_cUniqueDisplayName;
     QString m_cMimeType;
     bool m_bTemporary = false;
     InfoBar* m_pInfoBar = nullptr;

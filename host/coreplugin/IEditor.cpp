@@ -16,4 +16,9 @@ IEditor* IEditor::duplicate()
     return nullptr;
 }
 
+QWidget* IEditor::toolBar()
+{
+    return nullptr;
+}
+
 } // namespace Core

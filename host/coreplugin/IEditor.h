@@ -26,6 +26,8 @@ public:
     bool duplicateSupported() const { return m_bDuplicateSupported; }
     void setDuplicateSupported(bool in_bSupported) { m_bDuplicateSupported = in_bSupported; }
     virtual IEditor* duplicate();
+    // The bar shown above the editor, whose layout takes the editor's own controls; null for none.
+    virtual QWidget* toolBar();
 
 private:
     bool m_bDuplicateSupported = false;

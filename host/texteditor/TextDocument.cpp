@@ -117,4 +117,10 @@ bool TextDocument::isSaveAsAllowed() const
     return true;
 }
 
+bool TextDocument::setContents(const QByteArray& in_cContents)
+{
+    setPlainText(QString::fromUtf8(in_cContents));
+    return true;
+}
+
 } // namespace TextEditor

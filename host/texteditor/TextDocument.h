@@ -28,6 +28,8 @@ public:
     bool reload(QString* out_pErrorString, ReloadFlag in_nFlag, ChangeType in_nType) override;
     bool isModified() const override;
     bool isSaveAsAllowed() const override;
+    // The text in UTF-8.
+    bool setContents(const QByteArray& in_cContents) override;
 
     // The document shows the mark (from then on at its line as the text changes) until it is removed.
     bool addMark(TextMark* in_pMark);

@@ -4,6 +4,7 @@
 
 namespace TextEditor {
 
+class LineNumberFilter;
 class PlainTextEditorFactory;
 class TextEditorSettings;
 
@@ -23,6 +24,11 @@ public:
 private:
     PlainTextEditorFactory* m_pFactory = nullptr;
     TextEditorSettings* m_pSettings = nullptr;
+
+    // The locator's line filter and Select Encoding.
+    void createEncodingAction();
+    void onSelectEncoding();
+    LineNumberFilter* m_pLineFilter = nullptr;
 };
 
 } // namespace TextEditor

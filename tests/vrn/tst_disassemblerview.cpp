@@ -2,16 +2,27 @@
 
 #include "HostTestMain.h"
 
+#include "DialogAnswerer.h"
 #include "EngineFixture.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/internal/MainWindow.h"
+#include "debugger/dialogs/DataBreakpointDialog.h"
 #include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/CoreState.h"
+#include "debugger/engine/DataBreakpoint.h"
 #include "resources/Resources.h"
-#include "texteditor/PlainTextEditorFactory.h"
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
+#include "coreplugin/ILocatorFilter.h"
+#include "debugger/engine/SymbolManager.h"
+#include "extensionsystem/PluginManager.h"
+#include "texteditor/TextEditorPlugin.h"
+#include "texteditor/TextEditorSettings.h"
 #include "texteditor/TextMark.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugManager.h"
@@ -23,6 +34,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTemporaryFile>
@@ -60,6 +72,16 @@ private slots:
     void sliderHeldAtTheEndScrolls();
     void copyInAnotherEditorKeepsTheClipboard();
     void regionsAndInstructionSets();
+    void breakOnData_data();
+    void breakOnData();
+    void uniqueNamesAndTitles();
+    void contextMenuOncePerRequest();
+    void blockedHostFeatures_data();
+    void blockedHostFeatures();
+    void symbolsChanged_data();
+    void symbolsChanged();
+    void doubleClickOnAMessage_data();
+    void doubleClickOnAMessage();
     void breakpointFromView_data();
     void breakpointFromView();
 
@@ -67,9 +89,11 @@ private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
     DisassemblerAgent* agent() const { return m_pManager->disassemblerAgent(); }
     bool connectDual();
+    // cpu0 stopped in its innermost frame at 0x10.
+    static Morvanth::Vrn::Debugger::CoreLocation cpu0Stop();
 
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
-    std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pPlainFactory;
+    std::unique_ptr<TextEditor::TextEditorPlugin> m_pTextEditors;
     std::unique_ptr<Morvanth::Vrn::Editors::DisassemblerFactory> m_pFactory;
     std::unique_ptr<EngineFixture> m_pFixture;
     std::unique_ptr<DebugManager> m_pManager;
@@ -79,14 +103,15 @@ void TestDisassemblerView::initTestCase()
 {
     Morvanth::Vrn::Plugin::registerResources();
     m_pHost = std::make_unique<Core::Internal::MainWindow>();
-    m_pPlainFactory = std::make_unique<TextEditor::PlainTextEditorFactory>();
+    m_pTextEditors = std::make_unique<TextEditor::TextEditorPlugin>();
+    QVERIFY(m_pTextEditors->initialize({}, nullptr));
     m_pFactory = std::make_unique<Morvanth::Vrn::Editors::DisassemblerFactory>();
 }
 
 void TestDisassemblerView::cleanupTestCase()
 {
     m_pFactory.reset();
-    m_pPlainFactory.reset();
+    m_pTextEditors.reset();
     m_pHost.reset();
 }
 
@@ -114,6 +139,15 @@ bool TestDisassemblerView::connectDual()
         return false;
     QCoreApplication::processEvents();
     return QTest::qWaitFor([&] { return engine()->isCoreActive("cpu0") && engine()->isCoreActive("cpu1"); }, 5000);
+}
+
+Morvanth::Vrn::Debugger::CoreLocation TestDisassemblerView::cpu0Stop()
+{
+    Morvanth::Vrn::Debugger::CoreLocation cStop;
+    cStop.core = "cpu0";
+    cStop.address = 0x10;
+    cStop.frame = 0;
+    return cStop;
 }
 
 void TestDisassemblerView::operandAddress_data()
@@ -206,11 +240,7 @@ void TestDisassemblerView::prepareViewWithRefreshEmpties()
 void TestDisassemblerView::showDisassemblerTwiceFetchesAgain()
 {
     QVERIFY(connectDual());
-    Morvanth::Vrn::Debugger::CoreLocation cStop;
-    cStop.core = "cpu0";
-    cStop.address = 0x10;
-    cStop.frame = 0;
-    agent()->setLocation(cStop);
+    agent()->setLocation(cpu0Stop());
     const void* pAddress = engine()->createProgramAddress("cpu0", 0x40);
     m_pManager->showDisassemblerAt("cpu0", pAddress, true);
     auto* pView = qobject_cast<DisassemblerView*>(Core::EditorManager::currentEditor());
@@ -239,11 +269,7 @@ void TestDisassemblerView::goToOutsideTheWindowKeepsTheMark()
     QCOMPARE(pApi->cd_pause(pHandle), 0);
     QVERIFY(QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, 5000));
     DisassemblerView* pView = agent()->openView("cpu0", false);
-    Morvanth::Vrn::Debugger::CoreLocation cStop;
-    cStop.core = "cpu0";
-    cStop.address = 0x10;
-    cStop.frame = 0;
-    agent()->setLocation(cStop);
+    agent()->setLocation(cpu0Stop());
     QVERIFY(pView->locationMark());
     QCOMPARE(pView->locationMark()->lineNumber(), pView->lines().indexOf(0x10, false) + 1);
     std::string cCore = "cpu0";
@@ -333,6 +359,224 @@ void TestDisassemblerView::regionsAndInstructionSets()
     QCOMPARE(pSets->itemData(0).toInt(), -1);
     QCOMPARE(pSets->itemText(1), QStringLiteral("sim32"));
     QVERIFY(!pSets->isEnabled());
+}
+
+void TestDisassemblerView::breakOnData_data()
+{
+    QTest::addColumn<bool>("fromView"); // the view's command at an operand, else the debug menu's
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("chosenCore");
+    QTest::newRow("view, operand proposed") << true << true << "cpu0";
+    QTest::newRow("debug menu, nothing proposed") << false << true << "cpu0";
+    QTest::newRow("another core chosen") << false << true << "cpu1";
+    QTest::newRow("cancelled") << true << false << "cpu0";
+}
+
+// The dialog's range, accesses and core go to the breakpoint list, which sets them in the library.
+void TestDisassemblerView::breakOnData()
+{
+    QFETCH(bool, fromView);
+    QFETCH(bool, accept);
+    QFETCH(QString, chosenCore);
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    quint64 nProposed = 0;
+    if (fromView) {
+        int nLine = 0;
+        while (nLine < pView->lines().count() && !DisassemblerView::operandAddress(pView->lines().at(nLine).text))
+            ++nLine;
+        QVERIFY(nLine < pView->lines().count());
+        nProposed = DisassemblerView::operandAddress(pView->lines().at(nLine).text);
+        pView->gotoLine(nLine + 1, 0, false);
+    }
+    const long nSetBefore = m_pFixture->calls("cd_set_data_bp");
+    TestSupport::DialogAnswerer cDialogs;
+    quint64 nShown = ~quint64(0);
+    cDialogs.run([&](QWidget* in_pDialog) {
+        auto* pDialog = qobject_cast<Morvanth::Debugger::DataBreakpointDialog*>(in_pDialog);
+        QVERIFY(pDialog);
+        nShown = pDialog->startAddress();
+        QCOMPARE(pDialog->coreName(), std::string("cpu0"));
+        pDialog->setCores({"cpu0", "cpu1"}, chosenCore.toStdString());
+        pDialog->setStartAddress(0x1000);
+        pDialog->setLastAddress(0x1003);
+        pDialog->setTrigger(false, true);
+        accept ? pDialog->accept() : pDialog->reject();
+    });
+    if (fromView)
+        pView->onBreakData();
+    else
+        m_pManager->handleBreakData();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(nShown, nProposed);
+    Morvanth::Vrn::Debugger::BreakpointHandler* pList = m_pManager->breakpointHandler();
+    if (!accept) {
+        QCOMPARE(pList->size(), 0);
+        return;
+    }
+    QCOMPARE(pList->size(), 1);
+    auto* pBreakpoint = qobject_cast<Morvanth::Debugger::DataBreakpoint*>(pList->at(0));
+    QVERIFY(pBreakpoint);
+    QCOMPARE(QString::fromStdString(pBreakpoint->coreName()), chosenCore);
+    QCOMPARE(pBreakpoint->startAddress(), Q_UINT64_C(0x1000));
+    QCOMPARE(pBreakpoint->lastAddress(), Q_UINT64_C(0x1003));
+    QVERIFY(pBreakpoint->isWrite() && !pBreakpoint->isRead());
+    QTRY_COMPARE(m_pFixture->calls("cd_set_data_bp"), nSetBefore + 1);
+    QCOMPARE(pBreakpoint->state(), int(Morvanth::Debugger::Breakpoint::State::Enabled));
+}
+
+// The n-th view set up is told apart by "(#n)", whatever its core; the title follows the location.
+void TestDisassemblerView::uniqueNamesAndTitles()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pFirst = agent()->openView("cpu0", false);
+    DisassemblerView* pSecond = agent()->openView("cpu1", true);
+    DisassemblerView* pThird = agent()->openView("cpu1", true);
+    QVERIFY(pFirst && pSecond && pThird);
+    const QString cFirst = pFirst->document()->uniqueDisplayName();
+    QVERIFY(cFirst.startsWith(QStringLiteral("ASM:/cpu0 (#")));
+    const int nFirst = cFirst.mid(12).chopped(1).toInt();
+    QVERIFY(nFirst >= 1);
+    QCOMPARE(pSecond->document()->uniqueDisplayName(), QStringLiteral("ASM:/cpu1 (#%1)").arg(nFirst + 1));
+    QCOMPARE(pThird->document()->uniqueDisplayName(), QStringLiteral("ASM:/cpu1 (#%1)").arg(nFirst + 2));
+    QCOMPARE(pFirst->document()->displayName(), QStringLiteral("ASM:/cpu0 @00000000"));
+    QCOMPARE(pThird->document()->displayName(), QStringLiteral("ASM:/cpu1 @00000000"));
+}
+
+// Each display-settings change builds the menu anew; a request still shows one menu of the commands.
+void TestDisassemblerView::contextMenuOncePerRequest()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    TextEditor::DisplaySettings cSettings = TextEditor::TextEditorSettings::displaySettings();
+    for (int n = 0; n < 2; ++n) {
+        cSettings.m_markTextChanges = !cSettings.m_markTextChanges;
+        TextEditor::TextEditorSettings::setDisplaySettings(cSettings);
+    }
+    QCOMPARE(pView->textWidget()->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit pView->textWidget()->customContextMenuRequested(QPoint(5, 5));
+    QList<QMenu*> cShown;
+    for (QMenu* pMenu : pView->textWidget()->findChildren<QMenu*>())
+        if (pMenu->isVisible())
+            cShown << pMenu;
+    QCOMPARE(cShown.size(), 1);
+    QCOMPARE(cShown.first(), pView->contextMenu());
+    QStringList cIds;
+    for (QAction* pAction : cShown.first()->actions())
+        for (const char* pId : {"QtCreator.Copy", "Debugger.Disassembler.Locate", "Debugger.Disassembler.Source",
+                                "Debugger.Disassembler.SetPC", "Debugger.Disassembler.RunTo",
+                                "Debugger.Disassembler.GotoTo", "Debugger.Disassembler.Break.Data"})
+            if (Core::ActionManager::command(pId) && Core::ActionManager::command(pId)->action() == pAction)
+                cIds << QString::fromLatin1(pId);
+    QCOMPARE(cIds, QStringList({"QtCreator.Copy", "Debugger.Disassembler.Locate", "Debugger.Disassembler.Source",
+                                "Debugger.Disassembler.SetPC", "Debugger.Disassembler.RunTo",
+                                "Debugger.Disassembler.GotoTo", "Debugger.Disassembler.Break.Data"}));
+    cShown.first()->hide();
+}
+
+void TestDisassemblerView::blockedHostFeatures_data()
+{
+    QTest::addColumn<bool>("otherEditorLeft");
+    QTest::newRow("a source editor stays") << true;
+    QTest::newRow("no editor stays") << false;
+}
+
+// Text features a disassembly has no use for are off while a disassembler is current, and back after.
+void TestDisassemblerView::blockedHostFeatures()
+{
+    QFETCH(bool, otherEditorLeft);
+    const auto blocked = [] {
+        Core::ActionContainer* pAdvanced = Core::ActionManager::actionContainer(Core::Constants::M_EDIT_ADVANCED);
+        Core::ILocatorFilter* pFilter = nullptr;
+        for (QObject* pObject : ExtensionSystem::PluginManager::allObjects())
+            if (auto* pCandidate = qobject_cast<Core::ILocatorFilter*>(pObject);
+                pCandidate && pCandidate->id() == Core::Id(Core::Constants::LINE_FILTER))
+                pFilter = pCandidate;
+        QList<bool> cStates{!pAdvanced->menu()->isEnabled(), !pFilter->isEnabled()};
+        for (const char* pId : {Core::Constants::GOTO, Core::Constants::SELECT_ENCODING})
+            cStates << !Core::ActionManager::command(pId)->action()->isEnabled();
+        return cStates;
+    };
+    const QList<bool> cAllOn{true, true, true, true};
+    const QList<bool> cAllOff{false, false, false, false};
+    QVERIFY(connectDual());
+    QCOMPARE(blocked(), cAllOff);
+    Core::IEditor* pSource = nullptr;
+    QTemporaryFile cFile(QDir::tempPath() + QStringLiteral("/XXXXXX.txt"));
+    if (otherEditorLeft) {
+        QVERIFY(cFile.open());
+        cFile.close();
+        pSource = Core::EditorManager::openEditor(cFile.fileName());
+        QVERIFY(pSource);
+    }
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QCOMPARE(blocked(), cAllOn);
+    if (pSource) {
+        Core::EditorManager::activateEditor(pSource);
+        QCOMPARE(blocked(), cAllOff);
+        Core::EditorManager::activateEditor(pView);
+        QCOMPARE(blocked(), cAllOn);
+    }
+    Core::EditorManager::closeEditor(pView, false);
+    QCOMPARE(blocked(), cAllOff);
+}
+
+void TestDisassemblerView::symbolsChanged_data()
+{
+    QTest::addColumn<QString>("core");
+    QTest::addColumn<bool>("refetched");
+    QTest::newRow("the view's core") << "cpu0" << true;
+    QTest::newRow("another core") << "cpu1" << false;
+}
+
+// New symbol files of the view's core refill the instruction sets, select Auto and fetch again.
+void TestDisassemblerView::symbolsChanged()
+{
+    QFETCH(QString, core);
+    QFETCH(bool, refetched);
+    QVERIFY(connectDual());
+    agent()->setLocation(cpu0Stop());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QComboBox* pSets = pView->instructionSets();
+    pSets->clear();
+    const long nBefore = m_pFixture->calls("cd_disassemble_forward");
+    emit engine()->symbolManager()->symbolsChanged(core, true);
+    QCOMPARE(m_pFixture->calls("cd_disassemble_forward") > nBefore, refetched);
+    QCOMPARE(pSets->count(), refetched ? 2 : 0);
+    if (refetched) {
+        QCOMPARE(pSets->currentIndex(), 0);
+        QCOMPARE(pSets->currentData().toInt(), -1);
+        QVERIFY(pView->lines().count() >= 500);
+    }
+}
+
+void TestDisassemblerView::doubleClickOnAMessage_data()
+{
+    QTest::addColumn<bool>("message");
+    QTest::newRow("message shown") << true;
+    QTest::newRow("code shown") << false;
+}
+
+// A double click on a message offers a symbol file; on code it is the text widget's.
+void TestDisassemblerView::doubleClickOnAMessage()
+{
+    QFETCH(bool, message);
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    if (message)
+        pView->onDeviceDisconnected();
+    QCOMPARE(pView->textWidget()->isEnabled(), !message);
+    TestSupport::DialogAnswerer cDialogs(500);
+    if (message)
+        cDialogs.reject().withText(QStringLiteral("Add Symbol File"));
+    QTest::mouseDClick(pView->textWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().size(), message ? 1 : 0);
 }
 
 void TestDisassemblerView::breakpointFromView_data()

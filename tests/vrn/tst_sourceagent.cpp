@@ -26,6 +26,8 @@
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/editors/SourceAgent.h"
+#include "vrn/editors/disassembler/DisassemblerFactory.h"
+#include "vrn/editors/disassembler/DisassemblerView.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -75,6 +77,8 @@ private slots:
     void actionStatesFollowTheLine();
     void runToLineWithoutCodeAsks();
     void variablesUnderTheCursor();
+    void disassemblerAtTheCursorLine_data();
+    void disassemblerAtTheCursorLine();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
     std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pFactory;
     std::unique_ptr<CppTools::CppToolsPlugin> m_pCodeModel;
+    std::unique_ptr<Morvanth::Vrn::Editors::DisassemblerFactory> m_pDisassemblers;
     std::unique_ptr<EngineFixture> m_pFixture;
     std::unique_ptr<DebugManager> m_pManager;
 };
@@ -100,11 +105,13 @@ void TestSourceAgent::initTestCase()
     m_pFactory = std::make_unique<TextEditor::PlainTextEditorFactory>();
     m_pCodeModel = std::make_unique<CppTools::CppToolsPlugin>();
     QVERIFY(m_pCodeModel->initialize({}, nullptr));
+    m_pDisassemblers = std::make_unique<Morvanth::Vrn::Editors::DisassemblerFactory>();
 }
 
 void TestSourceAgent::cleanupTestCase()
 {
     m_pCodeModel.reset();
+    m_pDisassemblers.reset();
     m_pFactory.reset();
     m_pHost.reset();
 }
@@ -487,6 +494,50 @@ void TestSourceAgent::variablesUnderTheCursor()
         QVERIFY2(cId.path.endsWith(QStringLiteral("/m")), qPrintable(cId.path));
     }
     QVERIFY(agent()->variablesFromText(QStringLiteral("nosuchname")).isEmpty());
+}
+
+void TestSourceAgent::disassemblerAtTheCursorLine_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("newView");
+    QTest::newRow("show") << "Debugger.Source.Disassembler" << false;
+    QTest::newRow("new") << "Debugger.Source.Disassembler.New" << true;
+}
+
+// From the source line with code, the disassembly opens at that line's address; the stop keeps its mark.
+void TestSourceAgent::disassemblerAtTheCursorLine()
+{
+    using Morvanth::Vrn::Editors::DisassemblerView;
+    QFETCH(QString, command);
+    QFETCH(bool, newView);
+    QVERIFY(connectDual());
+    stopAt(11);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    DisassemblerView* pFirst = nullptr;
+    for (int nLine : {17, 11}) {
+        // From a line without code, so that the cursor moves even where the stop put it.
+        putCursor(pEditor, 1, 0);
+        putCursor(pEditor, nLine, 0);
+        QAction* pCommand = ::command(command.toLatin1().constData());
+        QVERIFY2(pCommand && pCommand->isEnabled(), qPrintable(QStringLiteral("line %1").arg(nLine)));
+        pCommand->trigger();
+        auto* pView = qobject_cast<DisassemblerView*>(Core::EditorManager::currentEditor());
+        QVERIFY(pView);
+        QCOMPARE(pView->coreName(), std::string("cpu0"));
+        quint64 nCursor = 0;
+        QVERIFY(pView->lines().firstAddressFrom(pView->currentLine() - 1, &nCursor));
+        QCOMPARE(nCursor, quint64(lineAddress(nLine)));
+        QVERIFY(pView->locationMark());
+        quint64 nMarked = 0;
+        QVERIFY(pView->lines().firstAddressFrom(pView->locationMark()->lineNumber() - 1, &nMarked));
+        QCOMPARE(nMarked, quint64(lineAddress(11)));
+        if (pFirst)
+            QCOMPARE(pView != pFirst, newView);
+        pFirst = pView;
+    }
+    putCursor(pEditor, 1, 0);
+    QVERIFY(!::command(command.toLatin1().constData())->isEnabled());
 }
 
 HOST_GUI_TEST_MAIN(TestSourceAgent)

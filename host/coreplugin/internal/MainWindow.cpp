@@ -8,6 +8,7 @@
 #include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
+#include "coreplugin/ILocatorFilter.h"
 #include "coreplugin/IMode.h"
 #include "coreplugin/IWizardFactory.h"
 #include "coreplugin/ModeManager.h"
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,6 +96,7 @@ ActionContainer* MainWindow::createMenu(const char* in_pId, const QString& in_cT
 void MainWindow::createActions()
 {
     createFileActions();
+    createEditActions();
     auto* pExit = new QAction(tr("E&xit"), this);
     connect(pExit, &QAction::triggered, this, &QMainWindow::close);
     Command* pCommand = ActionManager::registerAction(pExit, Constants::EXIT);
@@ -201,6 +205,63 @@ void MainWindow::onOptions()
 {
     OptionsDialog cDialog(this);
     cDialog.exec();
+}
+
+// ---- edit commands and the locator
+
+void MainWindow::createEditActions()
+{
+    ActionContainer* pEdit = ActionManager::actionContainer(Constants::M_EDIT);
+    auto* pCopy = new QAction(tr("&Copy"), this);
+    connect(pCopy, &QAction::triggered, this, [] {
+        QWidget* pTarget = QApplication::focusWidget();
+        if (!pTarget || pTarget->metaObject()->indexOfSlot("copy()") == -1)
+            pTarget = EditorManager::currentEditor() ? EditorManager::currentEditor()->widget() : nullptr;
+        if (pTarget && pTarget->metaObject()->indexOfSlot("copy()") != -1)
+            QMetaObject::invokeMethod(pTarget, "copy");
+    });
+    Command* pCommand = ActionManager::registerAction(pCopy, Constants::COPY);
+    pCommand->setDefaultKeySequence(QKeySequence::Copy);
+    pEdit->addAction(pCommand, Constants::G_EDIT_OTHER);
+
+    auto* pGoto = new QAction(tr("&Go to Line..."), this);
+    connect(pGoto, &QAction::triggered, this, [this] {
+        IEditor* pEditor = EditorManager::currentEditor();
+        if (!pEditor)
+            return;
+        bool bOk = false;
+        const int nLine = QInputDialog::getInt(this, tr("Go to Line"), tr("Line:"), qMax(1, pEditor->currentLine()), 1,
+                                               INT_MAX, 1, &bOk);
+        // The dialog's loop may have closed the editor.
+        if (bOk && EditorManager::currentEditor() == pEditor)
+            pEditor->gotoLine(nLine);
+    });
+    pCommand = ActionManager::registerAction(pGoto, Constants::GOTO);
+    pCommand->setDefaultKeySequence(QKeySequence(tr("Ctrl+L")));
+    pEdit->addAction(pCommand, Constants::G_EDIT_OTHER);
+
+    m_pLocator = new QLineEdit(this);
+    m_pLocator->setObjectName(QStringLiteral("Locator"));
+    m_pLocator->setPlaceholderText(tr("Type to locate (Ctrl+K)"));
+    m_pLocator->setClearButtonEnabled(true);
+    connect(m_pLocator, &QLineEdit::returnPressed, this, &MainWindow::onLocatorEntered);
+    statusBar()->addWidget(m_pLocator);
+    auto* pLocate = new QAction(tr("Locate..."), this);
+    connect(pLocate, &QAction::triggered, m_pLocator, [this] {
+        m_pLocator->setFocus();
+        m_pLocator->selectAll();
+    });
+    pCommand = ActionManager::registerAction(pLocate, "QtCreator.Locate");
+    pCommand->setDefaultKeySequence(QKeySequence(tr("Ctrl+K")));
+    addAction(pLocate);
+}
+
+void MainWindow::onLocatorEntered()
+{
+    QString cEntry;
+    ILocatorFilter* pFilter = ILocatorFilter::filterFor(m_pLocator->text(), &cEntry);
+    if (pFilter && pFilter->accept(cEntry))
+        m_pLocator->clear();
 }
 
 } // namespace Internal

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace Core {
 
 class ActionContainer;
@@ -43,6 +45,9 @@ private:
     QAction* addFileAction(const QString& in_cText, const char* in_pId, const QKeySequence& in_cKeys,
                            const std::function<void()>& in_cTrigger);
     void createEditMode();
+    // Copy, Go to Line and the locator's entry field.
+    void createEditActions();
+    void onLocatorEntered();
 
     ModeWidget* m_pModeWidget;
     IMode* m_pEditMode = nullptr;
@@ -51,6 +56,7 @@ private:
     QAction* m_pSaveAs = nullptr;
     QAction* m_pSaveAll = nullptr;
     QAction* m_pClose = nullptr;
+    QLineEdit* m_pLocator = nullptr;
 };
 
 } // namespace Internal

@@ -206,6 +206,8 @@ void DebugManager::createActions()
                             m_pActions.data());
     m_pActions[DebugActions::Busy]->setEnabled(false);
     connectActionSlots();
+    // Break on data waits for a current disassembler view, which enables it.
+    m_pActions[6]->setEnabled(false);
     m_pActions[DebugActions::CancelBuild] = commandAction("ProjectExplorer.CancelBuild");
     setModeBarIcons();
 }
@@ -3234,7 +3236,12 @@ void DebugManager::indentVariableNames(const Morvanth::Debugger::VariableList& i
 
 void DebugManager::onContextHelpIdRequested(TextEditor::BaseTextEditor* in_pEditor, int in_nPosition)
 {
-    TextEditor::TextEditorWidget* pWidget = in_pEditor ? in_pEditor->editorWidget() : nullptr;
+    setContextHelpAt(in_pEditor, in_pEditor ? in_pEditor->editorWidget() : nullptr, in_nPosition);
+}
+
+void DebugManager::setContextHelpAt(Core::IContext* in_pContext, QPlainTextEdit* in_pWidget, int in_nPosition)
+{
+    QPlainTextEdit* pWidget = in_pContext ? in_pWidget : nullptr;
     if (!pWidget)
         return;
     QString cWord = pWidget->textCursor().selectedText();
@@ -3256,7 +3263,16 @@ void DebugManager::onContextHelpIdRequested(TextEditor::BaseTextEditor* in_pEdit
     const QList<QUrl> cLinks = Core::HelpManager::linksForKeyword(cWord);
     const QString cUrl = cLinks.isEmpty() ? tr("qthelp://%1/doc/index.html").arg(cNamespace)
                                           : cLinks.constFirst().toString();
-    in_pEditor->setContextHelp(Core::HelpItem(cUrl));
+    in_pContext->setContextHelp(Core::HelpItem(cUrl));
+}
+
+// ---- break on data
+
+void DebugManager::handleBreakData(bool)
+{
+    flushCurrentCore();
+    if (m_pDisassemblerAgent)
+        m_pDisassemblerAgent->addDataBreakpoint(0);
 }
 
 } // namespace Morvanth::Vrn::Debugger

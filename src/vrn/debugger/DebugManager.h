@@ -37,6 +37,7 @@ class QDockWidget;
 class QSettings;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QIcon;
 
@@ -584,6 +585,15 @@ private:
 
     // Compared only, never read: the breakpoint whose tip is shown.
     const Morvanth::Debugger::Breakpoint* m_pTooltipBreakpoint = nullptr;
+
+    // Break on data.
+public slots:
+    // The data breakpoint dialog for the current disassembler view's core, no address preset.
+    void handleBreakData(bool in_bChecked = false);
+
+    // Context help of any editor's text: the selection, else the word at the character position.
+public:
+    void setContextHelpAt(Core::IContext* in_pContext, QPlainTextEdit* in_pWidget, int in_nPosition);
 };
 
 } // namespace Morvanth::Vrn::Debugger

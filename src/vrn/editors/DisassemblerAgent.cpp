@@ -2,12 +2,22 @@
 
 #include "coreplugin/DocumentModel.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
+#include "debugger/dialogs/DataBreakpointDialog.h"
 #include "debugger/engine/AddressBreakpoint.h"
+#include "debugger/engine/BreakpointManager.h"
+#include "debugger/engine/CoreServices.h"
+#include "debugger/engine/DataBreakpoint.h"
 #include "debugger/engine/SourceBreakpoint.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
 
 namespace Morvanth::Vrn::Editors {
 
@@ -61,7 +71,8 @@ DisassemblerView* DisassemblerAgent::openView(const std::string& in_cCore, bool 
     DisassemblerView* pView = in_bForceNew ? nullptr : findView(Current, in_cCore);
     if (!pView) {
         pView = qobject_cast<DisassemblerView*>(
-            Core::EditorManager::openEditorWithContents(Core::Id(DisassemblerView::id), QString()));
+            Core::EditorManager::openEditorWithContents(Core::Id(DisassemblerView::id), QString(), QByteArray(),
+                                                        QString()));
         if (!pView)
             return nullptr;
         pView->setup(m_pManager, in_cCore);
@@ -220,6 +231,47 @@ Morvanth::Debugger::Breakpoint* DisassemblerAgent::findBreakpoint(const std::str
         }
     }
     return nullptr;
+}
+
+// The dialog's loop may run anything, the manager's shut-down included: services are looked up after it.
+void DisassemblerAgent::addDataBreakpoint(quint64 in_nAddress)
+{
+    Morvanth::Debugger::CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    if (!pServices)
+        return;
+    const std::string cCore = currentCore();
+    const int nDigits = pServices->addressPadding(cCore, false);
+    QPointer<Morvanth::Debugger::DataBreakpointDialog> pDialog =
+        new Morvanth::Debugger::DataBreakpointDialog(Core::ICore::mainWindow());
+    pDialog->setTrigger(true, true);
+    pDialog->setRange(0, 0, nDigits);
+    if (in_nAddress) {
+        pDialog->setStartAddress(in_nAddress);
+        pDialog->setLastAddress(in_nAddress);
+    }
+    std::vector<std::string> cCores;
+    for (const Morvanth::Debugger::CoreServices::CoreInfo& cInfo : pServices->cores(true))
+        cCores.push_back(cInfo.name);
+    pDialog->setCores(cCores, cCore);
+    QPointer<DisassemblerAgent> pSelf(this);
+    const int nAnswer = pDialog->exec();
+    if (!pDialog)
+        return;
+    const std::unique_ptr<Morvanth::Debugger::DataBreakpointDialog> pOwned(pDialog.data());
+    pServices = pSelf && m_pManager ? m_pManager->services() : nullptr;
+    if (nAnswer != QDialog::Accepted || !pServices)
+        return;
+    const std::string cChosen = pDialog->coreName();
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    Morvanth::Debugger::BreakpointManager* pList = pServices->breakpointManager();
+    if (!pList || !pServices->getCoreDebug(cChosen, &pApi, &pHandle))
+        return;
+    Morvanth::Debugger::DataBreakpoint cBreakpoint(cChosen, pServices->breakpointIcons());
+    cBreakpoint.setAddressPadding(nDigits);
+    cBreakpoint.setRange(pDialog->startAddress(), pDialog->lastAddress());
+    cBreakpoint.setAccess(pDialog->isRead(), pDialog->isWrite());
+    pList->addBreakpoint(&cBreakpoint, true);
 }
 
 } // namespace Morvanth::Vrn::Editors

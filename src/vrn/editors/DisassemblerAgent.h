@@ -54,6 +54,8 @@ public:
     bool addressAtLine(int in_nLine, std::string* out_pCore, quint64* out_pAddress) const;
     Morvanth::Debugger::Breakpoint* findBreakpoint(const std::string& in_cCore, quint64 in_nAddress, int in_nKind,
                                                    int in_nResourceType) const;
+    // Asks for a data breakpoint of the current view's core (the address preset unless 0) and lists it.
+    void addDataBreakpoint(quint64 in_nAddress);
 
     // The mark icon of an address breakpoint resolved from an enabled source breakpoint.
     static int childIconIndex(int in_nResourceType, int in_nState);

@@ -435,7 +435,9 @@ void SourceAgent::warnOfNetworkFile(TextEditor::BaseTextEditor* in_pEditor) cons
 void SourceAgent::onEditorOpened(Core::IEditor* in_pEditor)
 {
     auto* pWidget = in_pEditor ? qobject_cast<QPlainTextEdit*>(in_pEditor->widget()) : nullptr;
-    QTC_ASSERT(pWidget, return);
+    // Editors without a text widget of their own (disassembly, memory) have their own agents.
+    if (!pWidget)
+        return;
     warnOfNetworkFile(qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor));
     connect(pWidget, &QPlainTextEdit::cursorPositionChanged, this, &SourceAgent::onSourceCursorPositionChanged,
             Qt::UniqueConnection);
@@ -559,9 +561,8 @@ void SourceAgent::onSourceCursorPositionChanged()
     quint64 nValue = 0;
     const bool bHasAddress = cursorAddressValue(&nValue);
     const bool bKnown = !cVariables.isEmpty() && pVariables && pVariables->ensureVariable(cVariables.first());
-    // Disassembler views do not exist yet: their commands stay off until they do.
-    enableAction(m_pManager, "Debugger.Source.Disassembler.New", false);
-    enableAction(m_pManager, "Debugger.Source.Disassembler", false);
+    enableAction(m_pManager, "Debugger.Source.Disassembler.New", bHasAddress);
+    enableAction(m_pManager, "Debugger.Source.Disassembler", bHasAddress);
     enableAction(m_pManager, "Debugger.Disassembler.Source", false);
     enableAction(m_pManager, "Debugger.Source.Watch", !cVariables.isEmpty() && (!bActive || bKnown));
     enableAction(m_pManager, "Debugger.Source.Variable", bActive && bKnown);

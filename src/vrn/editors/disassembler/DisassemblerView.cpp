@@ -1,19 +1,25 @@
 #include "vrn/editors/disassembler/DisassemblerView.h"
 
+#include "coreplugin/ActionContainer.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
+#include "coreplugin/ILocatorFilter.h"
 #include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolFile.h"
 #include "debugger/engine/SymbolManager.h"
+#include "extensionsystem/PluginManager.h"
 #include "texteditor/TextDocument.h"
+#include "texteditor/TextEditorSettings.h"
 #include "texteditor/TextMark.h"
 #include "utils/QtcAssert.h"
 #include "vrn/debugger/AddressDialog.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/editors/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 #include "vrn/editors/disassembler/DisassemblyReader.h"
 
@@ -21,10 +27,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -42,6 +50,14 @@ const char* const s_pMarkCategory = "Zelk.Debugger.Mark.Location";
 const int s_nWindow = 500;
 const int s_nHalfWindow = 250;
 int s_nViews = 0; // views set up since start-up
+// The commands of the context menu, in its order.
+const char* const s_aMenuCommands[] = {"QtCreator.Copy",
+                                       "Debugger.Disassembler.Locate",
+                                       "Debugger.Disassembler.Source",
+                                       "Debugger.Disassembler.SetPC",
+                                       "Debugger.Disassembler.RunTo",
+                                       "Debugger.Disassembler.GotoTo",
+                                       "Debugger.Disassembler.Break.Data"};
 
 QAction* commandAction(const char* in_pId)
 {
@@ -64,8 +80,10 @@ DisassemblerView::DisassemblerView() : m_pDocument(new TextEditor::TextDocument(
     auto* pLayout = new QVBoxLayout(m_pContainer);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(0);
-    auto* pToolBar = new QHBoxLayout;
-    pLayout->addLayout(pToolBar);
+    m_pToolBar = new QWidget(m_pContainer);
+    auto* pToolBar = new QHBoxLayout(m_pToolBar);
+    pToolBar->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(m_pToolBar);
     auto* pText = new QHBoxLayout;
     pLayout->addLayout(pText, 1);
     m_pTextWidget = new DisassemblerWidget(m_pDocument, m_pContainer);
@@ -95,6 +113,31 @@ int DisassemblerView::currentLine() const
     return m_pTextWidget->currentLine();
 }
 
+QWidget* DisassemblerView::toolBar()
+{
+    return m_pToolBar;
+}
+
+void DisassemblerView::setWidget(QWidget* in_pWidget)
+{
+    Core::IEditor::setWidget(in_pWidget);
+    auto* pText = qobject_cast<QPlainTextEdit*>(in_pWidget);
+    if (!pText && in_pWidget)
+        pText = in_pWidget->findChild<QPlainTextEdit*>();
+    if (pText)
+        pText->viewport()->installEventFilter(this);
+}
+
+// A double click on a message offers the symbol file that makes the core readable.
+bool DisassemblerView::eventFilter(QObject* in_pWatched, QEvent* in_pEvent)
+{
+    if (in_pEvent->type() != QEvent::MouseButtonDblClick || in_pWatched != m_pTextWidget->viewport()
+        || m_pTextWidget->isEnabled() || !services())
+        return Core::IEditor::eventFilter(in_pWatched, in_pEvent);
+    services()->addSymbolFile(m_cCoreName, std::string());
+    return true;
+}
+
 CoreServices* DisassemblerView::services() const
 {
     return m_pDebugManager ? m_pDebugManager->services() : nullptr;
@@ -110,9 +153,11 @@ void DisassemblerView::setup(Vrn::Debugger::DebugManager* in_pManager, const std
     m_pDebugManager = in_pManager;
     m_cCoreName = in_cCore;
     m_pDocument->setId(Core::Id(id));
-    m_pDocument->setPreferredDisplayName(
+    m_pDocument->setUniqueDisplayName(
         QStringLiteral("ASM:/%1 (#%2)").arg(QString::fromStdString(in_cCore)).arg(++s_nViews));
     createWidgets();
+    blockTextEditorActions(true);
+    enableAction("Debugger.Break.Data", isCurrent());
     refreshContent();
     updateTitle();
     if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(services())) {
@@ -121,15 +166,23 @@ void DisassemblerView::setup(Vrn::Debugger::DebugManager* in_pManager, const std
         connect(pEngine, &Morvanth::Debugger::DebugEngine::deviceDisconnected, this,
                 &DisassemblerView::onDeviceDisconnected);
     }
+    connect(Core::EditorManager::instance(), &Core::EditorManager::editorAboutToClose, this,
+            &DisassemblerView::onEditorAboutToClose);
     connect(Core::EditorManager::instance(), &Core::EditorManager::currentEditorChanged, this,
             &DisassemblerView::onCurrentEditorChanged);
+    if (TextEditor::TextEditorSettings* pSettings = TextEditor::TextEditorSettings::instance())
+        connect(pSettings, &TextEditor::TextEditorSettings::displaySettingsChanged, this,
+                &DisassemblerView::onDisplaySettingsChanged);
+    if (Morvanth::Debugger::SymbolManager* pSymbols = services() ? services()->symbolManager() : nullptr)
+        connect(pSymbols, &Morvanth::Debugger::SymbolManager::symbolsChanged, this, &DisassemblerView::onSymbolsChanged);
     const std::pair<const char*, void (DisassemblerView::*)()> aCommands[] = {
         {"QtCreator.Copy", &DisassemblerView::onCopy},
         {"Debugger.Disassembler.Locate", &DisassemblerView::onShowLocation},
         {"Debugger.Disassembler.Source", &DisassemblerView::onShowSource},
         {"Debugger.Disassembler.SetPC", &DisassemblerView::onSetPC},
         {"Debugger.Disassembler.RunTo", &DisassemblerView::onRunTo},
-        {"Debugger.Disassembler.GotoTo", &DisassemblerView::onGoTo}};
+        {"Debugger.Disassembler.GotoTo", &DisassemblerView::onGoTo},
+        {"Debugger.Disassembler.Break.Data", &DisassemblerView::onBreakData}};
     for (const auto& cCommand : aCommands)
         if (QAction* pAction = commandAction(cCommand.first))
             connect(pAction, &QAction::triggered, this, cCommand.second);
@@ -137,8 +190,11 @@ void DisassemblerView::setup(Vrn::Debugger::DebugManager* in_pManager, const std
 
 void DisassemblerView::createWidgets()
 {
-    if (m_pScrollBar)
+    if (m_pScrollBar) {
+        m_pScrollBar->setPageStep(rowCount());
+        createContextMenu();
         return;
+    }
     m_pTextWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* pTextRow = qobject_cast<QHBoxLayout*>(m_pContainer->layout()->itemAt(1)->layout());
     m_pScrollBar = new QScrollBar(Qt::Vertical, m_pContainer);
@@ -149,7 +205,11 @@ void DisassemblerView::createWidgets()
     connect(m_pScrollBar, &QScrollBar::sliderPressed, this, &DisassemblerView::onSliderPressed);
     connect(m_pScrollBar, &QScrollBar::sliderReleased, this, &DisassemblerView::onSliderReleased);
     connect(m_pScrollBar, &QScrollBar::valueChanged, this, &DisassemblerView::onSliderValueChanged);
-    auto* pToolBar = qobject_cast<QHBoxLayout*>(m_pContainer->layout()->itemAt(0)->layout());
+    auto* pToolBar = qobject_cast<QHBoxLayout*>(toolBar() ? toolBar()->layout() : nullptr);
+    QTC_ASSERT(pToolBar, showMessage(tr("Content Unavailable.")); return);
+    for (int n = 0; n < pToolBar->count(); ++n)
+        if (QWidget* pOld = pToolBar->itemAt(n)->widget())
+            pOld->hide();
     m_pMappedRegions = new QComboBox(m_pContainer);
     m_pMappedRegions->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     pToolBar->addWidget(m_pMappedRegions);
@@ -168,6 +228,38 @@ void DisassemblerView::createWidgets()
     updateInstructionSets();
     reloadAtCursor();
     updateAutoLabel(0);
+    createContextMenu();
+}
+
+QMenu* DisassemblerView::contextMenu() const
+{
+    return m_pContextMenu;
+}
+
+// A new menu replaces the one before, so each request still shows one menu.
+void DisassemblerView::createContextMenu()
+{
+    delete m_pContextMenu;
+    m_pContextMenu = new QMenu(m_pTextWidget);
+    for (const char* pId : s_aMenuCommands)
+        if (QAction* pAction = commandAction(pId))
+            m_pContextMenu->addAction(pAction);
+    m_pTextWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pTextWidget, &QWidget::customContextMenuRequested, this, &DisassemblerView::onShowContextMenu,
+            Qt::UniqueConnection);
+}
+
+void DisassemblerView::blockTextEditorActions(bool in_bOn)
+{
+    if (Core::ActionContainer* pAdvanced = Core::ActionManager::actionContainer(Core::Constants::M_EDIT_ADVANCED))
+        if (QMenu* pMenu = pAdvanced->menu())
+            pMenu->setEnabled(!in_bOn);
+    enableAction(Core::Constants::GOTO, !in_bOn);
+    enableAction(Core::Constants::SELECT_ENCODING, !in_bOn);
+    for (QObject* pObject : ExtensionSystem::PluginManager::allObjects())
+        if (auto* pFilter = qobject_cast<Core::ILocatorFilter*>(pObject);
+            pFilter && pFilter->id() == Core::Id(Core::Constants::LINE_FILTER))
+            pFilter->setEnabled(!in_bOn);
 }
 
 void DisassemblerView::connectEditorSignals(bool in_bOn)
@@ -211,8 +303,9 @@ void DisassemblerView::showMessage(const QString& in_cText)
     m_pTextWidget->setPlainText(in_cText);
     m_pTextWidget->setEnabled(false);
     if (!in_cText.isEmpty()) {
-        Core::EditorManager::activateEditor(this);
+        Core::EditorManager::activateEditorForDocument(m_pDocument);
         updateActions(m_nCurrentLine - 1);
+        blockTextEditorActions(true);
     }
 }
 
@@ -360,6 +453,9 @@ void DisassemblerView::selectMapping(quint64 in_nAddress)
 void DisassemblerView::updateActions(int in_nLine)
 {
     QTC_ASSERT(m_pDebugManager, return);
+    // The commands belong to the current editor: a view in the background leaves them alone.
+    if (!isCurrent())
+        return;
     CoreServices* pServices = services();
     bool bSource = false;
     quint64 nAddress = 0;
@@ -658,6 +754,15 @@ bool DisassemblerView::cursorAddress(quint64* out_pAddress) const
     return m_cDisassemblerLines.firstAddressFrom(currentLine() - 1, out_pAddress);
 }
 
+// The cursor line's last operand is proposed; an empty window proposes none.
+void DisassemblerView::onBreakData()
+{
+    if (!isCurrent() || !m_pDebugManager || !m_pDebugManager->disassemblerAgent())
+        return;
+    const quint64 nAddress = operandAddress(m_cDisassemblerLines.at(currentLine() - 1).text);
+    m_pDebugManager->disassemblerAgent()->addDataBreakpoint(nAddress);
+}
+
 void DisassemblerView::onCopy()
 {
     if (!isCurrent())
@@ -671,6 +776,38 @@ void DisassemblerView::onCurrentEditorChanged(Core::IEditor* in_pEditor)
 {
     if (in_pEditor == this)
         updateActions(m_nCurrentLine - 1);
+    blockTextEditorActions(qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
+    enableAction("Debugger.Break.Data", qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
+}
+
+void DisassemblerView::onEditorAboutToClose(Core::IEditor* in_pEditor)
+{
+    if (in_pEditor != this)
+        return;
+    connectEditorSignals(false);
+    m_pTextWidget->viewport()->removeEventFilter(this);
+    Core::EditorManager::cutForwardNavigationHistory();
+}
+
+void DisassemblerView::onDisplaySettingsChanged(const TextEditor::DisplaySettings&)
+{
+    createWidgets();
+}
+
+void DisassemblerView::onShowContextMenu(const QPoint&)
+{
+    if (m_pContextMenu)
+        m_pContextMenu->popup(QCursor::pos());
+}
+
+void DisassemblerView::onSymbolsChanged(QString in_cCoreName, bool)
+{
+    if (in_cCoreName.toStdString() != m_cCoreName || !updateInstructionSets())
+        return;
+    m_pInstructionSets->setCurrentIndex(0);
+    resetLines();
+    setLocation(m_cLocation, false);
+    reloadAtCursor();
 }
 
 void DisassemblerView::onCursorPositionChanged()
@@ -697,6 +834,7 @@ void DisassemblerView::onCursorPositionChanged()
     }
     connectEditorSignals(true);
     updateActions(m_nCurrentLine - 1);
+    m_pDebugManager->setContextHelpAt(this, m_pTextWidget, m_pTextWidget->textCursor().position());
 }
 
 void DisassemblerView::onGoTo()

@@ -12,9 +12,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QMenu;
 class QScrollBar;
 
 namespace TextEditor {
+class DisplaySettings;
 class TextDocument;
 class TextMark;
 } // namespace TextEditor
@@ -55,6 +57,10 @@ public:
     Core::IDocument* document() const override;
     void gotoLine(int in_nLine, int in_nColumn = 0, bool in_bCenterLine = true) override;
     int currentLine() const override;
+    QWidget* toolBar() override;
+    // Keeps the widget and watches its text's viewport for the double click of a message.
+    void setWidget(QWidget* in_pWidget) override;
+    bool eventFilter(QObject* in_pWatched, QEvent* in_pEvent) override;
 
     // Binds the view to the manager and core once, right after it was made.
     void setup(Vrn::Debugger::DebugManager* in_pManager, const std::string& in_cCore);
@@ -86,14 +92,18 @@ public:
     QComboBox* mappedRegions() const { return m_pMappedRegions; }
     QComboBox* instructionSets() const { return m_pInstructionSets; }
     QCheckBox* mixedMode() const { return m_pMixedMode; }
+    QMenu* contextMenu() const;
 
     // The last run of 3 or more characters of 0-9, a-f and x that has one before it: decimal when that
     // reads as a number other than 0, else hexadecimal; 0 for none.
     static quint64 operandAddress(const QString& in_cText);
     // A mapped region as item data: the low 32 bits of its start over its last address.
     static quint64 regionData(quint64 in_nStart, quint32 in_nSize);
+    // Disables the host's text features that make no sense for disassembly (on), or enables them again.
+    static void blockTextEditorActions(bool in_bOn);
 
 public slots:
+    void onBreakData();
     void onCopy();
     void onCurrentEditorChanged(Core::IEditor* in_pEditor);
     void onCursorPositionChanged();
@@ -112,8 +122,13 @@ public slots:
     void onMixedModeChanged(int in_nItem);
     void onSelectInstructionSet(int in_nItem);
     void onTriggerScroll();
+    void onDisplaySettingsChanged(const TextEditor::DisplaySettings& in_cSettings);
+    void onShowContextMenu(const QPoint& in_cWidgetPos);
+    void onSymbolsChanged(QString in_cCoreName, bool in_bShowSymbols);
+    void onEditorAboutToClose(Core::IEditor* in_pEditor);
 
 private:
+    void createContextMenu();
     Morvanth::Debugger::CoreServices* services() const;
     bool isCurrent() const;
     void createWidgets();
@@ -143,11 +158,13 @@ private:
     Vrn::Debugger::DebugManager* m_pDebugManager = nullptr;
     TextEditor::TextDocument* m_pDocument;
     QPointer<QWidget> m_pContainer;
+    QWidget* m_pToolBar = nullptr;
     DisassemblerWidget* m_pTextWidget = nullptr;
     QScrollBar* m_pScrollBar = nullptr;
     QComboBox* m_pMappedRegions = nullptr;
     QCheckBox* m_pMixedMode = nullptr;
     QComboBox* m_pInstructionSets = nullptr;
+    QPointer<QMenu> m_pContextMenu;
     int m_nCurrentLine = -1;
     int m_nScrollBase = -1;
     bool m_bSliderPressed = false;

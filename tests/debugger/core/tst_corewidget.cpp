@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -63,6 +64,7 @@ private slots:
     void splitButtonAsksForDuplicate();
     void coreDebugNeedsTableAndHandle();
     void menuActionsAndHelp();
+    void tallViewGivesItsHeightToContent();
 
 private:
     RecordingView* dockedView(int in_nFlags = CoreWidget::TitleBarFlag, CoreWidget* in_pDuplicateOf = nullptr);
@@ -312,6 +314,31 @@ void tst_CoreWidget::menuActionsAndHelp()
     QCOMPARE(cView.context()->contextHelp().helpId(), QStringLiteral("CoreRegisters"));
     QCOMPARE(cView.context()->widget(), &cView);
     QVERIFY(Core::ICore::contextObjects().contains(cView.context()));
+}
+
+// A view made taller (floated and resized, or a tall dock) keeps its title bar at its own height: the
+// content gets the rest.
+void tst_CoreWidget::tallViewGivesItsHeightToContent()
+{
+    class TreeView : public CoreWidget
+    {
+    public:
+        using CoreWidget::CoreWidget;
+        QVBoxLayout* createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf) override
+        {
+            QVBoxLayout* pLayout = CoreWidget::createLayout(in_cRow, in_pDuplicateOf);
+            auto* pContent = new QTreeWidget(this);
+            pLayout->addWidget(pContent);
+            setContentWidget(pContent);
+            return pLayout;
+        }
+    } cView(m_pServices);
+    cView.createLayout(registersRow(CoreWidget::TitleBarFlag), nullptr);
+    cView.resize(400, 700);
+    cView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cView));
+    QCOMPARE(cView.titleBar()->height(), cView.titleBar()->sizeHint().height());
+    QVERIFY(cView.contentWidget()->height() > 600);
 }
 
 QTEST_MAIN(tst_CoreWidget)

@@ -35,6 +35,21 @@ public:
     QList<int> states;
 };
 
+// A view with a tree below its title bar, as the value views have.
+class ContentView : public CoreWidget
+{
+public:
+    using CoreWidget::CoreWidget;
+    QVBoxLayout* createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf) override
+    {
+        QVBoxLayout* pLayout = CoreWidget::createLayout(in_cRow, in_pDuplicateOf);
+        auto* pContent = new QTreeWidget(this);
+        pLayout->addWidget(pContent);
+        setContentWidget(pContent);
+        return pLayout;
+    }
+};
+
 CoreViewDescriptor registersRow(int in_nFlags)
 {
     return {ViewRegisters, QStringLiteral("Registers"), QStringLiteral("Docks.Register.0"), Qt::RightDockWidgetArea,
@@ -291,19 +306,7 @@ void tst_CoreWidget::coreDebugNeedsTableAndHandle()
 
 void tst_CoreWidget::menuActionsAndHelp()
 {
-    class ContentView : public CoreWidget
-    {
-    public:
-        using CoreWidget::CoreWidget;
-        QVBoxLayout* createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf) override
-        {
-            QVBoxLayout* pLayout = CoreWidget::createLayout(in_cRow, in_pDuplicateOf);
-            auto* pContent = new QWidget(this);
-            pLayout->addWidget(pContent);
-            setContentWidget(pContent);
-            return pLayout;
-        }
-    } cView(m_pServices);
+    ContentView cView(m_pServices);
     cView.createLayout(registersRow(1), nullptr);
     QAction* pLast = cView.addMenuAction(&cView, "Last", 2);
     QAction* pFirst = cView.insertMenuAction(&cView, pLast, "First", 1);
@@ -320,19 +323,7 @@ void tst_CoreWidget::menuActionsAndHelp()
 // content gets the rest.
 void tst_CoreWidget::tallViewGivesItsHeightToContent()
 {
-    class TreeView : public CoreWidget
-    {
-    public:
-        using CoreWidget::CoreWidget;
-        QVBoxLayout* createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf) override
-        {
-            QVBoxLayout* pLayout = CoreWidget::createLayout(in_cRow, in_pDuplicateOf);
-            auto* pContent = new QTreeWidget(this);
-            pLayout->addWidget(pContent);
-            setContentWidget(pContent);
-            return pLayout;
-        }
-    } cView(m_pServices);
+    ContentView cView(m_pServices);
     cView.createLayout(registersRow(CoreWidget::TitleBarFlag), nullptr);
     cView.resize(400, 700);
     cView.show();

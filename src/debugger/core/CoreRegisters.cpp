@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <cstdio>
@@ -185,9 +186,16 @@ bool CoreRegisters::reloadItems(bool in_bHighPriority)
 
 // Field names are indented below their register and the current name is bold: the name column grows to
 // show them whole.
+// The signals come while the tree lays out its rows (expandAll): the tree is measured once that is done.
 void CoreRegisters::onNamesShown()
 {
-    widenToContents(0);
+    if (m_bWidenPending)
+        return;
+    m_bWidenPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bWidenPending = false;
+        widenToContents(0);
+    });
 }
 
 void CoreRegisters::widenToContents(int in_nColumn)

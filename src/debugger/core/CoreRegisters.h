@@ -77,6 +77,7 @@ private:
     QList<RegisterEntry*> m_cPlainEntries;
     QList<RegisterEntry*> m_cSensitiveEntries;
     bool m_bUnavailable = true;
+    bool m_bWidenPending = false;
     QHash<QString, RegisterEntry*> m_cByPath;
 };
 

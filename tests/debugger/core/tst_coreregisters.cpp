@@ -605,7 +605,7 @@ void TestCoreRegisters::textsShownWhole()
     QVERIFY(!pItem->text(column).trimmed().isEmpty());
     const int nMargin = pTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTree) + 1;
     const int nNeeded = QFontMetrics(pItem->font(column)).horizontalAdvance(pItem->text(column)) + 2 * nMargin;
-    QVERIFY2(nNeeded <= pTree->visualRect(indexOf(pItem, column)).width(), qPrintable(pItem->text(column)));
+    QTRY_VERIFY2(nNeeded <= pTree->visualRect(indexOf(pItem, column)).width(), qPrintable(pItem->text(column)));
 }
 
 QTEST_MAIN(TestCoreRegisters)

@@ -115,6 +115,7 @@ private slots:
     void startupProjectAndModes();
     void detachSavesWatchesAndBreakpoints();
     void attachWithoutProject();
+    void shutdownSavesWatchesAndBreakpoints();
 
 private:
     ZelkProject* openZelkProject();
@@ -671,6 +672,36 @@ void TestDebugSessions::attachWithoutProject()
     QCOMPARE(m_cServices.connects.size(), std::size_t(1));
     QVERIFY(!m_cServices.connects[0].withSettings);
     QCOMPARE(m_pManager->symbolFilesForSet("device://sim/dual", 0), Morvanth::Debugger::ELFlist());
+}
+
+// The plug-in shuts down before the host closes the projects: the watches and breakpoints are saved then, and
+// a new manager finds them.
+void TestDebugSessions::shutdownSavesWatchesAndBreakpoints()
+{
+    useTestServices();
+    m_cServices.setDeviceConnected(false);
+    {
+        Morvanth::Vrn::Settings cStored(m_pProject->activeTarget());
+        cStored.remove(QStringLiteral("watches"));
+        cStored.remove(QStringLiteral("breakpoints"));
+    }
+    m_pManager->debugEngine()->variableManager()->clearWatches();
+    m_pManager->debugEngine()->variableManager()->addWatch(QStringLiteral("rounds"), false);
+    m_pManager->breakpointHandler()->clear();
+    const std::string cSource = QDir::cleanPath(QFileInfo(m_pProject->projectFilePath().toString()).absolutePath()
+                                                + "/main.c").toStdString();
+    QVERIFY(ProjectFileFixture::writeFile(QString::fromStdString(cSource), "int main(void) { return 0; }\n"));
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(nullptr, {});
+    cBreakpoint.setLocation(cSource, 3);
+    QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, false));
+    m_pManager->shutdown();
+    m_pManager.reset();
+    m_pManager = std::make_unique<DebugManager>();
+    QCOMPARE(m_pManager->breakpointHandler()->size(), 1);
+    auto* pLoaded = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(m_pManager->breakpointHandler()->at(0));
+    QVERIFY(pLoaded);
+    QCOMPARE(pLoaded->lineNumber(true), 3);
+    QCOMPARE(m_pManager->debugEngine()->variableManager()->watches(), QStringList{QStringLiteral("rounds")});
 }
 
 HOST_GUI_TEST_MAIN(TestDebugSessions)

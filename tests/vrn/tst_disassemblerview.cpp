@@ -3,24 +3,30 @@
 #include "HostTestMain.h"
 
 #include "EngineFixture.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/internal/MainWindow.h"
+#include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/CoreState.h"
 #include "resources/Resources.h"
 #include "texteditor/PlainTextEditorFactory.h"
 #include "texteditor/TextMark.h"
+#include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/editors/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTemporaryFile>
+#include <QTextBlock>
 
 #include <memory>
 
@@ -54,6 +60,8 @@ private slots:
     void sliderHeldAtTheEndScrolls();
     void copyInAnotherEditorKeepsTheClipboard();
     void regionsAndInstructionSets();
+    void breakpointFromView_data();
+    void breakpointFromView();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -325,6 +333,57 @@ void TestDisassemblerView::regionsAndInstructionSets()
     QCOMPARE(pSets->itemData(0).toInt(), -1);
     QCOMPARE(pSets->itemText(1), QStringLiteral("sim32"));
     QVERIFY(!pSets->isEnabled());
+}
+
+void TestDisassemblerView::breakpointFromView_data()
+{
+    QTest::addColumn<bool>("marginClick"); // else the toggle command at the cursor
+    QTest::newRow("margin click") << true;
+    QTest::newRow("toggle command") << false;
+}
+
+// A line of a stopped core's disassembly takes an address breakpoint as a source line does; a second
+// toggle removes it.
+void TestDisassemblerView::breakpointFromView()
+{
+    QFETCH(bool, marginClick);
+    QVERIFY(connectDual());
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
+    QCOMPARE(pApi->cd_pause(pHandle), 0);
+    QVERIFY(QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, 5000));
+    m_pHost->show();
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QCOMPARE(Core::EditorManager::currentEditor(), pView);
+    TextEditor::TextEditorWidget* pWidget = pView->textWidget();
+    const int nLine = pView->lines().indexOf(0x1c, false) + 1;
+    QVERIFY(nLine > 0);
+    auto* pMargin = pWidget->findChild<QWidget*>(QStringLiteral("MarkerArea"));
+    QVERIFY(pMargin);
+    const QTextCursor cLine(pWidget->document()->findBlockByNumber(nLine - 1));
+    const QPoint cPoint(2, pWidget->cursorRect(cLine).center().y());
+    const auto toggle = [&] {
+        if (marginClick) {
+            QTest::mouseClick(pMargin, Qt::LeftButton, Qt::NoModifier, cPoint);
+            return;
+        }
+        pView->gotoLine(nLine, 0, false);
+        Core::Command* pCommand = Core::ActionManager::command("Debugger.Break.Toggle");
+        QVERIFY(pCommand);
+        pCommand->action()->trigger();
+    };
+    using Morvanth::Debugger::Breakpoint;
+    const auto found = [&] {
+        return m_pManager->breakpointHandler()->findAddressBreakpoint("cpu0", 0x1c, Breakpoint::Kind::Address,
+                                                                      Breakpoint::ResourceType::Program);
+    };
+    toggle();
+    QVERIFY(found());
+    found()->setState(Breakpoint::State::Enabled);
+    toggle();
+    QVERIFY(!found());
 }
 
 HOST_GUI_TEST_MAIN(TestDisassemblerView)

@@ -539,23 +539,46 @@ void TestEditorBreakpoints::pause(const std::string& in_cCore)
 
 void TestEditorBreakpoints::variableTip_data()
 {
+    QTest::addColumn<QString>("variable");
     QTest::addColumn<bool>("addressOf");
-    QTest::newRow("value") << false;
-    QTest::newRow("address, padded to the core's width") << true;
+    // Below the variable, opened before (as a view does): their members are known.
+    QTest::addColumn<QStringList>("expanded");
+    // Empty: the variable's own line only. "%address%" stands for its padded address; a line without " = "
+    // gives the label only (a structure's value is the library's).
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("value") << "rounds" << false << QStringList() << QStringList();
+    QTest::newRow("address, padded to the core's width") << "rounds" << true << QStringList() << QStringList();
+    QTest::newRow("structure, members indented by level")
+        << "shape" << false << QStringList{"shape/origin"}
+        << QStringList{"shape", "   origin", "      x = 1", "      y = 2", "   <struct inner>", "   color = GREEN (5)",
+                       "   flags"};
+    QTest::newRow("address of a structure, then its members' values")
+        << "origin" << true << QStringList() << QStringList{"origin = %address%", "   x = 3", "   y = -4"};
+    QTest::newRow("array elements left out")
+        << "journal" << false << QStringList{"journal/entries", "journal/entries/[0]"}
+        << QStringList{"journal", "   count = 2", "   entries", "      <raw>"};
 }
 
 // The variable's line: its name and value, or its address.
 void TestEditorBreakpoints::variableTip()
 {
+    QFETCH(QString, variable);
     QFETCH(bool, addressOf);
+    QFETCH(QStringList, expanded);
+    QFETCH(QStringList, lines);
     QVERIFY(connectDual());
     pause("cpu0");
     auto* pEngine = m_pManager->debugEngine();
     Morvanth::Debugger::VariableManager* pVariables = pEngine->variableManager();
-    const VariableId cId(QStringLiteral("cpu0"), QStringLiteral("/global/rounds"));
+    const VariableId cId(QStringLiteral("cpu0"), QStringLiteral("/global/") + variable);
     QVERIFY(pVariables->ensureVariable(cId));
     QVERIFY(pVariables->refreshValue(cId));
-    QString cExpected = QStringLiteral("rounds = ") + pVariables->findRecord(cId)->valueText.trimmed();
+    Morvanth::Debugger::VariableList cChildren;
+    QVERIFY(pVariables->expandVariable(cId, cChildren));
+    for (const QString& cPath : qAsConst(expanded))
+        QVERIFY2(pVariables->expandVariable(VariableId(cId.coreName, QStringLiteral("/global/") + cPath), cChildren),
+                 qPrintable(cPath));
+    QString cExpected = variable + QStringLiteral(" = ") + pVariables->findRecord(cId)->valueText.trimmed();
     if (addressOf) {
         const void* pAddress = pVariables->address(cId);
         QVERIFY(pAddress);
@@ -565,10 +588,20 @@ void TestEditorBreakpoints::variableTip()
         pVariables->freeAddress(cId.coreName, &pAddress);
         const int nPadding = pEngine->addressPadding("cpu0", false);
         QVERIFY(nPadding > 0);
-        cExpected = QStringLiteral("rounds = &0x%1").arg(nValue, nPadding, 16, QLatin1Char('0'));
+        cExpected = variable + QStringLiteral(" = &0x%1").arg(nValue, nPadding, 16, QLatin1Char('0'));
     }
     QVERIFY(m_pManager->showVariableTooltip(cId, addressOf, QPoint(10, 10)));
-    QCOMPARE(Utils::ToolTip::text(), cExpected);
+    if (lines.isEmpty()) {
+        QCOMPARE(Utils::ToolTip::text(), cExpected);
+    } else {
+        QStringList cShown = Utils::ToolTip::text().split(QLatin1Char('\n'));
+        for (int i = 0; i < cShown.size() && i < lines.size(); ++i) {
+            lines[i].replace(QStringLiteral("%address%"), cExpected.section(QLatin1String(" = "), 1));
+            if (!lines.at(i).contains(QLatin1String(" = ")))
+                cShown[i] = cShown.at(i).section(QLatin1String(" = "), 0, 0);
+        }
+        QCOMPARE(cShown.join("|"), lines.join("|"));
+    }
     // Nothing to show for no variable.
     QVERIFY(!m_pManager->showVariableTooltip(VariableId(), addressOf, QPoint(10, 10)));
 }

@@ -552,7 +552,8 @@ void CoreCommands::requestCompletion()
     m_pCompleterTimer->start(kCompletionTimeout);
 }
 
-// The last bracket pair of the gathered text is the reply; what follows it is output of the tool.
+// The last bracket pair of the gathered text is the reply; what comes before and after it is output of the
+// tool (a line entered while the request was outstanding).
 void CoreCommands::onDelayEventProcessPendingCompleterText(const Helper::DelayEvent&)
 {
     if (!m_bCompleterBusy)
@@ -567,13 +568,15 @@ void CoreCommands::onDelayEventProcessPendingCompleterText(const Helper::DelayEv
     while (rest < text.size()
            && (text[rest] == QLatin1Char('\n') || text[rest] == QLatin1Char('\r') || text[rest] == QLatin1Char(' ')))
         ++rest;
-    const QString shown = text.mid(rest).trimmed();
-    const QByteArray logged = text.mid(std::max(rest, m_nPendingLogged)).toLatin1();
+    const QString before = text.left(open);
+    const QString shown = before + text.mid(rest);
+    const QByteArray logged =
+        (before.mid(m_nPendingLogged) + text.mid(std::max(rest, m_nPendingLogged))).toLatin1();
     m_cPendingCompleterText.clear();
     m_nPendingLogged = 0;
     m_bCompleterBusy = false;
     m_pCompleterTimer->stop();
-    if (!shown.isEmpty()) {
+    if (!shown.trimmed().isEmpty()) {
         appendToTrace(shown);
         writeLog(logged);
     }

@@ -55,6 +55,7 @@
 #include "vrn/debugger/ViewTable.h"
 #include "vrn/editors/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
+#include "vrn/editors/disassembler/DisassemblerWidget.h"
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/PluginManager.h"
@@ -95,6 +96,7 @@
 #include <QMetaMethod>
 #include <QPushButton>
 
+#include <functional>
 #include <map>
 
 namespace Morvanth::Vrn::Debugger {
@@ -532,6 +534,8 @@ DebugManager* DebugManager::instance()
 
 void DebugManager::shutdown()
 {
+    // The host closes the projects after this, when the engine is gone: their removal saves nothing then.
+    saveWatchesAndBreakpoints();
     deleteDebugMode();
     m_pCoreManager.reset();
     m_cRunActionsDelay.stop();
@@ -2652,6 +2656,21 @@ std::string managerLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint
                     : BreakpointHandler::sourceLineText(in_pBreakpoint);
 }
 
+// The disassembler view in front, whichever core it shows: its lines take address breakpoints of that core.
+Editors::DisassemblerView* shownDisassemblerView()
+{
+    return qobject_cast<Editors::DisassemblerView*>(Core::EditorManager::currentEditor());
+}
+
+// The text widget of a text editor or of a disassembler view.
+TextEditor::TextEditorWidget* editorTextWidget(Core::IEditor* in_pEditor)
+{
+    if (auto* pText = qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor))
+        return pText->editorWidget();
+    auto* pView = qobject_cast<Editors::DisassemblerView*>(in_pEditor);
+    return pView ? pView->textWidget() : nullptr;
+}
+
 } // namespace
 
 Morvanth::Debugger::Breakpoint* DebugManager::listedBreakpoint(const QObject* in_pAction) const
@@ -2670,18 +2689,17 @@ void DebugManager::flushCurrentCore()
 void DebugManager::toggleAtCursor(int in_nMode)
 {
     flushCurrentCore();
-    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
-    if (pEditor && pEditor->editorWidget())
-        addBreakpointFromEditor(in_nMode, pEditor->editorWidget(), pEditor->editorWidget()->currentLine());
+    if (TextEditor::TextEditorWidget* pWidget = editorTextWidget(Core::EditorManager::currentEditor()))
+        addBreakpointFromEditor(in_nMode, pWidget, pWidget->currentLine());
 }
 
 void DebugManager::addAtMenuLine(int in_nMode)
 {
     const int nLine = sender() ? sender()->property("LineNumber").toInt() : 0;
     flushCurrentCore();
-    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
-    if (pEditor && pEditor->editorWidget() && nLine > 0)
-        addBreakpointFromEditor(in_nMode, pEditor->editorWidget(), nLine);
+    TextEditor::TextEditorWidget* pWidget = editorTextWidget(Core::EditorManager::currentEditor());
+    if (pWidget && nLine > 0)
+        addBreakpointFromEditor(in_nMode, pWidget, nLine);
 }
 
 void DebugManager::handleBreakToggle(bool)
@@ -2752,7 +2770,7 @@ void DebugManager::addBreakpointFromEditor(int in_nMode, TextEditor::TextEditorW
 {
     if (m_cDelayEventUpdateMarks.isActive())
         m_cDelayEventUpdateMarks.trigger(true);
-    if (currentDisassemblerView()) {
+    if (shownDisassemblerView()) {
         std::string cCore;
         quint64 nValue = 0;
         if (!m_pServices || !m_pDisassemblerAgent->addressAtLine(in_nLine - 1, &cCore, &nValue))
@@ -2939,19 +2957,21 @@ std::string DebugManager::breakpointLineText(Morvanth::Debugger::SourceBreakpoin
 
 void DebugManager::onEditorOpened(Core::IEditor* in_pEditor)
 {
-    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor);
-    TextEditor::TextEditorWidget* pWidget = pEditor ? pEditor->editorWidget() : nullptr;
+    TextEditor::TextEditorWidget* pWidget = editorTextWidget(in_pEditor);
     if (!pWidget)
         return;
     using TextEditor::TextEditorWidget;
     connect(pWidget, &TextEditorWidget::markRequested, this, &DebugManager::onRequestMark, Qt::UniqueConnection);
     connect(pWidget, &TextEditorWidget::markContextMenuRequested, this, &DebugManager::onRequestContextMenu,
             Qt::UniqueConnection);
+    pWidget->setRequestMarkEnabled(true);
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor);
+    if (!pEditor)
+        return;
     connect(pWidget, &TextEditorWidget::tooltipOverrideRequested, this, &DebugManager::onTooltipOverrideRequested,
             Qt::UniqueConnection);
     connect(pWidget, &TextEditorWidget::tooltipRequested, this, &DebugManager::onTooltipRequested,
             Qt::UniqueConnection);
-    pWidget->setRequestMarkEnabled(true);
     Core::IDocument* pDocument = pEditor->document();
     connect(pDocument, &Core::IDocument::changed, this, [this, pDocument] { onDocumentChanged(pDocument); });
     m_cCheckedFiles.removeOne(pDocument->filePath().toString());
@@ -2986,7 +3006,7 @@ void DebugManager::onRequestContextMenu(TextEditor::TextEditorWidget* in_pWidget
     Breakpoint* cFound[3] = {nullptr, nullptr, nullptr};
     const int cTypes[3] = {Breakpoint::ResourceType::Program, Breakpoint::ResourceType::TraceStart,
                            Breakpoint::ResourceType::TraceEnd};
-    if (currentDisassemblerView()) {
+    if (shownDisassemblerView()) {
         std::string cCore;
         quint64 nValue = 0;
         if (m_pDisassemblerAgent->addressAtLine(in_nLineNumber - 1, &cCore, &nValue))
@@ -3053,6 +3073,34 @@ void DebugManager::onTooltipOverrideRequested(TextEditor::TextEditorWidget* in_p
         *inout_pHandled = showVariableTooltip(cVariables.constLast(), bAddressOf, in_cGlobalPos);
 }
 
+namespace {
+
+// The variables as a tree reads, each below its nearest listed ancestor and after that ancestor's earlier
+// children; the list comes in the order the members were found, so a member expanded later would otherwise
+// follow its parent's later siblings.
+Morvanth::Debugger::VariableList treeOrder(const Morvanth::Debugger::VariableList& in_cIds)
+{
+    const int nCount = in_cIds.size();
+    QVector<int> cParents(nCount, -1);
+    for (int i = 0; i < nCount; ++i)
+        for (int j = 0; j < nCount; ++j)
+            if (in_cIds.at(i).path.startsWith(in_cIds.at(j).path + QLatin1Char('/'))
+                && (cParents[i] < 0 || in_cIds.at(j).path.size() > in_cIds.at(cParents[i]).path.size()))
+                cParents[i] = j;
+    Morvanth::Debugger::VariableList cOrdered;
+    std::function<void(int)> add = [&](int in_nParent) {
+        for (int i = 0; i < nCount; ++i)
+            if (cParents[i] == in_nParent) {
+                cOrdered << in_cIds.at(i);
+                add(i);
+            }
+    };
+    add(-1);
+    return cOrdered;
+}
+
+} // namespace
+
 bool DebugManager::showVariableTooltip(const Morvanth::Debugger::VariableId& in_cVariable, bool in_bAddressOf,
                                        const QPoint& in_cGlobalPos)
 {
@@ -3078,6 +3126,7 @@ bool DebugManager::showVariableTooltip(const Morvanth::Debugger::VariableId& in_
                                   [&](const VariableId& in_cId) { return in_cId.path.startsWith(cElements); }),
                    cIds.end());
     }
+    cIds = treeOrder(cIds);
     QMap<VariableId, QString> cLabels;
     indentVariableNames(cIds, cLabels);
     QStringList cLines;

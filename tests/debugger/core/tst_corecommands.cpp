@@ -89,6 +89,8 @@ private slots:
     void completionRequests_data();
     void completionRequests();
     void completionTimeout();
+    void answerWhileCompleting_data();
+    void answerWhileCompleting();
     void nextLogFilename_data();
     void nextLogFilename();
     void sessionPolicies_data();
@@ -611,6 +613,32 @@ void TestCoreCommands::completionTimeout()
     QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("['slow']"), 10000);
     paste(pConsole, "print(calls)\n");
     QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("['a', 'ab']\n"), 10000);
+}
+
+void TestCoreCommands::answerWhileCompleting_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("answer") << "1+1" << "1+1\n2\n";
+    QTest::newRow("printed text") << "print('done')" << "print('done')\ndone\n";
+}
+
+// A line typed at once and entered while its completions are still being asked for: its answer is shown
+// once, whether it reaches the console before or after the replies.
+void TestCoreCommands::answerWhileCompleting()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+
+    CoreCommands* pConsole = startedConsole(kCommandsTab);
+    QVERIFY(pConsole);
+    QVERIFY(settle(pConsole));
+    type(pConsole, line);
+    QTRY_VERIFY2_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains(shown),
+                              qPrintable(trace(pConsole)->toPlainText()), 10000);
+    QTest::qWait(2500);
+    QCOMPARE(trace(pConsole)->toPlainText().count(shown), 1);
 }
 
 // ---- Log

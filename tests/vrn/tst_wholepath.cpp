@@ -1,0 +1,590 @@
+#include "vrn/debugger/DebugManager.h"
+#include "vrn/wizards/ProjectWizardDialog.h"
+#include "vrn/wizards/ProjectWizardFactory.h"
+
+#include "DialogAnswerer.h"
+#include "SandboxKits.h"
+
+#include "common/FileFunctions.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IWizardFactory.h"
+#include "coreplugin/ModeManager.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreWidget.h"
+#include "debugger/core/MemoryWidget.h"
+#include "debugger/engine/CoreState.h"
+#include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/SourceBreakpoint.h"
+#include "debugger/engine/VariableManager.h"
+#include "extensionsystem/PluginManager.h"
+#include "projectexplorer/BuildManager.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/SessionManager.h"
+#include "projectexplorer/Target.h"
+#include "texteditor/BaseTextEditor.h"
+#include "texteditor/TextEditorWidget.h"
+#include "vrn/debugger/BreakpointHandler.h"
+#include "vrn/projects/Project.h"
+#include "widgets/LineEdit.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QDockWidget>
+#include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using ExtensionSystem::PluginManager;
+using Morvanth::Debugger::DebugEngine;
+using Morvanth::Vrn::Debugger::DebugManager;
+using Morvanth::Vrn::Projects::Wizards::ProjectWizardDialog;
+using Morvanth::Vrn::Projects::Wizards::ProjectWizardFactory;
+
+namespace {
+
+// Set in the restarted program: the workspace of the first life.
+const char g_cSecondLife[] = "ZELK_WHOLEPATH_WORKSPACE";
+// The template's App.c: line 10 is the first of app_step, called by app_round, called by main.
+const int g_nStepLine = 10;
+
+QAction* command(const char* in_pId)
+{
+    Core::Command* pCommand = Core::ActionManager::command(in_pId);
+    return pCommand ? pCommand->action() : nullptr;
+}
+
+// Every text an item view of the widget shows, one line per row with its columns joined by '|'.
+QStringList shownRows(const QWidget* in_pWidget)
+{
+    QStringList cRows;
+    QSet<const QAbstractItemModel*> cSeen;
+    for (const QAbstractItemView* pView : in_pWidget->findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* pModel = pView->model();
+        if (!pModel || !pView->isVisible() || cSeen.contains(pModel))
+            continue;
+        cSeen.insert(pModel);
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& in_cParent) {
+            for (int nRow = 0; nRow < pModel->rowCount(in_cParent); ++nRow) {
+                QStringList cColumns;
+                for (int nColumn = 0; nColumn < pModel->columnCount(in_cParent); ++nColumn)
+                    cColumns << pModel->index(nRow, nColumn, in_cParent).data().toString().trimmed();
+                cRows << cColumns.join(QLatin1Char('|'));
+                walk(pModel->index(nRow, 0, in_cParent));
+            }
+        };
+        walk(QModelIndex());
+    }
+    return cRows;
+}
+
+// The first column of the rows whose second column is drawn in red: the values that changed at the stop.
+QStringList redRows(const QWidget* in_pWidget)
+{
+    QStringList cNames;
+    for (const QAbstractItemView* pView : in_pWidget->findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* pModel = pView->model();
+        for (int nRow = 0; pModel && pView->isVisible() && nRow < pModel->rowCount(); ++nRow)
+            if (pModel->index(nRow, 1).data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red))
+                cNames << pModel->index(nRow, 0).data().toString();
+    }
+    return cNames;
+}
+
+// The IDE as its program starts it: the host's main window, its modules and the plug-ins.
+std::unique_ptr<Core::Internal::MainWindow> startIde()
+{
+    auto pWindow = std::make_unique<Core::Internal::MainWindow>();
+    PluginManager::addBuiltIn(QStringLiteral("Core"));
+    PluginManager::setPluginPaths({QStringLiteral(ZELK_IDE_MODULE_DIR), QStringLiteral(ZELK_IDE_PLUGIN_DIR)});
+    PluginManager::loadPlugins();
+    for (const ExtensionSystem::PluginSpec* pSpec : PluginManager::plugins())
+        if (pSpec->hasError())
+            qWarning("%s", qPrintable(pSpec->errorString()));
+    pWindow->resize(1280, 900);
+    pWindow->show();
+    return pWindow;
+}
+
+ProjectWizardFactory* workspaceWizard()
+{
+    for (Core::IWizardFactory* pFactory : Core::IWizardFactory::allWizardFactories())
+        if (pFactory->displayName() == QStringLiteral("Demo Workspace"))
+            return qobject_cast<ProjectWizardFactory*>(pFactory);
+    return nullptr;
+}
+
+} // namespace
+
+// The whole path a user takes in the IDE with the demo kit, offscreen and through the IDE's own actions: a new
+// workspace from the kit's workspace template, Build, Deploy, a breakpoint from the editor, a debug session on
+// the dual board with its steps, every view at two stops against the simulator, then continue and detach; a
+// restarted IDE has the breakpoint and the watch back.
+class TestWholePath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void fromTemplateToVariables();
+    void restartedIdeHasThemBack();
+
+private:
+    static DebugManager* manager() { return DebugManager::instance(); }
+    static DebugEngine* engine() { return manager()->debugEngine(); }
+    QString source() const { return m_cWorkspace + QStringLiteral("/App/App.c"); }
+    void newWorkspace();
+    void buildAndDeploy();
+    void breakpointFromEditor();
+    void startDebugging();
+    void step(const char* in_pCommand, int in_nLine);
+    void continueToBreakpoint();
+    void waitForStop(int in_nLine);
+    static Morvanth::Debugger::CoreWidget* view(const char* in_pPrefix);
+    static void raise(const char* in_pPrefix);
+    QString globalBytes(const QString& in_cName, quint64* out_pAddress) const;
+    void checkViews(int in_nLine);
+    void watchFromEditor();
+    // The core's program counter, read from the core-debug library.
+    quint64 programCounter(const std::string& in_cCore) const;
+    quint64 lineAddress(int in_nLine) const;
+
+    std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
+    QTemporaryDir m_cFolder;
+    QString m_cWorkspace;
+};
+
+void TestWholePath::initTestCase()
+{
+    const QString cKit = m_cFolder.filePath(QStringLiteral("kit"));
+    QVERIFY(Morvanth::Common::File::copyDirectory(ZELK_DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cKit));
+    m_pWindow = startIde();
+    for (const ExtensionSystem::PluginSpec* pSpec : PluginManager::plugins())
+        QVERIFY2(!pSpec->hasError(), qPrintable(pSpec->errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    // The kits load in the background; the template's wizard comes with them.
+    QVERIFY(QTest::qWaitFor([] { return workspaceWizard(); }, 10000));
+}
+
+void TestWholePath::cleanupTestCase()
+{
+    if (m_pWindow)
+        PluginManager::shutdown();
+    m_pWindow.reset();
+}
+
+// File > New: the demo workspace template named App for the dual board.
+void TestWholePath::newWorkspace()
+{
+    ProjectWizardFactory* pFactory = workspaceWizard();
+    QVERIFY(pFactory);
+    pFactory->setCopyWait(0);
+    const QString cFolder = m_cFolder.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(cFolder));
+    TestSupport::DialogAnswerer cDialogs(10000);
+    cDialogs.run([&](QWidget* in_pDialog) {
+        auto* pDialog = qobject_cast<ProjectWizardDialog*>(in_pDialog);
+        QVERIFY(pDialog);
+        pDialog->setProjectName(QStringLiteral("App"));
+        pDialog->setPath(cFolder);
+        auto* pTable = pDialog->findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+        QVERIFY(pTable);
+        for (int nRow = 0; nRow < pTable->rowCount(); ++nRow)
+            if (auto* pBoard = qobject_cast<QComboBox*>(pTable->cellWidget(nRow, 1)))
+                pBoard->setCurrentText(QStringLiteral("Dual board"));
+        pDialog->accept();
+    });
+    pFactory->runWizard(cFolder, m_pWindow.get());
+    QVERIFY(cDialogs.wait());
+    m_cWorkspace = cFolder + QStringLiteral("/App");
+    auto* pProject = ProjectExplorer::SessionManager::startupProject();
+    QVERIFY(pProject);
+    QCOMPARE(pProject->displayName(), QStringLiteral("App"));
+}
+
+void TestWholePath::buildAndDeploy()
+{
+    QSignalSpy cFinished(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::buildQueueFinished);
+    QStringList cOutput;
+    QObject cScope;
+    connect(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::outputAdded, &cScope,
+            [&](const QString& in_cText) { cOutput << in_cText; });
+    QTRY_VERIFY(command("ProjectExplorer.Build")->isEnabled());
+    command("ProjectExplorer.Build")->trigger();
+    QVERIFY(cFinished.wait(20000));
+    QCOMPARE(cFinished.takeFirst().value(0).toBool(), true);
+    QStringList cImages;
+    QDirIterator itImage(m_cWorkspace, {QStringLiteral("*.elf")}, QDir::Files, QDirIterator::Subdirectories);
+    while (itImage.hasNext())
+        cImages << itImage.next().mid(m_cWorkspace.size() + 1);
+    cImages.sort();
+    // The dependency Lib is built first.
+    QCOMPARE(cImages, QStringList({"App/Debug/App_cpu0.elf", "App/Debug/App_cpu1.elf", "lib/Debug/lib_cpu0.elf"}));
+    // The board chosen for the target of each project, as its device page does.
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects())
+        if (auto* pZelk = qobject_cast<Morvanth::Vrn::Projects::Project*>(pProject))
+            QVERIFY(pZelk->setDeviceURI(QStringLiteral("device"), "device://sim/dual", true, true));
+    QTRY_VERIFY(command("ProjectExplorer.Deploy")->isEnabled());
+    command("ProjectExplorer.Deploy")->trigger();
+    QVERIFY(cFinished.wait(20000));
+    QVERIFY2(cFinished.takeFirst().value(0).toBool(), qPrintable(cOutput.join(QLatin1Char('\n')).right(900)));
+}
+
+void TestWholePath::breakpointFromEditor()
+{
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(source()));
+    QVERIFY(pEditor);
+    // The project lists its files once its tree is built, a moment after it opened.
+    const Utils::FileName cSource = Utils::FileName::fromString(source());
+    QVERIFY(QTest::qWaitFor([&] {
+        return ProjectExplorer::SessionManager::startupProject()->files(ProjectExplorer::Project::SourceFiles).contains(cSource);
+    }, 10000));
+    pEditor->editorWidget()->gotoLine(g_nStepLine);
+    command("Debugger.Break.Toggle")->trigger();
+    QCOMPARE(manager()->breakpointHandler()->size(), 1);
+}
+
+quint64 TestWholePath::programCounter(const std::string& in_cCore) const
+{
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pPc = nullptr;
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    if (engine()->getCoreDebug(in_cCore, &pApi, &pHandle) && pApi->cd_get_program_location(pHandle, &pPc) == 0) {
+        pApi->cd_get_logical_address_value(pPc, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pPc);
+    }
+    return nValue;
+}
+
+quint64 TestWholePath::lineAddress(int in_nLine) const
+{
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pAddress = nullptr;
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    if (engine()->getCoreDebug("cpu0", &pApi, &pHandle)
+        && pApi->cd_get_single_break_address_from_source_location(pHandle, "/src/App/App.c", in_nLine, &pAddress) == 0) {
+        pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pAddress);
+    }
+    return nValue;
+}
+
+// Start Debugging connects and stops both cores at their entry; F5 runs core 1 in the Cores view, then core 0 up
+// to the breakpoint.
+void TestWholePath::startDebugging()
+{
+    // The engine learns the start-up project's kit with the run actions' delayed update (before it, Start
+    // Debugging answers that no suitable platform is installed).
+    QVERIFY(QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, 5000));
+    QTRY_VERIFY(command("Debugger.Start.Active")->isEnabled());
+    command("Debugger.Start.Active")->trigger();
+    QVERIFY(QTest::qWaitFor([] {
+        return engine()->isDeviceConnected() && engine()->coreState("cpu0") == Morvanth::Debugger::Paused
+               && engine()->coreState("cpu1") == Morvanth::Debugger::Paused;
+    }, 20000));
+    manager()->selectCore(QStringLiteral("cpu1"));
+    command("Debugger.Continue")->trigger();
+    QVERIFY(QTest::qWaitFor([] { return engine()->isCoreRunning("cpu1"); }, 5000));
+    manager()->selectCore(QStringLiteral("cpu0"));
+    command("Debugger.Continue")->trigger();
+    waitForStop(g_nStepLine);
+    QVERIFY(engine()->isCoreRunning("cpu1"));
+}
+
+// Core 0 stopped at the line, and the views told.
+void TestWholePath::waitForStop(int in_nLine)
+{
+    QVERIFY2(QTest::qWaitFor([&] {
+                 return engine()->coreState("cpu0") == Morvanth::Debugger::Paused
+                        && programCounter("cpu0") == lineAddress(in_nLine);
+             }, 10000),
+             qPrintable(QStringLiteral("cpu0 in state %1 at 0x%2").arg(engine()->coreState("cpu0"))
+                            .arg(programCounter("cpu0"), 0, 16)));
+    const QString cPc = QStringLiteral("pc|0x%1|").arg(programCounter("cpu0"), 8, 16, QLatin1Char('0'));
+    QVERIFY(QTest::qWaitFor([&] { return shownRows(view("Docks.Register")).contains(cPc, Qt::CaseInsensitive); }, 5000));
+}
+
+// F5: core 0 runs a round (app_count grows in the simulator) and stops at the breakpoint again.
+void TestWholePath::continueToBreakpoint()
+{
+    quint64 nAddress = 0;
+    const QString cBefore = globalBytes(QStringLiteral("app_count"), &nAddress);
+    command("Debugger.Continue")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, 5000));
+    waitForStop(g_nStepLine);
+}
+
+void TestWholePath::step(const char* in_pCommand, int in_nLine)
+{
+    command(in_pCommand)->trigger();
+    waitForStop(in_nLine);
+}
+
+Morvanth::Debugger::CoreWidget* TestWholePath::view(const char* in_pPrefix)
+{
+    return manager()->coreManager()->findViews(QLatin1String(in_pPrefix)).value(0);
+}
+
+// The view's tab brought to the front, as a click on it does.
+void TestWholePath::raise(const char* in_pPrefix)
+{
+    if (auto* pDock = qobject_cast<QDockWidget*>(view(in_pPrefix)->parentWidget()))
+        pDock->raise();
+}
+
+// Waits until the view shows every row (columns joined by '|') that starts with one of the texts.
+#define WAIT_FOR_ROWS(prefix, texts)                                                                              \
+    do {                                                                                                          \
+        const QStringList cWanted = texts;                                                                        \
+        raise(prefix);                                                                                            \
+        const auto shown = [&] {                                                                                  \
+            const QStringList cRows = shownRows(view(prefix));                                                    \
+            return std::all_of(cWanted.begin(), cWanted.end(), [&](const QString& in_cText) {                     \
+                return std::any_of(cRows.begin(), cRows.end(),                                                    \
+                                   [&](const QString& in_cRow) { return in_cRow.startsWith(in_cText); });         \
+            });                                                                                                   \
+        };                                                                                                        \
+        QVERIFY2(QTest::qWaitFor(shown, 5000), qPrintable(QStringLiteral(prefix ": ")                              \
+                                                           + shownRows(view(prefix)).join(QLatin1String(" / ")))); \
+    } while (false)
+
+// The global's bytes as the simulator holds them, "01 00 00 00".
+QString TestWholePath::globalBytes(const QString& in_cName, quint64* out_pAddress) const
+{
+    Morvanth::Debugger::VariableManager* pVariables = engine()->variableManager();
+    const Morvanth::Debugger::VariableId cId(QStringLiteral("cpu0"), QStringLiteral("/global/") + in_cName);
+    const void* pAddress = pVariables->ensureVariable(cId) ? pVariables->address(cId) : nullptr;
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    uint8_t aBytes[4] = {};
+    const bool bRead = pAddress && engine()->getAddressValue("cpu0", pAddress, &nValue, &nSpace)
+                       && engine()->getCoreDebug("cpu0", &pApi, &pHandle) && pApi->cd_read_block8(pHandle, pAddress, aBytes, 4) == 0;
+    if (pAddress)
+        pVariables->freeAddress(cId.coreName, &pAddress);
+    *out_pAddress = nValue;
+    return bRead ? QByteArray(reinterpret_cast<const char*>(aBytes), 4).toHex(' ') : QString();
+}
+
+// Every view at a stop of core 0 in app_step against the simulator: its program counter, and app_count, the
+// rounds done, from which the program gives m (round + 1), twice (2m) and app_last (2 * rounds + 1).
+void TestWholePath::checkViews(int in_nLine)
+{
+    const QString cPc = QString::number(programCounter("cpu0"), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    WAIT_FOR_ROWS("Docks.Register", QStringList{QStringLiteral("pc|0x") + cPc + QLatin1Char('|')});
+    // After a step the program counter moved and is drawn as changed; at the breakpoint it is where it stopped
+    // the round before.
+    if (in_nLine != g_nStepLine)
+        QVERIFY2(QTest::qWaitFor([] { return redRows(view("Docks.Register")).contains(QStringLiteral("pc")); }, 5000),
+                 qPrintable(redRows(view("Docks.Register")).join(QLatin1Char(' '))));
+    quint64 nAddress = 0;
+    const QString cBytes = globalBytes(QStringLiteral("app_count"), &nAddress);
+    const int nRounds = QByteArray::fromHex(cBytes.toLatin1()).at(0);
+    QVERIFY2(nRounds > 0, qPrintable(cBytes));
+    const QString cLast = QString::number(2 * nRounds + 1);
+    QStringList cLocals{QStringLiteral("m|%1|").arg(nRounds + 1)};
+    if (in_nLine == 11)
+        cLocals << QStringLiteral("twice|%1|").arg(2 * (nRounds + 1));
+    WAIT_FOR_ROWS("Docks.Variables", cLocals);
+    WAIT_FOR_ROWS("Docks.Globals", (QStringList{QStringLiteral("app_count|%1|").arg(nRounds), "app_last|" + cLast + '|'}));
+    WAIT_FOR_ROWS("Docks.Watch", QStringList{"app_last|" + cLast + '|'});
+    WAIT_FOR_ROWS("Docks.Stack", (QStringList{QStringLiteral("0x%1!app_step(int m = 0x%2)!App.c[%3]")
+                                                  .arg(programCounter("cpu0"), 8, 16, QLatin1Char('0'))
+                                                  .arg(nRounds + 1, 8, 16, QLatin1Char('0'))
+                                                  .arg(in_nLine),
+                                              QStringLiteral("0x0000003c!app_round(int n = 0x%1)!App.c[16]")
+                                                  .arg(nRounds, 8, 16, QLatin1Char('0')),
+                                              "0x00000008!main(...)!App.c[28]"}));
+    QCOMPARE(shownRows(view("Docks.Stack")).size(), 3);
+    WAIT_FOR_ROWS("Docks.Cores", (QStringList{"cpu0|Paused|", engine()->coreState("cpu1") == Morvanth::Debugger::Running
+                                                                  ? "cpu1|Running|" : "cpu1|Sleeping|"}));
+    auto* pBreakpoint = manager()->breakpointHandler()->at(0);
+    QCOMPARE(pBreakpoint->state(), int(Morvanth::Debugger::Breakpoint::State::Enabled));
+    WAIT_FOR_ROWS("Docks.Break", QStringList{"app_step!App.c[10]"});
+    WAIT_FOR_ROWS("Docks.SymbolFiles", QStringList{"App_cpu0|" + m_cWorkspace + "/App/Debug/App_cpu0.elf|Active|cpu0"});
+    // The memory pane at the global's address shows the simulator's bytes.
+    raise("Docks.Memory");
+    auto* pPane = view("Docks.Memory")->findChild<Morvanth::Debugger::MemoryWidget*>();
+    QVERIFY(pPane);
+    pPane->setAddress(nAddress, 1);
+    // The address column and the data column side by side.
+    const auto shownLines = [pPane] {
+        QList<QStringList> cColumns;
+        for (const QTextEdit* pColumn : pPane->findChildren<QTextEdit*>())
+            if (pColumn->isVisible())
+                cColumns << pColumn->toPlainText().split(QLatin1Char('\n'));
+        QStringList cLines;
+        for (int nLine = 0; !cColumns.isEmpty() && nLine < cColumns.first().size(); ++nLine) {
+            QStringList cParts;
+            for (const QStringList& cColumn : qAsConst(cColumns))
+                cParts << cColumn.value(nLine).trimmed();
+            cLines << cParts.join(QLatin1Char('|'));
+        }
+        return cLines;
+    };
+    // Its first word, little-endian.
+    QString cWord;
+    for (const QString& cByte : cBytes.split(QLatin1Char(' ')))
+        cWord.prepend(cByte);
+    const QString cExpected = QStringLiteral("0x%1|%2 ").arg(nAddress, 8, 16, QLatin1Char('0')).arg(cWord);
+    QVERIFY2(QTest::qWaitFor([&] {
+                 const QStringList cLines = shownLines();
+                 return std::any_of(cLines.begin(), cLines.end(),
+                                    [&](const QString& in_cLine) { return in_cLine.startsWith(cExpected, Qt::CaseInsensitive); });
+             }, 5000),
+             qPrintable(shownLines().join(QLatin1Char('\n'))));
+    // The console answers.
+    raise("Docks.Commands.Commands");
+    auto* pConsole = view("Docks.Commands.Commands");
+    auto* pInput = pConsole->findChild<Morvanth::Widgets::LineEdit*>();
+    auto* pTrace = pConsole->findChild<QTextEdit*>(QStringLiteral("textEdit_trace"));
+    QVERIFY(pInput && pTrace);
+    // One more "2" (standard output and error interleave: the answer may come before the greeting).
+    const auto twos = [pTrace] { return pTrace->toPlainText().count(QLatin1Char('2')); };
+    const int nBefore = twos();
+    // Pasted, as a line (a typed one may ask for completions, whose replies can hold an answer back).
+    QApplication::clipboard()->setText(QStringLiteral("1+1\n"));
+    pInput->onPaste(false);
+    QVERIFY2(QTest::qWaitFor([&] { return twos() > nBefore; }, 10000),
+             qPrintable(pTrace->toPlainText().right(300)));
+}
+
+// app_last on line 30, under the cursor, added to the Watch view from the editor's menu.
+void TestWholePath::watchFromEditor()
+{
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(source()));
+    QVERIFY(pEditor);
+    const QTextBlock cLine = pEditor->editorWidget()->document()->findBlockByNumber(29);
+    const int nColumn = cLine.text().indexOf(QLatin1String("app_last"));
+    QVERIFY(nColumn >= 0);
+    QTextCursor cCursor(cLine);
+    cCursor.setPosition(cLine.position() + nColumn + 2);
+    pEditor->editorWidget()->setTextCursor(cCursor);
+    QTRY_VERIFY(command("Debugger.Source.Watch")->isEnabled());
+    command("Debugger.Source.Watch")->trigger();
+    QCOMPARE(engine()->variableManager()->watches(), QStringList{QStringLiteral("app_last")});
+}
+
+// A stage of the path; the path ends at the first that failed.
+#define STAGE(call)                                                                                               \
+    call;                                                                                                         \
+    if (QTest::currentTestFailed())                                                                               \
+    return
+
+void TestWholePath::fromTemplateToVariables()
+{
+    STAGE(newWorkspace());
+    // No question comes on the way.
+    TestSupport::DialogAnswerer cNoDialogs;
+    STAGE(buildAndDeploy());
+    STAGE(breakpointFromEditor());
+    STAGE(startDebugging());
+    // One more round: the globals hold the results of the round before.
+    STAGE(continueToBreakpoint());
+    STAGE(watchFromEditor());
+    STAGE(checkViews(g_nStepLine));
+    STAGE(step("Debugger.Step.Over", 11));
+    STAGE(checkViews(11));
+    STAGE(step("Debugger.Step.In", 12));
+    STAGE(step("Debugger.Step.Out", 17));
+    WAIT_FOR_ROWS("Docks.Stack", (QStringList{"0x00000040!app_round(int n = "}));
+    // F5 runs core 0 into the breakpoint of the next round; Detach ends the session.
+    STAGE(continueToBreakpoint());
+    command("Debugger.Stop")->trigger();
+    QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
+}
+
+// The IDE shuts down; this program, started again as the IDE on the same configuration, reopens the
+// workspace and finds the breakpoint and the watch.
+void TestWholePath::restartedIdeHasThemBack()
+{
+    QVERIFY(!m_cWorkspace.isEmpty());
+    PluginManager::shutdown();
+    m_pWindow.reset();
+    QProcess cSecond;
+    QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
+    cEnvironment.insert(QLatin1String(g_cSecondLife), m_cWorkspace);
+    cSecond.setProcessEnvironment(cEnvironment);
+    cSecond.setProcessChannelMode(QProcess::MergedChannels);
+    cSecond.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(cSecond.waitForFinished(60000));
+    const QByteArray cOutput = cSecond.readAll();
+    QVERIFY2(cSecond.exitStatus() == QProcess::NormalExit && cSecond.exitCode() == 0, cOutput.constData());
+}
+
+// The second life of the IDE.
+class TestRestarted : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_pWindow = startIde(); }
+    void cleanupTestCase()
+    {
+        PluginManager::shutdown();
+        m_pWindow.reset();
+    }
+    void breakpointAndWatchAreBack();
+
+private:
+    std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
+};
+
+void TestRestarted::breakpointAndWatchAreBack()
+{
+    const QString cWorkspace = qEnvironmentVariable(g_cSecondLife);
+    QVERIFY(QTest::qWaitFor([] { return ProjectExplorer::SessionManager::startupProject(); }, 10000));
+    QCOMPARE(ProjectExplorer::SessionManager::startupProject()->displayName(), QStringLiteral("App"));
+    auto* pBreakpoints = DebugManager::instance()->breakpointHandler();
+    QCOMPARE(pBreakpoints->size(), 1);
+    auto* pBreakpoint = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoints->at(0));
+    QVERIFY(pBreakpoint);
+    QCOMPARE(QFileInfo(QString::fromStdString(pBreakpoint->fileName())).canonicalFilePath(),
+             QFileInfo(cWorkspace + QStringLiteral("/App/App.c")).canonicalFilePath());
+    QCOMPARE(pBreakpoint->lineNumber(true), g_nStepLine);
+    QCOMPARE(DebugManager::instance()->debugEngine()->variableManager()->watches(), QStringList{QStringLiteral("app_last")});
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Both lives share the configuration folder and the registry of the first.
+    std::unique_ptr<QTemporaryDir> pSandbox;
+    if (qEnvironmentVariableIsEmpty(g_cSecondLife)) {
+        pSandbox = std::make_unique<QTemporaryDir>();
+        qputenv("ZELK_IDE_CONFIG_DIR", QFile::encodeName(pSandbox->filePath(QStringLiteral("config"))));
+        qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(pSandbox->filePath(QStringLiteral("registry.json"))));
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication cApplication(argc, argv);
+    if (!pSandbox) {
+        TestRestarted cTest;
+        return QTest::qExec(&cTest, argc, argv);
+    }
+    TestWholePath cTest;
+    return QTest::qExec(&cTest, argc, argv);
+}
+
+#include "tst_wholepath.moc"

@@ -8,6 +8,7 @@
 #include "coreplugin/internal/MainWindow.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 
 #include <thread>
@@ -26,6 +27,7 @@ private slots:
     void settingsInConfigurationFolder();
     void helpRegistrationPersists();
     void mainWindowAndStatusBar();
+    void mainWindowWithinScreen();
     void preCloseListeners_data();
     void preCloseListeners();
 };
@@ -131,6 +133,18 @@ void TestCore::mainWindowAndStatusBar()
         QVERIFY(pThird->mapTo(&cWindow, QPoint()).x() < pCorner->mapTo(&cWindow, QPoint()).x());
     }
     QVERIFY(!ICore::mainWindow());
+}
+
+// The window opens no larger than the screen it is shown on.
+void TestCore::mainWindowWithinScreen()
+{
+    Internal::MainWindow cWindow;
+    cWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
+    const QRect cScreen = cWindow.screen()->availableGeometry();
+    QVERIFY2(cWindow.width() <= cScreen.width() && cWindow.height() <= cScreen.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(cWindow.width()).arg(cWindow.height())
+                            .arg(cScreen.width()).arg(cScreen.height())));
 }
 
 void TestCore::preCloseListeners_data()

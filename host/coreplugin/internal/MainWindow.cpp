@@ -28,6 +28,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -57,7 +58,11 @@ MainWindow::MainWindow(QWidget* in_pParent)
     statusBar();
     ModeManager::instance()->setModeWidget(m_pModeWidget);
     createEditMode();
-    resize(1280, 800);
+    // The first size is bounded by the screen: on a small one the window's right side and status bar
+    // would lie outside it.
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    const QSize cSize(1280, 800);
+    resize(pScreen ? cSize.boundedTo(pScreen->availableGeometry().size()) : cSize);
 }
 
 MainWindow::~MainWindow()

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <cstdio>
@@ -47,6 +48,8 @@ QVBoxLayout* CoreRegisters::createLayout(const CoreViewDescriptor& in_cRow, Core
     pTree->setColumnWidth(0, 230);
     pTree->setColumnWidth(1, 90);
     pTree->setColumnWidth(2, 10);
+    connect(pTree, &QTreeWidget::itemExpanded, this, &CoreRegisters::onNamesShown, Qt::UniqueConnection);
+    connect(pTree, &QTreeWidget::currentItemChanged, this, &CoreRegisters::onNamesShown, Qt::UniqueConnection);
     if (qobject_cast<CoreRegisters*>(in_pDuplicateOf)) {
         reloadItems(true);
         reloadItems(false);
@@ -176,7 +179,31 @@ bool CoreRegisters::reloadItems(bool in_bHighPriority)
     restoreExpandedItems();
     connectItemExpanded();
     refreshItems(nullptr, HighPriorityFlag | ResetFlag);
+    widenToContents(0);
+    widenToContents(1);
     return true;
+}
+
+// Field names are indented below their register and the current name is bold: the name column grows to
+// show them whole.
+// The signals come while the tree lays out its rows (expandAll): the tree is measured once that is done.
+void CoreRegisters::onNamesShown()
+{
+    if (m_bWidenPending)
+        return;
+    m_bWidenPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bWidenPending = false;
+        widenToContents(0);
+    });
+}
+
+void CoreRegisters::widenToContents(int in_nColumn)
+{
+    TreeWidget* pTree = tree();
+    const int nWidth = static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(in_nColumn);
+    if (nWidth > pTree->columnWidth(in_nColumn))
+        pTree->setColumnWidth(in_nColumn, nWidth);
 }
 
 void CoreRegisters::clearItems(bool in_bHighPriority)

@@ -53,6 +53,7 @@ public:
 public slots:
     void onAddSymbolsByItem(QTreeWidgetItem* in_pItem, int in_eColumn);
     void onFormatChanged();
+    void onNamesShown();
 
 private:
     bool getRegisterList();
@@ -67,6 +68,8 @@ private:
     void forgetEntries();
     // The register's value, in the register's width; false when it cannot be read.
     bool registerValue(RegisterEntry* in_pRegister, quint64& out_nValue);
+    // Widens the column to its shown texts; it never narrows.
+    void widenToContents(int in_nColumn);
 
     QList<RegisterEntry*> m_cEntries;
     int m_nMaxWidth = 0;
@@ -74,6 +77,7 @@ private:
     QList<RegisterEntry*> m_cPlainEntries;
     QList<RegisterEntry*> m_cSensitiveEntries;
     bool m_bUnavailable = true;
+    bool m_bWidenPending = false;
     QHash<QString, RegisterEntry*> m_cByPath;
 };
 

@@ -317,6 +317,8 @@ void CoreTreeValues::onItemChanged(QTreeWidgetItem* in_pItem, int in_eColumn)
         if (!bOk)
             write(in_pItem, cOld);
     }
+    // The typed text goes: the read below shows the value in the view's own form, padding included.
+    in_pItem->setText(1, QString());
     if (bOk) {
         updateItem(in_pItem, HighPriorityFlag | MarkFlag);
         updateItem(in_pItem, MarkFlag);

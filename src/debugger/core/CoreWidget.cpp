@@ -103,7 +103,7 @@ QWidget* CoreWidget::createTitleBar()
     pLayout->setSpacing(4);
     pLayout->addWidget(m_pCoreBox);
     auto* pSpacer = new QWidget(pBar);
-    pSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    pSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     pLayout->addWidget(pSpacer);
     pLayout->addWidget(new Utils::StyledSeparator(pBar));
     auto* pSplit = new QToolButton(pBar);

@@ -78,6 +78,8 @@ private slots:
     void dataBreakpoint();
     void hiddenViewDefersWork();
     void expandedItemsSaved();
+    void textsShownWhole_data();
+    void textsShownWhole();
 
 private:
     template <typename F>
@@ -97,6 +99,7 @@ private:
     // Opens the editor on the item's value and commits the text as a user would.
     void commit(QTreeWidgetItem* in_pItem, const QString& in_cText);
     void makeView(CoreRegisters* in_pView);
+    QModelIndex indexOf(QTreeWidgetItem* in_pItem, int in_nColumn);
 
     QTemporaryDir m_cDir;
     QString m_cKit;
@@ -442,6 +445,8 @@ void TestCoreRegisters::commits()
     QCOMPARE(calls("cd_write_register_set") - nBefore, writes);
     QCOMPARE(registerHex(0), value);
     QCOMPARE(pR0->text(1).trimmed(), "0x" + value.rightJustified(8, '0'));
+    // The typed text does not stay: the item shows the value as a refresh does, right-aligned.
+    QCOMPARE(pR0->text(1), ("0x" + value.rightJustified(8, '0')).rightJustified(18, ' '));
 }
 
 void TestCoreRegisters::memoryEntries_data()
@@ -566,6 +571,41 @@ void TestCoreRegisters::expandedItemsSaved()
     m_pView->reloadItems(true);
     QVERIFY(item("/cycles")->isExpanded());
     QVERIFY(!item("/psr")->isExpanded());
+}
+
+QModelIndex TestCoreRegisters::indexOf(QTreeWidgetItem* in_pItem, int in_nColumn)
+{
+    QTreeWidgetItem* pParent = in_pItem->parent();
+    const int nRow = pParent ? pParent->indexOfChild(in_pItem) : m_pView->tree()->indexOfTopLevelItem(in_pItem);
+    return m_pView->tree()->model()->index(nRow, in_nColumn, pParent ? indexOf(pParent, 0) : QModelIndex());
+}
+
+// Values are right-aligned to the widest register (64 bits here) and field names indented below their
+// register: neither is cut short in the view's first layout, nor after a register is expanded.
+void TestCoreRegisters::textsShownWhole_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("column");
+    QTest::newRow("64-bit value") << "/cycles" << 1;
+    QTest::newRow("32-bit value, padded") << "/r0" << 1;
+    QTest::newRow("field name") << "/psr/flags" << 0;
+    QTest::newRow("field value") << "/psr/mode" << 1;
+    QTest::newRow("current field name, bold") << "/psr/level" << 0;
+}
+
+void TestCoreRegisters::textsShownWhole()
+{
+    QFETCH(QString, path);
+    QFETCH(int, column);
+    item("/psr")->setExpanded(true);
+    QTreeWidgetItem* pItem = item(path);
+    QVERIFY(pItem);
+    TreeWidget* pTree = m_pView->tree();
+    pTree->setCurrentItem(pItem);
+    QVERIFY(!pItem->text(column).trimmed().isEmpty());
+    const int nMargin = pTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTree) + 1;
+    const int nNeeded = QFontMetrics(pItem->font(column)).horizontalAdvance(pItem->text(column)) + 2 * nMargin;
+    QTRY_VERIFY2(nNeeded <= pTree->visualRect(indexOf(pItem, column)).width(), qPrintable(pItem->text(column)));
 }
 
 QTEST_MAIN(TestCoreRegisters)

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -32,6 +33,21 @@ public:
 
     QStringList shownCores;
     QList<int> states;
+};
+
+// A view with a tree below its title bar, as the value views have.
+class ContentView : public CoreWidget
+{
+public:
+    using CoreWidget::CoreWidget;
+    QVBoxLayout* createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf) override
+    {
+        QVBoxLayout* pLayout = CoreWidget::createLayout(in_cRow, in_pDuplicateOf);
+        auto* pContent = new QTreeWidget(this);
+        pLayout->addWidget(pContent);
+        setContentWidget(pContent);
+        return pLayout;
+    }
 };
 
 CoreViewDescriptor registersRow(int in_nFlags)
@@ -63,6 +79,7 @@ private slots:
     void splitButtonAsksForDuplicate();
     void coreDebugNeedsTableAndHandle();
     void menuActionsAndHelp();
+    void tallViewGivesItsHeightToContent();
 
 private:
     RecordingView* dockedView(int in_nFlags = CoreWidget::TitleBarFlag, CoreWidget* in_pDuplicateOf = nullptr);
@@ -289,19 +306,7 @@ void tst_CoreWidget::coreDebugNeedsTableAndHandle()
 
 void tst_CoreWidget::menuActionsAndHelp()
 {
-    class ContentView : public CoreWidget
-    {
-    public:
-        using CoreWidget::CoreWidget;
-        QVBoxLayout* createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf) override
-        {
-            QVBoxLayout* pLayout = CoreWidget::createLayout(in_cRow, in_pDuplicateOf);
-            auto* pContent = new QWidget(this);
-            pLayout->addWidget(pContent);
-            setContentWidget(pContent);
-            return pLayout;
-        }
-    } cView(m_pServices);
+    ContentView cView(m_pServices);
     cView.createLayout(registersRow(1), nullptr);
     QAction* pLast = cView.addMenuAction(&cView, "Last", 2);
     QAction* pFirst = cView.insertMenuAction(&cView, pLast, "First", 1);
@@ -312,6 +317,19 @@ void tst_CoreWidget::menuActionsAndHelp()
     QCOMPARE(cView.context()->contextHelp().helpId(), QStringLiteral("CoreRegisters"));
     QCOMPARE(cView.context()->widget(), &cView);
     QVERIFY(Core::ICore::contextObjects().contains(cView.context()));
+}
+
+// A view made taller (floated and resized, or a tall dock) keeps its title bar at its own height: the
+// content gets the rest.
+void tst_CoreWidget::tallViewGivesItsHeightToContent()
+{
+    ContentView cView(m_pServices);
+    cView.createLayout(registersRow(CoreWidget::TitleBarFlag), nullptr);
+    cView.resize(400, 700);
+    cView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cView));
+    QCOMPARE(cView.titleBar()->height(), cView.titleBar()->sizeHint().height());
+    QVERIFY(cView.contentWidget()->height() > 600);
 }
 
 QTEST_MAIN(tst_CoreWidget)

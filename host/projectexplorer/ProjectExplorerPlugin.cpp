@@ -417,9 +417,12 @@ void ProjectExplorerPlugin::runProject(Project* in_pProject, Core::Id in_cRunMod
     BuildManager* pManager = BuildManager::instance();
     if (!g_pInstance || !in_pProject || !pManager || BuildManager::isBuilding())
         return;
-    QList<Core::Id> cLists{Constants::BUILDSTEPS_BUILD};
-    if (!in_bSkipDeploy)
-        cLists << Constants::BUILDSTEPS_DEPLOY;
+    // Skipping the deploy skips the build as well: the run starts at once.
+    if (in_bSkipDeploy) {
+        g_pInstance->startRun(in_pProject, in_cRunMode);
+        return;
+    }
+    const QList<Core::Id> cLists{Constants::BUILDSTEPS_BUILD, Constants::BUILDSTEPS_DEPLOY};
     // A queue that ends while it is set up (a step that cannot start) reports it before buildProject returns.
     bool bEnded = false;
     const QMetaObject::Connection cEarly = connect(pManager, &BuildManager::buildQueueFinished, g_pInstance,

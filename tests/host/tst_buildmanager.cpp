@@ -483,7 +483,7 @@ void TestBuildManager::runProjectRunsAfterItsQueue_data()
 
     QTest::newRow("queue succeeds") << true << true << true << false
                                     << QStringList({"init A", "init D", "run A", "run D", "start worker"});
-    QTest::newRow("deploy skipped") << true << true << true << true << QStringList({"init A", "run A", "start worker"});
+    QTest::newRow("build and deploy skipped") << true << true << true << true << QStringList({"start worker"});
     QTest::newRow("step fails") << true << true << false << false << QStringList({"init A", "init D", "run A"});
     QTest::newRow("step cannot start") << true << false << true << false << QStringList({"init A"});
     QTest::newRow("nothing to build") << false << true << true << false << QStringList({"start worker"});

@@ -83,6 +83,7 @@ private slots:
     void marksRedrawnOnceAfterBurst();
     void applyingBreakpointsIsImmediate();
     void newSymbolsRefreshTheStop();
+    void disconnectionRemovesTheLocation();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -645,3 +646,15 @@ void TestRunControl::newSymbolsRefreshTheStop()
 HOST_GUI_TEST_MAIN(TestRunControl)
 
 #include "tst_runcontrol.moc"
+
+void TestRunControl::disconnectionRemovesTheLocation()
+{
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    Morvanth::Vrn::Editors::SourceAgent* pAgent = m_pManager->sourceAgent();
+    QTRY_VERIFY(pAgent->locationMark());
+    engine()->disconnectDevice(nullptr);
+    QTRY_VERIFY(!engine()->isDeviceConnected());
+    QVERIFY(!pAgent->locationMark());
+    QVERIFY(m_pManager->location().core.empty());
+}

@@ -2399,6 +2399,10 @@ void DebugManager::onDeviceDisconnected()
     m_pActions[DebugActions::Stop]->setEnabled(false);
     m_pActions[DebugActions::Restart]->setEnabled(false);
     resetRunActions();
+    // No core stands anywhere once the device is gone.
+    m_pSourceAgent->removeLocationMark();
+    if (m_pDisassemblerAgent)
+        m_pDisassemblerAgent->clearLocation();
     setWaitCursor(false);
     onUpdateRunActions();
     updateDeviceLock(std::string(), false);

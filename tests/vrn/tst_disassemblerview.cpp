@@ -89,6 +89,7 @@ private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
     DisassemblerAgent* agent() const { return m_pManager->disassemblerAgent(); }
     bool connectDual();
+    bool connectWithCpu0Paused();
     // cpu0 stopped in its innermost frame at 0x10.
     static Morvanth::Vrn::Debugger::CoreLocation cpu0Stop();
 
@@ -139,6 +140,15 @@ bool TestDisassemblerView::connectDual()
         return false;
     QCoreApplication::processEvents();
     return QTest::qWaitFor([&] { return engine()->isCoreActive("cpu0") && engine()->isCoreActive("cpu1"); }, 5000);
+}
+
+// Both cores connected, cpu0 paused.
+bool TestDisassemblerView::connectWithCpu0Paused()
+{
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    return connectDual() && engine()->getCoreDebug("cpu0", &pApi, &pHandle) && pApi->cd_pause(pHandle) == 0
+           && QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, 5000);
 }
 
 Morvanth::Vrn::Debugger::CoreLocation TestDisassemblerView::cpu0Stop()
@@ -262,12 +272,7 @@ void TestDisassemblerView::showDisassemblerTwiceFetchesAgain()
 // A plain address outside the window fetches around it; the stop location stays where it was.
 void TestDisassemblerView::goToOutsideTheWindowKeepsTheMark()
 {
-    QVERIFY(connectDual());
-    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
-    void* pHandle = nullptr;
-    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
-    QCOMPARE(pApi->cd_pause(pHandle), 0);
-    QVERIFY(QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, 5000));
+    QVERIFY(connectWithCpu0Paused());
     DisassemblerView* pView = agent()->openView("cpu0", false);
     agent()->setLocation(cpu0Stop());
     QVERIFY(pView->locationMark());
@@ -591,12 +596,7 @@ void TestDisassemblerView::breakpointFromView_data()
 void TestDisassemblerView::breakpointFromView()
 {
     QFETCH(bool, marginClick);
-    QVERIFY(connectDual());
-    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
-    void* pHandle = nullptr;
-    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
-    QCOMPARE(pApi->cd_pause(pHandle), 0);
-    QVERIFY(QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, 5000));
+    QVERIFY(connectWithCpu0Paused());
     m_pHost->show();
     DisassemblerView* pView = agent()->openView("cpu0", false);
     QVERIFY(pView);

@@ -14,6 +14,7 @@
 #include "config/Configurations.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
+#include "coreplugin/ICore.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "debugger/core/CoreManager.h"
@@ -116,6 +117,7 @@ private slots:
     void detachSavesWatchesAndBreakpoints();
     void attachWithoutProject();
     void shutdownSavesWatchesAndBreakpoints();
+    void closingWithoutSessionKeepsSymbolFiles();
 
 private:
     ZelkProject* openZelkProject();
@@ -702,6 +704,22 @@ void TestDebugSessions::shutdownSavesWatchesAndBreakpoints()
     QVERIFY(pLoaded);
     QCOMPARE(pLoaded->lineNumber(true), 3);
     QCOMPARE(m_pManager->debugEngine()->variableManager()->watches(), QStringList{QStringLiteral("rounds")});
+}
+
+// Closing the IDE with no session open keeps the symbol files stored for the status bar's device.
+void TestDebugSessions::closingWithoutSessionKeepsSymbolFiles()
+{
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    m_pManager->attachEngine(pEngine);
+    const std::string cElf = (m_cKit.kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    const Morvanth::Debugger::ELFlist cDual{{"cpu0", cElf}, {"cpu1", cElf}};
+    m_pManager->setSessionSymbolFiles("device://sim/dual", cDual);
+    m_pManager->setSessionSymbolFiles("device://sim/solo", {});
+    pEngine->setDeviceProperty("device", "device://sim/dual", false);
+    QVERIFY(!pEngine->isDeviceConnected());
+    emit Core::ICore::instance()->coreAboutToClose();
+    QCOMPARE(m_pManager->symbolFilesForSet("device://sim/dual", 0), cDual);
+    pEngine->setDeviceProperty("device", std::string(), false);
 }
 
 HOST_GUI_TEST_MAIN(TestDebugSessions)

@@ -2552,7 +2552,9 @@ void DebugManager::onCoreAboutToOpen()
 
 void DebugManager::onCoreAboutToClose()
 {
-    if (auto* pEngine = engine()) {
+    // Only a connected device has session settings: with none, the stored lists stay as they are.
+    auto* pEngine = engine();
+    if (pEngine && pEngine->isDeviceConnected()) {
         Settings cSettings(m_pStartupProject.data());
         pEngine->saveSettings(&cSettings, pEngine->deviceURI());
         pEngine->resetBreakpoints();

@@ -461,6 +461,10 @@ void TestWholePath::checkViews(int in_nLine)
     auto* pInput = pConsole->findChild<Morvanth::Widgets::LineEdit*>();
     auto* pTrace = pConsole->findChild<QTextEdit*>(QStringLiteral("textEdit_trace"));
     QVERIFY(pInput && pTrace);
+    // A line sent before the tool runs is lost: wait for its greeting.
+    QVERIFY2(QTest::qWaitFor([pTrace] { return pTrace->toPlainText().contains(QStringLiteral("Simulated kit console")); },
+                             10000),
+             qPrintable(pTrace->toPlainText().right(300)));
     // One more "2" (standard output and error interleave: the answer may come before the greeting).
     const auto twos = [pTrace] { return pTrace->toPlainText().count(QLatin1Char('2')); };
     const int nBefore = twos();

@@ -103,6 +103,9 @@ MemoryWidget::MemoryWidget(CoreServices* in_pServices)
 
 MemoryWidget::~MemoryWidget()
 {
+    // The base destructor moves the focus: no signal of a child may reach this half-destroyed widget then.
+    for (QObject* pChild : findChildren<QObject*>())
+        disconnect(pChild, nullptr, this, nullptr);
     releaseMemoryMap();
 }
 

@@ -65,14 +65,31 @@ struct Image
     FlashImage flash;
 };
 
+// The program a project without assembly sources ships beside its file (the kit's demo: demo.elf).
+std::string prebuiltImage(const Project& in_cProject)
+{
+    return in_cProject.folder + "/" + in_cProject.base + ".elf";
+}
+
 // Every core of the board that the project has an image for; false when it has none. A project without
-// assembly sources builds nothing and has nothing to deploy: it adds a text only.
+// assembly sources builds nothing: its shipped program goes onto the board's first core, and without one it
+// has nothing to deploy and adds a text only.
 bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<Image>& io_cImages,
                    std::vector<std::string>& io_cTexts, std::string& out_cError)
 {
     Project cProject;
     if (!readProject(in_cEntry.file, cProject, out_cError))
         return false;
+    const std::string cShipped = prebuiltImage(cProject);
+    if (cProject.assemblySources.empty() && !in_cBoard.cores.empty() && fs::exists(cShipped)) {
+        const Core& cCore = in_cBoard.cores.front();
+        FlashImage cImage;
+        if (!imageOf(cShipped, in_cBoard, cImage, out_cError))
+            return false;
+        io_cImages.push_back({cCore.name, cShipped, cImage});
+        io_cTexts.push_back(cShipped + " -> " + in_cBoard.coreUri(cCore));
+        return true;
+    }
     if (cProject.assemblySources.empty()) {
         io_cTexts.push_back(cProject.base + " (" + in_cEntry.configuration + "): no assembly sources, nothing to deploy");
         return true;

@@ -239,6 +239,17 @@ void TestKitCommands::deployShippedProgram()
     QVERIFY(cFile.load(cElf.toStdString()));
     QCOMPARE(cImage.signature, cFile.signature);
     QVERIFY(!QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))));
+
+    // Deployed with a project that built an image for that core, the shipped program does not replace it.
+    const QString cApp = copyProject("app");
+    QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
+    const QString cList = writeList("demo_deploy.lst", "Debug", cApp);
+    const Run cWithList = run("simdeploy", {"--project", kitPath(cDemo), "--configuration", "Debug", "--device",
+                                            "device://sim/dual", "--list", kitPath(cList)});
+    QVERIFY2(cWithList.exitCode == 0, qPrintable(cWithList.err));
+    const QStringList cFiles = records(cWithList.out, "elfpath");
+    QCOMPARE(cFiles.size(), 2);
+    QVERIFY2(!cFiles.join('\n').contains("demo.elf"), qPrintable(cFiles.join('\n')));
 }
 
 // The projects of the deploy list follow the project, each with its own configuration.

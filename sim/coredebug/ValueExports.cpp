@@ -151,6 +151,7 @@ int readInto(const char* in_pFunction, CoreConnection& in_cConnection, const Pla
         return fail(in_pFunction, CD_ERR_CHIP_ACCESS, "the variable's memory cannot be read");
     }
     const bool bBig = !in_cPlace.inRegister && bigEndian(in_cConnection);
+    cValue.bigEndian = bBig;
     uint64_t nBits = 0;
     const uint32_t nCount = io_cShape.size < 8 ? io_cShape.size : 8;
     for (uint32_t n = 0; n < nCount; ++n)

@@ -150,6 +150,21 @@ int integerBits(bool in_bNegative, uint64_t in_nMagnitude, uint32_t in_nBits, ui
     return 0;
 }
 
+// Hexadecimal digits of all the bytes of a value wider than 64 bits, most significant first.
+std::string wideDigits(const ValueData& in_cData)
+{
+    static const char s_aDigits[] = "0123456789ABCDEF";
+    std::string cText;
+    const size_t nCount = in_cData.bytes.size();
+    for (size_t n = 0; n < nCount; ++n) {
+        const uint8_t nByte = in_cData.bytes[in_cData.bigEndian ? n : nCount - 1 - n];
+        cText += s_aDigits[nByte >> 4];
+        cText += s_aDigits[nByte & 15];
+    }
+    const size_t nFirst = cText.find_first_not_of('0');
+    return nFirst == std::string::npos ? std::string("0") : cText.substr(nFirst);
+}
+
 } // namespace
 
 int ValueText::toText(int in_nFormat, const ValueData& in_cData, std::string& out_cText)
@@ -160,6 +175,10 @@ int ValueText::toText(int in_nFormat, const ValueData& in_cData, std::string& ou
         out_cText.clear();
         for (uint8_t nByte : in_cData.bytes)
             out_cText += printable(nByte) ? char(nByte) : '.';
+        return 0;
+    }
+    if (in_nFormat == 5 && in_cData.bitCount > 64 && in_cData.bytes.size() * 8 == in_cData.bitCount) {
+        out_cText = wideDigits(in_cData);
         return 0;
     }
     if (in_cData.bitCount == 0 || in_cData.bitCount > 64)

@@ -17,6 +17,7 @@ struct ValueData
     bool isSigned = false;
     bool isFloat = false;   // 32 or 64 bits
     std::vector<uint8_t> bytes; // the variable's bytes in memory order
+    bool bigEndian = false;     // the order of bytes, for values wider than bits holds
     std::vector<std::pair<int32_t, std::string>> enumerators;
 
     // Parsed from a text.

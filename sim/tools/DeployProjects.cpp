@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -63,16 +64,33 @@ struct Image
     std::string core;
     std::string file;
     FlashImage flash;
+    bool shipped = false;
 };
 
+// The program a project without assembly sources ships beside its file (the kit's demo: demo.elf).
+std::string prebuiltImage(const Project& in_cProject)
+{
+    return in_cProject.folder + "/" + in_cProject.base + ".elf";
+}
+
 // Every core of the board that the project has an image for; false when it has none. A project without
-// assembly sources builds nothing and has nothing to deploy: it adds a text only.
+// assembly sources builds nothing: its shipped program goes onto the board's first core, and without one it
+// has nothing to deploy and adds a text only.
 bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<Image>& io_cImages,
                    std::vector<std::string>& io_cTexts, std::string& out_cError)
 {
     Project cProject;
     if (!readProject(in_cEntry.file, cProject, out_cError))
         return false;
+    const std::string cShipped = prebuiltImage(cProject);
+    if (cProject.assemblySources.empty() && !in_cBoard.cores.empty() && fs::exists(cShipped)) {
+        const Core& cCore = in_cBoard.cores.front();
+        FlashImage cImage;
+        if (!imageOf(cShipped, in_cBoard, cImage, out_cError))
+            return false;
+        io_cImages.push_back({cCore.name, cShipped, cImage, true});
+        return true;
+    }
     if (cProject.assemblySources.empty()) {
         io_cTexts.push_back(cProject.base + " (" + in_cEntry.configuration + "): no assembly sources, nothing to deploy");
         return true;
@@ -93,6 +111,18 @@ bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<I
         out_cError = cProject.base + " (" + in_cEntry.configuration + ") has no image for the board " + in_cBoard.name
             + ": build it first";
     return nFound > 0;
+}
+
+// A core that a built image goes onto takes no shipped program as well.
+void dropShippedWhereBuilt(std::vector<Image>& io_cImages)
+{
+    const auto built = [&io_cImages](const std::string& in_cCore) {
+        return std::any_of(io_cImages.begin(), io_cImages.end(),
+                           [&](const Image& in_cImage) { return !in_cImage.shipped && in_cImage.core == in_cCore; });
+    };
+    io_cImages.erase(std::remove_if(io_cImages.begin(), io_cImages.end(),
+                                    [&](const Image& in_cImage) { return in_cImage.shipped && built(in_cImage.core); }),
+                     io_cImages.end());
 }
 
 // The boards folder: ZELK_SIM_BOARDS as given; the kit's SIM_BOARDS, when relative, below the kit folder (the
@@ -131,6 +161,10 @@ int deployProjects(int in_nArgc, char** in_pArgv)
         if (!collectImages(cEntry, cBoard, cImages, cTexts, cError))
             return failed(cError);
     }
+    dropShippedWhereBuilt(cImages);
+    for (const Image& cImage : cImages)
+        if (cImage.shipped)
+            cTexts.push_back(cImage.file + " -> " + cBoard.coreUri(cBoard.cores.front()));
 
     const std::string cBoardFolder = cStore.folder() + "/" + cBoardName;
     BoardLock cLock(cBoardFolder + "/board.lock");

@@ -5,8 +5,8 @@
 // As the kit's deploy command it writes the images a build made for a configuration, of the project and of
 // every project of the deploy list, onto the cores of the device's board:
 //   simdeploy --project FILE --configuration NAME --device URI [--target NAME] [--list FILE] [--all-steps yes|no]
-// It names every symbol file it wrote in an "elfpath" record; a project without assembly sources has nothing
-// to deploy and is passed over.
+// It names every symbol file it wrote in an "elfpath" record; a project without assembly sources deploys the
+// program it ships beside its file (<base>.elf, onto the board's first core), else it is passed over.
 
 #include "BoardLock.h"
 #include "BoardStore.h"

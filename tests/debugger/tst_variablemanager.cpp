@@ -11,6 +11,7 @@
 #include "debugger/engine/SymbolManager.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -74,6 +75,7 @@ mixed:  .half 0x4101, 0, 0
 dump:   .byte 0, 1, 2, 3
 lvl:    .half 5
         .align 4
+trio:   .word 0x11223344, 0x55667788, 0x99aabbcc
         .variable global, v32, int, addr(v32)
         .variable global, v16, short, addr(v16)
         .variable global, v8, char, addr(v8)
@@ -88,6 +90,8 @@ lvl:    .half 5
         .variable global, rodata, int, addr(0x20010000)
         .variable local, main, box, struct shape, addr(v32)
         .variable param, main, level, short, addr(lvl)
+        .type struct, "struct trio", a:int, b:int, c:int
+        .variable global, trio, struct trio, addr(trio)
 )";
 
 // A board whose data space has a read-only region beside the RAM, in little-endian order (flag 0).
@@ -170,6 +174,7 @@ private slots:
     void frameParameters();
     void rebuildAfterStep();
     void rebuildFailures();
+    void namelessReportedOnce();
     void delayedUpdate();
     void symbolsChanged();
     void dropCore();
@@ -969,6 +974,7 @@ void TestVariableManager::readVariable_data()
     QTest::newRow("signed") << "small" << 4 << 0 << "       -3" << true;
     QTest::newRow("hex of -3") << "small" << 5 << 0 << "   0xfffd" << true;
     QTest::newRow("8-byte hex") << "big" << 5 << 0 << "0xfffffffffffffffe" << true;
+    QTest::newRow("12-byte structure in hex") << "trio" << 5 << 0 << "0x99aabbcc5566778811223344" << true;
     QTest::newRow("symbolic") << "red" << 6 << 0 << "      red" << true;
     QTest::newRow("char") << "letter" << 7 << 0 << "      'z'" << true;
     QTest::newRow("char of a high byte") << "status" << 7 << 0 << "   '\\x80'" << true;
@@ -1176,6 +1182,36 @@ void TestVariableManager::frameParameters()
 }
 
 // Moves the core's program counter to the function's address + offset and reads the call stack again.
+// Nameless bit-fields are found again at every rebuild: their report is given once, until the core goes.
+void TestVariableManager::namelessReportedOnce()
+{
+    const auto reports = [this] {
+        return std::count_if(m_pServices->systemInfo.begin(), m_pServices->systemInfo.end(), [](const std::string& in_cLine) {
+            return in_cLine.find("resolveVariable() - cd_get_type_of_variable()") != std::string::npos;
+        });
+    };
+    QVERIFY(attachValues());
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    const long nBefore = reports();
+    VariableList cScratch;
+    QVERIFY(m_pManager->expandVariable(VariableId("cpu0", "/frame/local/box/flags"), cScratch));
+    QVERIFY(known(VariableId("cpu0", "/frame/local/box/flags/<nameless(2)>")));
+    const long nOnce = reports();
+    QCOMPARE(nOnce - nBefore, 2L);
+    moveTo("main", 4);
+    for (bool bForce : {false, true}) {
+        QVERIFY(m_pManager->rebuildLists("cpu0", bForce));
+        QVERIFY(known(VariableId("cpu0", "/frame/local/box/flags/<nameless(2)>")));
+        QCOMPARE(reports(), nOnce);
+    }
+    m_pManager->dropCore("cpu0");
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    QVERIFY(m_pManager->expandVariable(VariableId("cpu0", "/frame/local/box/flags"), cScratch));
+    QCOMPARE(reports(), 2 * nOnce);
+}
+
 void TestVariableManager::moveTo(const char* in_pFunction, uint64_t in_nOffset)
 {
     auto* pApi = m_pServices->table("cpu0");

@@ -28,6 +28,7 @@
 #include "projectexplorer/ProjectTree.h"
 #include "projectexplorer/SessionManager.h"
 #include "utils/MimeDatabase.h"
+#include "utils/PersistentSettings.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -156,6 +157,7 @@ private slots:
     void demoWorkspace();
     void restartReopensTheWorkspace_data();
     void restartReopensTheWorkspace();
+    void movedKitProjectOpensOnce();
     void dependencies_data();
     void dependencies();
     void movedProject();
@@ -332,6 +334,40 @@ void TestWorkspace::restartReopensTheWorkspace()
     // Wait out the projects' own delayed loads: none of them asks for a kit.
     QTest::qWait(1500);
     QVERIFY(cDialogs.seen().isEmpty());
+}
+
+// A session saved before the kit was registered from another folder names the kit's project in the folder the
+// kit left: restored, the workspace opens the project from the kit's folder now and the old copy stays out.
+void TestWorkspace::movedKitProjectOpensOnce()
+{
+    copyDemoWorkspace();
+    DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(m_pDir->filePath("demo.x2w"));
+    QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}));
+    const QString cDemo = byName("Demo")->projectFilePath().toString();
+    QVERIFY(SessionManager::save());
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+
+    const QString cOldKit = m_pDir->filePath("oldkit");
+    QVERIFY(QDir().mkpath(cOldKit + "/demo"));
+    QVERIFY(QFile::copy(QStringLiteral(ZELK_DEMO_KIT "/sdk.xml"), cOldKit + "/sdk.xml"));
+    QVERIFY(QFile::copy(cDemo, cOldKit + "/demo/demo.x2p"));
+    const QString cSession = SessionManager::sessionNameToFileName(SessionManager::activeSession());
+    QVariantMap cData = Utils::PersistentSettings::load(cSession);
+    QStringList cFiles = cData.value("ProjectList").toStringList();
+    QVERIFY(cFiles.contains(cDemo));
+    cFiles.replace(cFiles.indexOf(cDemo), cOldKit + "/demo/demo.x2p");
+    cData.insert("ProjectList", cFiles);
+    QVERIFY(Utils::PersistentSettings::save(cSession, cData));
+
+    QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
+    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}), 5000);
+    QCOMPARE(byName("Demo")->projectFilePath().toString(), cDemo);
+    QTest::qWait(500);
+    QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}));
 }
 
 void TestWorkspace::dependencies_data()

@@ -46,6 +46,7 @@ private slots:
     void deploy_data();
     void deploy();
     void deployWithoutAssemblySources();
+    void deployShippedProgram();
     void deployList();
     void kitsBoardsFolder();
 
@@ -216,6 +217,39 @@ void TestKitCommands::deployWithoutAssemblySources()
     QVERIFY2(cWithList.exitCode == 0, qPrintable(cWithList.err));
     QCOMPARE(records(cWithList.out, "elfpath").size(), 2);
     QVERIFY(QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))));
+}
+
+// The kit's example project ships its program beside its file: its deploy puts that program onto the board's
+// first core and names it for the debugger.
+void TestKitCommands::deployShippedProgram()
+{
+    const QString cDemo = m_pDir->filePath("kit/demo/demo.x2p");
+    const QString cElf = m_pDir->filePath("kit/demo/demo.elf");
+    QVERIFY(QDir().mkpath(QFileInfo(cDemo).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT "/demo/demo.x2p"), cDemo));
+    QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT "/demo/demo.elf"), cElf));
+    const Run cDeploy = run("simdeploy", {"--project", kitPath(cDemo), "--configuration", "Debug", "--device",
+                                          "device://sim/dual", "--all-steps", "no"});
+    QVERIFY2(cDeploy.exitCode == 0, qPrintable(cDeploy.err));
+    QCOMPARE(records(cDeploy.out, "elfpath"),
+             QStringList("<buildlog id=\"elfpath\" core=\"cpu0\"><text>" + cElf + "</text></buildlog>"));
+    Sim::FlashImage cImage;
+    QVERIFY(cImage.load((m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu0"))).toStdString()));
+    Sim::SymbolFile cFile;
+    QVERIFY(cFile.load(cElf.toStdString()));
+    QCOMPARE(cImage.signature, cFile.signature);
+    QVERIFY(!QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))));
+
+    // Deployed with a project that built an image for that core, the shipped program does not replace it.
+    const QString cApp = copyProject("app");
+    QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
+    const QString cList = writeList("demo_deploy.lst", "Debug", cApp);
+    const Run cWithList = run("simdeploy", {"--project", kitPath(cDemo), "--configuration", "Debug", "--device",
+                                            "device://sim/dual", "--list", kitPath(cList)});
+    QVERIFY2(cWithList.exitCode == 0, qPrintable(cWithList.err));
+    const QStringList cFiles = records(cWithList.out, "elfpath");
+    QCOMPARE(cFiles.size(), 2);
+    QVERIFY2(!cFiles.join('\n').contains("demo.elf"), qPrintable(cFiles.join('\n')));
 }
 
 // The projects of the deploy list follow the project, each with its own configuration.

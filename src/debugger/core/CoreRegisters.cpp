@@ -200,10 +200,7 @@ void CoreRegisters::onNamesShown()
 
 void CoreRegisters::widenToContents(int in_nColumn)
 {
-    TreeWidget* pTree = tree();
-    const int nWidth = static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(in_nColumn);
-    if (nWidth > pTree->columnWidth(in_nColumn))
-        pTree->setColumnWidth(in_nColumn, nWidth);
+    tree()->widenColumnToContents(in_nColumn);
 }
 
 void CoreRegisters::clearItems(bool in_bHighPriority)

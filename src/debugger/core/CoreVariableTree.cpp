@@ -407,6 +407,7 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
         updateComboBox(it.key(), it.value());
     for (int i = 0; i < cItems.size(); ++i)
         setDetailsToolTip(cItems[i], cIds[i]);
+    widenTextColumns();
     return true;
 }
 
@@ -425,6 +426,7 @@ void CoreVariableTree::updateItem(QTreeWidgetItem* in_pItem, int in_nFlags)
     updateValues(&cUpdate, 1, in_nFlags);
     if (bEditable)
         updateComboBox(in_pItem, *pRecord);
+    widenTextColumns();
 }
 
 void CoreVariableTree::setDetailsToolTip(QTreeWidgetItem* in_pItem)
@@ -781,6 +783,16 @@ void CoreVariableTree::onVariableShow(VariableId in_sId, bool in_bRaise)
     auto* pDock = qobject_cast<QDockWidget*>(parentWidget());
     if (in_bRaise && pDock)
         pDock->raise();
+}
+
+// ---- column widths
+
+void CoreVariableTree::widenTextColumns()
+{
+    if (TreeWidget* pTree = tree()) {
+        pTree->widenColumnToContents(0);
+        pTree->widenColumnToContents(1);
+    }
 }
 
 } // namespace Morvanth::Debugger

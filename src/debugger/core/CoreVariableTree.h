@@ -94,6 +94,9 @@ private:
     // The variable's own address with the current item's id; null when there is none.
     const void* currentVariableAddress(VariableId& out_cId);
     void setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const;
+
+    // Names and values are shown whole: their columns grow to the texts shown.
+    void widenTextColumns();
 };
 
 } // namespace Morvanth::Debugger

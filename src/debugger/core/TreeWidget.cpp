@@ -73,6 +73,13 @@ void TreeWidget::copySelection()
         QApplication::clipboard()->setText(cText);
 }
 
+void TreeWidget::widenColumnToContents(int in_nColumn)
+{
+    const int nWidth = sizeHintForColumn(in_nColumn);
+    if (nWidth > columnWidth(in_nColumn))
+        setColumnWidth(in_nColumn, nWidth);
+}
+
 void TreeWidget::keyPressEvent(QKeyEvent* in_pEvent)
 {
     QTreeView::keyPressEvent(in_pEvent);

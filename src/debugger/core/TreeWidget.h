@@ -15,6 +15,8 @@ public:
     // One line "path = value" per selected item below the highest selected item's parent, in tree order.
     QString selectionText() const;
     void copySelection();
+    // Widens the column to the texts it shows; it never narrows.
+    void widenColumnToContents(int in_nColumn);
 
 signals:
     void keyPressed(QKeyEvent* in_pEvent);

@@ -481,6 +481,9 @@ QString Project::sessionKey(const char* in_pName)
 // A file that cannot be read opens nothing: no tree node, no recent entry.
 ProjectExplorer::Project::RestoreResult Project::fromMap(const QVariantMap& in_cMap, QString* out_pErrorMessage)
 {
+    // The session's copy of a kit project the workspace opened from the kit's folder now: left out, silently.
+    if (WorkspaceManager::instance()->isStaleKitProject(projectFilePath().toString()))
+        return UserAbort;
     if (!WorkspaceManager::instance()->isLoading() && !m_pProjectFile->isSdkProject()) {
         XML::Document cDocument;
         const QString cProblem = XmlFile::load(projectFilePath().toString(), cDocument);

@@ -1504,4 +1504,25 @@ void WorkspaceManager::watchLoaded(const QList<HostProject*>& in_cProjects)
     m_pWatcher->addFile(m_cFileName, Utils::FileSystemWatcher::WatchAllChanges);
 }
 
+// ---- Kit projects of a restored session
+
+bool WorkspaceManager::isStaleKitProject(const QString& in_cFile) const
+{
+    if (!SessionManager::loadingSession() || m_cFileName.isEmpty())
+        return false;
+    const QString cFile = QDir::cleanPath(in_cFile);
+    for (const QString& cName : m_cProjects.keys()) {
+        const ProjectEntry& cEntry = *m_cProjects.find(cName);
+        if (!cEntry.path.startsWith(QLatin1String(s_cSdkPrefix)))
+            continue;
+        const QString cInKit = QDir::cleanPath(cEntry.path.mid(int(sizeof s_cSdkPrefix) - 1).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        if (cFile == QDir::cleanPath(cEntry.location) || !cFile.endsWith(QLatin1Char('/') + cInKit))
+            continue;
+        const QString cKitFolder = cFile.left(cFile.size() - cInKit.size());
+        if (QFileInfo::exists(cKitFolder + QLatin1String("sdk.xml")))
+            return true;
+    }
+    return false;
+}
+
 } // namespace Morvanth::Vrn::Projects

@@ -152,6 +152,9 @@ public:
     std::unique_ptr<ReadAhead> takeReadAhead(const QString& in_cPath, const QString& in_cOpenedPath);
     // False (after telling the user) when the path holds a space.
     static bool checkPath(const QString& in_cPath);
+    // While a session is restored: the file is a workspace project's kit file ("sdk://") in a kit folder
+    // other than the one the workspace opened it from (the session names the folder a moved kit left).
+    bool isStaleKitProject(const QString& in_cFile) const;
     // The project file, asked of the user when it is missing; false when the question was cancelled.
     void warn(const QString& in_cText);
     bool locateProject(const QDir& in_cFolder, const QString& in_cPath, QString& out_cPath, bool& out_bRelocated);

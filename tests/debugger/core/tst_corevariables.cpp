@@ -49,6 +49,8 @@ private slots:
     void editedValues();
     void removedVariablesGo();
     void showRunsADueReload();
+    void textsShownWhole_data();
+    void textsShownWhole();
 
 private:
     void stopInInner();
@@ -87,6 +89,12 @@ private:
         return manager()->displayValue(cId);
     }
     VariableManager* manager() const { return m_pFixture->engine->variableManager(); }
+    static QModelIndex indexOf(TreeWidget* in_pTree, QTreeWidgetItem* in_pItem, int in_nColumn)
+    {
+        QTreeWidgetItem* pParent = in_pItem->parent();
+        const int nRow = pParent ? pParent->indexOfChild(in_pItem) : in_pTree->indexOfTopLevelItem(in_pItem);
+        return in_pTree->model()->index(nRow, in_nColumn, pParent ? indexOf(in_pTree, pParent, 0) : QModelIndex());
+    }
 
     std::unique_ptr<ViewFixture> m_pFixture;
     CoreVariables* m_pGlobals = nullptr;
@@ -302,14 +310,16 @@ void TestCoreVariables::menus_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<int>("refused");
     QTest::newRow("container") << "/global" << QStringList{"!&Data Breakpoint  (&&) ...", "!Show data  (&&)"}
-                               << QStringList{"&Add as Watch", "&Find References", "&Reset Types"};
+                               << QStringList{"&Add as Watch", "&Find References", "&Reset Types"} << 0;
     QTest::newRow("enumerated") << "/global/palette"
                                 << QStringList{"&Add as Watch", "&Find References", "&Reset Types",
                                                "-> symbolic (alt)*", "&Data Breakpoint  (&&) ...", "Show data  (&&)"}
-                                << QStringList{"!Show data  (&&)"};
+                                << QStringList{"!Show data  (&&)"} << 0;
+    // The library gives this 12-byte structure no text in formats 1 to 7: only ascii is left.
     QTest::newRow("one format") << "/global/shape/flags" << QStringList{"&Add as Watch", "-> ascii"}
-                                << QStringList{"&Reset Types"};
+                                << QStringList{"&Reset Types", "-> hex*"} << 7;
 }
 
 void TestCoreVariables::menus()
@@ -317,9 +327,16 @@ void TestCoreVariables::menus()
     QFETCH(QString, path);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
+    QFETCH(int, refused);
     QTreeWidgetItem* pItem = item(m_pGlobals, path);
     QVERIFY(pItem);
+    // Made current first: the conversions refused are then the menu's own.
+    m_pGlobals->tree()->setCurrentItem(pItem);
+    QTest::qWait(10);
+    if (refused)
+        m_pFixture->inject(true, "cd_variable_data_to_string", 43, refused);
     const QStringList cMenu = menuOf(m_pGlobals, pItem, 0);
+    m_pFixture->clearFaults();
     for (const QString& cText : present)
         QVERIFY2(cMenu.contains(cText), qPrintable(cText + " in " + cMenu.join('|')));
     for (const QString& cText : absent)
@@ -525,6 +542,35 @@ void TestCoreVariables::showRunsADueReload()
     QTreeWidgetItem* pCurrent = m_pGlobals->tree()->currentItem();
     QVERIFY(pCurrent);
     QCOMPARE(CoreTree::storedPath(pCurrent), QStringLiteral("/global/wide"));
+}
+
+// A structure's value is as long as its bytes and a member's name is indented below its parents: neither is
+// cut short, at a stop nor after an expansion.
+void TestCoreVariables::textsShownWhole_data()
+{
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("column");
+    QTest::newRow("structure value") << true << "/global/shape" << 1;
+    QTest::newRow("member name, deep") << true << "/global/shape/flags/ready" << 0;
+    QTest::newRow("parameter value") << false << "/frame/formal/m" << 1;
+}
+
+void TestCoreVariables::textsShownWhole()
+{
+    QFETCH(bool, global);
+    QFETCH(QString, path);
+    QFETCH(int, column);
+    CoreVariables* pView = global ? m_pGlobals : m_pLocals;
+    expand(pView, "/global/shape");
+    expand(pView, "/global/shape/flags");
+    QTreeWidgetItem* pItem = item(pView, path);
+    QVERIFY(pItem);
+    TreeWidget* pTree = pView->tree();
+    QVERIFY(!pItem->text(column).trimmed().isEmpty());
+    const int nMargin = pTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTree) + 1;
+    const int nNeeded = QFontMetrics(pItem->font(column)).horizontalAdvance(pItem->text(column)) + 2 * nMargin;
+    QVERIFY2(nNeeded <= pTree->visualRect(indexOf(pTree, pItem, column)).width(), qPrintable(pItem->text(column)));
 }
 
 QTEST_MAIN(TestCoreVariables)

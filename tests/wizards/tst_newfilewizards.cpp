@@ -1,3 +1,6 @@
+// The assembler first: Qt's emit macro would hide its member of that name.
+#include "Assembler.h"
+
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/PropertiesDocument.h"
@@ -156,6 +159,13 @@ void NewFileWizardsTest::assemblerTemplate()
     QCOMPARE(cLines.at(23), cLines.at(3));
     QCOMPARE(cLines.at(24), QByteArray(".MODULE $M.my_module;"));
     QCOMPARE(cLines.at(35), QByteArray(".ENDMODULE;"));
+    // The kit's assembler takes it as it stands.
+    Sim::Assembler cAssembler;
+    Sim::SymbolFile cImage;
+    QVERIFY(cAssembler.addFile(path("module.asm").toStdString()));
+    QVERIFY2(cAssembler.assemble(cImage), cAssembler.errors().empty() ? "" : cAssembler.errors().front().c_str());
+    QCOMPARE(cImage.sections.size(), size_t(1));
+    QCOMPARE(cImage.sections.front().bytes.size(), size_t(17 * 4));
 }
 
 // Without a project of the plug-in's type the file is created and opened only; an existing file is kept as it is.

@@ -627,7 +627,8 @@ bool Assembler::readModuleForm(int in_nSource, int in_nLine, const std::string& 
     if (cWord == "#include") {
         if (cRest != "\"portability_macros.h\"" && cRest != "\"stack.h\"" && cRest != "<portability_macros.h>" &&
             cRest != "<stack.h>")
-            error(in_nSource, in_nLine, "#include of '" + cRest + "': only the kit headers portability_macros.h and stack.h");
+            error(in_nSource, in_nLine,
+                  "#include of '" + cRest + "': only the kit headers portability_macros.h and stack.h");
     } else if (cWord[0] == '#') {
         error(in_nSource, in_nLine, "unknown preprocessor line '" + cWord + "'");
     } else if (cWord == "push_all_c" || cWord == "pop_all_c") {

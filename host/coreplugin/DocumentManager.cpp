@@ -1,6 +1,8 @@
 #include "coreplugin/DocumentManager.h"
 
+#include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
+#include "coreplugin/IEditor.h"
 #include "coreplugin/IDocument.h"
 
 #include "utils/FileSystemWatcher.h"
@@ -18,6 +20,7 @@ namespace {
 DocumentManager* g_pInstance = nullptr;
 const char g_cProjectsDirectory[] = "Directories/Projects";
 const char g_cUseProjectsDirectory[] = "Directories/UseProjectsDirectory";
+QString g_cCurrentProjectDirectory;
 
 QString path(const IDocument* in_pDocument)
 {
@@ -283,6 +286,21 @@ bool DocumentManager::useProjectsDirectory()
 void DocumentManager::setUseProjectsDirectory(bool in_bUse)
 {
     ICore::settings()->setValue(QLatin1String(g_cUseProjectsDirectory), in_bUse);
+}
+
+QString DocumentManager::fileDialogInitialDirectory()
+{
+    if (!g_cCurrentProjectDirectory.isEmpty())
+        return g_cCurrentProjectDirectory;
+    const IEditor* pEditor = EditorManager::currentEditor();
+    if (pEditor && pEditor->document() && !pEditor->document()->filePath().isEmpty())
+        return pEditor->document()->filePath().parentDir().toString();
+    return projectsDirectory().toString();
+}
+
+void DocumentManager::setCurrentProjectDirectory(const QString& in_cFolder)
+{
+    g_cCurrentProjectDirectory = in_cFolder;
 }
 
 } // namespace Core

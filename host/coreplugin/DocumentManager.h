@@ -59,6 +59,11 @@ public:
     static bool useProjectsDirectory();
     static void setUseProjectsDirectory(bool in_bUse);
 
+    // The folder a new file is proposed in: the current project's folder (the project explorer keeps it), else
+    // the current document's folder, else the projects folder.
+    static QString fileDialogInitialDirectory();
+    static void setCurrentProjectDirectory(const QString& in_cFolder);
+
 signals:
     void documentRenamed(Core::IDocument* in_pDocument, const QString& in_cFrom, const QString& in_cTo);
 

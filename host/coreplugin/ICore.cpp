@@ -150,6 +150,8 @@ void ICore::showNewItemDialog(const QString& in_cTitle, const QList<IWizardFacto
     QString cPath = in_cDefaultLocation;
     if (cPath.isEmpty() && pFactory->kind() == IWizardFactory::ProjectWizard)
         cPath = DocumentManager::projectsDirectory().toString();
+    else if (cPath.isEmpty())
+        cPath = DocumentManager::fileDialogInitialDirectory();
     pFactory->runWizard(cPath, mainWindow(), in_cExtraVariables);
 }
 

@@ -13,6 +13,7 @@
 #include "utils/PersistentSettings.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace ProjectExplorer {
 
@@ -119,19 +120,25 @@ void Project::setRootProjectNode(std::unique_ptr<ProjectNode>&& in_pRoot)
 QList<Utils::FileName> Project::files(FilesMode in_nMode) const
 {
     QList<Utils::FileName> cResult{projectFilePath()};
+    // Each once, in the order found.
+    QSet<QString> cSeen{projectFilePath().toString()};
+    const auto add = [&cResult, &cSeen](const Utils::FileName& in_cFile) {
+        if (!cSeen.contains(in_cFile.toString())) {
+            cSeen.insert(in_cFile.toString());
+            cResult.append(in_cFile);
+        }
+    };
     if (ProjectNode* pRoot = rootProjectNode()) {
-        pRoot->findNode([&cResult, in_nMode](Node* in_pNode) {
+        pRoot->findNode([&add, in_nMode](Node* in_pNode) {
             FileNode* pFile = in_pNode->asFileNode();
             const FilesMode nKind = pFile && pFile->isGenerated() ? GeneratedFiles : SourceFiles;
-            if (pFile && (in_nMode & nKind) && !cResult.contains(pFile->filePath()))
-                cResult.append(pFile->filePath());
+            if (pFile && (in_nMode & nKind))
+                add(pFile->filePath());
             return false;
         });
     }
-    for (const Utils::FileName& cFile : addedFiles()) {
-        if (!cResult.contains(cFile))
-            cResult.append(cFile);
-    }
+    for (const Utils::FileName& cFile : addedFiles())
+        add(cFile);
     return cResult;
 }
 

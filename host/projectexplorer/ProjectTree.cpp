@@ -4,6 +4,8 @@
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 
+#include "coreplugin/DocumentManager.h"
+
 namespace ProjectExplorer {
 
 namespace {
@@ -18,6 +20,11 @@ ProjectTree::ProjectTree()
     SessionManager* pSession = SessionManager::instance();
     connect(pSession, &SessionManager::startupProjectChanged, this, [this] { update(m_pCurrentNode, m_pCurrentProject); });
     connect(pSession, &SessionManager::aboutToRemoveProject, this, &ProjectTree::onProjectRemoved);
+    // New files are proposed in the current project's folder.
+    connect(this, &ProjectTree::currentProjectChanged, this, [](Project* in_pProject) {
+        Core::DocumentManager::setCurrentProjectDirectory(in_pProject ? in_pProject->projectDirectory().toString()
+                                                                      : QString());
+    });
 }
 
 ProjectTree::~ProjectTree()

@@ -4,11 +4,12 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace Utils {
 
-// The page of a file wizard that asks for the file's name and folder; complete while both are filled and the
-// name holds no folder separator.
+// The page of a file wizard that asks for the file's name and folder (typed or chosen with "Browse..."); complete
+// while both are filled and the name holds no folder separator.
 class FileWizardPage : public QWizardPage
 {
     Q_OBJECT
@@ -25,11 +26,15 @@ public:
 
     bool isComplete() const override;
 
+private slots:
+    void onBrowse();
+
 private:
     QLabel* m_pNameLabel;
     QLabel* m_pPathLabel;
     QLineEdit* m_pName;
     QLineEdit* m_pPath;
+    QPushButton* m_pBrowse;
 };
 
 } // namespace Utils

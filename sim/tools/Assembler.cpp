@@ -16,7 +16,7 @@ using Resolver = std::function<bool(const std::string&, int64_t&, std::string&)>
 
 bool isNameStart(char in_cChar)
 {
-    return std::isalpha(static_cast<unsigned char>(in_cChar)) || in_cChar == '_' || in_cChar == '.';
+    return std::isalpha(static_cast<unsigned char>(in_cChar)) || in_cChar == '_' || in_cChar == '.' || in_cChar == '$';
 }
 
 bool isNameChar(char in_cChar)
@@ -39,7 +39,7 @@ std::string lowered(std::string in_cText)
     return in_cText;
 }
 
-// The line without its comment (from a ';' outside quotes).
+// The line without its comment (from a ';' or "//" outside quotes).
 std::string withoutComment(const std::string& in_cLine)
 {
     char cQuote = 0;
@@ -52,7 +52,7 @@ std::string withoutComment(const std::string& in_cLine)
                 cQuote = 0;
         } else if (cChar == '"' || cChar == '\'') {
             cQuote = cChar;
-        } else if (cChar == ';') {
+        } else if (cChar == ';' || in_cLine.compare(n, 2, "//") == 0) {
             return in_cLine.substr(0, n);
         }
     }
@@ -578,7 +578,7 @@ void Assembler::readLine(int in_nSource, int in_nLine, std::string in_cText)
         define(in_nSource, in_nLine, in_cText.substr(0, nEnd), cLabel);
         in_cText = trimmed(in_cText.substr(nEnd + 1));
     }
-    if (in_cText.empty())
+    if (in_cText.empty() || readModuleForm(in_nSource, in_nLine, in_cText))
         return;
 
     const size_t nBlank = in_cText.find_first_of(" \t");
@@ -615,6 +615,42 @@ void Assembler::readLine(int in_nSource, int in_nLine, std::string in_cText)
     }
     m_cImage[0].resize(m_cImage[0].size() + Isa::WordSize);
     m_cStatements.push_back(cStatement);
+}
+
+// The forms of the kit's module template: the kit headers' includes, the save and restore macros of the
+// registers a C caller keeps (r4..r11), "rts" for "ret" and the module and code segment directives.
+bool Assembler::readModuleForm(int in_nSource, int in_nLine, const std::string& in_cText)
+{
+    const size_t nBlank = in_cText.find_first_of(" \t");
+    const std::string cWord = lowered(in_cText.substr(0, nBlank));
+    const std::string cRest = nBlank == std::string::npos ? std::string() : trimmed(in_cText.substr(nBlank));
+    if (cWord == "#include") {
+        if (cRest != "\"portability_macros.h\"" && cRest != "\"stack.h\"" && cRest != "<portability_macros.h>" &&
+            cRest != "<stack.h>")
+            error(in_nSource, in_nLine,
+                  "#include of '" + cRest + "': only the kit headers portability_macros.h and stack.h");
+    } else if (cWord[0] == '#') {
+        error(in_nSource, in_nLine, "unknown preprocessor line '" + cWord + "'");
+    } else if (cWord == "push_all_c" || cWord == "pop_all_c") {
+        if (!cRest.empty())
+            error(in_nSource, in_nLine, cWord + " takes no operands");
+        for (int n = 4; n <= 11; ++n)
+            readLine(in_nSource, in_nLine, cWord == "push_all_c" ? "push r" + std::to_string(n)
+                                                                 : "pop r" + std::to_string(15 - n));
+    } else if (cWord == "rts") {
+        readLine(in_nSource, in_nLine, "ret " + cRest);
+    } else if (cWord == ".module" || cWord == ".codesegment") {
+        if (splitOperands(cRest).size() != 1)
+            error(in_nSource, in_nLine, cWord + " takes 1 operand(s)");
+        else if (cWord == ".codesegment")
+            m_nSection = 0;
+    } else if (cWord == ".endmodule") {
+        if (!cRest.empty())
+            error(in_nSource, in_nLine, ".endmodule takes no operands");
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void Assembler::readDirective(Statement& io_cStatement)

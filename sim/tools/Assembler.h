@@ -65,6 +65,7 @@ private:
     void readSource(int in_nSource);
     void readLine(int in_nSource, int in_nLine, std::string in_cText);
     void readDirective(Statement& io_cStatement);
+    bool readModuleForm(int in_nSource, int in_nLine, const std::string& in_cText);
     // True when the statement is a debug directive (.compdir, .unit, .include, .line, .noline, .func,
     // .endfunc), which this then handles.
     bool readDebugDirective(const Statement& in_cStatement);

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -32,6 +33,53 @@ QStringList childTexts(const QTreeWidgetItem* in_pItem)
 QPlainTextEdit* textOf(Core::IEditor* in_pEditor)
 {
     return in_pEditor ? qobject_cast<QPlainTextEdit*>(in_pEditor->widget()) : nullptr;
+}
+
+// An entry's rows as the pane shows them for a whole search of the text: line, byte column and text.
+QStringList expectedRows(const QString& in_cPath, const QString& in_cText, const QString& in_cNeedle)
+{
+    const ResultItem cItem = FindInFilesWidget::searchText(in_cPath, in_cText.toUtf8(), in_cNeedle.toUtf8(), true);
+    if (cItem.hits.size() >= FindInFilesWidget::tooManyHits)
+        return {"Too many in file"};
+    QStringList cRows;
+    for (const FindInFilesWidget::ResultHit& cHit : cItem.hits)
+        cRows << QStringLiteral("%1 %2 %3").arg(cHit.line).arg(cHit.column).arg(cHit.text);
+    return cRows;
+}
+
+QStringList shownRows(const QTreeWidgetItem* in_pFile)
+{
+    QStringList cRows;
+    for (int nIndex = 0; in_pFile && nIndex < in_pFile->childCount(); ++nIndex) {
+        const QTreeWidgetItem* pHit = in_pFile->child(nIndex);
+        if (pHit->data(0, 513).toInt() == 0) {
+            cRows << pHit->text(0);
+            continue;
+        }
+        const QString cText = pHit->text(0).section(": ", 1);
+        cRows << QStringLiteral("%1 %2 %3").arg(pHit->data(0, 513).toInt()).arg(pHit->data(0, 514).toInt()).arg(cText);
+    }
+    return cRows;
+}
+
+// Edits "position|removed|text" (position -1: the end), several joined by ';' in one step, or "undo".
+void applyEdit(QTextDocument* io_pDocument, const QString& in_cEdit)
+{
+    if (in_cEdit == "undo") {
+        io_pDocument->undo();
+        return;
+    }
+    QTextCursor cCursor(io_pDocument);
+    cCursor.beginEditBlock();
+    for (const QString& cPart : in_cEdit.split(';')) {
+        const QStringList cFields = cPart.split('|');
+        const int nEnd = io_pDocument->characterCount() - 1;
+        const int nPosition = cFields.at(0).toInt() < 0 ? nEnd : cFields.at(0).toInt();
+        cCursor.setPosition(nPosition);
+        cCursor.setPosition(std::min(nEnd, nPosition + cFields.at(1).toInt()), QTextCursor::KeepAnchor);
+        cCursor.insertText(cFields.mid(2).join('|'));
+    }
+    cCursor.endEditBlock();
 }
 
 } // namespace
@@ -59,6 +107,8 @@ private slots:
     void switchingEditors_data();
     void switchingEditors();
     void liveUpdate();
+    void liveUpdateEdits_data();
+    void liveUpdateEdits();
     void findAllReferences();
 
 private:
@@ -295,6 +345,51 @@ void FindInProjectsTest::liveUpdate()
     textOf(pEditor)->setPlainText("none\n");
     QCOMPARE(childTexts(root()), QStringList{"a.c"});
     QCOMPARE(root()->text(0), QString("Found 'word' in 2 files"));
+}
+
+void FindInProjectsTest::liveUpdateEdits_data()
+{
+    const QString cFortyNine = QString("abc abc abc abc abc abc abc\n").repeated(7);
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QStringList>("edits");
+    QTest::newRow("adds, removes, splits, joins a hit")
+        << "one abc\ntwo\nthree abc abc\n" << "abc"
+        << QStringList{"11|0|abc", "5|1|", "11|0|\n", "11|1|", "0|0|abc", "-1|0|abc"};
+    QTest::newRow("multibyte text before a hit")
+        << "x abc\ny abc\n" << "abc" << QStringList{"0|0|\u00e9\u20ac\U0001F600 ", "7|1|\u00fc", "undo", "undo"};
+    QTest::newRow("lines added and removed above hits")
+        << "a\nb\nabc\nc abc\n" << "abc" << QStringList{"0|0|\n\nabc\n", "0|4|", "2|3|x", "0|0|abc\nabc"};
+    QTest::newRow("edits at the very start and end")
+        << "abc" << "abc" << QStringList{"0|1|", "0|0|a", "-1|0|\nabc", "0|0|\n", "-1|0|\n"};
+    QTest::newRow("several places in one step") << "abc\nx\ny\nabc\n" << "abc" << QStringList{"0|1|;5|0|abc\n;-1|0|abc"};
+    QTest::newRow("whole text replaced") << "abc\n" << "abc" << QStringList{"0|4|x\nabc abc\n\nabc"};
+    QTest::newRow("no-break space is a space") << "a b\n" << "a b" << QStringList{"0|0|a\u00a0b ", "0|0|\u00a0"};
+    QTest::newRow("line separator inside a line")
+        << "abc\nabc\n" << "abc" << QStringList{"0|0|x", "4|0|\u2028abc", "0|0|abc", "4|1|", "-1|0|abc"};
+    QTest::newRow("the hit limit reached and left")
+        << cFortyNine << "abc" << QStringList{"0|0|abc abc ", "0|4|", "-1|0|abc", "0|8|", "0|0|abc\n"};
+    QTest::newRow("overlapping hits") << "aaaa\n" << "aaa" << QStringList{"1|0|a", "0|1|", "2|0|\n"};
+}
+
+// Edits of the current file, one after another, show the hits that a search of its whole text gives.
+void FindInProjectsTest::liveUpdateEdits()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(QStringList, edits);
+    QVERIFY(openProject({{"a.c", text.toUtf8()}}));
+    QVERIFY(searchFor(needle));
+    QPlainTextEdit* pText = textOf(Core::EditorManager::openEditor(path("a.c")));
+    QVERIFY(pText);
+    for (const QString& cEdit : edits) {
+        applyEdit(pText->document(), cEdit);
+        const QStringList cExpected = expectedRows(path("a.c"), pText->toPlainText(), needle);
+        QTreeWidgetItem* pFile = root()->childCount() > 0 ? root()->child(0) : nullptr;
+        QCOMPARE(pFile ? pFile->text(0) : QString(), cExpected.isEmpty() ? QString() : QString("a.c*"));
+        QVERIFY2(shownRows(pFile) == cExpected,
+                 qPrintable(cEdit + ": " + shownRows(pFile).join(" / ") + " <> " + cExpected.join(" / ")));
+    }
 }
 
 // The debug mode's "Find References" searches in the pane of the side bar.

@@ -125,6 +125,14 @@ void TestAssembler::sources_data()
                    " ldi r1, twice - size / 2 % 5\n andi r2, r3, mask\n"}
         << 0u << 0u << "11100022 312300ff" << ""
         << QStringList{"size=13", "twice=26", "mask=ff"} << 0u;
+    QTest::newRow("module template forms")
+        << Sources{"m.asm|#include \"portability_macros.h\"\n#include <stack.h>\n// a comment; still one\n"
+                   ".MODULE $M.m;\n   .CODESEGMENT PM;\n$_m:\n     PUSH_ALL_C // saved\n done:\n POP_ALL_C\n"
+                   " rts;\n ldi r1, '/' // not a comment: '/'\n.ENDMODULE;\n"}
+        << 0u << 0u
+        << "78040000 78050000 78060000 78070000 78080000 78090000 780a0000 780b0000 "
+           "79b00000 79a00000 79900000 79800000 79700000 79600000 79500000 79400000 05000000 1110002f"
+        << "" << QStringList{"$_m=0@text", "done=20@text"} << 0u;
 }
 
 void TestAssembler::sources()
@@ -183,6 +191,12 @@ void TestAssembler::errors_data()
                        "a.s:9: 'main' is not defined", "a.s:10: a second .entry (the first is at a.s:9)",
                        "a.s:11: bad number '0x100000000'", "a.s:12: '256' does not fit in 1 byte(s)",
                        "a.s:12: '-129' does not fit in 1 byte(s)", "a.s:13: expected a quoted text"};
+    QTest::newRow("module template forms")
+        << Sources{"a.s|#include \"mine.h\"\n#define X 1\n PUSH_ALL_C r1\n.module\n.codesegment a, b\n.endmodule x\n"}
+        << QStringList{"a.s:1: #include of '\"mine.h\"': only the kit headers portability_macros.h and stack.h",
+                       "a.s:2: unknown preprocessor line '#define'", "a.s:3: push_all_c takes no operands",
+                       "a.s:4: .module takes 1 operand(s)", "a.s:5: .codesegment takes 1 operand(s)",
+                       "a.s:6: .endmodule takes no operands"};
     QTest::newRow("branch targets")
         << Sources{"a.s|b 2\n b 0x40000000\n"}
         << QStringList{"a.s:1: '2' is no instruction address", "a.s:2: '0x40000000' is out of reach"};

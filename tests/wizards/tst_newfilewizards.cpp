@@ -1,3 +1,6 @@
+// The assembler first: Qt's emit macro would hide its member of that name.
+#include "Assembler.h"
+
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/PropertiesDocument.h"
@@ -13,7 +16,9 @@
 #include "OpenedProjects.h"
 #include "ProjectMimeType.h"
 
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
 #include "cpptools/AbstractEditorSupport.h"
@@ -24,7 +29,10 @@
 #include "utils/FileWizardPage.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 
 using namespace Morvanth::Vrn;
 using ZelkProject = Morvanth::Vrn::Projects::Project;
@@ -84,6 +92,8 @@ private slots:
     void headerGuard();
     void cFiles_data();
     void cFiles();
+    void newFileLocation_data();
+    void newFileLocation();
 
 private:
     ZelkProject* openProject();
@@ -149,6 +159,13 @@ void NewFileWizardsTest::assemblerTemplate()
     QCOMPARE(cLines.at(23), cLines.at(3));
     QCOMPARE(cLines.at(24), QByteArray(".MODULE $M.my_module;"));
     QCOMPARE(cLines.at(35), QByteArray(".ENDMODULE;"));
+    // The kit's assembler takes it as it stands.
+    Sim::Assembler cAssembler;
+    Sim::SymbolFile cImage;
+    QVERIFY(cAssembler.addFile(path("module.asm").toStdString()));
+    QVERIFY2(cAssembler.assemble(cImage), cAssembler.errors().empty() ? "" : cAssembler.errors().front().c_str());
+    QCOMPARE(cImage.sections.size(), size_t(1));
+    QCOMPARE(cImage.sections.front().bytes.size(), size_t(17 * 4));
 }
 
 // Without a project of the plug-in's type the file is created and opened only; an existing file is kept as it is.
@@ -321,6 +338,59 @@ void NewFileWizardsTest::cFiles()
     QCOMPARE(openedFile(), cPath);
     if (pProject)
         QVERIFY(listed(pProject, cPath));
+}
+
+void NewFileWizardsTest::newFileLocation_data()
+{
+    QTest::addColumn<QString>("opened"); // "project", a document's name, or nothing
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("the current project's folder") << "project" << "";
+    QTest::newRow("the current document's folder") << "doc/notes.txt" << "doc";
+    QTest::newRow("the projects folder") << "" << "projects";
+}
+
+// File > New File or Project... proposes a C file's location; "Browse..." chooses another, where the file goes.
+void NewFileWizardsTest::newFileLocation()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, proposed);
+    QVERIFY(QDir().mkpath(path("projects")) && QDir().mkpath(path("chosen")));
+    Core::DocumentManager::setProjectsDirectory(Utils::FileName::fromString(path("projects")));
+    if (opened == "project") {
+        QVERIFY(openProject());
+    } else if (!opened.isEmpty()) {
+        QVERIFY(QDir().mkpath(path("doc")) && ProjectFileFixture::writeFile(path(opened), "text"));
+        QVERIFY(Core::EditorManager::openEditor(path(opened)));
+    }
+    const QString cProposed = proposed.isEmpty() ? m_cEnvironment.projectFolder() : path(proposed);
+    auto* pWizard = new CFileWizard(CFileWizard::Source);
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([](QWidget* in_pDialog) {
+        auto* pTree = in_pDialog->findChild<QTreeWidget*>("wizardTree");
+        QVERIFY(pTree);
+        pTree->setCurrentItem(pTree->findItems("C Source File", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+        static_cast<QDialog*>(in_pDialog)->accept();
+    });
+    QString cShown;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        auto* pDialog = qobject_cast<CFileWizardDialog*>(in_pDialog);
+        QVERIFY(pDialog);
+        cShown = pDialog->path();
+        pDialog->findChild<QLineEdit*>("nameLineEdit")->setText("placed");
+        pDialog->findChild<QPushButton*>("browseButton")->click();
+        QCOMPARE(pDialog->path(), path("chosen"));
+        // Created only, in no project.
+        pDialog->next();
+        if (auto* pProjects = pDialog->currentPage()->findChild<QComboBox*>("projectComboBox"))
+            pProjects->setCurrentIndex(pProjects->findText("<None>"));
+        pDialog->accept();
+    });
+    cDialogs.file(path("chosen"));
+    Core::ICore::showNewItemDialog("New File", {pWizard});
+    QVERIFY(cDialogs.wait());
+    delete pWizard;
+    QCOMPARE(QDir::cleanPath(cShown), QDir::cleanPath(cProposed));
+    QVERIFY(QFile::exists(path("chosen/placed.c")));
 }
 
 HOST_GUI_TEST_MAIN(NewFileWizardsTest)

@@ -1,5 +1,7 @@
 #include "vrn/editors/find/FindInFilesWidget.h"
 
+#include "vrn/editors/find/LiveSearch.h"
+
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
@@ -51,7 +53,7 @@ QPair<int, int> cursorPosition(const QPlainTextEdit* in_pWidget)
 } // namespace
 
 FindInFilesWidget::FindInFilesWidget(QWidget* in_pParent)
-    : QWidget(in_pParent), m_pField(new QLineEdit), m_pTree(new QTreeWidget)
+    : QWidget(in_pParent), m_pField(new QLineEdit), m_pTree(new QTreeWidget), m_pLive(std::make_unique<LiveSearch>())
 {
     qRegisterMetaType<ResultItem>();
     m_pField->setObjectName(QStringLiteral("searchField"));
@@ -108,6 +110,7 @@ void FindInFilesWidget::startSearch(const QString& in_cText)
     }
     m_pNewest = nullptr;
     m_bWasExpanded = false;
+    m_pLive->reset();
     resetTree(tr("Results appear here"));
     if (!isSearchable(in_cText))
         return;
@@ -308,6 +311,7 @@ void FindInFilesWidget::detachEditor()
 {
     if (QPlainTextEdit* pText = textWidget(m_pEditor)) {
         disconnect(pText, &QPlainTextEdit::textChanged, this, &FindInFilesWidget::onEditorTextChanged);
+        disconnect(pText->document(), &QTextDocument::contentsChange, this, &FindInFilesWidget::onEditorContentsChange);
         if (!m_bWasExpanded && m_pCurrent) {
             QTreeWidgetItem* pFileItem = m_pCurrent->childCount() > 0 ? m_pCurrent : m_pCurrent->parent();
             if (pFileItem)
@@ -317,6 +321,7 @@ void FindInFilesWidget::detachEditor()
     m_pCurrent = nullptr;
     m_bWasExpanded = false;
     m_pEditor = nullptr;
+    m_pLive->reset();
 }
 
 void FindInFilesWidget::onCurrentEditorChanged(Core::IEditor* in_pEditor)
@@ -326,6 +331,7 @@ void FindInFilesWidget::onCurrentEditorChanged(Core::IEditor* in_pEditor)
     if (!pText)
         return;
     connect(pText, &QPlainTextEdit::textChanged, this, &FindInFilesWidget::onEditorTextChanged);
+    connect(pText->document(), &QTextDocument::contentsChange, this, &FindInFilesWidget::onEditorContentsChange);
     m_pCurrent = findFileItem(in_pEditor->document()->filePath().toString());
     if (m_pCurrent) {
         m_bWasExpanded = m_pCurrent->isExpanded();
@@ -335,7 +341,8 @@ void FindInFilesWidget::onCurrentEditorChanged(Core::IEditor* in_pEditor)
     m_pEditor = in_pEditor;
 }
 
-// The edited file's entry is searched again in the editor's text.
+// The edited file's entry is searched again in the editor's text: in the changed lines while the hits are
+// followed, else in the whole text.
 void FindInFilesWidget::onEditorTextChanged()
 {
     QPlainTextEdit* pText = textWidget(m_pEditor);
@@ -344,7 +351,9 @@ void FindInFilesWidget::onEditorTextChanged()
         return;
     const QString cPath = m_pEditor->document()->filePath().toString();
     const QByteArray cUtf8Needle = cNeedle.toUtf8();
-    const ResultItem cItem = searchText(cPath, pText->toPlainText().toUtf8(), cUtf8Needle, true);
+    const ResultItem cItem = m_pLive->isValid(pText->document(), cPath, cUtf8Needle)
+                                 ? m_pLive->result()
+                                 : m_pLive->search(pText->document(), cPath, cUtf8Needle);
     if (QTreeWidgetItem* pOld = findFileItem(cPath)) {
         if (m_pCurrent == pOld || (m_pCurrent && m_pCurrent->parent() == pOld))
             m_pCurrent = nullptr;
@@ -354,6 +363,11 @@ void FindInFilesWidget::onEditorTextChanged()
         m_pCurrent = nullptr;
     else
         addResultItem(cItem, cUtf8Needle.size());
+}
+
+void FindInFilesWidget::onEditorContentsChange(int in_nPosition, int, int in_nAdded)
+{
+    m_pLive->update(in_nPosition, in_nAdded);
 }
 
 void FindInFilesWidget::connectTreeSelection()

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -19,6 +21,8 @@ class IEditor;
 }
 
 namespace Morvanth::Vrn::Editors {
+
+class LiveSearch;
 
 // The "Find In Projects" pane: searches the files of all open projects for a text on the shared pool and lists
 // the lines that hold it per file; follows the current editor and updates its file's entry as it is edited.
@@ -73,6 +77,7 @@ private slots:
     void onEditorTextChanged();
     void onTreeItemClicked(QTreeWidgetItem* in_pItem, int in_nColumn);
     void onTreeCurrentItemChanged(QTreeWidgetItem* in_pCurrent, QTreeWidgetItem* in_pPrevious);
+    void onEditorContentsChange(int in_nPosition, int in_nRemoved, int in_nAdded);
 
 private:
     using Watcher = QFutureWatcher<ResultItem>;
@@ -97,6 +102,8 @@ private:
     // The live watchers and the text each searches for; only the newest writes into the tree.
     QHash<Watcher*, QString> m_cSearchTexts;
     Watcher* m_pNewest = nullptr;
+    // The current editor's hits, followed per change.
+    std::unique_ptr<LiveSearch> m_pLive;
 };
 
 } // namespace Morvanth::Vrn::Editors

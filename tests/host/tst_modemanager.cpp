@@ -59,7 +59,6 @@ private slots:
     void sharedWidgetsFollowMode();
     void sideBarOnlyInModesThatAskForIt_data();
     void sideBarOnlyInModesThatAskForIt();
-    void windowFitsASmallScreen();
 
 private:
     QStringList barTexts() const;
@@ -331,34 +330,6 @@ void TestModeManager::sideBarOnlyInModesThatAskForIt()
     delete pWidget;
     QCOMPARE(ModeManager::currentModeId(), Id(Constants::MODE_EDIT));
     QVERIFY(pNavigation->isVisible());
-}
-
-// The mode bar scrolls when the window is low: the window's least height stays within a small screen whatever
-// the number of modes and actions, and each button keeps its own height.
-void TestModeManager::windowFitsASmallScreen()
-{
-    QPixmap cPixmap(32, 32);
-    cPixmap.fill(Qt::darkBlue);
-    std::vector<std::unique_ptr<IMode>> cModes;
-    for (const char* pId : {"Welcome", "Debug", "Projects", "Help"}) {
-        cModes.push_back(makeMode(pId, 50));
-        cModes.back()->setIcon(QIcon(cPixmap));
-    }
-    for (int i = 0; i < 7; ++i)
-        ModeManager::addAction(new QAction(QIcon(cPixmap), QString::number(i), m_pWindow.get()), 5);
-    QTRY_COMPARE(barTexts().size(), 5);
-    QWidget* pBar = m_pWindow->findChild<QWidget*>(QStringLiteral("ModeBar"));
-    // Buttons added to a shown bar show once the event loop runs.
-    const QList<QToolButton*> cButtons = pBar->findChildren<QToolButton*>();
-    QTRY_VERIFY(std::all_of(cButtons.begin(), cButtons.end(), [](QToolButton* in_pButton) { return in_pButton->isVisible(); }));
-    const int nLeast = m_pWindow->minimumSizeHint().height();
-    QVERIFY2(pBar->sizeHint().height() > nLeast, qPrintable(QString::number(pBar->sizeHint().height())));
-    QVERIFY2(nLeast < 600, qPrintable(QString::number(nLeast)));
-    m_pWindow->resize(1280, 560);
-    QTRY_COMPARE(m_pWindow->height(), 560);
-    for (QToolButton* pButton : cButtons)
-        QVERIFY2(pButton->height() >= pButton->minimumSizeHint().height(), qPrintable(pButton->text()));
-    QVERIFY(pBar->width() >= pBar->minimumSizeHint().width());
 }
 
 HOST_GUI_TEST_MAIN(TestModeManager)

@@ -6,8 +6,6 @@
 #include "coreplugin/NavigationWidgetPlaceHolder.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -32,7 +30,7 @@ ModeWidget::ModeWidget(QWidget* in_pParent) : QWidget(in_pParent), m_pStack(new 
     auto* pLayout = new QHBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(0);
-    pLayout->addWidget(barArea(pBar));
+    pLayout->addWidget(pBar);
     auto* pSplitter = new QSplitter(Qt::Horizontal, this);
     pSplitter->addWidget(NavigationWidget::instance());
     pSplitter->addWidget(m_pStack);
@@ -65,7 +63,6 @@ void ModeWidget::refresh(const QVector<IMode*>& in_cModes, IMode* in_pCurrent)
     if (in_pCurrent && in_pCurrent->widget())
         m_pStack->setCurrentWidget(in_pCurrent->widget());
     NavigationWidgetPlaceHolder::updateDefaultPlace();
-    fitBarWidth();
 }
 
 void ModeWidget::setActions(const QList<QAction*>& in_cActions)
@@ -82,7 +79,6 @@ void ModeWidget::setActions(const QList<QAction*>& in_cActions)
         m_pActionLayout->addWidget(pButton);
         m_cActionButtons.append(pButton);
     }
-    fitBarWidth();
 }
 
 QToolButton* ModeWidget::button(IMode* in_pMode)
@@ -117,29 +113,6 @@ void ModeWidget::removeGoneModes(const QVector<IMode*>& in_cModes)
             m_pStack->removeWidget(pWidget);
         it = m_cButtons.erase(it);
     }
-}
-
-// The bar scrolls when the window is lower than its buttons, so that the window's least height does not
-// depend on how many modes and actions there are.
-QScrollArea* ModeWidget::barArea(QWidget* in_pBar)
-{
-    m_pBar = in_pBar;
-    m_pBarArea = new QScrollArea(this);
-    m_pBarArea->setObjectName(QStringLiteral("ModeBarArea"));
-    m_pBarArea->setFrameShape(QFrame::NoFrame);
-    m_pBarArea->setBackgroundRole(QPalette::Mid);
-    m_pBarArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pBarArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_pBarArea->setWidgetResizable(true);
-    m_pBarArea->setWidget(in_pBar);
-    fitBarWidth();
-    return m_pBarArea;
-}
-
-// As wide as the buttons and a scroll bar beside them.
-void ModeWidget::fitBarWidth()
-{
-    m_pBarArea->setFixedWidth(m_pBar->sizeHint().width() + m_pBarArea->verticalScrollBar()->sizeHint().width());
 }
 
 } // namespace Internal

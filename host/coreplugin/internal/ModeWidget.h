@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QAction;
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -42,11 +41,6 @@ private:
     QStackedWidget* m_pStack;
     QHash<IMode*, QToolButton*> m_cButtons;
     QHash<IMode*, QPointer<QWidget>> m_cWidgets;
-
-    QScrollArea* barArea(QWidget* in_pBar);
-    void fitBarWidth();
-    QWidget* m_pBar = nullptr;
-    QScrollArea* m_pBarArea = nullptr;
 };
 
 } // namespace Internal

@@ -11,6 +11,10 @@ class DisassemblerWidget : public TextEditor::TextEditorWidget
 
 public:
     explicit DisassemblerWidget(TextEditor::TextDocument* in_pDocument, QWidget* in_pParent = nullptr);
+
+    // The text as setPlainText leaves it (cursor and scroll bars at the start), but only the lines that
+    // differ from those shown are replaced: a window moved by a few lines keeps most of its laid-out lines.
+    void replaceText(const QString& in_cText);
 };
 
 } // namespace Morvanth::Vrn::Editors

@@ -675,6 +675,10 @@ void TestDisassemblerView::replaceText()
     QCOMPARE(cWidget.document()->blockCount(), after.count('\n') + 1);
     QVERIFY(!cWidget.document()->isUndoAvailable());
     QVERIFY(!cWidget.document()->isModified());
+    // Another text set meanwhile (a message) is replaced as well.
+    cWidget.setPlainText(QStringLiteral("message"));
+    cWidget.replaceText(after);
+    QCOMPARE(cWidget.toPlainText(), after);
     // Scrolled down in a longer text, the replaced one starts at the top.
     const QString cFiller = QString(QStringLiteral("filler\n")).repeated(60);
     cWidget.resize(300, 100);

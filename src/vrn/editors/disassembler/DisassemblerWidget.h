@@ -15,6 +15,13 @@ public:
     // The text as setPlainText leaves it (cursor and scroll bars at the start), but only the lines that
     // differ from those shown are replaced: a window moved by a few lines keeps most of its laid-out lines.
     void replaceText(const QString& in_cText);
+
+private:
+    void showStart();
+
+    // The text replaceText last left, while no other change came since.
+    QString m_cShownText;
+    bool m_bShown = false;
 };
 
 } // namespace Morvanth::Vrn::Editors

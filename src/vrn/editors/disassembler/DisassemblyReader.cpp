@@ -205,8 +205,12 @@ void DisassemblyReader::appendHex(QString& io_cText, quint64 in_nValue, int in_n
     int nDigits = 1;
     while (nDigits < 16 && (in_nValue >> (4 * nDigits)))
         ++nDigits;
-    for (int n = std::max(nDigits, in_nDigits) - 1; n >= 0; --n)
-        io_cText += QLatin1Char(n < 16 ? s_aDigits[(in_nValue >> (4 * n)) & 0xf] : '0');
+    if (in_nDigits > nDigits)
+        io_cText.append(QString(in_nDigits - nDigits, QLatin1Char('0')));
+    char aText[16];
+    for (int n = 0; n < nDigits; ++n)
+        aText[n] = s_aDigits[(in_nValue >> (4 * (nDigits - 1 - n))) & 0xf];
+    io_cText.append(QLatin1String(aText, nDigits));
 }
 
 int DisassemblyReader::hexWidth(const Disassembly& in_cResult)

@@ -104,6 +104,8 @@ private:
     bool connectWithCpu0Paused();
     // cpu0 stopped in its innermost frame at 0x10.
     static Morvanth::Vrn::Debugger::CoreLocation cpu0Stop();
+    // A comment after the statement of demo.c's line 11, in the kit copy's source file.
+    bool commentDemoLine(const QByteArray& in_cWord) const;
 
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
     std::unique_ptr<TextEditor::TextEditorPlugin> m_pTextEditors;
@@ -170,6 +172,20 @@ Morvanth::Vrn::Debugger::CoreLocation TestDisassemblerView::cpu0Stop()
     cStop.address = 0x10;
     cStop.frame = 0;
     return cStop;
+}
+
+bool TestDisassemblerView::commentDemoLine(const QByteArray& in_cWord) const
+{
+    QFile cSource(m_pFixture->kitFolder + QStringLiteral("/demo/demo.c"));
+    if (!cSource.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray cText = cSource.readAll();
+    cSource.close();
+    const QByteArray cLine = "int twice = m + m;";
+    if (!cText.contains(cLine))
+        return false;
+    cText.replace(cLine, cLine + " /* " + in_cWord + " */");
+    return cSource.open(QIODevice::WriteOnly | QIODevice::Truncate) && cSource.write(cText) == cText.size();
 }
 
 void TestDisassemblerView::operandAddress_data()
@@ -701,15 +717,7 @@ void TestDisassemblerView::refreshShowsWhatChangedMeanwhile()
         return Morvanth::Vrn::Editors::DisassemblyReader(m_pManager->services(), "cpu0").displayText(pView->lines());
     };
     QCOMPARE(pView->textWidget()->toPlainText(), shown());
-    QFile cSource(m_pFixture->kitFolder + QStringLiteral("/demo/demo.c"));
-    QVERIFY(cSource.open(QIODevice::ReadOnly));
-    QByteArray cText = cSource.readAll();
-    cSource.close();
-    QVERIFY(cText.contains("int twice = m + m;"));
-    cText.replace("int twice = m + m;", "int twice = m + m; /* changed */");
-    QVERIFY(cSource.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(cSource.write(cText), qint64(cText.size()));
-    cSource.close();
+    QVERIFY(commentDemoLine("changed"));
     for (bool bMixed : {true, false}) {
         pView->mixedMode()->setChecked(bMixed);
         pView->resetLines();
@@ -724,14 +732,7 @@ void TestDisassemblerView::refreshShowsWhatChangedMeanwhile()
 // or the kit help's index for a word it does not name.
 void TestDisassemblerView::contextHelpThroughTheHost()
 {
-    QFile cSource(m_pFixture->kitFolder + QStringLiteral("/demo/demo.c"));
-    QVERIFY(cSource.open(QIODevice::ReadOnly));
-    QByteArray cText = cSource.readAll();
-    cSource.close();
-    cText.replace("int twice = m + m;", "int twice = m + m; /* simtool */");
-    QVERIFY(cSource.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(cSource.write(cText), qint64(cText.size()));
-    cSource.close();
+    QVERIFY(commentDemoLine("simtool"));
     m_pManager->updateDeviceLock(m_pFixture->kitUri, true);
     emit Core::HelpManager::Signals::instance()->setupFinished();
     QCOMPARE(Morvanth::Vrn::Plugin::PluginManager::instance()->helpNamespace(), QStringLiteral("org.zelk.simkit.demo"));

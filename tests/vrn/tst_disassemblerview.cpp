@@ -7,6 +7,7 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/HelpManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "debugger/dialogs/DataBreakpointDialog.h"
@@ -14,6 +15,7 @@
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/DataBreakpoint.h"
 #include "resources/Resources.h"
+#include "vrn/plugin/PluginManager.h"
 #include "coreplugin/ActionContainer.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
@@ -22,23 +24,29 @@
 #include "debugger/engine/SymbolManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "texteditor/TextEditorPlugin.h"
+#include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorSettings.h"
 #include "texteditor/TextMark.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/editors/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
+#include "vrn/editors/disassembler/DisassemblerWidget.h"
+#include "vrn/editors/disassembler/DisassemblyReader.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -84,6 +92,10 @@ private slots:
     void doubleClickOnAMessage();
     void breakpointFromView_data();
     void breakpointFromView();
+    void replaceText_data();
+    void replaceText();
+    void refreshShowsWhatChangedMeanwhile();
+    void contextHelpThroughTheHost();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -92,6 +104,8 @@ private:
     bool connectWithCpu0Paused();
     // cpu0 stopped in its innermost frame at 0x10.
     static Morvanth::Vrn::Debugger::CoreLocation cpu0Stop();
+    // A comment after the statement of demo.c's line 11, in the kit copy's source file.
+    bool commentDemoLine(const QByteArray& in_cWord) const;
 
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
     std::unique_ptr<TextEditor::TextEditorPlugin> m_pTextEditors;
@@ -158,6 +172,20 @@ Morvanth::Vrn::Debugger::CoreLocation TestDisassemblerView::cpu0Stop()
     cStop.address = 0x10;
     cStop.frame = 0;
     return cStop;
+}
+
+bool TestDisassemblerView::commentDemoLine(const QByteArray& in_cWord) const
+{
+    QFile cSource(m_pFixture->kitFolder + QStringLiteral("/demo/demo.c"));
+    if (!cSource.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray cText = cSource.readAll();
+    cSource.close();
+    const QByteArray cLine = "int twice = m + m;";
+    if (!cText.contains(cLine))
+        return false;
+    cText.replace(cLine, cLine + " /* " + in_cWord + " */");
+    return cSource.open(QIODevice::WriteOnly | QIODevice::Truncate) && cSource.write(cText) == cText.size();
 }
 
 void TestDisassemblerView::operandAddress_data()
@@ -628,6 +656,107 @@ void TestDisassemblerView::breakpointFromView()
     found()->setState(Breakpoint::State::Enabled);
     toggle();
     QVERIFY(!found());
+}
+
+void TestDisassemblerView::replaceText_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("same") << "a\nb\nc" << "a\nb\nc";
+    QTest::newRow("moved down") << "a\nb\nc\nd" << "c\nd\ne\nf";
+    QTest::newRow("moved up") << "c\nd\ne" << "a\nb\nc\nd";
+    QTest::newRow("middle changed") << "a\nb\nc" << "a\nx\ny\nc";
+    QTest::newRow("middle gone") << "a\nb\nc" << "a\nc";
+    QTest::newRow("last gone") << "a\nb" << "a";
+    QTest::newRow("first gone") << "a\nb" << "b";
+    QTest::newRow("added at the end") << "a" << "a\nb\nc";
+    QTest::newRow("added at the start") << "c" << "a\nb\nc";
+    QTest::newRow("all new") << "a\nb" << "x\ny\nz";
+    QTest::newRow("to empty") << "a\nb" << "";
+    QTest::newRow("from empty") << "" << "a\nb";
+    QTest::newRow("repeated lines") << "a\na\na" << "a\na";
+    QTest::newRow("empty lines") << "a\n\nb" << "\na\n\n";
+}
+
+// Only differing lines are replaced, yet the text, cursor and scroll bars are what setPlainText leaves.
+void TestDisassemblerView::replaceText()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    TextEditor::TextDocument cDocument;
+    Morvanth::Vrn::Editors::DisassemblerWidget cWidget(&cDocument);
+    cWidget.setPlainText(before);
+    cWidget.replaceText(after);
+    QCOMPARE(cWidget.toPlainText(), after);
+    QCOMPARE(cWidget.document()->blockCount(), after.count('\n') + 1);
+    QVERIFY(!cWidget.document()->isUndoAvailable());
+    QVERIFY(!cWidget.document()->isModified());
+    // Another text set meanwhile (a message) is replaced as well.
+    cWidget.setPlainText(QStringLiteral("message"));
+    cWidget.replaceText(after);
+    QCOMPARE(cWidget.toPlainText(), after);
+    // Scrolled down in a longer text, the replaced one starts at the top.
+    const QString cFiller = QString(QStringLiteral("filler\n")).repeated(60);
+    cWidget.resize(300, 100);
+    cWidget.setPlainText(cFiller + before);
+    cWidget.verticalScrollBar()->setValue(20);
+    cWidget.moveCursor(QTextCursor::End);
+    cWidget.replaceText(cFiller + after);
+    QCOMPARE(cWidget.toPlainText(), cFiller + after);
+    QCOMPARE(cWidget.textCursor().position(), 0);
+    QCOMPARE(cWidget.verticalScrollBar()->value(), 0);
+}
+
+// A refresh shows the window as read now: a source file changed on disk meanwhile, mixed mode switched.
+void TestDisassemblerView::refreshShowsWhatChangedMeanwhile()
+{
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView && pView->lines().count() >= 500);
+    auto shown = [&] {
+        return Morvanth::Vrn::Editors::DisassemblyReader(m_pManager->services(), "cpu0").displayText(pView->lines());
+    };
+    QCOMPARE(pView->textWidget()->toPlainText(), shown());
+    QVERIFY(commentDemoLine("changed"));
+    for (bool bMixed : {true, false}) {
+        pView->mixedMode()->setChecked(bMixed);
+        pView->resetLines();
+        std::string cCore = "cpu0";
+        pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation(cCore, 0x10), false);
+        QCOMPARE(pView->textWidget()->toPlainText(), shown());
+        QCOMPARE(pView->textWidget()->toPlainText().contains(QStringLiteral("/* changed */")), bMixed);
+    }
+}
+
+// F1 in a disassembler: the host asks the view, which hands over the kit help's page of the word at the cursor,
+// or the kit help's index for a word it does not name.
+void TestDisassemblerView::contextHelpThroughTheHost()
+{
+    QVERIFY(commentDemoLine("simtool"));
+    m_pManager->updateDeviceLock(m_pFixture->kitUri, true);
+    emit Core::HelpManager::Signals::instance()->setupFinished();
+    QCOMPARE(Morvanth::Vrn::Plugin::PluginManager::instance()->helpNamespace(), QStringLiteral("org.zelk.simkit.demo"));
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QPlainTextEdit* pText = pView->textWidget();
+    const struct
+    {
+        QString word;
+        QString link;
+    } aCases[] = {{QStringLiteral("simtool"), QStringLiteral("qthelp://org.zelk.simkit.demo/doc/simkit.html#simtool")},
+                  {QStringLiteral("twice"), QStringLiteral("qthelp://org.zelk.simkit.demo/doc/index.html")}};
+    for (const auto& cCase : aCases) {
+        const int nAt = pText->toPlainText().indexOf(cCase.word);
+        QVERIFY2(nAt > 0, qPrintable(cCase.word));
+        QTextCursor cCursor = pText->textCursor();
+        cCursor.setPosition(nAt + 2);
+        pText->setTextCursor(cCursor);
+        const Core::HelpItem cItem = Core::HelpManager::contextHelpFor(pText->viewport());
+        QCOMPARE(cItem.helpId(), cCase.link);
+        QCOMPARE(Core::HelpManager::urlForItem(cItem).toString(), cCase.link);
+    }
+    m_pManager->updateDeviceLock(std::string(), true);
 }
 
 HOST_GUI_TEST_MAIN(TestDisassemblerView)

@@ -79,6 +79,7 @@ private slots:
     void variablesUnderTheCursor();
     void disassemblerAtTheCursorLine_data();
     void disassemblerAtTheCursorLine();
+    void showDisassemblerOnReturningToTheEditor();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -538,6 +539,27 @@ void TestSourceAgent::disassemblerAtTheCursorLine()
     }
     putCursor(pEditor, 1, 0);
     QVERIFY(!::command(command.toLatin1().constData())->isEnabled());
+}
+
+// Back from the disassembler it opened, the source editor's line still has code: the command is enabled
+// again without a cursor move.
+void TestSourceAgent::showDisassemblerOnReturningToTheEditor()
+{
+    QVERIFY(connectDual());
+    stopAt(11);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    putCursor(pEditor, 1, 0);
+    putCursor(pEditor, 17, 0);
+    QAction* pShow = command("Debugger.Source.Disassembler");
+    QVERIFY(pShow && pShow->isEnabled());
+    pShow->trigger();
+    QVERIFY(qobject_cast<Morvanth::Vrn::Editors::DisassemblerView*>(Core::EditorManager::currentEditor()));
+    QVERIFY(!pShow->isEnabled());
+    Core::EditorManager::activateEditor(pEditor);
+    QCOMPARE(pEditor->currentLine(), 17);
+    QVERIFY(pShow->isEnabled());
+    QVERIFY(command("Debugger.Source.Disassembler.New")->isEnabled());
 }
 
 HOST_GUI_TEST_MAIN(TestSourceAgent)

@@ -2,6 +2,7 @@
 
 #include "coreplugin/Command.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace Morvanth::Vrn::Debugger {
@@ -257,6 +258,14 @@ std::size_t DebugActions::actionSlotCount()
 const char* DebugActions::deleteBreakpointText()
 {
     return g_cDeleteBreakpoint;
+}
+
+int DebugActions::actionIndexOf(const char* in_pId)
+{
+    for (std::size_t i = 0; i < actionCount(); ++i)
+        if (g_cActions[i].id && qstrcmp(g_cActions[i].id, in_pId) == 0)
+            return g_cActions[i].actionIndex;
+    return -1;
 }
 
 } // namespace Morvanth::Vrn::Debugger

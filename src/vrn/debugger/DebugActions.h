@@ -67,6 +67,9 @@ public:
     static std::size_t actionSlotCount();
     // The text of the command that deletes a breakpoint, shared with the editor's context menu.
     static const char* deleteBreakpointText();
+
+    // The action index of a command id; -1 for none of the manager's.
+    static int actionIndexOf(const char* in_pId);
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -53,12 +53,8 @@ const QString g_cPieceEnds = g_cStartBoundaries + QStringLiteral(";,=[+-*/)");
 // The manager's own action of a command id (the command's action only follows it); null for none.
 QAction* registeredAction(const Vrn::Debugger::DebugManager* in_pManager, const char* in_pId)
 {
-    for (std::size_t i = 0; in_pManager && i < Vrn::Debugger::DebugActions::actionCount(); ++i) {
-        const Plugin::ActionDescriptor& cRow = Vrn::Debugger::DebugActions::actions()[i];
-        if (qstrcmp(cRow.id, in_pId) == 0)
-            return in_pManager->action(cRow.actionIndex);
-    }
-    return nullptr;
+    const int nIndex = Vrn::Debugger::DebugActions::actionIndexOf(in_pId);
+    return in_pManager && nIndex >= 0 ? in_pManager->action(nIndex) : nullptr;
 }
 
 void enableAction(const Vrn::Debugger::DebugManager* in_pManager, const char* in_pId, bool in_bEnabled)

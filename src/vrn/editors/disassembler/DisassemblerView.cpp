@@ -18,6 +18,7 @@
 #include "texteditor/TextMark.h"
 #include "utils/QtcAssert.h"
 #include "vrn/debugger/AddressDialog.h"
+#include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/editors/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
@@ -65,9 +66,12 @@ QAction* commandAction(const char* in_pId)
     return pCommand ? pCommand->action() : nullptr;
 }
 
-void enableAction(const char* in_pId, bool in_bEnabled)
+// The manager's own action where it has one: its command follows it, and so stays right when another
+// editor sets the same action again.
+void enableAction(const Vrn::Debugger::DebugManager* in_pManager, const char* in_pId, bool in_bEnabled)
 {
-    if (QAction* pAction = commandAction(in_pId))
+    const int nIndex = Vrn::Debugger::DebugActions::actionIndexOf(in_pId);
+    if (QAction* pAction = in_pManager && nIndex >= 0 ? in_pManager->action(nIndex) : commandAction(in_pId))
         pAction->setEnabled(in_bEnabled);
 }
 
@@ -157,7 +161,7 @@ void DisassemblerView::setup(Vrn::Debugger::DebugManager* in_pManager, const std
         QStringLiteral("ASM:/%1 (#%2)").arg(QString::fromStdString(in_cCore)).arg(++s_nViews));
     createWidgets();
     blockTextEditorActions(true);
-    enableAction("Debugger.Break.Data", isCurrent());
+    enableAction(m_pDebugManager, "Debugger.Break.Data", isCurrent());
     refreshContent();
     updateTitle();
     if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(services())) {
@@ -254,8 +258,8 @@ void DisassemblerView::blockTextEditorActions(bool in_bOn)
     if (Core::ActionContainer* pAdvanced = Core::ActionManager::actionContainer(Core::Constants::M_EDIT_ADVANCED))
         if (QMenu* pMenu = pAdvanced->menu())
             pMenu->setEnabled(!in_bOn);
-    enableAction(Core::Constants::GOTO, !in_bOn);
-    enableAction(Core::Constants::SELECT_ENCODING, !in_bOn);
+    enableAction(nullptr, Core::Constants::GOTO, !in_bOn);
+    enableAction(nullptr, Core::Constants::SELECT_ENCODING, !in_bOn);
     for (QObject* pObject : ExtensionSystem::PluginManager::allObjects())
         if (auto* pFilter = qobject_cast<Core::ILocatorFilter*>(pObject);
             pFilter && pFilter->id() == Core::Id(Core::Constants::LINE_FILTER))
@@ -327,7 +331,7 @@ void DisassemblerView::refreshContent()
                 return;
             }
             fillRegions();
-            m_pTextWidget->setPlainText(DisassemblyReader(pServices, m_cCoreName).displayText(m_cDisassemblerLines));
+            m_pTextWidget->replaceText(DisassemblyReader(pServices, m_cCoreName).displayText(m_cDisassemblerLines));
             m_pTextWidget->setEnabled(true);
         }
     } else {
@@ -467,13 +471,13 @@ void DisassemblerView::updateActions(int in_nLine)
         }
     }
     const bool bStopped = pServices && pServices->isCoreActive(m_cCoreName) && !pServices->isCoreRunning(m_cCoreName);
-    enableAction("QtCreator.Copy", true);
-    enableAction("Debugger.Source.Disassembler", false);
-    enableAction("Debugger.Source.Variable", false);
-    enableAction("Debugger.Disassembler.Source", bSource);
-    enableAction("Debugger.Disassembler.Break.Data", true);
+    enableAction(m_pDebugManager, "QtCreator.Copy", true);
+    enableAction(m_pDebugManager, "Debugger.Source.Disassembler", false);
+    enableAction(m_pDebugManager, "Debugger.Source.Variable", false);
+    enableAction(m_pDebugManager, "Debugger.Disassembler.Source", bSource);
+    enableAction(m_pDebugManager, "Debugger.Disassembler.Break.Data", true);
     for (const char* pId : {"Debugger.Disassembler.SetPC", "Debugger.Disassembler.RunTo", "Debugger.Disassembler.Locate"})
-        enableAction(pId, bStopped);
+        enableAction(m_pDebugManager, pId, bStopped);
 }
 
 bool DisassemblerView::fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward,
@@ -777,7 +781,7 @@ void DisassemblerView::onCurrentEditorChanged(Core::IEditor* in_pEditor)
     if (in_pEditor == this)
         updateActions(m_nCurrentLine - 1);
     blockTextEditorActions(qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
-    enableAction("Debugger.Break.Data", qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
+    enableAction(m_pDebugManager, "Debugger.Break.Data", qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
 }
 
 void DisassemblerView::onEditorAboutToClose(Core::IEditor* in_pEditor)

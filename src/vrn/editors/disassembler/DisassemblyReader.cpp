@@ -179,11 +179,38 @@ QString DisassemblyReader::displayText(const DisassemblerLines& in_cLines)
     if (m_pServices && m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle)
         && pApi->cd_get_program_address_space(pHandle, &pSpace) == 0 && pSpace)
         nCut = std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
-    QStringList cLines;
-    cLines.reserve(in_cLines.count());
-    for (int n = 0; n < in_cLines.count(); ++n)
-        cLines << in_cLines.at(n).displayText(true).mid(nCut);
-    return cLines.join(QLatin1Char('\n'));
+    QString cText;
+    cText.reserve(in_cLines.count() * 64);
+    QString cRow;
+    for (int n = 0; n < in_cLines.count(); ++n) {
+        const DisassemblerLine cLine = in_cLines.at(n);
+        cRow.clear();
+        if (cLine.hasAddress) {
+            appendHex(cRow, cLine.address, 8);
+            cRow += QLatin1Char(' ');
+        } else {
+            cRow += QLatin1String("    ");
+        }
+        cRow += cLine.text;
+        if (n)
+            cText += QLatin1Char('\n');
+        cText += cRow.midRef(nCut);
+    }
+    return cText;
+}
+
+void DisassemblyReader::appendHex(QString& io_cText, quint64 in_nValue, int in_nDigits)
+{
+    static const char s_aDigits[] = "0123456789abcdef";
+    int nDigits = 1;
+    while (nDigits < 16 && (in_nValue >> (4 * nDigits)))
+        ++nDigits;
+    if (in_nDigits > nDigits)
+        io_cText.append(QString(in_nDigits - nDigits, QLatin1Char('0')));
+    char aText[16];
+    for (int n = 0; n < nDigits; ++n)
+        aText[n] = s_aDigits[(in_nValue >> (4 * (nDigits - 1 - n))) & 0xf];
+    io_cText.append(QLatin1String(aText, nDigits));
 }
 
 int DisassemblyReader::hexWidth(const Disassembly& in_cResult)
@@ -199,16 +226,21 @@ QString DisassemblyReader::instructionText(const DisassemblyInstruction& in_cIns
                                            const InstructionSet* in_pSets, uint in_nSets, int in_nHexWidth)
 {
     const int nGroup = groupSize(in_cInstruction, in_pSets, in_nSets);
-    QString cHex;
+    QString cText;
+    cText.reserve(in_nHexWidth + 3 * in_cInstruction.byteCount + 40);
     for (int nPos = 0; in_cInstruction.bytes && nPos < in_cInstruction.byteCount; nPos += nGroup) {
         const int nBytes = std::min(nGroup, in_cInstruction.byteCount - nPos);
         quint32 nWord = 0;
         for (int n = nBytes - 1; n >= 0; --n)
             nWord = (nWord << 8) | in_cInstruction.bytes[nPos + n];
-        cHex += QStringLiteral("%1 ").arg(nWord, 2 * nBytes, 16, QLatin1Char('0'));
+        appendHex(cText, nWord, 2 * nBytes);
+        cText += QLatin1Char(' ');
     }
-    const int nBlanks = in_nHexWidth - cHex.size() + 3;
-    return cHex + QString(std::max(nBlanks, 0), QLatin1Char(' ')) + QString::fromLatin1(in_cInstruction.text);
+    const int nBlanks = in_nHexWidth - cText.size() + 3;
+    if (nBlanks > 0)
+        cText.append(QString(nBlanks, QLatin1Char(' ')));
+    cText += QLatin1String(in_cInstruction.text);
+    return cText;
 }
 
 QString DisassemblyReader::fileHeader(const QString& in_cName)

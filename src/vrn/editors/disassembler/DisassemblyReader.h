@@ -42,6 +42,8 @@ public:
     static QString fileHeader(const QString& in_cName);
     // A source line: its number (when not 0) and its text.
     static QString sourceText(int in_nLine, const char* in_pText);
+    // The value in lower-case hexadecimal, padded with zeros to at least that many digits.
+    static void appendHex(QString& io_cText, quint64 in_nValue, int in_nDigits);
 
 private:
     // The library call of a window, retried without mixed mode when the library cannot give it.

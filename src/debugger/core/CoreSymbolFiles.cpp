@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <map>
@@ -191,13 +192,37 @@ void CoreSymbolFiles::populateFile(const SymbolFile& in_cFile, bool in_bUpdateEx
         if (cKey.contains(QLatin1String(s_pFileKey)))
             cCreate << cKey + QLatin1String(s_pPlaceholder);
     }
-    addItems(pRow, cPrefix, cCreate, &cFill);
+    if (pRow->treeWidget() || pRow->childCount() > 0 || !addNewRows(pRow, cCreate, cFill))
+        addItems(pRow, cPrefix, cCreate, &cFill);
     for (QTreeWidgetItem* pItem : qAsConst(cFill))
         if (!key(pItem).endsWith(QLatin1String(s_pPlaceholder)))
             fillRow(pItem, in_cFile);
     if (!pRow->treeWidget())
         tree()->addTopLevelItem(pRow);
     pRow->setExpanded(true);
+}
+
+// The rows of a file row not yet in the tree, made directly when each key's parent is the file row or an
+// earlier key: what addItems makes then, without its search of the tree. False (nothing made) otherwise.
+bool CoreSymbolFiles::addNewRows(QTreeWidgetItem* in_pRow, const QStringList& in_cKeys,
+                                 QList<QTreeWidgetItem*>& io_cMade)
+{
+    const auto parentKey = [](const QString& in_cKey) { return in_cKey.left(in_cKey.lastIndexOf(QLatin1Char('/'))); };
+    QSet<QString> cKnown{key(in_pRow)};
+    for (const QString& cKey : in_cKeys) {
+        if (!cKnown.contains(parentKey(cKey)) || cKnown.contains(cKey))
+            return false;
+        cKnown.insert(cKey);
+    }
+    QHash<QString, QTreeWidgetItem*> cItems{{key(in_pRow), in_pRow}};
+    for (const QString& cKey : in_cKeys) {
+        QTreeWidgetItem* pItem = createItem(nullptr, cKey.mid(cKey.lastIndexOf(QLatin1Char('/')) + 1));
+        pItem->setData(NameColumn, Qt::UserRole, cKey);
+        cItems.value(parentKey(cKey))->addChild(pItem);
+        cItems.insert(cKey, pItem);
+        io_cMade << pItem;
+    }
+    return true;
 }
 
 void CoreSymbolFiles::fillRow(QTreeWidgetItem* in_pItem, const SymbolFile& in_cFile)

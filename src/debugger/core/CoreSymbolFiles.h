@@ -48,6 +48,7 @@ public slots:
 private:
     QTreeWidgetItem* fileRow(const SymbolFile& in_cFile);
     void populateFile(const SymbolFile& in_cFile, bool in_bUpdateExisting);
+    bool addNewRows(QTreeWidgetItem* in_pRow, const QStringList& in_cKeys, QList<QTreeWidgetItem*>& io_cMade);
     void fillRow(QTreeWidgetItem* in_pItem, const SymbolFile& in_cFile);
     void collapsePlaceholders(QTreeWidgetItem* in_pItem);
     void addFunctions(QTreeWidgetItem* in_pItem, const SymbolFile& in_cFile, uint64_t in_nUnit);

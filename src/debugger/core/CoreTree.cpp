@@ -32,6 +32,17 @@ QFont monospace()
     return cFont;
 }
 
+// What every new row holds before its text: left-aligned columns with empty tips.
+QTreeWidgetItem blankRow()
+{
+    QTreeWidgetItem cItem;
+    for (int i = 0; i < 3; ++i) {
+        cItem.setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+        cItem.setToolTip(i, QString());
+    }
+    return cItem;
+}
+
 } // namespace
 
 // Items addItems made under parents already in the tree: filled outside it and put in at the end, one block
@@ -168,13 +179,11 @@ void CoreTree::clear()
 
 QTreeWidgetItem* CoreTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
 {
-    // Filled before it is put in: the tree hears of the new row once.
-    auto* pItem = new QTreeWidgetItem;
+    // Filled before it is put in: the tree hears of the new row once. A copy of one blank row shares its
+    // cells until they change, instead of building the same cells again for every row.
+    static const QTreeWidgetItem s_cBlank = blankRow();
+    auto* pItem = new QTreeWidgetItem(s_cBlank);
     pItem->setText(0, in_cText);
-    for (int i = 0; i < 3; ++i) {
-        pItem->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
-        pItem->setToolTip(i, QString());
-    }
     if (in_pParent)
         in_pParent->addChild(pItem);
     return pItem;

@@ -44,6 +44,27 @@ QStringList childNames(const QTreeWidgetItem* in_pItem)
     return cNames;
 }
 
+// Every row in tree order: its depth, expansion, and per column its text, tip, alignment, colour, font,
+// data and icon.
+QStringList dumpRows(QTreeWidgetItem* in_pItem, int in_nDepth = 0)
+{
+    QStringList cRows;
+    for (int i = 0; i < in_pItem->childCount(); ++i) {
+        QTreeWidgetItem* pChild = in_pItem->child(i);
+        QStringList cCells{QString::number(in_nDepth) + (pChild->isExpanded() ? "+" : "-")};
+        for (int nColumn = 0; nColumn < 5; ++nColumn) {
+            QStringList cCell;
+            for (int nRole : {Qt::DisplayRole, Qt::ToolTipRole, Qt::TextAlignmentRole, Qt::UserRole, Qt::StatusTipRole})
+                cCell << pChild->data(nColumn, nRole).toString() + (pChild->data(nColumn, nRole).isValid() ? "" : "?");
+            cCell << pChild->foreground(nColumn).color().name() << pChild->font(nColumn).toString()
+                  << QString::number(pChild->icon(nColumn).cacheKey());
+            cCells << cCell.join('|');
+        }
+        cRows << cCells.join(" # ") << dumpRows(pChild, in_nDepth + 1);
+    }
+    return cRows;
+}
+
 } // namespace
 
 class TestCoreSymbolFiles : public QObject
@@ -68,6 +89,7 @@ private slots:
     void changeLocationMovesTheFile();
     void hintRowAddsThroughTheEngineDialog();
     void showSource();
+    void rebuildAsTheSearchingAdd();
 
 private:
     QString writeFixture();
@@ -468,6 +490,22 @@ void TestCoreSymbolFiles::showSource()
     QCOMPARE(m_pFixture->logOf({QStringLiteral("showSourceFile")}),
              QStringList({QStringLiteral("showSourceFile(cpu1,%1,-1)").arg(cSource),
                           QStringLiteral("showSourceFile(cpu1,%1,3)").arg(cSource)}));
+}
+
+// A rebuild makes its rows directly; rows added under file rows already in the tree go through the tree's
+// searching add: both give the same rows.
+void TestCoreSymbolFiles::rebuildAsTheSearchingAdd()
+{
+    m_pView->rebuild();
+    const QStringList cDirect = dumpRows(tree()->invisibleRootItem());
+    QVERIFY(cDirect.size() > 12);
+    for (int i = 0; i < tree()->topLevelItemCount(); ++i)
+        qDeleteAll(tree()->topLevelItem(i)->takeChildren());
+    m_pView->populate();
+    const QStringList cSearched = dumpRows(tree()->invisibleRootItem());
+    QCOMPARE(cDirect.size(), cSearched.size());
+    for (int i = 0; i < cDirect.size(); ++i)
+        QCOMPARE(cDirect.at(i), cSearched.at(i));
 }
 
 QTEST_MAIN(TestCoreSymbolFiles)

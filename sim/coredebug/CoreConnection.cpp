@@ -205,7 +205,8 @@ void CoreConnection::buildMemoryMap(const MemoryLayout& in_cLayout)
             m_cSpaceNames.push_back(cSpace.name);
         for (size_t nSpace = 0; nSpace < nSpaces; ++nSpace) {
             const MemoryLayout::Space& cSpace = in_cLayout.spaces[nSpace];
-            m_cSpaces.push_back(AddressSpace{m_cSpaceNames[nSpace].c_str(), cSpace.addressSize, cSpace.wordSize, cSpace.byteOrder, 1});
+            m_cSpaces.push_back(AddressSpace{m_cSpaceNames[nSpace].c_str(), cSpace.addressSize, cSpace.wordSize, cSpace.byteOrder,
+                                                cSpace.unitSize});
         }
     }
     m_cMap = MemoryMap{m_cBlocks.data(), uint32_t(m_cBlocks.size())};

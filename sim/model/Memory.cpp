@@ -11,7 +11,7 @@ Memory::Memory(const MemoryLayout& in_cLayout) : m_cLayout(in_cLayout)
 {
     for (uint32_t nSpace = 0; nSpace < m_cLayout.spaces.size(); ++nSpace)
         for (const MemoryLayout::Region& cRegion : m_cLayout.spaces[nSpace].regions)
-            m_cBlocks.push_back(Block{nSpace, cRegion, std::vector<uint8_t>(size_t(cRegion.size()), 0)});
+            m_cBlocks.push_back(Block{nSpace, cRegion, std::vector<uint8_t>(size_t(cRegion.size()) * stride(nSpace), 0)});
 }
 
 const MemoryLayout& Memory::layout() const
@@ -44,9 +44,10 @@ const Memory::Block* Memory::find(uint32_t in_nSpace, uint32_t in_nAddress, uint
 {
     if (in_nCount == 0)
         return nullptr;
+    const uint32_t nUnits = (in_nCount + stride(in_nSpace) - 1) / stride(in_nSpace);
     for (const Block& cBlock : m_cBlocks)
         if (cBlock.space == in_nSpace && cBlock.region.contains(in_nAddress) &&
-            uint64_t(in_nAddress) + in_nCount - 1 <= cBlock.region.last)
+            uint64_t(in_nAddress) + nUnits - 1 <= cBlock.region.last)
             return &cBlock;
     return nullptr;
 }
@@ -56,7 +57,8 @@ bool Memory::read(uint32_t in_nSpace, uint32_t in_nAddress, uint8_t* in_pBuffer,
     const Block* pBlock = find(in_nSpace, in_nAddress, in_nCount);
     if (!pBlock)
         return false;
-    std::memcpy(in_pBuffer, pBlock->bytes.data() + (in_nAddress - pBlock->region.first), in_nCount);
+    std::memcpy(in_pBuffer, pBlock->bytes.data() + size_t(in_nAddress - pBlock->region.first) * stride(in_nSpace),
+                in_nCount);
     return true;
 }
 
@@ -72,8 +74,24 @@ bool Memory::write(uint32_t in_nSpace, uint32_t in_nAddress, const uint8_t* in_p
     Block* pBlock = const_cast<Block*>(find(in_nSpace, in_nAddress, in_nCount));
     if (!pBlock || (pBlock->region.readOnly && !in_bForce))
         return false;
-    std::memcpy(pBlock->bytes.data() + (in_nAddress - pBlock->region.first), in_pData, in_nCount);
+    uint8_t* pBytes = pBlock->bytes.data() + size_t(in_nAddress - pBlock->region.first) * stride(in_nSpace);
+    std::memcpy(pBytes, in_pData, in_nCount);
+    if (stride(in_nSpace) == 4)
+        clearUnitPads(in_nSpace, pBytes, in_nCount);
     return true;
+}
+
+uint32_t Memory::stride(uint32_t in_nSpace) const
+{
+    return in_nSpace < m_cLayout.spaces.size() && m_cLayout.spaces[in_nSpace].unitSize == 3 ? 4 : 1;
+}
+
+// A 24-bit unit's fourth byte, its most significant one, stays 0.
+void Memory::clearUnitPads(uint32_t in_nSpace, uint8_t* io_pBytes, uint32_t in_nCount) const
+{
+    const uint32_t nPad = m_cLayout.spaces[in_nSpace].byteOrder == 1 ? 0 : 3;
+    for (uint32_t i = nPad; i < in_nCount; i += 4)
+        io_pBytes[i] = 0;
 }
 
 bool Memory::load(uint32_t in_nSpace, uint32_t in_nAddress, int in_nSize, uint32_t& in_nValue) const

@@ -42,6 +42,9 @@ private:
     };
 
     const Block* find(uint32_t in_nSpace, uint32_t in_nAddress, uint32_t in_nCount) const;
+    // Bytes held per address: 4 in a space of 24-bit units, else 1.
+    uint32_t stride(uint32_t in_nSpace) const;
+    void clearUnitPads(uint32_t in_nSpace, uint8_t* io_pBytes, uint32_t in_nCount) const;
 
     MemoryLayout m_cLayout;
     std::vector<Block> m_cBlocks;

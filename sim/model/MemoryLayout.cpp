@@ -52,6 +52,7 @@ void MemoryLayout::read(const tinyxml2::XMLElement* in_pBoard)
         cSpace.addressSize = number(pSpace, "addressSize", 4);
         cSpace.byteOrder = static_cast<uint8_t>(number(pSpace, "byteOrder", 0));
         cSpace.wordSize = number(pSpace, "wordSize", 4);
+        cSpace.unitSize = number(pSpace, "unitSize", 1) == 3 ? 3 : 1;
         for (const tinyxml2::XMLElement* pRegion = pSpace->FirstChildElement("region"); pRegion;
              pRegion = pRegion->NextSiblingElement("region")) {
             Region cRegion;
@@ -78,6 +79,8 @@ void MemoryLayout::write(tinyxml2::XMLElement* in_pBoard) const
         pSpace->SetAttribute("byteOrder", unsigned(cSpace.byteOrder));
         if (cSpace.wordSize != 4)
             pSpace->SetAttribute("wordSize", cSpace.wordSize);
+        if (cSpace.unitSize != 1)
+            pSpace->SetAttribute("unitSize", cSpace.unitSize);
         for (const Region& cRegion : cSpace.regions) {
             tinyxml2::XMLElement* pRegion = pSpace->InsertNewChildElement("region");
             pRegion->SetAttribute("name", cRegion.name.c_str());

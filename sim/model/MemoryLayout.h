@@ -33,6 +33,9 @@ struct MemoryLayout
         uint8_t byteOrder = 0; // 0 little-endian, 1 big-endian
         std::vector<Region> regions;
         uint32_t wordSize = 4; // bytes of a data word, as the debugger is told
+        // Bytes of an address unit: 1, or 3 for 24-bit units, each held (and passed in buffers) as four
+        // bytes whose last one in the space's byte order is always 0.
+        uint32_t unitSize = 1;
     };
 
     std::vector<Space> spaces;

@@ -1123,8 +1123,12 @@ bool MemoryBox::changedBlocks(QList<DataBlock>& out_cBlocks) const
             flush();
         if (cBytes.isEmpty())
             nFrom = it.key();
-        for (quint64 i = 0; i < m_nWordBytes; ++i)
+        for (quint64 i = 0; i < m_nWordBytes; ++i) {
             cBytes.append(char(i < 8 ? it.value() >> (8 * i) : 0));
+            // A 24-bit unit is four bytes in buffers, the last one 0.
+            if (m_nUnitBytes == 3 && i % 3 == 2)
+                cBytes.append('\0');
+        }
         nPrevious = it.key();
     }
     flush();

@@ -8,6 +8,7 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/HelpManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/InfoBar.h"
 #include "coreplugin/internal/MainWindow.h"
@@ -80,6 +81,8 @@ private slots:
     void disassemblerAtTheCursorLine_data();
     void disassemblerAtTheCursorLine();
     void showDisassemblerOnReturningToTheEditor();
+    void contextHelpOfTheWordAtTheCursor_data();
+    void contextHelpOfTheWordAtTheCursor();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -560,6 +563,54 @@ void TestSourceAgent::showDisassemblerOnReturningToTheEditor()
     QCOMPARE(pEditor->currentLine(), 17);
     QVERIFY(pShow->isEnabled());
     QVERIFY(command("Debugger.Source.Disassembler.New")->isEnabled());
+}
+
+// '|' marks the cursor, "[...]" a selection; neither is part of the text. The kit's help has the
+// keyword "simtool".
+void TestSourceAgent::contextHelpOfTheWordAtTheCursor_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("help");
+    const QString cKeyword = QStringLiteral("qthelp://org.zelk.simkit.demo/doc/simkit.html#simtool");
+    const QString cIndex = QStringLiteral("qthelp://org.zelk.simkit.demo/doc/index.html");
+    QTest::newRow("in the keyword") << "int a = sim|tool;" << cKeyword;
+    QTest::newRow("keyword first in the text") << "|simtool = 1;" << cKeyword;
+    QTest::newRow("just after the keyword") << "int simtool| = 1;" << cKeyword;
+    QTest::newRow("on a later line") << "int a;\n  x = 2 * |simtool;" << cKeyword;
+    QTest::newRow("keyword inside a longer word") << "int simtool2| = 1;" << cIndex;
+    QTest::newRow("word of no keyword") << "i|nt a;" << cIndex;
+    QTest::newRow("selection before the word") << "int x[simtool]|sim = 1;" << cKeyword;
+    QTest::newRow("selection of part of the keyword") << "int [sim]|tool = 1;" << cIndex;
+}
+
+// The cursor's keyword reaches the editor's context help through the manager: its help page when the
+// kit's help names it, else the kit's index page.
+void TestSourceAgent::contextHelpOfTheWordAtTheCursor()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, help);
+    const int nStart = text.indexOf(QLatin1Char('['));
+    text.remove(QLatin1Char('['));
+    const int nEnd = text.indexOf(QLatin1Char(']'));
+    text.remove(QLatin1Char(']'));
+    const int nCursor = text.indexOf(QLatin1Char('|'));
+    text.remove(nCursor, 1);
+    m_pManager->updateDeviceLock(m_pFixture->kitUri, true);
+    emit Core::HelpManager::Signals::instance()->setupFinished();
+    const QString cPath = m_pFixture->kitFolder + QStringLiteral("/demo/help.c");
+    QFile cFile(cPath);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write(text.toUtf8());
+    cFile.close();
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(cPath));
+    QVERIFY(pEditor);
+    QTextCursor cCursor = pEditor->editorWidget()->textCursor();
+    cCursor.setPosition(nStart < 0 ? nCursor : nStart);
+    if (nStart >= 0)
+        cCursor.setPosition(nEnd, QTextCursor::KeepAnchor);
+    pEditor->editorWidget()->setTextCursor(cCursor);
+    QCOMPARE(Core::HelpManager::contextHelpFor(pEditor->editorWidget()->viewport()).helpId(), help);
+    m_pManager->updateDeviceLock(std::string(), true);
 }
 
 HOST_GUI_TEST_MAIN(TestSourceAgent)

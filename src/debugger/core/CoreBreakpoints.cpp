@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,6 +72,15 @@ void removeStale(QTreeWidgetItem* in_pItem)
         else
             removeStale(pChild);
     }
+}
+
+// The first row of each key, as a search from the first row finds it.
+QHash<quint64, QTreeWidgetItem*> rowsByKey(QTreeWidgetItem* in_pParent)
+{
+    QHash<quint64, QTreeWidgetItem*> cRows;
+    for (int i = in_pParent->childCount() - 1; i >= 0; --i)
+        cRows.insert(keyOf(in_pParent->child(i)), in_pParent->child(i));
+    return cRows;
 }
 
 bool holds(const BreakpointContainer& in_cContainer, const Breakpoint* in_pBreakpoint)
@@ -199,15 +209,24 @@ void CoreBreakpoints::connectChanges(bool in_bConnect)
             Qt::UniqueConnection);
 }
 
+// Sorting is off while rows are filled (a changed text would sort the tree at the next row look-up);
+// turning it on again sorts once.
 void CoreBreakpoints::onRefresh()
 {
     connectChanges(false);
+    const bool bSorting = m_pTree->isSortingEnabled();
+    m_pTree->setSortingEnabled(false);
     QTreeWidgetItem* pRoot = m_pTree->invisibleRootItem();
     markStale(pRoot);
     if (const BreakpointManager* pManager = m_pServices->breakpointManager())
         populate(*pManager, nullptr);
     removeStale(pRoot);
-    m_pTree->sortItems(LocationColumn, Qt::AscendingOrder);
+    if (bSorting) {
+        m_pTree->header()->setSortIndicator(LocationColumn, Qt::AscendingOrder);
+        m_pTree->setSortingEnabled(true);
+    } else {
+        m_pTree->sortItems(LocationColumn, Qt::AscendingOrder);
+    }
     m_pTipLabel->setEnabled(m_pServices->isDeviceConnected());
     buildMenu();
     connectChanges(true);
@@ -216,13 +235,11 @@ void CoreBreakpoints::onRefresh()
 void CoreBreakpoints::populate(const BreakpointContainer& in_cContainer, QTreeWidgetItem* in_pParent)
 {
     QTreeWidgetItem* pParent = in_pParent ? in_pParent : m_pTree->invisibleRootItem();
+    const QHash<quint64, QTreeWidgetItem*> cRows = rowsByKey(pParent);
     for (int i = 0; i < in_cContainer.size(); ++i) {
         Breakpoint* pBreakpoint = in_cContainer.at(i);
         const quint64 nKey = quint64(quintptr(pBreakpoint));
-        QTreeWidgetItem* pRow = nullptr;
-        for (int j = 0; j < pParent->childCount() && !pRow; ++j)
-            if (keyOf(pParent->child(j)) == nKey)
-                pRow = pParent->child(j);
+        QTreeWidgetItem* pRow = cRows.value(nKey);
         if (pRow) {
             pRow->setData(TypeColumn, Qt::UserRole, false);
         } else if (in_pParent) {

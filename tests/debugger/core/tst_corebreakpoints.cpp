@@ -58,6 +58,7 @@ private slots:
     void rowOfARemovedBreakpointDoesNothing();
     void tipLinkOnlyWhenConnected();
     void duplicateKeepsRowsAndKeys();
+    void burstOfEditsGivesTheFreshTree();
 
 private:
     BreakpointManager* list() const { return m_pFixture->breakpoints.get(); }
@@ -74,6 +75,8 @@ private:
     QStringList menuTexts() const;
     bool isListed(const Breakpoint* in_pBreakpoint) const;
     void connectDual();
+    // Every row, depth first in the tree's order, with what it shows and its key.
+    QStringList rowDescriptions() const;
 
     std::unique_ptr<ViewFixture> m_pFixture;
     CoreBreakpoints* m_pView = nullptr;
@@ -604,6 +607,71 @@ void TestCoreBreakpoints::duplicateKeepsRowsAndKeys()
     QVERIFY(!pCopy->breakpointOf(pStale));
     pCopy->updateData(nullptr, false, true);
     QVERIFY(pCopy->tree()->findItems(cText, Qt::MatchExactly).isEmpty());
+}
+
+QStringList TestCoreBreakpoints::rowDescriptions() const
+{
+    QStringList cRows;
+    for (QTreeWidgetItemIterator it(tree()); *it; ++it) {
+        const QTreeWidgetItem* pRow = *it;
+        QStringList cFields;
+        for (const QTreeWidgetItem* pUp = pRow->parent(); pUp; pUp = pUp->parent())
+            cFields << QStringLiteral(">");
+        const QVariant cCheck = pRow->data(LocationColumn, Qt::CheckStateRole);
+        cFields << pRow->text(LocationColumn) << pRow->text(CoreColumn) << pRow->text(TypeColumn)
+                << pRow->toolTip(LocationColumn) << (cCheck.isValid() ? QString::number(cCheck.toInt()) : "-")
+                << QString::number(int(pRow->flags())) << QString::number(pRow->icon(LocationColumn).cacheKey())
+                << pRow->font(LocationColumn).family()
+                << QString::number(pRow->data(LocationColumn, Qt::UserRole).toULongLong(), 16);
+        cRows << cFields.join(QLatin1Char('|'));
+    }
+    return cRows;
+}
+
+// Rebuilds after each of many edits (lines moved across the sort order, states changed, breakpoints
+// removed, added and resolved) leave the tree a rebuild from nothing makes; expanded rows stay expanded.
+void TestCoreBreakpoints::burstOfEditsGivesTheFreshTree()
+{
+    using State = Breakpoint::State;
+    fillList();
+    for (int i = 0; i < 60; ++i)
+        add(QStringLiteral("line%1").arg(i), source(5 + 3 * i, i % 3 ? State::Enabled : State::Pending));
+    for (int i = 1; i < 60; i += 3)
+        addChild(QStringLiteral("line%1/0").arg(i), QStringLiteral("line%1").arg(i),
+                 address("cpu0", 0x1000 + 4 * i, State::Enabled));
+    refresh();
+    row(QStringLiteral("enabled"))->setExpanded(true);
+    row(QStringLiteral("line4"))->setExpanded(true);
+    for (int nEdit = 0; nEdit < 40; ++nEdit) {
+        for (int i = 0; i < 60; ++i) {
+            auto* pSource = qobject_cast<SourceBreakpoint*>(m_cNamed.value(QStringLiteral("line%1").arg(i)));
+            if (pSource)
+                pSource->setLineNumber(pSource->lineNumber(true) + ((i + nEdit) % 2 ? 1 : -1) * (nEdit % 4 + 1));
+        }
+        if (nEdit % 5 == 0)
+            m_cNamed.value(QStringLiteral("line%1").arg(nEdit + 2))->setState(State::Disabled);
+        if (nEdit % 7 == 3) {
+            QVERIFY(list()->removeBreakpoint(m_cNamed.take(QStringLiteral("line%1").arg(nEdit))));
+            add(QStringLiteral("new%1").arg(nEdit), source(400 - nEdit, State::Pending));
+        }
+        if (nEdit == 11) {
+            auto* pPending = qobject_cast<SourceBreakpoint*>(m_cNamed.value(QStringLiteral("line12")));
+            AddressBreakpoint cResolved = address("cpu1", 0x2000, State::Enabled);
+            pPending->addBreakpoint(&cResolved, false)->setState(State::Enabled);
+            pPending->setState(State::Enabled);
+        }
+        refresh();
+    }
+    QVERIFY(row(QStringLiteral("enabled"))->isExpanded());
+    QVERIFY(row(QStringLiteral("line4"))->isExpanded());
+    const QStringList cEdited = rowDescriptions();
+    tree()->clear();
+    refresh();
+    const QStringList cFresh = rowDescriptions();
+    QCOMPARE(cEdited.size(), cFresh.size());
+    for (int i = 0; i < cFresh.size(); ++i)
+        QCOMPARE(cEdited.at(i), cFresh.at(i));
+    QVERIFY(tree()->isSortingEnabled());
 }
 
 QTEST_MAIN(TestCoreBreakpoints)

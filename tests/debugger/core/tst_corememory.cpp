@@ -54,6 +54,9 @@ const char* const s_pBoard = R"(<?xml version="1.0" encoding="UTF-8"?>
     <space name="triples" addressSize="4" byteOrder="0" wordSize="3">
         <region name="t" first="0x50000000" last="0x500000ff" readOnly="no"/>
     </space>
+    <space name="units" addressSize="4" byteOrder="0" wordSize="3" unitSize="3">
+        <region name="u" first="0x60000000" last="0x600000ff" readOnly="no"/>
+    </space>
 </board>
 )";
 
@@ -86,6 +89,7 @@ private slots:
     void widthsPerWordSize_data();
     void widthsPerWordSize();
     void oneByteEditAtWidth32();
+    void unitSizeThree();
     void refusedWriteStaysPending();
     void readOnlyRegion();
     void protectedCore();
@@ -288,6 +292,30 @@ void TestCoreMemory::oneByteEditAtWidth32()
     QCOMPARE(nChanged, 1);
     QVERIFY(!pPane->memoryBox()->changedBlocks(cPending));
     QCOMPARE(m_pServices->updates.back(), std::string("cpu0"));
+}
+
+// Each address of the space is a 24-bit unit, four bytes in buffers: the pane shows three bytes per address
+// and writes a typed digit into its unit alone.
+void TestCoreMemory::unitSizeThree()
+{
+    setMemory(5, 0x60000000, QByteArray::fromHex("112233ff445566ff778899ff"));
+    QCOMPARE(memory(5, 0x60000000, 12), QByteArray::fromHex("112233004455660077889900"));
+    auto pPane = pane(0x60000000, 5);
+    QCOMPARE(::widths(pPane->currentForm()->width), QStringList({"8", "24"}));
+    MemoryBox* pBox = pPane->memoryBox();
+    pPane->currentForm()->width->setCurrentIndex(0);
+    pBox->refreshNow();
+    QCOMPARE(MemoryBoxOwner::row(pBox, 1, 0).split(' ', Qt::SkipEmptyParts).mid(0, 7),
+             QStringList({"11", "22", "33", "44", "55", "66", "77"}));
+    pPane->currentForm()->width->setCurrentIndex(1);
+    pBox->refreshNow();
+    const QStringList cWords = MemoryBoxOwner::row(pBox, 1, 0).split(' ', Qt::SkipEmptyParts);
+    QCOMPARE(cWords.mid(0, 3), QStringList({"332211", "665544", "998877"}));
+    QCOMPARE(MemoryBoxOwner::row(pBox, 0, 1).trimmed().toLower(),
+             QStringLiteral("0x%1").arg(0x60000000 + cWords.size(), 8, 16, QLatin1Char('0')));
+    typeDigit(*pPane, 1, 6, Qt::Key_A);
+    pPane->applyChanges();
+    QCOMPARE(memory(5, 0x60000000, 12), QByteArray::fromHex("112233004455a60077889900"));
 }
 
 // A write the core refuses is reported and stays pending, to be written again.

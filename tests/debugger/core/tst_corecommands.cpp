@@ -233,9 +233,10 @@ void TestCoreCommands::paste(CoreCommands* in_pConsole, const QString& in_cText)
 
 bool TestCoreCommands::settle(CoreCommands* in_pConsole)
 {
-    const int nBefore = trace(in_pConsole)->toPlainText().count("42");
+    // The answer's line end too: it can come in a read of its own.
+    const int nBefore = trace(in_pConsole)->toPlainText().count("42\n");
     paste(in_pConsole, "6*7\n");
-    return QTest::qWaitFor([&] { return trace(in_pConsole)->toPlainText().count("42") > nBefore; }, 10000);
+    return QTest::qWaitFor([&] { return trace(in_pConsole)->toPlainText().count("42\n") > nBefore; }, 10000);
 }
 
 QStringList TestCoreCommands::matches(CoreCommands* in_pConsole) const

@@ -1,8 +1,10 @@
 // Reading 50 kits with 20 extension files each into their information records (merging, checksum
-// passes, extension chains), against tinyxml2 parsing the same files and nothing else.
+// passes, extension chains), against tinyxml2 parsing the same files and nothing else; and the same kits
+// read again once their records are kept (the tool chains restored after the kit model's load).
 #include "GeneratedKits.h"
 #include "config/WinDevkitManager.h"
 #include "config/KitFiles.h"
+#include "config/KitRecordCache.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@ namespace {
 
 namespace Maker = Sim::KitMaker;
 using Morvanth::Config::DevkitManager;
+using Morvanth::Config::KitRecordCache;
 using Morvanth::Config::WinDevkitManager;
 
 constexpr int kKits = 50;
@@ -87,16 +90,31 @@ void readKits(benchmark::State& in_cState, DevkitManager& in_cManager, const Kit
         in_cState.SkipWithError("kit not read as valid");
 }
 
-// The merged dumps already hold what a load writes, as on every load after the first.
+// The merged dumps already hold what a load writes, as on every load after the first; no record is kept.
 void BM_KitInfo(benchmark::State& in_cState)
 {
     WinDevkitManager manager;
     const Kits& fixture = kits();
-    for (auto _ : in_cState)
+    for (auto _ : in_cState) {
+        in_cState.PauseTiming();
+        KitRecordCache::shared().clear();
+        in_cState.ResumeTiming();
         readKits(in_cState, manager, fixture);
+    }
     in_cState.counters["files"] = double(fixture.files.size());
 }
 BENCHMARK(BM_KitInfo)->Unit(benchmark::kMillisecond);
+
+// The records kept by an earlier read, each checked against the stamps of what it was read from.
+void BM_KitInfoKept(benchmark::State& in_cState)
+{
+    WinDevkitManager manager;
+    const Kits& fixture = kits();
+    readKits(in_cState, manager, fixture);
+    for (auto _ : in_cState)
+        readKits(in_cState, manager, fixture);
+}
+BENCHMARK(BM_KitInfoKept)->Unit(benchmark::kMillisecond);
 
 // Every merged dump written anew.
 void BM_KitInfoWritingDumps(benchmark::State& in_cState)
@@ -105,6 +123,7 @@ void BM_KitInfoWritingDumps(benchmark::State& in_cState)
     const Kits& fixture = kits();
     for (auto _ : in_cState) {
         in_cState.PauseTiming();
+        KitRecordCache::shared().clear();
         for (const std::string& folder : fixture.folders) {
             QFile::remove(QString::fromStdString(Morvanth::Config::mergeDumpPath(folder)));
             for (int f = 0; f < kFolders; ++f)

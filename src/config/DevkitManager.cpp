@@ -8,6 +8,7 @@
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 #include "config/KitLoadScope.h"
+#include "config/KitRecordCache.h"
 #include "config/MergeDumpMemo.h"
 #include "config/PairList.h"
 #include "config/RootsScope.h"
@@ -282,6 +283,24 @@ std::string folderKey(const std::string& in_cFolder)
     return canonical.isEmpty() ? in_cFolder : canonical.toStdString();
 }
 
+// A kept record as a reading gives it: the extension records are new blocks of the manager.
+int handOut(DevkitManager& in_cManager, const KitRecordCache::Record& in_cRecord, DevkitManager::LockList& in_cLocks,
+            DK_INFO* in_pInfo)
+{
+    using Pool = DevkitManager::Pool;
+    DK_INFO* tail = in_pInfo;
+    for (std::size_t i = 0; i < in_cRecord.infos.size(); ++i) {
+        auto* info =
+            i == 0 ? in_pInfo : static_cast<DK_INFO*>(in_cManager.allocate(Pool::ExtensionRecords, sizeof(DK_INFO)));
+        *info = in_cRecord.infos[i];
+        info->next = nullptr;
+        if (i > 0)
+            tail = tail->next = info;
+    }
+    in_cLocks = in_cRecord.locks;
+    return in_cRecord.result;
+}
+
 } // namespace
 
 DevkitManager::DevkitManager() = default;
@@ -404,8 +423,10 @@ std::string DevkitManager::extensionPath(const std::string& in_cFolder, const st
         return std::string();
     const bool absolute = !in_cText.empty() && in_cText.front() == '/';
     const std::string candidate = absolute ? in_cText : joinPath(in_cFolder, in_cText);
-    if (absolute || leavesFolder(in_cText))
+    if (absolute || leavesFolder(in_cText)) {
+        KitRecordCache::Reading::note(candidate);
         return QFileInfo(QString::fromStdString(candidate)).isDir() ? candidate : std::string();
+    }
     return candidate;
 }
 
@@ -508,10 +529,43 @@ struct DevkitManager::KitReading
     bool dumpsCurrent = false;
 };
 
+// A reading that starts with locks depends on them: only one without is kept.
 int DevkitManager::kitInfo(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo)
 {
+    if (!in_cLocks.empty()) {
+        KitReading reading;
+        return readKit(in_cFolder, in_cLocks, in_bStrict, in_pInfo, reading);
+    }
+    KitRecordCache& records = KitRecordCache::shared();
+    const std::string key = recordKey(in_cFolder, in_bStrict);
+    KitRecordCache::Record record;
+    if (records.find(key, record))
+        return handOut(*this, record, in_cLocks, in_pInfo);
+    const KitRecordCache::Reading noted;
+    KitRecordCache::Reading::note(in_cFolder);
     KitReading reading;
-    return readKit(in_cFolder, in_cLocks, in_bStrict, in_pInfo, reading);
+    const int result = readKit(in_cFolder, in_cLocks, in_bStrict, in_pInfo, reading);
+    record.result = result;
+    for (const DK_INFO* info = in_pInfo; info; info = info->next)
+        record.infos.push_back(*info);
+    record.locks = in_cLocks;
+    records.keep(key, std::move(record), noted);
+    return result;
+}
+
+// The folder as given, the strictness and the root aliases of the calling thread.
+std::string DevkitManager::recordKey(const std::string& in_cFolder, bool in_bStrict) const
+{
+    std::string key = in_cFolder;
+    key += '\0';
+    key += in_bStrict ? 'S' : 'L';
+    for (std::uint64_t i = 0; t_pRoots && i < t_pRoots->count; ++i) {
+        key += '\0';
+        key += t_pRoots->items[2 * i];
+        key += '\0';
+        key += t_pRoots->items[2 * i + 1];
+    }
+    return key;
 }
 
 int DevkitManager::readKit(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo,

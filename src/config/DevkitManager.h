@@ -83,6 +83,8 @@ public:
     // The same record, leaving the tree as it is.
     static int readInfo(const XMLdocument* in_pTree, bool in_bStrict, DK_INFO* in_pInfo);
     int kitInfo(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo);
+    // The key of the kept record (KitRecordCache) of a folder read on the calling thread.
+    std::string recordKey(const std::string& in_cFolder, bool in_bStrict) const;
 
     // The element that a kit:// URI addresses below <root>, or null.
     static tinyxml2::XMLElement* resolveUri(tinyxml2::XMLElement* in_pRoot, const std::string& in_cUri);

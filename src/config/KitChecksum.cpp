@@ -2,6 +2,7 @@
 
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
+#include "config/KitRecordCache.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -148,6 +149,7 @@ void normalizeLineEndsInPlace(std::string& in_cText)
 
 std::string readDescriptionText(const std::string& in_cPath)
 {
+    KitRecordCache::Reading::note(in_cPath);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(in_cPath.c_str(), "rb"));
     if (!file)
         return std::string();

@@ -3,6 +3,7 @@
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 #include "config/KitLoadScope.h"
+#include "config/KitRecordCache.h"
 #include "config/MergeDumpMemo.h"
 #include "config/MergeDumpStamp.h"
 #include "config/XMLdocument.h"
@@ -347,8 +348,10 @@ DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::L
                                     const std::string& in_cFolder, KitFileCache* in_pCache)
 {
     KitLoadScope* scope = KitLoadScope::current();
-    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr)
+    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr) {
+        KitRecordCache::Reading::spoil();
         return tree;
+    }
     KitFileCache ownCache;
     return mergeKit(in_cManager, in_cLocks, in_cFolder, in_pCache ? *in_pCache : ownCache);
 }
@@ -357,8 +360,10 @@ DevkitManager::XMLdocument* loadRecordTree(DevkitManager& in_cManager, DevkitMan
                                            const std::string& in_cFolder, KitFileCache& in_cCache, bool in_bPartsFirst)
 {
     KitLoadScope* scope = KitLoadScope::current();
-    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr)
+    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr) {
+        KitRecordCache::Reading::spoil();
         return tree;
+    }
     return mergeKit(in_cManager, in_cLocks, in_cFolder, in_cCache, in_bPartsFirst ? kRecordParts : nullptr);
 }
 
@@ -368,9 +373,15 @@ KitLoadScope::Tree readKitTree(DevkitManager& in_cManager, DevkitManager::LockLi
     KitLoadScope* scope = KitLoadScope::current();
     if (!scope)
         return KitLoadScope::Tree(mergeKit(in_cManager, in_cLocks, in_cFolder, in_cCache));
-    return scope->kit(in_cManager, in_cFolder, in_cLocks, [&](DevkitManager::LockList& out_cLocks) {
+    // A tree that another reading merged was read from files this one has not seen.
+    bool merged = false;
+    KitLoadScope::Tree tree = scope->kit(in_cManager, in_cFolder, in_cLocks, [&](DevkitManager::LockList& out_cLocks) {
+        merged = true;
         return mergeKit(in_cManager, out_cLocks, in_cFolder, in_cCache);
     });
+    if (!merged)
+        KitRecordCache::Reading::spoil();
+    return tree;
 }
 
 void mergeExtension(tinyxml2::XMLDocument& in_cDocument, const XMLElement* in_pSource, XMLElement* in_pDestination)

@@ -2,6 +2,7 @@
 
 #include "config/KitChecksum.h"
 #include "config/KitFiles.h"
+#include "config/KitRecordCache.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,9 +21,11 @@ void readFile(const std::string& in_cPath, KitFileCache::File& out_cFile)
     const int descriptor = ::open(in_cPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         out_cFile.stamp = MergeDumpMemo::stampOf(in_cPath);
+        KitRecordCache::Reading::note(in_cPath, out_cFile.stamp);
         return;
     }
     out_cFile.stamp = MergeDumpMemo::stampOf(descriptor);
+    KitRecordCache::Reading::note(in_cPath, out_cFile.stamp);
     std::string& text = out_cFile.text;
     // One byte more than the size, so that a file that has grown needs no second call to be noticed.
     std::size_t used = 0;

@@ -1,6 +1,7 @@
 #include "config/KitFiles.h"
 
 #include "common/FileFunctions.h"
+#include "config/KitRecordCache.h"
 #include "platform/ProgramName.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ std::string joinPath(const std::string& in_cFolder, const std::string& in_cName)
 
 std::vector<std::string> listDescriptionFiles(const std::string& in_cFolder)
 {
+    KitRecordCache::Reading::note(in_cFolder);
     std::vector<std::string> files;
     Common::File::findFiles(withoutFinalSlash(in_cFolder), "*.xml", files);
     return files;
@@ -42,6 +44,7 @@ std::vector<std::string> listDescriptionFiles(const std::string& in_cFolder)
 
 std::vector<std::string> listSubFolders(const std::string& in_cFolder)
 {
+    KitRecordCache::Reading::note(in_cFolder);
     std::vector<std::string> folders;
     Common::File::listFolders(withoutFinalSlash(in_cFolder), folders);
     return folders;

@@ -377,14 +377,18 @@ bool CoreCommands::sendCommand(const QString& in_cText, bool in_bFromInput)
     QStringList lines = QString(in_cText).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     const QString remainder = in_bFromInput ? QString() : lines.takeLast();
     trace()->moveCursor(QTextCursor::End);
+    bool bUnsent = false;
     for (const QString& line : lines) {
         if (line.contains(QLatin1String("quit()")) || line.contains(QLatin1String("exit()")))
             continue;
         trace()->insertPlainText(line + QLatin1Char('\n'));
-        writeToTool(QStringLiteral("%1\n").arg(line).toUtf8());
+        if (!writeToTool(QStringLiteral("%1\n").arg(line).toUtf8()))
+            bUnsent = true;
         if (!line.isEmpty())
             addToHistory(line);
     }
+    if (bUnsent)
+        appendPlainBlock(tr("No session is running: the command was not sent. Start the session and send it again."));
     if (in_bFromInput) {
         m_pInputLine->clear();
     } else {
@@ -423,11 +427,12 @@ void CoreCommands::onTextEditMovePosition(int in_nModeType)
     }
 }
 
-// Writes only to a running tool.
-void CoreCommands::writeToTool(const QByteArray& in_cData)
+// Writes only to a running tool; false when nothing was written.
+bool CoreCommands::writeToTool(const QByteArray& in_cData)
 {
-    if (m_pProcess && m_pProcess->isRunning())
-        m_pProcess->write(in_cData);
+    if (!m_pProcess || !m_pProcess->isRunning())
+        return false;
+    return m_pProcess->write(in_cData) == in_cData.size();
 }
 
 void CoreCommands::onReadReady(bool in_bStdError)

@@ -94,7 +94,7 @@ private:
     QString startFailure() const;
     bool sendCommand(const QString& in_cText, bool in_bFromInput);
     void addToHistory(const QString& in_cLine);
-    void writeToTool(const QByteArray& in_cData);
+    bool writeToTool(const QByteArray& in_cData);
     void scrollTraceToEnd();
     void appendToTrace(const QString& in_cText);
     void appendPlainBlock(const QString& in_cText);

@@ -303,7 +303,7 @@ void CoreVariableTree::discardItem(QTreeWidgetItem* in_pItem)
     forgetItemsBelow(pTop);
     if (isBelow(editItem(), pTop))
         setEditingItem(nullptr);
-    removeItem(in_pItem);
+    removeItem(pTop);
     delete pTop;
 }
 

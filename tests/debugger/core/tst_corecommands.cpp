@@ -81,6 +81,7 @@ private slots:
     void history_data();
     void history();
     void missingTool();
+    void commandWithoutSessionIsReported();
     void toolEndsByItself();
     void tokenStart_data();
     void tokenStart();
@@ -490,6 +491,23 @@ void TestCoreCommands::missingTool()
     const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
     QVERIFY2(cMessages.contains("ERROR: File '") && cMessages.contains("could not be found"), qPrintable(cMessages));
     QCOMPARE(saved(pConsole).value("Running").toBool(), false);
+}
+
+// A line typed while no tool runs is not sent: the console says so, and the line is kept in the history.
+void TestCoreCommands::commandWithoutSessionIsReported()
+{
+    CoreCommands* pConsole = makeConsole(kBoardTab);
+    QVERIFY(!process(pConsole)->isRunning());
+    type(pConsole, "1+1");
+    QVERIFY2(trace(pConsole)->toPlainText().contains("the command was not sent"), qPrintable(trace(pConsole)->toPlainText()));
+    QTest::keyClick(input(pConsole), Qt::Key_Up);
+    QCOMPARE(input(pConsole)->text(), QString("1+1"));
+
+    pConsole = startedConsole(kBoardTab);
+    QVERIFY(pConsole);
+    type(pConsole, "1+1");
+    QVERIFY(settle(pConsole));
+    QVERIFY(!trace(pConsole)->toPlainText().contains("the command was not sent"));
 }
 
 void TestCoreCommands::toolEndsByItself()

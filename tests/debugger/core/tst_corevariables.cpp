@@ -15,7 +15,11 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <memory>
+
 using namespace Morvanth::Debugger;
+
+Q_DECLARE_METATYPE(std::shared_ptr<int>)
 using TestSupport::ViewFixture;
 
 class TestCoreVariables : public QObject
@@ -495,8 +499,15 @@ void TestCoreVariables::editedValues()
 
 void TestCoreVariables::removedVariablesGo()
 {
-    QVERIFY(item(m_pLocals, "/frame/formal/m"));
+    QTreeWidgetItem* pRemoved = item(m_pLocals, "/frame/formal/m");
+    QVERIFY(pRemoved);
+    // The removed row and the parents it leaves empty are destroyed, not only taken out of the tree.
+    auto pToken = std::make_shared<int>(0);
+    const std::weak_ptr<int> cToken = pToken;
+    pRemoved->setData(2, Qt::UserRole + 100, QVariant::fromValue(pToken));
+    pToken.reset();
     emit manager()->variablesRemoved({VariableId("cpu0", "/frame/formal/m")});
+    QVERIFY(cToken.expired());
     QVERIFY(!item(m_pLocals, "/frame/formal/m"));
     QVERIFY(!item(m_pLocals, "/frame/formal"));
     QVERIFY(item(m_pLocals, "/frame/active/m"));

@@ -1,0 +1,114 @@
+#include "config/KitRecordCache.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace Morvanth::Config {
+
+namespace {
+
+// As the merged dumps' memo: covers file systems that keep whole or even seconds.
+constexpr std::int64_t kSharedMarginNs = 2'500'000'000;
+
+thread_local KitRecordCache::Reading* t_pReading = nullptr;
+
+std::int64_t now()
+{
+    timespec time{};
+    clock_gettime(CLOCK_REALTIME, &time);
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+} // namespace
+
+KitRecordCache::Reading::Reading() : m_pOuter(t_pReading), m_nStart(now())
+{
+    t_pReading = this;
+}
+
+KitRecordCache::Reading::~Reading()
+{
+    t_pReading = m_pOuter;
+    if (!m_pOuter)
+        return;
+    m_pOuter->m_bComplete = m_pOuter->m_bComplete && m_bComplete;
+    note(m_cInputs);
+}
+
+void KitRecordCache::Reading::note(const std::string& in_cPath, const MergeDumpMemo::Stamp& in_cStamp)
+{
+    if (t_pReading)
+        t_pReading->m_cInputs.emplace_back(in_cPath, in_cStamp);
+}
+
+void KitRecordCache::Reading::note(const std::string& in_cPath)
+{
+    if (t_pReading)
+        note(in_cPath, MergeDumpMemo::stampOf(in_cPath));
+}
+
+void KitRecordCache::Reading::note(const Inputs& in_cInputs)
+{
+    if (t_pReading)
+        t_pReading->m_cInputs.insert(t_pReading->m_cInputs.end(), in_cInputs.begin(), in_cInputs.end());
+}
+
+void KitRecordCache::Reading::spoil()
+{
+    if (t_pReading)
+        t_pReading->m_bComplete = false;
+}
+
+bool KitRecordCache::Reading::active()
+{
+    return t_pReading != nullptr;
+}
+
+KitRecordCache::KitRecordCache(std::int64_t in_nMarginNs) : m_nMargin(in_nMarginNs) {}
+
+KitRecordCache& KitRecordCache::shared()
+{
+    static KitRecordCache s_cCache(kSharedMarginNs);
+    return s_cCache;
+}
+
+bool KitRecordCache::find(const std::string& in_cKey, Record& out_cRecord) const
+{
+    std::shared_ptr<const Entry> entry;
+    {
+        const std::lock_guard<std::mutex> lock(m_cMutex);
+        const auto it = m_cEntries.find(in_cKey);
+        if (it == m_cEntries.end())
+            return false;
+        entry = it->second;
+    }
+    for (const auto& input : entry->inputs)
+        if (!(MergeDumpMemo::stampOf(input.first) == input.second))
+            return false;
+    Reading::note(entry->inputs);
+    out_cRecord = entry->record;
+    return true;
+}
+
+void KitRecordCache::keep(const std::string& in_cKey, Record in_cRecord, const Reading& in_cReading)
+{
+    const std::int64_t limit = in_cReading.m_nStart - m_nMargin;
+    const Inputs& inputs = in_cReading.m_cInputs;
+    const bool settled = std::all_of(inputs.begin(), inputs.end(), [limit](const auto& in_cInput) {
+        return in_cInput.second.known && in_cInput.second.newest() < limit;
+    });
+    const std::lock_guard<std::mutex> lock(m_cMutex);
+    if (!in_cReading.m_bComplete || !settled) {
+        m_cEntries.erase(in_cKey);
+        return;
+    }
+    m_cEntries[in_cKey] = std::make_shared<const Entry>(Entry{std::move(in_cRecord), inputs});
+}
+
+void KitRecordCache::clear()
+{
+    const std::lock_guard<std::mutex> lock(m_cMutex);
+    m_cEntries.clear();
+}
+
+} // namespace Morvanth::Config

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "config/DevkitManager.h"
+#include "config/DevkitTypes.h"
+#include "config/MergeDumpMemo.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Morvanth::Config {
+
+// The kit records that reading kit folders gave (DevkitManager::kitInfo), kept for the process so that a kit
+// asked for again (the kit model's load, then each restored tool chain) is not merged again. A record keeps the
+// stamps of everything its reading looked at (description files, listed folders, checksum dependencies,
+// extension folders) and is answered only while all of them are as they were. Readings that began less than a
+// safety margin after one of their inputs changed are not kept: a change within the same clock tick can leave
+// the stamps alone.
+class KitRecordCache
+{
+public:
+    using Inputs = std::vector<std::pair<std::string, MergeDumpMemo::Stamp>>;
+
+    struct Record
+    {
+        int result = DK_FAILED;
+        // The kit's record first, then its extension records (next pointers unset).
+        std::vector<DK_INFO> infos;
+        // The locks the reading collected, in order.
+        DevkitManager::LockList locks;
+    };
+
+    // What one reading on the calling thread looks at: the file functions of the kit reading note into the
+    // innermost one. An inner reading's inputs are also the outer one's.
+    class Reading
+    {
+    public:
+        Reading();
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+        // Notes a path with its stamp taken before it was read; nothing without a reading on the thread.
+        static void note(const std::string& in_cPath, const MergeDumpMemo::Stamp& in_cStamp);
+        // Notes a path as it is now (before it is listed or examined).
+        static void note(const std::string& in_cPath);
+        static void note(const Inputs& in_cInputs);
+        // The reading used a tree merged by another one: what it depends on is not known.
+        static void spoil();
+        static bool active();
+
+    private:
+        friend class KitRecordCache;
+        Reading* m_pOuter;
+        std::int64_t m_nStart;
+        bool m_bComplete = true;
+        Inputs m_cInputs;
+    };
+
+    explicit KitRecordCache(std::int64_t in_nMarginNs);
+    static KitRecordCache& shared();
+
+    // The kept record of the key when every input it was read from is unchanged; its inputs are noted into
+    // the current reading.
+    bool find(const std::string& in_cKey, Record& out_cRecord) const;
+    // Keeps the record of a complete reading whose inputs had settled when it began.
+    void keep(const std::string& in_cKey, Record in_cRecord, const Reading& in_cReading);
+    void clear();
+
+private:
+    struct Entry
+    {
+        Record record;
+        Inputs inputs;
+    };
+
+    std::int64_t m_nMargin;
+    mutable std::mutex m_cMutex;
+    std::unordered_map<std::string, std::shared_ptr<const Entry>> m_cEntries;
+};
+
+} // namespace Morvanth::Config

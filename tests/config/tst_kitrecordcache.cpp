@@ -1,0 +1,135 @@
+#include "../tools/KitInfoText.h"
+#include "KitFixture.h"
+#include "config/DevkitFunctions.h"
+#include "config/KitRecordCache.h"
+#include "config/WinDevkitManager.h"
+
+#include <QtTest>
+
+#include <string>
+
+using namespace Morvanth::Config;
+using namespace KitFixture;
+
+namespace {
+
+// Everything a kit read gives: the result and every field of the record and of its extension records.
+QStringList readKit(const std::string& in_cFolder)
+{
+    DK_KIT* kit = nullptr;
+    QStringList texts{QString::number(dk_get_kit(nullptr, in_cFolder.c_str(), &kit))};
+    for (const DK_INFO* info = kit ? &kit->info : nullptr; info; info = info->next) {
+        texts << "--";
+        for (const auto& field : KitInfoText::fields(*info))
+            texts << QString::fromStdString(field.first + "=" + field.second);
+    }
+    dk_free_kit(&kit);
+    return texts;
+}
+
+// A kit with an extension folder and a checksum dependency in a folder of its own (read by the checksum pass
+// alone), one per change the test makes.
+Maker::Kit fixtureKit(const std::string& in_cUuid)
+{
+    Maker::Kit kit = Maker::simpleKit(identity(in_cUuid, "{Fam}"));
+    kit.folders[0].files[0].extensionPaths.push_back("./ext");
+    kit.folders[0].files[0].dependencies.push_back("deps/dep.xml");
+    kit.folders.push_back({"deps", {file("dep.xml", marker("dependency"))}});
+    Maker::DescriptionFile extension = file("e.xml");
+    Maker::Identity id;
+    id.extension = true;
+    id.uuid = "{E}";
+    id.devkit = "{Fam}";
+    id.name = "Extension";
+    extension.identity = id;
+    kit.folders.push_back({"ext", {extension}});
+    return kit;
+}
+
+void replaceInFile(const QString& in_cPath, const QByteArray& in_cOld, const QByteArray& in_cNew)
+{
+    QFile file(in_cPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QVERIFY(text.contains(in_cOld));
+    text.replace(in_cOld, in_cNew);
+    QVERIFY(Maker::writeFile(in_cPath.toStdString(), text.toStdString()));
+}
+
+} // namespace
+
+class KitRecordCacheTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cachedReadEqualsPlainRead_data();
+    void cachedReadEqualsPlainRead();
+
+private:
+    QTemporaryDir m_cBase;
+};
+
+// The kits are written and read once (their merged dumps written beside them), then left to settle: records
+// read from folders changed within the cache's margin are not kept.
+void KitRecordCacheTest::initTestCase()
+{
+    for (const char* name : {"unchanged", "description", "extension", "added", "removed", "dependency", "other"})
+        QVERIFY(Maker::writeKit(m_cBase.filePath(name).toStdString(), fixtureKit("{K}")));
+    QVERIFY(Maker::writeKit(m_cBase.filePath("another").toStdString(), fixtureKit("{OTHER}")));
+    for (const QString& name : QDir(m_cBase.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QCOMPARE(readKit(m_cBase.filePath(name).toStdString()).first(), QString::number(DK_OK));
+    QTest::qWait(2700);
+}
+
+void KitRecordCacheTest::cachedReadEqualsPlainRead_data()
+{
+    QTest::addColumn<QString>("kit");
+    QTest::newRow("nothing changed") << "unchanged";
+    QTest::newRow("description edited") << "description";
+    QTest::newRow("extension edited") << "extension";
+    QTest::newRow("description file added") << "added";
+    QTest::newRow("extension folder removed") << "removed";
+    QTest::newRow("checksum dependency edited") << "dependency";
+    QTest::newRow("another kit in the folder") << "other";
+}
+
+// Read once (kept), changed on disk, read again: the second read gives what a read without the cache gives.
+void KitRecordCacheTest::cachedReadEqualsPlainRead()
+{
+    QFETCH(QString, kit);
+    const QString folder = m_cBase.filePath(kit);
+    const std::string path = folder.toStdString();
+    KitRecordCache::shared().clear();
+    const QStringList first = readKit(path);
+    QCOMPARE(first.first(), QString::number(DK_OK));
+    KitRecordCache::Record kept;
+    QVERIFY(KitRecordCache::shared().find(WinDevkitManager::instance().recordKey(path, true), kept));
+    QCOMPARE(readKit(path), first);
+
+    if (kit == "description")
+        replaceInFile(folder + "/sdk.xml", "<name>Kit</name>", "<name>Edited</name>");
+    else if (kit == "extension")
+        replaceInFile(folder + "/ext/e.xml", "<name>Extension</name>", "<name>Edited</name>");
+    else if (kit == "added")
+        QVERIFY(Maker::writeFile((folder + "/x.xml").toStdString(),
+                                 "<root><info type=\"merge\"><description>Added</description></info></root>"));
+    else if (kit == "removed")
+        QVERIFY(QDir(folder + "/ext").removeRecursively());
+    else if (kit == "dependency")
+        replaceInFile(folder + "/deps/dep.xml", "dependency", "edited");
+    else if (kit == "other")
+        QVERIFY(QDir(folder).removeRecursively() && QDir().rename(m_cBase.filePath("another"), folder));
+    const std::size_t blocks = WinDevkitManager::instance().blockCount(DevkitManager::Pool::ExtensionRecords);
+    const QStringList again = readKit(path);
+    QCOMPARE(WinDevkitManager::instance().blockCount(DevkitManager::Pool::ExtensionRecords), blocks);
+    KitRecordCache::shared().clear();
+    const QStringList plain = readKit(path);
+    QCOMPARE(again, plain);
+    QCOMPARE(again != first, kit != "unchanged");
+}
+
+QTEST_GUILESS_MAIN(KitRecordCacheTest)
+#include "tst_kitrecordcache.moc"

@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QTest>
 
@@ -187,6 +188,18 @@ bool writeSource(const QString& in_cPath)
 }
 
 // The manager, its views laid out and filled, and the core stopped at the stop line once.
+bool withProgramSlots(const QString& in_cBoard, int in_nSlots)
+{
+    QFile cFile(in_cBoard);
+    if (!cFile.open(QIODevice::ReadOnly))
+        return false;
+    QString cText = QString::fromUtf8(cFile.readAll());
+    cFile.close();
+    cText.replace(QStringLiteral("</board>"),
+                  QStringLiteral("    <breakpoints program=\"%1\" data=\"2\"/>\n</board>").arg(in_nSlots));
+    return cFile.open(QIODevice::WriteOnly | QIODevice::Truncate) && cFile.write(cText.toUtf8()) > 0;
+}
+
 struct Session
 {
     Core::Internal::MainWindow host;
@@ -208,6 +221,11 @@ struct Session
             return;
         }
         fixture.engine.reset();
+        // Room for every breakpoint on the board: a full board asks the user which to keep.
+        if (!withProgramSlots(fixture.boards() + QStringLiteral("/solo/board.xml"), 128)) {
+            error = "the board was not written";
+            return;
+        }
         source = fixture.kitFolder + QStringLiteral("/stop/stop.c");
         const std::string cElf = (fixture.kitFolder + QStringLiteral("/stop/stop.elf")).toStdString();
         Sim::Assembler cAssembler;
@@ -318,6 +336,8 @@ struct Session
     bool stopOnce()
     {
         const int nStops = stops;
+        // A run to a near breakpoint can end before the engine reports it running.
+        ran = true;
         if (api->cd_run(handle) != 0 || !QTest::qWaitFor([&] { return stops > nStops; }, 5000))
             return false;
         application()->lastDelayEvent.start();

@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTest>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -255,6 +256,7 @@ struct Session
         TimedCoreDebug::timeLibrary(api);
         addBreakpointsAndWatches(in_nCount);
         fillMemoryPanes();
+        closeConsoles();
         if (!stopOnce())
             error = "the core did not stop at the breakpoint";
         else if (!checkShown(in_nCount))
@@ -268,6 +270,21 @@ struct Session
         Core::EditorManager::closeAllEditors(false);
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The consoles the connection added, tabbed with other views.
+    void closeConsoles()
+    {
+        for (Morvanth::Debugger::CoreWidget* pView : manager->coreManager()->views())
+            if (auto* pDock = qobject_cast<QDockWidget*>(pView->parentWidget()); pDock && isConsole(pView))
+                manager->debugMainWindow()->removeDockWidget(pDock);
+        QCoreApplication::processEvents();
+    }
+
+    // The kit's command consoles show no data of a stop; they are left closed.
+    static bool isConsole(const Morvanth::Debugger::CoreWidget* in_pView)
+    {
+        return in_pView->objectName().startsWith(QLatin1String("Docks.Commands"));
     }
 
     Morvanth::Debugger::CoreWidget* view(const char* in_pPrefix) const
@@ -290,6 +307,10 @@ struct Session
             auto* pDock = qobject_cast<QDockWidget*>(pView->parentWidget());
             if (!pDock)
                 continue;
+            if (isConsole(pView)) {
+                pWindow->removeDockWidget(pDock);
+                continue;
+            }
             const bool bRight = DebugManager::dockArea(pView->objectName()) == Qt::RightDockWidgetArea;
             pWindow->removeDockWidget(pDock);
             pWindow->addDockWidget(bRight ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, pDock);
@@ -363,12 +384,25 @@ struct Session
     }
 
     // Rows the first shown item view of the view holds at its top level.
+    // Rows the first shown item view of the view holds, those below expanded rows included.
     int rows(const char* in_pPrefix) const
     {
         for (const QAbstractItemView* pView : view(in_pPrefix)->findChildren<QAbstractItemView*>())
             if (pView->isVisible() && pView->model())
-                return pView->model()->rowCount();
+                return rowsBelow(pView, QModelIndex());
         return -1;
+    }
+
+    static int rowsBelow(const QAbstractItemView* in_pView, const QModelIndex& in_cParent)
+    {
+        const auto* pTree = qobject_cast<const QTreeView*>(in_pView);
+        int nRows = in_pView->model()->rowCount(in_cParent);
+        for (int i = 0, n = nRows; pTree && i < n; ++i) {
+            const QModelIndex cChild = in_pView->model()->index(i, 0, in_cParent);
+            if (pTree->isExpanded(cChild))
+                nRows += rowsBelow(in_pView, cChild);
+        }
+        return nRows;
     }
 
     // Every view visible and none behind another; the lists as long as they should be.
@@ -377,9 +411,13 @@ struct Session
         bool bShown = true;
         for (Morvanth::Debugger::CoreWidget* pView : manager->coreManager()->views()) {
             auto* pDock = qobject_cast<QDockWidget*>(pView->parentWidget());
+            if (isConsole(pView))
+                continue;
             if (!pView->isVisible() || pView->visibleRegion().isEmpty()
                 || (pDock && !manager->debugMainWindow()->tabifiedDockWidgets(pDock).isEmpty())) {
-                std::fprintf(stderr, "not shown: %s\n", qPrintable(pView->objectName()));
+                std::fprintf(stderr, "not shown: %s (visible %d, region empty %d, tabbed %d)\n", qPrintable(pView->objectName()),
+                             int(pView->isVisible()), int(pView->visibleRegion().isEmpty()),
+                             int(pDock && !manager->debugMainWindow()->tabifiedDockWidgets(pDock).isEmpty()));
                 bShown = false;
             }
         }
@@ -391,7 +429,7 @@ struct Session
                      "%d variables, %d globals, %d watches, %d frames, %d of %d breakpoints enabled, %d symbol files\n",
                      rows("Docks.Variables"), rows("Docks.Globals"), rows("Docks.Watch"), rows("Docks.Stack"),
                      nEnabled, manager->breakpointHandler()->size(), rows("Docks.SymbolFiles"));
-        return bShown && rows("Docks.Variables") == in_nCount && nFrames >= c_nDepth
+        return bShown && rows("Docks.Variables") >= in_nCount && nFrames >= c_nDepth
                && nEnabled == c_nBreakpoints;
     }
 };

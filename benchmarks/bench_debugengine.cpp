@@ -8,6 +8,7 @@
 #include "SymbolFile.h"
 
 #include "EngineFixture.h"
+#include "TimedCoreDebug.h"
 
 #include "debugger/engine/DebugEngineCore.h"
 #include "debugger/engine/VariableManager.h"
@@ -24,39 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Morvanth::Debugger::CORE_DEBUG;
-
-std::atomic<int64_t> g_nLibraryNs{0};
-
-// A core-debug function replaced by one that adds its time to g_nLibraryNs.
-template <typename Fn>
-struct Timed;
-template <typename... A>
-struct Timed<int (*)(A...)>
-{
-    template <int (**Original)(A...)>
-    static int call(A... in_aArguments)
-    {
-        const Clock::time_point cStart = Clock::now();
-        const int nResult = (*Original)(in_aArguments...);
-        g_nLibraryNs += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - cStart).count();
-        return nResult;
-    }
-};
-
-#define BENCH_ORIGINAL(name, args, flag) Morvanth::Device::name##_fn s_##name = nullptr;
-#define BENCH_NO_ALT(name, args, entry)
-MORVANTH_CORE_DEBUG_FUNCTIONS(BENCH_ORIGINAL, BENCH_NO_ALT)
-
-void timeLibrary(CORE_DEBUG* io_pTable)
-{
-#define BENCH_WRAP(name, args, flag)                                                                             \
-    if (io_pTable->name && io_pTable->name != &Timed<Morvanth::Device::name##_fn>::call<&s_##name>) {             \
-        s_##name = io_pTable->name;                                                                             \
-        io_pTable->name = &Timed<Morvanth::Device::name##_fn>::call<&s_##name>;                                 \
-    }
-    MORVANTH_CORE_DEBUG_FUNCTIONS(BENCH_WRAP, BENCH_NO_ALT)
-#undef BENCH_WRAP
-}
+using TimedCoreDebug::timeLibrary;
 
 std::string program(int in_nCount)
 {
@@ -119,14 +88,14 @@ void BM_Stop(benchmark::State& io_cState)
         pApi->cd_run(pHandle);
         while (nReports < nBefore + 2)
             std::this_thread::yield();
-        g_nLibraryNs = 0;
+        TimedCoreDebug::libraryNs() = 0;
         const Clock::time_point cStart = Clock::now();
         QCoreApplication::processEvents();
         cVariables.rebuildLists(QStringLiteral("cpu0"), true);
         const double fSeconds = std::chrono::duration<double>(Clock::now() - cStart).count();
         io_cState.SetIterationTime(fSeconds);
         fTotal += fSeconds;
-        fLibrary += double(g_nLibraryNs) / 1e9;
+        fLibrary += double(TimedCoreDebug::libraryNs()) / 1e9;
         // Pending view and variable updates fire outside the measurement.
         cEngine.flushUpdates("cpu0");
         cVariables.flushUpdate(QStringLiteral("cpu0"));

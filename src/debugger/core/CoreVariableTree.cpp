@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QMap>
+#include <QScrollBar>
 #include <QSettings>
 
 namespace Morvanth::Debugger {
@@ -95,6 +96,10 @@ QVBoxLayout* CoreVariableTree::createLayout(const CoreViewDescriptor& in_cRow, C
     pHeader->setText(3, tr("Size"));
     pHeader->setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
     pTree->setColumnWidth(3, g_nSizeWidth);
+    // Columns grow to the rows on screen: a refresh then measures a page, not the whole list, and rows
+    // scrolled into view are measured as they come.
+    pTree->header()->setResizeContentsPrecision(0);
+    connect(pTree->verticalScrollBar(), &QScrollBar::valueChanged, this, &CoreVariableTree::widenTextColumns);
     const auto eUnique = Qt::UniqueConnection;
     if (VariableManager* pManager = variableManager()) {
         connect(pManager, &VariableManager::variableShow, this, &CoreVariableTree::onVariableShow, eUnique);

@@ -567,6 +567,8 @@ void TestCoreVariables::textsShownWhole()
     QTreeWidgetItem* pItem = item(pView, path);
     QVERIFY(pItem);
     TreeWidget* pTree = pView->tree();
+    // The columns fit the rows on screen.
+    pTree->scrollToItem(pItem);
     QVERIFY(!pItem->text(column).trimmed().isEmpty());
     const int nMargin = pTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTree) + 1;
     const int nNeeded = QFontMetrics(pItem->font(column)).horizontalAdvance(pItem->text(column)) + 2 * nMargin;

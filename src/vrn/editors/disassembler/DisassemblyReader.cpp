@@ -123,17 +123,17 @@ int DisassemblyReader::disassemble(CORE_DEBUG* in_pApi, void* in_pHandle, const 
     return nResult == Morvanth::Device::CD_WINDOW_SHORT ? 0 : nResult;
 }
 
+// The instructions' addresses follow from the block's first one and their lengths, in the library's unit as
+// the cache counts them.
 bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in_pApi, void* in_pHandle,
                                     const DisassemblyBlock& in_cBlock, QString& io_cPreviousFile, int in_nHexWidth)
 {
-    const void* pCursor = nullptr;
-    if (in_pApi->cd_clone_logical_address(in_cBlock.address, &pCursor))
-        return failed(in_pApi, "cd_clone_logical_address()");
     const char* pFolder = nullptr;
     const char* pFile = nullptr;
     const char* pPath = nullptr;
     // Code without source information has no header; that is no failure.
-    if (in_pApi->cd_get_logical_file_path_for_code_address(in_pHandle, pCursor, &pFolder, &pFile, &pPath) == 0) {
+    if (in_pApi->cd_get_logical_file_path_for_code_address(in_pHandle, in_cBlock.address, &pFolder, &pFile, &pPath)
+        == 0) {
         const QString cName = QDir::toNativeSeparators(
             pFile ? QString::fromUtf8(pFolder) + QLatin1Char('/') + QString::fromUtf8(pFile) : QString::fromUtf8(pPath));
         if (cName != io_cPreviousFile) {
@@ -143,23 +143,20 @@ bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in
     }
     for (int n = 0; n < in_cBlock.sourceLineCount; ++n)
         io_cLines.append(DisassemblerLine(sourceText(in_cBlock.sourceLines[n], in_cBlock.sourceTexts[n])));
-    bool bSuccess = true;
-    for (int n = 0; bSuccess && n < in_cBlock.instructionCount; ++n) {
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    const bool bAddress = in_cBlock.instructionCount == 0
+                          || in_pApi->cd_get_logical_address_value(in_cBlock.address, 0, &nValue, &nSpace) == 0;
+    for (int n = 0; n < in_cBlock.instructionCount; ++n) {
         const DisassemblyInstruction& cInstruction = in_cBlock.instructions[n];
         io_cLines.append(DisassemblerLine(instructionText(cInstruction, m_pSets, m_nSets, in_nHexWidth)));
-        uint64_t nValue = 0;
-        uint32_t nSpace = 0;
-        if (in_pApi->cd_get_logical_address_value(pCursor, 0, &nValue, &nSpace)) {
-            bSuccess = failed(in_pApi, "cd_get_logical_address_value()");
-            break;
-        }
+        if (!bAddress)
+            return failed(in_pApi, "cd_get_logical_address_value()");
         io_cLines.setAddress(io_cLines.count() - 1, nValue, quint64(cInstruction.length));
         io_cLines.setInstructionSet(io_cLines.count() - 1, cInstruction.instructionSet);
-        if (in_pApi->cd_increment_logical_address_value(pCursor, cInstruction.length))
-            bSuccess = failed(in_pApi, "cd_increment_logical_address_value()");
+        nValue += uint64_t(cInstruction.length);
     }
-    in_pApi->cd_free_logical_address(pCursor);
-    return bSuccess;
+    return true;
 }
 
 bool DisassemblyReader::failed(CORE_DEBUG* in_pApi, const char* in_pFunction)
@@ -181,20 +178,20 @@ QString DisassemblyReader::displayText(const DisassemblerLines& in_cLines)
         nCut = std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
     QString cText;
     cText.reserve(in_cLines.count() * 64);
-    QString cRow;
     for (int n = 0; n < in_cLines.count(); ++n) {
-        const DisassemblerLine cLine = in_cLines.at(n);
-        cRow.clear();
-        if (cLine.hasAddress) {
-            appendHex(cRow, cLine.address, 8);
-            cRow += QLatin1Char(' ');
-        } else {
-            cRow += QLatin1String("    ");
-        }
-        cRow += cLine.text;
+        const DisassemblerLine& cLine = in_cLines.lineAt(n);
         if (n)
             cText += QLatin1Char('\n');
-        cText += cRow.midRef(nCut);
+        const int nStart = cText.size();
+        if (cLine.hasAddress) {
+            appendHex(cText, cLine.address, 8);
+            cText += QLatin1Char(' ');
+        } else {
+            cText += QLatin1String("    ");
+        }
+        cText += cLine.text;
+        if (nCut)
+            cText.remove(nStart, std::min(nCut, cText.size() - nStart));
     }
     return cText;
 }
@@ -206,7 +203,7 @@ void DisassemblyReader::appendHex(QString& io_cText, quint64 in_nValue, int in_n
     while (nDigits < 16 && (in_nValue >> (4 * nDigits)))
         ++nDigits;
     if (in_nDigits > nDigits)
-        io_cText.append(QString(in_nDigits - nDigits, QLatin1Char('0')));
+        io_cText.resize(io_cText.size() + in_nDigits - nDigits, QLatin1Char('0'));
     char aText[16];
     for (int n = 0; n < nDigits; ++n)
         aText[n] = s_aDigits[(in_nValue >> (4 * (nDigits - 1 - n))) & 0xf];
@@ -238,7 +235,7 @@ QString DisassemblyReader::instructionText(const DisassemblyInstruction& in_cIns
     }
     const int nBlanks = in_nHexWidth - cText.size() + 3;
     if (nBlanks > 0)
-        cText.append(QString(nBlanks, QLatin1Char(' ')));
+        cText.resize(cText.size() + nBlanks, QLatin1Char(' '));
     cText += QLatin1String(in_cInstruction.text);
     return cText;
 }
@@ -251,8 +248,13 @@ QString DisassemblyReader::fileHeader(const QString& in_cName)
 
 QString DisassemblyReader::sourceText(int in_nLine, const char* in_pText)
 {
-    const QString cText = QString::fromLatin1(in_pText);
-    return in_nLine ? QStringLiteral("%1: %2").arg(in_nLine).arg(cText) : cText;
+    QString cText;
+    if (in_nLine) {
+        cText = QString::number(in_nLine);
+        cText += QLatin1String(": ");
+    }
+    cText += QLatin1String(in_pText);
+    return cText;
 }
 
 } // namespace Morvanth::Vrn::Editors

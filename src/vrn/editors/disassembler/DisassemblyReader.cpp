@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cstdio>
 
 using Morvanth::Device::CORE_DEBUG;
 using Morvanth::Device::Disassembly;
@@ -105,7 +106,7 @@ bool DisassemblyReader::fetchDisassembler(DisassemblerLines& io_cLines, quint64 
         m_nSets = 0;
     }
     const int nHexWidth = hexWidth(cResult);
-    QString cPreviousFile;
+    BlockFile cPreviousFile;
     for (int n = 0; n < cResult.count; ++n)
         appendBlock(io_cLines, pApi, pHandle, cResult.blocks[n], cPreviousFile, nHexWidth);
     if (pApi->cd_disassemble_free(&cResult))
@@ -126,7 +127,7 @@ int DisassemblyReader::disassemble(CORE_DEBUG* in_pApi, void* in_pHandle, const 
 // The instructions' addresses follow from the block's first one and their lengths, in the library's unit as
 // the cache counts them.
 bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in_pApi, void* in_pHandle,
-                                    const DisassemblyBlock& in_cBlock, QString& io_cPreviousFile, int in_nHexWidth)
+                                    const DisassemblyBlock& in_cBlock, BlockFile& io_cPrevious, int in_nHexWidth)
 {
     const char* pFolder = nullptr;
     const char* pFile = nullptr;
@@ -134,11 +135,16 @@ bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in
     // Code without source information has no header; that is no failure.
     if (in_pApi->cd_get_logical_file_path_for_code_address(in_pHandle, in_cBlock.address, &pFolder, &pFile, &pPath)
         == 0) {
-        const QString cName = QDir::toNativeSeparators(
-            pFile ? QString::fromUtf8(pFolder) + QLatin1Char('/') + QString::fromUtf8(pFile) : QString::fromUtf8(pPath));
-        if (cName != io_cPreviousFile) {
-            io_cPreviousFile = cName;
-            io_cLines.append(DisassemblerLine(fileHeader(cName)));
+        std::string cKey = pFile ? std::string(pFolder ? pFolder : "") + '/' + pFile : std::string(pPath ? pPath : "");
+        if (cKey != io_cPrevious.key) {
+            const QString cName = QDir::toNativeSeparators(pFile ? QString::fromUtf8(pFolder) + QLatin1Char('/')
+                                                                       + QString::fromUtf8(pFile)
+                                                                 : QString::fromUtf8(pPath));
+            if (cName != io_cPrevious.name) {
+                io_cPrevious.name = cName;
+                io_cLines.append(DisassemblerLine(fileHeader(cName)));
+            }
+            io_cPrevious.key = std::move(cKey);
         }
     }
     for (int n = 0; n < in_cBlock.sourceLineCount; ++n)
@@ -176,8 +182,11 @@ QString DisassemblyReader::displayText(const DisassemblerLines& in_cLines)
     if (m_pServices && m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle)
         && pApi->cd_get_program_address_space(pHandle, &pSpace) == 0 && pSpace)
         nCut = std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
+    int nSize = 0;
+    for (int n = 0; n < in_cLines.count(); ++n)
+        nSize += in_cLines.lineAt(n).text.size() + 18;
     QString cText;
-    cText.reserve(in_cLines.count() * 64);
+    cText.reserve(nSize);
     for (int n = 0; n < in_cLines.count(); ++n) {
         const DisassemblerLine& cLine = in_cLines.lineAt(n);
         if (n)
@@ -248,13 +257,14 @@ QString DisassemblyReader::fileHeader(const QString& in_cName)
 
 QString DisassemblyReader::sourceText(int in_nLine, const char* in_pText)
 {
-    QString cText;
-    if (in_nLine) {
-        cText = QString::number(in_nLine);
-        cText += QLatin1String(": ");
-    }
-    cText += QLatin1String(in_pText);
-    return cText;
+    const QLatin1String cText(in_pText);
+    char aNumber[16];
+    const int nNumber = in_nLine ? std::snprintf(aNumber, sizeof(aNumber), "%d: ", in_nLine) : 0;
+    QString cLine;
+    cLine.reserve(nNumber + cText.size());
+    cLine.append(QLatin1String(aNumber, nNumber));
+    cLine.append(cText);
+    return cLine;
 }
 
 } // namespace Morvanth::Vrn::Editors

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 using Morvanth::Device::CORE_DEBUG;
 using Morvanth::Device::Disassembly;
@@ -28,6 +30,17 @@ int groupSize(const DisassemblyInstruction& in_cInstruction, const InstructionSe
     else if (in_pSets && in_cInstruction.instructionSet >= 0 && uint(in_cInstruction.instructionSet) < in_nSets)
         nGroup = in_pSets[in_cInstruction.instructionSet].unitWidth;
     return nGroup >= 1 && nGroup <= 4 ? nGroup : 4;
+}
+
+// Whether the key is the first text, or the first and second joined by a slash when there is a second.
+bool sameKey(const std::string& in_cKey, const char* in_pFirst, const char* in_pSecond)
+{
+    const std::string_view cFirst(in_pFirst ? in_pFirst : "");
+    if (!in_pSecond)
+        return in_cKey == cFirst;
+    const std::string_view cSecond(in_pSecond);
+    return in_cKey.size() == cFirst.size() + 1 + cSecond.size() && in_cKey.compare(0, cFirst.size(), cFirst) == 0
+           && in_cKey[cFirst.size()] == '/' && in_cKey.compare(cFirst.size() + 1, std::string::npos, cSecond) == 0;
 }
 
 } // namespace
@@ -135,8 +148,8 @@ bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in
     // Code without source information has no header; that is no failure.
     if (in_pApi->cd_get_logical_file_path_for_code_address(in_pHandle, in_cBlock.address, &pFolder, &pFile, &pPath)
         == 0) {
-        std::string cKey = pFile ? std::string(pFolder ? pFolder : "") + '/' + pFile : std::string(pPath ? pPath : "");
-        if (cKey != io_cPrevious.key) {
+        if (!sameKey(io_cPrevious.key, pFile ? pFolder : pPath, pFile)) {
+            std::string cKey = pFile ? std::string(pFolder ? pFolder : "") + '/' + pFile : std::string(pPath ? pPath : "");
             const QString cName = QDir::toNativeSeparators(pFile ? QString::fromUtf8(pFolder) + QLatin1Char('/')
                                                                        + QString::fromUtf8(pFile)
                                                                  : QString::fromUtf8(pPath));
@@ -231,21 +244,27 @@ int DisassemblyReader::hexWidth(const Disassembly& in_cResult)
 QString DisassemblyReader::instructionText(const DisassemblyInstruction& in_cInstruction,
                                            const InstructionSet* in_pSets, uint in_nSets, int in_nHexWidth)
 {
+    static const char s_aDigits[] = "0123456789abcdef";
     const int nGroup = groupSize(in_cInstruction, in_pSets, in_nSets);
-    QString cText;
-    cText.reserve(in_nHexWidth + 3 * in_cInstruction.byteCount + 40);
-    for (int nPos = 0; in_cInstruction.bytes && nPos < in_cInstruction.byteCount; nPos += nGroup) {
-        const int nBytes = std::min(nGroup, in_cInstruction.byteCount - nPos);
-        quint32 nWord = 0;
-        for (int n = nBytes - 1; n >= 0; --n)
-            nWord = (nWord << 8) | in_cInstruction.bytes[nPos + n];
-        appendHex(cText, nWord, 2 * nBytes);
-        cText += QLatin1Char(' ');
+    const int nBytes = in_cInstruction.bytes ? std::max(0, in_cInstruction.byteCount) : 0;
+    const int nHex = 2 * nBytes + (nBytes + nGroup - 1) / nGroup;
+    const int nPrefix = std::max(nHex, in_nHexWidth + 3);
+    const int nText = in_cInstruction.text ? int(std::strlen(in_cInstruction.text)) : 0;
+    QString cText(nPrefix + nText, Qt::Uninitialized);
+    QChar* pOut = cText.data();
+    for (int nPos = 0; nPos < nBytes; nPos += nGroup) {
+        // A group reads as one little-endian word: its last byte comes first.
+        for (int n = std::min(nGroup, nBytes - nPos) - 1; n >= 0; --n) {
+            const uint8_t nByte = in_cInstruction.bytes[nPos + n];
+            *pOut++ = QLatin1Char(s_aDigits[nByte >> 4]);
+            *pOut++ = QLatin1Char(s_aDigits[nByte & 0xf]);
+        }
+        *pOut++ = QLatin1Char(' ');
     }
-    const int nBlanks = in_nHexWidth - cText.size() + 3;
-    if (nBlanks > 0)
-        cText.resize(cText.size() + nBlanks, QLatin1Char(' '));
-    cText += QLatin1String(in_cInstruction.text);
+    std::fill(pOut, pOut + (nPrefix - nHex), QLatin1Char(' '));
+    pOut += nPrefix - nHex;
+    for (int n = 0; n < nText; ++n)
+        *pOut++ = QLatin1Char(in_cInstruction.text[n]);
     return cText;
 }
 
@@ -260,10 +279,12 @@ QString DisassemblyReader::sourceText(int in_nLine, const char* in_pText)
     const QLatin1String cText(in_pText);
     char aNumber[16];
     const int nNumber = in_nLine ? std::snprintf(aNumber, sizeof(aNumber), "%d: ", in_nLine) : 0;
-    QString cLine;
-    cLine.reserve(nNumber + cText.size());
-    cLine.append(QLatin1String(aNumber, nNumber));
-    cLine.append(cText);
+    QString cLine(nNumber + cText.size(), Qt::Uninitialized);
+    QChar* pOut = cLine.data();
+    for (int n = 0; n < nNumber; ++n)
+        *pOut++ = QLatin1Char(aNumber[n]);
+    for (int n = 0; n < cText.size(); ++n)
+        *pOut++ = QLatin1Char(cText.data()[n]);
     return cLine;
 }
 

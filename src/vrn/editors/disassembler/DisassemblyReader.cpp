@@ -5,7 +5,6 @@
 #include <QDir>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -277,12 +276,22 @@ QString DisassemblyReader::fileHeader(const QString& in_cName)
 QString DisassemblyReader::sourceText(int in_nLine, const char* in_pText)
 {
     const QLatin1String cText(in_pText);
+    // The number's digits from the end of the buffer on, then its sign.
     char aNumber[16];
-    const int nNumber = in_nLine ? std::snprintf(aNumber, sizeof(aNumber), "%d: ", in_nLine) : 0;
+    char* pNumber = aNumber + sizeof(aNumber);
+    if (in_nLine) {
+        *--pNumber = ' ';
+        *--pNumber = ':';
+        for (qint64 nRest = qAbs(qint64(in_nLine)); nRest; nRest /= 10)
+            *--pNumber = char('0' + nRest % 10);
+        if (in_nLine < 0)
+            *--pNumber = '-';
+    }
+    const int nNumber = int(aNumber + sizeof(aNumber) - pNumber);
     QString cLine(nNumber + cText.size(), Qt::Uninitialized);
     QChar* pOut = cLine.data();
     for (int n = 0; n < nNumber; ++n)
-        *pOut++ = QLatin1Char(aNumber[n]);
+        *pOut++ = QLatin1Char(pNumber[n]);
     for (int n = 0; n < cText.size(); ++n)
         *pOut++ = QLatin1Char(cText.data()[n]);
     return cLine;

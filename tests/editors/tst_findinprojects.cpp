@@ -11,6 +11,7 @@
 #include "projectexplorer/SessionManager.h"
 #include "texteditor/PlainTextEditorFactory.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -62,6 +63,15 @@ QStringList shownRows(const QTreeWidgetItem* in_pFile)
     return cRows;
 }
 
+// The entry and its rows, indented by depth, with "+" when expanded with rows and "<" when current.
+void dumpTree(const QTreeWidgetItem* in_pItem, int in_nDepth, QStringList& io_cRows)
+{
+    io_cRows << QString(2 * in_nDepth, ' ') + in_pItem->text(0) + (in_pItem->childCount() && in_pItem->isExpanded() ? " +" : "")
+                    + (in_pItem->treeWidget()->currentItem() == in_pItem ? " <" : "");
+    for (int nIndex = 0; nIndex < in_pItem->childCount(); ++nIndex)
+        dumpTree(in_pItem->child(nIndex), in_nDepth + 1, io_cRows);
+}
+
 // Edits "position|removed|text" (position -1: the end), several joined by ';' in one step, or "undo".
 void applyEdit(QTextDocument* io_pDocument, const QString& in_cEdit)
 {
@@ -103,6 +113,8 @@ private slots:
     void unsavedDocument();
     void supersededSearch_data();
     void supersededSearch();
+    void resultBlocks_data();
+    void resultBlocks();
     void selectionAfterMultibyteText();
     void switchingEditors_data();
     void switchingEditors();
@@ -112,7 +124,7 @@ private slots:
     void findAllReferences();
 
 private:
-    // A project of the test type listing the files, written with their texts; the project is opened.
+    // A project of the test type listing the files (in folders too), written with their texts; the project is opened.
     bool openProject(const QList<QPair<QString, QByteArray>>& in_cFiles);
     QString path(const QString& in_cName) const { return m_pFolder->filePath(in_cName); }
     QTreeWidget* tree() const { return m_pPane->findChild<QTreeWidget*>("resultTree"); }
@@ -155,7 +167,7 @@ bool FindInProjectsTest::openProject(const QList<QPair<QString, QByteArray>>& in
     QStringList cNames;
     for (const auto& cFile : in_cFiles) {
         QFile cOut(path(cFile.first));
-        if (!cOut.open(QIODevice::WriteOnly) || cOut.write(cFile.second) != cFile.second.size())
+        if (!QDir().mkpath(QFileInfo(cOut).path()) || !cOut.open(QIODevice::WriteOnly) || cOut.write(cFile.second) != cFile.second.size())
             return false;
         cNames << cFile.first;
     }
@@ -292,6 +304,52 @@ void FindInProjectsTest::supersededSearch()
     QTest::qWait(300);
     QTRY_COMPARE(root()->text(0), rootText);
     QCOMPARE(root()->childCount(), 0);
+}
+
+// Results delivered in blocks of any size give the tree of one delivery: order (equal names as listed), the
+// current file expanded at the hit under its cursor, the hit limit and the count.
+void FindInProjectsTest::resultBlocks_data()
+{
+    QTest::addColumn<int>("blockSize");
+    QTest::newRow("one file") << 1;
+    QTest::newRow("two files") << 2;
+    QTest::newRow("seven files") << 7;
+    QTest::newRow("by time") << 0;
+}
+
+void FindInProjectsTest::resultBlocks()
+{
+    QFETCH(int, blockSize);
+    QList<QPair<QString, QByteArray>> cFiles;
+    for (int nIndex = 0; nIndex < 40; ++nIndex)
+        cFiles.append({QString("f%1.c").arg((nIndex * 17) % 40), QByteArray("key\n").repeated(1 + nIndex % 3)});
+    cFiles += {{"sub/f3.c", "x key\n"},
+               {"B.c", "key key\n"},
+               {"a.c", "none\n"},
+               {"deep/sub/f3.c", "y key\n"},
+               {"many.c", QByteArray("key\n").repeated(FindInFilesWidget::tooManyHits)}};
+    QVERIFY(openProject(cFiles));
+    QPlainTextEdit* pText = textOf(Core::EditorManager::openEditor(path("f7.c")));
+    QVERIFY(pText);
+    QTextCursor cCursor(pText->document());
+    cCursor.select(QTextCursor::Document);
+    cCursor.insertText("a\nb key\nc key\n");
+    cCursor.setPosition(pText->document()->findBlockByNumber(2).position());
+    cCursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+    pText->setTextCursor(cCursor);
+
+    m_pPane->setResultBlockSize(1000);
+    QVERIFY(searchFor("key"));
+    QStringList cWhole;
+    dumpTree(root(), 0, cWhole);
+    QVERIFY(cWhole.contains("        3: c key <"));
+    QVERIFY(cWhole.contains("  f7.c* +"));
+    QCOMPARE(cWhole.first(), QString("Found 'key' in 44 files +"));
+    m_pPane->setResultBlockSize(blockSize);
+    QVERIFY(searchFor("key"));
+    QStringList cBlocks;
+    dumpTree(root(), 0, cBlocks);
+    QCOMPARE(cBlocks, cWhole);
 }
 
 // The hit's text is selected also after characters of several bytes.

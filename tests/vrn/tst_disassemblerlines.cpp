@@ -180,6 +180,9 @@ void TestDisassemblerLines::headersAndSourceLines_data()
     QTest::newRow("header of 80 characters") << DisassemblyReader::fileHeader(cLong) << " " + cLong + " " << false;
     QTest::newRow("source line 0") << DisassemblyReader::sourceText(0, "text") << "text" << false;
     QTest::newRow("source line 12") << DisassemblyReader::sourceText(12, "x = 1;") << "12: x = 1;" << false;
+    QTest::newRow("source line -7") << DisassemblyReader::sourceText(-7, "z") << "-7: z" << false;
+    QTest::newRow("largest source line") << DisassemblyReader::sourceText(2147483647, "") << "2147483647: " << false;
+    QTest::newRow("smallest source line") << DisassemblyReader::sourceText(-2147483647 - 1, "") << "-2147483648: " << false;
     QTest::newRow("line without address") << DisassemblyReader::sourceText(3, "y") << "    3: y" << true;
 }
 

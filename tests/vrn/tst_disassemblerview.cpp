@@ -676,6 +676,12 @@ void TestDisassemblerView::replaceText_data()
     QTest::newRow("from empty") << "" << "a\nb";
     QTest::newRow("repeated lines") << "a\na\na" << "a\na";
     QTest::newRow("empty lines") << "a\n\nb" << "\na\n\n";
+    QTest::newRow("moved down under a header") << "h\na\nb\nc\nd\ne" << "h\nc\nd\ne\nf\ng";
+    QTest::newRow("moved up under a header") << "h\nc\nd\ne\nf" << "h\na\nb\nc\nd\ne";
+    QTest::newRow("moved with repeated lines") << "h\nx\na\nx\nb\nx" << "h\nx\nb\nx\nc\nx\nd";
+    QTest::newRow("shared run inside") << "a\nb\nc\nd\ne" << "x\nc\nd\ny";
+    QTest::newRow("shared run to the end") << "a\nb\nc" << "b\nc";
+    QTest::newRow("shared run from the start") << "b\nc" << "a\nb\nc\nd";
 }
 
 // Only differing lines are replaced, yet the text, cursor and scroll bars are what setPlainText leaves.

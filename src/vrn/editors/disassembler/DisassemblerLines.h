@@ -14,6 +14,8 @@ public:
     int count() const { return int(m_cLines.size()); }
     // Clamped to the lines; an empty line for an empty cache.
     DisassemblerLine at(int in_nIndex) const;
+    // The line itself; the index must be inside the cache.
+    const DisassemblerLine& lineAt(int in_nIndex) const { return m_cLines[size_t(in_nIndex)]; }
     void append(const DisassemblerLine& in_cLine);
     void appendAll(const DisassemblerLines& in_cOther);
     void clear();

@@ -17,11 +17,8 @@ public:
     void replaceText(const QString& in_cText);
 
 private:
-    void showStart();
-
-    // The text replaceText last left, while no other change came since.
-    QString m_cShownText;
-    bool m_bShown = false;
+    // The text's lines from in_nFirst on, in_nOld of them, become the in_nNew lines of in_cLines.
+    void replaceLines(int in_nFirst, int in_nOld, const QString& in_cLines, int in_nNew);
 };
 
 } // namespace Morvanth::Vrn::Editors

@@ -5,6 +5,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 using Morvanth::Device::CORE_DEBUG;
 using Morvanth::Device::Disassembly;
@@ -27,6 +29,17 @@ int groupSize(const DisassemblyInstruction& in_cInstruction, const InstructionSe
     else if (in_pSets && in_cInstruction.instructionSet >= 0 && uint(in_cInstruction.instructionSet) < in_nSets)
         nGroup = in_pSets[in_cInstruction.instructionSet].unitWidth;
     return nGroup >= 1 && nGroup <= 4 ? nGroup : 4;
+}
+
+// Whether the key is the first text, or the first and second joined by a slash when there is a second.
+bool sameKey(const std::string& in_cKey, const char* in_pFirst, const char* in_pSecond)
+{
+    const std::string_view cFirst(in_pFirst ? in_pFirst : "");
+    if (!in_pSecond)
+        return in_cKey == cFirst;
+    const std::string_view cSecond(in_pSecond);
+    return in_cKey.size() == cFirst.size() + 1 + cSecond.size() && in_cKey.compare(0, cFirst.size(), cFirst) == 0
+           && in_cKey[cFirst.size()] == '/' && in_cKey.compare(cFirst.size() + 1, std::string::npos, cSecond) == 0;
 }
 
 } // namespace
@@ -105,7 +118,7 @@ bool DisassemblyReader::fetchDisassembler(DisassemblerLines& io_cLines, quint64 
         m_nSets = 0;
     }
     const int nHexWidth = hexWidth(cResult);
-    QString cPreviousFile;
+    BlockFile cPreviousFile;
     for (int n = 0; n < cResult.count; ++n)
         appendBlock(io_cLines, pApi, pHandle, cResult.blocks[n], cPreviousFile, nHexWidth);
     if (pApi->cd_disassemble_free(&cResult))
@@ -123,43 +136,45 @@ int DisassemblyReader::disassemble(CORE_DEBUG* in_pApi, void* in_pHandle, const 
     return nResult == Morvanth::Device::CD_WINDOW_SHORT ? 0 : nResult;
 }
 
+// The instructions' addresses follow from the block's first one and their lengths, in the library's unit as
+// the cache counts them.
 bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in_pApi, void* in_pHandle,
-                                    const DisassemblyBlock& in_cBlock, QString& io_cPreviousFile, int in_nHexWidth)
+                                    const DisassemblyBlock& in_cBlock, BlockFile& io_cPrevious, int in_nHexWidth)
 {
-    const void* pCursor = nullptr;
-    if (in_pApi->cd_clone_logical_address(in_cBlock.address, &pCursor))
-        return failed(in_pApi, "cd_clone_logical_address()");
     const char* pFolder = nullptr;
     const char* pFile = nullptr;
     const char* pPath = nullptr;
     // Code without source information has no header; that is no failure.
-    if (in_pApi->cd_get_logical_file_path_for_code_address(in_pHandle, pCursor, &pFolder, &pFile, &pPath) == 0) {
-        const QString cName = QDir::toNativeSeparators(
-            pFile ? QString::fromUtf8(pFolder) + QLatin1Char('/') + QString::fromUtf8(pFile) : QString::fromUtf8(pPath));
-        if (cName != io_cPreviousFile) {
-            io_cPreviousFile = cName;
-            io_cLines.append(DisassemblerLine(fileHeader(cName)));
+    if (in_pApi->cd_get_logical_file_path_for_code_address(in_pHandle, in_cBlock.address, &pFolder, &pFile, &pPath)
+        == 0) {
+        if (!sameKey(io_cPrevious.key, pFile ? pFolder : pPath, pFile)) {
+            std::string cKey = pFile ? std::string(pFolder ? pFolder : "") + '/' + pFile : std::string(pPath ? pPath : "");
+            const QString cName = QDir::toNativeSeparators(pFile ? QString::fromUtf8(pFolder) + QLatin1Char('/')
+                                                                       + QString::fromUtf8(pFile)
+                                                                 : QString::fromUtf8(pPath));
+            if (cName != io_cPrevious.name) {
+                io_cPrevious.name = cName;
+                io_cLines.append(DisassemblerLine(fileHeader(cName)));
+            }
+            io_cPrevious.key = std::move(cKey);
         }
     }
     for (int n = 0; n < in_cBlock.sourceLineCount; ++n)
         io_cLines.append(DisassemblerLine(sourceText(in_cBlock.sourceLines[n], in_cBlock.sourceTexts[n])));
-    bool bSuccess = true;
-    for (int n = 0; bSuccess && n < in_cBlock.instructionCount; ++n) {
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    const bool bAddress = in_cBlock.instructionCount == 0
+                          || in_pApi->cd_get_logical_address_value(in_cBlock.address, 0, &nValue, &nSpace) == 0;
+    for (int n = 0; n < in_cBlock.instructionCount; ++n) {
         const DisassemblyInstruction& cInstruction = in_cBlock.instructions[n];
         io_cLines.append(DisassemblerLine(instructionText(cInstruction, m_pSets, m_nSets, in_nHexWidth)));
-        uint64_t nValue = 0;
-        uint32_t nSpace = 0;
-        if (in_pApi->cd_get_logical_address_value(pCursor, 0, &nValue, &nSpace)) {
-            bSuccess = failed(in_pApi, "cd_get_logical_address_value()");
-            break;
-        }
+        if (!bAddress)
+            return failed(in_pApi, "cd_get_logical_address_value()");
         io_cLines.setAddress(io_cLines.count() - 1, nValue, quint64(cInstruction.length));
         io_cLines.setInstructionSet(io_cLines.count() - 1, cInstruction.instructionSet);
-        if (in_pApi->cd_increment_logical_address_value(pCursor, cInstruction.length))
-            bSuccess = failed(in_pApi, "cd_increment_logical_address_value()");
+        nValue += uint64_t(cInstruction.length);
     }
-    in_pApi->cd_free_logical_address(pCursor);
-    return bSuccess;
+    return true;
 }
 
 bool DisassemblyReader::failed(CORE_DEBUG* in_pApi, const char* in_pFunction)
@@ -179,22 +194,25 @@ QString DisassemblyReader::displayText(const DisassemblerLines& in_cLines)
     if (m_pServices && m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle)
         && pApi->cd_get_program_address_space(pHandle, &pSpace) == 0 && pSpace)
         nCut = std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
+    int nSize = 0;
+    for (int n = 0; n < in_cLines.count(); ++n)
+        nSize += in_cLines.lineAt(n).text.size() + 18;
     QString cText;
-    cText.reserve(in_cLines.count() * 64);
-    QString cRow;
+    cText.reserve(nSize);
     for (int n = 0; n < in_cLines.count(); ++n) {
-        const DisassemblerLine cLine = in_cLines.at(n);
-        cRow.clear();
-        if (cLine.hasAddress) {
-            appendHex(cRow, cLine.address, 8);
-            cRow += QLatin1Char(' ');
-        } else {
-            cRow += QLatin1String("    ");
-        }
-        cRow += cLine.text;
+        const DisassemblerLine& cLine = in_cLines.lineAt(n);
         if (n)
             cText += QLatin1Char('\n');
-        cText += cRow.midRef(nCut);
+        const int nStart = cText.size();
+        if (cLine.hasAddress) {
+            appendHex(cText, cLine.address, 8);
+            cText += QLatin1Char(' ');
+        } else {
+            cText += QLatin1String("    ");
+        }
+        cText += cLine.text;
+        if (nCut)
+            cText.remove(nStart, std::min(nCut, cText.size() - nStart));
     }
     return cText;
 }
@@ -206,7 +224,7 @@ void DisassemblyReader::appendHex(QString& io_cText, quint64 in_nValue, int in_n
     while (nDigits < 16 && (in_nValue >> (4 * nDigits)))
         ++nDigits;
     if (in_nDigits > nDigits)
-        io_cText.append(QString(in_nDigits - nDigits, QLatin1Char('0')));
+        io_cText.resize(io_cText.size() + in_nDigits - nDigits, QLatin1Char('0'));
     char aText[16];
     for (int n = 0; n < nDigits; ++n)
         aText[n] = s_aDigits[(in_nValue >> (4 * (nDigits - 1 - n))) & 0xf];
@@ -225,21 +243,27 @@ int DisassemblyReader::hexWidth(const Disassembly& in_cResult)
 QString DisassemblyReader::instructionText(const DisassemblyInstruction& in_cInstruction,
                                            const InstructionSet* in_pSets, uint in_nSets, int in_nHexWidth)
 {
+    static const char s_aDigits[] = "0123456789abcdef";
     const int nGroup = groupSize(in_cInstruction, in_pSets, in_nSets);
-    QString cText;
-    cText.reserve(in_nHexWidth + 3 * in_cInstruction.byteCount + 40);
-    for (int nPos = 0; in_cInstruction.bytes && nPos < in_cInstruction.byteCount; nPos += nGroup) {
-        const int nBytes = std::min(nGroup, in_cInstruction.byteCount - nPos);
-        quint32 nWord = 0;
-        for (int n = nBytes - 1; n >= 0; --n)
-            nWord = (nWord << 8) | in_cInstruction.bytes[nPos + n];
-        appendHex(cText, nWord, 2 * nBytes);
-        cText += QLatin1Char(' ');
+    const int nBytes = in_cInstruction.bytes ? std::max(0, in_cInstruction.byteCount) : 0;
+    const int nHex = 2 * nBytes + (nBytes + nGroup - 1) / nGroup;
+    const int nPrefix = std::max(nHex, in_nHexWidth + 3);
+    const int nText = in_cInstruction.text ? int(std::strlen(in_cInstruction.text)) : 0;
+    QString cText(nPrefix + nText, Qt::Uninitialized);
+    QChar* pOut = cText.data();
+    for (int nPos = 0; nPos < nBytes; nPos += nGroup) {
+        // A group reads as one little-endian word: its last byte comes first.
+        for (int n = std::min(nGroup, nBytes - nPos) - 1; n >= 0; --n) {
+            const uint8_t nByte = in_cInstruction.bytes[nPos + n];
+            *pOut++ = QLatin1Char(s_aDigits[nByte >> 4]);
+            *pOut++ = QLatin1Char(s_aDigits[nByte & 0xf]);
+        }
+        *pOut++ = QLatin1Char(' ');
     }
-    const int nBlanks = in_nHexWidth - cText.size() + 3;
-    if (nBlanks > 0)
-        cText.append(QString(nBlanks, QLatin1Char(' ')));
-    cText += QLatin1String(in_cInstruction.text);
+    std::fill(pOut, pOut + (nPrefix - nHex), QLatin1Char(' '));
+    pOut += nPrefix - nHex;
+    for (int n = 0; n < nText; ++n)
+        *pOut++ = QLatin1Char(in_cInstruction.text[n]);
     return cText;
 }
 
@@ -251,8 +275,26 @@ QString DisassemblyReader::fileHeader(const QString& in_cName)
 
 QString DisassemblyReader::sourceText(int in_nLine, const char* in_pText)
 {
-    const QString cText = QString::fromLatin1(in_pText);
-    return in_nLine ? QStringLiteral("%1: %2").arg(in_nLine).arg(cText) : cText;
+    const QLatin1String cText(in_pText);
+    // The number's digits from the end of the buffer on, then its sign.
+    char aNumber[16];
+    char* pNumber = aNumber + sizeof(aNumber);
+    if (in_nLine) {
+        *--pNumber = ' ';
+        *--pNumber = ':';
+        for (qint64 nRest = qAbs(qint64(in_nLine)); nRest; nRest /= 10)
+            *--pNumber = char('0' + nRest % 10);
+        if (in_nLine < 0)
+            *--pNumber = '-';
+    }
+    const int nNumber = int(aNumber + sizeof(aNumber) - pNumber);
+    QString cLine(nNumber + cText.size(), Qt::Uninitialized);
+    QChar* pOut = cLine.data();
+    for (int n = 0; n < nNumber; ++n)
+        *pOut++ = QLatin1Char(pNumber[n]);
+    for (int n = 0; n < cText.size(); ++n)
+        *pOut++ = QLatin1Char(cText.data()[n]);
+    return cLine;
 }
 
 } // namespace Morvanth::Vrn::Editors

@@ -49,9 +49,16 @@ private:
     // The library call of a window, retried without mixed mode when the library cannot give it.
     int disassemble(Morvanth::Device::CORE_DEBUG* in_pApi, void* in_pHandle, const void* in_pStart, bool in_bBackward,
                     uint in_nCount, bool in_bMixedMode, int in_nSet, Morvanth::Device::Disassembly* out_pResult);
+    // The file a block names, kept until the next one. Its name is built only when the library's texts differ.
+    struct BlockFile
+    {
+        std::string key;
+        QString name;
+    };
+
     // Appends the lines of one block; false when a library call failed.
     bool appendBlock(DisassemblerLines& io_cLines, Morvanth::Device::CORE_DEBUG* in_pApi, void* in_pHandle,
-                     const Morvanth::Device::DisassemblyBlock& in_cBlock, QString& io_cPreviousFile, int in_nHexWidth);
+                     const Morvanth::Device::DisassemblyBlock& in_cBlock, BlockFile& io_cPrevious, int in_nHexWidth);
     // Remembers the first failed call and reports it; false.
     bool failed(Morvanth::Device::CORE_DEBUG* in_pApi, const char* in_pFunction);
 

@@ -13,6 +13,7 @@
 #include "texteditor/TextDocument.h"
 #include "utils/RunExtensions.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -116,11 +117,12 @@ void FindInFilesWidget::startSearch(const QString& in_cText)
         return;
 
     SearchInput cInput = searchInput(in_cText);
+    cInput.blockSize = m_nBlockSize;
     m_cFiles = cInput.files;
     resetTree(tr("Searching %1 files...").arg(m_cFiles.size()));
     auto* pWatcher = new Watcher(this);
     connect(pWatcher, &Watcher::finished, this, &FindInFilesWidget::onFinished);
-    connect(pWatcher, &Watcher::resultReadyAt, this, &FindInFilesWidget::onResultsReadyAt);
+    connect(pWatcher, &Watcher::resultsReadyAt, this, &FindInFilesWidget::onResultsReadyAt);
     m_cSearchTexts.insert(pWatcher, in_cText);
     m_pNewest = pWatcher;
     const QFuture<ResultItem> cFuture = Utils::runAsync<ResultItem>(
@@ -156,6 +158,9 @@ void FindInFilesWidget::search(QFutureInterface<ResultItem>& io_cFuture, const S
 {
     const int nFiles = in_cInput.files.size();
     io_cFuture.setProgressRange(0, nFiles);
+    QVector<ResultItem> cBlock;
+    QElapsedTimer cSinceReport;
+    cSinceReport.start();
     for (int nIndex = 0; nIndex < nFiles; ++nIndex) {
         if (io_cFuture.isCanceled())
             return;
@@ -172,8 +177,17 @@ void FindInFilesWidget::search(QFutureInterface<ResultItem>& io_cFuture, const S
             cItem = searchText(cPath, cFile.readAll(), in_cInput.needle, false);
         }
         if (!cItem.hits.isEmpty())
-            io_cFuture.reportResult(cItem);
+            cBlock.append(cItem);
+        const bool bFull = in_cInput.blockSize > 0 ? cBlock.size() >= in_cInput.blockSize
+                                                   : cSinceReport.elapsed() >= blockMilliseconds;
+        if (bFull && !cBlock.isEmpty()) {
+            io_cFuture.reportResults(cBlock);
+            cBlock.clear();
+            cSinceReport.restart();
+        }
     }
+    if (!cBlock.isEmpty())
+        io_cFuture.reportResults(cBlock);
     io_cFuture.setProgressValue(nFiles);
 }
 
@@ -207,12 +221,16 @@ FindInFilesWidget::ResultItem FindInFilesWidget::searchText(const QString& in_cP
     return cItem;
 }
 
-void FindInFilesWidget::onResultsReadyAt(int in_nIndex)
+void FindInFilesWidget::onResultsReadyAt(int in_nBegin, int in_nEnd)
 {
     auto* pWatcher = static_cast<Watcher*>(sender());
     if (pWatcher != m_pNewest)
         return;
-    addResultItem(pWatcher->resultAt(in_nIndex), m_cSearchTexts.value(pWatcher).toUtf8().size());
+    QVector<ResultItem> cItems;
+    cItems.reserve(in_nEnd - in_nBegin);
+    for (int nIndex = in_nBegin; nIndex < in_nEnd; ++nIndex)
+        cItems.append(pWatcher->resultAt(nIndex));
+    addResultItems(cItems, m_cSearchTexts.value(pWatcher).toUtf8().size());
 }
 
 void FindInFilesWidget::onFinished()
@@ -237,44 +255,72 @@ void FindInFilesWidget::onFinished()
     pWatcher->deleteLater();
 }
 
-// The entry is made whole before it goes to its sorted place among the files: the tree is told once.
-void FindInFilesWidget::addResultItem(const ResultItem& in_cItem, int in_nNeedleLength)
+// The entries are made whole first; then each run of them that shares a place among the sorted files goes
+// there at once, so the tree is told once per run. Equal names keep the order they came in.
+void FindInFilesWidget::addResultItems(const QVector<ResultItem>& in_cItems, int in_nNeedleLength)
+{
+    Core::IEditor* pEditor = Core::EditorManager::currentEditor();
+    const QString cCurrentPath = pEditor ? pEditor->document()->filePath().toString() : QString();
+    QList<QTreeWidgetItem*> cNew;
+    QList<QTreeWidgetItem*> cExpand;
+    for (const ResultItem& cItem : in_cItems) {
+        const bool bCurrentFile = pEditor && cItem.filePath == cCurrentPath;
+        cNew.append(makeFileItem(cItem, in_nNeedleLength, bCurrentFile ? pEditor : nullptr));
+        if (bCurrentFile && cItem.hits.size() < tooManyHits)
+            cExpand.append(cNew.last());
+    }
+    const auto before = [](const QTreeWidgetItem* in_pLeft, const QTreeWidgetItem* in_pRight) {
+        return QString::compare(in_pLeft->text(0), in_pRight->text(0), Qt::CaseSensitive) < 0;
+    };
+    std::stable_sort(cNew.begin(), cNew.end(), before);
+    int nFrom = 0;
+    for (int nFirst = 0; nFirst < cNew.size();) {
+        int nLow = nFrom;
+        int nHigh = m_pRoot->childCount();
+        while (nLow < nHigh) {
+            const int nMiddle = (nLow + nHigh) / 2;
+            if (before(cNew.at(nFirst), m_pRoot->child(nMiddle)))
+                nHigh = nMiddle;
+            else
+                nLow = nMiddle + 1;
+        }
+        int nLast = nFirst + 1;
+        while (nLast < cNew.size() && (nLow == m_pRoot->childCount() || before(cNew.at(nLast), m_pRoot->child(nLow))))
+            ++nLast;
+        m_pRoot->insertChildren(nLow, cNew.mid(nFirst, nLast - nFirst));
+        nFrom = nLow + nLast - nFirst;
+        nFirst = nLast;
+    }
+    for (QTreeWidgetItem* pFileItem : cExpand) {
+        m_bWasExpanded = false;
+        pFileItem->setExpanded(true);
+    }
+}
+
+// A file's entry with its hits; for the current editor's file the entry or the hit at the cursor becomes current.
+QTreeWidgetItem* FindInFilesWidget::makeFileItem(const ResultItem& in_cItem, int in_nNeedleLength,
+                                                 Core::IEditor* in_pEditor)
 {
     const QString cName = QFileInfo(in_cItem.filePath).fileName() + (in_cItem.modified ? QStringLiteral("*") : QString());
     auto* pFileItem = new QTreeWidgetItem(QStringList(cName));
     pFileItem->setData(0, PathRole, in_cItem.filePath);
     pFileItem->setData(0, ModifiedRole, in_cItem.modified);
-    int nCursorLine = -1;
-    int nCursorColumn = -1;
-    Core::IEditor* pEditor = Core::EditorManager::currentEditor();
-    const bool bCurrentFile = pEditor && pEditor->document()->filePath().toString() == in_cItem.filePath;
     if (in_cItem.hits.size() >= tooManyHits) {
         new QTreeWidgetItem(pFileItem, QStringList(tr("Too many in file")));
-    } else {
-        if (bCurrentFile) {
-            m_pCurrent = pFileItem;
-            if (const QPlainTextEdit* pText = textWidget(pEditor)) {
-                const QPair<int, int> cCursor = cursorPosition(pText);
-                nCursorLine = cCursor.first;
-                nCursorColumn = cCursor.second;
-            }
+        return pFileItem;
+    }
+    int nCursorLine = -1;
+    int nCursorColumn = -1;
+    if (in_pEditor) {
+        m_pCurrent = pFileItem;
+        if (const QPlainTextEdit* pText = textWidget(in_pEditor)) {
+            const QPair<int, int> cCursor = cursorPosition(pText);
+            nCursorLine = cCursor.first;
+            nCursorColumn = cCursor.second;
         }
-        addHitItems(pFileItem, in_cItem, nCursorLine, nCursorColumn, in_nNeedleLength);
     }
-    int nLow = 0;
-    int nHigh = m_pRoot->childCount();
-    while (nLow < nHigh) {
-        const int nMiddle = (nLow + nHigh) / 2;
-        if (QString::compare(m_pRoot->child(nMiddle)->text(0), cName, Qt::CaseSensitive) <= 0)
-            nLow = nMiddle + 1;
-        else
-            nHigh = nMiddle;
-    }
-    m_pRoot->insertChild(nLow, pFileItem);
-    if (bCurrentFile && in_cItem.hits.size() < tooManyHits) {
-        m_bWasExpanded = false;
-        pFileItem->setExpanded(true);
-    }
+    addHitItems(pFileItem, in_cItem, nCursorLine, nCursorColumn, in_nNeedleLength);
+    return pFileItem;
 }
 
 void FindInFilesWidget::addHitItems(QTreeWidgetItem* in_pFileItem, const ResultItem& in_cItem, int in_nCursorLine,
@@ -362,7 +408,7 @@ void FindInFilesWidget::onEditorTextChanged()
     if (cItem.hits.isEmpty())
         m_pCurrent = nullptr;
     else
-        addResultItem(cItem, cUtf8Needle.size());
+        addResultItems({cItem}, cUtf8Needle.size());
 }
 
 void FindInFilesWidget::onEditorContentsChange(int in_nPosition, int, int in_nAdded)

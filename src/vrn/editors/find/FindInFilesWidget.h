@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
@@ -51,10 +52,14 @@ public:
         QByteArray needle;
         // Unsaved documents' texts by path.
         QHash<QString, QByteArray> modified;
+        // Files with hits reported together; 0: those found within blockMilliseconds.
+        int blockSize = 0;
     };
 
     // From this many hits on, a file lists none.
     static constexpr int tooManyHits = 50;
+    // How long a search gathers results before it reports them as one block.
+    static constexpr int blockMilliseconds = 20;
 
     explicit FindInFilesWidget(QWidget* in_pParent = nullptr);
     ~FindInFilesWidget() override;
@@ -62,8 +67,10 @@ public:
     // Searches for the text unless the search field already holds it.
     void findAllReferences(const QString& in_cText);
     void startSearch(const QString& in_cText);
+    // The next searches report their results in blocks of that many files; 0 (the default) by time.
+    void setResultBlockSize(int in_nFiles) { m_nBlockSize = in_nFiles; }
 
-    // The search job; reports one result per file with hits.
+    // The search job; reports one result per file with hits, gathered in blocks.
     static void search(QFutureInterface<ResultItem>& io_cFuture, const SearchInput& in_cInput);
     // The hits in the text; at most tooManyHits are kept.
     static ResultItem searchText(const QString& in_cPath, const QByteArray& in_cText, const QByteArray& in_cNeedle,
@@ -72,7 +79,7 @@ public:
 private slots:
     void onCurrentEditorChanged(Core::IEditor* in_pEditor);
     void onFinished();
-    void onResultsReadyAt(int in_nIndex);
+    void onResultsReadyAt(int in_nBegin, int in_nEnd);
     void onTextEdited(const QString& in_cText);
     void onEditorTextChanged();
     void onTreeItemClicked(QTreeWidgetItem* in_pItem, int in_nColumn);
@@ -83,7 +90,8 @@ private:
     using Watcher = QFutureWatcher<ResultItem>;
 
     void resetTree(const QString& in_cRootText);
-    void addResultItem(const ResultItem& in_cItem, int in_nNeedleLength);
+    void addResultItems(const QVector<ResultItem>& in_cItems, int in_nNeedleLength);
+    QTreeWidgetItem* makeFileItem(const ResultItem& in_cItem, int in_nNeedleLength, Core::IEditor* in_pEditor);
     void addHitItems(QTreeWidgetItem* in_pFileItem, const ResultItem& in_cItem, int in_nCursorLine,
                      int in_nCursorColumn, int in_nNeedleLength);
     QTreeWidgetItem* findFileItem(const QString& in_cPath) const;
@@ -102,6 +110,7 @@ private:
     // The live watchers and the text each searches for; only the newest writes into the tree.
     QHash<Watcher*, QString> m_cSearchTexts;
     Watcher* m_pNewest = nullptr;
+    int m_nBlockSize = 0;
     // The current editor's hits, followed per change.
     std::unique_ptr<LiveSearch> m_pLive;
 };

@@ -3,7 +3,8 @@
 // idle after showing its window); the runs of each kind before timing let the IDE store its kits, tool
 // chains and merged kit files, as at every later start. Time is the whole process; the counters are the IDE's own figures:
 // until its main window's first paint and until it was first idle after showing it. ZELK_BENCH_IDE names another IDE program to compare with (the plug-in
-// beside it).
+// beside it). The third run starts with the plug-in, then switches to the Debug mode once the window was painted:
+// its views are made on that first switch, whose time until the IDE is idle again is counted.
 #include "GeneratedKits.h"
 #include "config/DevkitFunctions.h"
 
@@ -50,15 +51,20 @@ struct Times
 {
     double firstPaint = -1;
     double idle = -1;
+    double mode = -1;
 };
 
+const char kDebugMode[] = "Debugger.DebugMode";
+
 // The IDE's own start-up times as it prints them; negative when the run failed.
-Times startIde(bool in_bPlugins)
+Times startIde(bool in_bPlugins, const char* in_pMode = nullptr)
 {
     QStringList cArguments{"--quit-after-start", "--settings-path",
                            fixture().base.filePath(in_bPlugins ? "config-plugin" : "config-none")};
     if (!in_bPlugins)
         cArguments << "--no-plugins";
+    if (in_pMode)
+        cArguments << "--mode-after-start" << QLatin1String(in_pMode);
     QProcess cProcess;
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
     cEnvironment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -73,7 +79,7 @@ Times startIde(bool in_bPlugins)
         const QRegularExpressionMatch cMatch = QRegularExpression(QLatin1String(in_pPattern)).match(cOutput);
         return cMatch.hasMatch() ? cMatch.captured(1).toDouble() : -1;
     };
-    return {figure("first paint in (\\d+) ms"), figure("started in (\\d+) ms")};
+    return {figure("first paint in (\\d+) ms"), figure("started in (\\d+) ms"), figure("shown in (\\d+) ms")};
 }
 
 void BM_IdeStartup(benchmark::State& in_cState, bool in_bPlugins)
@@ -105,6 +111,25 @@ void BM_IdeStartup(benchmark::State& in_cState, bool in_bPlugins)
 }
 BENCHMARK_CAPTURE(BM_IdeStartup, no_plugins, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK_CAPTURE(BM_IdeStartup, with_plugin, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The first switch to the Debug mode after a start with the plug-in (the warm-up starts ran above).
+void BM_DebugModeFirstShown(benchmark::State& in_cState)
+{
+    double nPaint = 0;
+    double nMode = 0;
+    for (auto _ : in_cState) {
+        const Times cTimes = startIde(true, kDebugMode);
+        if (cTimes.mode < 0 || cTimes.firstPaint < 0) {
+            in_cState.SkipWithError("the IDE did not show the Debug mode");
+            return;
+        }
+        nPaint += cTimes.firstPaint;
+        nMode += cTimes.mode;
+    }
+    in_cState.counters["first paint ms"] = benchmark::Counter(nPaint, benchmark::Counter::kAvgIterations);
+    in_cState.counters["debug mode ms"] = benchmark::Counter(nMode, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DebugModeFirstShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "coreplugin/internal/TextOutputPane.h"
+#include "coreplugin/ModeManager.h"
 
 #include "extensionsystem/PluginManager.h"
 
@@ -29,6 +30,7 @@ const char g_cPluginPath[] = "plugin-path";
 const char g_cSettingsPath[] = "settings-path";
 const char g_cNoPlugins[] = "no-plugins";
 const char g_cQuitAfterStart[] = "quit-after-start";
+const char g_cModeAfterStart[] = "mode-after-start";
 
 void printLine(const QString& in_cLine)
 {
@@ -59,6 +61,10 @@ void addOptions(QCommandLineParser& in_cParser)
     in_cParser.addOption({QLatin1String(g_cQuitAfterStart),
                           QStringLiteral("Start, show the window, wait until there is nothing left to do, "
                                          "then shut down and print the start-up time.")});
+    in_cParser.addOption({QLatin1String(g_cModeAfterStart),
+                          QStringLiteral("With --quit-after-start: once the window was painted, switch to the mode "
+                                         "<id>, wait until there is nothing left to do and print the switch's time."),
+                          QStringLiteral("id")});
 }
 
 // Help is printed before the window system is needed, so that it works without a display.
@@ -117,16 +123,18 @@ void loadPlugins(const QStringList& in_cPaths)
     }
 }
 
-// Quits once the event loop has nothing left to do and is about to wait.
-void quitWhenIdle(const QElapsedTimer& in_cClock)
+// Quits once the event loop has nothing left to do and is about to wait (unless in_bQuit is false: then it
+// only prints the time).
+void quitWhenIdle(const QElapsedTimer& in_cClock, bool in_bQuit = true)
 {
     auto* pDispatcher = QAbstractEventDispatcher::instance();
     auto* pConnection = new QMetaObject::Connection;
-    *pConnection = QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, [pConnection, &in_cClock] {
+    *pConnection = QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, [pConnection, &in_cClock, in_bQuit] {
         QObject::disconnect(*pConnection);
         delete pConnection;
         printLine(QStringLiteral("started in %1 ms").arg(in_cClock.elapsed()));
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (in_bQuit)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
 }
 
@@ -146,10 +154,35 @@ protected:
         return QObject::eventFilter(in_pObject, in_pEvent);
     }
 
+public:
+    bool painted() const { return m_bPainted; }
+
 private:
     const QElapsedTimer& m_cClock;
     bool m_bPainted = false;
 };
+
+// After the start (idle once, window painted): switches to a mode and prints the time until idle again.
+void quitAfterModeSwitch(const FirstPaint& in_cPaint, const QString& in_cMode)
+{
+    auto* pDispatcher = QAbstractEventDispatcher::instance();
+    auto* pConnection = new QMetaObject::Connection;
+    auto* pSwitch = new QElapsedTimer;
+    *pConnection = QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, [=, &in_cPaint] {
+        if (!in_cPaint.painted())
+            return;
+        if (!pSwitch->isValid()) {
+            pSwitch->start();
+            Core::ModeManager::activateMode(Core::Id::fromString(in_cMode));
+            return;
+        }
+        QObject::disconnect(*pConnection);
+        delete pConnection;
+        printLine(QStringLiteral("mode %1 shown in %2 ms").arg(Core::ModeManager::currentModeId().toString()).arg(pSwitch->elapsed()));
+        delete pSwitch;
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+}
 
 } // namespace
 
@@ -184,8 +217,11 @@ int main(int argc, char** argv)
     if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))
         cWindow.installEventFilter(&cFirstPaint);
     cWindow.show();
+    const QString cMode = cParser.value(QLatin1String(g_cModeAfterStart));
     if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))
-        quitWhenIdle(cClock);
+        quitWhenIdle(cClock, cMode.isEmpty());
+    if (cParser.isSet(QLatin1String(g_cQuitAfterStart)) && !cMode.isEmpty())
+        quitAfterModeSwitch(cFirstPaint, cMode);
 
     const int nResult = cApplication.exec();
     Core::ICore::saveSettings();

@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace Morvanth::Common {
 
 struct ParallelBatch::Job
@@ -22,9 +26,20 @@ constexpr unsigned kMaxThreads = 6;
 // Left to the GUI thread and the rest of the machine.
 constexpr unsigned kSpareCores = 2;
 
+// The cores this process may run on (a CPU set or affinity mask can allow fewer than the machine has).
+unsigned usableCores()
+{
+#ifdef __linux__
+    cpu_set_t cSet;
+    if (sched_getaffinity(0, sizeof(cSet), &cSet) == 0 && CPU_COUNT(&cSet) > 0)
+        return unsigned(CPU_COUNT(&cSet));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 std::size_t threadsFor(std::size_t in_nCount)
 {
-    static const unsigned s_nCores = std::thread::hardware_concurrency();
+    static const unsigned s_nCores = usableCores();
     return std::min<std::size_t>({in_nCount, s_nCores > kSpareCores ? s_nCores - kSpareCores : 1u, kMaxThreads});
 }
 

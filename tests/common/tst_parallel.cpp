@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include <sched.h>
 #include <unistd.h>
 #include <memory>
 #include <thread>
@@ -53,6 +54,13 @@ private:
     std::unique_ptr<std::atomic<int>[]> m_pCalls;
     std::atomic<bool> m_bInnerFailed{false};
 };
+
+// The cores the test may run on, as the batches count them.
+int allowedCores()
+{
+    cpu_set_t cSet;
+    return sched_getaffinity(0, sizeof(cSet), &cSet) == 0 ? CPU_COUNT(&cSet) : int(std::thread::hardware_concurrency());
+}
 
 } // namespace
 
@@ -141,7 +149,7 @@ void TestParallel::batchBesideCaller()
 // kept threads are enough for both.
 void TestParallel::batchesShareKeptThreads()
 {
-    if (std::thread::hardware_concurrency() < 4)
+    if (allowedCores() < 4)
         QSKIP("no helper threads on this machine");
     struct Batch
     {
@@ -192,7 +200,7 @@ void TestParallel::batchesShareKeptThreads()
 // A batch of one call is started on a helper while its caller works on.
 void TestParallel::oneCallRunsBesideCaller()
 {
-    if (std::thread::hardware_concurrency() < 4)
+    if (allowedCores() < 4)
         QSKIP("no helper threads on this machine");
     std::atomic<pid_t> nRunner{0};
     ParallelBatch cBatch(1, [&nRunner](std::size_t) { nRunner = gettid(); });

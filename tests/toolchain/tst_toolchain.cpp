@@ -59,6 +59,7 @@ private slots:
     void detection();
     void restore_data();
     void restore();
+    void restoreWaitsForRunningLoad();
     void makeCommand_data();
     void makeCommand();
     void commandLines_data();
@@ -182,6 +183,23 @@ void TestToolChain::restore()
     QCOMPARE(pToolChain->id(), fixture()->id());
     QCOMPARE(pToolChain->kitUri(), fixture()->kitUri());
     QCOMPARE(pToolChain->displayName(), fixture()->displayName());
+    QCOMPARE(pToolChain->devkitPath(true), kitPath("fix"));
+    QVERIFY(pToolChain->isValid());
+}
+
+// A tool chain restored while the kits load in the background waits for the load (whose records it then
+// finds) instead of reading its kit a second time beside it.
+void TestToolChain::restoreWaitsForRunningLoad()
+{
+    const QVariantMap cMap = fixture()->toMap();
+    Configurations::instance()->configureInBackground(m_cKitDir.filePath("db.xml").toStdString(),
+                                                      Configurations::loadCompatibility(), true, {});
+    QVERIFY(Configurations::isLoading());
+    std::unique_ptr<ProjectExplorer::ToolChain> pRestored(m_pFactory->restore(cMap));
+    QVERIFY(!Configurations::isLoading());
+    QVERIFY(pRestored);
+    const auto* pToolChain = static_cast<VrnToolChain*>(pRestored.get());
+    QCOMPARE(pToolChain->kitUri(), fixture()->kitUri());
     QCOMPARE(pToolChain->devkitPath(true), kitPath("fix"));
     QVERIFY(pToolChain->isValid());
 }

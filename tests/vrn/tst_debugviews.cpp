@@ -89,6 +89,8 @@ private slots:
     void layoutIntoSecondWindow();
     void restoreSkipsBadGroups();
     void unclaimedViewsStayReachable();
+    void viewsMadeOnFirstNeed_data();
+    void viewsMadeOnFirstNeed();
 
 private:
     CoreManager* views() const { return m_pManager->coreManager(); }
@@ -96,6 +98,7 @@ private:
     CoreWidget* registers() const { return views()->findViews(g_cRegisters).value(0); }
     void newManager();
     void enterDebugMode();
+    void checkDefaultViews();
 
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
     std::unique_ptr<DebugManager> m_pManager;
@@ -140,6 +143,11 @@ void TestDebugViews::enterDebugMode()
 }
 
 void TestDebugViews::nineViewsAfterStartUp()
+{
+    checkDefaultViews();
+}
+
+void TestDebugViews::checkDefaultViews()
 {
     const QList<CoreWidget*>& cViews = views()->views();
     QCOMPARE(cViews.size(), ViewTable::size);
@@ -348,6 +356,7 @@ void TestDebugViews::layoutIntoSecondWindow()
 {
     QSettings cDock(m_cSettings.filePath("dock.ini"), QSettings::IniFormat);
     QSettings cType(m_cSettings.filePath("type.ini"), QSettings::IniFormat);
+    QVERIFY(views());
     emit m_pManager->debugEngine()->coreListUpdated({"core0", "core1"});
     registers()->setPinnedCore("core1");
     split(registers());
@@ -369,6 +378,8 @@ void TestDebugViews::layoutIntoSecondWindow()
     QSettings cTypeRead(m_cSettings.filePath("type.ini"), QSettings::IniFormat);
     cDockRead.beginGroup("Zelk.Debugger.Layout.default");
     cTypeRead.beginGroup("Session.default");
+    // The views are made before the core list reaches them (a view made later asks the engine for it).
+    QVERIFY(views());
     emit m_pManager->debugEngine()->coreListUpdated({"core0", "core1"});
     registers()->setPinnedCore("core0");
     m_pManager->restoreLayout(cDockRead, cTypeRead);
@@ -437,6 +448,46 @@ void TestDebugViews::unclaimedViewsStayReachable()
     Core::ICore::updateAdditionalContexts(Core::Context(), Core::Context("Debugger"));
     Core::ActionManager::command(Core::Id("Debugger.").withSuffix(pWatch->objectName()))->action()->trigger();
     QVERIFY(!pWatch->isHidden());
+}
+
+// The views are made on the first call that needs one, each way the same: one of each kind, docked and in the
+// Views menu.
+void TestDebugViews::viewsMadeOnFirstNeed_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("view manager asked") << 0;
+    QTest::newRow("Debug mode shown") << 1;
+    QTest::newRow("layout read") << 2;
+    QTest::newRow("layout reset") << 3;
+    QTest::newRow("docks looked up") << 4;
+}
+
+void TestDebugViews::viewsMadeOnFirstNeed()
+{
+    QFETCH(int, way);
+    QVERIFY(!m_pManager->hasViews());
+    QVERIFY(window()->findChildren<CoreWidget*>().isEmpty());
+    switch (way) {
+    case 0:
+        QVERIFY(m_pManager->coreManager());
+        break;
+    case 1:
+        enterDebugMode();
+        break;
+    case 2:
+        window()->readSettings(DebugManager::layoutName());
+        break;
+    case 3:
+        m_pManager->resetLayout();
+        break;
+    default:
+        QCOMPARE(m_pManager->dockWidgets(g_cRegisters).size(), 1);
+    }
+    QVERIFY(m_pManager->hasViews());
+    QCOMPARE(window()->findChildren<CoreWidget*>().size(), ViewTable::size);
+    checkDefaultViews();
+    for (const CoreWidget* pView : views()->views())
+        QVERIFY(!dockOf(pView)->isFloating());
 }
 
 HOST_GUI_TEST_MAIN(TestDebugViews)

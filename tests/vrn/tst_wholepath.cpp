@@ -249,6 +249,8 @@ void TestWholePath::buildAndDeploy()
 
 void TestWholePath::breakpointFromEditor()
 {
+    // The Debug mode was not shown yet: its views are made when the session starts, and list this breakpoint.
+    QVERIFY(!manager()->hasViews());
     auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(source()));
     QVERIFY(pEditor);
     // The project lists its files once its tree is built, a moment after it opened.

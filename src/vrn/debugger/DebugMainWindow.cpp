@@ -365,6 +365,8 @@ void DebugMainWindow::activateLayout()
 void DebugMainWindow::switchLayout(Core::Id in_cMode)
 {
     const bool bDebug = in_cMode == Core::Id(debugModeId);
+    if (bDebug && m_pDebugManager)
+        m_pDebugManager->ensureViews();
     if (!bDebug && m_bDebugMode)
         writeSettings(DebugManager::layoutName());
     m_bDebugMode = bDebug;
@@ -969,6 +971,9 @@ ProjectExplorer::RunConfiguration* DebugMainWindow::followedRunConfiguration() c
 
 QMenu* DebugMainWindow::createPopupMenu()
 {
+    // The menu lists the views' docks.
+    if (m_pDebugManager)
+        m_pDebugManager->ensureViews();
     QMenu* pMenu = Utils::FancyMainWindow::createPopupMenu();
     if (!pMenu)
         pMenu = new QMenu(this);

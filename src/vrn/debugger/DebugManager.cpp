@@ -175,7 +175,7 @@ void DebugManager::initialize()
     m_pDisassemblerAgent->setParent(QCoreApplication::instance());
     m_pSourceAgent = new Editors::SourceAgent(this);
     m_pSourceAgent->setParent(QCoreApplication::instance());
-    createViews();
+    followModes();
     m_pDebugMainWindow->initialize(m_pActions.data());
     createDebugMode();
     createStatusWidget();
@@ -184,7 +184,6 @@ void DebugManager::initialize()
                                                                         : nullptr);
     if (QAction* pSaveAll = commandAction("QtCreator.SaveAll"))
         pSaveAll->setEnabled(false);
-    m_pDebugMainWindow->applyDefaultLayout();
     resetRunActions();
     followHost();
 }
@@ -716,6 +715,7 @@ bool DebugManager::startSession(const std::string& in_cKitURI, const std::string
 {
     if (!m_pServices)
         return false;
+    ensureViews();
     if (m_bKitErrorsPending) {
         m_bKitErrorsPending = false;
         Core::MessageManager::showOutputPane(Core::MessageManager::Flash);
@@ -868,6 +868,7 @@ void DebugManager::followModes()
 
 Morvanth::Debugger::CoreManager* DebugManager::coreManager() const
 {
+    const_cast<DebugManager*>(this)->ensureViews();
     return m_pCoreManager.get();
 }
 
@@ -881,6 +882,7 @@ void DebugManager::refreshViews()
 
 QList<QDockWidget*> DebugManager::dockWidgets(const QString& in_cPrefix)
 {
+    ensureViews();
     QList<QDockWidget*> cDocks;
     if (m_pCoreManager) {
         for (Morvanth::Debugger::CoreWidget* pView : m_pCoreManager->findViews(in_cPrefix))
@@ -899,18 +901,21 @@ void DebugManager::closeDock(QObject* in_pDock)
 
 void DebugManager::resetLayout()
 {
+    ensureViews();
     if (m_pCoreManager)
         m_pCoreManager->resetLayout();
 }
 
 void DebugManager::restoreLayout(QSettings& io_cDockSettings, QSettings& io_cTypeSettings)
 {
+    ensureViews();
     if (m_pCoreManager)
         m_pCoreManager->restoreLayout(io_cDockSettings, io_cTypeSettings);
 }
 
 void DebugManager::createDefaultViews()
 {
+    ensureViews();
     if (m_pCoreManager)
         m_pCoreManager->createDefaultViews();
 }
@@ -1438,13 +1443,14 @@ QKeySequence DebugManager::commandShortcut(const QString& in_cName)
 
 void DebugManager::onKitChanged()
 {
-    if (!m_pServices || !m_pCoreManager || !m_pDebugMainWindow)
+    if (!m_pServices || !m_pDebugMainWindow)
         return;
     const std::string cKit = m_pServices->kitURI();
     const std::string cDevice = m_pServices->deviceURI();
     updateDeviceStatus();
     onDeployConfigurationChanged();
-    if (!m_pDebugMainWindow->firstDockInArea(Qt::BottomDockWidgetArea))
+    // Without views yet, the consoles are added when the views are made.
+    if (!m_pCoreManager || !m_pDebugMainWindow->firstDockInArea(Qt::BottomDockWidgetArea))
         return;
     if (cKit == m_cKitURI && (cDevice == m_cDeviceURI || cDevice == "nodevice"))
         return;
@@ -3279,6 +3285,23 @@ void DebugManager::handleBreakData(bool)
     flushCurrentCore();
     if (m_pDisassemblerAgent)
         m_pDisassemblerAgent->addDataBreakpoint(0);
+}
+
+// Views made on first need.
+
+void DebugManager::ensureViews()
+{
+    if (m_pCoreManager || !m_pDebugMode || !m_pDebugEngine)
+        return;
+    createViews();
+    m_pDebugMainWindow->updateViewsMenu();
+    m_pDebugMainWindow->applyDefaultLayout();
+    onKitChanged();
+}
+
+bool DebugManager::hasViews() const
+{
+    return m_pCoreManager != nullptr;
 }
 
 } // namespace Morvanth::Vrn::Debugger

@@ -207,7 +207,7 @@ public:
     Editors::SourceAgent* sourceAgent() const;
     Editors::DisassemblerAgent* disassemblerAgent() const;
     QList<QWidget*> statusWidgets() const;
-    // The view manager; null after shutdown.
+    // The view manager, its views made on first call; null after shutdown.
     Morvanth::Debugger::CoreManager* coreManager() const;
 
     // The views' layout, forwarded to the view manager.
@@ -594,6 +594,13 @@ public slots:
     // Context help of any editor's text: the selection, else the word at the character position.
 public:
     void setContextHelpAt(Core::IContext* in_pContext, QPlainTextEdit* in_pWidget, int in_nPosition);
+
+    // The views are made on first need: the Debug mode shown, a session started, a layout read or the
+    // view manager asked for.
+public:
+    // Makes the views, lays them out and adds the kit's consoles; nothing once made or after shutdown.
+    void ensureViews();
+    bool hasViews() const;
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -55,6 +55,9 @@ bool ToolChainFactory::canRestore(const QVariantMap& in_cMap)
 
 ProjectExplorer::ToolChain* ToolChainFactory::restore(const QVariantMap& in_cMap)
 {
+    // A kit load still running reads these kits: the tool chain waits for its records instead of reading again.
+    if (Config::Configurations::isLoading())
+        Config::Configurations::instance();
     auto* pToolChain = new ToolChain;
     if (pToolChain->fromMap(in_cMap))
         return pToolChain;

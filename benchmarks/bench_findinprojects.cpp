@@ -1,6 +1,7 @@
 // The find pane on the GUI thread: a search whose 5,000 files all have hits, until its summary, against filling
-// the same tree at once; the live update of a 5 MB current document after one typed character against one byte
-// search over the same text.
+// the same tree at once, both as the GUI thread's processor time (the search job reads the files on a pool
+// thread, while the GUI thread sleeps until its results come); the live update of a 5 MB current document
+// after one typed character against one byte search over the same text.
 #include "TestProjectType.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IEditor.h"
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -56,12 +58,20 @@ Session& session()
     return s_cSession;
 }
 
-// A search without hits ends in its own summary.
+// Processor time of the calling thread, in seconds.
+double threadSeconds()
+{
+    timespec cTime{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cTime);
+    return double(cTime.tv_sec) + double(cTime.tv_nsec) * 1e-9;
+}
+
+// A search without hits ends in its own summary. The GUI thread sleeps until events come.
 void waitForSummary(QTreeWidget* in_pTree)
 {
     while (!in_pTree->topLevelItem(0)->text(0).startsWith(QLatin1String("Found"))
            && !in_pTree->topLevelItem(0)->text(0).startsWith(QLatin1String("No Matches")))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BM_SearchResults(benchmark::State& io_cState)
@@ -69,17 +79,22 @@ void BM_SearchResults(benchmark::State& io_cState)
     session();
     FindInFilesWidget cPane;
     auto* pTree = cPane.findChild<QTreeWidget*>(QStringLiteral("resultTree"));
+    QElapsedTimer cWall;
+    qint64 nWall = 0;
     for (auto _ : io_cState) {
+        const double fStart = threadSeconds();
+        cWall.start();
         cPane.startSearch(QStringLiteral("needle"));
         waitForSummary(pTree);
+        nWall += cWall.nsecsElapsed();
+        io_cState.SetIterationTime(threadSeconds() - fStart);
         if (pTree->topLevelItem(0)->childCount() != kFiles)
             std::abort();
-        io_cState.PauseTiming();
         cPane.startSearch(QString());
-        io_cState.ResumeTiming();
     }
+    io_cState.counters["wall ms"] = double(nWall) / 1e6 / double(io_cState.iterations());
 }
-BENCHMARK(BM_SearchResults)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchResults)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // The same entries made and sorted in one go, the search itself done beforehand.
 void BM_FillTreeAtOnce(benchmark::State& io_cState)
@@ -90,6 +105,7 @@ void BM_FillTreeAtOnce(benchmark::State& io_cState)
     QTreeWidget cTree;
     for (auto _ : io_cState) {
         cTree.clear();
+        const double fStart = threadSeconds();
         auto* pRoot = new QTreeWidgetItem(&cTree, QStringList(QStringLiteral("Found")));
         QFont cFont(QStringLiteral("Monospace"));
         cFont.setStyleHint(QFont::TypeWriter);
@@ -107,9 +123,10 @@ void BM_FillTreeAtOnce(benchmark::State& io_cState)
         pRoot->sortChildren(0, Qt::AscendingOrder);
         cTree.expandAll();
         cTree.resizeColumnToContents(0);
+        io_cState.SetIterationTime(threadSeconds() - fStart);
     }
 }
-BENCHMARK(BM_FillTreeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FillTreeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 QByteArray bigText()
 {

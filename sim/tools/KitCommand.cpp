@@ -1,4 +1,5 @@
 #include "KitCommand.h"
+#include "BoardStore.h"
 
 #include "SymbolFile.h"
 
@@ -59,11 +60,31 @@ bool readProject(const std::string& in_cFile, Project& out_cProject, std::string
     return true;
 }
 
-std::string coreOf(const std::string& in_cSource)
+std::string coreOf(const std::string& in_cSource, const std::set<std::string>& in_cCores)
 {
     const std::string cStem = fs::path(in_cSource).stem().string();
     const size_t nMark = cStem.rfind('_');
-    return nMark == std::string::npos || nMark + 1 == cStem.size() ? "cpu0" : cStem.substr(nMark + 1);
+    if (nMark == std::string::npos || nMark + 1 == cStem.size())
+        return "cpu0";
+    const std::string cCore = cStem.substr(nMark + 1);
+    return in_cCores.empty() || in_cCores.count(cCore) ? cCore : "cpu0";
+}
+
+std::set<std::string> boardCores()
+{
+    std::string cFolder = BoardStore::locate(std::string(), std::string());
+    std::error_code cError;
+    if (cFolder.empty())
+        cFolder = (fs::read_symlink("/proc/self/exe", cError).parent_path() / ".." / "boards").lexically_normal().string();
+    const BoardStore cStore(cFolder);
+    std::set<std::string> cCores;
+    for (const std::string& cName : cStore.boardNames()) {
+        Board cBoard;
+        if (cStore.read(cName, cBoard))
+            for (const auto& cCore : cBoard.cores)
+                cCores.insert(cCore.name);
+    }
+    return cCores;
 }
 
 std::string outputFolder(const Project& in_cProject, const std::string& in_cConfiguration)

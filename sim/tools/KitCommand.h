@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,12 @@ struct Project
     std::vector<std::string> assemblySources; // ".asm" files, absolute
 };
 bool readProject(const std::string& in_cFile, Project& out_cProject, std::string& out_cError);
-// The core a source is built for: the name after the base name's last '_' ("main_cpu1.asm"), else "cpu0".
-std::string coreOf(const std::string& in_cSource);
+// The core a source is built for: the name after the base name's last '_' ("main_cpu1.asm") when it names
+// one of in_cCores (any name when that is empty), else "cpu0".
+std::string coreOf(const std::string& in_cSource, const std::set<std::string>& in_cCores = {});
+// The core names of the kit's boards (the boards folder of the environment, else the kit's own); empty when
+// none can be read.
+std::set<std::string> boardCores();
 // Where the image of one core of a configuration goes: <folder>/<configuration>/<base>_<core>.elf.
 std::string imagePath(const Project& in_cProject, const std::string& in_cConfiguration, const std::string& in_cCore);
 std::string outputFolder(const Project& in_cProject, const std::string& in_cConfiguration);

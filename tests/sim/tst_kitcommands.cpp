@@ -5,10 +5,13 @@
 #include "SymbolFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +46,7 @@ private slots:
     void init();
     void buildAndClean();
     void errorsOnStandardError();
+    void underscoreNotNamingACore();
     void deploy_data();
     void deploy();
     void deployWithoutAssemblySources();
@@ -126,6 +130,34 @@ void TestKitCommands::buildAndClean()
     QCOMPARE(cRemoved.size(), 3);
     for (const QString& cRecord : cRemoved)
         QVERIFY2(cRecord.count("<text>") == 1, qPrintable(cRecord));
+}
+
+// A source whose name ends in "_<word>" goes to that core only when a board has a core of that name.
+void TestKitCommands::underscoreNotNamingACore()
+{
+    const QString cProject = copyProject("app");
+    const QString cFolder = QFileInfo(cProject).absolutePath();
+    QFile cSource(cFolder + "/extra_file.asm");
+    QVERIFY(cSource.open(QIODevice::WriteOnly));
+    cSource.write("; helpers\n        .text\nhelper: ret\n");
+    cSource.close();
+    QFile cFile(cProject);
+    QVERIFY(cFile.open(QIODevice::ReadOnly));
+    QByteArray cText = cFile.readAll();
+    cFile.close();
+    cText.replace("<file path=\"app.c\"/>", "<file path=\"app.c\"/><file path=\"extra_file.asm\"/>");
+    QVERIFY(cFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cFile.write(cText);
+    cFile.close();
+    const Run cBuild = run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"});
+    QVERIFY2(cBuild.exitCode == 0, qPrintable(cBuild.err));
+    const QStringList cImages = records(cBuild.out, "elfpath");
+    QCOMPARE(cImages.size(), 2);
+    QVERIFY(cImages[0].contains("core=\"cpu0\"") && cImages[1].contains("core=\"cpu1\""));
+    Sim::SymbolFile cImage;
+    QVERIFY(cImage.load((cFolder + "/Debug/app_cpu0.elf").toStdString()));
+    QVERIFY(std::any_of(cImage.symbols.cbegin(), cImage.symbols.cend(),
+                        [](const auto& in_cSymbol) { return in_cSymbol.name == "helper"; }));
 }
 
 // An assembler error names file and line on standard error; the core's image is not made and the end record

@@ -610,6 +610,7 @@ void TestSourceAgent::contextHelpOfTheWordAtTheCursor()
         cCursor.setPosition(nEnd, QTextCursor::KeepAnchor);
     pEditor->editorWidget()->setTextCursor(cCursor);
     QCOMPARE(Core::HelpManager::contextHelpFor(pEditor->editorWidget()->viewport()).helpId(), help);
+    QVERIFY2(!Core::HelpManager::fileData(QUrl(help)).isEmpty(), "the kit's help has no such page");
     m_pManager->updateDeviceLock(std::string(), true);
 }
 

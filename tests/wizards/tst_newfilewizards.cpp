@@ -298,6 +298,8 @@ void NewFileWizardsTest::cFiles_data()
         << "#ifndef MY_LOW_LEVEL_H\n#define MY_LOW_LEVEL_H\n\n#endif // MY_LOW_LEVEL_H\n" << false;
     QTest::newRow("source") << int(CFileWizard::Source) << "main2" << "main2.c" << "\n" << false;
     QTest::newRow("source added to the project") << int(CFileWizard::Source) << "added" << "added.c" << "\n" << true;
+    QTest::newRow("source in a subfolder added to the project")
+        << int(CFileWizard::Source) << "nested" << "sub/nested.c" << "\n" << true;
 }
 
 void NewFileWizardsTest::cFiles()
@@ -311,6 +313,8 @@ void NewFileWizardsTest::cFiles()
     QVERIFY(pProject || !withProject);
     if (pProject)
         QTRY_VERIFY(pProject->rootProjectNode());
+    if (file.contains('/'))
+        QVERIFY(QDir().mkpath(path(file.section('/', 0, -2))));
 
     CFileWizard cWizard(kind);
     QCOMPARE(cWizard.id().toString(), kind == CFileWizard::Header ? QString("Nork.C.Header") : QString("Nork.C.Source"));
@@ -321,6 +325,8 @@ void NewFileWizardsTest::cFiles()
         QCOMPARE(pDialog->windowTitle(), QString("Add New File"));
         QCOMPARE(pDialog->path(), m_cEnvironment.projectFolder());
         pDialog->findChild<QLineEdit*>("nameLineEdit")->setText(name);
+        if (file.contains('/'))
+            pDialog->setPath(path(file.section('/', 0, -2)));
         // The host's project page follows the dialog's own, on the start-up project when there is one.
         pDialog->next();
         QCOMPARE(pDialog->currentPage()->title(), QString("Project Management"));

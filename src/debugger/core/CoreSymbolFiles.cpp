@@ -177,13 +177,17 @@ void CoreSymbolFiles::populateFile(const SymbolFile& in_cFile, bool in_bUpdateEx
     pRow->setToolTip(NameColumn, bInside ? tr("<b>OK:</b> No errors.")
                                          : tr("<b>Warning:</b> Symbol file is not within project workspace."));
     const QString cPrefix = key(pRow);
+    const QString cPrefixSlash = cPrefix + QLatin1Char('/');
+    const bool bEmptyRow = pRow->childCount() == 0;
     QList<QTreeWidgetItem*> cFill;
     QStringList cCreate;
     for (const auto& cEntry : in_cFile.fileTree) {
-        const QString cKey = fromView(cEntry.first);
-        if (cKey.contains(QLatin1String("/PHYSICAL")) || !cKey.startsWith(cPrefix + QLatin1Char('/')))
+        if (cEntry.first.find("/PHYSICAL") != std::string_view::npos)
             continue;
-        if (QTreeWidgetItem* pExisting = findItem(cKey, pRow, false)) {
+        const QString cKey = fromView(cEntry.first);
+        if (!cKey.startsWith(cPrefixSlash))
+            continue;
+        if (QTreeWidgetItem* pExisting = bEmptyRow ? nullptr : findItem(cKey, pRow, false)) {
             if (in_bUpdateExisting)
                 cFill << pExisting;
             continue;
@@ -246,7 +250,7 @@ void CoreSymbolFiles::fillRow(QTreeWidgetItem* in_pItem, const SymbolFile& in_cF
         return;
     }
     const QString cPhysical = shownPath(fromView(it->second));
-    setPath(in_pItem, QStringLiteral("%1 (%2)").arg(cPath, cPhysical));
+    setPath(in_pItem, cPath + QLatin1String(" (") + cPhysical + QLatin1Char(')'));
     const bool bFound = fileExists(cPhysical);
     setStatus(in_pItem, bFound ? tr("Found") : tr("Missing"), bFound ? Qt::darkGreen : Qt::gray);
     if (bFound)

@@ -2,7 +2,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace Morvanth::Debugger {
 
@@ -12,10 +18,22 @@ namespace {
 // or trailing separator, which a listing would not answer the way the file system does.
 bool isPlainPath(const QString& in_cPath)
 {
-    return in_cPath.startsWith(QLatin1Char('/')) && !in_cPath.endsWith(QLatin1Char('/'))
-           && !in_cPath.endsWith(QLatin1String("/.")) && !in_cPath.endsWith(QLatin1String("/.."))
-           && !in_cPath.contains(QLatin1String("//")) && !in_cPath.contains(QLatin1String("/./"))
-           && !in_cPath.contains(QLatin1String("/../"));
+    if (!in_cPath.startsWith(QLatin1Char('/')) || in_cPath.endsWith(QLatin1Char('/')))
+        return false;
+    const QChar* pData = in_cPath.constData();
+    const int nSize = in_cPath.size();
+    int nStart = 1;
+    for (int i = 1; i <= nSize; ++i) {
+        if (i < nSize && pData[i] != QLatin1Char('/'))
+            continue;
+        const int nLength = i - nStart;
+        const bool bDots = nLength > 0 && nLength <= 2 && pData[nStart] == QLatin1Char('.')
+                           && (nLength == 1 || pData[nStart + 1] == QLatin1Char('.'));
+        if (nLength == 0 || bDots)
+            return false;
+        nStart = i + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -47,14 +65,43 @@ const FileExistence::Folder& FileExistence::folder(const QString& in_cPath)
     if (!cInfo.exists()) {
         cFolder.missing = true;
     } else if (cInfo.isDir() && cInfo.isReadable() && cInfo.isExecutable()) {
-        cFolder.listed = true;
-        QDirIterator cEntries(in_cPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (cEntries.hasNext()) {
-            cEntries.next();
-            cFolder.entries.insert(cEntries.fileName(), cEntries.fileInfo().isSymLink() ? Link : Other);
-        }
+        cFolder.listed = list(in_cPath, cFolder.entries);
     }
     return *m_cFolders.insert(in_cPath, cFolder);
 }
+
+#ifdef Q_OS_UNIX
+// The folder's entries straight from readdir: its entry types spare a file information per entry.
+bool FileExistence::list(const QString& in_cPath, QHash<QString, Entry>& out_cEntries)
+{
+    const QByteArray cPath = QFile::encodeName(in_cPath);
+    DIR* pDir = opendir(cPath.constData());
+    if (!pDir)
+        return false;
+    while (const dirent* pEntry = readdir(pDir)) {
+        const char* pName = pEntry->d_name;
+        if (pName[0] == '.' && (pName[1] == 0 || (pName[1] == '.' && pName[2] == 0)))
+            continue;
+        bool bLink = pEntry->d_type == DT_LNK;
+        if (pEntry->d_type == DT_UNKNOWN) {
+            struct stat cStat;
+            bLink = lstat((cPath + '/' + pName).constData(), &cStat) == 0 && S_ISLNK(cStat.st_mode);
+        }
+        out_cEntries.insert(QFile::decodeName(pName), bLink ? Link : Other);
+    }
+    closedir(pDir);
+    return true;
+}
+#else
+bool FileExistence::list(const QString& in_cPath, QHash<QString, Entry>& out_cEntries)
+{
+    QDirIterator cEntries(in_cPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (cEntries.hasNext()) {
+        cEntries.next();
+        out_cEntries.insert(cEntries.fileName(), cEntries.fileInfo().isSymLink() ? Link : Other);
+    }
+    return true;
+}
+#endif
 
 } // namespace Morvanth::Debugger

@@ -23,6 +23,7 @@ private:
     };
 
     const Folder& folder(const QString& in_cPath);
+    static bool list(const QString& in_cPath, QHash<QString, Entry>& out_cEntries);
 
     QHash<QString, Folder> m_cFolders;
 };

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -217,7 +218,11 @@ void CoreBreakpoints::onRefresh()
     const bool bSorting = m_pTree->isSortingEnabled();
     m_pTree->setSortingEnabled(false);
     QTreeWidgetItem* pRoot = m_pTree->invisibleRootItem();
-    markStale(pRoot);
+    {
+        // The stale marks are bookkeeping, taken off again below: the tree need not hear of them.
+        const QSignalBlocker cQuiet(m_pTree->model());
+        markStale(pRoot);
+    }
     if (const BreakpointManager* pManager = m_pServices->breakpointManager())
         populate(*pManager, nullptr);
     removeStale(pRoot);
@@ -241,6 +246,7 @@ void CoreBreakpoints::populate(const BreakpointContainer& in_cContainer, QTreeWi
         const quint64 nKey = quint64(quintptr(pBreakpoint));
         QTreeWidgetItem* pRow = cRows.value(nKey);
         if (pRow) {
+            const QSignalBlocker cQuiet(m_pTree->model());
             pRow->setData(TypeColumn, Qt::UserRole, false);
         } else if (in_pParent) {
             pRow = new QTreeWidgetItem(in_pParent);
@@ -255,7 +261,9 @@ void CoreBreakpoints::populate(const BreakpointContainer& in_cContainer, QTreeWi
 
 void CoreBreakpoints::fillRow(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint)
 {
-    in_pItem->setFlags(in_pItem->flags() | Qt::ItemIsUserCheckable);
+    // Flags and icons are set only when they change: each setting is a notification, changed or not.
+    if (!(in_pItem->flags() & Qt::ItemIsUserCheckable))
+        in_pItem->setFlags(in_pItem->flags() | Qt::ItemIsUserCheckable);
     in_pItem->setText(LocationColumn, in_pBreakpoint->toString());
     in_pItem->setTextAlignment(LocationColumn, Qt::AlignLeft | Qt::AlignVCenter);
     QFont cFont(QStringLiteral("Monospace"));
@@ -265,7 +273,9 @@ void CoreBreakpoints::fillRow(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpo
     in_pItem->setTextAlignment(CoreColumn, Qt::AlignCenter);
     in_pItem->setText(TypeColumn, in_pBreakpoint->kindName());
     in_pItem->setTextAlignment(TypeColumn, Qt::AlignCenter);
-    in_pItem->setIcon(LocationColumn, in_pBreakpoint->stateIcon());
+    const QIcon cIcon = in_pBreakpoint->stateIcon();
+    if (in_pItem->icon(LocationColumn).cacheKey() != cIcon.cacheKey())
+        in_pItem->setIcon(LocationColumn, cIcon);
     in_pItem->setToolTip(LocationColumn, in_pBreakpoint->stateText());
     bool bChildren = true;
     if (isTracepoint(in_pBreakpoint)) {

@@ -162,8 +162,9 @@ bool CoreMemory::updateData(QObject* in_pSender, bool in_bHighPriority, bool)
 {
     if (in_bHighPriority)
         return false;
+    // Painted with the next paint, together with the panes' refreshed contents, rather than now with the old.
     if (QSplitter* pSplitter = splitter())
-        pSplitter->repaint();
+        pSplitter->update();
     for (MemoryWidget* pPane : panes())
         if (pPane != in_pSender)
             pPane->refresh(true);

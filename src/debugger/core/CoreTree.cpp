@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace Morvanth::Debugger {
@@ -349,28 +350,50 @@ void CoreTree::removeChildren(QTreeWidgetItem* in_pItem)
 
 void CoreTree::updateValues(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags)
 {
+    for (int i = 0; i < in_nCount; ++i)
+        updateValue(in_pUpdates[i], in_nFlags);
+}
+
+void CoreTree::updateValuesQuietly(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags,
+                                   QVector<bool>& io_cChanged)
+{
     TreeWidget* pTree = tree();
-    for (int i = 0; i < in_nCount; ++i) {
-        const ValueUpdate& cUpdate = in_pUpdates[i];
-        QTreeWidgetItem* pItem = cUpdate.item;
-        if (!pItem)
-            continue;
-        QColor cColor = cUpdate.dimmed ? QColor(Qt::gray) : pTree->palette().color(QPalette::WindowText);
-        if (!(in_nFlags & ResetColors))
-            cColor = pItem->foreground(1).color();
-        const QString cOld = pItem->text(1);
-        if (cUpdate.text.trimmed() != cOld.trimmed()) {
-            pItem->setText(1, cUpdate.text);
-            pItem->setData(1, Qt::UserRole, cUpdate.data);
-            if ((in_nFlags & MarkChanges) && !cOld.isEmpty())
-                cColor = cUpdate.dimmed ? QColor(255, 106, 0) : QColor(Qt::red);
-        }
-        pItem->setFont(1, monospace());
-        pItem->setForeground(1, QBrush(cColor, Qt::SolidPattern));
-        if (auto* pCombo = qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)))
-            pCombo->setStyleSheet(
-                QStringLiteral("color: rgb(%1,%2,%3);").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue()));
+    if (!pTree)
+        return;
+    io_cChanged.resize(qMax(io_cChanged.size(), in_nCount));
+    const QSignalBlocker cQuiet(pTree->model());
+    for (int i = 0; i < in_nCount; ++i)
+        if (updateValue(in_pUpdates[i], in_nFlags))
+            io_cChanged[i] = true;
+}
+
+bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags)
+{
+    TreeWidget* pTree = tree();
+    QTreeWidgetItem* pItem = in_cUpdate.item;
+    if (!pItem)
+        return false;
+    QColor cColor = in_cUpdate.dimmed ? QColor(Qt::gray) : pTree->palette().color(QPalette::WindowText);
+    if (!(in_nFlags & ResetColors))
+        cColor = pItem->foreground(1).color();
+    const QString cOld = pItem->text(1);
+    bool bChanged = false;
+    if (in_cUpdate.text.trimmed() != cOld.trimmed()) {
+        pItem->setText(1, in_cUpdate.text);
+        pItem->setData(1, Qt::UserRole, in_cUpdate.data);
+        if ((in_nFlags & MarkChanges) && !cOld.isEmpty())
+            cColor = in_cUpdate.dimmed ? QColor(255, 106, 0) : QColor(Qt::red);
+        bChanged = true;
     }
+    static const QFont s_cFont = monospace();
+    const QBrush cBrush(cColor, Qt::SolidPattern);
+    bChanged = bChanged || pItem->font(1) != s_cFont || pItem->foreground(1) != cBrush;
+    pItem->setFont(1, s_cFont);
+    pItem->setForeground(1, cBrush);
+    if (auto* pCombo = qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)))
+        pCombo->setStyleSheet(
+            QStringLiteral("color: rgb(%1,%2,%3);").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue()));
+    return bChanged;
 }
 
 TreeWidget* CoreTree::tree() const

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QVector>
 #include <QVariant>
 
 #include <functional>
@@ -64,6 +65,9 @@ public:
     // Takes out and deletes every child of the item.
     void removeChildren(QTreeWidgetItem* in_pItem);
     void updateValues(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags);
+    // updateValues with the tree's model quiet: io_cChanged[i] is set when update i changed a cell, and the
+    // caller tells the tree of those rows (TreeWidget::notifyRowsChanged).
+    void updateValuesQuietly(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags, QVector<bool>& io_cChanged);
 
     TreeWidget* tree() const;
     static QString storedPath(const QTreeWidgetItem* in_pItem);
@@ -72,6 +76,9 @@ protected:
     bool m_bClearOnEmptyList;
 
 private:
+    // One update of updateValues; true when a cell changed.
+    bool updateValue(const ValueUpdate& in_cUpdate, int in_nFlags);
+
     // Items by stored path, in tree order; kept while addItems runs.
     using PathIndex = QHash<QString, QList<QTreeWidgetItem*>>;
     struct NewRows;

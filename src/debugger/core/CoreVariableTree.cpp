@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalBlocker>
 
 namespace Morvanth::Debugger {
 
@@ -185,15 +186,22 @@ void CoreVariableTree::collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidg
 void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags,
                                       const VariableId& in_cId)
 {
+    bool bBits = false;
+    const int nSize = variableManager()->variableSize(in_cId, bBits);
+    setTypeColumns(in_pItem, in_nType, in_cTags, nSize, bBits);
+}
+
+void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags,
+                                      int in_nSize, bool in_bBits)
+{
     // Each change is a model notification: what is there already is left alone.
     if (!in_pItem->text(2).isEmpty())
         in_pItem->setText(2, QString());
     in_pItem->setData(2, Qt::StatusTipRole, in_cTags);
     in_pItem->setData(2, Qt::UserRole, in_nType);
-    bool bBits = false;
-    const int nSize = variableManager()->variableSize(in_cId, bBits);
-    in_pItem->setFont(3, monospaceFont());
-    in_pItem->setText(3, sizeText(nSize, bBits));
+    static const QFont s_cFont = monospaceFont();
+    in_pItem->setFont(3, s_cFont);
+    in_pItem->setText(3, sizeText(in_nSize, in_bBits));
 }
 
 void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& in_cCore, const QStringList& in_cPaths,
@@ -212,7 +220,9 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
         if (!pRecord)
             return;
-        setTypeColumns(in_pItem, pRecord->typeHandle, pManager->typeText(cId, true), cId);
+        bool bBits = false;
+        const int nSize = pManager->variableSize(*pRecord, bBits);
+        setTypeColumns(in_pItem, pRecord->typeHandle, pManager->typeText(in_cCore, *pRecord, true), nSize, bBits);
         const QString cFirst = firstComponent(cId.path);
         if (bAtRoot && !cExpand.contains(cFirst))
             cExpand.append(cFirst);
@@ -396,22 +406,38 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     QVector<ValueUpdate> cUpdates;
     cUpdates.reserve(cItems.size());
     QMap<QTreeWidgetItem*, VariableRecord> cBoxes;
+    // The tips of the rows found, from the record their value is read from.
+    QVector<QString> cTips(cItems.size());
     for (int i = 0; i < cItems.size(); ++i) {
         const VariableRecord* pRecord = cIds[i].isEmpty() ? nullptr : pManager->findRecord(cIds[i]);
         if (!pRecord) {
             cUpdates.append({cItems[i], tr("Undefined"), QVariant(), true});
             continue;
         }
+        cTips[i] = detailsToolTip(cIds[i], pManager->typeText(cIds[i].coreName, *pRecord, false), pRecord->valueText);
         const bool bEditable = isEditable(*pRecord);
         cUpdates.append({cItems[i], pRecord->valueText, quint64(quintptr(pRecord->variableHandle)), !bEditable});
         if (pRecord->format == VariableManager::FormatSymbolicAlt && bEditable)
             cBoxes.insert(cItems[i], *pRecord);
     }
-    updateValues(cUpdates.constData(), cUpdates.size(), in_nFlags);
+    // Values and tips are set with the model quiet; the tree hears of the changed rows once per parent.
+    QVector<bool> cChanged;
+    updateValuesQuietly(cUpdates.constData(), cUpdates.size(), in_nFlags, cChanged);
     for (auto it = cBoxes.constBegin(); it != cBoxes.constEnd(); ++it)
         updateComboBox(it.key(), it.value());
+    {
+        const QSignalBlocker cQuiet(tree()->model());
+        for (int i = 0; i < cItems.size(); ++i) {
+            const bool bTip = cTips[i].isNull() ? setDetailsToolTip(cItems[i], cIds[i])
+                                                : setToolTips(cItems[i], cTips[i]);
+            cChanged[i] = cChanged[i] || bTip;
+        }
+    }
+    QList<QTreeWidgetItem*> cChangedItems;
     for (int i = 0; i < cItems.size(); ++i)
-        setDetailsToolTip(cItems[i], cIds[i]);
+        if (cChanged[i])
+            cChangedItems.append(cItems[i]);
+    tree()->notifyRowsChanged(cChangedItems);
     widenTextColumns();
     return true;
 }
@@ -439,20 +465,33 @@ void CoreVariableTree::setDetailsToolTip(QTreeWidgetItem* in_pItem)
     setDetailsToolTip(in_pItem, variableId(in_pItem, true));
 }
 
-void CoreVariableTree::setDetailsToolTip(QTreeWidgetItem* in_pItem, const VariableId& in_cId)
+bool CoreVariableTree::setDetailsToolTip(QTreeWidgetItem* in_pItem, const VariableId& in_cId)
 {
     VariableManager* pManager = variableManager();
     const VariableId& cId = in_cId;
     if (cId.isEmpty() || !pManager)
-        return;
-    const QString cName = Helper::variablePathToName(cId.path, cId.path.indexOf(QLatin1Char('/')) + 1);
-    const QString cText = tr("<b><u>Variable's Details</u></b><br/>%1<br/>%2<br/>%3")
-                              .arg(pManager->typeText(cId, false).toHtmlEscaped(), cName.toHtmlEscaped(),
-                                   pManager->displayValue(cId).trimmed().toHtmlEscaped());
+        return false;
+    return setToolTips(in_pItem, detailsToolTip(cId, pManager->typeText(cId, false), pManager->displayValue(cId)));
+}
+
+QString CoreVariableTree::detailsToolTip(const VariableId& in_cId, const QString& in_cType, const QString& in_cValue)
+{
+    const QString cName = Helper::variablePathToName(in_cId.path, in_cId.path.indexOf(QLatin1Char('/')) + 1);
+    return tr("<b><u>Variable's Details</u></b><br/>%1<br/>%2<br/>%3")
+        .arg(in_cType.toHtmlEscaped(), cName.toHtmlEscaped(), in_cValue.trimmed().toHtmlEscaped());
+}
+
+bool CoreVariableTree::setToolTips(QTreeWidgetItem* in_pItem, const QString& in_cText)
+{
     // Unchanged tips are left alone: each change is a model notification.
-    for (int i = 0; i < 4; ++i)
-        if (in_pItem->toolTip(i) != cText)
-            in_pItem->setToolTip(i, cText);
+    bool bChanged = false;
+    for (int i = 0; i < 4; ++i) {
+        if (in_pItem->toolTip(i) != in_cText) {
+            in_pItem->setToolTip(i, in_cText);
+            bChanged = true;
+        }
+    }
+    return bChanged;
 }
 
 void CoreVariableTree::setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const

@@ -58,7 +58,8 @@ public:
     void addChildVariables(QTreeWidgetItem* in_pParent, const VariableList& in_cChildren);
     bool findItems(const VariableId& in_cId, QTreeWidgetItem* in_pFrom, QList<QTreeWidgetItem*>& out_cItems);
     void setDetailsToolTip(QTreeWidgetItem* in_pItem);
-    void setDetailsToolTip(QTreeWidgetItem* in_pItem, const VariableId& in_cId);
+    // True when a tip changed.
+    bool setDetailsToolTip(QTreeWidgetItem* in_pItem, const VariableId& in_cId);
     void expandStoredPaths(const QStringList& in_cPaths, QTreeWidgetItem* in_pItem);
     void findReferences(QTreeWidgetItem* in_pItem);
     void updateComboBox(QTreeWidgetItem* in_pItem, const VariableRecord& in_cRecord);
@@ -73,6 +74,7 @@ public:
     static QString sizeText(int in_nSize, bool in_bBits);
     // Type handle, type tags and size of a variable item.
     void setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, const VariableId& in_cId);
+    void setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits);
 
     VariableManager* variableManager() const;
 
@@ -94,6 +96,10 @@ private:
     // The variable's own address with the current item's id; null when there is none.
     const void* currentVariableAddress(VariableId& out_cId);
     void setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const;
+    // The details tip: type, name and value, escaped for rich text.
+    static QString detailsToolTip(const VariableId& in_cId, const QString& in_cType, const QString& in_cValue);
+    // Sets the tip of every column; true when one changed.
+    static bool setToolTips(QTreeWidgetItem* in_pItem, const QString& in_cText);
 
     // Names and values are shown whole: their columns grow to the texts shown.
     void widenTextColumns();

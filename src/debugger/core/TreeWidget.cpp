@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QKeyEvent>
 #include <QSet>
 
@@ -78,6 +79,41 @@ void TreeWidget::widenColumnToContents(int in_nColumn)
     const int nWidth = sizeHintForColumn(in_nColumn);
     if (nWidth > columnWidth(in_nColumn))
         setColumnWidth(in_nColumn, nWidth);
+}
+
+void TreeWidget::notifyRowsChanged(const QList<QTreeWidgetItem*>& in_cRows)
+{
+    struct Span
+    {
+        int first;
+        int last;
+    };
+    QHash<QTreeWidgetItem*, Span> cSpans;
+    QList<QTreeWidgetItem*> cParents;
+    QTreeWidgetItem* pRoot = invisibleRootItem();
+    for (QTreeWidgetItem* pItem : in_cRows) {
+        if (!pItem || pItem->treeWidget() != this)
+            continue;
+        QTreeWidgetItem* pParent = pItem->parent() ? pItem->parent() : pRoot;
+        auto it = cSpans.find(pParent);
+        // Rows come in tree order: the next row of a parent is most often the one after its last.
+        const int nGuess = it == cSpans.end() ? 0 : it->last + 1;
+        const int nRow = pParent->child(nGuess) == pItem ? nGuess : pParent->indexOfChild(pItem);
+        if (it == cSpans.end()) {
+            cSpans.insert(pParent, {nRow, nRow});
+            cParents.append(pParent);
+        } else {
+            it->first = qMin(it->first, nRow);
+            it->last = qMax(it->last, nRow);
+        }
+    }
+    QAbstractItemModel* pModel = model();
+    for (QTreeWidgetItem* pParent : qAsConst(cParents)) {
+        const Span cSpan = cSpans.value(pParent);
+        const QModelIndex cParent = pParent == pRoot ? QModelIndex() : indexFromItem(pParent);
+        emit pModel->dataChanged(pModel->index(cSpan.first, 0, cParent),
+                                 pModel->index(cSpan.last, columnCount() - 1, cParent));
+    }
 }
 
 void TreeWidget::keyPressEvent(QKeyEvent* in_pEvent)

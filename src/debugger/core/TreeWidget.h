@@ -18,6 +18,10 @@ public:
     // Widens the column to the texts it shows; it never narrows.
     void widenColumnToContents(int in_nColumn);
 
+    // Tells the view of changed cells of the rows (in tree order), made while the model was quiet: one
+    // notification per parent, spanning its first to last listed row and every column.
+    void notifyRowsChanged(const QList<QTreeWidgetItem*>& in_cRows);
+
 signals:
     void keyPressed(QKeyEvent* in_pEvent);
 

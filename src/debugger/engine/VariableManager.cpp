@@ -1651,11 +1651,16 @@ bool VariableManager::selectVariable(const VariableId& in_cId, bool in_bRaise)
 QString VariableManager::typeText(const VariableId& in_cId, bool in_bDetailed)
 {
     auto it = m_cVariables.constFind(in_cId);
+    return it == m_cVariables.constEnd() ? QString() : typeText(in_cId.coreName, it.value(), in_bDetailed);
+}
+
+QString VariableManager::typeText(const QString& in_cCoreName, const VariableRecord& in_cRecord, bool in_bDetailed)
+{
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
-    if (it == m_cVariables.constEnd() || !it.value().typeHandle || !coreDebug(in_cId.coreName, &pApi, &pHandle))
+    if (!in_cRecord.typeHandle || !coreDebug(in_cCoreName, &pApi, &pHandle))
         return QString();
-    return declarationText(pApi, it.value().typeHandle, in_bDetailed, it.value().lifetimeClass);
+    return declarationText(pApi, in_cRecord.typeHandle, in_bDetailed, in_cRecord.lifetimeClass);
 }
 
 QString VariableManager::declarationText(CORE_DEBUG*, quint64 in_nType, bool in_bDetailed, int in_nLifetimeClass)
@@ -1684,10 +1689,16 @@ QString VariableManager::declarationText(CORE_DEBUG*, quint64 in_nType, bool in_
 int VariableManager::variableSize(const VariableId& in_cId, bool& out_bIsBitfield) const
 {
     auto it = m_cVariables.constFind(in_cId);
-    if (it == m_cVariables.constEnd() || !m_cTypeCache.contains(it.value().typeHandle))
+    return it == m_cVariables.constEnd() ? 0 : variableSize(it.value(), out_bIsBitfield);
+}
+
+int VariableManager::variableSize(const VariableRecord& in_cRecord, bool& out_bIsBitfield) const
+{
+    const auto itType = m_cTypeCache.constFind(in_cRecord.typeHandle);
+    if (itType == m_cTypeCache.constEnd())
         return 0;
-    out_bIsBitfield = it.value().isBitfield;
-    return out_bIsBitfield ? it.value().bitfieldWidth : int(m_cTypeCache.value(it.value().typeHandle).size);
+    out_bIsBitfield = in_cRecord.isBitfield;
+    return out_bIsBitfield ? in_cRecord.bitfieldWidth : int(itType.value().size);
 }
 
 QString VariableManager::displayValue(const VariableId& in_cId) const

@@ -137,6 +137,9 @@ public:
     QString declarationText(CORE_DEBUG* in_pApi, quint64 in_nType, bool in_bDetailed, int in_nLifetimeClass);
     // In bits for a bit-field, else the type's size in bytes; 0 when unknown.
     int variableSize(const VariableId& in_cId, bool& out_bIsBitfield) const;
+    // typeText and variableSize of a record the caller has found already (findRecord) on that core.
+    QString typeText(const QString& in_cCoreName, const VariableRecord& in_cRecord, bool in_bDetailed);
+    int variableSize(const VariableRecord& in_cRecord, bool& out_bIsBitfield) const;
     QString displayValue(const VariableId& in_cId) const;
     bool findDisplayValue(const VariableId& in_cId, QString& out_cText) const;
     bool readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, uint32_t& out_nValue);

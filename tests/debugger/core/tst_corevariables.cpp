@@ -51,6 +51,8 @@ private slots:
     void showRunsADueReload();
     void textsShownWhole_data();
     void textsShownWhole();
+    void refreshShowsWhatARebuildShows();
+    void refreshWritesNothingBack();
 
 private:
     void stopInInner();
@@ -89,6 +91,19 @@ private:
         return manager()->displayValue(cId);
     }
     VariableManager* manager() const { return m_pFixture->engine->variableManager(); }
+    long writes() const { return m_pFixture->cd<long (*)(const char*)>("sim_call_count")("cd_write_variable"); }
+    // Each shown row's path with its value and the tips of its columns.
+    static QMap<QString, QStringList> shownCells(TreeWidget* in_pTree)
+    {
+        QMap<QString, QStringList> cCells;
+        for (QTreeWidgetItemIterator it(in_pTree); *it; ++it) {
+            QStringList cCell{(*it)->text(1).trimmed()};
+            for (int i = 0; i < 4; ++i)
+                cCell << (*it)->toolTip(i);
+            cCells.insert(CoreTree::storedPath(*it), cCell);
+        }
+        return cCells;
+    }
     static QModelIndex indexOf(TreeWidget* in_pTree, QTreeWidgetItem* in_pItem, int in_nColumn)
     {
         QTreeWidgetItem* pParent = in_pItem->parent();
@@ -573,6 +588,63 @@ void TestCoreVariables::textsShownWhole()
     const int nMargin = pTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTree) + 1;
     const int nNeeded = QFontMetrics(pItem->font(column)).horizontalAdvance(pItem->text(column)) + 2 * nMargin;
     QVERIFY2(nNeeded <= pTree->visualRect(indexOf(pTree, pItem, column)).width(), qPrintable(pItem->text(column)));
+}
+
+// Values changed in target memory between stops: the refresh shows the value and tip a rebuild from empty
+// shows, marks the row red and tells the tree of it (the view repaints it).
+void TestCoreVariables::refreshShowsWhatARebuildShows()
+{
+    TreeWidget* pTree = m_pGlobals->tree();
+    QTreeWidgetItem* pCounter = item(m_pGlobals, "/global/counter");
+    QTreeWidgetItem* pTicks = item(m_pGlobals, "/global/ticks");
+    QVERIFY(pCounter && pTicks);
+    const QString cTicksTip = pTicks->toolTip(0);
+    QVERIFY(manager()->setValue(VariableId("cpu0", "/global/counter"), "0x5d"));
+    QVERIFY(manager()->setValue(VariableId("cpu0", "/global/ticks"), "0x3c"));
+    qRegisterMetaType<QVector<int>>();
+    QSignalSpy cChanged(pTree->model(), &QAbstractItemModel::dataChanged);
+    m_pGlobals->updateData(nullptr, false, false);
+    QCOMPARE(pCounter->text(1).trimmed(), QStringLiteral("93"));
+    QVERIFY2(pTicks->toolTip(2).endsWith("<br/>global.ticks<br/>0x0000003c"), qPrintable(pTicks->toolTip(2)));
+    QVERIFY(pTicks->toolTip(0) != cTicksTip);
+    QCOMPARE(pCounter->foreground(1).color(), QColor(Qt::red));
+    for (QTreeWidgetItem* pItem : {pCounter, pTicks}) {
+        const QModelIndex cIndex = indexOf(pTree, pItem, 1);
+        bool bTold = false;
+        for (const QList<QVariant>& cSignal : qAsConst(cChanged)) {
+            const auto cFirst = cSignal.at(0).value<QModelIndex>();
+            const auto cLast = cSignal.at(1).value<QModelIndex>();
+            bTold = bTold || (cFirst.parent() == cIndex.parent() && cFirst.row() <= cIndex.row()
+                              && cIndex.row() <= cLast.row() && cFirst.column() <= 1 && 1 <= cLast.column());
+        }
+        QVERIFY2(bTold, qPrintable(pItem->text(0)));
+    }
+    const QMap<QString, QStringList> cRefreshed = shownCells(pTree);
+    // The same rows built from empty.
+    m_pGlobals->reloadItems(false);
+    m_pGlobals->updateData(nullptr, false, true);
+    QCOMPARE(shownCells(pTree), cRefreshed);
+}
+
+// A refresh while a value is being edited writes nothing to the target; an edit afterwards still does.
+void TestCoreVariables::refreshWritesNothingBack()
+{
+    TreeWidget* pTree = m_pGlobals->tree();
+    QTreeWidgetItem* pCounter = item(m_pGlobals, "/global/counter");
+    emit pTree->itemDoubleClicked(pCounter, 1);
+    QCOMPARE(m_pGlobals->editItem(), pCounter);
+    QVERIFY(manager()->setValue(VariableId("cpu0", "/global/counter"), "0x11"));
+    const long nWrites = writes();
+    m_pGlobals->updateData(nullptr, false, false);
+    QCOMPARE(writes(), nWrites);
+    QCOMPARE(valueOf("/global/counter").trimmed(), QStringLiteral("17"));
+    QCOMPARE(pCounter->text(1).trimmed(), QStringLiteral("17"));
+    emit pTree->itemDoubleClicked(pCounter, 1);
+    QCOMPARE(m_pGlobals->editItem(), pCounter);
+    pCounter->setText(1, "0x12");
+    QCOMPARE(writes(), nWrites + 1);
+    QCOMPARE(valueOf("/global/counter").trimmed(), QStringLiteral("18"));
+    QCOMPARE(pCounter->text(1).trimmed(), QStringLiteral("18"));
 }
 
 QTEST_MAIN(TestCoreVariables)

@@ -181,6 +181,8 @@ void CoreSymbolFiles::populateFile(const SymbolFile& in_cFile, bool in_bUpdateEx
     const bool bEmptyRow = pRow->childCount() == 0;
     QList<QTreeWidgetItem*> cFill;
     QStringList cCreate;
+    cFill.reserve(int(in_cFile.fileTree.size()));
+    cCreate.reserve(int(in_cFile.fileTree.size()) * 2);
     for (const auto& cEntry : in_cFile.fileTree) {
         if (cEntry.first.find("/PHYSICAL") != std::string_view::npos)
             continue;
@@ -254,7 +256,9 @@ void CoreSymbolFiles::fillRow(QTreeWidgetItem* in_pItem, const SymbolFile& in_cF
     const bool bFound = fileExists(cPhysical);
     setStatus(in_pItem, bFound ? tr("Found") : tr("Missing"), bFound ? Qt::darkGreen : Qt::gray);
     if (bFound)
-        in_pItem->setData(PathColumn, Qt::UserRole, QFileInfo(cPhysical).absoluteFilePath());
+        in_pItem->setData(PathColumn, Qt::UserRole, FileExistence::isPlainPath(cPhysical)
+                                                        ? cPhysical
+                                                        : QFileInfo(cPhysical).absoluteFilePath());
     if (QTreeWidgetItem* pParent = in_pItem->parent())
         setStatus(pParent, tr("OK"), Qt::darkGreen);
 }
@@ -582,10 +586,17 @@ void CoreSymbolFiles::onItemSelectionChanged()
     buildMenu();
 }
 
-void CoreSymbolFiles::setStatus(QTreeWidgetItem* in_pItem, const QString& in_cText, const QColor& in_cColor)
+void CoreSymbolFiles::setStatus(QTreeWidgetItem* in_pItem, const QString& in_cText, Qt::GlobalColor in_nColor)
 {
+    // Shared brushes: a row's colour costs no brush of its own.
+    static const QBrush s_cGreen(Qt::darkGreen);
+    static const QBrush s_cRed(Qt::darkRed);
+    static const QBrush s_cGray(Qt::gray);
     in_pItem->setText(StatusColumn, in_cText);
-    in_pItem->setForeground(StatusColumn, in_cColor);
+    in_pItem->setForeground(StatusColumn, in_nColor == Qt::darkGreen ? s_cGreen
+                                          : in_nColor == Qt::darkRed ? s_cRed
+                                          : in_nColor == Qt::gray    ? s_cGray
+                                                                     : QBrush(in_nColor));
 }
 
 uint64_t CoreSymbolFiles::handleOf(const QTreeWidgetItem* in_pItem)

@@ -53,7 +53,7 @@ private:
     void collapsePlaceholders(QTreeWidgetItem* in_pItem);
     void addFunctions(QTreeWidgetItem* in_pItem, const SymbolFile& in_cFile, uint64_t in_nUnit);
     void remap(bool in_bFolder);
-    void setStatus(QTreeWidgetItem* in_pItem, const QString& in_cText, const QColor& in_cColor);
+    void setStatus(QTreeWidgetItem* in_pItem, const QString& in_cText, Qt::GlobalColor in_nColor);
     static uint64_t handleOf(const QTreeWidgetItem* in_pItem);
     static QString rowPath(const QTreeWidgetItem* in_pItem);
     void notify(const QStringList& in_cCores, bool in_bShow);

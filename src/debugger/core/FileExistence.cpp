@@ -12,11 +12,8 @@
 
 namespace Morvanth::Debugger {
 
-namespace {
-
-// A plain absolute path whose last component names an entry of its folder: no ".", "..", empty component
-// or trailing separator, which a listing would not answer the way the file system does.
-bool isPlainPath(const QString& in_cPath)
+// Its last component names an entry of its folder, as a listing answers it.
+bool FileExistence::isPlainPath(const QString& in_cPath)
 {
     if (!in_cPath.startsWith(QLatin1Char('/')) || in_cPath.endsWith(QLatin1Char('/')))
         return false;
@@ -35,8 +32,6 @@ bool isPlainPath(const QString& in_cPath)
     }
     return true;
 }
-
-} // namespace
 
 bool FileExistence::exists(const QString& in_cPath)
 {

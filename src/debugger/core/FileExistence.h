@@ -12,6 +12,9 @@ class FileExistence
 {
 public:
     bool exists(const QString& in_cPath);
+    // An absolute path without ".", ".." or empty components and without a trailing separator: the file
+    // system's own absolute form of it is the path itself.
+    static bool isPlainPath(const QString& in_cPath);
 
 private:
     enum Entry : char { Link, Other };

@@ -65,6 +65,9 @@ void TestFileExistence::sameAsTheFileSystem()
     cListed.exists(m_cDir.path() + "/f/a.c");
     cListed.exists(m_cDir.path() + "/f/sub/b.c");
     QCOMPARE(cListed.exists(cPath), QFileInfo::exists(cPath));
+    // A plain path is its own absolute form.
+    if (FileExistence::isPlainPath(cPath))
+        QCOMPARE(QFileInfo(cPath).absoluteFilePath(), cPath);
 }
 
 void TestFileExistence::laterChangesSeenByANewInstance()

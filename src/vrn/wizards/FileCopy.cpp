@@ -75,7 +75,8 @@ void FileCopy::run()
         g_cRunning.append(this);
     }
     waitBeforeCopying();
-    if (!m_bCancelled) {
+    // A cancel during the wait may reach the future before its handler sets the flag.
+    if (!m_bCancelled && !m_cFuture.isCanceled()) {
         const std::uint64_t nFiles = Common::File::countFiles(m_cSource.toStdString());
         // One step more than the files: the last step carries the closing text.
         m_cFuture.setProgressRange(0, int(std::min<std::uint64_t>(nFiles, INT_MAX - 1) + 1));

@@ -95,7 +95,7 @@ void TestMemoryBox::layout()
     f.box.setAsciiVisible(ascii);
     f.owner.show(s_nBase, s_nBase + 0x3fff, uchar(width), false, uchar(wordBytes));
 
-    const QFontMetrics cMetrics(paneFont());
+    const QFontMetrics cMetrics(f.pane(1)->font()); // the pane's font carries its screen's resolution
     const int nChar = cMetrics.horizontalAdvance(QLatin1Char('0'));
     const int nUnit = (2 * width + 1) * nChar;
     const int nAvailable = boxWidth - 2 * nChar - 14 * nChar - QScrollBar(Qt::Vertical).sizeHint().width();

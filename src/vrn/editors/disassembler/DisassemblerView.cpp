@@ -331,7 +331,7 @@ void DisassemblerView::refreshContent()
                 return;
             }
             fillRegions();
-            m_pTextWidget->replaceText(DisassemblyReader(pServices, m_cCoreName).displayText(m_cDisassemblerLines));
+            m_pTextWidget->replaceText(shownText());
             m_pTextWidget->setEnabled(true);
         }
     } else {
@@ -349,6 +349,18 @@ void DisassemblerView::refreshContent()
     placeLocationMark(m_cLocation.address, locationIcon(), true);
     connectEditorSignals(true);
     selectMapping(m_cLocation.address);
+}
+
+// Lines that show the same text as those shown last, at the same address cut, give that text again.
+QString DisassemblerView::shownText()
+{
+    const int nCut = DisassemblyReader(services(), m_cCoreName).addressCut();
+    if (nCut != m_nShownCut || !m_cDisassemblerLines.sameText(m_cShownLines)) {
+        m_cShownText = DisassemblyReader::textWithCut(m_cDisassemblerLines, nCut);
+        m_cShownLines = m_cDisassemblerLines;
+        m_nShownCut = nCut;
+    }
+    return m_cShownText;
 }
 
 void DisassemblerView::fillRegions()

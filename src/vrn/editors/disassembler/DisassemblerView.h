@@ -135,6 +135,8 @@ private:
     void createWidgets();
     void connectEditorSignals(bool in_bOn);
     void fillRegions();
+    // The text of the cache's lines.
+    QString shownText();
     bool updateInstructionSets();
     void updateAutoLabel(int in_nSet);
     void selectMapping(quint64 in_nAddress);
@@ -157,6 +159,10 @@ private:
     Vrn::Debugger::CoreLocation m_cLocation;
     TextEditor::TextMark* m_pLocationMark = nullptr;
     DisassemblerLines m_cDisassemblerLines;
+    // The lines and address cut the text was last built from.
+    DisassemblerLines m_cShownLines;
+    QString m_cShownText;
+    int m_nShownCut = -1;
     Vrn::Debugger::DebugManager* m_pDebugManager = nullptr;
     TextEditor::TextDocument* m_pDocument;
     QPointer<QWidget> m_pContainer;

@@ -187,13 +187,23 @@ bool DisassemblyReader::failed(CORE_DEBUG* in_pApi, const char* in_pFunction)
 
 QString DisassemblyReader::displayText(const DisassemblerLines& in_cLines)
 {
-    int nCut = 0;
+    return textWithCut(in_cLines, addressCut());
+}
+
+int DisassemblyReader::addressCut()
+{
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
     const void* pSpace = nullptr;
     if (m_pServices && m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle)
         && pApi->cd_get_program_address_space(pHandle, &pSpace) == 0 && pSpace)
-        nCut = std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
+        return std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
+    return 0;
+}
+
+QString DisassemblyReader::textWithCut(const DisassemblerLines& in_cLines, int in_nCut)
+{
+    const int nCut = in_nCut;
     int nSize = 0;
     for (int n = 0; n < in_cLines.count(); ++n)
         nSize += in_cLines.lineAt(n).text.size() + 18;

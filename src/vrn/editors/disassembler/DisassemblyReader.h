@@ -31,6 +31,10 @@ public:
     const void* createProgramAddress(quint64 in_nValue);
     // The cache as the editor shows it: a core with short addresses shows fewer address digits.
     QString displayText(const DisassemblerLines& in_cLines);
+    // The address digits a core with short addresses leaves out of the column.
+    int addressCut();
+    // The lines as shown with that many leading characters of each left out.
+    static QString textWithCut(const DisassemblerLines& in_cLines, int in_nCut);
 
     // Twice the largest byte count of the result's instructions.
     static int hexWidth(const Morvanth::Device::Disassembly& in_cResult);

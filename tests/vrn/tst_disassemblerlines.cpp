@@ -34,6 +34,8 @@ private slots:
     void queries();
     void setAddressAtTheEnd();
     void emptyCache();
+    void sameText_data();
+    void sameText();
     void instructionText_data();
     void instructionText();
     void headersAndSourceLines_data();
@@ -123,6 +125,44 @@ void TestDisassemblerLines::emptyCache()
     cLines.setInstructionSet(0, 2);
     QCOMPARE(cLines.count(), 0);
     QCOMPARE(cLines.endAddress(), quint64(0));
+}
+
+void TestDisassemblerLines::sameText_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("none") << 0 << true;
+    QTest::newRow("an instruction's text") << 1 << false;
+    QTest::newRow("an address") << 2 << false;
+    QTest::newRow("a length") << 3 << true;
+    QTest::newRow("a line more") << 4 << false;
+    QTest::newRow("an address on a source line") << 5 << false;
+}
+
+// Lines compared as shown: the answer is the one the texts built from them give.
+void TestDisassemblerLines::sameText()
+{
+    QFETCH(int, change);
+    QFETCH(bool, same);
+    const DisassemblerLines cShown = sample();
+    DisassemblerLines cNew;
+    for (int n = 0; n < cShown.count(); ++n) {
+        DisassemblerLine cLine = cShown.at(n);
+        if (change == 1 && n == 3)
+            cLine.text = QStringLiteral("i9");
+        cNew.append(cLine);
+    }
+    if (change == 2)
+        cNew.setAddress(3, 0x106, 4);
+    if (change == 3)
+        cNew.setAddress(3, 0x104, 2);
+    if (change == 4)
+        cNew.append(DisassemblerLine(QStringLiteral("3: a--;")));
+    if (change == 5)
+        cNew.setAddress(1, 0x100, 4);
+    QCOMPARE(cNew.sameText(cShown), same);
+    QCOMPARE(cShown.sameText(cNew), same);
+    QCOMPARE(DisassemblyReader::textWithCut(cNew, 0) == DisassemblyReader::textWithCut(cShown, 0), same);
 }
 
 void TestDisassemblerLines::instructionText_data()

@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QImage>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -95,6 +96,7 @@ private slots:
     void replaceText_data();
     void replaceText();
     void refreshShowsWhatChangedMeanwhile();
+    void refreshKeepsWhatAFreshViewShows();
     void contextHelpThroughTheHost();
 
 private:
@@ -697,6 +699,13 @@ void TestDisassemblerView::replaceText()
     QCOMPARE(cWidget.document()->blockCount(), after.count('\n') + 1);
     QVERIFY(!cWidget.document()->isUndoAvailable());
     QVERIFY(!cWidget.document()->isModified());
+    // The same text again leaves what a full replacement leaves, also after an edit in between.
+    cWidget.replaceText(after);
+    QCOMPARE(cWidget.toPlainText(), after);
+    QTextCursor(cWidget.document()).insertText(QStringLiteral("edited\n"));
+    cWidget.replaceText(after);
+    QCOMPARE(cWidget.toPlainText(), after);
+    QCOMPARE(cWidget.textCursor().position(), 0);
     // Another text set meanwhile (a message) is replaced as well.
     cWidget.setPlainText(QStringLiteral("message"));
     cWidget.replaceText(after);
@@ -714,6 +723,27 @@ void TestDisassemblerView::replaceText()
 }
 
 // A refresh shows the window as read now: a source file changed on disk meanwhile, mixed mode switched.
+// Refreshes keep showing the manager's location icon, and the window as a fresh view shows it.
+void TestDisassemblerView::refreshKeepsWhatAFreshViewShows()
+{
+    QVERIFY(connectWithCpu0Paused());
+    agent()->setLocation(cpu0Stop());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView && pView->locationMark());
+    const QImage cIcon = m_pManager->icon(46).pixmap(16).toImage();
+    for (int n = 0; n < 3; ++n) {
+        pView->resetLines();
+        pView->setLocation(cpu0Stop(), false);
+        QVERIFY(pView->locationMark());
+        QCOMPARE(pView->locationMark()->icon().pixmap(16).toImage(), cIcon);
+        QCOMPARE(pView->locationMark()->lineNumber(), pView->lines().indexOf(0x10, false) + 1);
+    }
+    DisassemblerView* pFresh = agent()->openView("cpu0", true);
+    QVERIFY(pFresh && pFresh != pView);
+    QCOMPARE(pView->textWidget()->toPlainText(), pFresh->textWidget()->toPlainText());
+    QCOMPARE(pView->locationMark()->lineNumber(), pFresh->locationMark()->lineNumber());
+}
+
 void TestDisassemblerView::refreshShowsWhatChangedMeanwhile()
 {
     QVERIFY(connectWithCpu0Paused());

@@ -23,6 +23,8 @@ private slots:
     void cleanup();
     void goldenText_data();
     void goldenText();
+    void addressColumn_data();
+    void addressColumn();
     void windowCutShortByTheEnd();
     void mixedModeWithoutSymbols();
     void errorText();
@@ -117,6 +119,30 @@ void TestDisassemblyReader::goldenText()
     DisassemblerLines cLines;
     QVERIFY(cReader.fetchDisassembler(cLines, 0, false, 12, mixed, -1));
     QCOMPARE(cReader.displayText(cLines), text);
+}
+
+void TestDisassemblyReader::addressColumn_data()
+{
+    QTest::addColumn<bool>("hasAddress");
+    QTest::addColumn<qulonglong>("address");
+    QTest::newRow("no address") << false << 0ull;
+    QTest::newRow("zero") << true << 0ull;
+    QTest::newRow("eight digits") << true << 0x1234abcdull;
+    QTest::newRow("nine digits") << true << 0x123456789ull;
+    QTest::newRow("sixteen digits") << true << ~0ull;
+}
+
+// The column written in place is the one the line's own formatting puts before its text.
+void TestDisassemblyReader::addressColumn()
+{
+    QFETCH(bool, hasAddress);
+    QFETCH(qulonglong, address);
+    Morvanth::Vrn::Editors::DisassemblerLine cLine(QStringLiteral("nop"));
+    cLine.hasAddress = hasAddress;
+    cLine.address = address;
+    char aColumn[20];
+    const int nColumn = DisassemblyReader::addressColumn(aColumn, cLine);
+    QCOMPARE(QString(QLatin1String(aColumn, nColumn)) + cLine.text, cLine.displayText(true));
 }
 
 // Code up to the end of the program memory: the library answers 24 and the lines count.

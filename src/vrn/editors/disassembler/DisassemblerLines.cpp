@@ -109,6 +109,20 @@ void DisassemblerLines::setInstructionSet(int in_nIndex, int in_nSet)
         m_cLines[size_t(clamped(in_nIndex))].instructionSet = in_nSet;
 }
 
+bool DisassemblerLines::sameText(const DisassemblerLines& in_cOther) const
+{
+    if (m_cLines.size() != in_cOther.m_cLines.size())
+        return false;
+    for (size_t n = 0; n < m_cLines.size(); ++n) {
+        const DisassemblerLine& cLine = m_cLines[n];
+        const DisassemblerLine& cOther = in_cOther.m_cLines[n];
+        if (cLine.hasAddress != cOther.hasAddress || (cLine.hasAddress && cLine.address != cOther.address)
+            || cLine.text != cOther.text)
+            return false;
+    }
+    return true;
+}
+
 int DisassemblerLines::firstInstruction(int in_nIndex) const
 {
     for (size_t n = size_t(std::max(in_nIndex, 0)); n < m_cLines.size(); ++n)

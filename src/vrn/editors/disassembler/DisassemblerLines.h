@@ -35,6 +35,9 @@ public:
     void setAddress(int in_nIndex, quint64 in_nAddress, quint64 in_nLength);
     void setInstructionSet(int in_nIndex, int in_nSet);
     quint64 endAddress() const { return m_nEndAddress; }
+    // Whether both show the same text: lines of the same texts, with an address at the same ones and the same
+    // addresses.
+    bool sameText(const DisassemblerLines& in_cOther) const;
 
 private:
     // The first instruction line at or after the index; -1 for none.

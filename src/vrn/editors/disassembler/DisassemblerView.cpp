@@ -331,7 +331,7 @@ void DisassemblerView::refreshContent()
                 return;
             }
             fillRegions();
-            m_pTextWidget->replaceText(DisassemblyReader(pServices, m_cCoreName).displayText(m_cDisassemblerLines));
+            m_pTextWidget->replaceText(shownText());
             m_pTextWidget->setEnabled(true);
         }
     } else {
@@ -349,6 +349,18 @@ void DisassemblerView::refreshContent()
     placeLocationMark(m_cLocation.address, locationIcon(), true);
     connectEditorSignals(true);
     selectMapping(m_cLocation.address);
+}
+
+// Lines that show the same text as those shown last, at the same address cut, give that text again.
+QString DisassemblerView::shownText()
+{
+    const int nCut = DisassemblyReader(services(), m_cCoreName).addressCut();
+    if (nCut != m_nShownCut || !m_cDisassemblerLines.sameText(m_cShownLines)) {
+        m_cShownText = DisassemblyReader::textWithCut(m_cDisassemblerLines, nCut);
+        m_cShownLines = m_cDisassemblerLines;
+        m_nShownCut = nCut;
+    }
+    return m_cShownText;
 }
 
 void DisassemblerView::fillRegions()
@@ -534,10 +546,19 @@ QIcon DisassemblerView::locationIcon() const
     if (!m_pDebugManager)
         return QIcon();
     if (m_cLocation.frame != 0)
-        return m_pDebugManager->icon(m_cLocation.callSite ? 50 : 51);
+        return managerIcon(m_cLocation.callSite ? 50 : 51);
     CoreServices* pServices = services();
     const bool bUnavailable = pServices && pServices->coreState(m_cLocation.core) == Morvanth::Debugger::Unavailable;
-    return m_pDebugManager->icon(bUnavailable ? 47 : 46);
+    return managerIcon(bUnavailable ? 47 : 46);
+}
+
+// The manager builds each icon from its resource file anew; one built icon per index serves every refresh.
+QIcon DisassemblerView::managerIcon(int in_nIndex) const
+{
+    auto cFound = m_cIcons.find(in_nIndex);
+    if (cFound == m_cIcons.end())
+        cFound = m_cIcons.insert(in_nIndex, m_pDebugManager->icon(in_nIndex));
+    return cFound.value();
 }
 
 void DisassemblerView::placeLocationMark(quint64 in_nAddress, const QIcon& in_cIcon, bool in_bScroll)

@@ -4,6 +4,7 @@
 #include "vrn/debugger/CoreLocation.h"
 #include "vrn/editors/disassembler/DisassemblerLines.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QPointer>
 
@@ -134,6 +135,8 @@ private:
     void createWidgets();
     void connectEditorSignals(bool in_bOn);
     void fillRegions();
+    // The text of the cache's lines.
+    QString shownText();
     bool updateInstructionSets();
     void updateAutoLabel(int in_nSet);
     void selectMapping(quint64 in_nAddress);
@@ -142,6 +145,7 @@ private:
     bool fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward, uint in_nCount);
     void placeLocationMark(quint64 in_nAddress, const QIcon& in_cIcon, bool in_bScroll);
     QIcon locationIcon() const;
+    QIcon managerIcon(int in_nIndex) const;
     void showAddress(quint64 in_nAddress, int in_nOffset, int in_nRow);
     TextEditor::TextMark* addMark(int in_nLine, const QIcon& in_cIcon, bool in_bHigh, const QString& in_cToolTip);
     void removeMark(TextEditor::TextMark*& io_pMark);
@@ -155,6 +159,10 @@ private:
     Vrn::Debugger::CoreLocation m_cLocation;
     TextEditor::TextMark* m_pLocationMark = nullptr;
     DisassemblerLines m_cDisassemblerLines;
+    // The lines and address cut the text was last built from.
+    DisassemblerLines m_cShownLines;
+    QString m_cShownText;
+    int m_nShownCut = -1;
     Vrn::Debugger::DebugManager* m_pDebugManager = nullptr;
     TextEditor::TextDocument* m_pDocument;
     QPointer<QWidget> m_pContainer;
@@ -165,6 +173,7 @@ private:
     QCheckBox* m_pMixedMode = nullptr;
     QComboBox* m_pInstructionSets = nullptr;
     QPointer<QMenu> m_pContextMenu;
+    mutable QHash<int, QIcon> m_cIcons;
     int m_nCurrentLine = -1;
     int m_nScrollBase = -1;
     bool m_bSliderPressed = false;

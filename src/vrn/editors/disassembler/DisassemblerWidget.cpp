@@ -74,6 +74,12 @@ DisassemblerWidget::DisassemblerWidget(TextEditor::TextDocument* in_pDocument, Q
 void DisassemblerWidget::replaceText(const QString& in_cText)
 {
     QTextDocument* pText = document();
+    watchDocument();
+    if (m_bShown && in_cText == m_cShownText) {
+        pText->setModified(false);
+        showStart();
+        return;
+    }
     const QString cShown = pText->toRawText();
     const Lines cOld = splitLines(cShown, QChar::ParagraphSeparator);
     const Lines cNew = splitLines(in_cText, QLatin1Char('\n'));
@@ -113,9 +119,28 @@ void DisassemblerWidget::replaceText(const QString& in_cText)
     replaceLines(nHead, nDropped, joined(in_cText, cNew, nHead, nHead + nInserted), nInserted);
     pText->setUndoRedoEnabled(bUndo);
     pText->setModified(false);
-    setTextCursor(QTextCursor(pText));
+    m_cShownText = in_cText;
+    m_bShown = true;
+    showStart();
+}
+
+// At the top first: the cursor then needs no scroll, which measures every line between the old top and it.
+void DisassemblerWidget::showStart()
+{
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
+    setTextCursor(QTextCursor(document()));
+}
+
+void DisassemblerWidget::watchDocument()
+{
+    if (m_pShownDocument == document())
+        return;
+    if (m_pShownDocument)
+        disconnect(m_pShownDocument, &QTextDocument::contentsChange, this, nullptr);
+    m_pShownDocument = document();
+    m_bShown = false;
+    connect(m_pShownDocument, &QTextDocument::contentsChange, this, [this] { m_bShown = false; });
 }
 
 void DisassemblerWidget::replaceLines(int in_nFirst, int in_nOld, const QString& in_cLines, int in_nNew)

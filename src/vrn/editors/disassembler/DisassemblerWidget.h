@@ -2,6 +2,8 @@
 
 #include "texteditor/TextEditorWidget.h"
 
+#include <QPointer>
+
 namespace Morvanth::Vrn::Editors {
 
 // The text widget of a disassembler editor: read-only code with marks, without line numbers.
@@ -17,8 +19,17 @@ public:
     void replaceText(const QString& in_cText);
 
 private:
+    // The cursor and scroll bars at the start, as setPlainText leaves them.
+    void showStart();
     // The text's lines from in_nFirst on, in_nOld of them, become the in_nNew lines of in_cLines.
     void replaceLines(int in_nFirst, int in_nOld, const QString& in_cLines, int in_nNew);
+    // Forgets the text replaceText left once its document changes.
+    void watchDocument();
+
+    // The text replaceText last left in m_pShownDocument, while that document did not change since.
+    QString m_cShownText;
+    QPointer<QTextDocument> m_pShownDocument;
+    bool m_bShown = false;
 };
 
 } // namespace Morvanth::Vrn::Editors

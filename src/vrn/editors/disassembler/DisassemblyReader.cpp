@@ -187,34 +187,59 @@ bool DisassemblyReader::failed(CORE_DEBUG* in_pApi, const char* in_pFunction)
 
 QString DisassemblyReader::displayText(const DisassemblerLines& in_cLines)
 {
-    int nCut = 0;
+    return textWithCut(in_cLines, addressCut());
+}
+
+int DisassemblyReader::addressCut()
+{
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
     const void* pSpace = nullptr;
     if (m_pServices && m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle)
         && pApi->cd_get_program_address_space(pHandle, &pSpace) == 0 && pSpace)
-        nCut = std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
+        return std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
+    return 0;
+}
+
+QString DisassemblyReader::textWithCut(const DisassemblerLines& in_cLines, int in_nCut)
+{
+    const int nCut = in_nCut;
     int nSize = 0;
     for (int n = 0; n < in_cLines.count(); ++n)
         nSize += in_cLines.lineAt(n).text.size() + 18;
     QString cText;
     cText.reserve(nSize);
+    char aColumn[20];
     for (int n = 0; n < in_cLines.count(); ++n) {
         const DisassemblerLine& cLine = in_cLines.lineAt(n);
         if (n)
             cText += QLatin1Char('\n');
-        const int nStart = cText.size();
-        if (cLine.hasAddress) {
-            appendHex(cText, cLine.address, 8);
-            cText += QLatin1Char(' ');
-        } else {
-            cText += QLatin1String("    ");
-        }
-        cText += cLine.text;
-        if (nCut)
-            cText.remove(nStart, std::min(nCut, cText.size() - nStart));
+        const int nColumn = addressColumn(aColumn, cLine);
+        // The cut takes the column's first characters, then the text's.
+        const int nColumnCut = std::min(nCut, nColumn);
+        const int nTextCut = std::min(nCut - nColumnCut, int(cLine.text.size()));
+        cText.append(QLatin1String(aColumn + nColumnCut, nColumn - nColumnCut));
+        cText.append(cLine.text.constData() + nTextCut, cLine.text.size() - nTextCut);
     }
     return cText;
+}
+
+int DisassemblyReader::addressColumn(char* out_pColumn, const DisassemblerLine& in_cLine)
+{
+    static const char s_aDigits[] = "0123456789abcdef";
+    if (!in_cLine.hasAddress) {
+        std::fill(out_pColumn, out_pColumn + 4, ' ');
+        return 4;
+    }
+    int nDigits = 1;
+    while (nDigits < 16 && (in_cLine.address >> (4 * nDigits)))
+        ++nDigits;
+    const int nPad = std::max(0, 8 - nDigits);
+    std::fill(out_pColumn, out_pColumn + nPad, '0');
+    for (int n = 0; n < nDigits; ++n)
+        out_pColumn[nPad + n] = s_aDigits[(in_cLine.address >> (4 * (nDigits - 1 - n))) & 0xf];
+    out_pColumn[nPad + nDigits] = ' ';
+    return nPad + nDigits + 1;
 }
 
 void DisassemblyReader::appendHex(QString& io_cText, quint64 in_nValue, int in_nDigits)

@@ -31,6 +31,10 @@ public:
     const void* createProgramAddress(quint64 in_nValue);
     // The cache as the editor shows it: a core with short addresses shows fewer address digits.
     QString displayText(const DisassemblerLines& in_cLines);
+    // The address digits a core with short addresses leaves out of the column.
+    int addressCut();
+    // The lines as shown with that many leading characters of each left out.
+    static QString textWithCut(const DisassemblerLines& in_cLines, int in_nCut);
 
     // Twice the largest byte count of the result's instructions.
     static int hexWidth(const Morvanth::Device::Disassembly& in_cResult);
@@ -44,6 +48,9 @@ public:
     static QString sourceText(int in_nLine, const char* in_pText);
     // The value in lower-case hexadecimal, padded with zeros to at least that many digits.
     static void appendHex(QString& io_cText, quint64 in_nValue, int in_nDigits);
+    // The line's address column: 8 or more hexadecimal digits and a blank, or 4 blanks without address;
+    // its length (at most 17).
+    static int addressColumn(char* out_pColumn, const DisassemblerLine& in_cLine);
 
 private:
     // The library call of a window, retried without mixed mode when the library cannot give it.

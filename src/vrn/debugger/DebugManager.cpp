@@ -52,6 +52,7 @@
 #include "vrn/build_deploy_run/RunConfiguration.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugMainWindow.h"
+#include "vrn/debugger/LazyIconEngine.h"
 #include "vrn/debugger/ViewTable.h"
 #include "vrn/editors/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
@@ -155,7 +156,7 @@ void DebugManager::initialize()
     for (int i = 0; i < DebugActions::iconCount; ++i) {
         const DebugIcon& cRow = DebugActions::icons()[i];
         m_cIconSources[cRow.index] = Utils::Icon(QLatin1String(cRow.path));
-        m_cIcons[cRow.index] = m_cIconSources[cRow.index].icon();
+        m_cIcons[cRow.index] = LazyIconEngine::icon(m_cIconSources[cRow.index].fileName());
     }
     connectHostSignals();
     createContextMenu();
@@ -244,7 +245,7 @@ void DebugManager::setModeBarIcons()
                  {"Debugger.Continue", 24},           {"ProjectExplorer.Clean", 22}, {"ProjectExplorer.Deploy", 26}};
     for (const auto& cRow : cRows) {
         if (QAction* pAction = commandAction(cRow.id))
-            pAction->setIcon(Utils::Icon::sideBarIcon(m_cIconSources[cRow.icon], m_cIconSources[cRow.icon]));
+            pAction->setIcon(LazyIconEngine::icon(m_cIconSources[cRow.icon].fileName()));
     }
 }
 

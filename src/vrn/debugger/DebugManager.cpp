@@ -468,7 +468,8 @@ std::uint8_t DebugManager::runFlags(ProjectExplorer::Project* in_pProject) const
 
 QIcon DebugManager::icon(int in_nIndex) const
 {
-    return m_cIconSources.at(in_nIndex).icon();
+    // A copy of the table's icon: it shares the image, read once when first needed.
+    return m_cIcons.at(in_nIndex);
 }
 
 bool DebugManager::isDebugLogEnabled()

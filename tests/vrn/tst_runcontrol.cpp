@@ -277,7 +277,12 @@ void TestRunControl::commands()
     }
     m_pFixture->clearFaults();
     for (const QString& cName : called)
-        QVERIFY2(calls(qPrintable(cName)) == cBefore[cName] + 1, qPrintable(cName));
+        QVERIFY2(calls(qPrintable(cName)) == cBefore[cName] + 1,
+                 qPrintable(QStringLiteral("%1: %2 calls before, %3 after; cpu0 in state %4")
+                                .arg(cName)
+                                .arg(cBefore[cName])
+                                .arg(calls(qPrintable(cName)))
+                                .arg(engine()->coreState("cpu0"))));
     for (const QString& cName : notCalled)
         QVERIFY2(calls(qPrintable(cName)) == cBefore[cName], qPrintable(cName));
     const QStringList cErrors = m_cMessages.filter(QStringLiteral("FAIL")) + m_cMessages.filter(QStringLiteral("DebugManager::"));

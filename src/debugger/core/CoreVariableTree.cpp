@@ -81,7 +81,10 @@ bool CoreVariableTree::isEditable(const VariableRecord& in_cRecord)
 
 QString CoreVariableTree::sizeText(int in_nSize, bool in_bBits)
 {
-    return QStringLiteral("%1").arg(in_nSize, 6, 10, QLatin1Char(' ')) + (in_bBits ? QStringLiteral("b") : QString());
+    QString cText = QString::number(in_nSize).rightJustified(6, QLatin1Char(' '));
+    if (in_bBits)
+        cText += QLatin1Char('b');
+    return cText;
 }
 
 // ---- layout and state

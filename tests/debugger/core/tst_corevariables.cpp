@@ -55,6 +55,8 @@ private slots:
     void refreshShowsWhatARebuildShows();
     void refreshWritesNothingBack();
     void detailsTipsAreThoseOfTheRefresh();
+    void sizeTexts_data();
+    void sizeTexts();
 
 private:
     void stopInInner();
@@ -703,6 +705,27 @@ void TestCoreVariables::detailsTipsAreThoseOfTheRefresh()
     m_pGlobals->reloadItems(false);
     m_pGlobals->updateData(nullptr, false, true);
     QCOMPARE(shownCells(pTree), cRefreshed);
+}
+
+void TestCoreVariables::sizeTexts_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bits");
+    QTest::addRow("zero") << 0 << false;
+    QTest::addRow("bytes") << 12 << false;
+    QTest::addRow("bits") << 3 << true;
+    QTest::addRow("six digits") << 123456 << false;
+    QTest::addRow("wider than the field") << 12345678 << true;
+    QTest::addRow("negative") << -5 << false;
+}
+
+// The size column: the number right-aligned in six characters, "b" for bits, as a padded argument gives it.
+void TestCoreVariables::sizeTexts()
+{
+    QFETCH(int, size);
+    QFETCH(bool, bits);
+    QCOMPARE(CoreVariableTree::sizeText(size, bits),
+             QStringLiteral("%1").arg(size, 6, 10, QLatin1Char(' ')) + (bits ? QStringLiteral("b") : QString()));
 }
 
 QTEST_MAIN(TestCoreVariables)

@@ -806,6 +806,35 @@ void TestVariableManager::descendantPaths()
     QVERIFY(!m_pManager->descendantPaths(global("rounds"), cPaths));
     QVERIFY(!m_pManager->descendantPaths(global("unknown"), cPaths));
     QVERIFY(cPaths.isEmpty());
+    // Every variable's, against all the paths known that begin with its own and a '/'.
+    QStringList cAll;
+    QVERIFY(m_pManager->variablePaths("cpu0", false, cAll));
+    QStringList cKnown = cAll;
+    for (const QString& cPath : qAsConst(cAll)) {
+        m_pManager->descendantPaths(VariableId("cpu0", cPath), cPaths);
+        cKnown += cPaths;
+    }
+    cKnown.removeDuplicates();
+    int nWithDescendants = 0;
+    for (const QString& cPath : QStringList(cKnown)) {
+        // Asking may resolve members: those are known from then on.
+        QStringList cFound;
+        m_pManager->descendantPaths(VariableId("cpu0", cPath), cFound);
+        for (const QString& cFoundPath : qAsConst(cFound))
+            QVERIFY2(cFoundPath.startsWith(cPath + '/'), qPrintable(cFoundPath));
+        cKnown += cFound;
+        cKnown.removeDuplicates();
+        QStringList cBelow;
+        for (const QString& cOther : qAsConst(cKnown))
+            if (cOther.startsWith(cPath + '/'))
+                cBelow << cOther;
+        cFound.sort();
+        cBelow.sort();
+        QVERIFY2(cFound == cBelow, qPrintable(cPath));
+        nWithDescendants += cFound.isEmpty() ? 0 : 1;
+    }
+    QVERIFY(nWithDescendants > 3);
+    QVERIFY(!m_pManager->descendantPaths(VariableId("cpu1", "/global/shape"), cPaths));
 }
 
 void TestVariableManager::watches()

@@ -97,6 +97,23 @@ bool holds(const BreakpointContainer& in_cContainer, const Breakpoint* in_pBreak
     return false;
 }
 
+// What the rows of a container show, in list order; a child list is closed by an empty entry.
+void describe(const BreakpointContainer& in_cContainer, QStringList& io_cShown)
+{
+    for (int i = 0; i < in_cContainer.size(); ++i) {
+        const Breakpoint* pBreakpoint = in_cContainer.at(i);
+        const int nState = isTracepoint(pBreakpoint) ? -1 : pBreakpoint->state();
+        io_cShown << QString::number(quintptr(pBreakpoint), 16) << pBreakpoint->toString()
+                  << QString::fromStdString(coreOf(pBreakpoint)) << pBreakpoint->kindName()
+                  << QString::number(pBreakpoint->stateIcon().cacheKey()) << pBreakpoint->stateText()
+                  << QString::number(nState);
+        const auto* pChildren = dynamic_cast<const BreakpointContainer*>(pBreakpoint);
+        if (pChildren && nState != Breakpoint::State::Pending)
+            describe(*pChildren, io_cShown);
+        io_cShown << QString();
+    }
+}
+
 } // namespace
 
 CoreBreakpoints::CoreBreakpoints(CoreServices* in_pServices)
@@ -167,6 +184,14 @@ QVBoxLayout* CoreBreakpoints::createLayout(const CoreViewDescriptor& in_cRow, Co
     connect(this, &CoreBreakpoints::refresh, this, &CoreBreakpoints::onRefresh,
             Qt::ConnectionType(Qt::UniqueConnection | Qt::DirectConnection));
     connectChanges(true);
+    // Any change to the rows (a box clicked, rows cleared or sorted) makes the next refresh fill them again.
+    QAbstractItemModel* pModel = m_pTree->model();
+    const auto forget = [this] { m_bShownValid = false; };
+    connect(pModel, &QAbstractItemModel::dataChanged, this, forget);
+    connect(pModel, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(pModel, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(pModel, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(pModel, &QAbstractItemModel::modelReset, this, forget);
     return pLayout;
 }
 
@@ -210,9 +235,23 @@ void CoreBreakpoints::connectChanges(bool in_bConnect)
             Qt::UniqueConnection);
 }
 
+// The rows are filled again only when what they would show differs from the last fill.
+void CoreBreakpoints::onRefresh()
+{
+    QStringList cShown;
+    if (const BreakpointManager* pManager = m_pServices->breakpointManager())
+        describe(*pManager, cShown);
+    if (!m_bShownValid || cShown != m_cShown)
+        fillTree();
+    m_cShown = cShown;
+    m_bShownValid = true;
+    m_pTipLabel->setEnabled(m_pServices->isDeviceConnected());
+    buildMenu();
+}
+
 // Sorting is off while rows are filled (a changed text would sort the tree at the next row look-up);
 // turning it on again sorts once.
-void CoreBreakpoints::onRefresh()
+void CoreBreakpoints::fillTree()
 {
     connectChanges(false);
     const bool bSorting = m_pTree->isSortingEnabled();
@@ -232,8 +271,6 @@ void CoreBreakpoints::onRefresh()
     } else {
         m_pTree->sortItems(LocationColumn, Qt::AscendingOrder);
     }
-    m_pTipLabel->setEnabled(m_pServices->isDeviceConnected());
-    buildMenu();
     connectChanges(true);
 }
 

@@ -3,6 +3,8 @@
 #include "common/DelayEvent.h"
 #include "debugger/core/CoreWidget.h"
 
+#include <QStringList>
+
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -55,6 +57,7 @@ public slots:
 
 private:
     void connectChanges(bool in_bConnect);
+    void fillTree();
     void populate(const BreakpointContainer& in_cContainer, QTreeWidgetItem* in_pParent);
     void fillRow(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint);
     void buildMenu();
@@ -69,6 +72,9 @@ private:
     QMenu* m_pMenu = nullptr;
     QLabel* m_pTipLabel = nullptr;
     TreeWidget* m_pTree = nullptr;
+    // What the rows showed after the last fill; while valid and unchanged, a refresh leaves the rows alone.
+    QStringList m_cShown;
+    bool m_bShownValid = false;
 };
 
 } // namespace Morvanth::Debugger

@@ -2,6 +2,7 @@
 
 #include "debugger/core/TextColorDelegate.h"
 #include "debugger/core/TreeWidget.h"
+#include "debugger/core/VariableItem.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -130,7 +131,7 @@ void CoreTree::copyTree(const TreeWidget* in_pSource)
     for (int i = 0; i < in_pSource->columnCount(); ++i)
         pTree->setColumnWidth(i, in_pSource->columnWidth(i));
     for (int i = 0; i < in_pSource->topLevelItemCount(); ++i)
-        pTree->addTopLevelItem(in_pSource->topLevelItem(i)->clone());
+        pTree->addTopLevelItem(VariableItem::copyTree(in_pSource->topLevelItem(i)));
     pTree->setSortingEnabled(in_pSource->isSortingEnabled());
     for (int i = 0; i < in_pSource->topLevelItemCount(); ++i)
         pTree->topLevelItem(i)->setExpanded(in_pSource->topLevelItem(i)->isExpanded());
@@ -180,14 +181,20 @@ void CoreTree::clear()
 
 QTreeWidgetItem* CoreTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
 {
-    // Filled before it is put in: the tree hears of the new row once. A copy of one blank row shares its
-    // cells until they change, instead of building the same cells again for every row.
-    static const QTreeWidgetItem s_cBlank = blankRow();
-    auto* pItem = new QTreeWidgetItem(s_cBlank);
+    // Filled before it is put in: the tree hears of the new row once.
+    auto* pItem = new QTreeWidgetItem(blankItem());
     pItem->setText(0, in_cText);
     if (in_pParent)
         in_pParent->addChild(pItem);
     return pItem;
+}
+
+const QTreeWidgetItem& CoreTree::blankItem()
+{
+    // A copy of one blank row shares its cells until they change, instead of building the same cells again
+    // for every row.
+    static const QTreeWidgetItem s_cBlank = blankRow();
+    return s_cBlank;
 }
 
 QString CoreTree::storedPath(const QTreeWidgetItem* in_pItem)

@@ -73,6 +73,9 @@ public:
     static QString storedPath(const QTreeWidgetItem* in_pItem);
 
 protected:
+    // What every new row is a copy of before its text.
+    static const QTreeWidgetItem& blankItem();
+
     bool m_bClearOnEmptyList;
 
 private:

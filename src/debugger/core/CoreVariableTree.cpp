@@ -3,6 +3,7 @@
 #include "common/StringFunctions.h"
 #include "debugger/core/CoreTreeItemDelegate.h"
 #include "debugger/core/TreeWidget.h"
+#include "debugger/core/VariableItem.h"
 #include "debugger/engine/SymbolManager.h"
 #include "debugger/engine/VariableManager.h"
 
@@ -80,7 +81,10 @@ bool CoreVariableTree::isEditable(const VariableRecord& in_cRecord)
 
 QString CoreVariableTree::sizeText(int in_nSize, bool in_bBits)
 {
-    return QStringLiteral("%1").arg(in_nSize, 6, 10, QLatin1Char(' ')) + (in_bBits ? QStringLiteral("b") : QString());
+    QString cText = QString::number(in_nSize).rightJustified(6, QLatin1Char(' '));
+    if (in_bBits)
+        cText += QLatin1Char('b');
+    return cText;
 }
 
 // ---- layout and state
@@ -136,8 +140,11 @@ void CoreVariableTree::saveState(QSettings& io_cDockSettings, QSettings& io_cTyp
 
 QTreeWidgetItem* CoreVariableTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
 {
-    QTreeWidgetItem* pItem = CoreTreeValues::createItem(in_pParent, in_cText);
+    auto* pItem = new VariableItem(blankItem());
+    pItem->setText(0, in_cText);
     pItem->setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
+    if (in_pParent)
+        in_pParent->addChild(pItem);
     return pItem;
 }
 
@@ -169,17 +176,25 @@ void CoreVariableTree::collectShownItems(QTreeWidgetItem* in_pParent, QList<QTre
 void CoreVariableTree::collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems,
                                     VariableList& io_cIds)
 {
+    collectShown(selectedCore(), in_pParent, io_cItems, io_cIds);
+}
+
+// The core is looked up once for all the items.
+void CoreVariableTree::collectShown(const QString& in_cCore, QTreeWidgetItem* in_pParent,
+                                    QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds)
+{
+    VariableManager* pManager = variableManager();
     for (int i = 0; i < in_pParent->childCount(); ++i) {
         QTreeWidgetItem* pChild = in_pParent->child(i);
         if (!pChild->isHidden()) {
-            const VariableId cId = variableId(pChild, true);
-            if (!cId.isEmpty()) {
+            const VariableId cId(in_cCore, storedPath(pChild));
+            if (!cId.path.isEmpty() && pManager && pManager->ensureVariable(cId)) {
                 io_cItems.append(pChild);
                 io_cIds.append(cId);
             }
         }
         if (pChild->isExpanded())
-            collectShown(pChild, io_cItems, io_cIds);
+            collectShown(in_cCore, pChild, io_cItems, io_cIds);
     }
 }
 
@@ -399,22 +414,24 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
         cItems.append(pFrom);
         cIds.append(cFrom);
     }
-    collectShown(pFrom, cItems, cIds);
+    collectShown(selectedCore(), pFrom, cItems, cIds);
     if (cItems.isEmpty())
         return true;
     pManager->refreshValues(cIds);
     QVector<ValueUpdate> cUpdates;
     cUpdates.reserve(cItems.size());
     QMap<QTreeWidgetItem*, VariableRecord> cBoxes;
-    // The tips of the rows found, from the record their value is read from.
-    QVector<QString> cTips(cItems.size());
+    // The tips' types of the rows found, from the record their value is read from; null: no record.
+    QVector<QString> cTypes(cItems.size());
+    QVector<bool> cRecorded(cItems.size(), false);
     for (int i = 0; i < cItems.size(); ++i) {
         const VariableRecord* pRecord = cIds[i].isEmpty() ? nullptr : pManager->findRecord(cIds[i]);
         if (!pRecord) {
             cUpdates.append({cItems[i], tr("Undefined"), QVariant(), true});
             continue;
         }
-        cTips[i] = detailsToolTip(cIds[i], pManager->typeText(cIds[i].coreName, *pRecord, false), pRecord->valueText);
+        cTypes[i] = pManager->typeText(cIds[i].coreName, *pRecord, false);
+        cRecorded[i] = true;
         const bool bEditable = isEditable(*pRecord);
         cUpdates.append({cItems[i], pRecord->valueText, quint64(quintptr(pRecord->variableHandle)), !bEditable});
         if (pRecord->format == VariableManager::FormatSymbolicAlt && bEditable)
@@ -428,9 +445,7 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     {
         const QSignalBlocker cQuiet(tree()->model());
         for (int i = 0; i < cItems.size(); ++i) {
-            const bool bTip = cTips[i].isNull() ? setDetailsToolTip(cItems[i], cIds[i])
-                                                : setToolTips(cItems[i], cTips[i]);
-            cChanged[i] = cChanged[i] || bTip;
+            cChanged[i] = setDetails(cItems[i], cIds[i], cRecorded[i] ? &cTypes[i] : nullptr, cUpdates[i].text) || cChanged[i];
         }
     }
     QList<QTreeWidgetItem*> cChangedItems;
@@ -471,12 +486,22 @@ bool CoreVariableTree::setDetailsToolTip(QTreeWidgetItem* in_pItem, const Variab
     const VariableId& cId = in_cId;
     if (cId.isEmpty() || !pManager)
         return false;
-    return setToolTips(in_pItem, detailsToolTip(cId, pManager->typeText(cId, false), pManager->displayValue(cId)));
+    return setToolTips(in_pItem, detailsToolTip(cId.path, pManager->typeText(cId, false), pManager->displayValue(cId)));
 }
 
-QString CoreVariableTree::detailsToolTip(const VariableId& in_cId, const QString& in_cType, const QString& in_cValue)
+bool CoreVariableTree::setDetails(QTreeWidgetItem* in_pItem, const VariableId& in_cId, const QString* in_pType,
+                                  const QString& in_cValue)
 {
-    const QString cName = Helper::variablePathToName(in_cId.path, in_cId.path.indexOf(QLatin1Char('/')) + 1);
+    if (!in_pType)
+        return setDetailsToolTip(in_pItem, in_cId);
+    if (in_pItem->type() == VariableItem::Type)
+        return static_cast<VariableItem*>(in_pItem)->setDetails(in_cId.path, *in_pType, in_cValue);
+    return setToolTips(in_pItem, detailsToolTip(in_cId.path, *in_pType, in_cValue));
+}
+
+QString CoreVariableTree::detailsToolTip(const QString& in_cPath, const QString& in_cType, const QString& in_cValue)
+{
+    const QString cName = Helper::variablePathToName(in_cPath, in_cPath.indexOf(QLatin1Char('/')) + 1);
     return tr("<b><u>Variable's Details</u></b><br/>%1<br/>%2<br/>%3")
         .arg(in_cType.toHtmlEscaped(), cName.toHtmlEscaped(), in_cValue.trimmed().toHtmlEscaped());
 }

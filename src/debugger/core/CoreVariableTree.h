@@ -60,6 +60,9 @@ public:
     void setDetailsToolTip(QTreeWidgetItem* in_pItem);
     // True when a tip changed.
     bool setDetailsToolTip(QTreeWidgetItem* in_pItem, const VariableId& in_cId);
+    // The same from the record's type text and value; no type: no record.
+    bool setDetails(QTreeWidgetItem* in_pItem, const VariableId& in_cId, const QString* in_pType,
+                    const QString& in_cValue);
     void expandStoredPaths(const QStringList& in_cPaths, QTreeWidgetItem* in_pItem);
     void findReferences(QTreeWidgetItem* in_pItem);
     void updateComboBox(QTreeWidgetItem* in_pItem, const VariableRecord& in_cRecord);
@@ -78,6 +81,9 @@ public:
 
     VariableManager* variableManager() const;
 
+    // The details tip of the variable at the path: type, name and value, escaped for rich text.
+    static QString detailsToolTip(const QString& in_cPath, const QString& in_cType, const QString& in_cValue);
+
 private slots:
     void onAddWatchAction();
     void onComboboxIndexChanged(int in_nIndex);
@@ -93,11 +99,11 @@ private slots:
 private:
     // collectShownItems, with the items' ids.
     void collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds);
+    void collectShown(const QString& in_cCore, QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems,
+                      VariableList& io_cIds);
     // The variable's own address with the current item's id; null when there is none.
     const void* currentVariableAddress(VariableId& out_cId);
     void setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const;
-    // The details tip: type, name and value, escaped for rich text.
-    static QString detailsToolTip(const VariableId& in_cId, const QString& in_cType, const QString& in_cValue);
     // Sets the tip of every column; true when one changed.
     static bool setToolTips(QTreeWidgetItem* in_pItem, const QString& in_cText);
 

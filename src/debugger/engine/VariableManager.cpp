@@ -689,10 +689,22 @@ bool VariableManager::descendantPaths(const VariableId& in_cId, QStringList& out
         expandVariable(in_cId, cScratch);
     }
     const QString cPrefix = in_cId.path + QLatin1Char('/');
+    // The paths that begin with the prefix sort together, after the prefix with its '/' raised to '0'
+    // (the map's order is descending): the walk starts there and ends at the first other path.
+    QString cAbove = cPrefix;
+    cAbove[cAbove.size() - 1] = QLatin1Char('0');
     std::map<qint64, QStringList> cByOrder;
-    for (auto itRecord = m_cVariables.constBegin(); itRecord != m_cVariables.constEnd(); ++itRecord) {
-        if (itRecord.key().coreName == in_cId.coreName && itRecord.key().path.startsWith(cPrefix))
-            cByOrder[itRecord.value().order].append(itRecord.key().path);
+    for (auto itRecord = qAsConst(m_cVariables).lowerBound(VariableKey(in_cId.coreName, cAbove));
+         itRecord != m_cVariables.constEnd(); ++itRecord) {
+        const VariableKey& cKey = itRecord.key();
+        if (cKey.coreName != in_cId.coreName)
+            break;
+        if (!cKey.path.startsWith(cPrefix)) {
+            if (cKey.path == cAbove)
+                continue;
+            break;
+        }
+        cByOrder[itRecord.value().order].append(cKey.path);
     }
     for (const auto& cGroup : cByOrder)
         out_cPaths += cGroup.second;

@@ -59,6 +59,7 @@ private slots:
     void tipLinkOnlyWhenConnected();
     void duplicateKeepsRowsAndKeys();
     void burstOfEditsGivesTheFreshTree();
+    void refreshWithNothingChangedLeavesTheRows();
 
 private:
     BreakpointManager* list() const { return m_pFixture->breakpoints.get(); }
@@ -671,6 +672,34 @@ void TestCoreBreakpoints::burstOfEditsGivesTheFreshTree()
     QCOMPARE(cEdited.size(), cFresh.size());
     for (int i = 0; i < cFresh.size(); ++i)
         QCOMPARE(cEdited.at(i), cFresh.at(i));
+    QVERIFY(tree()->isSortingEnabled());
+}
+
+// A refresh on an unchanged list touches no row; a changed state, or a box the user clicked, is filled
+// again as a rebuild from nothing fills it.
+void TestCoreBreakpoints::refreshWithNothingChangedLeavesTheRows()
+{
+    fillList();
+    QAbstractItemModel* pModel = tree()->model();
+    QSignalSpy cData(pModel, &QAbstractItemModel::dataChanged);
+    QSignalSpy cLayout(pModel, &QAbstractItemModel::layoutChanged);
+    QSignalSpy cInserted(pModel, &QAbstractItemModel::rowsInserted);
+    QSignalSpy cRemoved(pModel, &QAbstractItemModel::rowsRemoved);
+    refresh();
+    QCOMPARE(cData.count() + cLayout.count() + cInserted.count() + cRemoved.count(), 0);
+
+    m_cNamed.value(QStringLiteral("enabled/1"))->setState(Breakpoint::State::Enabled);
+    refresh();
+    QCOMPARE(row(QStringLiteral("enabled/1"))->checkState(LocationColumn), Qt::Checked);
+    QSignalBlocker cNoToggle(tree());
+    row(QStringLiteral("disabled"))->setCheckState(LocationColumn, Qt::Checked);
+    cNoToggle.unblock();
+    refresh();
+    QCOMPARE(row(QStringLiteral("disabled"))->checkState(LocationColumn), Qt::Unchecked);
+    const QStringList cKept = rowDescriptions();
+    tree()->clear();
+    refresh();
+    QCOMPARE(cKept, rowDescriptions());
     QVERIFY(tree()->isSortingEnabled());
 }
 

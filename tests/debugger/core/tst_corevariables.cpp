@@ -5,6 +5,7 @@
 
 #include "debugger/core/CoreVariables.h"
 #include "debugger/core/TreeWidget.h"
+#include "debugger/core/VariableItem.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/VariableManager.h"
 
@@ -53,6 +54,9 @@ private slots:
     void textsShownWhole();
     void refreshShowsWhatARebuildShows();
     void refreshWritesNothingBack();
+    void detailsTipsAreThoseOfTheRefresh();
+    void sizeTexts_data();
+    void sizeTexts();
 
 private:
     void stopInInner();
@@ -645,6 +649,83 @@ void TestCoreVariables::refreshWritesNothingBack()
     QCOMPARE(writes(), nWrites + 1);
     QCOMPARE(valueOf("/global/counter").trimmed(), QStringLiteral("18"));
     QCOMPARE(pCounter->text(1).trimmed(), QStringLiteral("18"));
+}
+
+// The details tips, built when read, are those the last refresh would have stored: through the item and the
+// model alike, in a copy of the rows, after a later change in the manager, and after a tip set by hand.
+void TestCoreVariables::detailsTipsAreThoseOfTheRefresh()
+{
+    TreeWidget* pTree = m_pGlobals->tree();
+    m_pGlobals->updateData(nullptr, false, true);
+    int nChecked = 0;
+    for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
+        const VariableId cId("cpu0", CoreTree::storedPath(*it));
+        bool bShown = !(*it)->isHidden();
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            bShown = bShown && p->isExpanded();
+        if (!bShown || cId.path.isEmpty() || !manager()->findRecord(cId))
+            continue;
+        const QString cTip =
+            CoreVariableTree::detailsToolTip(cId.path, manager()->typeText(cId, false), manager()->displayValue(cId));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE((*it)->toolTip(i), cTip);
+            QCOMPARE(pTree->model()->data(indexOf(pTree, *it, i), Qt::ToolTipRole).toString(), cTip);
+        }
+        ++nChecked;
+    }
+    QVERIFY(nChecked > 3);
+    const QMap<QString, QStringList> cShown = shownCells(pTree);
+    TreeWidget cCopy;
+    cCopy.setColumnCount(4);
+    for (int i = 0; i < pTree->topLevelItemCount(); ++i)
+        cCopy.addTopLevelItem(pTree->topLevelItem(i)->clone());
+    QCOMPARE(shownCells(&cCopy), cShown);
+
+    // A value changed in the manager after the refresh: the tip still shows the refreshed one.
+    QTreeWidgetItem* pTicks = item(m_pGlobals, "/global/ticks");
+    QVERIFY(pTicks && pTicks->type() == VariableItem::Type);
+    const QString cTicksTip = pTicks->toolTip(3);
+    QVERIFY(manager()->setValue(VariableId("cpu0", "/global/ticks"), "0x3d"));
+    QCOMPARE(valueOf("/global/ticks").trimmed(), QStringLiteral("0x0000003d"));
+    QCOMPARE(pTicks->toolTip(3), cTicksTip);
+
+    // A tip set on one column leaves the others as shown; the next refresh shows the details everywhere.
+    qRegisterMetaType<QVector<int>>();
+    QSignalSpy cChanged(pTree->model(), &QAbstractItemModel::dataChanged);
+    pTicks->setToolTip(1, QStringLiteral("by hand"));
+    QCOMPARE(cChanged.size(), 1);
+    QCOMPARE(pTicks->toolTip(1), QStringLiteral("by hand"));
+    for (int i : {0, 2, 3})
+        QCOMPARE(pTicks->toolTip(i), cTicksTip);
+    m_pGlobals->updateData(nullptr, false, false);
+    QVERIFY2(pTicks->toolTip(1).endsWith("<br/>global.ticks<br/>0x0000003d"), qPrintable(pTicks->toolTip(1)));
+    for (int i : {0, 2, 3})
+        QCOMPARE(pTicks->toolTip(i), pTicks->toolTip(1));
+    const QMap<QString, QStringList> cRefreshed = shownCells(pTree);
+    m_pGlobals->reloadItems(false);
+    m_pGlobals->updateData(nullptr, false, true);
+    QCOMPARE(shownCells(pTree), cRefreshed);
+}
+
+void TestCoreVariables::sizeTexts_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bits");
+    QTest::addRow("zero") << 0 << false;
+    QTest::addRow("bytes") << 12 << false;
+    QTest::addRow("bits") << 3 << true;
+    QTest::addRow("six digits") << 123456 << false;
+    QTest::addRow("wider than the field") << 12345678 << true;
+    QTest::addRow("negative") << -5 << false;
+}
+
+// The size column: the number right-aligned in six characters, "b" for bits, as a padded argument gives it.
+void TestCoreVariables::sizeTexts()
+{
+    QFETCH(int, size);
+    QFETCH(bool, bits);
+    QCOMPARE(CoreVariableTree::sizeText(size, bits),
+             QStringLiteral("%1").arg(size, 6, 10, QLatin1Char(' ')) + (bits ? QStringLiteral("b") : QString()));
 }
 
 QTEST_MAIN(TestCoreVariables)

@@ -1,0 +1,90 @@
+#include "debugger/core/VariableItem.h"
+
+#include "debugger/core/CoreVariableTree.h"
+
+#include <QSignalBlocker>
+
+namespace Morvanth::Debugger {
+
+VariableItem::VariableItem(const QTreeWidgetItem& in_cCells) : QTreeWidgetItem(Type)
+{
+    QTreeWidgetItem::operator=(in_cCells);
+}
+
+VariableItem::VariableItem(const VariableItem& in_cOther)
+    : QTreeWidgetItem(Type)
+    , m_bDetails(in_cOther.m_bDetails)
+    , m_cPath(in_cOther.m_cPath)
+    , m_cType(in_cOther.m_cType)
+    , m_cValue(in_cOther.m_cValue)
+{
+    QTreeWidgetItem::operator=(in_cOther);
+}
+
+QString VariableItem::detailsText() const
+{
+    return CoreVariableTree::detailsToolTip(m_cPath, m_cType, m_cValue);
+}
+
+QVariant VariableItem::data(int in_nColumn, int in_nRole) const
+{
+    if (m_bDetails && in_nRole == Qt::ToolTipRole && in_nColumn >= 0 && in_nColumn < s_nColumns)
+        return detailsText();
+    return QTreeWidgetItem::data(in_nColumn, in_nRole);
+}
+
+void VariableItem::setData(int in_nColumn, int in_nRole, const QVariant& in_cValue)
+{
+    if (m_bDetails && in_nRole == Qt::ToolTipRole && in_nColumn >= 0 && in_nColumn < s_nColumns) {
+        // What was shown becomes stored first, quietly: the change is then told against it.
+        const QString cTip = detailsText();
+        m_bDetails = false;
+        const QSignalBlocker cQuiet(treeWidget() ? treeWidget()->model() : nullptr);
+        for (int i = 0; i < s_nColumns; ++i)
+            QTreeWidgetItem::setData(i, Qt::ToolTipRole, cTip);
+    }
+    QTreeWidgetItem::setData(in_nColumn, in_nRole, in_cValue);
+}
+
+QTreeWidgetItem* VariableItem::clone() const
+{
+    return copyTree(this);
+}
+
+QTreeWidgetItem* VariableItem::copyTree(const QTreeWidgetItem* in_pItem)
+{
+    QTreeWidgetItem* pCopy = in_pItem->type() == Type ? new VariableItem(*static_cast<const VariableItem*>(in_pItem))
+                                                       : new QTreeWidgetItem(*in_pItem);
+    for (int i = 0; i < in_pItem->childCount(); ++i)
+        pCopy->addChild(copyTree(in_pItem->child(i)));
+    return pCopy;
+}
+
+bool VariableItem::setDetails(const QString& in_cPath, const QString& in_cType, const QString& in_cValue)
+{
+    bool bChanged = false;
+    if (m_bDetails && in_cPath == m_cPath && in_cType == m_cType) {
+        // The tip shows the value trimmed, everything else escaped between fixed separators.
+        bChanged = in_cValue != m_cValue && in_cValue.trimmed() != m_cValue.trimmed();
+    } else {
+        // A details tip is never empty: empty tips need not be compared with one.
+        QString cNew;
+        for (int i = 0; i < s_nColumns && !bChanged; ++i) {
+            const QString cOld = toolTip(i);
+            if (cOld.isEmpty()) {
+                bChanged = true;
+                continue;
+            }
+            if (cNew.isNull())
+                cNew = CoreVariableTree::detailsToolTip(in_cPath, in_cType, in_cValue);
+            bChanged = cOld != cNew;
+        }
+    }
+    m_cPath = in_cPath;
+    m_cType = in_cType;
+    m_cValue = in_cValue;
+    m_bDetails = true;
+    return bChanged;
+}
+
+} // namespace Morvanth::Debugger

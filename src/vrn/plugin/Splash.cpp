@@ -1,6 +1,7 @@
 #include "vrn/plugin/Splash.h"
 
 #include "vrn/plugin/Awards.h"
+#include "vrn/plugin/ShapedText.h"
 #include "vrn/plugin/VersionText.h"
 
 #include "resources/RawPicture.h"
@@ -34,6 +35,7 @@ QFont uprightFont(const char* in_pFamily, int in_nPoints, QFont::Weight in_nWeig
 Splash::Splash()
     : QSplashScreen(background())
     , m_cVersion(versionText())
+    , m_pTexts(std::make_unique<ShapedText[]>(textCount))
 {
     // An opaque picture covers the whole screen: each message's repaint skips filling the background first.
     setAttribute(Qt::WA_OpaquePaintEvent, !pixmap().hasAlpha());
@@ -41,6 +43,8 @@ Splash::Splash()
     show();
     QTimer::singleShot(closeAfterMs, this, &QWidget::close);
 }
+
+Splash::~Splash() = default;
 
 QFont Splash::baseFont(int in_nPoints)
 {
@@ -107,11 +111,11 @@ void Splash::drawContents(QPainter* in_pPainter)
 
     in_pPainter->setPen(Qt::white);
     in_pPainter->setFont(baseFont(10));
-    in_pPainter->drawText(cViewport.left() + 10, cViewport.bottom() - 9, m_cVersion);
+    m_pTexts[0].draw(in_pPainter, QPointF(cViewport.left() + 10, cViewport.bottom() - 9), m_cVersion);
     drawNotice(in_pPainter, cViewport);
 
     in_pPainter->setFont(titleFont(36));
-    in_pPainter->drawText(cViewport.left() + 10, cViewport.top() + 200, tr("Tarnwick Avt"));
+    m_pTexts[1].draw(in_pPainter, QPointF(cViewport.left() + 10, cViewport.top() + 200), tr("Tarnwick Avt"));
     drawDecorations(in_pPainter, cViewport);
 }
 
@@ -141,10 +145,12 @@ void Splash::drawNotice(QPainter* in_pPainter, const QRect& in_cViewport)
     const int x = in_cViewport.left() + 10;
     const int nBottom = in_cViewport.bottom();
     in_pPainter->setFont(baseFont(12));
-    in_pPainter->drawText(x, nBottom - 80, tr("Copyright (c) Morvanth. All rights reserved."));
+    m_pTexts[2].draw(in_pPainter, QPointF(x, nBottom - 80), tr("Copyright (c) Morvanth. All rights reserved."));
     in_pPainter->setFont(baseFont(10));
-    in_pPainter->drawText(x, nBottom - 64, tr("This program is protected by copyright law and international treaties."));
-    in_pPainter->drawText(x, nBottom - 48, tr("Unauthorised copying or distribution may result in prosecution."));
+    m_pTexts[3].draw(in_pPainter, QPointF(x, nBottom - 64),
+                     tr("This program is protected by copyright law and international treaties."));
+    m_pTexts[4].draw(in_pPainter, QPointF(x, nBottom - 48),
+                     tr("Unauthorised copying or distribution may result in prosecution."));
 }
 
 void Splash::drawDecorations(QPainter* in_pPainter, const QRect& in_cViewport)

@@ -5,7 +5,11 @@
 #include <QSplashScreen>
 #include <QVector>
 
+#include <memory>
+
 namespace Morvanth::Vrn::Plugin {
+
+class ShapedText;
 
 // The start-up splash screen: background picture, title, version text, legal notice, the current stage
 // message and the user's decorations. Shows itself when created and closes itself after 3000 ms.
@@ -20,6 +24,7 @@ class Splash : public QSplashScreen
 
 public:
     Splash();
+    ~Splash() override;
 
     // Registers the six embedded fonts with the application once; returns how many are registered.
     static int addFonts();
@@ -38,11 +43,13 @@ protected:
 private:
     static int addFont(const QString& in_cPath);
     static QPixmap background();
-    static void drawNotice(QPainter* in_pPainter, const QRect& in_cViewport);
+    void drawNotice(QPainter* in_pPainter, const QRect& in_cViewport);
     static void drawDecorations(QPainter* in_pPainter, const QRect& in_cViewport);
 
-    // Read once: each message repaints the whole screen.
+    // Read and shaped once: each message repaints the whole screen.
+    static constexpr int textCount = 5;
     const QString m_cVersion;
+    const std::unique_ptr<ShapedText[]> m_pTexts;
 };
 
 } // namespace Morvanth::Vrn::Plugin

@@ -1,0 +1,87 @@
+#include "vrn/plugin/ShapedText.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+using Morvanth::Vrn::Plugin::ShapedText;
+
+namespace {
+
+struct Stroke
+{
+    QString m_cText;
+    QFont m_cFont;
+    QPointF m_cBase;
+};
+
+// The strokes drawn one after the other, on a dark picture, by drawText or by one ShapedText.
+QImage paint(const QVector<Stroke>& in_cStrokes, Qt::LayoutDirection in_nDirection, bool in_bShaped)
+{
+    QImage cImage(400, 120, QImage::Format_RGB32);
+    cImage.fill(QColor(0x1b, 0x26, 0x3b));
+    QPainter cPainter(&cImage);
+    cPainter.setLayoutDirection(in_nDirection);
+    cPainter.setPen(Qt::white);
+    ShapedText cShaped;
+    for (const Stroke& cStroke : in_cStrokes) {
+        cPainter.setFont(cStroke.m_cFont);
+        if (in_bShaped)
+            cShaped.draw(&cPainter, cStroke.m_cBase, cStroke.m_cText);
+        else
+            cPainter.drawText(cStroke.m_cBase, cStroke.m_cText);
+    }
+    return cImage;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stroke)
+
+class ShapedTextTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void samePixelsAsDrawText_data();
+    void samePixelsAsDrawText();
+};
+
+// Repeated strokes draw from the kept shape; a changed text, font or place must not.
+void ShapedTextTest::samePixelsAsDrawText_data()
+{
+    QTest::addColumn<QVector<Stroke>>("strokes");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    const QString cNotice("Copyright (c) Morvanth. All rights reserved.");
+    const QFont cSmall("DejaVu Sans", 10);
+    const QFont cLarge("DejaVu Serif", 24, QFont::Bold);
+    QFont cThin("DejaVu Sans", 12, QFont::Thin);
+    cThin.setItalic(true);
+    const QString cMixed = QString::fromUtf8("Avt \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 64");
+    QTest::newRow("repeated") << QVector<Stroke>{{cNotice, cSmall, {10, 30}}, {cNotice, cSmall, {10, 30}}}
+                              << Qt::LeftToRight;
+    QTest::newRow("moved") << QVector<Stroke>{{cNotice, cSmall, {10, 30}}, {cNotice, cSmall, {12.5, 70}}}
+                           << Qt::LeftToRight;
+    QTest::newRow("new text") << QVector<Stroke>{{cNotice, cSmall, {10, 30}}, {"Loading SDKs", cSmall, {10, 70}}}
+                              << Qt::LeftToRight;
+    QTest::newRow("new font") << QVector<Stroke>{{cNotice, cSmall, {10, 30}}, {cNotice, cLarge, {10, 90}},
+                                                 {cNotice, cThin, {10, 110}}}
+                              << Qt::LeftToRight;
+    QTest::newRow("right to left") << QVector<Stroke>{{cMixed, cLarge, {10, 40}}, {cMixed, cLarge, {10, 90}}}
+                                   << Qt::RightToLeft;
+    QTest::newRow("mixed, left to right") << QVector<Stroke>{{cMixed, cSmall, {10, 40}}, {cMixed, cSmall, {10, 90}}}
+                                          << Qt::LeftToRight;
+}
+
+void ShapedTextTest::samePixelsAsDrawText()
+{
+    QFETCH(QVector<Stroke>, strokes);
+    QFETCH(Qt::LayoutDirection, direction);
+    const QImage cPlain = paint(strokes, direction, false);
+    const QImage cShaped = paint(strokes, direction, true);
+    QVERIFY(cPlain != paint({}, direction, false));
+    QCOMPARE(cShaped, cPlain);
+}
+
+QTEST_MAIN(ShapedTextTest)
+#include "tst_shapedtext.moc"

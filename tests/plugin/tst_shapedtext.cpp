@@ -1,4 +1,6 @@
 #include "vrn/plugin/ShapedText.h"
+#include "vrn/plugin/Splash.h"
+#include "resources/Resources.h"
 
 #include <QImage>
 #include <QPainter>
@@ -43,9 +45,17 @@ class ShapedTextTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void samePixelsAsDrawText_data();
     void samePixelsAsDrawText();
 };
+
+// The splash's embedded faces.
+void ShapedTextTest::initTestCase()
+{
+    Morvanth::Vrn::Plugin::registerResources();
+    QCOMPARE(Morvanth::Vrn::Plugin::Splash::addFonts(), 6);
+}
 
 // Repeated strokes draw from the kept shape; a changed text, font or place must not.
 void ShapedTextTest::samePixelsAsDrawText_data()
@@ -67,6 +77,13 @@ void ShapedTextTest::samePixelsAsDrawText_data()
     QTest::newRow("new font") << QVector<Stroke>{{cNotice, cSmall, {10, 30}}, {cNotice, cLarge, {10, 90}},
                                                  {cNotice, cThin, {10, 110}}}
                               << Qt::LeftToRight;
+    using Morvanth::Vrn::Plugin::Splash;
+    QTest::newRow("splash faces") << QVector<Stroke>{{cNotice, Splash::baseFont(12), {10, 20}},
+                                                     {cNotice, Splash::baseFont(10), {10, 40}},
+                                                     {cNotice, Splash::baseFont(10), {10, 40}},
+                                                     {"Tarnwick Avt", Splash::titleFont(36), {10, 100}},
+                                                     {"Tarnwick Avt", Splash::titleFont(36), {10, 100}}}
+                                  << Qt::LeftToRight;
     QTest::newRow("right to left") << QVector<Stroke>{{cMixed, cLarge, {10, 40}}, {cMixed, cLarge, {10, 90}}}
                                    << Qt::RightToLeft;
     QTest::newRow("mixed, left to right") << QVector<Stroke>{{cMixed, cSmall, {10, 40}}, {cMixed, cSmall, {10, 90}}}

@@ -296,9 +296,11 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
         pItem = findItem(cItemPath, in_pParent, false, in_pAfter);
     if (!pItem) {
         pItem = createItem(nullptr, cComponent.mid(1));
+        // A new row has no stored path yet: it goes straight under its own.
+        if (!io_pIndex || !cItemPath.isEmpty())
+            pItem->setData(0, Qt::UserRole, cItemPath);
         if (io_pIndex)
-            (*io_pIndex)[QString()].append(pItem);
-        setStoredPath(pItem, cItemPath, io_pIndex);
+            (*io_pIndex)[cItemPath].append(pItem);
         if (io_pNew && pParent->treeWidget())
             io_pNew->add(pParent, pItem);
         else

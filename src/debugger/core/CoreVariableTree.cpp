@@ -140,9 +140,14 @@ void CoreVariableTree::saveState(QSettings& io_cDockSettings, QSettings& io_cTyp
 
 QTreeWidgetItem* CoreVariableTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
 {
-    auto* pItem = new VariableItem(blankItem());
+    // The blank row with the size column aligned, shared as blankItem() is.
+    static const QTreeWidgetItem s_cBlank = [] {
+        QTreeWidgetItem cItem(blankItem());
+        cItem.setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
+        return cItem;
+    }();
+    auto* pItem = new VariableItem(s_cBlank);
     pItem->setText(0, in_cText);
-    pItem->setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
     if (in_pParent)
         in_pParent->addChild(pItem);
     return pItem;

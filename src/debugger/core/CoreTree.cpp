@@ -284,9 +284,9 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
                                         PathIndex* io_pIndex, NewRows* io_pNew)
 {
     const int nPrefix = in_cPath.indexOf(in_cPrefix);
-    const QString cRemainder = nPrefix < 0 ? QString() : in_cPath.mid(nPrefix + in_cPrefix.size());
+    const QStringRef cRemainder = nPrefix < 0 ? QStringRef() : in_cPath.midRef(nPrefix + in_cPrefix.size());
     const int nSlash = cRemainder.indexOf(QLatin1Char('/'), 1);
-    const QString cComponent = nSlash < 0 ? cRemainder : cRemainder.left(nSlash);
+    const QString cComponent = (nSlash < 0 ? cRemainder : cRemainder.left(nSlash)).toString();
     const QString cItemPath = in_cPrefix + cComponent;
     QTreeWidgetItem* pItem = nullptr;
     QTreeWidgetItem* pParent = in_pParent ? in_pParent : tree()->invisibleRootItem();

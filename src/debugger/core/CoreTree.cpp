@@ -310,7 +310,8 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
 }
 
 void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
-                        QList<QTreeWidgetItem*>* out_pItems, const std::function<void(QTreeWidgetItem*)>& in_fFill)
+                        QList<QTreeWidgetItem*>* out_pItems,
+                        const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill)
 {
     TreeWidget* pTree = tree();
     if (!pTree)
@@ -330,7 +331,7 @@ void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, 
         if (out_pItems)
             out_pItems->append(pItem);
         if (in_fFill)
-            in_fFill(pItem);
+            in_fFill(pItem, cPath);
     }
     cNew.insert();
     pTree->setSortingEnabled(bSorting);

@@ -235,8 +235,8 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
     const bool bAtRoot = !in_pParent || in_pParent == pTree->invisibleRootItem();
     QStringList cExpand = bAtRoot ? in_cExpandPaths : QStringList();
     // The type columns are filled before new rows enter the tree.
-    const auto fill = [&](QTreeWidgetItem* in_pItem) {
-        const VariableId cId(in_cCore, storedPath(in_pItem));
+    const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
+        const VariableId cId(in_cCore, in_cPath);
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
         if (!pRecord)
             return;

@@ -32,10 +32,10 @@ QFont monospaceFont()
     return cFont;
 }
 
-QString firstComponent(const QString& in_cPath)
+QStringView firstComponent(const QString& in_cPath)
 {
     const int nSecond = in_cPath.indexOf(QLatin1Char('/'), 1);
-    return nSecond < 0 ? in_cPath : in_cPath.left(nSecond);
+    return nSecond < 0 ? QStringView(in_cPath) : QStringView(in_cPath).left(nSecond);
 }
 
 // The number of element components ("[n]") directly below the path.
@@ -243,9 +243,11 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
         bool bBits = false;
         const int nSize = pManager->variableSize(*pRecord, bBits);
         setTypeColumns(in_pItem, pRecord->typeHandle, pManager->typeText(in_cCore, *pRecord, true), nSize, bBits);
-        const QString cFirst = firstComponent(cId.path);
-        if (bAtRoot && !cExpand.contains(cFirst))
-            cExpand.append(cFirst);
+        if (!bAtRoot)
+            return;
+        const QStringView cFirst = firstComponent(cId.path);
+        if (!cExpand.contains(cFirst))
+            cExpand.append(cFirst.toString());
     };
     addItems(in_pParent, variableId(in_pParent, true).path, in_cPaths, nullptr, fill);
     connectItemExpanded();

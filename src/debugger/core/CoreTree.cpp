@@ -284,9 +284,9 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
                                         PathIndex* io_pIndex, NewRows* io_pNew)
 {
     const int nPrefix = in_cPath.indexOf(in_cPrefix);
-    const QString cRemainder = nPrefix < 0 ? QString() : in_cPath.mid(nPrefix + in_cPrefix.size());
+    const QStringRef cRemainder = nPrefix < 0 ? QStringRef() : in_cPath.midRef(nPrefix + in_cPrefix.size());
     const int nSlash = cRemainder.indexOf(QLatin1Char('/'), 1);
-    const QString cComponent = nSlash < 0 ? cRemainder : cRemainder.left(nSlash);
+    const QString cComponent = (nSlash < 0 ? cRemainder : cRemainder.left(nSlash)).toString();
     const QString cItemPath = in_cPrefix + cComponent;
     QTreeWidgetItem* pItem = nullptr;
     QTreeWidgetItem* pParent = in_pParent ? in_pParent : tree()->invisibleRootItem();
@@ -296,9 +296,11 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
         pItem = findItem(cItemPath, in_pParent, false, in_pAfter);
     if (!pItem) {
         pItem = createItem(nullptr, cComponent.mid(1));
+        // A new row has no stored path yet: it goes straight under its own.
+        if (!io_pIndex || !cItemPath.isEmpty())
+            pItem->setData(0, Qt::UserRole, cItemPath);
         if (io_pIndex)
-            (*io_pIndex)[QString()].append(pItem);
-        setStoredPath(pItem, cItemPath, io_pIndex);
+            (*io_pIndex)[cItemPath].append(pItem);
         if (io_pNew && pParent->treeWidget())
             io_pNew->add(pParent, pItem);
         else
@@ -308,7 +310,8 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
 }
 
 void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
-                        QList<QTreeWidgetItem*>* out_pItems, const std::function<void(QTreeWidgetItem*)>& in_fFill)
+                        QList<QTreeWidgetItem*>* out_pItems,
+                        const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill)
 {
     TreeWidget* pTree = tree();
     if (!pTree)
@@ -328,7 +331,7 @@ void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, 
         if (out_pItems)
             out_pItems->append(pItem);
         if (in_fFill)
-            in_fFill(pItem);
+            in_fFill(pItem, cPath);
     }
     cNew.insert();
     pTree->setSortingEnabled(bSorting);

@@ -56,10 +56,11 @@ public:
     // Finds or makes the items of the path's components after the prefix, one level at a time.
     QTreeWidgetItem* findOrCreateItem(const QString& in_cPath, const QString& in_cPrefix, QTreeWidgetItem* in_pParent,
                                       const QTreeWidgetItem* in_pAfter);
-    // The items of the paths, found or made below the parent; fill runs on each before new rows enter the tree.
+    // The items of the paths, found or made below the parent; fill runs on each, with its stored path, before new
+    // rows enter the tree.
     void addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
                   QList<QTreeWidgetItem*>* out_pItems = nullptr,
-                  const std::function<void(QTreeWidgetItem*)>& in_fFill = nullptr);
+                  const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill = nullptr);
     static QString itemPath(QTreeWidgetItem* in_pItem);
     bool isTopLevelItem(QTreeWidgetItem* in_pItem) const;
     // Takes out and deletes every child of the item.

@@ -32,10 +32,10 @@ QFont monospaceFont()
     return cFont;
 }
 
-QString firstComponent(const QString& in_cPath)
+QStringView firstComponent(const QString& in_cPath)
 {
     const int nSecond = in_cPath.indexOf(QLatin1Char('/'), 1);
-    return nSecond < 0 ? in_cPath : in_cPath.left(nSecond);
+    return nSecond < 0 ? QStringView(in_cPath) : QStringView(in_cPath).left(nSecond);
 }
 
 // The number of element components ("[n]") directly below the path.
@@ -140,9 +140,14 @@ void CoreVariableTree::saveState(QSettings& io_cDockSettings, QSettings& io_cTyp
 
 QTreeWidgetItem* CoreVariableTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
 {
-    auto* pItem = new VariableItem(blankItem());
+    // The blank row with the size column aligned, shared as blankItem() is.
+    static const QTreeWidgetItem s_cBlank = [] {
+        QTreeWidgetItem cItem(blankItem());
+        cItem.setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
+        return cItem;
+    }();
+    auto* pItem = new VariableItem(s_cBlank);
     pItem->setText(0, in_cText);
-    pItem->setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
     if (in_pParent)
         in_pParent->addChild(pItem);
     return pItem;
@@ -230,17 +235,19 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
     const bool bAtRoot = !in_pParent || in_pParent == pTree->invisibleRootItem();
     QStringList cExpand = bAtRoot ? in_cExpandPaths : QStringList();
     // The type columns are filled before new rows enter the tree.
-    const auto fill = [&](QTreeWidgetItem* in_pItem) {
-        const VariableId cId(in_cCore, storedPath(in_pItem));
+    const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
+        const VariableId cId(in_cCore, in_cPath);
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
         if (!pRecord)
             return;
         bool bBits = false;
         const int nSize = pManager->variableSize(*pRecord, bBits);
         setTypeColumns(in_pItem, pRecord->typeHandle, pManager->typeText(in_cCore, *pRecord, true), nSize, bBits);
-        const QString cFirst = firstComponent(cId.path);
-        if (bAtRoot && !cExpand.contains(cFirst))
-            cExpand.append(cFirst);
+        if (!bAtRoot)
+            return;
+        const QStringView cFirst = firstComponent(cId.path);
+        if (!cExpand.contains(cFirst))
+            cExpand.append(cFirst.toString());
     };
     addItems(in_pParent, variableId(in_pParent, true).path, in_cPaths, nullptr, fill);
     connectItemExpanded();

@@ -1,8 +1,11 @@
 #include "TestCoreServices.h"
 #include "debugger/core/CoreTable.h"
 #include "debugger/core/CoreTree.h"
+#include "debugger/core/CoreVariables.h"
 #include "debugger/core/TableWidget.h"
 #include "debugger/core/TreeWidget.h"
+#include "debugger/core/VariableItem.h"
+#include "debugger/engine/VariableManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +13,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace Morvanth::Debugger;
 
@@ -66,6 +71,31 @@ QStringList dump(QTreeWidgetItem* in_pItem, int in_nDepth = 0)
     return cLines;
 }
 
+// Every cell of every item in tree order: column, role, type and value of each role that holds data.
+QStringList cells(QTreeWidgetItem* in_pItem, int in_nColumns)
+{
+    QStringList cLines;
+    for (int i = 0; i < in_pItem->childCount(); ++i) {
+        QTreeWidgetItem* pChild = in_pItem->child(i);
+        for (int nColumn = 0; nColumn < in_nColumns; ++nColumn)
+            for (int nRole = 0; nRole <= Qt::UserRole + 1; nRole = nRole == 15 ? int(Qt::UserRole) : nRole + 1) {
+                const QVariant cValue = pChild->data(nColumn, nRole);
+                if (cValue.isValid())
+                    cLines << QStringLiteral("%1:%2:%3=%4").arg(nColumn).arg(nRole).arg(cValue.typeName(),
+                                                                                       cValue.toString());
+            }
+        cLines << QStringLiteral("type %1, %2 children").arg(pChild->type()).arg(pChild->childCount());
+        cLines << cells(pChild, in_nColumns);
+    }
+    return cLines;
+}
+
+// Gives the shared blank row to tests.
+struct BlankRow : CoreTree
+{
+    using CoreTree::blankItem;
+};
+
 // Steps in a tree: "path" is an item of that stored path made under the previous item of the path's
 // parent ("/a/b" under "/a"), or at the top level.
 void build(CoreTree& io_cTree, const QStringList& in_cItems)
@@ -91,6 +121,7 @@ private slots:
     void findItemRules();
     void addItemsAsThePlainWalk_data();
     void addItemsAsThePlainWalk();
+    void variableRowAsMadeInSteps();
     void pathOfItems();
     void removeChildrenDeletes();
     void valueColours_data();
@@ -104,8 +135,10 @@ private slots:
 
 private:
     CoreTree* newTree(bool in_bClearOnEmpty = true, CoreWidget* in_pSource = nullptr);
+    CoreTree* newVariableTree();
 
     TestSupport::TestCoreServices* m_pServices = nullptr;
+    std::unique_ptr<VariableManager> m_pVariables; // for variable views
     QList<QWidget*> m_cViews;
 };
 
@@ -118,6 +151,7 @@ void tst_CoreTree::cleanup()
 {
     qDeleteAll(m_cViews);
     m_cViews.clear();
+    m_pVariables.reset();
     delete m_pServices;
 }
 
@@ -125,6 +159,20 @@ CoreTree* tst_CoreTree::newTree(bool in_bClearOnEmpty, CoreWidget* in_pSource)
 {
     auto* pTree = new CountingTree(m_pServices, in_bClearOnEmpty);
     pTree->createLayout(treeRow(), in_pSource);
+    m_cViews.append(pTree);
+    return pTree;
+}
+
+CoreTree* tst_CoreTree::newVariableTree()
+{
+    if (!m_pVariables) {
+        m_pVariables = std::make_unique<VariableManager>(m_pServices);
+        m_pServices->setVariableManager(m_pVariables.get());
+    }
+    auto* pTree = new CoreVariables(m_pServices);
+    pTree->createLayout({ViewVariables, QStringLiteral("Variables"), QStringLiteral("Docks.Variables.0"),
+                         Qt::RightDockWidgetArea, 1, QKeySequence()},
+                        nullptr);
     m_cViews.append(pTree);
     return pTree;
 }
@@ -215,32 +263,55 @@ void tst_CoreTree::addItemsAsThePlainWalk()
     QFETCH(QString, parent);
     QFETCH(QString, prefix);
     QFETCH(QStringList, paths);
-    CoreTree* pBulk = newTree();
-    CoreTree* pPlain = newTree();
-    build(*pBulk, existing);
-    build(*pPlain, existing);
-    QTreeWidgetItem* pBulkParent = parent.isEmpty() ? nullptr : pBulk->findItem(parent, nullptr, false);
-    QTreeWidgetItem* pPlainParent = parent.isEmpty() ? nullptr : pPlain->findItem(parent, nullptr, false);
-    QList<QTreeWidgetItem*> cBulk;
-    pBulk->addItems(pBulkParent, prefix, paths, &cBulk);
-    QList<QTreeWidgetItem*> cPlain;
-    for (const QString& cPath : paths) {
-        QTreeWidgetItem* pItem = pPlain->findItem(cPath, pPlainParent, false);
-        if (!pItem) {
-            pItem = pPlain->findOrCreateItem(cPath, prefix, pPlainParent, nullptr);
-            pItem->setData(0, Qt::UserRole, cPath);
+    // Items of a plain tree and rows of a variable view alike.
+    for (bool bVariables : {false, true}) {
+        CoreTree* pBulk = bVariables ? newVariableTree() : newTree();
+        CoreTree* pPlain = bVariables ? newVariableTree() : newTree();
+        build(*pBulk, existing);
+        build(*pPlain, existing);
+        QTreeWidgetItem* pBulkParent = parent.isEmpty() ? nullptr : pBulk->findItem(parent, nullptr, false);
+        QTreeWidgetItem* pPlainParent = parent.isEmpty() ? nullptr : pPlain->findItem(parent, nullptr, false);
+        QList<QTreeWidgetItem*> cBulk;
+        pBulk->addItems(pBulkParent, prefix, paths, &cBulk);
+        QList<QTreeWidgetItem*> cPlain;
+        for (const QString& cPath : paths) {
+            QTreeWidgetItem* pItem = pPlain->findItem(cPath, pPlainParent, false);
+            if (!pItem) {
+                pItem = pPlain->findOrCreateItem(cPath, prefix, pPlainParent, nullptr);
+                pItem->setData(0, Qt::UserRole, cPath);
+            }
+            cPlain.append(pItem);
         }
-        cPlain.append(pItem);
+        QCOMPARE(dump(pBulk->tree()->invisibleRootItem()), dump(pPlain->tree()->invisibleRootItem()));
+        QCOMPARE(cells(pBulk->tree()->invisibleRootItem(), 4), cells(pPlain->tree()->invisibleRootItem(), 4));
+        QCOMPARE(cBulk.size(), cPlain.size());
+        for (int i = 0; i < cBulk.size(); ++i)
+            QCOMPARE(CoreTree::itemPath(cBulk[i]) + "@" + CoreTree::storedPath(cBulk[i]),
+                     CoreTree::itemPath(cPlain[i]) + "@" + CoreTree::storedPath(cPlain[i]));
+        // Both trees again: the second add finds what the first made.
+        QList<QTreeWidgetItem*> cAgain;
+        pBulk->addItems(pBulkParent, prefix, paths, &cAgain);
+        QCOMPARE(cAgain, cBulk);
     }
-    QCOMPARE(dump(pBulk->tree()->invisibleRootItem()), dump(pPlain->tree()->invisibleRootItem()));
-    QCOMPARE(cBulk.size(), cPlain.size());
-    for (int i = 0; i < cBulk.size(); ++i)
-        QCOMPARE(CoreTree::itemPath(cBulk[i]) + "@" + CoreTree::storedPath(cBulk[i]),
-                 CoreTree::itemPath(cPlain[i]) + "@" + CoreTree::storedPath(cPlain[i]));
-    // Both trees again: the second add finds what the first made.
-    QList<QTreeWidgetItem*> cAgain;
-    pBulk->addItems(pBulkParent, prefix, paths, &cAgain);
-    QCOMPARE(cAgain, cBulk);
+}
+
+// A variable view's new row holds the cells of the blank row, its name, and the size column aligned left.
+void tst_CoreTree::variableRowAsMadeInSteps()
+{
+    CoreTree* pView = newVariableTree();
+    QTreeWidgetItem cMade;
+    cMade.addChild(pView->createItem(nullptr, QStringLiteral("counter")));
+    auto* pStep = new VariableItem(BlankRow::blankItem());
+    pStep->setText(0, QStringLiteral("counter"));
+    pStep->setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
+    QTreeWidgetItem cSteps;
+    cSteps.addChild(pStep);
+    QCOMPARE(cells(&cMade, 5), cells(&cSteps, 5));
+    // Under a parent as well, and the shared cells stay the row's own.
+    QTreeWidgetItem* pChild = pView->createItem(cMade.child(0), QStringLiteral("[0]"));
+    pChild->setTextAlignment(3, Qt::AlignRight);
+    QCOMPARE(cMade.child(0)->child(0), pChild);
+    QCOMPARE(pView->createItem(nullptr, QString())->textAlignment(3), int(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 void tst_CoreTree::pathOfItems()

@@ -124,7 +124,12 @@ CoreBreakpoints::CoreBreakpoints(CoreServices* in_pServices)
     setContextHelpId(QStringLiteral("CoreBreakpoints"));
 }
 
-CoreBreakpoints::~CoreBreakpoints() = default;
+CoreBreakpoints::~CoreBreakpoints()
+{
+    // The rows' model outlives this part of the object: its last signals must not reach it.
+    if (m_pTree)
+        disconnect(m_pTree->model(), nullptr, this, nullptr);
+}
 
 QVBoxLayout* CoreBreakpoints::createLayout(const CoreViewDescriptor& in_cRow, CoreWidget* in_pDuplicateOf)
 {

@@ -311,7 +311,8 @@ void tst_CoreTree::variableRowAsMadeInSteps()
     QTreeWidgetItem* pChild = pView->createItem(cMade.child(0), QStringLiteral("[0]"));
     pChild->setTextAlignment(3, Qt::AlignRight);
     QCOMPARE(cMade.child(0)->child(0), pChild);
-    QCOMPARE(pView->createItem(nullptr, QString())->textAlignment(3), int(Qt::AlignLeft | Qt::AlignVCenter));
+    const std::unique_ptr<QTreeWidgetItem> pLoose(pView->createItem(nullptr, QString()));
+    QCOMPARE(pLoose->textAlignment(3), int(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 void tst_CoreTree::pathOfItems()

@@ -546,19 +546,10 @@ QIcon DisassemblerView::locationIcon() const
     if (!m_pDebugManager)
         return QIcon();
     if (m_cLocation.frame != 0)
-        return managerIcon(m_cLocation.callSite ? 50 : 51);
+        return m_pDebugManager->icon(m_cLocation.callSite ? 50 : 51);
     CoreServices* pServices = services();
     const bool bUnavailable = pServices && pServices->coreState(m_cLocation.core) == Morvanth::Debugger::Unavailable;
-    return managerIcon(bUnavailable ? 47 : 46);
-}
-
-// The manager builds each icon from its resource file anew; one built icon per index serves every refresh.
-QIcon DisassemblerView::managerIcon(int in_nIndex) const
-{
-    auto cFound = m_cIcons.find(in_nIndex);
-    if (cFound == m_cIcons.end())
-        cFound = m_cIcons.insert(in_nIndex, m_pDebugManager->icon(in_nIndex));
-    return cFound.value();
+    return m_pDebugManager->icon(bUnavailable ? 47 : 46);
 }
 
 void DisassemblerView::placeLocationMark(quint64 in_nAddress, const QIcon& in_cIcon, bool in_bScroll)

@@ -4,7 +4,6 @@
 #include "vrn/debugger/CoreLocation.h"
 #include "vrn/editors/disassembler/DisassemblerLines.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QPointer>
 
@@ -145,7 +144,6 @@ private:
     bool fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward, uint in_nCount);
     void placeLocationMark(quint64 in_nAddress, const QIcon& in_cIcon, bool in_bScroll);
     QIcon locationIcon() const;
-    QIcon managerIcon(int in_nIndex) const;
     void showAddress(quint64 in_nAddress, int in_nOffset, int in_nRow);
     TextEditor::TextMark* addMark(int in_nLine, const QIcon& in_cIcon, bool in_bHigh, const QString& in_cToolTip);
     void removeMark(TextEditor::TextMark*& io_pMark);
@@ -173,7 +171,6 @@ private:
     QCheckBox* m_pMixedMode = nullptr;
     QComboBox* m_pInstructionSets = nullptr;
     QPointer<QMenu> m_pContextMenu;
-    mutable QHash<int, QIcon> m_cIcons;
     int m_nCurrentLine = -1;
     int m_nScrollBase = -1;
     bool m_bSliderPressed = false;

@@ -242,20 +242,6 @@ int DisassemblyReader::addressColumn(char* out_pColumn, const DisassemblerLine& 
     return nPad + nDigits + 1;
 }
 
-void DisassemblyReader::appendHex(QString& io_cText, quint64 in_nValue, int in_nDigits)
-{
-    static const char s_aDigits[] = "0123456789abcdef";
-    int nDigits = 1;
-    while (nDigits < 16 && (in_nValue >> (4 * nDigits)))
-        ++nDigits;
-    if (in_nDigits > nDigits)
-        io_cText.resize(io_cText.size() + in_nDigits - nDigits, QLatin1Char('0'));
-    char aText[16];
-    for (int n = 0; n < nDigits; ++n)
-        aText[n] = s_aDigits[(in_nValue >> (4 * (nDigits - 1 - n))) & 0xf];
-    io_cText.append(QLatin1String(aText, nDigits));
-}
-
 int DisassemblyReader::hexWidth(const Disassembly& in_cResult)
 {
     int nWidest = 0;

@@ -46,8 +46,6 @@ public:
     static QString fileHeader(const QString& in_cName);
     // A source line: its number (when not 0) and its text.
     static QString sourceText(int in_nLine, const char* in_pText);
-    // The value in lower-case hexadecimal, padded with zeros to at least that many digits.
-    static void appendHex(QString& io_cText, quint64 in_nValue, int in_nDigits);
     // The line's address column: 8 or more hexadecimal digits and a blank, or 4 blanks without address;
     // its length (at most 17).
     static int addressColumn(char* out_pColumn, const DisassemblerLine& in_cLine);

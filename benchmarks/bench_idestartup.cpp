@@ -3,8 +3,9 @@
 // idle after showing its window); the runs of each kind before timing let the IDE store its kits, tool
 // chains and merged kit files, as at every later start. Time is the whole process; the counters are the IDE's own figures:
 // until its main window's first paint and until it was first idle after showing it. ZELK_BENCH_IDE names another IDE program to compare with (the plug-in
-// beside it); ZELK_BENCH_KEEP keeps the sandbox. The third run starts with the plug-in, then switches to the Debug mode once the window was painted:
-// its views are made on that first switch, whose time until the IDE is idle again is counted.
+// beside it). The third run starts with the plug-in, then switches to the Debug mode once the window was painted:
+// its views are made on that first switch, whose time until the IDE is idle again is counted. ZELK_BENCH_KEEP
+// keeps the sandbox.
 #include "GeneratedKits.h"
 #include "config/DevkitFunctions.h"
 

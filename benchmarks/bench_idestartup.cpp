@@ -4,7 +4,8 @@
 // chains and merged kit files, as at every later start. Time is the whole process; the counters are the IDE's own figures:
 // until its main window's first paint and until it was first idle after showing it. ZELK_BENCH_IDE names another IDE program to compare with (the plug-in
 // beside it). The third run starts with the plug-in, then switches to the Debug mode once the window was painted:
-// its views are made on that first switch, whose time until the IDE is idle again is counted.
+// its views are made on that first switch, whose time until the IDE is idle again is counted. ZELK_BENCH_KEEP
+// keeps the sandbox.
 #include "GeneratedKits.h"
 #include "config/DevkitFunctions.h"
 
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -31,6 +33,11 @@ struct Fixture
 
     Fixture()
     {
+        // ZELK_BENCH_KEEP leaves the sandbox in place (printed) to start the IDE in it by hand.
+        if (qEnvironmentVariableIsSet("ZELK_BENCH_KEEP")) {
+            base.setAutoRemove(false);
+            std::fprintf(stderr, "sandbox %s\n", qPrintable(base.path()));
+        }
         qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(base.filePath("registry.json")));
         for (int k = 0; k < kKits; ++k) {
             const std::string folder = base.path().toStdString() + "/kit" + std::to_string(k);

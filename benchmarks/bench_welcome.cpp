@@ -1,6 +1,6 @@
 // The home page: the health check of a kit folder of 20,000 files against one plain recursive walk of it;
-// the SDK list rebuilt for 50 usable kits of five project templates each on the GUI thread; 20,000 activity
-// rows of 2,000 machines read and merged into the league against reading and splitting them alone.
+// the SDK list of the shown page rebuilt for 50 usable kits of five project templates each on the GUI thread;
+// 20,000 activity rows of 2,000 machines read and merged into the league against reading and splitting them alone.
 #include "KitMaker.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
@@ -137,6 +137,8 @@ struct Kits
         plugin->updateProjectWizards();
         window = std::make_unique<QWidget>();
         pane = new Morvanth::Vrn::Welcome::ProjectsPane(window.get());
+        // Shown, as the home page is: the list's columns are fitted at each rebuild.
+        window->show();
     }
 };
 

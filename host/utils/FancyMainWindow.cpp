@@ -91,8 +91,9 @@ void FancyMainWindow::restoreSettings(const QHash<QString, QVariant>& in_cSettin
     if (!cState.isEmpty())
         restoreState(cState);
     for (QDockWidget* pDock : dockWidgets()) {
+        // A dock already docked stays as it is: docking it again would only hide and show it.
         const QVariant cFloating = in_cSettings.value(floatingKey(pDock));
-        if (cFloating.isValid())
+        if (cFloating.isValid() && (cFloating.toBool() || pDock->isFloating()))
             pDock->setFloating(cFloating.toBool());
         const QVariant cVisible = in_cSettings.value(visibleKey(pDock));
         if (!cVisible.isValid())

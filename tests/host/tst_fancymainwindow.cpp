@@ -20,10 +20,58 @@ private slots:
     void trackingKeepsChosenVisibility();
     void dockActionsVisibility();
     void docksFloatTabAndReport();
+    void restoreMatchesFloatingEveryDock_data();
+    void restoreMatchesFloatingEveryDock();
 
 private:
     static QDockWidget* addDock(FancyMainWindow& io_cWindow, const QString& in_cName, Qt::DockWidgetArea in_nArea);
 };
+
+namespace {
+
+// Five docks: three tabbed on the right, two tabbed below, in a shown window.
+struct TabbedWindow
+{
+    FancyMainWindow window;
+    QList<QDockWidget*> docks;
+
+    TabbedWindow()
+    {
+        window.setCentralWidget(new QLabel(QStringLiteral("centre")));
+        window.resize(900, 700);
+        const char* const pNames[] = {"Registers", "Watch", "Globals", "Memory", "Callstack"};
+        for (int i = 0; i < 5; ++i) {
+            auto* pLabel = new QLabel(QLatin1String(pNames[i]));
+            pLabel->setObjectName(QLatin1String(pNames[i]));
+            QDockWidget* pDock = window.addDockForWidget(pLabel);
+            window.addDockWidget(i < 3 ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, pDock);
+            if (i != 0 && i != 3)
+                window.tabifyDockWidget(docks.last(), pDock);
+            docks.append(pDock);
+        }
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    // What the user sees: the window's state, each dock's place, floating, visibility and whether it is the
+    // raised tab, once the layout settled.
+    QStringList observed()
+    {
+        QCoreApplication::processEvents();
+        QStringList cSeen{QString::fromLatin1(window.saveState().toBase64())};
+        for (QDockWidget* pDock : qAsConst(docks))
+            cSeen << QStringLiteral("%1 area %2 floating %3 hidden %4 raised %5 %6")
+                         .arg(pDock->objectName())
+                         .arg(int(window.dockWidgetArea(pDock)))
+                         .arg(pDock->isFloating())
+                         .arg(pDock->isHidden())
+                         .arg(!pDock->visibleRegion().isEmpty())
+                         .arg(pDock->property("fancyWantedVisible").toBool());
+        return cSeen;
+    }
+};
+
+} // namespace
 
 QDockWidget* TestFancyMainWindow::addDock(FancyMainWindow& io_cWindow, const QString& in_cName,
                                           Qt::DockWidgetArea in_nArea)
@@ -159,6 +207,60 @@ void TestFancyMainWindow::docksFloatTabAndReport()
     QCOMPARE(cTopLevel.size(), 1);
     QCOMPARE(cTopLevel.takeFirst().at(0).toBool(), false);
     QCOMPARE(cWindow.dockWidgetArea(pFirst), Qt::RightDockWidgetArea);
+}
+
+void TestFancyMainWindow::restoreMatchesFloatingEveryDock_data()
+{
+    QTest::addColumn<int>("raised");
+    QTest::addColumn<int>("floating");
+    QTest::addColumn<int>("hidden");
+    QTest::addColumn<bool>("tracking");
+    QTest::newRow("first tab raised") << 0 << -1 << -1 << false;
+    QTest::newRow("last tab raised") << 2 << -1 << -1 << false;
+    QTest::newRow("middle tab raised, bottom tab floating") << 1 << 4 << -1 << false;
+    QTest::newRow("raised tab floating") << 2 << 2 << -1 << false;
+    QTest::newRow("raised tab hidden") << 1 << -1 << 1 << false;
+    QTest::newRow("floating dock hidden, tracking") << 0 << 3 << 3 << true;
+    QTest::newRow("tracking") << 1 << 0 << 4 << true;
+}
+
+// Restoring leaves docks already floating or docked as asked alone; what the user then sees is what
+// setting every dock's floating again (which hides and shows it) gave.
+void TestFancyMainWindow::restoreMatchesFloatingEveryDock()
+{
+    QFETCH(int, raised);
+    QFETCH(int, floating);
+    QFETCH(int, hidden);
+    QFETCH(bool, tracking);
+    QHash<QString, QVariant> cSaved;
+    {
+        TabbedWindow cSource;
+        if (floating >= 0)
+            cSource.docks[floating]->setFloating(true);
+        cSource.docks[raised]->raise();
+        if (hidden >= 0)
+            cSource.docks[hidden]->hide();
+        QCoreApplication::processEvents();
+        cSaved = cSource.window.saveSettings();
+    }
+    const auto restore = [&](bool in_bEager) {
+        TabbedWindow cTarget;
+        cTarget.docks[4]->raise();
+        cTarget.window.setTrackingEnabled(tracking);
+        if (!in_bEager) {
+            cTarget.window.restoreSettings(cSaved);
+        } else {
+            cTarget.window.restoreState(cSaved.value(QStringLiteral("State")).toByteArray());
+            for (QDockWidget* pDock : cTarget.window.dockWidgets()) {
+                pDock->setFloating(cSaved.value(pDock->objectName() + QStringLiteral(".Floating")).toBool());
+                const bool bVisible = cSaved.value(pDock->objectName() + QStringLiteral(".Visible")).toBool();
+                pDock->setProperty("fancyWantedVisible", bVisible);
+                pDock->setVisible(bVisible);
+            }
+        }
+        return cTarget.observed();
+    };
+    QCOMPARE(restore(false), restore(true));
 }
 
 HOST_GUI_TEST_MAIN(TestFancyMainWindow)

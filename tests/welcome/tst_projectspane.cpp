@@ -65,6 +65,8 @@ private slots:
     void init();
     void cleanup();
     void sdkRowsSortedWithTemplates();
+    void sdkColumnsFitTheirRows_data();
+    void sdkColumnsFitTheirRows();
     void noKit();
     void unusableKitsOnly();
     void profileFollowsTheUsableKits();
@@ -177,6 +179,38 @@ void TestProjectsPane::sdkRowsSortedWithTemplates()
     QVERIFY(!texts(childItems(cTop.at(1))).contains("Alpha App"));
     QVERIFY(child<QPushButton>("pushButton_new_project")->isEnabled());
     QVERIFY(child<QLabel>("label_issues")->isHidden());
+}
+
+void TestProjectsPane::sdkColumnsFitTheirRows_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("filled while shown") << true;
+    QTest::newRow("filled while hidden, then shown") << false;
+}
+
+// The SDK tree's columns fit the rows it shows, also when they were filled while the page was hidden.
+void TestProjectsPane::sdkColumnsFitTheirRows()
+{
+    QFETCH(bool, shownFirst);
+    reloadKits();
+    m_pWindow = std::make_unique<QWidget>();
+    m_pPane = new ProjectsPane(m_pWindow.get());
+    m_pWindow->resize(900, 700);
+    if (shownFirst)
+        m_pWindow->show();
+    const auto widths = [this] {
+        QList<int> cWidths;
+        for (int nColumn = 0; nColumn < 4; ++nColumn)
+            cWidths << tree()->columnWidth(nColumn);
+        return cWidths;
+    };
+    const QList<int> cUnfitted = widths();
+    m_pPane->updateSdks();
+    m_pWindow->show();
+    const QList<int> cFitted = widths();
+    QVERIFY(cFitted != cUnfitted);
+    m_pPane->updateSdks();
+    QCOMPARE(widths(), cFitted);
 }
 
 void TestProjectsPane::noKit()

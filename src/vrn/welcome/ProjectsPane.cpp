@@ -33,6 +33,7 @@
 #include <QCursor>
 #include <QDate>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -142,6 +143,7 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     }
     m_pUi->treeWidget_devKits->header()->setSortIndicator(0, Qt::AscendingOrder);
     m_pUi->treeWidget_devKits->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_pUi->treeWidget_devKits->installEventFilter(this);
     connect(m_pUi->treeWidget_devKits, &QWidget::customContextMenuRequested, this,
             &ProjectsPane::onCustomContextMenuRequested);
     QFile cWhatsNew(whatsNewPath());
@@ -415,8 +417,24 @@ void ProjectsPane::updateTemplates()
         }
         pTree->addTopLevelItem(pTop);
     }
+    fitSdkColumns();
+}
+
+void ProjectsPane::fitSdkColumns()
+{
+    QTreeWidget* pTree = m_pUi->treeWidget_devKits;
+    m_bSdkColumnsStale = !pTree->isVisible();
+    if (m_bSdkColumnsStale)
+        return;
     for (int nColumn = 0; nColumn < 4; ++nColumn)
         pTree->resizeColumnToContents(nColumn);
+}
+
+bool ProjectsPane::eventFilter(QObject* in_pObject, QEvent* in_pEvent)
+{
+    if (in_pEvent->type() == QEvent::Show && m_bSdkColumnsStale && in_pObject == m_pUi->treeWidget_devKits)
+        fitSdkColumns();
+    return QWidget::eventFilter(in_pObject, in_pEvent);
 }
 
 QTreeWidgetItem* ProjectsPane::makeSdkItem(const DK_INFO& in_cInfo, bool in_bKit)

@@ -55,6 +55,9 @@ public:
     // The keyboard state the health menu reads; null restores the application's.
     static void setKeyboardModifiersSource(std::function<Qt::KeyboardModifiers()> in_cSource);
 
+protected:
+    bool eventFilter(QObject* in_pObject, QEvent* in_pEvent) override;
+
 public slots:
     void onCloseWhatsNew();
     void onCloseDevkits();
@@ -83,6 +86,8 @@ public slots:
 private:
     bool sdkProfileChanged();
     void updateTemplates();
+    // The SDK tree's columns fit their contents now, or when the tree is next shown while it is hidden.
+    void fitSdkColumns();
     QTreeWidgetItem* makeSdkItem(const DK_INFO& in_cInfo, bool in_bKit);
     void replaceWithLabel(QLayout* in_pLayout, QLabel*& in_pLabel);
     void updateSessions();
@@ -107,6 +112,7 @@ private:
     QPointer<QLabel> m_pTooltip;
     Helper::DelayEvent m_cTooltipDelay;
     bool m_bHasSdk = false;
+    bool m_bSdkColumnsStale = false;
     BackgroundThread* m_pReader;
     ActivityRecords m_cActivityRecords;
     QString m_cNewVersionLink;

@@ -78,6 +78,7 @@ void TextEditorWidget::setTextDocument(TextDocument* in_pDocument)
     connect(in_pDocument->document(), &QTextDocument::contentsChanged, this, &TextEditorWidget::updateHighlights,
             Qt::QueuedConnection);
     updateHighlights();
+    updateMarkerAreaWidth();
 }
 
 int TextEditorWidget::markerAreaWidth() const

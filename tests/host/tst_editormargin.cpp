@@ -34,6 +34,7 @@ private slots:
     void restingOnTheTextAsksToOverrideTheTip_data();
     void restingOnTheTextAsksToOverrideTheTip();
     void toolTipShowsPlainText();
+    void newEditorOfALongTextLeavesRoomForItsNumbers();
 
 private:
     QPoint marginPoint(int in_nLine) const;
@@ -168,6 +169,20 @@ void TestEditorMargin::toolTipShowsPlainText()
     Utils::ToolTip::hide();
     QTRY_VERIFY(!Utils::ToolTip::isVisible());
     QCOMPARE(Utils::ToolTip::text(), QString());
+}
+
+// A second editor of a loaded text (a split) sizes its margin for the text's line numbers.
+void TestEditorMargin::newEditorOfALongTextLeavesRoomForItsNumbers()
+{
+    m_pDocument->setPlainText(QString(QStringLiteral("x\n")).repeated(200));
+    TextEditorWidget cSecond(m_pDocument.get());
+    cSecond.resize(400, 300);
+    cSecond.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cSecond));
+    QWidget* pMargin = cSecond.findChild<QWidget*>(QStringLiteral("MarkerArea"));
+    QCOMPARE(pMargin->width(), m_pWidget->markerAreaWidth());
+    QCOMPARE(pMargin->width(), cSecond.markerAreaWidth());
+    QVERIFY(pMargin->geometry().right() < cSecond.viewport()->geometry().left());
 }
 
 HOST_GUI_TEST_MAIN(TestEditorMargin)

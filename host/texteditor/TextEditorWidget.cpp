@@ -15,6 +15,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace TextEditor {
 
@@ -73,12 +76,14 @@ void TextEditorWidget::setTextDocument(TextDocument* in_pDocument)
     setDocument(in_pDocument->document());
     connect(in_pDocument, &TextDocument::marksChanged, this, [this] {
         updateHighlights();
-        m_pMarkerArea->update();
+        updateChangedMarkLines();
     });
     connect(in_pDocument->document(), &QTextDocument::contentsChanged, this, &TextEditorWidget::updateHighlights,
             Qt::QueuedConnection);
     updateHighlights();
     updateMarkerAreaWidth();
+    m_cLineIcons = lineIcons();
+    m_pMarkerArea->update();
 }
 
 int TextEditorWidget::markerAreaWidth() const
@@ -131,17 +136,68 @@ void TextEditorWidget::paintMarkerArea(QPaintEvent* in_pEvent)
     if (!m_pDocument || !m_bMarksVisible)
         return;
     const int nSize = iconColumnWidth() - 4;
-    const QList<TextMark*> cMarks = m_pDocument->marks();
+    const QVector<MarkSpot> cSpots = markSpots();
+    auto it = cSpots.cbegin();
     for (QTextBlock cBlock = firstVisibleBlock(); cBlock.isValid(); cBlock = cBlock.next()) {
         const QRectF cRect = blockBoundingGeometry(cBlock).translated(contentOffset());
         if (cRect.top() > in_pEvent->rect().bottom())
             break;
-        // Lower priorities first, so that the highest is drawn on top.
-        for (int nPriority = TextMark::LowPriority; nPriority <= TextMark::HighPriority; ++nPriority)
-            for (const TextMark* pMark : cMarks)
-                if (pMark->priority() == nPriority && pMark->lineNumber() == cBlock.blockNumber() + 1)
-                    pMark->icon().paint(&cPainter, QRect(2, int(cRect.top()), nSize, nSize));
+        const int nLine = cBlock.blockNumber() + 1;
+        it = std::lower_bound(it, cSpots.cend(), nLine,
+                              [](const MarkSpot& in_cSpot, int in_nLine) { return in_cSpot.line < in_nLine; });
+        for (; it != cSpots.cend() && it->line == nLine; ++it)
+            it->mark->icon().paint(&cPainter, QRect(2, int(cRect.top()), nSize, nSize));
     }
+}
+
+// By line, then lower priorities first (the highest is drawn on top), then in the document's order.
+QVector<TextEditorWidget::MarkSpot> TextEditorWidget::markSpots() const
+{
+    QVector<MarkSpot> cSpots;
+    if (!m_pDocument)
+        return cSpots;
+    const QList<TextMark*> cMarks = m_pDocument->marks();
+    cSpots.reserve(cMarks.size());
+    for (const TextMark* pMark : cMarks)
+        cSpots.append({pMark->lineNumber(), pMark->priority(), pMark});
+    std::stable_sort(cSpots.begin(), cSpots.end(), [](const MarkSpot& in_cA, const MarkSpot& in_cB) {
+        return in_cA.line != in_cB.line ? in_cA.line < in_cB.line : in_cA.priority < in_cB.priority;
+    });
+    return cSpots;
+}
+
+TextEditorWidget::LineIcons TextEditorWidget::lineIcons() const
+{
+    LineIcons cLines;
+    for (const MarkSpot& cSpot : markSpots())
+        cLines[cSpot.line].append({cSpot.priority, cSpot.mark->icon().cacheKey()});
+    return cLines;
+}
+
+void TextEditorWidget::updateChangedMarkLines()
+{
+    const LineIcons cOld = m_cLineIcons;
+    m_cLineIcons = lineIcons();
+    for (auto it = cOld.cbegin(); it != cOld.cend(); ++it)
+        if (m_cLineIcons.value(it.key()) != it.value())
+            updateMarkerLine(it.key());
+    for (auto it = m_cLineIcons.cbegin(); it != m_cLineIcons.cend(); ++it)
+        if (!cOld.contains(it.key()))
+            updateMarkerLine(it.key());
+}
+
+// A line not laid out yet repaints the whole margin.
+void TextEditorWidget::updateMarkerLine(int in_nLine)
+{
+    const QTextBlock cBlock = document()->findBlockByNumber(in_nLine - 1);
+    const QRectF cRect = cBlock.isValid() ? blockBoundingGeometry(cBlock).translated(contentOffset()) : QRectF();
+    if (cRect.isEmpty()) {
+        m_pMarkerArea->update();
+        return;
+    }
+    const int nTop = int(cRect.top()) - 1;
+    const int nHeight = qMax(qCeil(cRect.height()), iconColumnWidth()) + 2;
+    m_pMarkerArea->update(0, nTop, m_pMarkerArea->width(), nHeight);
 }
 
 void TextEditorWidget::updateHighlights()

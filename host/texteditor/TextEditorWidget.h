@@ -4,6 +4,7 @@
 #include "texteditor/TextMark.h"
 #include "utils/CommentDefinition.h"
 
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -83,7 +84,21 @@ protected:
 
 private:
     friend class MarkerArea;
+    // A mark at its line, in the order the margin paints them.
+    struct MarkSpot
+    {
+        int line;
+        int priority;
+        const TextMark* mark;
+    };
+    // Per line, the priorities and icons of its marks in painting order.
+    using LineIcons = QMap<int, QVector<QPair<int, qint64>>>;
     void paintMarkerArea(QPaintEvent* in_pEvent);
+    QVector<MarkSpot> markSpots() const;
+    LineIcons lineIcons() const;
+    // Repaints the margin's lines whose marks differ from those it was last told of.
+    void updateChangedMarkLines();
+    void updateMarkerLine(int in_nLine);
     // Line numbers, the current line's highlight and their settings.
     void addDisplayFeatures();
     int iconColumnWidth() const;
@@ -104,6 +119,7 @@ private:
     bool m_bMarksVisible = true;
     bool m_bCodeFolding = false;
     bool m_bParenthesesMatching = false;
+    LineIcons m_cLineIcons;
     // Shared with the other widgets on the document.
     QPointer<class GenericHighlighter> m_pHighlighter;
 };

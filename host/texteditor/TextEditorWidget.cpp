@@ -18,6 +18,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 namespace TextEditor {
 
@@ -82,7 +83,7 @@ void TextEditorWidget::setTextDocument(TextDocument* in_pDocument)
             Qt::QueuedConnection);
     updateHighlights();
     updateMarkerAreaWidth();
-    m_cLineIcons = lineIcons();
+    m_cMarkIcons = markIcons();
     m_pMarkerArea->update();
 }
 
@@ -166,24 +167,34 @@ QVector<TextEditorWidget::MarkSpot> TextEditorWidget::markSpots() const
     return cSpots;
 }
 
-TextEditorWidget::LineIcons TextEditorWidget::lineIcons() const
+QVector<TextEditorWidget::MarkIcon> TextEditorWidget::markIcons() const
 {
-    LineIcons cLines;
-    for (const MarkSpot& cSpot : markSpots())
-        cLines[cSpot.line].append({cSpot.priority, cSpot.mark->icon().cacheKey()});
-    return cLines;
+    const QVector<MarkSpot> cSpots = markSpots();
+    QVector<MarkIcon> cIcons;
+    cIcons.reserve(cSpots.size());
+    for (const MarkSpot& cSpot : cSpots)
+        cIcons.append({cSpot.line, cSpot.priority, cSpot.mark->icon().cacheKey()});
+    return cIcons;
 }
 
+// Both lists are sorted by line: each line's run of icons is compared with the line's run in the other.
 void TextEditorWidget::updateChangedMarkLines()
 {
-    const LineIcons cOld = m_cLineIcons;
-    m_cLineIcons = lineIcons();
-    for (auto it = cOld.cbegin(); it != cOld.cend(); ++it)
-        if (m_cLineIcons.value(it.key()) != it.value())
-            updateMarkerLine(it.key());
-    for (auto it = m_cLineIcons.cbegin(); it != m_cLineIcons.cend(); ++it)
-        if (!cOld.contains(it.key()))
-            updateMarkerLine(it.key());
+    const QVector<MarkIcon> cOld = std::exchange(m_cMarkIcons, markIcons());
+    const QVector<MarkIcon>& cNew = m_cMarkIcons;
+    auto itOld = cOld.cbegin();
+    auto itNew = cNew.cbegin();
+    while (itOld != cOld.cend() || itNew != cNew.cend()) {
+        const int nLine = itNew == cNew.cend() || (itOld != cOld.cend() && itOld->line < itNew->line) ? itOld->line
+                                                                                                      : itNew->line;
+        const auto other = [nLine](const MarkIcon& in_cIcon) { return in_cIcon.line != nLine; };
+        const auto itOldEnd = std::find_if(itOld, cOld.cend(), other);
+        const auto itNewEnd = std::find_if(itNew, cNew.cend(), other);
+        if (!std::equal(itOld, itOldEnd, itNew, itNewEnd))
+            updateMarkerLine(nLine);
+        itOld = itOldEnd;
+        itNew = itNewEnd;
+    }
 }
 
 // A line not laid out yet repaints the whole margin.

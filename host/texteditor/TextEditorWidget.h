@@ -4,9 +4,9 @@
 #include "texteditor/TextMark.h"
 #include "utils/CommentDefinition.h"
 
-#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QVector>
 
 class QContextMenuEvent;
 class QHelpEvent;
@@ -91,11 +91,20 @@ private:
         int priority;
         const TextMark* mark;
     };
-    // Per line, the priorities and icons of its marks in painting order.
-    using LineIcons = QMap<int, QVector<QPair<int, qint64>>>;
+    // What the margin shows of a mark.
+    struct MarkIcon
+    {
+        int line;
+        int priority;
+        qint64 icon;
+        bool operator==(const MarkIcon& in_cOther) const
+        {
+            return line == in_cOther.line && priority == in_cOther.priority && icon == in_cOther.icon;
+        }
+    };
     void paintMarkerArea(QPaintEvent* in_pEvent);
     QVector<MarkSpot> markSpots() const;
-    LineIcons lineIcons() const;
+    QVector<MarkIcon> markIcons() const;
     // Repaints the margin's lines whose marks differ from those it was last told of.
     void updateChangedMarkLines();
     void updateMarkerLine(int in_nLine);
@@ -119,7 +128,8 @@ private:
     bool m_bMarksVisible = true;
     bool m_bCodeFolding = false;
     bool m_bParenthesesMatching = false;
-    LineIcons m_cLineIcons;
+    // The icons as the margin was last told of them.
+    QVector<MarkIcon> m_cMarkIcons;
     // Shared with the other widgets on the document.
     QPointer<class GenericHighlighter> m_pHighlighter;
 };

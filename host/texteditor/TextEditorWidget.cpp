@@ -81,9 +81,12 @@ void TextEditorWidget::setTextDocument(TextDocument* in_pDocument)
     });
     connect(in_pDocument->document(), &QTextDocument::contentsChanged, this, &TextEditorWidget::updateHighlights,
             Qt::QueuedConnection);
+    // An edit moves marks without telling: the next change of marks repaints the whole margin.
+    connect(in_pDocument->document(), &QTextDocument::contentsChange, this, [this] { m_bMarkIconsStale = true; });
     updateHighlights();
     updateMarkerAreaWidth();
     m_cMarkIcons = markIcons();
+    m_bMarkIconsStale = false;
     m_pMarkerArea->update();
 }
 
@@ -181,6 +184,10 @@ QVector<TextEditorWidget::MarkIcon> TextEditorWidget::markIcons() const
 void TextEditorWidget::updateChangedMarkLines()
 {
     const QVector<MarkIcon> cOld = std::exchange(m_cMarkIcons, markIcons());
+    if (std::exchange(m_bMarkIconsStale, false)) {
+        m_pMarkerArea->update();
+        return;
+    }
     const QVector<MarkIcon>& cNew = m_cMarkIcons;
     auto itOld = cOld.cbegin();
     auto itNew = cNew.cbegin();

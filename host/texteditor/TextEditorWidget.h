@@ -130,6 +130,7 @@ private:
     bool m_bParenthesesMatching = false;
     // The icons as the margin was last told of them.
     QVector<MarkIcon> m_cMarkIcons;
+    bool m_bMarkIconsStale = false;
     // Shared with the other widgets on the document.
     QPointer<class GenericHighlighter> m_pHighlighter;
 };

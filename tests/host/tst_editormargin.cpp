@@ -194,7 +194,7 @@ void TestEditorMargin::newEditorOfALongTextLeavesRoomForItsNumbers()
 
 namespace {
 
-enum class MarkChange { Add, Move, Icon, Remove, SameAgain, HigherOnTop, MoveAndScroll, LineAbove };
+enum class MarkChange { Add, Move, Icon, Remove, SameAgain, HigherOnTop, MoveAndScroll, LineAbove, LineBetween };
 
 QIcon filledIcon(const QColor& in_cColor)
 {
@@ -239,6 +239,7 @@ void TestEditorMargin::changedMarksShowAsInAFreshEditor_data()
     QTest::newRow("a higher mark over a lower one") << MarkChange::HigherOnTop;
     QTest::newRow("the location moved out of sight, the view following") << MarkChange::MoveAndScroll;
     QTest::newRow("a line added above, then an icon changed") << MarkChange::LineAbove;
+    QTest::newRow("a line added between marks, then the lower removed") << MarkChange::LineBetween;
 }
 
 // The margin repaints only the lines whose marks changed: what it shows after the change must be what a
@@ -303,6 +304,13 @@ void TestEditorMargin::changedMarksShowAsInAFreshEditor()
         cCursor.insertText(QStringLiteral("int v0;\n"));
         shown(pWidget.get());
         cMarks[2]->setIcon(cBlue);
+        break;
+    }
+    case MarkChange::LineBetween: {
+        QTextCursor cCursor(cDocument.document()->findBlockByNumber(5));
+        cCursor.insertText(QStringLiteral("int w;\n"));
+        shown(pWidget.get());
+        cMarks.erase(cMarks.begin() + 2);
         break;
     }
     }

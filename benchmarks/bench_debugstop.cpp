@@ -40,6 +40,11 @@
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -80,6 +85,8 @@ public:
     {
         if (m_nDepth == 0 && in_pEvent->type() == QEvent::Timer)
             noteChain(in_pReceiver);
+        if (recording && paintBreakdown && m_nDepth > 0 && in_pEvent->type() == QEvent::Paint)
+            return notePaint(in_pReceiver, in_pEvent);
         if (!recording || m_nDepth > 0) {
             ++m_nDepth;
             const bool bResult = QApplication::notify(in_pReceiver, in_pEvent);
@@ -101,9 +108,41 @@ public:
 
     bool recording = false;
     Costs costs;
+    // With ZELK_BENCH_PAINTS set, each widget's paint events apart (they count in "painting" all the same).
+    const bool paintBreakdown = qEnvironmentVariableIsSet("ZELK_BENCH_PAINTS");
+    Costs paints;
     QElapsedTimer lastDelayEvent;
 
 private:
+    // Times a widget's paint event (sent within the window's update) under the widget's name.
+    bool notePaint(QObject* in_pReceiver, QEvent* in_pEvent)
+    {
+        const std::string cName = paintName(in_pReceiver, static_cast<QPaintEvent*>(in_pEvent));
+        const Clock::time_point cStart = Clock::now();
+        ++m_nDepth;
+        const bool bResult = QApplication::notify(in_pReceiver, in_pEvent);
+        --m_nDepth;
+        Cost& cCost = paints[cName];
+        ++cCost.calls;
+        cCost.ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - cStart).count();
+        return bResult;
+    }
+
+    // Class, own name and the nearest named ancestor's; whether the whole widget was painted.
+    static std::string paintName(QObject* in_pReceiver, QPaintEvent* in_pEvent)
+    {
+        std::string cName = in_pReceiver->metaObject()->className();
+        if (!in_pReceiver->objectName().isEmpty())
+            cName += " " + in_pReceiver->objectName().toStdString();
+        for (QObject* pParent = in_pReceiver->parent(); pParent; pParent = pParent->parent())
+            if (!pParent->objectName().isEmpty()) {
+                cName += " in " + pParent->objectName().toStdString();
+                break;
+            }
+        auto* pWidget = qobject_cast<QWidget*>(in_pReceiver);
+        return cName + (pWidget && in_pEvent->rect() == pWidget->rect() ? " (whole)" : " (part)");
+    }
+
     // The delayed calls of a stop's update chain: the engine's fast and slow updates, the variable lists'
     // rebuild and the breakpoint mark redraw.
     void noteChain(QObject* in_pReceiver)
@@ -437,6 +476,7 @@ struct Session
 // Per stop and handler, by variable count.
 std::map<int, Costs> g_cCosts;
 std::map<int, int> g_cStops;
+std::map<int, Costs> g_cPaints;
 
 void BM_Stop(benchmark::State& io_cState)
 {
@@ -451,7 +491,10 @@ void BM_Stop(benchmark::State& io_cState)
     for (auto _ : io_cState) {
         pApplication->costs.clear();
         pApplication->recording = true;
+        // Run under callgrind with --collect-atstart=no, only the stops are counted.
+        CALLGRIND_TOGGLE_COLLECT;
         const bool bStopped = cSession.stopOnce();
+        CALLGRIND_TOGGLE_COLLECT;
         pApplication->recording = false;
         if (!bStopped) {
             io_cState.SkipWithError("the core did not stop");
@@ -467,6 +510,11 @@ void BM_Stop(benchmark::State& io_cState)
         }
         io_cState.SetIterationTime(double(nNs) / 1e9);
         ++g_cStops[nCount];
+        for (const auto& cEntry : pApplication->paints) {
+            g_cPaints[nCount][cEntry.first].calls += cEntry.second.calls;
+            g_cPaints[nCount][cEntry.first].ns += cEntry.second.ns;
+        }
+        pApplication->paints.clear();
     }
     int64_t nNs = 0;
     int64_t nLibraryNs = 0;
@@ -515,6 +563,18 @@ void printTable()
     });
 }
 
+// Paint events per stop and their milliseconds, by widget.
+void printPaints()
+{
+    for (const auto& cCount : g_cPaints) {
+        const double fStops = double(std::max(1, g_cStops[cCount.first]));
+        std::printf("\npaint events per stop at %d: calls, ms\n", cCount.first);
+        for (const auto& cEntry : cCount.second)
+            std::printf("%-100s %6.1f %7.3f\n", cEntry.first.c_str(), double(cEntry.second.calls) / fStops,
+                        double(cEntry.second.ns) / 1e6 / fStops);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -526,5 +586,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printTable();
+    printPaints();
     return 0;
 }

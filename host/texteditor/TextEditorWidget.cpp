@@ -15,6 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QtMath>
+
+#include <algorithm>
+#include <utility>
 
 namespace TextEditor {
 
@@ -73,11 +77,17 @@ void TextEditorWidget::setTextDocument(TextDocument* in_pDocument)
     setDocument(in_pDocument->document());
     connect(in_pDocument, &TextDocument::marksChanged, this, [this] {
         updateHighlights();
-        m_pMarkerArea->update();
+        updateChangedMarkLines();
     });
     connect(in_pDocument->document(), &QTextDocument::contentsChanged, this, &TextEditorWidget::updateHighlights,
             Qt::QueuedConnection);
+    // An edit moves marks without telling: the next change of marks repaints the whole margin.
+    connect(in_pDocument->document(), &QTextDocument::contentsChange, this, [this] { m_bMarkIconsStale = true; });
     updateHighlights();
+    updateMarkerAreaWidth();
+    m_cMarkIcons = markIcons();
+    m_bMarkIconsStale = false;
+    m_pMarkerArea->update();
 }
 
 int TextEditorWidget::markerAreaWidth() const
@@ -130,17 +140,82 @@ void TextEditorWidget::paintMarkerArea(QPaintEvent* in_pEvent)
     if (!m_pDocument || !m_bMarksVisible)
         return;
     const int nSize = iconColumnWidth() - 4;
-    const QList<TextMark*> cMarks = m_pDocument->marks();
+    const QVector<MarkSpot> cSpots = markSpots();
+    auto it = cSpots.cbegin();
     for (QTextBlock cBlock = firstVisibleBlock(); cBlock.isValid(); cBlock = cBlock.next()) {
         const QRectF cRect = blockBoundingGeometry(cBlock).translated(contentOffset());
         if (cRect.top() > in_pEvent->rect().bottom())
             break;
-        // Lower priorities first, so that the highest is drawn on top.
-        for (int nPriority = TextMark::LowPriority; nPriority <= TextMark::HighPriority; ++nPriority)
-            for (const TextMark* pMark : cMarks)
-                if (pMark->priority() == nPriority && pMark->lineNumber() == cBlock.blockNumber() + 1)
-                    pMark->icon().paint(&cPainter, QRect(2, int(cRect.top()), nSize, nSize));
+        const int nLine = cBlock.blockNumber() + 1;
+        it = std::lower_bound(it, cSpots.cend(), nLine,
+                              [](const MarkSpot& in_cSpot, int in_nLine) { return in_cSpot.line < in_nLine; });
+        for (; it != cSpots.cend() && it->line == nLine; ++it)
+            it->mark->icon().paint(&cPainter, QRect(2, int(cRect.top()), nSize, nSize));
     }
+}
+
+// By line, then lower priorities first (the highest is drawn on top), then in the document's order.
+QVector<TextEditorWidget::MarkSpot> TextEditorWidget::markSpots() const
+{
+    QVector<MarkSpot> cSpots;
+    if (!m_pDocument)
+        return cSpots;
+    const QList<TextMark*> cMarks = m_pDocument->marks();
+    cSpots.reserve(cMarks.size());
+    for (const TextMark* pMark : cMarks)
+        cSpots.append({pMark->lineNumber(), pMark->priority(), pMark});
+    std::stable_sort(cSpots.begin(), cSpots.end(), [](const MarkSpot& in_cA, const MarkSpot& in_cB) {
+        return in_cA.line != in_cB.line ? in_cA.line < in_cB.line : in_cA.priority < in_cB.priority;
+    });
+    return cSpots;
+}
+
+QVector<TextEditorWidget::MarkIcon> TextEditorWidget::markIcons() const
+{
+    const QVector<MarkSpot> cSpots = markSpots();
+    QVector<MarkIcon> cIcons;
+    cIcons.reserve(cSpots.size());
+    for (const MarkSpot& cSpot : cSpots)
+        cIcons.append({cSpot.line, cSpot.priority, cSpot.mark->icon().cacheKey()});
+    return cIcons;
+}
+
+// Both lists are sorted by line: each line's run of icons is compared with the line's run in the other.
+void TextEditorWidget::updateChangedMarkLines()
+{
+    const QVector<MarkIcon> cOld = std::exchange(m_cMarkIcons, markIcons());
+    if (std::exchange(m_bMarkIconsStale, false)) {
+        m_pMarkerArea->update();
+        return;
+    }
+    const QVector<MarkIcon>& cNew = m_cMarkIcons;
+    auto itOld = cOld.cbegin();
+    auto itNew = cNew.cbegin();
+    while (itOld != cOld.cend() || itNew != cNew.cend()) {
+        const int nLine = itNew == cNew.cend() || (itOld != cOld.cend() && itOld->line < itNew->line) ? itOld->line
+                                                                                                      : itNew->line;
+        const auto other = [nLine](const MarkIcon& in_cIcon) { return in_cIcon.line != nLine; };
+        const auto itOldEnd = std::find_if(itOld, cOld.cend(), other);
+        const auto itNewEnd = std::find_if(itNew, cNew.cend(), other);
+        if (!std::equal(itOld, itOldEnd, itNew, itNewEnd))
+            updateMarkerLine(nLine);
+        itOld = itOldEnd;
+        itNew = itNewEnd;
+    }
+}
+
+// A line not laid out yet repaints the whole margin.
+void TextEditorWidget::updateMarkerLine(int in_nLine)
+{
+    const QTextBlock cBlock = document()->findBlockByNumber(in_nLine - 1);
+    const QRectF cRect = cBlock.isValid() ? blockBoundingGeometry(cBlock).translated(contentOffset()) : QRectF();
+    if (cRect.isEmpty()) {
+        m_pMarkerArea->update();
+        return;
+    }
+    const int nTop = int(cRect.top()) - 1;
+    const int nHeight = qMax(qCeil(cRect.height()), iconColumnWidth()) + 2;
+    m_pMarkerArea->update(0, nTop, m_pMarkerArea->width(), nHeight);
 }
 
 void TextEditorWidget::updateHighlights()

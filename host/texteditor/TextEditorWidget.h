@@ -6,6 +6,7 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QVector>
 
 class QContextMenuEvent;
 class QHelpEvent;
@@ -83,7 +84,30 @@ protected:
 
 private:
     friend class MarkerArea;
+    // A mark at its line, in the order the margin paints them.
+    struct MarkSpot
+    {
+        int line;
+        int priority;
+        const TextMark* mark;
+    };
+    // What the margin shows of a mark.
+    struct MarkIcon
+    {
+        int line;
+        int priority;
+        qint64 icon;
+        bool operator==(const MarkIcon& in_cOther) const
+        {
+            return line == in_cOther.line && priority == in_cOther.priority && icon == in_cOther.icon;
+        }
+    };
     void paintMarkerArea(QPaintEvent* in_pEvent);
+    QVector<MarkSpot> markSpots() const;
+    QVector<MarkIcon> markIcons() const;
+    // Repaints the margin's lines whose marks differ from those it was last told of.
+    void updateChangedMarkLines();
+    void updateMarkerLine(int in_nLine);
     // Line numbers, the current line's highlight and their settings.
     void addDisplayFeatures();
     int iconColumnWidth() const;
@@ -104,6 +128,9 @@ private:
     bool m_bMarksVisible = true;
     bool m_bCodeFolding = false;
     bool m_bParenthesesMatching = false;
+    // The icons as the margin was last told of them.
+    QVector<MarkIcon> m_cMarkIcons;
+    bool m_bMarkIconsStale = false;
     // Shared with the other widgets on the document.
     QPointer<class GenericHighlighter> m_pHighlighter;
 };

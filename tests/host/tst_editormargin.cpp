@@ -2,12 +2,16 @@
 
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorWidget.h"
+#include "texteditor/TextMark.h"
 #include "utils/ToolTip.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -15,6 +19,7 @@
 #include <QToolTip>
 
 #include <memory>
+#include <vector>
 
 using TextEditor::TextEditorWidget;
 
@@ -34,6 +39,9 @@ private slots:
     void restingOnTheTextAsksToOverrideTheTip_data();
     void restingOnTheTextAsksToOverrideTheTip();
     void toolTipShowsPlainText();
+    void newEditorOfALongTextLeavesRoomForItsNumbers();
+    void changedMarksShowAsInAFreshEditor_data();
+    void changedMarksShowAsInAFreshEditor();
 
 private:
     QPoint marginPoint(int in_nLine) const;
@@ -168,6 +176,159 @@ void TestEditorMargin::toolTipShowsPlainText()
     Utils::ToolTip::hide();
     QTRY_VERIFY(!Utils::ToolTip::isVisible());
     QCOMPARE(Utils::ToolTip::text(), QString());
+}
+
+// A second editor of a loaded text (a split) sizes its margin for the text's line numbers.
+void TestEditorMargin::newEditorOfALongTextLeavesRoomForItsNumbers()
+{
+    m_pDocument->setPlainText(QString(QStringLiteral("x\n")).repeated(200));
+    TextEditorWidget cSecond(m_pDocument.get());
+    cSecond.resize(400, 300);
+    cSecond.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cSecond));
+    QWidget* pMargin = cSecond.findChild<QWidget*>(QStringLiteral("MarkerArea"));
+    QCOMPARE(pMargin->width(), m_pWidget->markerAreaWidth());
+    QCOMPARE(pMargin->width(), cSecond.markerAreaWidth());
+    QVERIFY(pMargin->geometry().right() < cSecond.viewport()->geometry().left());
+}
+
+namespace {
+
+enum class MarkChange { Add, Move, Icon, Remove, SameAgain, HigherOnTop, MoveAndScroll, LineAbove, LineBetween };
+
+QIcon filledIcon(const QColor& in_cColor)
+{
+    QPixmap cPixmap(16, 16);
+    cPixmap.fill(Qt::transparent);
+    QPainter cPainter(&cPixmap);
+    cPainter.setBrush(in_cColor);
+    cPainter.drawEllipse(1, 1, 13, 13);
+    return QIcon(cPixmap);
+}
+
+// What the screen shows of the editor's window once its pending repaints are done.
+QImage shown(TextEditorWidget* in_pWidget)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return in_pWidget->screen()->grabWindow(in_pWidget->winId()).toImage();
+}
+
+std::unique_ptr<TextEditorWidget> shownEditor(TextEditor::TextDocument* in_pDocument)
+{
+    auto pWidget = std::make_unique<TextEditorWidget>(in_pDocument);
+    pWidget->setFocusPolicy(Qt::NoFocus);
+    pWidget->setAttribute(Qt::WA_ShowWithoutActivating);
+    pWidget->resize(300, 240);
+    pWidget->show();
+    return pWidget;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MarkChange)
+
+void TestEditorMargin::changedMarksShowAsInAFreshEditor_data()
+{
+    QTest::addColumn<MarkChange>("change");
+    QTest::newRow("a mark added") << MarkChange::Add;
+    QTest::newRow("a mark moved") << MarkChange::Move;
+    QTest::newRow("an icon changed") << MarkChange::Icon;
+    QTest::newRow("a mark removed") << MarkChange::Remove;
+    QTest::newRow("marks placed again as they were") << MarkChange::SameAgain;
+    QTest::newRow("a higher mark over a lower one") << MarkChange::HigherOnTop;
+    QTest::newRow("the location moved out of sight, the view following") << MarkChange::MoveAndScroll;
+    QTest::newRow("a line added above, then an icon changed") << MarkChange::LineAbove;
+    QTest::newRow("a line added between marks, then the lower removed") << MarkChange::LineBetween;
+}
+
+// The margin repaints only the lines whose marks changed: what it shows after the change must be what a
+// new editor of the same text, marks, cursor and scroll shows.
+void TestEditorMargin::changedMarksShowAsInAFreshEditor()
+{
+    QFETCH(MarkChange, change);
+    TextEditor::TextDocument cDocument;
+    QString cText;
+    for (int i = 1; i <= 80; ++i)
+        cText += QStringLiteral("int v%1 = %1;\n").arg(i);
+    cDocument.setPlainText(cText);
+    const QIcon cRed = filledIcon(Qt::red);
+    const QIcon cBlue = filledIcon(Qt::blue);
+    std::vector<std::unique_ptr<TextEditor::TextMark>> cMarks;
+    const auto addMark = [&](int in_nLine, const QIcon& in_cIcon, TextEditor::TextMark::Priority in_nPriority) {
+        cMarks.push_back(std::make_unique<TextEditor::TextMark>(QString(), in_nLine, Core::Id("test")));
+        cMarks.back()->setPriority(in_nPriority);
+        cMarks.back()->setIcon(in_cIcon);
+        cDocument.addMark(cMarks.back().get());
+        return cMarks.back().get();
+    };
+    for (int nLine : {3, 5, 7})
+        addMark(nLine, cRed, TextEditor::TextMark::NormalPriority);
+    TextEditor::TextMark* pLocation = addMark(5, cBlue, TextEditor::TextMark::HighPriority);
+    pLocation->setLineHighlighted(true);
+    std::unique_ptr<TextEditorWidget> pWidget = shownEditor(&cDocument);
+    QVERIFY(QTest::qWaitForWindowExposed(pWidget.get()));
+    shown(pWidget.get());
+
+    switch (change) {
+    case MarkChange::Add:
+        addMark(9, cRed, TextEditor::TextMark::NormalPriority);
+        break;
+    case MarkChange::Move:
+        cMarks[0]->move(4);
+        break;
+    case MarkChange::Icon:
+        cMarks[2]->setIcon(cBlue);
+        break;
+    case MarkChange::Remove:
+        cMarks.erase(cMarks.begin());
+        break;
+    case MarkChange::SameAgain: {
+        cDocument.blockSignals(true);
+        cMarks.erase(cMarks.begin(), cMarks.begin() + 3);
+        for (int nLine : {3, 5, 7})
+            addMark(nLine, cRed, TextEditor::TextMark::NormalPriority);
+        cDocument.blockSignals(false);
+        emit cDocument.marksChanged();
+        break;
+    }
+    case MarkChange::HigherOnTop:
+        addMark(7, cBlue, TextEditor::TextMark::HighPriority);
+        break;
+    case MarkChange::MoveAndScroll:
+        pLocation->move(60);
+        pWidget->gotoLine(60);
+        break;
+    case MarkChange::LineAbove: {
+        QTextCursor cCursor(cDocument.document());
+        cCursor.insertText(QStringLiteral("int v0;\n"));
+        shown(pWidget.get());
+        cMarks[2]->setIcon(cBlue);
+        break;
+    }
+    case MarkChange::LineBetween: {
+        QTextCursor cCursor(cDocument.document()->findBlockByNumber(5));
+        cCursor.insertText(QStringLiteral("int w;\n"));
+        shown(pWidget.get());
+        cMarks.erase(cMarks.begin() + 2);
+        break;
+    }
+    }
+    const QImage cChanged = shown(pWidget.get());
+    const int nPosition = pWidget->textCursor().position();
+    const QPoint cScroll(pWidget->horizontalScrollBar()->value(), pWidget->verticalScrollBar()->value());
+    pWidget.reset();
+
+    std::unique_ptr<TextEditorWidget> pFresh = shownEditor(&cDocument);
+    QVERIFY(QTest::qWaitForWindowExposed(pFresh.get()));
+    QTextCursor cCursor = pFresh->textCursor();
+    cCursor.setPosition(nPosition);
+    pFresh->setTextCursor(cCursor);
+    pFresh->horizontalScrollBar()->setValue(cScroll.x());
+    pFresh->verticalScrollBar()->setValue(cScroll.y());
+    const QImage cFresh = shown(pFresh.get());
+    QCOMPARE(cChanged.size(), cFresh.size());
+    QVERIFY(cChanged == cFresh);
 }
 
 HOST_GUI_TEST_MAIN(TestEditorMargin)

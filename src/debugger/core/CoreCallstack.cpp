@@ -157,7 +157,7 @@ void CoreCallstack::unwindStack()
     const int nDigits = m_pServices->addressPadding(cCore, true);
     const CallStack* pStack = m_pServices->callStack(cCore);
     const uint32_t nHeld = pStack ? pStack->frameCount : 0;
-    if (nHeld < m_pServices->callStackDepth() || nHeld < m_nDepth || isStale(pApi, pHandle, *pStack)) {
+    if (nHeld < m_pServices->callStackDepth() || nHeld < m_nDepth || (nHeld > 0 && isStale(pApi, pHandle, *pStack))) {
         m_pServices->unwindCallStack(cCore, m_nDepth);
         m_pServices->requestUpdate(this, cCore, false);
         pStack = m_pServices->callStack(cCore);

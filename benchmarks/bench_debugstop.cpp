@@ -477,6 +477,42 @@ struct Session
 std::map<int, Costs> g_cCosts;
 std::map<int, int> g_cStops;
 std::map<int, Costs> g_cPaints;
+// With ZELK_STOP_VIEWS set: the slow and fast updates split by view, apart from the totals.
+std::map<int, Costs> g_cViewCosts;
+Costs* g_pViewCosts = nullptr;
+
+// The view's kind: its name without the number the manager appends.
+std::string viewKind(const Morvanth::Debugger::CoreWidget* in_pView)
+{
+    const QString cName = in_pView->objectName();
+    int n = cName.size();
+    while (n > 0 && cName.at(n - 1).isDigit())
+        --n;
+    return cName.left(n > 0 ? n - 1 : 0).toStdString();
+}
+
+// The manager's fan-out of an update to its views, each view timed.
+void timeViews(const Session& in_cSession)
+{
+    Morvanth::Debugger::CoreManager* pViews = in_cSession.manager->coreManager();
+    Morvanth::Debugger::DebugEngine* pEngine = in_cSession.manager->debugEngine();
+    QObject::disconnect(pEngine, &Morvanth::Debugger::DebugEngine::updateAllData, pViews,
+                        &Morvanth::Debugger::CoreManager::onUpdateAllData);
+    QObject::connect(pEngine, &Morvanth::Debugger::DebugEngine::updateAllData, pViews,
+                     [pViews](QObject* in_pSender, bool in_bHighPriority, bool in_bRefresh) {
+                         for (Morvanth::Debugger::CoreWidget* pView : QList<Morvanth::Debugger::CoreWidget*>(pViews->views())) {
+                             const int64_t nLibrary = TimedCoreDebug::libraryNs();
+                             const Clock::time_point cStart = Clock::now();
+                             pView->updateData(in_pSender, in_bHighPriority, in_bRefresh);
+                             if (!g_pViewCosts || !application()->recording)
+                                 continue;
+                             Cost& cCost = (*g_pViewCosts)[(in_bHighPriority ? "  fast: " : "  slow: ") + viewKind(pView)];
+                             ++cCost.calls;
+                             cCost.ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - cStart).count();
+                             cCost.libraryNs += TimedCoreDebug::libraryNs() - nLibrary;
+                         }
+                     });
+}
 
 void BM_Stop(benchmark::State& io_cState)
 {
@@ -488,6 +524,10 @@ void BM_Stop(benchmark::State& io_cState)
     }
     TimedApplication* pApplication = application();
     Costs& cCosts = g_cCosts[nCount];
+    if (qEnvironmentVariableIsSet("ZELK_STOP_VIEWS")) {
+        timeViews(cSession);
+        g_pViewCosts = &g_cViewCosts[nCount];
+    }
     for (auto _ : io_cState) {
         pApplication->costs.clear();
         pApplication->recording = true;
@@ -561,6 +601,15 @@ void printTable()
         }
         return cSum;
     });
+    if (g_cViewCosts.empty())
+        return;
+    std::map<std::string, bool> cViews;
+    for (const auto& cCount : g_cViewCosts)
+        for (const auto& cEntry : cCount.second)
+            cViews[cEntry.first] = true;
+    std::printf("\nthe updates by view (part of the handlers above)\n");
+    for (const auto& cName : cViews)
+        line(cName.first.c_str(), [&](int in_nCount) { return g_cViewCosts[in_nCount][cName.first]; });
 }
 
 // Paint events per stop and their milliseconds, by widget.

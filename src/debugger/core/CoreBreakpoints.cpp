@@ -287,18 +287,28 @@ void CoreBreakpoints::populate(const BreakpointContainer& in_cContainer, QTreeWi
         Breakpoint* pBreakpoint = in_cContainer.at(i);
         const quint64 nKey = quint64(quintptr(pBreakpoint));
         QTreeWidgetItem* pRow = cRows.value(nKey);
-        if (pRow) {
+        if (!pRow) {
+            addRow(pParent, pBreakpoint, nKey);
+            continue;
+        }
+        {
             const QSignalBlocker cQuiet(m_pTree->model());
             pRow->setData(TypeColumn, Qt::UserRole, false);
-        } else if (in_pParent) {
-            pRow = new QTreeWidgetItem(in_pParent);
-        } else {
-            pRow = new QTreeWidgetItem(m_pTree);
-            m_pTree->setCurrentItem(pRow);
         }
         fillRow(pRow, pBreakpoint);
         pRow->setData(LocationColumn, Qt::UserRole, nKey);
     }
+}
+
+// Filled before it joins the tree: each setting on a shown row is a notification the tree works on.
+void CoreBreakpoints::addRow(QTreeWidgetItem* in_pParent, Breakpoint* in_pBreakpoint, quint64 in_nKey)
+{
+    auto* pRow = new QTreeWidgetItem;
+    fillRow(pRow, in_pBreakpoint);
+    pRow->setData(LocationColumn, Qt::UserRole, in_nKey);
+    in_pParent->addChild(pRow);
+    if (in_pParent == m_pTree->invisibleRootItem())
+        m_pTree->setCurrentItem(pRow);
 }
 
 void CoreBreakpoints::fillRow(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint)

@@ -59,6 +59,7 @@ private:
     void connectChanges(bool in_bConnect);
     void fillTree();
     void populate(const BreakpointContainer& in_cContainer, QTreeWidgetItem* in_pParent);
+    void addRow(QTreeWidgetItem* in_pParent, Breakpoint* in_pBreakpoint, quint64 in_nKey);
     void fillRow(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint);
     void buildMenu();
     void addMemoryAction(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint);

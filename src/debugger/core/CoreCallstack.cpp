@@ -157,7 +157,7 @@ void CoreCallstack::unwindStack()
     const int nDigits = m_pServices->addressPadding(cCore, true);
     const CallStack* pStack = m_pServices->callStack(cCore);
     const uint32_t nHeld = pStack ? pStack->frameCount : 0;
-    if (nHeld < m_pServices->callStackDepth() || nHeld < m_nDepth) {
+    if (nHeld < m_pServices->callStackDepth() || nHeld < m_nDepth || (nHeld > 0 && isStale(pApi, pHandle, *pStack))) {
         m_pServices->unwindCallStack(cCore, m_nDepth);
         m_pServices->requestUpdate(this, cCore, false);
         pStack = m_pServices->callStack(cCore);
@@ -183,6 +183,18 @@ void CoreCallstack::unwindStack()
     if (nFrames == m_nDepth)
         addNote(tr("double-click for more"));
     markCurrentFrame(int(m_pServices->currentFrame(cCore)));
+}
+
+// The library can have stopped again before the engine hears of it: the kept stack is then of the stop before.
+bool CoreCallstack::isStale(CORE_DEBUG* in_pApi, void* in_pHandle, const CallStack& in_cStack)
+{
+    const void* pAddress = nullptr;
+    const int nResult = in_pApi->cd_get_code_location_from_frame_ex
+                            ? in_pApi->cd_get_code_location_from_frame_ex(in_pHandle, in_cStack.frames[0], &pAddress)
+                            : in_pApi->cd_get_code_location_from_frame(in_cStack.frames[0], &pAddress);
+    if (pAddress && (nResult == 0 || nResult == Device::CD_ERR_EARLIER_STOP_FRAME))
+        in_pApi->cd_free_logical_address(pAddress);
+    return nResult == Device::CD_ERR_EARLIER_STOP_FRAME;
 }
 
 QString CoreCallstack::frameText(const std::string& in_cCore, CORE_DEBUG* in_pApi, void* in_pHandle,

@@ -46,6 +46,7 @@ private:
     QString frameText(const std::string& in_cCore, CORE_DEBUG* in_pApi, void* in_pHandle, const void* in_pAddress,
                       uint32_t in_nFrame, int in_nDigits, uint64_t& out_nValue, bool& out_bSymbolic);
     void addNote(const QString& in_cText);
+    static bool isStale(CORE_DEBUG* in_pApi, void* in_pHandle, const CallStack& in_cStack);
     bool isShownToUser() const;
     void gotoFrame(bool in_bSource);
     void report(CORE_DEBUG* in_pApi, const char* in_pContext);

@@ -60,6 +60,7 @@ private slots:
     void duplicateKeepsRowsAndKeys();
     void burstOfEditsGivesTheFreshTree();
     void refreshWithNothingChangedLeavesTheRows();
+    void newRowsJoinTheTreeFilled();
 
 private:
     BreakpointManager* list() const { return m_pFixture->breakpoints.get(); }
@@ -622,7 +623,9 @@ QStringList TestCoreBreakpoints::rowDescriptions() const
         cFields << pRow->text(LocationColumn) << pRow->text(CoreColumn) << pRow->text(TypeColumn)
                 << pRow->toolTip(LocationColumn) << (cCheck.isValid() ? QString::number(cCheck.toInt()) : "-")
                 << QString::number(int(pRow->flags())) << QString::number(pRow->icon(LocationColumn).cacheKey())
-                << pRow->font(LocationColumn).family()
+                << pRow->font(LocationColumn).family() << QString::number(int(pRow->font(LocationColumn).styleHint()))
+                << QString::number(pRow->textAlignment(LocationColumn)) << QString::number(pRow->textAlignment(CoreColumn))
+                << QString::number(pRow->textAlignment(TypeColumn))
                 << QString::number(pRow->data(LocationColumn, Qt::UserRole).toULongLong(), 16);
         cRows << cFields.join(QLatin1Char('|'));
     }
@@ -701,6 +704,31 @@ void TestCoreBreakpoints::refreshWithNothingChangedLeavesTheRows()
     refresh();
     QCOMPARE(cKept, rowDescriptions());
     QVERIFY(tree()->isSortingEnabled());
+}
+
+// A new row (and a new child of a shown row) is filled before the tree has it: one insertion each, no
+// change notifications; the rows are those a fill from nothing makes, the last new top-level row current.
+void TestCoreBreakpoints::newRowsJoinTheTreeFilled()
+{
+    using State = Breakpoint::State;
+    fillList();
+    QAbstractItemModel* pModel = tree()->model();
+    QSignalSpy cData(pModel, &QAbstractItemModel::dataChanged);
+    QSignalSpy cInserted(pModel, &QAbstractItemModel::rowsInserted);
+    add(QStringLiteral("late"), source(40, State::Enabled));
+    addChild(QStringLiteral("late/0"), QStringLiteral("late"), address("cpu0", 0xc0, State::Enabled));
+    add(QStringLiteral("later"), address("cpu1", 0x500, State::Disabled));
+    addChild(QStringLiteral("enabled/2"), QStringLiteral("enabled"), address("cpu1", 0x44, State::Enabled));
+    refresh();
+    QCOMPARE(cData.count(), 0);
+    QCOMPARE(cInserted.count(), 3);
+    QCOMPARE(tree()->currentItem(), row(QStringLiteral("later")));
+    QCOMPARE(row(QStringLiteral("late/0"))->parent(), row(QStringLiteral("late")));
+    QCOMPARE(row(QStringLiteral("enabled/2"))->parent(), row(QStringLiteral("enabled")));
+    const QStringList cAdded = rowDescriptions();
+    tree()->clear();
+    refresh();
+    QCOMPARE(cAdded, rowDescriptions());
 }
 
 QTEST_MAIN(TestCoreBreakpoints)

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 using namespace Morvanth::Debugger;
@@ -82,6 +84,7 @@ private slots:
     void menuRequests();
     void copyRows();
     void unwoundOnceWhenShownAgain();
+    void staleStackUnwoundAgain();
 
 private:
     void stopInInner();
@@ -370,6 +373,39 @@ void TestCoreCallstack::unwoundOnceWhenShownAgain()
     QTest::qWait(50);
     QCOMPARE(calls("cd_get_source_info_for_code_address"), nBefore + 4);
     QCOMPARE(table()->rowCount(), 4);
+}
+
+// The core stopped again before the engine heard of it: the view shows the new stop, as the engine's own
+// unwind at that stop then shows it, and reports no frame of the stop before.
+void TestCoreCallstack::staleStackUnwoundAgain()
+{
+    stopChain(true);
+    ViewFixture& f = *m_pFixture;
+    QCOMPARE(f.engine->callStack("cpu0")->frameCount, m_pView->depth());
+    int nPaused = -1;
+    QCOMPARE(m_pApi->cd_get_core_state(m_pHandle, &nPaused), 0);
+    f.log.clear();
+    QCOMPARE(m_pApi->cd_run(m_pHandle), 0);
+    QThread::msleep(20);
+    QCOMPARE(m_pApi->cd_pause(m_pHandle), 0);
+    // No event is handled meanwhile: the engine keeps the stack of the first stop.
+    int nState = -1;
+    QElapsedTimer cLimit;
+    cLimit.start();
+    while ((m_pApi->cd_get_core_state(m_pHandle, &nState) != 0 || nState != nPaused) && cLimit.elapsed() < 5000)
+        QThread::msleep(5);
+    QCOMPARE(nState, nPaused);
+    QVERIFY(f.log.isEmpty());
+    m_pView->unwindStack();
+    const QStringList cEarly = rowTexts();
+    QVERIFY2(f.log.filter(QStringLiteral("CoreCallstack::unwindStack()")).isEmpty(), qPrintable(f.log.join(QLatin1Char('\n'))));
+    QVERIFY(f.waitFor(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused))));
+    // The engine's stack of this stop is current: the view reads it as it is.
+    const long nUnwinds = calls("cd_unwind_call_stack");
+    m_pView->unwindStack();
+    QCOMPARE(calls("cd_unwind_call_stack"), nUnwinds);
+    QCOMPARE(cEarly.size(), 11);
+    QCOMPARE(cEarly, rowTexts());
 }
 
 QTEST_MAIN(TestCoreCallstack)

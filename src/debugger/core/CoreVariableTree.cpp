@@ -214,7 +214,11 @@ void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nTyp
 void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags,
                                       int in_nSize, bool in_bBits)
 {
-    // Each change is a model notification: what is there already is left alone.
+    // Each change is a model notification: what is there already is left alone. A row that holds this fill
+    // already, untouched since, would see no cell change.
+    auto* pRow = in_pItem->type() == VariableItem::Type ? static_cast<VariableItem*>(in_pItem) : nullptr;
+    if (pRow && pRow->showsTypeColumns(in_nType, in_cTags, in_nSize, in_bBits))
+        return;
     if (!in_pItem->text(2).isEmpty())
         in_pItem->setText(2, QString());
     in_pItem->setData(2, Qt::StatusTipRole, in_cTags);
@@ -222,6 +226,8 @@ void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nTyp
     static const QFont s_cFont = monospaceFont();
     in_pItem->setFont(3, s_cFont);
     in_pItem->setText(3, sizeText(in_nSize, in_bBits));
+    if (pRow)
+        pRow->noteTypeColumns(in_nType, in_cTags, in_nSize, in_bBits);
 }
 
 void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& in_cCore, const QStringList& in_cPaths,

@@ -189,10 +189,12 @@ void CoreVariableTree::collectShown(const QString& in_cCore, QTreeWidgetItem* in
                                     QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds)
 {
     VariableManager* pManager = variableManager();
+    // One id for the look-ups, its path replaced per row.
+    VariableId cId(in_cCore, QString());
     for (int i = 0; i < in_pParent->childCount(); ++i) {
         QTreeWidgetItem* pChild = in_pParent->child(i);
         if (!pChild->isHidden()) {
-            const VariableId cId(in_cCore, storedPath(pChild));
+            cId.path = storedPath(pChild);
             if (!cId.path.isEmpty() && pManager && pManager->ensureVariable(cId)) {
                 io_cItems.append(pChild);
                 io_cIds.append(cId);
@@ -240,9 +242,10 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
     disconnectItemExpanded();
     const bool bAtRoot = !in_pParent || in_pParent == pTree->invisibleRootItem();
     QStringList cExpand = bAtRoot ? in_cExpandPaths : QStringList();
-    // The type columns are filled before new rows enter the tree.
+    // The type columns are filled before new rows enter the tree; one id for the look-ups.
+    VariableId cId(in_cCore, QString());
     const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
-        const VariableId cId(in_cCore, in_cPath);
+        cId.path = in_cPath;
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
         if (!pRecord)
             return;

@@ -64,6 +64,22 @@ VariableList frameVariables(VariableManager& in_cManager)
     return cIds;
 }
 
+// One iteration of each pass, apart so that an instruction count can be taken of it alone (callgrind's
+// --toggle-collect).
+__attribute__((noinline)) int managerIteration(VariableManager& io_cManager, bool in_bForce)
+{
+    io_cManager.rebuildLists("cpu0", in_bForce);
+    const VariableList cIds = frameVariables(io_cManager);
+    io_cManager.refreshValues(cIds);
+    return cIds.size();
+}
+
+__attribute__((noinline)) void viewIteration(Fixture& io_cFixture, bool in_bForce)
+{
+    io_cFixture.shown.rebuildLists("cpu0", in_bForce);
+    io_cFixture.view->updateData(nullptr, false, true);
+}
+
 // The manager alone: a rebuild (forced for a first fill, plain after a step) and a read of the frame's values.
 void managerPass(benchmark::State& io_cState, bool in_bForce)
 {
@@ -74,13 +90,14 @@ void managerPass(benchmark::State& io_cState, bool in_bForce)
     }
     VariableManager cManager(&cFixture.services);
     cManager.rebuildLists("cpu0", true);
-    int nVariables = 0;
-    for (auto _ : io_cState) {
-        cManager.rebuildLists("cpu0", in_bForce);
-        const VariableList cIds = frameVariables(cManager);
-        cManager.refreshValues(cIds);
-        nVariables = cIds.size();
+    // A step is timed as it comes after another step, not after the first fill.
+    if (!in_bForce) {
+        cManager.rebuildLists("cpu0", false);
+        cManager.refreshValues(frameVariables(cManager));
     }
+    int nVariables = 0;
+    for (auto _ : io_cState)
+        nVariables = managerIteration(cManager, in_bForce);
     io_cState.counters["variables"] = double(nVariables);
     cManager.reset(true, false);
 }
@@ -94,14 +111,17 @@ void viewPass(benchmark::State& io_cState, bool in_bForce)
         return;
     }
     cFixture.shown.rebuildLists("cpu0", true);
+    if (!in_bForce) {
+        cFixture.shown.rebuildLists("cpu0", false);
+        cFixture.view->updateData(nullptr, false, true);
+    }
     for (auto _ : io_cState) {
         if (in_bForce) {
             io_cState.PauseTiming();
             cFixture.view->clear();
             io_cState.ResumeTiming();
         }
-        cFixture.shown.rebuildLists("cpu0", in_bForce);
-        cFixture.view->updateData(nullptr, false, true);
+        viewIteration(cFixture, in_bForce);
     }
     int nRows = 0;
     for (QTreeWidgetItemIterator it(cFixture.view->tree()); *it; ++it)

@@ -1545,6 +1545,28 @@ void TestVariableManager::queries()
              QString("static int"));
     QCOMPARE(m_pManager->typeText(global("cursor"), true), QString::fromUtf8("*:±32"));
     QCOMPARE(m_pManager->typeText(global("never"), true), QString());
+    // Detailed texts kept from an earlier call are those made anew, and follow the type descriptions.
+    auto* pApi = m_pServices->table("cpu0");
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        if (nPass == 2) {
+            m_pManager->releaseTypeInfo("cpu0", pApi);
+            QCOMPARE(m_pManager->typeText(global("cursor"), true), QString());
+            m_pManager->getTypeInfo(pApi, record(global("cursor")).typeHandle);
+        }
+        QStringList cKept;
+        for (const quint64 nType : m_pManager->m_cTypeCache.keys())
+            for (int nLifetime : {-1, 0, 1, 2, 3})
+                cKept << m_pManager->declarationText(pApi, nType, true, nLifetime);
+        QStringList cMade;
+        for (const quint64 nType : m_pManager->m_cTypeCache.keys())
+            for (int nLifetime : {-1, 0, 1, 2, 3}) {
+                m_pManager->m_cDetailedTexts.clear();
+                cMade << m_pManager->declarationText(pApi, nType, true, nLifetime);
+            }
+        QCOMPARE(cKept, cMade);
+        QVERIFY(cKept.size() >= 10);
+    }
+    QCOMPARE(m_pManager->typeText(global("cursor"), true), QString::fromUtf8("*:±32"));
     QSignalSpy cShow(m_pManager.get(), &VariableManager::variableShow);
     QVERIFY(m_pManager->selectVariable(global("v32"), true));
     QVERIFY(!m_pManager->selectVariable(global("never"), true));

@@ -383,12 +383,14 @@ bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags)
     QTreeWidgetItem* pItem = in_cUpdate.item;
     if (!pItem)
         return false;
+    // Font and colour are read once; a cell that holds the value already is not set again.
+    const QVariant cOldForeground = pItem->data(1, Qt::ForegroundRole);
     QColor cColor = in_cUpdate.dimmed ? QColor(Qt::gray) : pTree->palette().color(QPalette::WindowText);
     if (!(in_nFlags & ResetColors))
-        cColor = pItem->foreground(1).color();
+        cColor = qvariant_cast<QBrush>(cOldForeground).color();
     const QString cOld = pItem->text(1);
     bool bChanged = false;
-    if (in_cUpdate.text.trimmed() != cOld.trimmed()) {
+    if (in_cUpdate.text != cOld && in_cUpdate.text.trimmed() != cOld.trimmed()) {
         pItem->setText(1, in_cUpdate.text);
         pItem->setData(1, Qt::UserRole, in_cUpdate.data);
         if ((in_nFlags & MarkChanges) && !cOld.isEmpty())
@@ -396,10 +398,15 @@ bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags)
         bChanged = true;
     }
     static const QFont s_cFont = monospace();
+    static const QVariant s_cFontData(s_cFont);
     const QBrush cBrush(cColor, Qt::SolidPattern);
-    bChanged = bChanged || pItem->font(1) != s_cFont || pItem->foreground(1) != cBrush;
-    pItem->setFont(1, s_cFont);
-    pItem->setForeground(1, cBrush);
+    const QVariant cBrushData(cBrush);
+    const QVariant cOldFont = pItem->data(1, Qt::FontRole);
+    bChanged = bChanged || qvariant_cast<QFont>(cOldFont) != s_cFont || qvariant_cast<QBrush>(cOldForeground) != cBrush;
+    if (cOldFont != s_cFontData)
+        pItem->setData(1, Qt::FontRole, s_cFontData);
+    if (cOldForeground != cBrushData)
+        pItem->setData(1, Qt::ForegroundRole, cBrushData);
     if (auto* pCombo = qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)))
         pCombo->setStyleSheet(
             QStringLiteral("color: rgb(%1,%2,%3);").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue()));

@@ -189,10 +189,12 @@ void CoreVariableTree::collectShown(const QString& in_cCore, QTreeWidgetItem* in
                                     QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds)
 {
     VariableManager* pManager = variableManager();
+    // One id for the look-ups, its path replaced per row.
+    VariableId cId(in_cCore, QString());
     for (int i = 0; i < in_pParent->childCount(); ++i) {
         QTreeWidgetItem* pChild = in_pParent->child(i);
         if (!pChild->isHidden()) {
-            const VariableId cId(in_cCore, storedPath(pChild));
+            cId.path = storedPath(pChild);
             if (!cId.path.isEmpty() && pManager && pManager->ensureVariable(cId)) {
                 io_cItems.append(pChild);
                 io_cIds.append(cId);
@@ -214,7 +216,11 @@ void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nTyp
 void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags,
                                       int in_nSize, bool in_bBits)
 {
-    // Each change is a model notification: what is there already is left alone.
+    // Each change is a model notification: what is there already is left alone. A row that holds this fill
+    // already, untouched since, would see no cell change.
+    auto* pRow = in_pItem->type() == VariableItem::Type ? static_cast<VariableItem*>(in_pItem) : nullptr;
+    if (pRow && pRow->showsTypeColumns(in_nType, in_cTags, in_nSize, in_bBits))
+        return;
     if (!in_pItem->text(2).isEmpty())
         in_pItem->setText(2, QString());
     in_pItem->setData(2, Qt::StatusTipRole, in_cTags);
@@ -222,6 +228,8 @@ void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nTyp
     static const QFont s_cFont = monospaceFont();
     in_pItem->setFont(3, s_cFont);
     in_pItem->setText(3, sizeText(in_nSize, in_bBits));
+    if (pRow)
+        pRow->noteTypeColumns(in_nType, in_cTags, in_nSize, in_bBits);
 }
 
 void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& in_cCore, const QStringList& in_cPaths,
@@ -234,9 +242,10 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
     disconnectItemExpanded();
     const bool bAtRoot = !in_pParent || in_pParent == pTree->invisibleRootItem();
     QStringList cExpand = bAtRoot ? in_cExpandPaths : QStringList();
-    // The type columns are filled before new rows enter the tree.
+    // The type columns are filled before new rows enter the tree; one id for the look-ups.
+    VariableId cId(in_cCore, QString());
     const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
-        const VariableId cId(in_cCore, in_cPath);
+        cId.path = in_cPath;
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
         if (!pRecord)
             return;

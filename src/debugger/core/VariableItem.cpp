@@ -14,6 +14,11 @@ VariableItem::VariableItem(const QTreeWidgetItem& in_cCells) : QTreeWidgetItem(T
 VariableItem::VariableItem(const VariableItem& in_cOther)
     : QTreeWidgetItem(Type)
     , m_bDetails(in_cOther.m_bDetails)
+    , m_bTypeColumns(in_cOther.m_bTypeColumns)
+    , m_bBits(in_cOther.m_bBits)
+    , m_nSize(in_cOther.m_nSize)
+    , m_nType(in_cOther.m_nType)
+    , m_cTags(in_cOther.m_cTags)
     , m_cPath(in_cOther.m_cPath)
     , m_cType(in_cOther.m_cType)
     , m_cValue(in_cOther.m_cValue)
@@ -35,6 +40,8 @@ QVariant VariableItem::data(int in_nColumn, int in_nRole) const
 
 void VariableItem::setData(int in_nColumn, int in_nRole, const QVariant& in_cValue)
 {
+    if (in_nColumn == 2 || in_nColumn == 3)
+        m_bTypeColumns = false;
     if (m_bDetails && in_nRole == Qt::ToolTipRole && in_nColumn >= 0 && in_nColumn < s_nColumns) {
         // What was shown becomes stored first, quietly: the change is then told against it.
         const QString cTip = detailsText();
@@ -85,6 +92,20 @@ bool VariableItem::setDetails(const QString& in_cPath, const QString& in_cType, 
     m_cValue = in_cValue;
     m_bDetails = true;
     return bChanged;
+}
+
+bool VariableItem::showsTypeColumns(quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits) const
+{
+    return m_bTypeColumns && m_nType == in_nType && m_nSize == in_nSize && m_bBits == in_bBits && m_cTags == in_cTags;
+}
+
+void VariableItem::noteTypeColumns(quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits)
+{
+    m_bTypeColumns = true;
+    m_nType = in_nType;
+    m_cTags = in_cTags;
+    m_nSize = in_nSize;
+    m_bBits = in_bBits;
 }
 
 } // namespace Morvanth::Debugger

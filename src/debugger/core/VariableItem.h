@@ -23,6 +23,11 @@ public:
     // The details tip from now on; true when the tip shown changed.
     bool setDetails(const QString& in_cPath, const QString& in_cType, const QString& in_cValue);
 
+    // Whether the type and size columns hold what a fill with these values leaves, untouched since.
+    bool showsTypeColumns(quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits) const;
+    // The type and size columns have just been filled with these values.
+    void noteTypeColumns(quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits);
+
     // A copy of the item and its descendants, each of its own class.
     static QTreeWidgetItem* copyTree(const QTreeWidgetItem* in_pItem);
 
@@ -32,6 +37,12 @@ private:
     QString detailsText() const;
 
     bool m_bDetails = false;
+    // The type columns' fill, valid until a cell of those columns is set.
+    bool m_bTypeColumns = false;
+    bool m_bBits = false;
+    int m_nSize = 0;
+    quint64 m_nType = 0;
+    QString m_cTags;
     QString m_cPath;
     QString m_cType;
     QString m_cValue;

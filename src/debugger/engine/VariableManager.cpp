@@ -130,8 +130,10 @@ const TypeInfo& VariableManager::getTypeInfo(CORE_DEBUG* in_pApi, quint64 in_nTy
             cInfo.childTypes.assign(cChildren.handles, cChildren.handles + cChildren.count);
     }
     auto it = m_cTypeCache.constFind(in_nType);
-    if (it == m_cTypeCache.constEnd())
+    if (it == m_cTypeCache.constEnd()) {
         it = m_cTypeCache.insert(in_nType, cInfo);
+        m_cDetailedTexts.clear();
+    }
     if (bChildren) {
         const std::vector<quint64> cChildTypes = it.value().childTypes;
         for (quint64 nChild : cChildTypes)
@@ -214,6 +216,7 @@ void VariableManager::releaseTypeInfo(const QString&, CORE_DEBUG*)
 {
     // The descriptions are copies: nothing of the library's is freed.
     m_cTypeCache.clear();
+    m_cDetailedTexts.clear();
 }
 
 // ---- Values and addresses
@@ -1683,6 +1686,10 @@ QString VariableManager::declarationText(CORE_DEBUG*, quint64 in_nType, bool in_
     const TypeInfo& cType = it.value();
     if (!in_bDetailed)
         return (in_nLifetimeClass == 1 || in_nLifetimeClass == 2 ? tr("static ") : QString()) + cType.name;
+    const QPair<quint64, int> cKey(in_nType, in_nLifetimeClass);
+    const auto itKnown = m_cDetailedTexts.constFind(cKey);
+    if (itKnown != m_cDetailedTexts.constEnd())
+        return itKnown.value();
     QString cText = typeGlyph(cType, in_nLifetimeClass);
     for (quint64 nChild : cType.childTypes) {
         auto itChild = m_cTypeCache.constFind(nChild);
@@ -1695,6 +1702,7 @@ QString VariableManager::declarationText(CORE_DEBUG*, quint64 in_nType, bool in_
             cText += QLatin1Char(':');
         cText += cGlyph;
     }
+    m_cDetailedTexts.insert(cKey, cText);
     return cText;
 }
 

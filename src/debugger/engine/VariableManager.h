@@ -204,6 +204,8 @@ private:
     const QString& sharedCoreName(const QString& in_cCoreName);
 
     QHash<quint64, TypeInfo> m_cTypeCache;
+    // Detailed declaration texts by type and lifetime class, while the type cache stays as it is.
+    QHash<QPair<quint64, int>, QString> m_cDetailedTexts;
     QStringList m_cCoreNames;
     VariableMap m_cVariables;
     QStringList m_cWatches;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Morvanth::Debugger;
@@ -96,6 +97,59 @@ struct BlankRow : CoreTree
     using CoreTree::blankItem;
 };
 
+// A value update that sets every cell, Qt leaving a cell that holds the value already alone: what
+// CoreTree::updateValues does, without its item widget.
+bool setEveryValueCell(const QTreeWidget* in_pTree, QTreeWidgetItem* in_pItem, const ValueUpdate& in_cUpdate, int in_nFlags)
+{
+    QColor cColor = in_cUpdate.dimmed ? QColor(Qt::gray) : in_pTree->palette().color(QPalette::WindowText);
+    if (!(in_nFlags & CoreTree::ResetColors))
+        cColor = in_pItem->foreground(1).color();
+    const QString cOld = in_pItem->text(1);
+    bool bChanged = false;
+    if (in_cUpdate.text.trimmed() != cOld.trimmed()) {
+        in_pItem->setText(1, in_cUpdate.text);
+        in_pItem->setData(1, Qt::UserRole, in_cUpdate.data);
+        if ((in_nFlags & CoreTree::MarkChanges) && !cOld.isEmpty())
+            cColor = in_cUpdate.dimmed ? QColor(255, 106, 0) : QColor(Qt::red);
+        bChanged = true;
+    }
+    QFont cFont(QStringLiteral("Monospace"));
+    cFont.setStyleHint(QFont::TypeWriter);
+    const QBrush cBrush(cColor, Qt::SolidPattern);
+    bChanged = bChanged || in_pItem->font(1) != cFont || in_pItem->foreground(1) != cBrush;
+    in_pItem->setFont(1, cFont);
+    in_pItem->setForeground(1, cBrush);
+    return bChanged;
+}
+
+// The type and size columns filled as CoreVariableTree::setTypeColumns does, every cell set.
+void setEveryTypeCell(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits)
+{
+    if (!in_pItem->text(2).isEmpty())
+        in_pItem->setText(2, QString());
+    in_pItem->setData(2, Qt::StatusTipRole, in_cTags);
+    in_pItem->setData(2, Qt::UserRole, in_nType);
+    QFont cFont(QStringLiteral("Monospace"));
+    cFont.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    in_pItem->setFont(3, cFont);
+    in_pItem->setText(3, CoreVariableTree::sizeText(in_nSize, in_bBits));
+}
+
+// Every cell of the item alone, without its class.
+QStringList cellsOf(QTreeWidgetItem* in_pItem, int in_nColumns)
+{
+    QTreeWidgetItem cParent;
+    QTreeWidgetItem* pCopy = new QTreeWidgetItem;
+    *pCopy = *in_pItem;
+    for (int nColumn = 0; nColumn < in_nColumns; ++nColumn)
+        for (int nRole : {int(Qt::ToolTipRole)})
+            pCopy->setData(nColumn, nRole, in_pItem->data(nColumn, nRole));
+    cParent.addChild(pCopy);
+    QStringList cLines = cells(&cParent, in_nColumns);
+    cLines.removeLast();
+    return cLines;
+}
+
 // Steps in a tree: "path" is an item of that stored path made under the previous item of the path's
 // parent ("/a/b" under "/a"), or at the top level.
 void build(CoreTree& io_cTree, const QStringList& in_cItems)
@@ -122,10 +176,12 @@ private slots:
     void addItemsAsThePlainWalk_data();
     void addItemsAsThePlainWalk();
     void variableRowAsMadeInSteps();
+    void typeColumnsAsAFullFill();
     void pathOfItems();
     void removeChildrenDeletes();
     void valueColours_data();
     void valueColours();
+    void valueUpdateAsEveryCellSet();
     void copySelection_data();
     void copySelection();
     void duplicateShowsSource();
@@ -315,6 +371,70 @@ void tst_CoreTree::variableRowAsMadeInSteps()
     QCOMPARE(pLoose->textAlignment(3), int(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
+// The fill of the type and size columns leaves a row as a fill setting every cell does, and tells the tree
+// of the same changes: again with the same values, after a cell of those columns was set by hand, with
+// other values, and in a copy of the row.
+void tst_CoreTree::typeColumnsAsAFullFill()
+{
+    auto* pView = static_cast<CoreVariableTree*>(newVariableTree());
+    CoreTree* pPlainView = newTree();
+    QTreeWidgetItem* pRow = pView->createItem(pView->tree()->invisibleRootItem(), QStringLiteral("counter"));
+    // The same cells in a plain item.
+    auto* pPlain = new QTreeWidgetItem;
+    *pPlain = *pRow;
+    pPlainView->tree()->setColumnCount(4);
+    pPlainView->tree()->addTopLevelItem(pPlain);
+    QVERIFY(pRow->type() == VariableItem::Type && pPlain->type() != VariableItem::Type);
+    QSignalSpy cRowChanges(pView->tree()->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy cPlainChanges(pPlainView->tree()->model(), &QAbstractItemModel::dataChanged);
+    struct Step
+    {
+        const char* name;
+        std::function<void(QTreeWidgetItem*)> touch;
+        quint64 type;
+        QString tags;
+        int size;
+        bool bits;
+    };
+    const auto none = [](QTreeWidgetItem*) {};
+    const Step aSteps[] = {
+        {"first fill", none, 7, "s32", 4, false},
+        {"the same again", none, 7, "s32", 4, false},
+        {"size text set by hand", [](QTreeWidgetItem* p) { p->setText(3, "x"); }, 7, "s32", 4, false},
+        {"tags set by hand", [](QTreeWidgetItem* p) { p->setData(2, Qt::StatusTipRole, "y"); }, 7, "s32", 4, false},
+        {"type set by hand", [](QTreeWidgetItem* p) { p->setData(2, Qt::UserRole, 0); }, 7, "s32", 4, false},
+        {"type text set by hand", [](QTreeWidgetItem* p) { p->setText(2, "t"); }, 7, "s32", 4, false},
+        {"size font set by hand", [](QTreeWidgetItem* p) { p->setFont(3, QFont("Serif")); }, 7, "s32", 4, false},
+        {"tip of the size column", [](QTreeWidgetItem* p) { p->setToolTip(3, "tip"); }, 7, "s32", 4, false},
+        {"alignment of the size column", [](QTreeWidgetItem* p) { p->setTextAlignment(3, Qt::AlignRight); }, 7, "s32", 4, false},
+        {"another type", none, 8, "s32", 4, false},
+        {"other tags", none, 8, "+32", 4, false},
+        {"another size", none, 8, "+32", 12, false},
+        {"bits", none, 8, "+32", 12, true},
+        {"back to the first", none, 7, "s32", 4, false},
+    };
+    for (const Step& cStep : aSteps) {
+        cStep.touch(pRow);
+        cStep.touch(pPlain);
+        cRowChanges.clear();
+        cPlainChanges.clear();
+        pView->setTypeColumns(pRow, cStep.type, cStep.tags, cStep.size, cStep.bits);
+        setEveryTypeCell(pPlain, cStep.type, cStep.tags, cStep.size, cStep.bits);
+        QVERIFY2(cellsOf(pRow, 4) == cellsOf(pPlain, 4), cStep.name);
+        QVERIFY2(cRowChanges.size() == cPlainChanges.size(), cStep.name);
+    }
+    // A copy holds the same cells and is filled as the row is.
+    std::unique_ptr<QTreeWidgetItem> pCopy(pRow->clone());
+    const std::unique_ptr<QTreeWidgetItem> pPlainCopy(pPlain->clone());
+    for (const Step& cStep : {aSteps[1], aSteps[2], aSteps[10]}) {
+        cStep.touch(pCopy.get());
+        cStep.touch(pPlainCopy.get());
+        pView->setTypeColumns(pCopy.get(), cStep.type, cStep.tags, cStep.size, cStep.bits);
+        setEveryTypeCell(pPlainCopy.get(), cStep.type, cStep.tags, cStep.size, cStep.bits);
+        QVERIFY2(cellsOf(pCopy.get(), 4) == cellsOf(pPlainCopy.get(), 4), cStep.name);
+    }
+}
+
 void tst_CoreTree::pathOfItems()
 {
     CoreTree* pTree = newTree();
@@ -392,6 +512,64 @@ void tst_CoreTree::valueColours()
              QStringLiteral("color: rgb(%1,%2,%3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
     if (pItem->text(1) != before)
         QCOMPARE(pItem->data(1, Qt::UserRole).toInt(), 42);
+}
+
+// A value update leaves the row as setting every cell does, says the same of whether it changed and tells the
+// tree of the same changes, over texts, colours, fonts and flags.
+void tst_CoreTree::valueUpdateAsEveryCellSet()
+{
+    CoreTree* pTree = newTree();
+    CoreTree* pPlainTree = newTree();
+    QTreeWidgetItem* pItem = pTree->findOrCreateItem("/r0", "", nullptr, nullptr);
+    QTreeWidgetItem* pPlain = pPlainTree->findOrCreateItem("/r0", "", nullptr, nullptr);
+    QSignalSpy cChanges(pTree->tree()->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy cPlainChanges(pPlainTree->tree()->model(), &QAbstractItemModel::dataChanged);
+    const QColor cPlainColour = QApplication::palette().color(QPalette::WindowText);
+    QFont cMonospace(QStringLiteral("Monospace"));
+    cMonospace.setStyleHint(QFont::TypeWriter);
+    const QList<QVariant> cColours{QVariant(), QColor(Qt::blue), QColor(Qt::red), cPlainColour, QColor(Qt::gray)};
+    const QList<QVariant> cFonts{QVariant(), cMonospace, QFont(QStringLiteral("Serif"))};
+    int nCases = 0;
+    for (const QString& cBefore : {QString(), QStringLiteral("0x1")})
+        for (const QVariant& cColour : cColours)
+            for (const QVariant& cFont : cFonts)
+                for (const QString& cText : {QStringLiteral("0x1"), QStringLiteral(" 0x1 "), QStringLiteral("0x2")})
+                    for (bool bDimmed : {false, true})
+                        for (int nFlags = 0; nFlags < 4; ++nFlags) {
+                            for (QTreeWidgetItem* p : {pItem, pPlain}) {
+                                p->setText(1, cBefore);
+                                p->setData(1, Qt::UserRole, QVariant());
+                                p->setData(1, Qt::ForegroundRole,
+                                           cColour.isValid() ? QVariant(QBrush(cColour.value<QColor>())) : QVariant());
+                                p->setData(1, Qt::FontRole, cFont);
+                            }
+                            const QString cCase = QStringLiteral("%1 %2 %3 '%4' %5 %6")
+                                                      .arg(cBefore, cColour.toString(), cFont.toString(), cText)
+                                                      .arg(bDimmed)
+                                                      .arg(nFlags);
+                            cChanges.clear();
+                            cPlainChanges.clear();
+                            const ValueUpdate cUpdate{pItem, cText, QVariant(42), bDimmed};
+                            pTree->updateValues(&cUpdate, 1, nFlags);
+                            setEveryValueCell(pPlainTree->tree(), pPlain,
+                                              {pPlain, cText, QVariant(42), bDimmed}, nFlags);
+                            QVERIFY2(cellsOf(pItem, 3) == cellsOf(pPlain, 3), qPrintable(cCase));
+                            QVERIFY2(cChanges.size() == cPlainChanges.size(), qPrintable(cCase));
+                            // Said changed quietly as the plain sets say it.
+                            for (QTreeWidgetItem* p : {pItem, pPlain}) {
+                                p->setText(1, cBefore);
+                                p->setData(1, Qt::ForegroundRole,
+                                           cColour.isValid() ? QVariant(QBrush(cColour.value<QColor>())) : QVariant());
+                                p->setData(1, Qt::FontRole, cFont);
+                            }
+                            QVector<bool> cChanged;
+                            pTree->updateValuesQuietly(&cUpdate, 1, nFlags, cChanged);
+                            QVERIFY2(cChanged.value(0) == setEveryValueCell(pPlainTree->tree(), pPlain,
+                                                                            {pPlain, cText, QVariant(42), bDimmed}, nFlags),
+                                     qPrintable(cCase));
+                            ++nCases;
+                        }
+    QCOMPARE(nCases, 2 * 5 * 3 * 3 * 2 * 4);
 }
 
 void tst_CoreTree::copySelection_data()

@@ -118,6 +118,15 @@ private:
         bool error = false;
         QVector<quint64> changed;
     };
+    // A page as written into the panes, with what its colours came from.
+    struct Written
+    {
+        Page page;
+        QList<quint64> pending;
+        bool readOnly = false;
+        QColor dataColour;
+        QColor asciiColour;
+    };
     // A place in the text of the page: row and group of a pane.
     struct Group
     {
@@ -156,6 +165,8 @@ private:
     Page composePage(int in_nRows);
     void composeWord(Page& io_cPage, quint64 in_nAddress, QString& io_cData, QString& io_cAscii);
     void showPage(const Page& in_cPage);
+    bool showsPage(const Page& in_cPage) const;
+    void rewindPanes();
     void putPaneText(TextEdit* in_pPane, const QString& in_cText);
     void keepAddressOnPage(int in_nRows);
     void placeCursorOnAddress();
@@ -234,6 +245,9 @@ private:
     bool m_bReload = false;
     int m_nSuspended = 0;
     QList<QMetaObject::Connection> m_cPaneConnections;
+    // What the panes were last written with; it holds while their texts and formats stay untouched.
+    Written m_cWritten;
+    bool m_bPageIntact = false;
 };
 
 } // namespace Widgets

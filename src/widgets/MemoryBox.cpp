@@ -1181,6 +1181,11 @@ bool MemoryBox::changedBlocks(QList<DataBlock>& out_cBlocks) const
     return !out_cBlocks.isEmpty();
 }
 
+bool MemoryBox::hasPendingChanges() const
+{
+    return !m_cPending.isEmpty();
+}
+
 void MemoryBox::commitChanges()
 {
     if (m_cPending.isEmpty())

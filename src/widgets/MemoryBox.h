@@ -70,6 +70,7 @@ public:
     void showUnavailable();
     void snapshotData();
     bool changedBlocks(QList<DataBlock>& out_cBlocks) const;
+    bool hasPendingChanges() const;
     void commitChanges();
     // Commits only the pending edits inside the blocks (written ones); the others stay pending.
     void commitChanges(const QList<DataBlock>& in_cWritten);

@@ -167,9 +167,7 @@ bool CoreMemory::updateData(QObject* in_pSender, bool in_bHighPriority, bool)
 {
     if (in_bHighPriority)
         return false;
-    // Painted with the next paint, together with the panes' refreshed contents, rather than now with the old.
-    if (QSplitter* pSplitter = splitter())
-        pSplitter->update();
+    // Nothing is painted now: the panes paint what their refresh changes.
     for (MemoryWidget* pPane : panes())
         if (pPane != in_pSender)
             pPane->refresh(true);

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -121,6 +122,7 @@ private slots:
     void closingPaneWritesEdits();
     void senderPaneNotReloaded();
     void stateChangePaintsChangedPanes();
+    void updatePaintsWhatChanged();
     void memoryEditors();
     void memoryEditorTitles_data();
     void memoryEditorTitles();
@@ -494,6 +496,36 @@ void TestCoreMemory::stateChangePaintsChangedPanes()
     QVERIFY(cCounter.paints > 0);
     QVERIFY(!cView.panes().at(1)->memoryBox()->hasPendingChanges());
     QVERIFY(memory(1, 0x20000000, 4) != cBefore);
+}
+
+// An update paints nothing at once; the refresh it starts paints what changed, and the screen then shows
+// what painting the whole view shows.
+void TestCoreMemory::updatePaintsWhatChanged()
+{
+    CoreMemory cView(m_pServices.get());
+    showView(cView);
+    cView.onSplit();
+    for (MemoryWidget* pPane : cView.panes())
+        pPane->setAddress(0x20000000, 1);
+    QTest::qWait(600);
+    for (MemoryWidget* pPane : cView.panes())
+        pPane->memoryBox()->refreshNow();
+    QCoreApplication::processEvents();
+    PaintCounter cCounter(cView.splitter());
+    QVERIFY(cView.updateData(nullptr, false, true));
+    QCoreApplication::processEvents();
+    QCOMPARE(cCounter.paints, 0);
+
+    setMemory(1, 0x20000000, QByteArray::fromHex("a5a5a5a5"));
+    QVERIFY(cView.updateData(nullptr, false, true));
+    for (MemoryWidget* pPane : cView.panes())
+        pPane->memoryBox()->refreshNow();
+    QCoreApplication::processEvents();
+    QVERIFY(cCounter.paints > 0);
+    QVERIFY(MemoryBoxOwner::row(cView.panes().at(1)->memoryBox(), 1, 0).contains(QStringLiteral("a5")));
+    const QImage cScreen = QGuiApplication::primaryScreen()->grabWindow(cView.winId()).toImage();
+    cView.repaint();
+    QCOMPARE(cScreen, QGuiApplication::primaryScreen()->grabWindow(cView.winId()).toImage());
 }
 
 // Two requests give two editors, each on its core and address.

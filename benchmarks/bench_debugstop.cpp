@@ -422,7 +422,20 @@ struct Session
                          });
     }
 
-    // Rows the first shown item view of the view holds at its top level.
+    // The focus away from the locator's line edit, whose cursor blinks while the stops are timed, to the
+    // Variables view, which draws no cursor.
+    void focusVariables()
+    {
+        for (QAbstractItemView* pView : view("Docks.Variables")->findChildren<QAbstractItemView*>())
+            if (pView->isVisible()) {
+                pView->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        QCoreApplication::processEvents();
+        if (QWidget* pFocus = QApplication::focusWidget())
+            std::fprintf(stderr, "focus: %s\n", pFocus->metaObject()->className());
+    }
+
     // Rows the first shown item view of the view holds, those below expanded rows included.
     int rows(const char* in_pPrefix) const
     {
@@ -528,6 +541,7 @@ void BM_Stop(benchmark::State& io_cState)
         timeViews(cSession);
         g_pViewCosts = &g_cViewCosts[nCount];
     }
+    cSession.focusVariables();
     for (auto _ : io_cState) {
         pApplication->costs.clear();
         pApplication->recording = true;

@@ -168,6 +168,8 @@ MemoryBox::MemoryBox(QWidget* in_pParent)
     }
     for (TextEdit* pPane : {m_pDataEdit, m_pAsciiEdit})
         connect(pPane, &TextEdit::focusOut, this, &MemoryBox::onTextEditFocusOut, Qt::UniqueConnection);
+    for (TextEdit* pPane : {m_pAddressEdit, m_pDataEdit, m_pAsciiEdit})
+        connect(pPane->document(), &QTextDocument::contentsChange, this, [this] { m_bPageIntact = false; });
 }
 
 // The panes outlive this part of the box: their focus and selection signals must not reach it.
@@ -177,6 +179,8 @@ MemoryBox::~MemoryBox()
     for (QObject* pPane : {static_cast<QObject*>(m_pAddressEdit), static_cast<QObject*>(m_pDataEdit),
                            static_cast<QObject*>(m_pAsciiEdit), static_cast<QObject*>(m_pScrollBar)})
         disconnect(pPane, nullptr, this, nullptr);
+    for (TextEdit* pPane : {m_pAddressEdit, m_pDataEdit, m_pAsciiEdit})
+        disconnect(pPane->document(), nullptr, this, nullptr);
 }
 
 void MemoryBox::setRegion(quint64 in_nFirst, quint64 in_nLast, uchar in_nAddressBytes, uchar in_nWordBytes,
@@ -542,10 +546,17 @@ void MemoryBox::composeWord(Page& io_cPage, quint64 in_nAddress, QString& io_cDa
     io_cAscii += asciiText(cWord.value, cWord.error);
 }
 
+// A page equal to the one written, onto untouched panes, is not written again: the panes are only put
+// back as writing leaves them.
 void MemoryBox::showPage(const Page& in_cPage)
 {
-    m_pDataEdit->clear();
-    m_pAsciiEdit->clear();
+    const bool bSame = showsPage(in_cPage);
+    if (bSame) {
+        rewindPanes();
+    } else {
+        m_pDataEdit->clear();
+        m_pAsciiEdit->clear();
+    }
     if (m_bAsciiVisible) {
         m_pAsciiEdit->setFixedWidth((m_nGroupsPerRow + 4) * charWidth(m_pAsciiEdit));
         m_pAsciiEdit->show();
@@ -553,18 +564,53 @@ void MemoryBox::showPage(const Page& in_cPage)
         m_pAsciiEdit->hide();
     }
     layout()->activate();
-    m_pAddressEdit->setPlainText(in_cPage.addresses);
+    if (!bSame)
+        m_pAddressEdit->setPlainText(in_cPage.addresses);
     const bool bLocked = m_bReadOnly || in_cPage.error;
     m_pAsciiEdit->setInputLocked(bLocked);
     m_pDataEdit->setInputLocked(bLocked);
     m_pDataEdit->setEnabled(true);
-    putPaneText(m_pDataEdit, in_cPage.data);
-    putPaneText(m_pAsciiEdit, in_cPage.ascii);
+    if (!bSame) {
+        putPaneText(m_pDataEdit, in_cPage.data);
+        putPaneText(m_pAsciiEdit, in_cPage.ascii);
+    }
     m_cChanged.clear();
     for (quint64 nAddress : in_cPage.changed)
         m_cChanged.insert(nAddress, readWord(nAddress).value);
+    if (bSame)
+        return;
     colourWords(m_cChanged.keys(), ColourKind::Changed);
     colourWords(m_cPending.keys(), ColourKind::Pending);
+    m_cWritten = {in_cPage, m_cPending.keys(), m_bReadOnly, m_pDataEdit->palette().color(QPalette::WindowText),
+                  m_pAsciiEdit->palette().color(QPalette::WindowText)};
+    m_bPageIntact = true;
+}
+
+// The texts and colours the page would be written with are those the panes hold.
+bool MemoryBox::showsPage(const Page& in_cPage) const
+{
+    return m_bPageIntact && in_cPage.addresses == m_cWritten.page.addresses && in_cPage.data == m_cWritten.page.data
+           && in_cPage.ascii == m_cWritten.page.ascii && in_cPage.changed == m_cWritten.page.changed
+           && m_cPending.keys() == m_cWritten.pending && m_bReadOnly == m_cWritten.readOnly
+           && m_pDataEdit->palette().color(QPalette::WindowText) == m_cWritten.dataColour
+           && m_pAsciiEdit->palette().color(QPalette::WindowText) == m_cWritten.asciiColour;
+}
+
+// What clearing and writing leave: no highlights, the cursors at the texts' ends (the address column's at
+// its start), every pane scrolled to its start.
+void MemoryBox::rewindPanes()
+{
+    for (TextEdit* pPane : {m_pDataEdit, m_pAsciiEdit}) {
+        pPane->setExtraSelections({});
+        QTextCursor cCursor(pPane->document());
+        cCursor.movePosition(QTextCursor::End);
+        pPane->setTextCursor(cCursor);
+    }
+    m_pAddressEdit->setTextCursor(QTextCursor(m_pAddressEdit->document()));
+    for (TextEdit* pPane : {m_pAddressEdit, m_pDataEdit, m_pAsciiEdit}) {
+        pPane->horizontalScrollBar()->setValue(0);
+        pPane->verticalScrollBar()->setValue(0);
+    }
 }
 
 void MemoryBox::putPaneText(TextEdit* in_pPane, const QString& in_cText)
@@ -1133,6 +1179,11 @@ bool MemoryBox::changedBlocks(QList<DataBlock>& out_cBlocks) const
     }
     flush();
     return !out_cBlocks.isEmpty();
+}
+
+bool MemoryBox::hasPendingChanges() const
+{
+    return !m_cPending.isEmpty();
 }
 
 void MemoryBox::commitChanges()

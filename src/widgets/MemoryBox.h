@@ -70,6 +70,7 @@ public:
     void showUnavailable();
     void snapshotData();
     bool changedBlocks(QList<DataBlock>& out_cBlocks) const;
+    bool hasPendingChanges() const;
     void commitChanges();
     // Commits only the pending edits inside the blocks (written ones); the others stay pending.
     void commitChanges(const QList<DataBlock>& in_cWritten);
@@ -118,6 +119,15 @@ private:
         bool error = false;
         QVector<quint64> changed;
     };
+    // A page as written into the panes, with what its colours came from.
+    struct Written
+    {
+        Page page;
+        QList<quint64> pending;
+        bool readOnly = false;
+        QColor dataColour;
+        QColor asciiColour;
+    };
     // A place in the text of the page: row and group of a pane.
     struct Group
     {
@@ -156,6 +166,8 @@ private:
     Page composePage(int in_nRows);
     void composeWord(Page& io_cPage, quint64 in_nAddress, QString& io_cData, QString& io_cAscii);
     void showPage(const Page& in_cPage);
+    bool showsPage(const Page& in_cPage) const;
+    void rewindPanes();
     void putPaneText(TextEdit* in_pPane, const QString& in_cText);
     void keepAddressOnPage(int in_nRows);
     void placeCursorOnAddress();
@@ -234,6 +246,9 @@ private:
     bool m_bReload = false;
     int m_nSuspended = 0;
     QList<QMetaObject::Connection> m_cPaneConnections;
+    // What the panes were last written with; it holds while their texts and formats stay untouched.
+    Written m_cWritten;
+    bool m_bPageIntact = false;
 };
 
 } // namespace Widgets

@@ -35,6 +35,87 @@ QFont paneFont()
     return cFont;
 }
 
+// Two boxes over one memory image, shown alike: "kept" may keep a page it shows already; "written" has
+// its address column touched before each refresh, which makes it write every page.
+struct Twins
+{
+    Twins()
+    {
+        for (MemoryBox* pBox : {&kept, &written}) {
+            pBox->resize(900, 300);
+            pBox->show();
+            QObject::connect(pBox, &MemoryBox::addressChanged, pBox, [this, pBox] { ++moves[pBox == &written]; });
+        }
+        keptOwner.show(s_nBase, s_nBase + 0xfff);
+        writtenOwner.show(s_nBase, s_nBase + 0xfff);
+        // Neither box holds the focus, whose cursor blinks.
+        focus.setFocusPolicy(Qt::StrongFocus);
+        focus.show();
+        QApplication::setActiveWindow(&focus);
+        focus.setFocus();
+    }
+
+    MemoryBoxOwner::Reader reader()
+    {
+        return [this](quint64 in_nAddress, int in_nCount, QByteArray& out_cBytes) {
+            return MemoryBoxOwner::fromBytes(s_nBase, memory)(in_nAddress, in_nCount, out_cBytes);
+        };
+    }
+
+    void refresh(bool in_bReload)
+    {
+        QTextCursor cTouch(MemoryBoxOwner::pane(&written, 0)->document());
+        cTouch.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        cTouch.mergeCharFormat(QTextCharFormat());
+        for (MemoryBox* pBox : {&kept, &written}) {
+            pBox->refresh(in_bReload);
+            pBox->refreshNow();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    QByteArray memory = image(0x1000);
+    MemoryBox kept{nullptr};
+    MemoryBox written{nullptr};
+    QWidget focus;
+    MemoryBoxOwner keptOwner{&kept, reader()};
+    MemoryBoxOwner writtenOwner{&written, reader()};
+    int moves[2] = {0, 0};
+};
+
+// Everything of a box that a page write sets or leaves: texts with their formats, cursors, highlights,
+// scrolling, locks and sizes of each pane.
+QStringList boxState(MemoryBox* in_pBox)
+{
+    QStringList cState{QString::number(in_pBox->address(), 16),
+                       QString::number(in_pBox->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)->value())};
+    for (int i = 0; i < 3; ++i) {
+        TextEdit* pPane = MemoryBoxOwner::pane(in_pBox, i);
+        const QTextCursor cCursor = pPane->textCursor();
+        const QTextCharFormat cFormat = pPane->currentCharFormat();
+        cState << pPane->toHtml()
+               << QStringLiteral("cursor %1-%2, width %3").arg(cCursor.anchor()).arg(cCursor.position()).arg(pPane->cursorWidth())
+               << QStringLiteral("format %1 %2 %3").arg(cFormat.foreground().color().name()).arg(cFormat.fontItalic()).arg(cFormat.fontWeight())
+               << QStringLiteral("scrolled %1 %2").arg(pPane->horizontalScrollBar()->value()).arg(pPane->verticalScrollBar()->value())
+               << QStringLiteral("undo %1 redo %2 modified %3")
+                      .arg(pPane->document()->isUndoAvailable())
+                      .arg(pPane->document()->isRedoAvailable())
+                      .arg(pPane->document()->isModified())
+               << QStringLiteral("locked %1 enabled %2 visible %3 %4x%5")
+                      .arg(pPane->isInputLocked())
+                      .arg(pPane->isEnabled())
+                      .arg(pPane->isVisible())
+                      .arg(pPane->width())
+                      .arg(pPane->height());
+        for (const QTextEdit::ExtraSelection& cExtra : pPane->extraSelections())
+            cState << QStringLiteral("extra %1-%2 %3")
+                          .arg(cExtra.cursor.anchor())
+                          .arg(cExtra.cursor.position())
+                          .arg(cExtra.format.background().color().name());
+    }
+    return cState;
+}
+
 struct Box : TestSupport::MemoryBoxFixture
 {
     explicit Box(const QByteArray& in_cImage = image(0x1000), int in_nWidth = 900, int in_nHeight = 300)
@@ -64,6 +145,8 @@ private slots:
     void refusedBlocks();
     void blockCopies();
     void pagesFromManyBlocks();
+    void samePageKept_data();
+    void samePageKept();
 };
 
 void TestMemoryBox::layout_data()
@@ -420,6 +503,92 @@ void TestMemoryBox::pagesFromManyBlocks()
         cBox.refreshNow();
         checkPage(&cSnapshot);
     }
+}
+
+
+void TestMemoryBox::samePageKept_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("samePage");
+
+    QTest::newRow("nothing") << 0 << true;
+    QTest::newRow("memory changed") << 1 << false;
+    QTest::newRow("memory changed after a snapshot") << 2 << false;
+    QTest::newRow("cursor on another word") << 3 << true;
+    QTest::newRow("hex selection") << 4 << true;
+    QTest::newRow("address rows selected") << 5 << true;
+    QTest::newRow("typed over a group") << 6 << false;
+    QTest::newRow("scrolled") << 7 << false;
+    QTest::newRow("read-only") << 8 << false;
+    QTest::newRow("no reload") << 9 << true;
+}
+
+// A refresh that finds the page shown already leaves the box as writing the page leaves it, to the pixel,
+// whatever the user did in it before; the next refresh too.
+void TestMemoryBox::samePageKept()
+{
+    QFETCH(int, step);
+    QFETCH(bool, samePage);
+
+    Twins f;
+    const auto both = [&](const std::function<void(MemoryBox*)>& in_cStep) {
+        in_cStep(&f.kept);
+        in_cStep(&f.written);
+    };
+    const auto place = [](MemoryBox* in_pBox, int in_nPane, int in_nAnchor, int in_nPosition) {
+        TextEdit* pPane = MemoryBoxOwner::pane(in_pBox, in_nPane);
+        QTextCursor cCursor(pPane->document());
+        cCursor.setPosition(in_nAnchor);
+        cCursor.setPosition(in_nPosition, QTextCursor::KeepAnchor);
+        pPane->setTextCursor(cCursor);
+    };
+    switch (step) {
+    case 1:
+        f.memory[9] = char(0xee);
+        break;
+    case 2:
+        both([](MemoryBox* in_pBox) { in_pBox->snapshotData(); });
+        f.memory[9] = char(0xee);
+        break;
+    case 3:
+        both([&](MemoryBox* in_pBox) { place(in_pBox, 1, 40, 40); });
+        break;
+    case 4:
+        both([&](MemoryBox* in_pBox) { place(in_pBox, 1, 4, 70); });
+        break;
+    case 5:
+        both([&](MemoryBox* in_pBox) { place(in_pBox, 0, 2, 30); });
+        break;
+    case 6:
+        both([&](MemoryBox* in_pBox) {
+            place(in_pBox, 1, 13, 13);
+            QTest::keyClick(MemoryBoxOwner::pane(in_pBox, 1), Qt::Key_7);
+        });
+        break;
+    case 7:
+        both([](MemoryBox* in_pBox) { in_pBox->setAddress(s_nBase + 0x40); });
+        break;
+    case 8:
+        both([](MemoryBox* in_pBox) { in_pBox->setReadOnly(true); });
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(boxState(&f.kept), boxState(&f.written));
+    const int nRevision = MemoryBoxOwner::pane(&f.kept, 1)->document()->revision();
+    f.refresh(step != 9);
+    QVERIFY(!MemoryBoxOwner::pane(&f.written, 0)->document()->isUndoAvailable());
+    QCOMPARE(MemoryBoxOwner::pane(&f.kept, 1)->document()->revision() == nRevision, samePage);
+    QCOMPARE(boxState(&f.kept), boxState(&f.written));
+    QCOMPARE(f.kept.grab().toImage(), f.written.grab().toImage());
+    QCOMPARE(f.moves[0], f.moves[1]);
+
+    const int nNext = MemoryBoxOwner::pane(&f.kept, 1)->document()->revision();
+    f.refresh(true);
+    QCOMPARE(MemoryBoxOwner::pane(&f.kept, 1)->document()->revision(), nNext);
+    QCOMPARE(boxState(&f.kept), boxState(&f.written));
+    QCOMPARE(f.kept.grab().toImage(), f.written.grab().toImage());
+    QCOMPARE(f.moves[0], f.moves[1]);
 }
 
 QTEST_MAIN(TestMemoryBox)

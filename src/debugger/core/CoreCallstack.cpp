@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
@@ -141,10 +142,10 @@ void CoreCallstack::createMenu()
 
 void CoreCallstack::unwindStack()
 {
-    removeAllRows();
     TableWidget* pTable = table();
     const std::string cCore = selectedCore().toStdString();
     if (m_pServices->isCoreRunning(cCore)) {
+        removeAllRows();
         addNote(tr("Callstack unavailable - core is probably running/sleeping - a callstack is only available when a "
                    "core is paused / uncontrolled"));
         pTable->resizeColumnsToContents();
@@ -152,8 +153,10 @@ void CoreCallstack::unwindStack()
     }
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
-    if (!coreDebug(&pApi, &pHandle, cCore))
+    if (!coreDebug(&pApi, &pHandle, cCore)) {
+        removeAllRows();
         return;
+    }
     const int nDigits = m_pServices->addressPadding(cCore, true);
     const CallStack* pStack = m_pServices->callStack(cCore);
     const uint32_t nHeld = pStack ? pStack->frameCount : 0;
@@ -163,26 +166,78 @@ void CoreCallstack::unwindStack()
         pStack = m_pServices->callStack(cCore);
     }
     const uint32_t nFrames = pStack ? pStack->frameCount : 0;
+    QVector<FrameRow> cRows;
     for (uint32_t i = 0; i < nFrames; ++i) {
         const void* pAddress = m_pServices->frameAddress(cCore, i);
         if (!pAddress) {
             report(pApi, "CoreCallstack::unwindStack() - frameAddress()");
             continue;
         }
+        FrameRow cRow;
+        cRow.frame = int(i);
         uint64_t nValue = 0;
-        bool bSymbolic = false;
-        QTableWidgetItem* pItem =
-            addRow(frameText(cCore, pApi, pHandle, pAddress, i, nDigits, nValue, bSymbolic));
-        pItem->setData(Qt::UserRole, qulonglong(nValue));
-        pItem->setData(s_nFrameRole, int(i));
-        pTable->verticalHeaderItem(pItem->row())->setData(Qt::UserRole, bSymbolic);
+        cRow.text = frameText(cCore, pApi, pHandle, pAddress, i, nDigits, nValue, cRow.symbolic);
+        cRow.value = qulonglong(nValue);
+        cRows.append(cRow);
         m_pServices->freeAddress(cCore, &pAddress);
     }
+    fillRows(cRows, nFrames == m_nDepth);
+    markCurrentFrame(int(m_pServices->currentFrame(cCore)));
+}
+
+// Rows equal to those shown are kept when filling them anew would leave the table as it is: nothing
+// selected or current, nothing scrolled. The column is sized without the note, as when it is added last.
+void CoreCallstack::fillRows(const QVector<FrameRow>& in_cRows, bool in_bMore)
+{
+    TableWidget* pTable = table();
+    const bool bKeep = showsRows(in_cRows, in_bMore);
+    if (!bKeep) {
+        removeAllRows();
+        for (const FrameRow& cRow : in_cRows) {
+            QTableWidgetItem* pItem = addRow(cRow.text);
+            pItem->setData(Qt::UserRole, cRow.value);
+            pItem->setData(s_nFrameRole, cRow.frame);
+            pTable->verticalHeaderItem(pItem->row())->setData(Qt::UserRole, cRow.symbolic);
+        }
+    }
+    const int nNote = in_cRows.size();
+    if (bKeep && in_bMore)
+        pTable->setRowHidden(nNote, true);
     pTable->resizeColumnsToContents();
     pTable->setColumnWidth(0, qMax(pTable->columnWidth(0), pTable->width()));
-    if (nFrames == m_nDepth)
+    if (bKeep && in_bMore)
+        pTable->setRowHidden(nNote, false);
+    if (!bKeep && in_bMore)
         addNote(tr("double-click for more"));
-    markCurrentFrame(int(m_pServices->currentFrame(cCore)));
+}
+
+bool CoreCallstack::showsRows(const QVector<FrameRow>& in_cRows, bool in_bMore) const
+{
+    const TableWidget* pTable = table();
+    if (pTable->rowCount() != in_cRows.size() + (in_bMore ? 1 : 0) || pTable->currentIndex().isValid()
+        || pTable->selectionModel()->hasSelection() || pTable->verticalScrollBar()->value() != 0
+        || pTable->horizontalScrollBar()->value() != 0)
+        return false;
+    QFont cFont(QStringLiteral("Monospace"));
+    cFont.setStyleHint(QFont::TypeWriter);
+    for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
+        const QTableWidgetItem* pItem = pTable->item(nRow, 0);
+        const QTableWidgetItem* pHeader = pTable->verticalHeaderItem(nRow);
+        if (!pItem || !pHeader || !pHeader->text().isEmpty() || pTable->rowHeight(nRow) != 20 || pTable->isRowHidden(nRow))
+            return false;
+        if (nRow == in_cRows.size()) {
+            QFont cNote = cFont;
+            cNote.setBold(true);
+            cNote.setItalic(true);
+            return pItem->text() == tr("double-click for more") && pItem->font() == cNote
+                   && !pItem->data(Qt::UserRole).isValid() && !pHeader->data(Qt::UserRole).isValid();
+        }
+        const FrameRow& cRow = in_cRows.at(nRow);
+        if (pItem->text() != cRow.text || pItem->font() != cFont || pItem->data(Qt::UserRole) != QVariant(cRow.value)
+            || pItem->data(s_nFrameRole) != QVariant(cRow.frame) || pHeader->data(Qt::UserRole) != QVariant(cRow.symbolic))
+            return false;
+    }
+    return true;
 }
 
 // The library can have stopped again before the engine hears of it: the kept stack is then of the stop before.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVector>
+
 #include "debugger/core/CoreTable.h"
 
 class QAction;
@@ -46,6 +48,16 @@ private:
     QString frameText(const std::string& in_cCore, CORE_DEBUG* in_pApi, void* in_pHandle, const void* in_pAddress,
                       uint32_t in_nFrame, int in_nDigits, uint64_t& out_nValue, bool& out_bSymbolic);
     void addNote(const QString& in_cText);
+    // A frame's row as unwinding fills it.
+    struct FrameRow
+    {
+        QString text;
+        qulonglong value = 0;
+        int frame = 0;
+        bool symbolic = false;
+    };
+    bool showsRows(const QVector<FrameRow>& in_cRows, bool in_bMore) const;
+    void fillRows(const QVector<FrameRow>& in_cRows, bool in_bMore);
     static bool isStale(CORE_DEBUG* in_pApi, void* in_pHandle, const CallStack& in_cStack);
     bool isShownToUser() const;
     void gotoFrame(bool in_bSource);

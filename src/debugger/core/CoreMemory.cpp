@@ -1,6 +1,7 @@
 #include "debugger/core/CoreMemory.h"
 
 #include "debugger/core/MemoryWidget.h"
+#include "widgets/MemoryBox.h"
 
 #include <QPixmap>
 #include <QPushButton>
@@ -141,11 +142,15 @@ void CoreMemory::currentCoreStateChanged(int in_nState)
 {
     CoreWidget::currentCoreStateChanged(in_nState);
     const std::string cCore = selectedCore().toStdString();
+    bool bChanged = false;
     for (MemoryWidget* pPane : panes()) {
+        bChanged = bChanged || pPane->memoryBox()->hasPendingChanges() || pPane->coreName() != cCore;
         pPane->applyChanges();
         pPane->setCoreName(cCore);
     }
-    if (QSplitter* pSplitter = splitter())
+    // Panes that neither wrote edits nor changed core show what they showed: painting them again now shows
+    // nothing new.
+    if (QSplitter* pSplitter = splitter(); pSplitter && bChanged)
         pSplitter->repaint();
 }
 
@@ -162,9 +167,7 @@ bool CoreMemory::updateData(QObject* in_pSender, bool in_bHighPriority, bool)
 {
     if (in_bHighPriority)
         return false;
-    // Painted with the next paint, together with the panes' refreshed contents, rather than now with the old.
-    if (QSplitter* pSplitter = splitter())
-        pSplitter->update();
+    // Nothing is painted now: the panes paint what their refresh changes.
     for (MemoryWidget* pPane : panes())
         if (pPane != in_pSender)
             pPane->refresh(true);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QThread>
 #include <QtTest>
 
@@ -85,6 +86,7 @@ private slots:
     void copyRows();
     void unwoundOnceWhenShownAgain();
     void staleStackUnwoundAgain();
+    void equalRowsKept();
 
 private:
     void stopInInner();
@@ -92,6 +94,7 @@ private:
     QStringList rowTexts() const;
     QDockWidget* dock() const { return qobject_cast<QDockWidget*>(m_pView->parentWidget()); }
     TableWidget* table() const { return m_pView->table(); }
+    QStringList tableState() const;
     long calls(const char* in_pFunction) const
     {
         return m_pFixture->cd<long (*)(const char*)>("sim_call_count")(in_pFunction);
@@ -406,6 +409,67 @@ void TestCoreCallstack::staleStackUnwoundAgain()
     QCOMPARE(calls("cd_unwind_call_stack"), nUnwinds);
     QCOMPARE(cEarly.size(), 11);
     QCOMPARE(cEarly, rowTexts());
+}
+
+// Everything of the table that filling its rows sets or resets.
+QStringList TestCoreCallstack::tableState() const
+{
+    const TableWidget* pTable = table();
+    QStringList cState{QStringLiteral("width %1 of %2, current %3, selected %4, scrolled %5 %6")
+                           .arg(pTable->columnWidth(0))
+                           .arg(pTable->width())
+                           .arg(pTable->currentIndex().isValid())
+                           .arg(pTable->selectionModel()->selectedIndexes().size())
+                           .arg(pTable->verticalScrollBar()->value())
+                           .arg(pTable->horizontalScrollBar()->value())};
+    for (int i = 0; i < pTable->rowCount(); ++i) {
+        const QTableWidgetItem* pItem = pTable->item(i, 0);
+        const QTableWidgetItem* pHeader = pTable->verticalHeaderItem(i);
+        cState << QStringLiteral("%1 | %2 | %3 %4 | %5 %6 %7 | %8 %9")
+                      .arg(pItem->text(), pItem->font().toString(), pItem->data(Qt::UserRole).toString(),
+                           pItem->data(Qt::UserRole + 1).toString(), pHeader->text(), pHeader->data(Qt::UserRole).toString())
+                      .arg(pHeader->icon().isNull() ? 0 : pHeader->icon().cacheKey())
+                      .arg(pTable->rowHeight(i))
+                      .arg(pTable->isRowHidden(i));
+    }
+    return cState;
+}
+
+// An update at the same stop keeps rows equal to those shown, and leaves the table as filling them anew
+// leaves it, to the pixel, the view's width changed or not; a current row makes it fill them anew.
+void TestCoreCallstack::equalRowsKept()
+{
+    stopChain(true);
+    QCoreApplication::processEvents();
+    const QStringList cFilled = tableState();
+    const QImage cShown = table()->grab().toImage();
+    QCOMPARE(cFilled.size(), 12);
+    // A mark no filling sets tells kept rows from new ones.
+    const int nMark = Qt::UserRole + 50;
+    table()->item(0, 0)->setData(nMark, true);
+    m_pView->unwindStack();
+    QCoreApplication::processEvents();
+    QVERIFY(table()->item(0, 0)->data(nMark).isValid());
+    QCOMPARE(tableState(), cFilled);
+    QCOMPARE(table()->grab().toImage(), cShown);
+
+    for (int nWidth : {dock()->width() + 300, dock()->width() - 200}) {
+        dock()->setMinimumWidth(nWidth);
+        dock()->setMaximumWidth(nWidth);
+        QTest::qWait(50);
+        m_pView->unwindStack();
+        QCoreApplication::processEvents();
+        QVERIFY(table()->item(0, 0)->data(nMark).isValid());
+        const QStringList cKept = tableState();
+        const QImage cKeptImage = table()->grab().toImage();
+        table()->setCurrentCell(2, 0);
+        m_pView->unwindStack();
+        QCoreApplication::processEvents();
+        QVERIFY(!table()->item(0, 0)->data(nMark).isValid());
+        table()->item(0, 0)->setData(nMark, true);
+        QCOMPARE(tableState(), cKept);
+        QCOMPARE(table()->grab().toImage(), cKeptImage);
+    }
 }
 
 QTEST_MAIN(TestCoreCallstack)

@@ -6,6 +6,7 @@
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "debugger/core/CoreMemory.h"
+#include "debugger/engine/CoreState.h"
 #include "debugger/core/MemoryWidget.h"
 #include "vrn/editors/memory/MemoryView.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,6 +68,26 @@ CoreViewDescriptor memoryRow()
             QKeySequence()};
 }
 
+// Counts the paint events a widget and its children receive.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* in_pWidget)
+    {
+        in_pWidget->installEventFilter(this);
+        for (QWidget* pChild : in_pWidget->findChildren<QWidget*>())
+            pChild->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* in_pEvent) override
+    {
+        paints += in_pEvent->type() == QEvent::Paint;
+        return false;
+    }
+
+    int paints = 0;
+};
+
 QStringList widths(const QComboBox* in_pBox)
 {
     QStringList cTexts;
@@ -99,6 +121,8 @@ private slots:
     void threePanesAtMost();
     void closingPaneWritesEdits();
     void senderPaneNotReloaded();
+    void stateChangePaintsChangedPanes();
+    void updatePaintsWhatChanged();
     void memoryEditors();
     void memoryEditorTitles_data();
     void memoryEditorTitles();
@@ -441,6 +465,67 @@ void TestCoreMemory::senderPaneNotReloaded()
     for (MemoryWidget* pPane : cPanes)
         pPane->memoryBox()->refreshNow();
     QCOMPARE(calls("cd_read_block32") - nBefore, 2L);
+}
+
+// A change of the core's state paints the panes at once when one wrote edits; panes left as they were are
+// not painted again, and show the same.
+void TestCoreMemory::stateChangePaintsChangedPanes()
+{
+    CoreMemory cView(m_pServices.get());
+    showView(cView);
+    cView.onSplit();
+    for (MemoryWidget* pPane : cView.panes())
+        pPane->setAddress(0x20000000, 1);
+    QTest::qWait(600);
+    for (MemoryWidget* pPane : cView.panes())
+        pPane->memoryBox()->refreshNow();
+    QCoreApplication::processEvents();
+    const QImage cShown = cView.grab().toImage();
+    PaintCounter cCounter(cView.splitter());
+    cView.coreStateChanged("cpu0", Running);
+    cView.coreStateChanged("cpu0", Paused);
+    QCOMPARE(cCounter.paints, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(cView.grab().toImage(), cShown);
+
+    const QByteArray cBefore = memory(1, 0x20000000, 4);
+    typeDigit(*cView.panes().at(1), 0, 2, cBefore.toHex().startsWith('7') ? Qt::Key_8 : Qt::Key_7);
+    QVERIFY(cView.panes().at(1)->memoryBox()->hasPendingChanges());
+    cCounter.paints = 0;
+    cView.coreStateChanged("cpu0", Running);
+    QVERIFY(cCounter.paints > 0);
+    QVERIFY(!cView.panes().at(1)->memoryBox()->hasPendingChanges());
+    QVERIFY(memory(1, 0x20000000, 4) != cBefore);
+}
+
+// An update paints nothing at once; the refresh it starts paints what changed, and the screen then shows
+// what painting the whole view shows.
+void TestCoreMemory::updatePaintsWhatChanged()
+{
+    CoreMemory cView(m_pServices.get());
+    showView(cView);
+    cView.onSplit();
+    for (MemoryWidget* pPane : cView.panes())
+        pPane->setAddress(0x20000000, 1);
+    QTest::qWait(600);
+    for (MemoryWidget* pPane : cView.panes())
+        pPane->memoryBox()->refreshNow();
+    QCoreApplication::processEvents();
+    PaintCounter cCounter(cView.splitter());
+    QVERIFY(cView.updateData(nullptr, false, true));
+    QCoreApplication::processEvents();
+    QCOMPARE(cCounter.paints, 0);
+
+    setMemory(1, 0x20000000, QByteArray::fromHex("a5a5a5a5"));
+    QVERIFY(cView.updateData(nullptr, false, true));
+    for (MemoryWidget* pPane : cView.panes())
+        pPane->memoryBox()->refreshNow();
+    QCoreApplication::processEvents();
+    QVERIFY(cCounter.paints > 0);
+    QVERIFY(MemoryBoxOwner::row(cView.panes().at(1)->memoryBox(), 1, 0).contains(QStringLiteral("a5")));
+    const QImage cScreen = QGuiApplication::primaryScreen()->grabWindow(cView.winId()).toImage();
+    cView.repaint();
+    QCOMPARE(cScreen, QGuiApplication::primaryScreen()->grabWindow(cView.winId()).toImage());
 }
 
 // Two requests give two editors, each on its core and address.

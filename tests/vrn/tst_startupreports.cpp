@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
 #include <QMessageBox>
 
 #include <memory>
@@ -196,8 +197,10 @@ void TestStartupReports::activityLog()
         QStringList cLines = readLines(cFile);
         QVERIFY2(cLines.size() == 4, qPrintable(cLines.join('\n')));
         const QString cPrefix = "TEST,EXT," + cEnvironment.identity() + ",";
-        for (const QString& cLine : qAsConst(cLines))
+        for (const QString& cLine : qAsConst(cLines)) {
             QVERIFY2(cLine.startsWith(cPrefix), qPrintable(cLine));
+            QCOMPARE(cLine.section(QLatin1Char(','), 3, 3), QHostInfo::localHostName());
+        }
         QStringList cRecords;
         for (const QString& cLine : qAsConst(cLines))
             cRecords.append(cLine.section(QLatin1Char(','), 6, 7));

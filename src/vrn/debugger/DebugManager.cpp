@@ -87,10 +87,10 @@
 #include <QMenu>
 #include <QTextBlock>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHostInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -338,7 +338,7 @@ void DebugManager::startActivityLog()
     if (cFile.isEmpty())
         return;
     const QString cPrefix = tr("%1,EXT,%2,%3,%4")
-                                .arg(Helper::SharedLocations::statusWord(), cIdentity, QHostInfo::localHostName(),
+                                .arg(Helper::SharedLocations::statusWord(), cIdentity, QSysInfo::machineHostName(),
                                      Plugin::versionText());
     m_pTelemetrics = std::make_unique<Helper::Telemetrics>(cFile, cPrefix);
     const QDir cFolder(Platform::configFolder());

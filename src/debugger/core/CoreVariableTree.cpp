@@ -248,7 +248,7 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
     const bool bAtRoot = !in_pParent || in_pParent == pTree->invisibleRootItem();
     QStringList cExpand = bAtRoot ? in_cExpandPaths : QStringList();
     // The type columns are filled before new rows enter the tree; one id for the look-ups.
-    VariableId cId(in_cCore, QString());
+    VariableId cId(pManager->keyCoreName(in_cCore), QString());
     const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
         cId.path = in_cPath;
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
@@ -435,7 +435,7 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
         cItems.append(pFrom);
         cIds.append(cFrom);
     }
-    collectShown(selectedCore(), pFrom, cItems, cIds);
+    collectShown(pManager->keyCoreName(selectedCore()), pFrom, cItems, cIds);
     if (cItems.isEmpty())
         return true;
     pManager->refreshValues(cIds);

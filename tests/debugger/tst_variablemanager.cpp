@@ -701,6 +701,20 @@ void TestVariableManager::findAndEnsure()
     m_pServices->setCoreUnavailable("cpu0", true);
     QVERIFY(!m_pManager->ensureVariable(VariableId("cpu0", "/frame/local/q")));
     m_pServices->setCoreUnavailable("cpu0", false);
+
+    // The core's name as the keys hold it finds what a copy of the name finds.
+    const QString cCopy = QString::fromLatin1("cpu0");
+    const QString cKeyName = m_pManager->keyCoreName(cCopy);
+    QCOMPARE(cKeyName, cCopy);
+    QVERIFY(cKeyName.isSharedWith(m_pManager->m_cVariables.find(global("shape/origin/x")).key().coreName));
+    QVERIFY(!cKeyName.isSharedWith(cCopy));
+    for (const char* pPath : {"shape/origin/x", "shape/origin/z", "shape"}) {
+        const VariableId cPlain(cCopy, global(pPath).path);
+        const VariableId cKeyed(cKeyName, global(pPath).path);
+        QCOMPARE(m_pManager->ensureVariable(cKeyed), m_pManager->ensureVariable(cPlain));
+        QCOMPARE(m_pManager->findRecord(cKeyed), m_pManager->findRecord(cPlain));
+    }
+    QCOMPARE(m_pManager->keyCoreName(QStringLiteral("cpu9")), QStringLiteral("cpu9"));
 }
 
 // Components in angle brackets are left out of the names users type.

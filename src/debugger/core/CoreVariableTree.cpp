@@ -2,6 +2,7 @@
 
 #include "common/StringFunctions.h"
 #include "debugger/core/CoreTreeItemDelegate.h"
+#include "debugger/core/TextSizeDelegate.h"
 #include "debugger/core/TreeWidget.h"
 #include "debugger/core/VariableItem.h"
 #include "debugger/engine/SymbolManager.h"
@@ -93,6 +94,10 @@ QVBoxLayout* CoreVariableTree::createLayout(const CoreViewDescriptor& in_cRow, C
 {
     QVBoxLayout* pLayout = CoreTreeValues::createLayout(in_cRow, in_pDuplicateOf);
     TreeWidget* pTree = tree();
+    // Texts of equal cells are measured once while the columns are widened.
+    QAbstractItemDelegate* pPlain = pTree->itemDelegate();
+    pTree->setItemDelegate(new TextSizeDelegate(pTree));
+    delete pPlain;
     pTree->setColumnCount(4);
     QTreeWidgetItem* pHeader = pTree->headerItem();
     pHeader->setText(2, tr("Type Info"));
@@ -243,7 +248,7 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
     const bool bAtRoot = !in_pParent || in_pParent == pTree->invisibleRootItem();
     QStringList cExpand = bAtRoot ? in_cExpandPaths : QStringList();
     // The type columns are filled before new rows enter the tree; one id for the look-ups.
-    VariableId cId(in_cCore, QString());
+    VariableId cId(pManager->keyCoreName(in_cCore), QString());
     const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
         cId.path = in_cPath;
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
@@ -430,7 +435,7 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
         cItems.append(pFrom);
         cIds.append(cFrom);
     }
-    collectShown(selectedCore(), pFrom, cItems, cIds);
+    collectShown(pManager->keyCoreName(selectedCore()), pFrom, cItems, cIds);
     if (cItems.isEmpty())
         return true;
     pManager->refreshValues(cIds);
@@ -468,6 +473,8 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     for (int i = 0; i < cItems.size(); ++i)
         if (cChanged[i])
             cChangedItems.append(cItems[i]);
+    // The tree measures the changed rows again, then the columns are widened: one pass for both.
+    const TextSizeDelegate::Pass cPass(qobject_cast<TextSizeDelegate*>(tree()->itemDelegate()));
     tree()->notifyRowsChanged(cChangedItems);
     widenTextColumns();
     return true;
@@ -875,6 +882,7 @@ void CoreVariableTree::onVariableShow(VariableId in_sId, bool in_bRaise)
 void CoreVariableTree::widenTextColumns()
 {
     if (TreeWidget* pTree = tree()) {
+        const TextSizeDelegate::Pass cPass(qobject_cast<TextSizeDelegate*>(pTree->itemDelegate()));
         pTree->widenColumnToContents(0);
         pTree->widenColumnToContents(1);
     }

@@ -77,6 +77,15 @@ const QString& VariableManager::sharedCoreName(const QString& in_cCoreName)
     return m_cCoreNames.constLast();
 }
 
+QString VariableManager::keyCoreName(const QString& in_cCoreName) const
+{
+    for (const QString& cName : m_cCoreNames) {
+        if (VariableKey::sameText(cName, in_cCoreName))
+            return cName;
+    }
+    return in_cCoreName;
+}
+
 bool VariableManager::coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const
 {
     return m_pEngine->getCoreDebug(in_cCoreName.toStdString(), out_pApi, out_pHandle);

@@ -86,6 +86,9 @@ public:
     QString frameParameters(const QString& in_cCoreName, void* in_pFrame);
 
     // Look-ups.
+    // The known core's name as the keys hold it (else the name itself): ids made with it are found without
+    // a look at the core name's characters.
+    QString keyCoreName(const QString& in_cCoreName) const;
     VariableRecord* findRecord(const VariableId& in_cId);
     bool ensureVariable(const VariableId& in_cId);
     // The known variable a path names when its bracketed components are left out.

@@ -3,6 +3,7 @@
 #include "debugger/core/CoreTree.h"
 #include "debugger/core/CoreVariables.h"
 #include "debugger/core/TableWidget.h"
+#include "debugger/core/TextSizeDelegate.h"
 #include "debugger/core/TreeWidget.h"
 #include "debugger/core/VariableItem.h"
 #include "debugger/engine/VariableManager.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -177,6 +179,7 @@ private slots:
     void addItemsAsThePlainWalk();
     void variableRowAsMadeInSteps();
     void typeColumnsAsAFullFill();
+    void keptTextSizesAsQtMeasures();
     void pathOfItems();
     void removeChildrenDeletes();
     void valueColours_data();
@@ -433,6 +436,89 @@ void tst_CoreTree::typeColumnsAsAFullFill()
         setEveryTypeCell(pPlainCopy.get(), cStep.type, cStep.tags, cStep.size, cStep.bits);
         QVERIFY2(cellsOf(pCopy.get(), 4) == cellsOf(pPlainCopy.get(), 4), cStep.name);
     }
+}
+
+// What the tree measures with the sizes of equal text cells kept during a pass is what Qt measures without:
+// column widths, row heights and places, on rows of mixed heights (fonts, two lines, icons, check boxes,
+// numbers, size hints, enumerator boxes) wherever the view is scrolled. A cell changed during the pass is
+// measured again; nothing is kept once the pass is over.
+void tst_CoreTree::keptTextSizesAsQtMeasures()
+{
+    CoreTree* pView = newVariableTree();
+    TreeWidget* pTree = pView->tree();
+    auto* pKept = qobject_cast<TextSizeDelegate*>(pTree->itemDelegate());
+    QVERIFY(pKept);
+    pView->resize(420, 300);
+    pView->show();
+    QFont cBig(pTree->font());
+    cBig.setPointSize(cBig.pointSize() * 2);
+    QFont cBold(pTree->font());
+    cBold.setBold(true);
+    QPixmap cIcon(24, 24);
+    cIcon.fill(Qt::red);
+    auto* pParent = new QTreeWidgetItem(pTree, {QStringLiteral("parent")});
+    QList<QTreeWidgetItem*> cItems{pParent};
+    for (int i = 0; i < 150; ++i) {
+        auto* pItem = new QTreeWidgetItem(i % 2 ? pParent : pTree->invisibleRootItem());
+        cItems << pItem;
+        pItem->setText(0, i % 7 == 0 ? QStringLiteral("a_rather_long_name_%1").arg(i) : QStringLiteral("n%1").arg(i % 4));
+        pItem->setText(1, i % 3 ? QStringLiteral("0x00000000") : QStringLiteral("12"));
+        pItem->setText(3, QStringLiteral("     4"));
+        switch (i % 10) {
+        case 0: pItem->setFont(0, cBig); break;
+        case 1: pItem->setFont(1, cBold); break;
+        case 2: pItem->setText(1, QStringLiteral("two\nlines")); break;
+        case 3: pItem->setText(0, QString()); break;
+        case 4: pItem->setIcon(0, QIcon(cIcon)); break;
+        case 5: pItem->setCheckState(1, Qt::Checked); break;
+        case 6: pItem->setData(1, Qt::DisplayRole, 1234567890); break;
+        case 7: pItem->setSizeHint(0, QSize(30, 41)); break;
+        case 8: {
+            auto* pBox = new QComboBox;
+            pBox->setFont(cBig);
+            pBox->addItems({QStringLiteral("RED"), QStringLiteral("A_MUCH_LONGER_ENUMERATOR")});
+            pTree->setItemWidget(pItem, 1, pBox);
+            break;
+        }
+        default: pItem->setData(1, Qt::FontRole, QFont(QStringLiteral("Monospace"), 13)); break;
+        }
+    }
+    pParent->setExpanded(true);
+    auto* pPlain = new TextColorDelegate(pTree);
+    // Public in the base class.
+    const QAbstractItemView* pItemView = pTree;
+    const auto widths = [&] { return QList<int>{pItemView->sizeHintForColumn(0), pItemView->sizeHintForColumn(1)}; };
+    // Widths of the text columns, then every row's place and height.
+    const auto measure = [&](QAbstractItemDelegate* in_pDelegate) {
+        pTree->setItemDelegate(in_pDelegate);
+        pTree->doItemsLayout();
+        const TextSizeDelegate::Pass cPass(qobject_cast<TextSizeDelegate*>(in_pDelegate));
+        QList<int> cSizes = widths();
+        for (QTreeWidgetItem* pItem : qAsConst(cItems))
+            cSizes << pTree->visualItemRect(pItem).top() << pTree->visualItemRect(pItem).height();
+        return cSizes;
+    };
+    QScrollBar* pBar = pTree->verticalScrollBar();
+    for (const int nStep : {0, 1, 2, 3, 4}) {
+        pBar->setValue(pBar->maximum() * nStep / 4);
+        const QList<int> cQt = measure(pPlain);
+        QCOMPARE(measure(pKept), cQt);
+    }
+    // Cells changed during a pass.
+    pBar->setValue(0);
+    pTree->setItemDelegate(pKept);
+    {
+        const TextSizeDelegate::Pass cPass(pKept);
+        widths();
+        QVERIFY(pKept->keptSizes() > 0);
+        cItems[2]->setText(0, QStringLiteral("now_the_longest_name_of_them_all"));
+        cItems[4]->setFont(0, cBig);
+        cItems[6]->setFont(1, cBig);
+        const QList<int> cKept = widths();
+        pTree->setItemDelegate(pPlain);
+        QCOMPARE(cKept, widths());
+    }
+    QCOMPARE(pKept->keptSizes(), 0);
 }
 
 void tst_CoreTree::pathOfItems()

@@ -143,6 +143,8 @@ private:
     std::unique_ptr<MemoryWidget> pane(quint64 in_nAddress, int in_nSpace, int in_nWidth = 500);
     // Lays the view out on the core and shows it wide.
     void showView(CoreMemory& io_cView);
+    // Shown, split in two panes on one address, both read and drawn.
+    void showSplitView(CoreMemory& io_cView);
     // Types a hex digit over the first digit of group k of the first row.
     void typeDigit(MemoryWidget& io_cPane, int in_nGroup, int in_nGroupChars, Qt::Key in_eKey);
 
@@ -219,6 +221,18 @@ void TestCoreMemory::showView(CoreMemory& io_cView)
     io_cView.show();
     io_cView.coreListUpdated({"cpu0"});
     io_cView.setCurrentCore("cpu0");
+}
+
+void TestCoreMemory::showSplitView(CoreMemory& io_cView)
+{
+    showView(io_cView);
+    io_cView.onSplit();
+    for (MemoryWidget* pPane : io_cView.panes())
+        pPane->setAddress(0x20000000, 1);
+    QTest::qWait(600);
+    for (MemoryWidget* pPane : io_cView.panes())
+        pPane->memoryBox()->refreshNow();
+    QCoreApplication::processEvents();
 }
 
 void TestCoreMemory::typeDigit(MemoryWidget& io_cPane, int in_nGroup, int in_nGroupChars, Qt::Key in_eKey)
@@ -472,14 +486,7 @@ void TestCoreMemory::senderPaneNotReloaded()
 void TestCoreMemory::stateChangePaintsChangedPanes()
 {
     CoreMemory cView(m_pServices.get());
-    showView(cView);
-    cView.onSplit();
-    for (MemoryWidget* pPane : cView.panes())
-        pPane->setAddress(0x20000000, 1);
-    QTest::qWait(600);
-    for (MemoryWidget* pPane : cView.panes())
-        pPane->memoryBox()->refreshNow();
-    QCoreApplication::processEvents();
+    showSplitView(cView);
     const QImage cShown = cView.grab().toImage();
     PaintCounter cCounter(cView.splitter());
     cView.coreStateChanged("cpu0", Running);
@@ -503,14 +510,7 @@ void TestCoreMemory::stateChangePaintsChangedPanes()
 void TestCoreMemory::updatePaintsWhatChanged()
 {
     CoreMemory cView(m_pServices.get());
-    showView(cView);
-    cView.onSplit();
-    for (MemoryWidget* pPane : cView.panes())
-        pPane->setAddress(0x20000000, 1);
-    QTest::qWait(600);
-    for (MemoryWidget* pPane : cView.panes())
-        pPane->memoryBox()->refreshNow();
-    QCoreApplication::processEvents();
+    showSplitView(cView);
     PaintCounter cCounter(cView.splitter());
     QVERIFY(cView.updateData(nullptr, false, true));
     QCoreApplication::processEvents();

@@ -218,18 +218,14 @@ bool CoreCallstack::showsRows(const QVector<FrameRow>& in_cRows, bool in_bMore) 
         || pTable->selectionModel()->hasSelection() || pTable->verticalScrollBar()->value() != 0
         || pTable->horizontalScrollBar()->value() != 0)
         return false;
-    QFont cFont(QStringLiteral("Monospace"));
-    cFont.setStyleHint(QFont::TypeWriter);
+    const QFont cFont = rowFont();
     for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
         const QTableWidgetItem* pItem = pTable->item(nRow, 0);
         const QTableWidgetItem* pHeader = pTable->verticalHeaderItem(nRow);
-        if (!pItem || !pHeader || !pHeader->text().isEmpty() || pTable->rowHeight(nRow) != 20 || pTable->isRowHidden(nRow))
+        if (!pItem || !pHeader || !pHeader->text().isEmpty() || pTable->rowHeight(nRow) != s_nRowHeight || pTable->isRowHidden(nRow))
             return false;
         if (nRow == in_cRows.size()) {
-            QFont cNote = cFont;
-            cNote.setBold(true);
-            cNote.setItalic(true);
-            return pItem->text() == tr("double-click for more") && pItem->font() == cNote
+            return pItem->text() == tr("double-click for more") && pItem->font() == noteFont()
                    && !pItem->data(Qt::UserRole).isValid() && !pHeader->data(Qt::UserRole).isValid();
         }
         const FrameRow& cRow = in_cRows.at(nRow);
@@ -287,11 +283,15 @@ QString CoreCallstack::frameText(const std::string& in_cCore, CORE_DEBUG* in_pAp
 
 void CoreCallstack::addNote(const QString& in_cText)
 {
-    QTableWidgetItem* pItem = addRow(in_cText);
-    QFont cFont = pItem->font();
+    addRow(in_cText)->setFont(noteFont());
+}
+
+QFont CoreCallstack::noteFont()
+{
+    QFont cFont = rowFont();
     cFont.setBold(true);
     cFont.setItalic(true);
-    pItem->setFont(cFont);
+    return cFont;
 }
 
 // The icon goes on the row of that frame: rows skip frames whose address could not be had.

@@ -48,6 +48,7 @@ private:
     QString frameText(const std::string& in_cCore, CORE_DEBUG* in_pApi, void* in_pHandle, const void* in_pAddress,
                       uint32_t in_nFrame, int in_nDigits, uint64_t& out_nValue, bool& out_bSymbolic);
     void addNote(const QString& in_cText);
+    static QFont noteFont();
     // A frame's row as unwinding fills it.
     struct FrameRow
     {

@@ -43,14 +43,19 @@ QTableWidgetItem* CoreTable::addRow(const QString& in_cText, int in_nRow)
     TableWidget* pTable = table();
     const int nRow = in_nRow == -1 ? pTable->rowCount() : in_nRow;
     pTable->insertRow(nRow);
-    pTable->setRowHeight(nRow, 20);
+    pTable->setRowHeight(nRow, s_nRowHeight);
     pTable->setVerticalHeaderItem(nRow, new QTableWidgetItem(QString()));
     auto* pItem = new QTableWidgetItem(in_cText);
-    QFont cFont(QStringLiteral("Monospace"));
-    cFont.setStyleHint(QFont::TypeWriter);
-    pItem->setFont(cFont);
+    pItem->setFont(rowFont());
     pTable->setItem(nRow, 0, pItem);
     return pItem;
+}
+
+QFont CoreTable::rowFont()
+{
+    QFont cFont(QStringLiteral("Monospace"));
+    cFont.setStyleHint(QFont::TypeWriter);
+    return cFont;
 }
 
 void CoreTable::removeAllRows()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include "debugger/core/CoreWidget.h"
 
 class QTableWidgetItem;
@@ -21,6 +23,9 @@ public:
 
     // Inserts a row of height 20 (after the last for -1) with a monospace item of the text.
     QTableWidgetItem* addRow(const QString& in_cText, int in_nRow = -1);
+    // The height and font of the rows addRow makes.
+    static const int s_nRowHeight = 20;
+    static QFont rowFont();
     void removeAllRows();
     TableWidget* table() const;
 };

@@ -69,21 +69,25 @@ VariableManager::~VariableManager() = default;
 
 const QString& VariableManager::sharedCoreName(const QString& in_cCoreName)
 {
-    for (const QString& cName : qAsConst(m_cCoreNames)) {
-        if (VariableKey::sameText(cName, in_cCoreName))
-            return cName;
-    }
+    if (const QString* pKnown = knownCoreName(in_cCoreName))
+        return *pKnown;
     m_cCoreNames.append(in_cCoreName);
     return m_cCoreNames.constLast();
 }
 
 QString VariableManager::keyCoreName(const QString& in_cCoreName) const
 {
+    const QString* pKnown = knownCoreName(in_cCoreName);
+    return pKnown ? *pKnown : in_cCoreName;
+}
+
+const QString* VariableManager::knownCoreName(const QString& in_cCoreName) const
+{
     for (const QString& cName : m_cCoreNames) {
         if (VariableKey::sameText(cName, in_cCoreName))
-            return cName;
+            return &cName;
     }
-    return in_cCoreName;
+    return nullptr;
 }
 
 bool VariableManager::coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const

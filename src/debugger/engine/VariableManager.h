@@ -205,6 +205,7 @@ private:
     // The one copy of the core name that keys share, so that their core names compare without a look at the
     // characters; it stays in place until another core's name is added.
     const QString& sharedCoreName(const QString& in_cCoreName);
+    const QString* knownCoreName(const QString& in_cCoreName) const;
 
     QHash<quint64, TypeInfo> m_cTypeCache;
     // Detailed declaration texts by type and lifetime class, while the type cache stays as it is.

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <algorithm>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -184,6 +185,13 @@ private slots:
     void displayFormats();
     void queries();
     void variablePaths();
+    void tableAgainstPlainMap_data();
+    void tableAgainstPlainMap();
+    void indexFollowsTheRecords_data();
+    void indexFollowsTheRecords();
+    void grandchildrenUnresolved_data();
+    void grandchildrenUnresolved();
+    void engineCoreName();
 
 private:
     bool attach(const QString& in_cElf, const QString& in_cKit = QString(), const QString& in_cBoard = "solo");
@@ -199,6 +207,8 @@ private:
     // Resolves the globals and expands what the tests look into below them.
     void resolveGlobals();
     void moveTo(const char* in_pFunction, uint64_t in_nOffset);
+    // Each record is found by an identity of its own texts; its path with one more character is not.
+    void checkIndex();
 
     QTemporaryDir m_cDir;
     QString m_cKit;
@@ -1611,6 +1621,212 @@ void TestVariableManager::variablePaths()
     cPaths.clear();
     QVERIFY(m_pManager->variablePaths("cpu1", false, cPaths));
     QVERIFY(cPaths.isEmpty());
+}
+
+namespace {
+
+// The same texts in storage of their own, so that no comparison can take the shared-data shortcut.
+VariableKey unsharedKey(const QString& in_cCore, const QString& in_cPath)
+{
+    return VariableKey(QString(in_cCore.constData(), in_cCore.size()), QString(in_cPath.constData(), in_cPath.size()));
+}
+
+} // namespace
+
+void TestVariableManager::checkIndex()
+{
+    const auto& cTable = m_pManager->m_cVariables;
+    for (auto it = cTable.constBegin(); it != cTable.constEnd(); ++it) {
+        const VariableKey cKey = unsharedKey(it.key().coreName, it.key().path);
+        QVERIFY2(cTable.constFind(cKey) == it, qPrintable(it.key().path));
+        QVERIFY2(!cTable.contains(VariableKey(cKey.coreName, cKey.path + '/')), qPrintable(it.key().path));
+    }
+}
+
+// The table against a plain ordered map under the same random edits: the same entries in the same order,
+// and the same answer to each look-up, of keys known, erased and never added, in one core or several.
+void TestVariableManager::tableAgainstPlainMap_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<int>("paths");
+    QTest::addColumn<int>("cores");
+
+    QTest::newRow("few paths, one core") << 1u << 8 << 1;
+    QTest::newRow("many paths, one core") << 2u << 300 << 1;
+    QTest::newRow("same paths in three cores") << 3u << 40 << 3;
+    QTest::newRow("many paths, two cores") << 4u << 300 << 2;
+}
+
+void TestVariableManager::tableAgainstPlainMap()
+{
+    QFETCH(uint, seed);
+    QFETCH(int, paths);
+    QFETCH(int, cores);
+    QRandomGenerator cRandom(seed);
+    const auto randomKey = [&] {
+        const int nPath = int(cRandom.bounded(paths));
+        // Paths that share prefixes, sort between each other and differ in their last character only.
+        const QString cPath = QStringLiteral("/frame/local/v%1/m%2").arg(nPath / 3).arg(nPath % 3);
+        const QString cCore = QStringLiteral("cpu%1").arg(cRandom.bounded(cores));
+        return unsharedKey(cCore, nPath % 4 == 0 ? cPath.left(cPath.lastIndexOf('/')) : cPath);
+    };
+    Morvanth::Debugger::VariableTable cTable;
+    QMap<VariableKey, VariableRecord> cPlain;
+    for (int nStep = 0; nStep < 20 * paths; ++nStep) {
+        const VariableKey cKey = randomKey();
+        VariableRecord cRecord;
+        cRecord.order = nStep;
+        switch (cRandom.bounded(7)) {
+        case 0:
+        case 1:
+            cTable.insert(cKey, cRecord);
+            cPlain.insert(cKey, cRecord);
+            break;
+        case 2:
+            cTable[cKey].format = nStep;
+            cPlain[cKey].format = nStep;
+            break;
+        case 3:
+            QCOMPARE(cTable.remove(cKey), cPlain.remove(cKey));
+            break;
+        case 4: {
+            const auto itTable = cTable.lowerBound(cKey);
+            const auto itPlain = cPlain.lowerBound(cKey);
+            QCOMPARE(itTable == cTable.end(), itPlain == cPlain.end());
+            if (itPlain != cPlain.end()) {
+                QCOMPARE(itTable.key(), itPlain.key());
+                cTable.erase(itTable);
+                cPlain.erase(itPlain);
+            }
+            break;
+        }
+        case 5:
+            if (cRandom.bounded(paths) == 0) {
+                cTable.clear();
+                cPlain.clear();
+            }
+            break;
+        default:
+            break;
+        }
+        const auto itFound = cTable.constFind(cKey);
+        const auto itPlain = qAsConst(cPlain).find(cKey);
+        QCOMPARE(itFound == cTable.constEnd(), itPlain == cPlain.constEnd());
+        if (itPlain != cPlain.constEnd()) {
+            QCOMPARE(itFound.key(), itPlain.key());
+            QCOMPARE(itFound.value().order, itPlain.value().order);
+            QCOMPARE(itFound.value().format, itPlain.value().format);
+        }
+    }
+    QCOMPARE(cTable.keys(), cPlain.keys());
+    QCOMPARE(cTable.size(), cPlain.size());
+    for (auto it = cPlain.constBegin(); it != cPlain.constEnd(); ++it)
+        QCOMPARE(cTable.value(unsharedKey(it.key().coreName, it.key().path)).order, it.value().order);
+}
+
+// The records' index after what adds and takes records: resolution, expansion, a rebuild in the same function
+// and after leaving it, a reset, a dropped core, a load and the paths' clean-up of stale records.
+void TestVariableManager::indexFollowsTheRecords_data()
+{
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("globals and members") << QStringList{"globals", "expand"};
+    QTest::newRow("rebuilt in the same function") << QStringList{"frame", "expand", "rebuild", "rebuild"};
+    QTest::newRow("function left") << QStringList{"frame", "leave"};
+    QTest::newRow("records removed by a reset") << QStringList{"frame", "reset", "frame"};
+    QTest::newRow("core dropped") << QStringList{"frame", "foreign", "drop", "frame"};
+    QTest::newRow("loaded settings") << QStringList{"globals", "load", "globals"};
+    QTest::newRow("stale records left out of the paths") << QStringList{"frame", "foreign", "paths"};
+}
+
+void TestVariableManager::indexFollowsTheRecords()
+{
+    QFETCH(QStringList, steps);
+    QVERIFY(attach(m_cDemo));
+    m_pServices->unwindCallStack("cpu0", 8);
+    VariableList cScratch;
+    for (const QString& cStep : steps) {
+        if (cStep == "globals") {
+            resolveGlobals();
+        } else if (cStep == "expand") {
+            QVERIFY(m_pManager->expandVariable(global("shape/origin"), cScratch));
+        } else if (cStep == "frame") {
+            QVERIFY(m_pManager->rebuildLists("cpu0", true));
+        } else if (cStep == "rebuild") {
+            QVERIFY(m_pManager->rebuildLists("cpu0", false));
+        } else if (cStep == "leave") {
+            moveTo("inner", 8);
+            QVERIFY(m_pManager->rebuildLists("cpu0", false));
+            QVERIFY(!known(VariableId("cpu0", "/frame/local/round")));
+        } else if (cStep == "reset") {
+            m_pManager->reset(false, false);
+            QVERIFY(!known(global("rounds")));
+        } else if (cStep == "foreign") {
+            m_pManager->m_cVariables.insert(VariableId("cpu1", "/global/x"), VariableRecord());
+            m_pManager->m_cVariables[VariableId("cpu1", "/global/x/y")];
+        } else if (cStep == "drop") {
+            m_pManager->dropCore("cpu1");
+            m_pManager->dropCore("cpu0");
+            QCOMPARE(m_pManager->m_cVariables.size(), 0);
+        } else if (cStep == "load") {
+            UserSettings cSettings;
+            m_pManager->load(cSettings);
+            QVERIFY(m_pManager->m_cVariables.isEmpty());
+        } else if (cStep == "paths") {
+            VariableRecord cStale;
+            cStale.order = 424242;
+            m_pManager->m_cVariables.insert(global("stale"), cStale);
+            QStringList cPaths;
+            QVERIFY(m_pManager->variablePaths("cpu0", true, cPaths));
+            QVERIFY(!known(global("stale")));
+        }
+        checkIndex();
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+// The entries more than one level below a path lose their handles, and no other: paths that begin with the
+// same text and a character before or after '/', those of another core and the entry itself keep theirs.
+void TestVariableManager::grandchildrenUnresolved_data()
+{
+    QTest::addColumn<QString>("entry");
+
+    QTest::newRow("with neighbours on both sides") << "/global/a";
+    QTest::newRow("member") << "/global/a/b";
+    QTest::newRow("first in the order") << "/global/z";
+    QTest::newRow("a character before '/' after it") << "/global/a!";
+    QTest::newRow("nothing below") << "/global/a/b/c/d";
+}
+
+void TestVariableManager::grandchildrenUnresolved()
+{
+    QFETCH(QString, entry);
+    const QStringList cPaths{"/global/a",       "/global/a!",      "/global/a!/b/c",  "/global/a/b",
+                             "/global/a/b/c",   "/global/a/b/c/d", "/global/a/<x>/y", "/global/a.b/c/d",
+                             "/global/a0/b/c",  "/global/ab/c/d",  "/global/z",       "/global/z/y/x"};
+    VariableRecord cRecord;
+    cRecord.variableHandle = &cRecord;
+    cRecord.childrenResolved = false;
+    for (const char* pCore : {"cpu0", "cpu00", "cpu"}) {
+        for (const QString& cPath : cPaths)
+            m_pManager->m_cVariables.insert(VariableKey(pCore, cPath), cRecord);
+    }
+    m_pManager->unresolveGrandchildren(m_pManager->m_cVariables.find(VariableKey("cpu0", entry)));
+    for (auto it = m_pManager->m_cVariables.constBegin(); it != m_pManager->m_cVariables.constEnd(); ++it) {
+        const QString& cPath = it.key().path;
+        const bool bBelow = it.key().coreName == "cpu0" && cPath.startsWith(entry + '/') &&
+                            cPath.indexOf('/', entry.size() + 1) >= 0;
+        QVERIFY2(it.value().isUnresolved() == bBelow, qPrintable(it.key().coreName + cPath));
+    }
+    m_pManager->m_cVariables.clear();
+}
+
+// The engine's form of the core name follows the name asked for, whichever was asked before.
+void TestVariableManager::engineCoreName()
+{
+    for (const char* pName : {"cpu0", "cpu0", "", "device://sim/solo/cpu1", "cpu0", ""})
+        QCOMPARE(m_pManager->engineCoreName(QString::fromLatin1(pName)), std::string(pName));
 }
 
 QTEST_MAIN(TestVariableManager)

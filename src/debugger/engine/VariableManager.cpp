@@ -92,7 +92,14 @@ const QString* VariableManager::knownCoreName(const QString& in_cCoreName) const
 
 bool VariableManager::coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const
 {
-    return m_pEngine->getCoreDebug(in_cCoreName.toStdString(), out_pApi, out_pHandle);
+    return m_pEngine->getCoreDebug(engineCoreName(in_cCoreName), out_pApi, out_pHandle);
+}
+
+const std::string& VariableManager::engineCoreName(const QString& in_cCoreName) const
+{
+    if (!VariableKey::sameText(m_cEngineCoreName.first, in_cCoreName))
+        m_cEngineCoreName = {in_cCoreName, in_cCoreName.toStdString()};
+    return m_cEngineCoreName.second;
 }
 
 void VariableManager::report(CORE_DEBUG* in_pApi, const QString& in_cContext) const
@@ -240,8 +247,7 @@ bool VariableManager::readVariable(const QString& in_cCoreName, CORE_DEBUG* in_p
     io_cRecord.valueText = QStringLiteral("<unavailable>");
     io_cRecord.inRegister = false;
     bool bResult = true;
-    const TypeInfo cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
-    if (cType.kind == 'a') {
+    if (getTypeInfo(in_pApi, io_cRecord.typeHandle).kind == 'a') {
         readArrayAddress(in_pApi, in_pHandle, io_cRecord, bResult);
         return bResult;
     }
@@ -315,7 +321,8 @@ void VariableManager::convertValue(const QString& in_cCoreName, CORE_DEBUG* in_p
     io_nLast = in_pApi->cd_free_string(pText);
     if (io_nLast != 0)
         report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_free_string()"));
-    const TypeInfo cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
+    // The type is described already: nothing is added to the cache while the reference is held.
+    const TypeInfo& cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
     if (nFormat == FormatHex) {
         cText = QStringLiteral("0x%1").arg(cText.toLower(), int(cType.size) * 2, QLatin1Char('0'));
     } else if (nFormat == FormatSymbolicAlt) {
@@ -490,7 +497,7 @@ bool VariableManager::isReadable(const VariableId& in_cId, const VariableRecord&
     if (!in_cRecord.variableHandle)
         return false;
     if (in_cRecord.frameHandle) {
-        const std::string cCore = in_cId.coreName.toStdString();
+        const std::string& cCore = engineCoreName(in_cId.coreName);
         const uint32_t nIndex = m_pEngine->currentFrame(cCore);
         const CallStack* pStack = m_pEngine->callStack(cCore);
         if (nIndex == 0xFFFFFFFF || !pStack || nIndex >= pStack->frameCount || pStack->frames[nIndex] != in_cRecord.frameHandle)
@@ -1010,7 +1017,7 @@ void VariableManager::expandEntry(CORE_DEBUG* in_pApi, void* in_pHandle, Variabl
         if (nKind == 'p' && nTarget && getTypeInfo(in_pApi, nTarget).kind == 'b')
             addRawEntry(VariableId(cKey), nTarget, out_cChildren);
         releaseListsUnder(cKey.coreName, cKey.path, true, false);
-        unresolveGrandchildren(cKey);
+        unresolveGrandchildren(in_itEntry);
         in_itEntry.value().childrenResolved = false;
         VariableList cChildren;
         resolveChildren(in_pApi, in_pHandle, cKey, in_itEntry.value(), cChildren, 0);
@@ -1034,12 +1041,19 @@ uint VariableManager::countBelow(const VariableKey& in_cId) const
 
 // The lists held below an entry were given back: the entries resolved from them (two and more levels down)
 // lose their handles, so that none outlives its list. A look-up resolves them again through their parents.
-void VariableManager::unresolveGrandchildren(const VariableKey& in_cId)
+void VariableManager::unresolveGrandchildren(VariableMap::iterator in_itEntry)
 {
-    const QString cPrefix = in_cId.path + QLatin1Char('/');
-    for (auto it = m_cVariables.lowerBound(VariableKey(in_cId.coreName, cPrefix + QChar(0xFFFF)));
-         it != m_cVariables.end() && it.key().coreName == in_cId.coreName && it.key().path.startsWith(cPrefix); ++it) {
-        if (it.key().path.indexOf(QLatin1Char('/'), cPrefix.size()) < 0)
+    // The paths that begin with the entry's sort together just before it, from the closest up: those with a
+    // character below '/' after it, then its descendants, then those with a greater character.
+    const VariableKey& cKey = in_itEntry.key();
+    const int nLength = cKey.path.size();
+    for (auto it = in_itEntry; it != m_cVariables.begin();) {
+        --it;
+        const QString& cPath = it.key().path;
+        if (!VariableKey::sameText(it.key().coreName, cKey.coreName) || !cPath.startsWith(cKey.path) ||
+            cPath.at(nLength) > QLatin1Char('/'))
+            break;
+        if (cPath.at(nLength) < QLatin1Char('/') || cPath.indexOf(QLatin1Char('/'), nLength + 1) < 0)
             continue;
         it.value().variableHandle = nullptr;
         it.value().childrenResolved = false;
@@ -1187,7 +1201,7 @@ int VariableManager::formatFromName(const QString& in_cName)
 
 bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
 {
-    if (m_pEngine->isCoreRunning(in_cCoreName.toStdString()))
+    if (m_pEngine->isCoreRunning(engineCoreName(in_cCoreName)))
         return false;
     const QString cCore = sharedCoreName(in_cCoreName);
     const auto takesPart = [&](const VariableKey& in_cId, const VariableRecord& in_cRecord) {

@@ -7,6 +7,7 @@
 #include "debugger/engine/VariableId.h"
 #include "debugger/engine/VariableKey.h"
 #include "debugger/engine/VariableRecord.h"
+#include "debugger/engine/VariableTable.h"
 
 #include <QHash>
 #include <QList>
@@ -16,6 +17,8 @@
 #include <QStringList>
 
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 class TestVariableManager;
@@ -171,9 +174,12 @@ protected slots:
 private:
     friend class ::TestVariableManager;
 
-    using VariableMap = QMap<VariableKey, VariableRecord>;
+    using VariableMap = VariableTable;
 
     bool coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const;
+    // The name as the engine's look-ups take it; the last one converted is kept. Only for calls that do not
+    // come back to the manager.
+    const std::string& engineCoreName(const QString& in_cCoreName) const;
     void report(CORE_DEBUG* in_pApi, const QString& in_cContext) const;
     // resolveVariable, answering the record's position (end() when resolution failed).
     VariableMap::iterator resolveEntry(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi,
@@ -191,7 +197,7 @@ private:
     void releaseListsUnder(const QString& in_cCoreName, const QString& in_cPrefix, bool in_bBelow, bool in_bKeep);
     // Known entries at any depth below the identity, its "<raw>" entries left out.
     uint countBelow(const VariableKey& in_cId) const;
-    void unresolveGrandchildren(const VariableKey& in_cId);
+    void unresolveGrandchildren(VariableMap::iterator in_itEntry);
     int defaultFormatOf(const TypeInfo& in_cType) const;
     // The value text of a read that gave data; the last library result in io_nLast.
     void convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,
@@ -207,6 +213,7 @@ private:
     const QString& sharedCoreName(const QString& in_cCoreName);
     const QString* knownCoreName(const QString& in_cCoreName) const;
 
+    mutable std::pair<QString, std::string> m_cEngineCoreName;
     QHash<quint64, TypeInfo> m_cTypeCache;
     // Detailed declaration texts by type and lifetime class, while the type cache stays as it is.
     QHash<QPair<quint64, int>, QString> m_cDetailedTexts;

@@ -317,7 +317,11 @@ void VariableManager::convertValue(const QString& in_cCoreName, CORE_DEBUG* in_p
         report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_variable_data_to_string()"));
         return;
     }
-    QString cText = QString::fromLatin1(pText);
+    // One buffer for the text and the padding of a short one.
+    const int nLength = int(qstrlen(pText));
+    QString cText;
+    cText.reserve(std::max(nLength, 9));
+    cText.append(QLatin1String(pText, nLength));
     io_nLast = in_pApi->cd_free_string(pText);
     if (io_nLast != 0)
         report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_free_string()"));
@@ -338,9 +342,12 @@ void VariableManager::convertValue(const QString& in_cCoreName, CORE_DEBUG* in_p
             }
         }
     } else if (nFormat != 7 && nFormat != 8) {
-        cText = cText.toLower();
+        cText = std::move(cText).toLower();
     }
-    io_cRecord.valueText = cText.rightJustified(9, QLatin1Char(' '));
+    static const char s_aSpaces[] = "         ";
+    if (cText.size() < 9)
+        cText.insert(0, QLatin1String(s_aSpaces, 9 - cText.size()));
+    io_cRecord.valueText = std::move(cText);
     io_cRecord.readOnly = cType.qualifiers & 1;
     if (!io_cRecord.readOnly)
         io_cRecord.readOnly = isReadOnlyLocation(in_cCoreName, in_pApi, in_pHandle, io_cRecord.variableHandle,
@@ -462,7 +469,10 @@ bool VariableManager::isReadOnlyLocation(const QString& in_cCoreName, CORE_DEBUG
     in_pApi->cd_free_logical_address(pAddress);
     if (!bValue)
         return true;
-    for (const MemoryRegion& cRegion : m_cMemoryRegions.value(in_cCoreName)) {
+    const auto itRegions = m_cMemoryRegions.constFind(in_cCoreName);
+    if (itRegions == m_cMemoryRegions.constEnd())
+        return true;
+    for (const MemoryRegion& cRegion : itRegions.value()) {
         if (cRegion.space == nSpace && cRegion.first <= nValue && nValue <= cRegion.last)
             return cRegion.flags & 0x8;
     }

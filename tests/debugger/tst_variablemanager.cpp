@@ -1788,6 +1788,7 @@ void TestVariableManager::indexFollowsTheRecords()
 
 // The entries more than one level below a path lose their handles, and no other: paths that begin with the
 // same text and a character before or after '/', those of another core and the entry itself keep theirs.
+// A subtree collected for removal holds the entry and every entry below it, known or not.
 void TestVariableManager::grandchildrenUnresolved_data()
 {
     QTest::addColumn<QString>("entry");
@@ -1812,7 +1813,19 @@ void TestVariableManager::grandchildrenUnresolved()
         for (const QString& cPath : cPaths)
             m_pManager->m_cVariables.insert(VariableKey(pCore, cPath), cRecord);
     }
+    VariableManager::RemovedSet cRemoved;
+    m_pManager->collectSubtree(VariableKey("cpu0", entry), cRemoved);
+    VariableManager::RemovedSet cUnknown;
+    m_pManager->collectSubtree(VariableKey("cpu0", entry + "/b"), cUnknown);
     m_pManager->unresolveGrandchildren(m_pManager->m_cVariables.find(VariableKey("cpu0", entry)));
+    for (const auto& cSet : {std::make_pair(cRemoved, entry), std::make_pair(cUnknown, entry + "/b")}) {
+        VariableManager::RemovedSet cExpected{{VariableKey("cpu0", cSet.second), true}};
+        for (auto it = m_pManager->m_cVariables.constBegin(); it != m_pManager->m_cVariables.constEnd(); ++it) {
+            if (it.key().coreName == "cpu0" && it.key().path.startsWith(cSet.second + '/'))
+                cExpected[it.key()] = true;
+        }
+        QVERIFY2(cSet.first == cExpected, qPrintable(cSet.second));
+    }
     for (auto it = m_pManager->m_cVariables.constBegin(); it != m_pManager->m_cVariables.constEnd(); ++it) {
         const QString& cPath = it.key().path;
         const bool bBelow = it.key().coreName == "cpu0" && cPath.startsWith(entry + '/') &&

@@ -54,6 +54,25 @@ int depthOf(const QString& in_cPath)
     return int(in_cPath.count(QLatin1Char('/')));
 }
 
+// Each entry of the same core whose path begins with the entry's and a '/'. Those paths sort together just
+// before the entry, from the closest up: paths with a character below '/' after the entry's come first, then
+// its descendants, then those with a greater character.
+template <typename Iterator, typename Visit>
+void visitDescendants(Iterator in_itBegin, Iterator in_itEntry, Visit in_fVisit)
+{
+    const VariableKey& cKey = in_itEntry.key();
+    const int nLength = cKey.path.size();
+    for (auto it = in_itEntry; it != in_itBegin;) {
+        --it;
+        const QString& cPath = it.key().path;
+        if (!VariableKey::sameText(it.key().coreName, cKey.coreName) || !cPath.startsWith(cKey.path) ||
+            cPath.at(nLength) > QLatin1Char('/'))
+            break;
+        if (cPath.at(nLength) == QLatin1Char('/'))
+            in_fVisit(it);
+    }
+}
+
 } // namespace
 
 VariableManager::VariableManager(CoreServices* in_pEngine)
@@ -1053,21 +1072,13 @@ uint VariableManager::countBelow(const VariableKey& in_cId) const
 // lose their handles, so that none outlives its list. A look-up resolves them again through their parents.
 void VariableManager::unresolveGrandchildren(VariableMap::iterator in_itEntry)
 {
-    // The paths that begin with the entry's sort together just before it, from the closest up: those with a
-    // character below '/' after it, then its descendants, then those with a greater character.
-    const VariableKey& cKey = in_itEntry.key();
-    const int nLength = cKey.path.size();
-    for (auto it = in_itEntry; it != m_cVariables.begin();) {
-        --it;
-        const QString& cPath = it.key().path;
-        if (!VariableKey::sameText(it.key().coreName, cKey.coreName) || !cPath.startsWith(cKey.path) ||
-            cPath.at(nLength) > QLatin1Char('/'))
-            break;
-        if (cPath.at(nLength) < QLatin1Char('/') || cPath.indexOf(QLatin1Char('/'), nLength + 1) < 0)
-            continue;
-        it.value().variableHandle = nullptr;
-        it.value().childrenResolved = false;
-    }
+    const int nFirst = in_itEntry.key().path.size() + 1;
+    visitDescendants(m_cVariables.begin(), in_itEntry, [nFirst](VariableMap::iterator in_it) {
+        if (in_it.key().path.indexOf(QLatin1Char('/'), nFirst) < 0)
+            return;
+        in_it.value().variableHandle = nullptr;
+        in_it.value().childrenResolved = false;
+    });
 }
 
 bool VariableManager::expandVariable(const VariableId& in_cId, VariableList& out_cChildren)
@@ -1381,6 +1392,12 @@ void VariableManager::collectSubtree(const VariableKey& in_cId, RemovedSet& io_c
     if (io_cRemoved.count(in_cId))
         return;
     io_cRemoved[in_cId] = true;
+    const auto itEntry = m_cVariables.constFind(in_cId);
+    if (itEntry != m_cVariables.constEnd()) {
+        visitDescendants(m_cVariables.constBegin(), itEntry,
+                         [&io_cRemoved](VariableMap::const_iterator in_it) { io_cRemoved[in_it.key()] = true; });
+        return;
+    }
     const QString cPrefix = in_cId.path + QLatin1Char('/');
     for (auto it = m_cVariables.constBegin(); it != m_cVariables.constEnd(); ++it) {
         if (it.key().coreName == in_cId.coreName && it.key().path.startsWith(cPrefix))

@@ -75,6 +75,8 @@ public:
     static bool isEditable(const VariableRecord& in_cRecord);
     // The size column's text: the number right-aligned in six characters, "b" for bits.
     static QString sizeText(int in_nSize, bool in_bBits);
+    // The same, made anew.
+    static QString makeSizeText(int in_nSize, bool in_bBits);
     // Type handle, type tags and size of a variable item.
     void setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, const VariableId& in_cId);
     void setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits);

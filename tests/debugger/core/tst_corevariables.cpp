@@ -724,8 +724,14 @@ void TestCoreVariables::sizeTexts()
 {
     QFETCH(int, size);
     QFETCH(bool, bits);
-    QCOMPARE(CoreVariableTree::sizeText(size, bits),
-             QStringLiteral("%1").arg(size, 6, 10, QLatin1Char(' ')) + (bits ? QStringLiteral("b") : QString()));
+    const QString cExpected =
+        QStringLiteral("%1").arg(size, 6, 10, QLatin1Char(' ')) + (bits ? QStringLiteral("b") : QString());
+    QCOMPARE(CoreVariableTree::makeSizeText(size, bits), cExpected);
+    // Asked again, with the other unit between, the kept text is still that of the size and unit asked.
+    QCOMPARE(CoreVariableTree::sizeText(size, bits), cExpected);
+    CoreVariableTree::sizeText(size, !bits);
+    QCOMPARE(CoreVariableTree::sizeText(size, bits), cExpected);
+    QCOMPARE(CoreVariableTree::sizeText(size, !bits), CoreVariableTree::makeSizeText(size, !bits));
 }
 
 QTEST_MAIN(TestCoreVariables)

@@ -263,8 +263,12 @@ QTreeWidgetItem* CoreTree::findIndexed(const QString& in_cPath, QTreeWidgetItem*
     QTreeWidgetItem* pFound = nullptr;
     for (QTreeWidgetItem* pCandidate : *it) {
         QTreeWidgetItem* p = cNew.parentOf(pCandidate, pRoot);
-        while (p != in_pStart && p != pRoot && storedPath(p) != in_cPath && in_cPath.startsWith(storedPath(p)))
+        while (p != in_pStart && p != pRoot) {
+            const QString cPath = storedPath(p);
+            if (cPath == in_cPath || !in_cPath.startsWith(cPath))
+                break;
             p = cNew.parentOf(p, pRoot);
+        }
         if (p != in_pStart)
             continue;
         if (!pFound || cNew.position(pCandidate, pRoot) < cNew.position(pFound, pRoot))

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QPair>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -199,12 +200,25 @@ void CoreVariableTree::collectShownItems(QTreeWidgetItem* in_pParent, QList<QTre
 void CoreVariableTree::collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems,
                                     VariableList& io_cIds)
 {
-    collectShown(selectedCore(), in_pParent, io_cItems, io_cIds);
+    int nIds = io_cIds.size();
+    collectShown(selectedCore(), in_pParent, io_cItems, io_cIds, nIds);
+}
+
+void CoreVariableTree::putId(VariableList& io_cIds, int& io_nIds, const VariableId& in_cId)
+{
+    if (io_nIds < io_cIds.size()) {
+        VariableId& cKept = io_cIds[io_nIds];
+        cKept.coreName = in_cId.coreName;
+        cKept.path = in_cId.path;
+    } else {
+        io_cIds.append(in_cId);
+    }
+    ++io_nIds;
 }
 
 // The core is looked up once for all the items.
 void CoreVariableTree::collectShown(const QString& in_cCore, QTreeWidgetItem* in_pParent,
-                                    QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds)
+                                    QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds, int& io_nIds)
 {
     VariableManager* pManager = variableManager();
     // One id for the look-ups, its path replaced per row.
@@ -215,12 +229,12 @@ void CoreVariableTree::collectShown(const QString& in_cCore, QTreeWidgetItem* in
             cId.path = storedPath(pChild);
             if (!cId.path.isEmpty() && pManager && pManager->ensureVariable(cId)) {
                 io_cItems.append(pChild);
-                io_cIds.append(cId);
+                putId(io_cIds, io_nIds, cId);
             }
         }
         // A row without children adds nothing, expanded or not.
         if (pChild->childCount() > 0 && pChild->isExpanded())
-            collectShown(in_cCore, pChild, io_cItems, io_cIds);
+            collectShown(in_cCore, pChild, io_cItems, io_cIds, io_nIds);
     }
 }
 
@@ -447,13 +461,18 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     }
     QTreeWidgetItem* pFrom = in_pFrom ? in_pFrom : tree()->invisibleRootItem();
     QList<QTreeWidgetItem*> cItems;
-    VariableList cIds;
+    // The last refresh's id objects take this one's texts; a refresh within a refresh makes its own.
+    VariableList cOwnIds;
+    VariableList& cIds = m_bRefreshIdsInUse ? cOwnIds : m_cRefreshIds;
+    const QScopedValueRollback<bool> cInUse(m_bRefreshIdsInUse, true);
+    int nIds = 0;
     const VariableId cFrom = pFrom->isHidden() ? VariableId() : variableId(pFrom, true);
     if (!cFrom.isEmpty()) {
         cItems.append(pFrom);
-        cIds.append(cFrom);
+        putId(cIds, nIds, cFrom);
     }
-    collectShown(pManager->keyCoreName(selectedCore()), pFrom, cItems, cIds);
+    collectShown(pManager->keyCoreName(selectedCore()), pFrom, cItems, cIds, nIds);
+    cIds.erase(cIds.begin() + nIds, cIds.end());
     if (cItems.isEmpty())
         return true;
     pManager->refreshValues(cIds);

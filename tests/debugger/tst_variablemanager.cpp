@@ -1569,6 +1569,22 @@ void TestVariableManager::queries()
              QString("static int"));
     QCOMPARE(m_pManager->typeText(global("cursor"), true), QString::fromUtf8("*:±32"));
     QCOMPARE(m_pManager->typeText(global("never"), true), QString());
+    // The texts of records with the library looked up once are those typeText gives; no core, no library.
+    Morvanth::Device::CORE_DEBUG* pLibrary = nullptr;
+    QVERIFY(m_pManager->coreLibrary("cpu0", &pLibrary));
+    QCOMPARE(pLibrary, m_pServices->table("cpu0"));
+    int nTyped = 0;
+    for (const VariableRecord& cRecord : qAsConst(m_pManager->m_cVariables)) {
+        for (bool bDetailed : {false, true})
+            QCOMPARE(m_pManager->recordTypeText(pLibrary, cRecord, bDetailed),
+                     m_pManager->typeText("cpu0", cRecord, bDetailed));
+        nTyped += cRecord.typeHandle ? 1 : 0;
+    }
+    QVERIFY(nTyped >= 5);
+    QVERIFY(m_pManager->recordTypeText(pLibrary, VariableRecord(), true).isNull());
+    m_pServices->setCoreUnavailable("cpu0", true);
+    QVERIFY(!m_pManager->coreLibrary("cpu0", &pLibrary));
+    m_pServices->setCoreUnavailable("cpu0", false);
     // Detailed texts kept from an earlier call are those made anew, and follow the type descriptions.
     auto* pApi = m_pServices->table("cpu0");
     for (int nPass = 0; nPass < 3; ++nPass) {

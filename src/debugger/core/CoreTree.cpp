@@ -263,8 +263,12 @@ QTreeWidgetItem* CoreTree::findIndexed(const QString& in_cPath, QTreeWidgetItem*
     QTreeWidgetItem* pFound = nullptr;
     for (QTreeWidgetItem* pCandidate : *it) {
         QTreeWidgetItem* p = cNew.parentOf(pCandidate, pRoot);
-        while (p != in_pStart && p != pRoot && storedPath(p) != in_cPath && in_cPath.startsWith(storedPath(p)))
+        while (p != in_pStart && p != pRoot) {
+            const QString cPath = storedPath(p);
+            if (cPath == in_cPath || !in_cPath.startsWith(cPath))
+                break;
             p = cNew.parentOf(p, pRoot);
+        }
         if (p != in_pStart)
             continue;
         if (!pFound || cNew.position(pCandidate, pRoot) < cNew.position(pFound, pRoot))
@@ -397,15 +401,16 @@ bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags)
             cColor = in_cUpdate.dimmed ? QColor(255, 106, 0) : QColor(Qt::red);
         bChanged = true;
     }
-    static const QFont s_cFont = monospace();
-    static const QVariant s_cFontData(s_cFont);
-    const QBrush cBrush(cColor, Qt::SolidPattern);
-    const QVariant cBrushData(cBrush);
+    static const QVariant s_cFontData(monospace());
+    const QVariant cBrushData(QBrush(cColor, Qt::SolidPattern));
+    // Only fonts and brushes are stored in these roles: the stored values compare as the cast ones.
     const QVariant cOldFont = pItem->data(1, Qt::FontRole);
-    bChanged = bChanged || qvariant_cast<QFont>(cOldFont) != s_cFont || qvariant_cast<QBrush>(cOldForeground) != cBrush;
-    if (cOldFont != s_cFontData)
+    const bool bNewFont = cOldFont != s_cFontData;
+    const bool bNewBrush = cOldForeground != cBrushData;
+    bChanged = bChanged || bNewFont || bNewBrush;
+    if (bNewFont)
         pItem->setData(1, Qt::FontRole, s_cFontData);
-    if (cOldForeground != cBrushData)
+    if (bNewBrush)
         pItem->setData(1, Qt::ForegroundRole, cBrushData);
     if (auto* pCombo = qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)))
         pCombo->setStyleSheet(

@@ -11,8 +11,11 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QHash>
 #include <QHeaderView>
 #include <QMap>
+#include <QPair>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -81,6 +84,17 @@ bool CoreVariableTree::isEditable(const VariableRecord& in_cRecord)
 }
 
 QString CoreVariableTree::sizeText(int in_nSize, bool in_bBits)
+{
+    // Few sizes occur: each text is made once and shared.
+    static QHash<QPair<int, bool>, QString> s_cTexts;
+    const QPair<int, bool> cKey(in_nSize, in_bBits);
+    auto it = s_cTexts.constFind(cKey);
+    if (it == s_cTexts.constEnd())
+        it = s_cTexts.insert(cKey, makeSizeText(in_nSize, in_bBits));
+    return it.value();
+}
+
+QString CoreVariableTree::makeSizeText(int in_nSize, bool in_bBits)
 {
     QString cText = QString::number(in_nSize).rightJustified(6, QLatin1Char(' '));
     if (in_bBits)
@@ -186,12 +200,25 @@ void CoreVariableTree::collectShownItems(QTreeWidgetItem* in_pParent, QList<QTre
 void CoreVariableTree::collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems,
                                     VariableList& io_cIds)
 {
-    collectShown(selectedCore(), in_pParent, io_cItems, io_cIds);
+    int nIds = io_cIds.size();
+    collectShown(selectedCore(), in_pParent, io_cItems, io_cIds, nIds);
+}
+
+void CoreVariableTree::putId(VariableList& io_cIds, int& io_nIds, const VariableId& in_cId)
+{
+    if (io_nIds < io_cIds.size()) {
+        VariableId& cKept = io_cIds[io_nIds];
+        cKept.coreName = in_cId.coreName;
+        cKept.path = in_cId.path;
+    } else {
+        io_cIds.append(in_cId);
+    }
+    ++io_nIds;
 }
 
 // The core is looked up once for all the items.
 void CoreVariableTree::collectShown(const QString& in_cCore, QTreeWidgetItem* in_pParent,
-                                    QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds)
+                                    QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds, int& io_nIds)
 {
     VariableManager* pManager = variableManager();
     // One id for the look-ups, its path replaced per row.
@@ -202,11 +229,12 @@ void CoreVariableTree::collectShown(const QString& in_cCore, QTreeWidgetItem* in
             cId.path = storedPath(pChild);
             if (!cId.path.isEmpty() && pManager && pManager->ensureVariable(cId)) {
                 io_cItems.append(pChild);
-                io_cIds.append(cId);
+                putId(io_cIds, io_nIds, cId);
             }
         }
-        if (pChild->isExpanded())
-            collectShown(in_cCore, pChild, io_cItems, io_cIds);
+        // A row without children adds nothing, expanded or not.
+        if (pChild->childCount() > 0 && pChild->isExpanded())
+            collectShown(in_cCore, pChild, io_cItems, io_cIds, io_nIds);
     }
 }
 
@@ -249,6 +277,9 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
     QStringList cExpand = bAtRoot ? in_cExpandPaths : QStringList();
     // The type columns are filled before new rows enter the tree; one id for the look-ups.
     VariableId cId(pManager->keyCoreName(in_cCore), QString());
+    // The core's library is looked up once for all the rows' type texts.
+    CORE_DEBUG* pApi = nullptr;
+    const bool bLibrary = pManager->coreLibrary(in_cCore, &pApi);
     const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
         cId.path = in_cPath;
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
@@ -256,7 +287,8 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
             return;
         bool bBits = false;
         const int nSize = pManager->variableSize(*pRecord, bBits);
-        setTypeColumns(in_pItem, pRecord->typeHandle, pManager->typeText(in_cCore, *pRecord, true), nSize, bBits);
+        const QString cTags = bLibrary ? pManager->recordTypeText(pApi, *pRecord, true) : QString();
+        setTypeColumns(in_pItem, pRecord->typeHandle, cTags, nSize, bBits);
         if (!bAtRoot)
             return;
         const QStringView cFirst = firstComponent(cId.path);
@@ -429,13 +461,18 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     }
     QTreeWidgetItem* pFrom = in_pFrom ? in_pFrom : tree()->invisibleRootItem();
     QList<QTreeWidgetItem*> cItems;
-    VariableList cIds;
+    // The last refresh's id objects take this one's texts; a refresh within a refresh makes its own.
+    VariableList cOwnIds;
+    VariableList& cIds = m_bRefreshIdsInUse ? cOwnIds : m_cRefreshIds;
+    const QScopedValueRollback<bool> cInUse(m_bRefreshIdsInUse, true);
+    int nIds = 0;
     const VariableId cFrom = pFrom->isHidden() ? VariableId() : variableId(pFrom, true);
     if (!cFrom.isEmpty()) {
         cItems.append(pFrom);
-        cIds.append(cFrom);
+        putId(cIds, nIds, cFrom);
     }
-    collectShown(pManager->keyCoreName(selectedCore()), pFrom, cItems, cIds);
+    collectShown(pManager->keyCoreName(selectedCore()), pFrom, cItems, cIds, nIds);
+    cIds.erase(cIds.begin() + nIds, cIds.end());
     if (cItems.isEmpty())
         return true;
     pManager->refreshValues(cIds);
@@ -445,13 +482,16 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     // The tips' types of the rows found, from the record their value is read from; null: no record.
     QVector<QString> cTypes(cItems.size());
     QVector<bool> cRecorded(cItems.size(), false);
+    // The rows are all of the selected core: its library is looked up once.
+    CORE_DEBUG* pApi = nullptr;
+    const bool bLibrary = pManager->coreLibrary(cIds.constFirst().coreName, &pApi);
     for (int i = 0; i < cItems.size(); ++i) {
         const VariableRecord* pRecord = cIds[i].isEmpty() ? nullptr : pManager->findRecord(cIds[i]);
         if (!pRecord) {
             cUpdates.append({cItems[i], tr("Undefined"), QVariant(), true});
             continue;
         }
-        cTypes[i] = pManager->typeText(cIds[i].coreName, *pRecord, false);
+        cTypes[i] = bLibrary ? pManager->recordTypeText(pApi, *pRecord, false) : QString();
         cRecorded[i] = true;
         const bool bEditable = isEditable(*pRecord);
         cUpdates.append({cItems[i], pRecord->valueText, quint64(quintptr(pRecord->variableHandle)), !bEditable});

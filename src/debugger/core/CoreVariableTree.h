@@ -75,6 +75,8 @@ public:
     static bool isEditable(const VariableRecord& in_cRecord);
     // The size column's text: the number right-aligned in six characters, "b" for bits.
     static QString sizeText(int in_nSize, bool in_bBits);
+    // The same, made anew.
+    static QString makeSizeText(int in_nSize, bool in_bBits);
     // Type handle, type tags and size of a variable item.
     void setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, const VariableId& in_cId);
     void setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits);
@@ -99,8 +101,10 @@ private slots:
 private:
     // collectShownItems, with the items' ids.
     void collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds);
+    // With the ids from io_nIds on: those in the list are given the texts, the others appended.
     void collectShown(const QString& in_cCore, QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems,
-                      VariableList& io_cIds);
+                      VariableList& io_cIds, int& io_nIds);
+    static void putId(VariableList& io_cIds, int& io_nIds, const VariableId& in_cId);
     // The variable's own address with the current item's id; null when there is none.
     const void* currentVariableAddress(VariableId& out_cId);
     void setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const;
@@ -109,6 +113,10 @@ private:
 
     // Names and values are shown whole: their columns grow to the texts shown.
     void widenTextColumns();
+
+    // The ids of the last refresh's rows, kept as objects for the next refresh.
+    VariableList m_cRefreshIds;
+    bool m_bRefreshIdsInUse = false;
 };
 
 } // namespace Morvanth::Debugger

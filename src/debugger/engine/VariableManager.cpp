@@ -1829,4 +1829,17 @@ void VariableManager::forgetNamelessReports(const QString& in_cCoreName)
         it = it.key().coreName == in_cCoreName ? m_cNamelessReported.erase(it) : std::next(it);
 }
 
+bool VariableManager::coreLibrary(const QString& in_cCoreName, CORE_DEBUG** out_pApi) const
+{
+    void* pHandle = nullptr;
+    return coreDebug(in_cCoreName, out_pApi, &pHandle);
+}
+
+QString VariableManager::recordTypeText(CORE_DEBUG* in_pApi, const VariableRecord& in_cRecord, bool in_bDetailed)
+{
+    if (!in_cRecord.typeHandle)
+        return QString();
+    return declarationText(in_pApi, in_cRecord.typeHandle, in_bDetailed, in_cRecord.lifetimeClass);
+}
+
 } // namespace Morvanth::Debugger

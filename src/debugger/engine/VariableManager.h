@@ -156,6 +156,12 @@ public:
     void scheduleUpdate(const QString& in_cCoreName);
     bool flushUpdate(const QString& in_cCoreName);
 
+    // The core's library table as typeText finds it; false when there is none.
+    bool coreLibrary(const QString& in_cCoreName, CORE_DEBUG** out_pApi) const;
+    // typeText of a record of a core whose table the caller took from coreLibrary, for many rows at a time; the
+    // table is not kept past a call that may run an event loop.
+    QString recordTypeText(CORE_DEBUG* in_pApi, const VariableRecord& in_cRecord, bool in_bDetailed);
+
 signals:
     void variableReload(Morvanth::Debugger::VariableId in_sId);
     void variablesRemoved(const Morvanth::Debugger::VariableList& in_cVariables);

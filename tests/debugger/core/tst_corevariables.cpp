@@ -54,6 +54,7 @@ private slots:
     void textsShownWhole();
     void refreshShowsWhatARebuildShows();
     void refreshWritesNothingBack();
+    void refreshesOverOtherRows();
     void detailsTipsAreThoseOfTheRefresh();
     void sizeTexts_data();
     void sizeTexts();
@@ -630,6 +631,42 @@ void TestCoreVariables::refreshShowsWhatARebuildShows()
     QCOMPARE(shownCells(pTree), cRefreshed);
 }
 
+// Refreshes over more rows, fewer, one item's alone and more again each show every shown row's own value and
+// tip.
+void TestCoreVariables::refreshesOverOtherRows()
+{
+    TreeWidget* pTree = m_pGlobals->tree();
+    const auto setAndRefresh = [&](const QString& in_cPath, const QString& in_cValue, QTreeWidgetItem* in_pFrom) {
+        if (!manager()->setValue(VariableId("cpu0", in_cPath), in_cValue))
+            return QStringLiteral("not written");
+        if (in_pFrom)
+            m_pGlobals->refreshItems(in_pFrom, CoreTreeValues::ResetFlag | CoreTreeValues::MarkFlag);
+        else
+            m_pGlobals->updateData(nullptr, false, false);
+        QTreeWidgetItem* pItem = item(m_pGlobals, in_cPath);
+        return pItem ? pItem->text(1).trimmed() : QStringLiteral("no row");
+    };
+    expand(m_pGlobals, "/global/shape");
+    expand(m_pGlobals, "/global/shape/origin");
+    QCOMPARE(setAndRefresh("/global/shape/origin/x", "0x21", nullptr), QStringLiteral("33"));
+    item(m_pGlobals, "/global/shape")->setExpanded(false);
+    QCOMPARE(setAndRefresh("/global/counter", "0x22", nullptr), QStringLiteral("34"));
+    QCOMPARE(setAndRefresh("/global/ticks", "0x23", item(m_pGlobals, "/global/ticks")), QStringLiteral("0x00000023"));
+    QCOMPARE(setAndRefresh("/global/counter", "0x24", nullptr), QStringLiteral("36"));
+    item(m_pGlobals, "/global/shape")->setExpanded(true);
+    QCOMPARE(setAndRefresh("/global/shape/origin/y", "0x25", nullptr), QStringLiteral("37"));
+    QCOMPARE(item(m_pGlobals, "/global/shape/origin/x")->text(1).trimmed(), QStringLiteral("33"));
+    QList<QTreeWidgetItem*> cShown;
+    m_pGlobals->collectShownItems(pTree->invisibleRootItem(), cShown);
+    QVERIFY(cShown.size() >= 10);
+    for (QTreeWidgetItem* pItem : qAsConst(cShown)) {
+        const QString cPath = CoreTree::storedPath(pItem);
+        QCOMPARE(pItem->text(1).trimmed(), manager()->displayValue(VariableId("cpu0", cPath)).trimmed());
+        QVERIFY2(pItem->toolTip(1).endsWith(manager()->displayValue(VariableId("cpu0", cPath)).trimmed().toHtmlEscaped()),
+                 qPrintable(cPath));
+    }
+}
+
 // A refresh while a value is being edited writes nothing to the target; an edit afterwards still does.
 void TestCoreVariables::refreshWritesNothingBack()
 {
@@ -724,8 +761,14 @@ void TestCoreVariables::sizeTexts()
 {
     QFETCH(int, size);
     QFETCH(bool, bits);
-    QCOMPARE(CoreVariableTree::sizeText(size, bits),
-             QStringLiteral("%1").arg(size, 6, 10, QLatin1Char(' ')) + (bits ? QStringLiteral("b") : QString()));
+    const QString cExpected =
+        QStringLiteral("%1").arg(size, 6, 10, QLatin1Char(' ')) + (bits ? QStringLiteral("b") : QString());
+    QCOMPARE(CoreVariableTree::makeSizeText(size, bits), cExpected);
+    // Asked again, with the other unit between, the kept text is still that of the size and unit asked.
+    QCOMPARE(CoreVariableTree::sizeText(size, bits), cExpected);
+    CoreVariableTree::sizeText(size, !bits);
+    QCOMPARE(CoreVariableTree::sizeText(size, bits), cExpected);
+    QCOMPARE(CoreVariableTree::sizeText(size, !bits), CoreVariableTree::makeSizeText(size, !bits));
 }
 
 QTEST_MAIN(TestCoreVariables)

@@ -462,8 +462,10 @@ int MemoryBox::layoutPanes()
     const int nAddressWidth = int(2 * m_nAddressBytes + 6) * charWidth(m_pAddressEdit);
     m_pAddressEdit->setFixedWidth(nAddressWidth);
     m_pAddressEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_pDataEdit->setCursorWidth(nCharWidth);
-    m_pAsciiEdit->setCursorWidth(nCharWidth);
+    // Setting a width repaints the cursor, even an unchanged one.
+    for (TextEdit* pPane : {m_pDataEdit, m_pAsciiEdit})
+        if (pPane->cursorWidth() != nCharWidth)
+            pPane->setCursorWidth(nCharWidth);
     const int nUnit = groupChars() * nCharWidth;
     const int nPerWord = int(groupsPerWord());
     if (!nUnit || !nPerWord)

@@ -147,6 +147,8 @@ private slots:
     void pagesFromManyBlocks();
     void samePageKept_data();
     void samePageKept();
+    void cursorWidthsAfterRefresh_data();
+    void cursorWidthsAfterRefresh();
 };
 
 void TestMemoryBox::layout_data()
@@ -589,6 +591,43 @@ void TestMemoryBox::samePageKept()
     QCOMPARE(boxState(&f.kept), boxState(&f.written));
     QCOMPARE(f.kept.grab().toImage(), f.written.grab().toImage());
     QCOMPARE(f.moves[0], f.moves[1]);
+}
+
+void TestMemoryBox::cursorWidthsAfterRefresh_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("untouched") << -1 << 0 << 0;
+    QTest::newRow("hex selection") << 1 << 4 << 70;
+    QTest::newRow("ascii selection") << 2 << 2 << 9;
+    QTest::newRow("hex cursor") << 1 << 40 << 40;
+}
+
+// Whatever a selection left, a refresh gives both panes a cursor one digit wide.
+void TestMemoryBox::cursorWidthsAfterRefresh()
+{
+    QFETCH(int, pane);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    Box f;
+    f.owner.show(s_nBase, s_nBase + 0xfff);
+    const int nDigit = QFontMetrics(f.pane(1)->font()).horizontalAdvance(QLatin1Char('0'));
+    QVERIFY(nDigit > 0);
+    QCOMPARE(f.pane(1)->cursorWidth(), nDigit);
+    QCOMPARE(f.pane(2)->cursorWidth(), nDigit);
+    if (pane > 0) {
+        QTextCursor cCursor(f.pane(pane)->document());
+        cCursor.setPosition(anchor);
+        cCursor.setPosition(position, QTextCursor::KeepAnchor);
+        f.pane(pane)->setTextCursor(cCursor);
+        QCOMPARE(f.pane(pane)->cursorWidth(), anchor == position ? nDigit : 0);
+    }
+    f.box.refresh(true);
+    f.box.refreshNow();
+    QCOMPARE(f.pane(1)->cursorWidth(), nDigit);
+    QCOMPARE(f.pane(2)->cursorWidth(), nDigit);
 }
 
 QTEST_MAIN(TestMemoryBox)

@@ -97,23 +97,6 @@ bool holds(const BreakpointContainer& in_cContainer, const Breakpoint* in_pBreak
     return false;
 }
 
-// What the rows of a container show, in list order; a child list is closed by an empty entry.
-void describe(const BreakpointContainer& in_cContainer, QStringList& io_cShown)
-{
-    for (int i = 0; i < in_cContainer.size(); ++i) {
-        const Breakpoint* pBreakpoint = in_cContainer.at(i);
-        const int nState = isTracepoint(pBreakpoint) ? -1 : pBreakpoint->state();
-        io_cShown << QString::number(quintptr(pBreakpoint), 16) << pBreakpoint->toString()
-                  << QString::fromStdString(coreOf(pBreakpoint)) << pBreakpoint->kindName()
-                  << QString::number(pBreakpoint->stateIcon().cacheKey()) << pBreakpoint->stateText()
-                  << QString::number(nState);
-        const auto* pChildren = dynamic_cast<const BreakpointContainer*>(pBreakpoint);
-        if (pChildren && nState != Breakpoint::State::Pending)
-            describe(*pChildren, io_cShown);
-        io_cShown << QString();
-    }
-}
-
 } // namespace
 
 CoreBreakpoints::CoreBreakpoints(CoreServices* in_pServices)
@@ -240,15 +223,36 @@ void CoreBreakpoints::connectChanges(bool in_bConnect)
             Qt::UniqueConnection);
 }
 
+bool CoreBreakpoints::ShownRow::operator==(const ShownRow& in_cOther) const
+{
+    return breakpoint == in_cOther.breakpoint && depth == in_cOther.depth && state == in_cOther.state
+           && icon == in_cOther.icon && text == in_cOther.text && core == in_cOther.core && kind == in_cOther.kind
+           && stateText == in_cOther.stateText;
+}
+
+void CoreBreakpoints::describe(const BreakpointContainer& in_cContainer, int in_nDepth, QVector<ShownRow>& io_cShown)
+{
+    for (int i = 0; i < in_cContainer.size(); ++i) {
+        const Breakpoint* pBreakpoint = in_cContainer.at(i);
+        const int nState = isTracepoint(pBreakpoint) ? -1 : pBreakpoint->state();
+        io_cShown.append({pBreakpoint, in_nDepth, pBreakpoint->toString(), coreOf(pBreakpoint), pBreakpoint->kindName(),
+                          pBreakpoint->stateIcon().cacheKey(), pBreakpoint->stateText(), nState});
+        const auto* pChildren = dynamic_cast<const BreakpointContainer*>(pBreakpoint);
+        if (pChildren && nState != Breakpoint::State::Pending)
+            describe(*pChildren, in_nDepth + 1, io_cShown);
+    }
+}
+
 // The rows are filled again only when what they would show differs from the last fill.
 void CoreBreakpoints::onRefresh()
 {
-    QStringList cShown;
+    QVector<ShownRow> cShown;
+    cShown.reserve(m_cShown.size());
     if (const BreakpointManager* pManager = m_pServices->breakpointManager())
-        describe(*pManager, cShown);
+        describe(*pManager, 0, cShown);
     if (!m_bShownValid || cShown != m_cShown)
         fillTree();
-    m_cShown = cShown;
+    m_cShown.swap(cShown);
     m_bShownValid = true;
     m_pTipLabel->setEnabled(m_pServices->isDeviceConnected());
     buildMenu();

@@ -4,6 +4,9 @@
 #include "debugger/core/CoreWidget.h"
 
 #include <QStringList>
+#include <QVector>
+
+#include <string>
 
 class QKeyEvent;
 class QLabel;
@@ -73,8 +76,25 @@ private:
     QMenu* m_pMenu = nullptr;
     QLabel* m_pTipLabel = nullptr;
     TreeWidget* m_pTree = nullptr;
+    // What a row shows of its breakpoint, rows in list order; a child's depth is its parent's plus one.
+    struct ShownRow
+    {
+        const Breakpoint* breakpoint = nullptr;
+        int depth = 0;
+        QString text;
+        std::string core;
+        QString kind;
+        qint64 icon = 0;
+        QString stateText;
+        int state = 0;
+
+        bool operator==(const ShownRow& in_cOther) const;
+        bool operator!=(const ShownRow& in_cOther) const { return !(*this == in_cOther); }
+    };
+    static void describe(const BreakpointContainer& in_cContainer, int in_nDepth, QVector<ShownRow>& io_cShown);
+
     // What the rows showed after the last fill; while valid and unchanged, a refresh leaves the rows alone.
-    QStringList m_cShown;
+    QVector<ShownRow> m_cShown;
     bool m_bShownValid = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
@@ -200,15 +201,36 @@ void CoreCallstack::fillRows(const QVector<FrameRow>& in_cRows, bool in_bMore)
             pTable->verticalHeaderItem(pItem->row())->setData(Qt::UserRole, cRow.symbolic);
         }
     }
-    const int nNote = in_cRows.size();
-    if (bKeep && in_bMore)
-        pTable->setRowHidden(nNote, true);
+    if (bKeep) {
+        sizeKeptColumn(in_bMore ? in_cRows.size() : -1);
+        return;
+    }
     pTable->resizeColumnsToContents();
     pTable->setColumnWidth(0, qMax(pTable->columnWidth(0), pTable->width()));
-    if (bKeep && in_bMore)
-        pTable->setRowHidden(nNote, false);
-    if (!bKeep && in_bMore)
+    if (in_bMore)
         addNote(tr("double-click for more"));
+}
+
+// Kept rows are measured with the headers quiet (the note row hidden meanwhile) and the column put back:
+// only a width that differs is set again, so an unchanged one repaints nothing.
+void CoreCallstack::sizeKeptColumn(int in_nNote)
+{
+    TableWidget* pTable = table();
+    const int nBefore = pTable->columnWidth(0);
+    int nWidth = nBefore;
+    {
+        const QSignalBlocker cColumns(pTable->horizontalHeader());
+        const QSignalBlocker cRows(pTable->verticalHeader());
+        if (in_nNote >= 0)
+            pTable->setRowHidden(in_nNote, true);
+        pTable->resizeColumnsToContents();
+        nWidth = qMax(pTable->columnWidth(0), pTable->width());
+        pTable->setColumnWidth(0, nBefore);
+        if (in_nNote >= 0)
+            pTable->setRowHidden(in_nNote, false);
+    }
+    if (nWidth != nBefore)
+        pTable->setColumnWidth(0, nWidth);
 }
 
 bool CoreCallstack::showsRows(const QVector<FrameRow>& in_cRows, bool in_bMore) const

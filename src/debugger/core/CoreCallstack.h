@@ -59,6 +59,7 @@ private:
     };
     bool showsRows(const QVector<FrameRow>& in_cRows, bool in_bMore) const;
     void fillRows(const QVector<FrameRow>& in_cRows, bool in_bMore);
+    void sizeKeptColumn(int in_nNote);
     static bool isStale(CORE_DEBUG* in_pApi, void* in_pHandle, const CallStack& in_cStack);
     bool isShownToUser() const;
     void gotoFrame(bool in_bSource);

@@ -61,6 +61,8 @@ private slots:
     void burstOfEditsGivesTheFreshTree();
     void refreshWithNothingChangedLeavesTheRows();
     void newRowsJoinTheTreeFilled();
+    void changeOfWhatARowShows_data();
+    void changeOfWhatARowShows();
 
 private:
     BreakpointManager* list() const { return m_pFixture->breakpoints.get(); }
@@ -729,6 +731,67 @@ void TestCoreBreakpoints::newRowsJoinTheTreeFilled()
     tree()->clear();
     refresh();
     QCOMPARE(cAdded, rowDescriptions());
+}
+
+void TestCoreBreakpoints::changeOfWhatARowShows_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("nothing") << 0 << false;
+    QTest::newRow("source line") << 1 << true;
+    QTest::newRow("address") << 2 << true;
+    QTest::newRow("core") << 3 << true;
+    QTest::newRow("child state") << 4 << true;
+    QTest::newRow("parent pending: children gone") << 5 << true;
+    QTest::newRow("data range") << 6 << true;
+    QTest::newRow("child's core") << 7 << true;
+}
+
+// Each thing a row shows, changed, makes the refresh fill the rows as a fill from nothing does; nothing
+// changed, no row is touched.
+void TestCoreBreakpoints::changeOfWhatARowShows()
+{
+    QFETCH(int, change);
+    QFETCH(bool, shown);
+    using State = Breakpoint::State;
+    fillList();
+    const QStringList cBefore = rowDescriptions();
+    switch (change) {
+    case 1:
+        qobject_cast<SourceBreakpoint*>(m_cNamed.value(QStringLiteral("enabled")))->setLocation("/src/main.c", 21);
+        break;
+    case 2:
+        qobject_cast<AddressBreakpoint*>(m_cNamed.value(QStringLiteral("disabled")))->setAddress(0x104);
+        break;
+    case 3:
+        qobject_cast<AddressBreakpoint*>(m_cNamed.value(QStringLiteral("disabled")))->setCoreName("cpu0");
+        break;
+    case 4:
+        m_cNamed.value(QStringLiteral("partial/0"))->setState(State::Disabled);
+        break;
+    case 5:
+        m_cNamed.value(QStringLiteral("enabled"))->setState(State::Pending);
+        break;
+    case 6:
+        qobject_cast<DataBreakpoint*>(m_cNamed.value(QStringLiteral("error")))->setRange(0x300, 0x3fb);
+        break;
+    case 7:
+        qobject_cast<AddressBreakpoint*>(m_cNamed.value(QStringLiteral("enabled/1")))->setCoreName("cpu2");
+        break;
+    default:
+        break;
+    }
+    QAbstractItemModel* pModel = tree()->model();
+    QSignalSpy cData(pModel, &QAbstractItemModel::dataChanged);
+    QSignalSpy cRemoved(pModel, &QAbstractItemModel::rowsRemoved);
+    refresh();
+    const QStringList cRefreshed = rowDescriptions();
+    QCOMPARE(cRefreshed != cBefore, shown);
+    QCOMPARE(cData.count() + cRemoved.count() > 0, shown);
+    tree()->clear();
+    refresh();
+    QCOMPARE(cRefreshed, rowDescriptions());
 }
 
 QTEST_MAIN(TestCoreBreakpoints)

@@ -59,6 +59,19 @@ std::string chainSource()
     return cText;
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* in_pWidget) { in_pWidget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* in_pEvent) override
+    {
+        count += in_pEvent->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
 bool writeWideBoard(const QString& in_cKit)
 {
     const QString cFolder = in_cKit + QStringLiteral("/boards/wide");
@@ -462,6 +475,16 @@ void TestCoreCallstack::equalRowsKept()
         QVERIFY(table()->item(0, 0)->data(nMark).isValid());
         const QStringList cKept = tableState();
         const QImage cKeptImage = table()->grab().toImage();
+        // Once more at this width: nothing changes, nothing is painted.
+        QTest::qWait(50);
+        {
+            PaintCounter cPaints(table()->viewport());
+            m_pView->unwindStack();
+            QTest::qWait(50);
+            QCOMPARE(cPaints.count, 0);
+        }
+        QCOMPARE(tableState(), cKept);
+        QCOMPARE(table()->grab().toImage(), cKeptImage);
         table()->setCurrentCell(2, 0);
         m_pView->unwindStack();
         QCoreApplication::processEvents();

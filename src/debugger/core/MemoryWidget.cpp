@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -56,6 +57,16 @@ bool parseAddress(const QString& in_cText, quint64& out_nAddress)
     out_nAddress = in_cText.startsWith(QLatin1String("0x")) ? in_cText.mid(2).toULongLong(&bOk, 16)
                                                               : in_cText.toULongLong(&bOk, 10);
     return bOk;
+}
+
+// Setting the index and the text again would leave the box as it is: same item, same text, the cursor at
+// its end, nothing selected, no undo steps, no focus.
+bool showsText(const QComboBox& in_cBox, int in_nIndex, const QString& in_cText)
+{
+    const QLineEdit* pEdit = in_cBox.lineEdit();
+    return pEdit && in_cBox.currentIndex() == in_nIndex && pEdit->text() == in_cText && !pEdit->hasFocus()
+           && pEdit->cursorPosition() == in_cText.size() && !pEdit->hasSelectedText() && !pEdit->isModified()
+           && !pEdit->isUndoAvailable() && !pEdit->isRedoAvailable();
 }
 
 } // namespace
@@ -410,8 +421,11 @@ void MemoryWidget::setAddressText(Form& io_cForm, quint64 in_nAddress)
         return;
     const QString cText =
         tr("0x%1").arg(in_nAddress, int(2 * space(cBounds.space)->addressSize), 16, QLatin1Char('0'));
-    io_cForm.address->setCurrentIndex(io_cForm.address->findText(cText, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    io_cForm.address->setEditText(cText);
+    const int nIndex = io_cForm.address->findText(cText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!showsText(*io_cForm.address, nIndex, cText)) {
+        io_cForm.address->setCurrentIndex(nIndex);
+        io_cForm.address->setEditText(cText);
+    }
     emit locationChanged();
 }
 

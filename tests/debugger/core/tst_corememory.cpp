@@ -1,5 +1,6 @@
 // The memory pane on a simulated core, the Memory view of one to three panes, and the memory editor.
 #include "MemoryBoxOwner.h"
+#include "PaintCounter.h"
 #include "TestCoreServices.h"
 #include "TestSupport.h"
 #include "common/FileFunctions.h"
@@ -29,6 +30,7 @@
 using namespace Morvanth::Debugger;
 using Morvanth::Widgets::MemoryBox;
 using TestSupport::MemoryBoxOwner;
+using TestSupport::PaintCounter;
 using TestSupport::TestCoreServices;
 
 namespace {
@@ -68,26 +70,6 @@ CoreViewDescriptor memoryRow()
             QKeySequence()};
 }
 
-// Counts the paint events a widget and its children receive.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* in_pWidget)
-    {
-        in_pWidget->installEventFilter(this);
-        for (QWidget* pChild : in_pWidget->findChildren<QWidget*>())
-            pChild->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* in_pEvent) override
-    {
-        paints += in_pEvent->type() == QEvent::Paint;
-        return false;
-    }
-
-    int paints = 0;
-};
-
 QStringList widths(const QComboBox* in_pBox)
 {
     QStringList cTexts;
@@ -108,6 +90,8 @@ private slots:
     void cleanup();
     void typedAddresses_data();
     void typedAddresses();
+    void refreshKeepsAddressText_data();
+    void refreshKeepsAddressText();
     void widthsPerWordSize_data();
     void widthsPerWordSize();
     void oneByteEditAtWidth32();
@@ -279,6 +263,53 @@ void TestCoreMemory::typedAddresses()
     QCOMPARE(pPane->singleForm().address->currentText(), pPane->doubleForm().address->currentText());
     if (typed == "zz")
         QCOMPARE(pForm->address->findText("zz"), -1);
+}
+
+// A refresh on the same address leaves untouched address boxes unpainted and as they were; a box the user
+// moved in, selected in or edited is set again as before.
+void TestCoreMemory::refreshKeepsAddressText_data()
+{
+    QTest::addColumn<QString>("touch");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("untouched") << "" << false;
+    QTest::newRow("cursor moved") << "home" << true;
+    QTest::newRow("text selected") << "select" << true;
+    QTest::newRow("undo step") << "edit" << true;
+}
+
+void TestCoreMemory::refreshKeepsAddressText()
+{
+    QFETCH(QString, touch);
+    QFETCH(bool, painted);
+    auto pPane = pane(0x20000010, 1);
+    const QString cShown = pPane->addressText();
+    QCOMPARE(cShown, QStringLiteral("0x20000010"));
+    const QImage cBefore = pPane->currentForm()->widget->grab().toImage();
+    QLineEdit* pEdit = pPane->singleForm().address->lineEdit();
+    if (touch == "home")
+        pEdit->home(false);
+    else if (touch == "select")
+        pEdit->selectAll();
+    else if (touch == "edit") {
+        pEdit->insert(QStringLiteral("1"));
+        pEdit->backspace();
+    }
+    QCOMPARE(pEdit->text(), cShown);
+    QCoreApplication::processEvents();
+    PaintCounter cSingle(pPane->singleForm().address);
+    PaintCounter cDouble(pPane->doubleForm().address);
+    pPane->memoryBox()->refresh(false);
+    pPane->memoryBox()->refreshNow();
+    QCoreApplication::processEvents();
+    QCOMPARE(cSingle.paints + cDouble.paints > 0, painted);
+    for (const MemoryWidget::Form* pForm : {&pPane->singleForm(), &pPane->doubleForm()}) {
+        const QLineEdit* pBoxEdit = pForm->address->lineEdit();
+        QCOMPARE(pBoxEdit->text(), cShown);
+        QCOMPARE(pForm->address->currentIndex(), pForm->address->findText(cShown));
+        QCOMPARE(pBoxEdit->cursorPosition(), cShown.size());
+        QVERIFY(!pBoxEdit->hasSelectedText() && !pBoxEdit->isModified() && !pBoxEdit->isUndoAvailable());
+    }
+    QCOMPARE(pPane->currentForm()->widget->grab().toImage(), cBefore);
 }
 
 void TestCoreMemory::widthsPerWordSize_data()

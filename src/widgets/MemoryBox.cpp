@@ -266,10 +266,11 @@ bool MemoryBox::setBlock(const DataBlock& in_cBlock)
         drawBlocks();
         return true;
     }
+    m_bPanesKept = false;
     suspendPanes();
     drawBlocks();
     resumePanes();
-    placeCursorOnAddress();
+    settlePanes();
     return true;
 }
 
@@ -409,6 +410,7 @@ void MemoryBox::onDelayEventRefresh(const Helper::DelayEvent&)
         m_cBlocks.clear();
     }
     m_bRefreshPending = false;
+    m_bPanesKept = false;
     if (!m_nRegionBytes) {
         showUnavailable();
         return;
@@ -418,7 +420,7 @@ void MemoryBox::onDelayEventRefresh(const Helper::DelayEvent&)
         m_pDataEdit->setFocus();
     drawBlocks();
     resumePanes();
-    placeCursorOnAddress();
+    settlePanes();
 }
 
 void MemoryBox::onScrollAddressChanged(int)
@@ -553,7 +555,9 @@ void MemoryBox::composeWord(Page& io_cPage, quint64 in_nAddress, QString& io_cDa
 void MemoryBox::showPage(const Page& in_cPage)
 {
     const bool bSame = showsPage(in_cPage);
-    if (bSame) {
+    m_bPanesKept = bSame && m_bSettled && settledState() == m_cSettled;
+    if (m_bPanesKept) {
+    } else if (bSame) {
         rewindPanes();
     } else {
         m_pDataEdit->clear();
@@ -634,6 +638,73 @@ void MemoryBox::keepAddressOnPage(int in_nRows)
         m_nAddress = nTop;
     else if (in_nRows > 0 && m_nAddress > nLastWord)
         m_nAddress = nLastWord;
+}
+
+// Puts the cursor on the address, unless the page was shown over panes as the last refresh left them.
+void MemoryBox::settlePanes()
+{
+    if (m_bPanesKept) {
+        m_bPanesKept = false;
+        if (m_bSettledFollowed)
+            emit addressChanged();
+        return;
+    }
+    const int nFollowed = m_nFollowed;
+    const quint64 nAddress = m_nAddress;
+    placeCursorOnAddress();
+    m_cSettled = settledState();
+    m_bSettledFollowed = m_nFollowed != nFollowed;
+    m_bSettled = !m_bRefreshPending && m_nAddress == nAddress;
+    for (const PaneState& cPane : qAsConst(m_cSettled.panes))
+        m_bSettled = m_bSettled && !cPane.focus;
+}
+
+MemoryBox::Settled MemoryBox::settledState() const
+{
+    Settled cState;
+    for (TextEdit* pPane : {m_pAddressEdit, m_pDataEdit, m_pAsciiEdit}) {
+        PaneState cPane;
+        const QTextCursor cCursor = pPane->textCursor();
+        cPane.anchor = cCursor.anchor();
+        cPane.position = cCursor.position();
+        cPane.movementX = cCursor.verticalMovementX();
+        for (const QTextEdit::ExtraSelection& cSelection : pPane->extraSelections())
+            cPane.selections.append({cSelection.cursor, cSelection.format});
+        cPane.horizontal = pPane->horizontalScrollBar()->value();
+        cPane.vertical = pPane->verticalScrollBar()->value();
+        cPane.viewport = pPane->viewport()->size();
+        cPane.font = pPane->font();
+        cPane.format = pPane->currentCharFormat();
+        cPane.cursorWidth = pPane->cursorWidth();
+        cPane.revision = pPane->document()->revision();
+        cPane.undoSteps = pPane->document()->availableUndoSteps();
+        cPane.redoSteps = pPane->document()->availableRedoSteps();
+        cPane.focus = pPane->hasFocus();
+        cState.panes.append(cPane);
+    }
+    cState.address = m_nAddress;
+    cState.scrollValue = m_pScrollBar->value();
+    cState.scrollMaximum = m_pScrollBar->maximum();
+    cState.groupsPerRow = m_nGroupsPerRow;
+    cState.addressSelStart = m_nAddressSelStart;
+    cState.addressSelEnd = m_nAddressSelEnd;
+    return cState;
+}
+
+bool MemoryBox::PaneState::operator==(const PaneState& in_cOther) const
+{
+    return anchor == in_cOther.anchor && position == in_cOther.position && movementX == in_cOther.movementX
+           && selections == in_cOther.selections && horizontal == in_cOther.horizontal
+           && vertical == in_cOther.vertical && viewport == in_cOther.viewport && font == in_cOther.font
+           && format == in_cOther.format && cursorWidth == in_cOther.cursorWidth && revision == in_cOther.revision
+           && undoSteps == in_cOther.undoSteps && redoSteps == in_cOther.redoSteps && focus == in_cOther.focus;
+}
+
+bool MemoryBox::Settled::operator==(const Settled& in_cOther) const
+{
+    return panes == in_cOther.panes && address == in_cOther.address && scrollValue == in_cOther.scrollValue
+           && scrollMaximum == in_cOther.scrollMaximum && groupsPerRow == in_cOther.groupsPerRow
+           && addressSelStart == in_cOther.addressSelStart && addressSelEnd == in_cOther.addressSelEnd;
 }
 
 void MemoryBox::placeCursorOnAddress()
@@ -855,6 +926,7 @@ void MemoryBox::followCursor(TextEdit* in_pPane)
     m_nAddress = wordAddress(groupAt(in_pPane->textCursor(), in_pPane == m_pDataEdit, true));
     drawBackgrounds();
     resumePanes();
+    ++m_nFollowed;
     emit addressChanged();
 }
 

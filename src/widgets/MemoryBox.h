@@ -3,10 +3,15 @@
 #include "common/DelayEvent.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
+#include <QPair>
+#include <QSize>
 #include <QString>
+#include <QTextCursor>
+#include <QTextFormat>
 #include <QVector>
 #include <QWidget>
 
@@ -134,6 +139,37 @@ private:
         int row = -1;
         int group = -1;
     };
+    // What a refresh leaves in one pane.
+    struct PaneState
+    {
+        int anchor = 0;
+        int position = 0;
+        int movementX = 0;
+        QList<QPair<QTextCursor, QTextFormat>> selections;
+        int horizontal = 0;
+        int vertical = 0;
+        QSize viewport;
+        QFont font;
+        QTextCharFormat format;
+        int cursorWidth = 0;
+        int revision = 0;
+        int undoSteps = 0;
+        int redoSteps = 0;
+        bool focus = false;
+        bool operator==(const PaneState& in_cOther) const;
+    };
+    // What a refresh leaves in the panes and the box; equal states before the same page make equal refreshes.
+    struct Settled
+    {
+        QVector<PaneState> panes;
+        quint64 address = 0;
+        int scrollValue = 0;
+        int scrollMaximum = 0;
+        int groupsPerRow = 0;
+        int addressSelStart = -1;
+        int addressSelEnd = -1;
+        bool operator==(const Settled& in_cOther) const;
+    };
     enum class ColourKind { Normal, Changed, Pending };
     // The blocks of the cache and of the snapshot that meet the page being composed, by their places in
     // the lists, in list order: the page's words are looked up among these alone.
@@ -171,6 +207,8 @@ private:
     void putPaneText(TextEdit* in_pPane, const QString& in_cText);
     void keepAddressOnPage(int in_nRows);
     void placeCursorOnAddress();
+    void settlePanes();
+    Settled settledState() const;
     Word readWord(quint64 in_nAddress);
     void indexPageBlocks(quint64 in_nFrom, quint64 in_nTo);
     const DataBlock* firstCovering(const QList<DataBlock>& in_cList, const QVector<int>& in_cPageIndex,
@@ -249,6 +287,13 @@ private:
     // What the panes were last written with; it holds while their texts and formats stay untouched.
     Written m_cWritten;
     bool m_bPageIntact = false;
+    // The state the last refresh left, when no pane had the focus and no refresh followed; a refresh of the
+    // same page from that very state would redo the same and is skipped.
+    Settled m_cSettled;
+    bool m_bSettled = false;
+    bool m_bSettledFollowed = false;
+    bool m_bPanesKept = false;
+    int m_nFollowed = 0;
 };
 
 } // namespace Widgets

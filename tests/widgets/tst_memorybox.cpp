@@ -3,6 +3,7 @@
 // from a byte image.
 
 #include "MemoryBoxOwner.h"
+#include "PaintCounter.h"
 
 #include "widgets/MemoryBox.h"
 #include "widgets/TextEdit.h"
@@ -149,6 +150,8 @@ private slots:
     void samePageKept();
     void cursorWidthsAfterRefresh_data();
     void cursorWidthsAfterRefresh();
+    void settledPanesKept_data();
+    void settledPanesKept();
 };
 
 void TestMemoryBox::layout_data()
@@ -628,6 +631,56 @@ void TestMemoryBox::cursorWidthsAfterRefresh()
     f.box.refreshNow();
     QCOMPARE(f.pane(1)->cursorWidth(), nDigit);
     QCOMPARE(f.pane(2)->cursorWidth(), nDigit);
+}
+
+void TestMemoryBox::settledPanesKept_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("painted");
+
+    QTest::newRow("nothing") << 0 << false;
+    QTest::newRow("address on the page") << 1 << true;
+    QTest::newRow("resized") << 2 << true;
+    QTest::newRow("ascii cursor moved") << 3 << true;
+    QTest::newRow("highlights cleared") << 4 << true;
+}
+
+// A refresh of the same page over panes as the last refresh left them paints nothing in them, and leaves
+// the box as writing the page does, to the pixel, with the same address signals.
+void TestMemoryBox::settledPanesKept()
+{
+    QFETCH(int, step);
+    QFETCH(bool, painted);
+
+    Twins f;
+    f.refresh(true);
+    for (MemoryBox* pBox : {&f.kept, &f.written}) {
+        switch (step) {
+        case 1:
+            pBox->setAddress(s_nBase + 8);
+            break;
+        case 2:
+            pBox->resize(860, 280);
+            break;
+        case 3:
+            MemoryBoxOwner::pane(pBox, 2)->moveCursor(QTextCursor::Start);
+            break;
+        case 4:
+            MemoryBoxOwner::pane(pBox, 1)->setExtraSelections({});
+            break;
+        default:
+            break;
+        }
+    }
+    QCoreApplication::processEvents();
+    TestSupport::PaintCounter cCounter(&f.kept);
+    const int nMoves = f.moves[0];
+    f.refresh(true);
+    QCOMPARE(cCounter.paints > 0, painted);
+    QVERIFY(f.moves[0] > nMoves);
+    QCOMPARE(f.moves[0], f.moves[1]);
+    QCOMPARE(boxState(&f.kept), boxState(&f.written));
+    QCOMPARE(f.kept.grab().toImage(), f.written.grab().toImage());
 }
 
 QTEST_MAIN(TestMemoryBox)

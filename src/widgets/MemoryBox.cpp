@@ -555,13 +555,13 @@ void MemoryBox::composeWord(Page& io_cPage, quint64 in_nAddress, QString& io_cDa
 void MemoryBox::showPage(const Page& in_cPage)
 {
     const bool bSame = showsPage(in_cPage);
+    // Panes left as the last refresh left them stay as they are.
     m_bPanesKept = bSame && m_bSettled && settledState() == m_cSettled;
-    if (m_bPanesKept) {
-    } else if (bSame) {
-        rewindPanes();
-    } else {
+    if (!bSame) {
         m_pDataEdit->clear();
         m_pAsciiEdit->clear();
+    } else if (!m_bPanesKept) {
+        rewindPanes();
     }
     if (m_bAsciiVisible) {
         m_pAsciiEdit->setFixedWidth((m_nGroupsPerRow + 4) * charWidth(m_pAsciiEdit));

@@ -4,10 +4,12 @@
 #include "debugger/core/TreeWidget.h"
 #include "debugger/core/VariableItem.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTransform>
 #include <QVBoxLayout>
 
 namespace Morvanth::Debugger {
@@ -25,6 +27,15 @@ void indexSubtree(QTreeWidgetItem* in_pItem, QHash<QString, QList<QTreeWidgetIte
         io_cIndex[CoreTree::storedPath(pChild)].append(pChild);
         indexSubtree(pChild, io_cIndex);
     }
+}
+
+// Whether the stored value equals a solid brush of the colour, without making one.
+bool isSolidBrush(const QVariant& in_cStored, const QColor& in_cColor)
+{
+    if (in_cStored.userType() != QMetaType::QBrush)
+        return in_cStored == QVariant(QBrush(in_cColor, Qt::SolidPattern));
+    const QBrush& cBrush = *static_cast<const QBrush*>(in_cStored.constData());
+    return cBrush.style() == Qt::SolidPattern && cBrush.color() == in_cColor && cBrush.transform() == QTransform();
 }
 
 QFont monospace()
@@ -199,6 +210,8 @@ const QTreeWidgetItem& CoreTree::blankItem()
 
 QString CoreTree::storedPath(const QTreeWidgetItem* in_pItem)
 {
+    if (in_pItem->type() == VariableItem::Type)
+        return static_cast<const VariableItem*>(in_pItem)->storedPath();
     return in_pItem->data(0, Qt::UserRole).toString();
 }
 
@@ -324,6 +337,7 @@ void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, 
     pTree->setSortingEnabled(false);
     QTreeWidgetItem* pStart = in_pParent ? in_pParent : pTree->invisibleRootItem();
     PathIndex cIndex;
+    cIndex.reserve(in_cPaths.size());
     indexSubtree(pStart, cIndex);
     NewRows cNew;
     for (const QString& cPath : in_cPaths) {
@@ -402,16 +416,15 @@ bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags)
         bChanged = true;
     }
     static const QVariant s_cFontData(monospace());
-    const QVariant cBrushData(QBrush(cColor, Qt::SolidPattern));
     // Only fonts and brushes are stored in these roles: the stored values compare as the cast ones.
     const QVariant cOldFont = pItem->data(1, Qt::FontRole);
     const bool bNewFont = cOldFont != s_cFontData;
-    const bool bNewBrush = cOldForeground != cBrushData;
+    const bool bNewBrush = !isSolidBrush(cOldForeground, cColor);
     bChanged = bChanged || bNewFont || bNewBrush;
     if (bNewFont)
         pItem->setData(1, Qt::FontRole, s_cFontData);
     if (bNewBrush)
-        pItem->setData(1, Qt::ForegroundRole, cBrushData);
+        pItem->setData(1, Qt::ForegroundRole, QVariant(QBrush(cColor, Qt::SolidPattern)));
     if (auto* pCombo = qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)))
         pCombo->setStyleSheet(
             QStringLiteral("color: rgb(%1,%2,%3);").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue()));

@@ -43,6 +43,8 @@ void CoreVariables::onVariablesChanged(const QString& in_cCoreName, const QStrin
         return;
     QStringList cMatches;
     QSet<QString> cSeen;
+    cMatches.reserve(in_cVariables.size());
+    cSeen.reserve(in_cVariables.size());
     for (const QString& cPath : in_cVariables) {
         for (const QString& cRoot : m_cRoots) {
             if (cPath.startsWith(cRoot)) {

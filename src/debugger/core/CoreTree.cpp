@@ -20,11 +20,11 @@ const char g_cColumns[] = "columns";
 const char g_cItems[] = "items";
 const char g_cWidth[] = "width";
 
-void indexSubtree(QTreeWidgetItem* in_pItem, QHash<QString, QList<QTreeWidgetItem*>>& io_cIndex)
+void indexSubtree(QTreeWidgetItem* in_pItem, QMultiHash<QString, QTreeWidgetItem*>& io_cIndex)
 {
     for (int i = 0; i < in_pItem->childCount(); ++i) {
         QTreeWidgetItem* pChild = in_pItem->child(i);
-        io_cIndex[CoreTree::storedPath(pChild)].append(pChild);
+        io_cIndex.insert(CoreTree::storedPath(pChild), pChild);
         indexSubtree(pChild, io_cIndex);
     }
 }
@@ -221,8 +221,8 @@ void CoreTree::setStoredPath(QTreeWidgetItem* in_pItem, const QString& in_cPath,
         const QString cOld = storedPath(in_pItem);
         if (cOld == in_cPath)
             return;
-        (*io_pIndex)[cOld].removeOne(in_pItem);
-        (*io_pIndex)[in_cPath].append(in_pItem);
+        io_pIndex->remove(cOld, in_pItem);
+        io_pIndex->insert(in_cPath, in_pItem);
     }
     in_pItem->setData(0, Qt::UserRole, in_cPath);
 }
@@ -267,14 +267,16 @@ QTreeWidgetItem* CoreTree::findItem(const QString& in_cPath, QTreeWidgetItem* in
 QTreeWidgetItem* CoreTree::findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart,
                                        const PathIndex& in_cIndex, const NewRows* in_pNew) const
 {
-    const auto it = in_cIndex.constFind(in_cPath);
+    auto it = in_cIndex.constFind(in_cPath);
     if (it == in_cIndex.constEnd())
         return nullptr;
     const NewRows cNone;
     const NewRows& cNew = in_pNew ? *in_pNew : cNone;
     QTreeWidgetItem* pRoot = tree()->invisibleRootItem();
     QTreeWidgetItem* pFound = nullptr;
-    for (QTreeWidgetItem* pCandidate : *it) {
+    // The items of one path follow each other in the index.
+    for (; it != in_cIndex.constEnd() && it.key() == in_cPath; ++it) {
+        QTreeWidgetItem* pCandidate = it.value();
         QTreeWidgetItem* p = cNew.parentOf(pCandidate, pRoot);
         while (p != in_pStart && p != pRoot) {
             const QString cPath = storedPath(p);
@@ -317,7 +319,7 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
         if (!io_pIndex || !cItemPath.isEmpty())
             pItem->setData(0, Qt::UserRole, cItemPath);
         if (io_pIndex)
-            (*io_pIndex)[cItemPath].append(pItem);
+            io_pIndex->insert(cItemPath, pItem);
         if (io_pNew && pParent->treeWidget())
             io_pNew->add(pParent, pItem);
         else

@@ -84,7 +84,7 @@ private:
     bool updateValue(const ValueUpdate& in_cUpdate, int in_nFlags);
 
     // Items by stored path, in tree order; kept while addItems runs.
-    using PathIndex = QHash<QString, QList<QTreeWidgetItem*>>;
+    using PathIndex = QMultiHash<QString, QTreeWidgetItem*>;
     struct NewRows;
 
     QTreeWidgetItem* findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart, const PathIndex& in_cIndex,

@@ -380,8 +380,9 @@ void CoreTree::removeChildren(QTreeWidgetItem* in_pItem)
 
 void CoreTree::updateValues(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags)
 {
+    // Each change is told to the tree, whose listeners may add item widgets: every row looks for its own.
     for (int i = 0; i < in_nCount; ++i)
-        updateValue(in_pUpdates[i], in_nFlags);
+        updateValue(in_pUpdates[i], in_nFlags, true);
 }
 
 void CoreTree::updateValuesQuietly(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags,
@@ -391,13 +392,21 @@ void CoreTree::updateValuesQuietly(const ValueUpdate* in_pUpdates, int in_nCount
     if (!pTree)
         return;
     io_cChanged.resize(qMax(io_cChanged.size(), in_nCount));
+    // No one hears of the changes, so no item widget comes meanwhile: the tree is looked at once for boxes.
+    const bool bBoxes = hasComboBoxes();
     const QSignalBlocker cQuiet(pTree->model());
     for (int i = 0; i < in_nCount; ++i)
-        if (updateValue(in_pUpdates[i], in_nFlags))
+        if (updateValue(in_pUpdates[i], in_nFlags, bBoxes))
             io_cChanged[i] = true;
 }
 
-bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags)
+bool CoreTree::hasComboBoxes() const
+{
+    TreeWidget* pTree = tree();
+    return pTree && pTree->findChild<QComboBox*>();
+}
+
+bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags, bool in_bBoxes)
 {
     TreeWidget* pTree = tree();
     QTreeWidgetItem* pItem = in_cUpdate.item;
@@ -427,7 +436,8 @@ bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags)
         pItem->setData(1, Qt::FontRole, s_cFontData);
     if (bNewBrush)
         pItem->setData(1, Qt::ForegroundRole, QVariant(QBrush(cColor, Qt::SolidPattern)));
-    if (auto* pCombo = qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)))
+    auto* pCombo = in_bBoxes ? qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)) : nullptr;
+    if (pCombo)
         pCombo->setStyleSheet(
             QStringLiteral("color: rgb(%1,%2,%3);").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue()));
     return bChanged;

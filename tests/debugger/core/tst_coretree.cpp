@@ -186,6 +186,7 @@ private slots:
     void valueColours();
     void valueUpdateAsEveryCellSet();
     void storedPathAsTheCell();
+    void quietUpdateStylesBoxesAsPlainOne();
     void copySelection_data();
     void copySelection();
     void duplicateShowsSource();
@@ -697,6 +698,30 @@ void tst_CoreTree::storedPathAsTheCell()
     cPlain.setData(0, Qt::UserRole, QStringLiteral("/global/w"));
     const VariableItem cFromCells(cPlain);
     QCOMPARE(CoreTree::storedPath(&cFromCells), QStringLiteral("/global/w"));
+}
+
+// A quiet value update restyles a row's combo box as a plain one does, and leaves rows without one alone.
+void tst_CoreTree::quietUpdateStylesBoxesAsPlainOne()
+{
+    QStringList cStyles;
+    for (bool bQuiet : {false, true}) {
+        CoreTree* pTree = newTree();
+        QTreeWidgetItem* pPlainRow = pTree->findOrCreateItem("/r0", "", nullptr, nullptr);
+        QTreeWidgetItem* pBoxRow = pTree->findOrCreateItem("/r1", "", nullptr, nullptr);
+        auto* pBox = new QComboBox;
+        pTree->tree()->setItemWidget(pBoxRow, 1, pBox);
+        const ValueUpdate cUpdates[] = {{pPlainRow, "1", QVariant(), false}, {pBoxRow, "2", QVariant(), true}};
+        QVector<bool> cChanged;
+        if (bQuiet)
+            pTree->updateValuesQuietly(cUpdates, 2, CoreTree::ResetColors, cChanged);
+        else
+            pTree->updateValues(cUpdates, 2, CoreTree::ResetColors);
+        QCOMPARE(pTree->tree()->itemWidget(pBoxRow, 1), pBox);
+        QVERIFY(!pTree->tree()->itemWidget(pPlainRow, 1));
+        cStyles << pBox->styleSheet();
+    }
+    QCOMPARE(cStyles.first(), QStringLiteral("color: rgb(160,160,164);"));
+    QCOMPARE(cStyles.last(), cStyles.first());
 }
 
 void tst_CoreTree::copySelection_data()

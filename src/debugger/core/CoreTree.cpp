@@ -4,10 +4,12 @@
 #include "debugger/core/TreeWidget.h"
 #include "debugger/core/VariableItem.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTransform>
 #include <QVBoxLayout>
 
 namespace Morvanth::Debugger {
@@ -18,13 +20,22 @@ const char g_cColumns[] = "columns";
 const char g_cItems[] = "items";
 const char g_cWidth[] = "width";
 
-void indexSubtree(QTreeWidgetItem* in_pItem, QHash<QString, QList<QTreeWidgetItem*>>& io_cIndex)
+void indexSubtree(QTreeWidgetItem* in_pItem, QMultiHash<QString, QTreeWidgetItem*>& io_cIndex)
 {
     for (int i = 0; i < in_pItem->childCount(); ++i) {
         QTreeWidgetItem* pChild = in_pItem->child(i);
-        io_cIndex[CoreTree::storedPath(pChild)].append(pChild);
+        io_cIndex.insert(CoreTree::storedPath(pChild), pChild);
         indexSubtree(pChild, io_cIndex);
     }
+}
+
+// Whether the stored value equals a solid brush of the colour, without making one.
+bool isSolidBrush(const QVariant& in_cStored, const QColor& in_cColor)
+{
+    if (in_cStored.userType() != QMetaType::QBrush)
+        return in_cStored == QVariant(QBrush(in_cColor, Qt::SolidPattern));
+    const QBrush& cBrush = *static_cast<const QBrush*>(in_cStored.constData());
+    return cBrush.style() == Qt::SolidPattern && cBrush.color() == in_cColor && cBrush.transform() == QTransform();
 }
 
 QFont monospace()
@@ -199,6 +210,8 @@ const QTreeWidgetItem& CoreTree::blankItem()
 
 QString CoreTree::storedPath(const QTreeWidgetItem* in_pItem)
 {
+    if (in_pItem->type() == VariableItem::Type)
+        return static_cast<const VariableItem*>(in_pItem)->storedPath();
     return in_pItem->data(0, Qt::UserRole).toString();
 }
 
@@ -208,8 +221,8 @@ void CoreTree::setStoredPath(QTreeWidgetItem* in_pItem, const QString& in_cPath,
         const QString cOld = storedPath(in_pItem);
         if (cOld == in_cPath)
             return;
-        (*io_pIndex)[cOld].removeOne(in_pItem);
-        (*io_pIndex)[in_cPath].append(in_pItem);
+        io_pIndex->remove(cOld, in_pItem);
+        io_pIndex->insert(in_cPath, in_pItem);
     }
     in_pItem->setData(0, Qt::UserRole, in_cPath);
 }
@@ -254,14 +267,16 @@ QTreeWidgetItem* CoreTree::findItem(const QString& in_cPath, QTreeWidgetItem* in
 QTreeWidgetItem* CoreTree::findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart,
                                        const PathIndex& in_cIndex, const NewRows* in_pNew) const
 {
-    const auto it = in_cIndex.constFind(in_cPath);
+    auto it = in_cIndex.constFind(in_cPath);
     if (it == in_cIndex.constEnd())
         return nullptr;
     const NewRows cNone;
     const NewRows& cNew = in_pNew ? *in_pNew : cNone;
     QTreeWidgetItem* pRoot = tree()->invisibleRootItem();
     QTreeWidgetItem* pFound = nullptr;
-    for (QTreeWidgetItem* pCandidate : *it) {
+    // The items of one path follow each other in the index.
+    for (; it != in_cIndex.constEnd() && it.key() == in_cPath; ++it) {
+        QTreeWidgetItem* pCandidate = it.value();
         QTreeWidgetItem* p = cNew.parentOf(pCandidate, pRoot);
         while (p != in_pStart && p != pRoot) {
             const QString cPath = storedPath(p);
@@ -304,7 +319,7 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
         if (!io_pIndex || !cItemPath.isEmpty())
             pItem->setData(0, Qt::UserRole, cItemPath);
         if (io_pIndex)
-            (*io_pIndex)[cItemPath].append(pItem);
+            io_pIndex->insert(cItemPath, pItem);
         if (io_pNew && pParent->treeWidget())
             io_pNew->add(pParent, pItem);
         else
@@ -324,6 +339,7 @@ void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, 
     pTree->setSortingEnabled(false);
     QTreeWidgetItem* pStart = in_pParent ? in_pParent : pTree->invisibleRootItem();
     PathIndex cIndex;
+    cIndex.reserve(in_cPaths.size());
     indexSubtree(pStart, cIndex);
     NewRows cNew;
     for (const QString& cPath : in_cPaths) {
@@ -364,8 +380,9 @@ void CoreTree::removeChildren(QTreeWidgetItem* in_pItem)
 
 void CoreTree::updateValues(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags)
 {
+    // Each change is told to the tree, whose listeners may add item widgets: every row looks for its own.
     for (int i = 0; i < in_nCount; ++i)
-        updateValue(in_pUpdates[i], in_nFlags);
+        updateValue(in_pUpdates[i], in_nFlags, true);
 }
 
 void CoreTree::updateValuesQuietly(const ValueUpdate* in_pUpdates, int in_nCount, int in_nFlags,
@@ -375,13 +392,21 @@ void CoreTree::updateValuesQuietly(const ValueUpdate* in_pUpdates, int in_nCount
     if (!pTree)
         return;
     io_cChanged.resize(qMax(io_cChanged.size(), in_nCount));
+    // No one hears of the changes, so no item widget comes meanwhile: the tree is looked at once for boxes.
+    const bool bBoxes = hasComboBoxes();
     const QSignalBlocker cQuiet(pTree->model());
     for (int i = 0; i < in_nCount; ++i)
-        if (updateValue(in_pUpdates[i], in_nFlags))
+        if (updateValue(in_pUpdates[i], in_nFlags, bBoxes))
             io_cChanged[i] = true;
 }
 
-bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags)
+bool CoreTree::hasComboBoxes() const
+{
+    TreeWidget* pTree = tree();
+    return pTree && pTree->findChild<QComboBox*>();
+}
+
+bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags, bool in_bBoxes)
 {
     TreeWidget* pTree = tree();
     QTreeWidgetItem* pItem = in_cUpdate.item;
@@ -402,17 +427,17 @@ bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags)
         bChanged = true;
     }
     static const QVariant s_cFontData(monospace());
-    const QVariant cBrushData(QBrush(cColor, Qt::SolidPattern));
     // Only fonts and brushes are stored in these roles: the stored values compare as the cast ones.
     const QVariant cOldFont = pItem->data(1, Qt::FontRole);
     const bool bNewFont = cOldFont != s_cFontData;
-    const bool bNewBrush = cOldForeground != cBrushData;
+    const bool bNewBrush = !isSolidBrush(cOldForeground, cColor);
     bChanged = bChanged || bNewFont || bNewBrush;
     if (bNewFont)
         pItem->setData(1, Qt::FontRole, s_cFontData);
     if (bNewBrush)
-        pItem->setData(1, Qt::ForegroundRole, cBrushData);
-    if (auto* pCombo = qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)))
+        pItem->setData(1, Qt::ForegroundRole, QVariant(QBrush(cColor, Qt::SolidPattern)));
+    auto* pCombo = in_bBoxes ? qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)) : nullptr;
+    if (pCombo)
         pCombo->setStyleSheet(
             QStringLiteral("color: rgb(%1,%2,%3);").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue()));
     return bChanged;

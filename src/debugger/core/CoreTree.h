@@ -81,10 +81,13 @@ protected:
 
 private:
     // One update of updateValues; true when a cell changed.
-    bool updateValue(const ValueUpdate& in_cUpdate, int in_nFlags);
+    // With boxes false, no item widget is a combo box.
+    bool updateValue(const ValueUpdate& in_cUpdate, int in_nFlags, bool in_bBoxes);
+    // Whether a combo box is among the tree's widgets, item widgets included.
+    bool hasComboBoxes() const;
 
     // Items by stored path, in tree order; kept while addItems runs.
-    using PathIndex = QHash<QString, QList<QTreeWidgetItem*>>;
+    using PathIndex = QMultiHash<QString, QTreeWidgetItem*>;
     struct NewRows;
 
     QTreeWidgetItem* findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart, const PathIndex& in_cIndex,

@@ -465,6 +465,7 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     VariableList cOwnIds;
     VariableList& cIds = m_bRefreshIdsInUse ? cOwnIds : m_cRefreshIds;
     const QScopedValueRollback<bool> cInUse(m_bRefreshIdsInUse, true);
+    cItems.reserve(cIds.size());
     int nIds = 0;
     const VariableId cFrom = pFrom->isHidden() ? VariableId() : variableId(pFrom, true);
     if (!cFrom.isEmpty()) {

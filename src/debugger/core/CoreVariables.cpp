@@ -43,13 +43,15 @@ void CoreVariables::onVariablesChanged(const QString& in_cCoreName, const QStrin
         return;
     QStringList cMatches;
     QSet<QString> cSeen;
+    cMatches.reserve(in_cVariables.size());
+    cSeen.reserve(in_cVariables.size());
     for (const QString& cPath : in_cVariables) {
         for (const QString& cRoot : m_cRoots) {
             if (cPath.startsWith(cRoot)) {
-                if (!cSeen.contains(cPath)) {
-                    cSeen.insert(cPath);
+                const int nSeen = cSeen.size();
+                cSeen.insert(cPath);
+                if (cSeen.size() != nSeen)
                     cMatches.append(cPath);
-                }
                 break;
             }
         }

@@ -9,6 +9,7 @@ namespace Morvanth::Debugger {
 VariableItem::VariableItem(const QTreeWidgetItem& in_cCells) : QTreeWidgetItem(Type)
 {
     QTreeWidgetItem::operator=(in_cCells);
+    m_cStoredPath = QTreeWidgetItem::data(0, Qt::UserRole).toString();
 }
 
 VariableItem::VariableItem(const VariableItem& in_cOther)
@@ -22,6 +23,7 @@ VariableItem::VariableItem(const VariableItem& in_cOther)
     , m_cPath(in_cOther.m_cPath)
     , m_cType(in_cOther.m_cType)
     , m_cValue(in_cOther.m_cValue)
+    , m_cStoredPath(in_cOther.m_cStoredPath)
 {
     QTreeWidgetItem::operator=(in_cOther);
 }
@@ -51,6 +53,8 @@ void VariableItem::setData(int in_nColumn, int in_nRole, const QVariant& in_cVal
             QTreeWidgetItem::setData(i, Qt::ToolTipRole, cTip);
     }
     QTreeWidgetItem::setData(in_nColumn, in_nRole, in_cValue);
+    if (in_nColumn == 0 && in_nRole == Qt::UserRole)
+        m_cStoredPath = QTreeWidgetItem::data(0, Qt::UserRole).toString();
 }
 
 QTreeWidgetItem* VariableItem::clone() const

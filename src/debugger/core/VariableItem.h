@@ -31,6 +31,9 @@ public:
     // A copy of the item and its descendants, each of its own class.
     static QTreeWidgetItem* copyTree(const QTreeWidgetItem* in_pItem);
 
+    // What column 0 holds under Qt::UserRole, as text, kept beside the cell so that it is read without a variant.
+    const QString& storedPath() const { return m_cStoredPath; }
+
 private:
     static const int s_nColumns = 4;
 
@@ -46,6 +49,7 @@ private:
     QString m_cPath;
     QString m_cType;
     QString m_cValue;
+    QString m_cStoredPath;
 };
 
 } // namespace Morvanth::Debugger

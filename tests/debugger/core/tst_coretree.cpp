@@ -185,6 +185,8 @@ private slots:
     void valueColours_data();
     void valueColours();
     void valueUpdateAsEveryCellSet();
+    void storedPathAsTheCell();
+    void quietUpdateStylesBoxesAsPlainOne();
     void copySelection_data();
     void copySelection();
     void duplicateShowsSource();
@@ -613,7 +615,16 @@ void tst_CoreTree::valueUpdateAsEveryCellSet()
     const QColor cPlainColour = QApplication::palette().color(QPalette::WindowText);
     QFont cMonospace(QStringLiteral("Monospace"));
     cMonospace.setStyleHint(QFont::TypeWriter);
-    const QList<QVariant> cColours{QVariant(), QColor(Qt::blue), QColor(Qt::red), cPlainColour, QColor(Qt::gray)};
+    // Colours are stored as solid brushes; brushes as they are, such as ones only a full comparison tells apart.
+    QBrush cTurned(cPlainColour, Qt::SolidPattern);
+    cTurned.setTransform(QTransform().rotate(90));
+    const QList<QVariant> cColours{QVariant(),   QColor(Qt::blue), QColor(Qt::red), cPlainColour, QColor(Qt::gray),
+                                   QBrush(cPlainColour, Qt::Dense4Pattern), cTurned};
+    const auto stored = [](const QVariant& in_cColour) {
+        if (!in_cColour.isValid() || in_cColour.userType() == QMetaType::QBrush)
+            return in_cColour;
+        return QVariant(QBrush(in_cColour.value<QColor>()));
+    };
     const QList<QVariant> cFonts{QVariant(), cMonospace, QFont(QStringLiteral("Serif"))};
     int nCases = 0;
     for (const QString& cBefore : {QString(), QStringLiteral("0x1")})
@@ -625,8 +636,7 @@ void tst_CoreTree::valueUpdateAsEveryCellSet()
                             for (QTreeWidgetItem* p : {pItem, pPlain}) {
                                 p->setText(1, cBefore);
                                 p->setData(1, Qt::UserRole, QVariant());
-                                p->setData(1, Qt::ForegroundRole,
-                                           cColour.isValid() ? QVariant(QBrush(cColour.value<QColor>())) : QVariant());
+                                p->setData(1, Qt::ForegroundRole, stored(cColour));
                                 p->setData(1, Qt::FontRole, cFont);
                             }
                             const QString cCase = QStringLiteral("%1 %2 %3 '%4' %5 %6")
@@ -644,8 +654,7 @@ void tst_CoreTree::valueUpdateAsEveryCellSet()
                             // Said changed quietly as the plain sets say it.
                             for (QTreeWidgetItem* p : {pItem, pPlain}) {
                                 p->setText(1, cBefore);
-                                p->setData(1, Qt::ForegroundRole,
-                                           cColour.isValid() ? QVariant(QBrush(cColour.value<QColor>())) : QVariant());
+                                p->setData(1, Qt::ForegroundRole, stored(cColour));
                                 p->setData(1, Qt::FontRole, cFont);
                             }
                             QVector<bool> cChanged;
@@ -655,7 +664,64 @@ void tst_CoreTree::valueUpdateAsEveryCellSet()
                                      qPrintable(cCase));
                             ++nCases;
                         }
-    QCOMPARE(nCases, 2 * 5 * 3 * 3 * 2 * 4);
+    QCOMPARE(nCases, 2 * 7 * 3 * 3 * 2 * 4);
+}
+
+// A variable row's stored path, kept beside the cell, reads as the cell: however the cell was set, and in copies.
+void tst_CoreTree::storedPathAsTheCell()
+{
+    CoreTree* pView = newVariableTree();
+    QTreeWidget cTree;
+    QTreeWidgetItem* pRow = pView->createItem(nullptr, QStringLiteral("x"));
+    QCOMPARE(pRow->type(), int(VariableItem::Type));
+    cTree.addTopLevelItem(pRow);
+    const auto same = [](const QTreeWidgetItem* in_pItem) {
+        return CoreTree::storedPath(in_pItem) == in_pItem->data(0, Qt::UserRole).toString();
+    };
+    QVERIFY(same(pRow));
+    const QModelIndex cIndex = cTree.model()->index(0, 0);
+    for (const QVariant& cValue : {QVariant(QStringLiteral("/global/x")), QVariant(QStringLiteral("/global/x")),
+                                   QVariant(42), QVariant(), QVariant(QStringLiteral("/frame/local/y"))}) {
+        pRow->setData(0, Qt::UserRole, cValue);
+        QVERIFY2(same(pRow), qPrintable(cValue.toString()));
+        pRow->setData(1, Qt::UserRole, QStringLiteral("/other"));
+        QVERIFY(same(pRow));
+    }
+    QVERIFY(cTree.model()->setData(cIndex, QStringLiteral("/global/z"), Qt::UserRole));
+    QCOMPARE(CoreTree::storedPath(pRow), QStringLiteral("/global/z"));
+    pRow->addChild(pView->createItem(nullptr, QStringLiteral("m")));
+    pRow->child(0)->setData(0, Qt::UserRole, QStringLiteral("/global/z/m"));
+    std::unique_ptr<QTreeWidgetItem> pCopy(pRow->clone());
+    QCOMPARE(CoreTree::storedPath(pCopy.get()), QStringLiteral("/global/z"));
+    QCOMPARE(CoreTree::storedPath(pCopy->child(0)), QStringLiteral("/global/z/m"));
+    QTreeWidgetItem cPlain;
+    cPlain.setData(0, Qt::UserRole, QStringLiteral("/global/w"));
+    const VariableItem cFromCells(cPlain);
+    QCOMPARE(CoreTree::storedPath(&cFromCells), QStringLiteral("/global/w"));
+}
+
+// A quiet value update restyles a row's combo box as a plain one does, and leaves rows without one alone.
+void tst_CoreTree::quietUpdateStylesBoxesAsPlainOne()
+{
+    QStringList cStyles;
+    for (bool bQuiet : {false, true}) {
+        CoreTree* pTree = newTree();
+        QTreeWidgetItem* pPlainRow = pTree->findOrCreateItem("/r0", "", nullptr, nullptr);
+        QTreeWidgetItem* pBoxRow = pTree->findOrCreateItem("/r1", "", nullptr, nullptr);
+        auto* pBox = new QComboBox;
+        pTree->tree()->setItemWidget(pBoxRow, 1, pBox);
+        const ValueUpdate cUpdates[] = {{pPlainRow, "1", QVariant(), false}, {pBoxRow, "2", QVariant(), true}};
+        QVector<bool> cChanged;
+        if (bQuiet)
+            pTree->updateValuesQuietly(cUpdates, 2, CoreTree::ResetColors, cChanged);
+        else
+            pTree->updateValues(cUpdates, 2, CoreTree::ResetColors);
+        QCOMPARE(pTree->tree()->itemWidget(pBoxRow, 1), pBox);
+        QVERIFY(!pTree->tree()->itemWidget(pPlainRow, 1));
+        cStyles << pBox->styleSheet();
+    }
+    QCOMPARE(cStyles.first(), QStringLiteral("color: rgb(160,160,164);"));
+    QCOMPARE(cStyles.last(), cStyles.first());
 }
 
 void tst_CoreTree::copySelection_data()

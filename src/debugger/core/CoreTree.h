@@ -86,7 +86,7 @@ private:
     // Whether a combo box is among the tree's widgets, item widgets included.
     bool hasComboBoxes() const;
 
-    // Items by stored path, in tree order; kept while addItems runs.
+    // Items by stored path (several items of one path in no set order); kept while addItems runs.
     using PathIndex = QMultiHash<QString, QTreeWidgetItem*>;
     struct NewRows;
 

@@ -648,6 +648,8 @@ void tst_Registry::disarmClosesTheDescriptor()
             nOpen += cEntry.symLinkTarget().endsWith(QLatin1String("inotify")) ? 1 : 0;
         return nOpen;
     };
+    // Earlier tests' watches close their descriptors in the background: none may close during this one.
+    QTRY_COMPARE(openWatches(), 0);
     const int nBefore = openWatches();
     auto pWatch = std::make_unique<RegistryWatch>();
     QVERIFY(pWatch->arm(key));

@@ -4,9 +4,11 @@
 #include "debugger/engine/SymbolManager.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace Morvanth::Debugger {
 
@@ -263,7 +265,7 @@ void VariableManager::releaseTypeInfo(const QString&, CORE_DEBUG*)
 bool VariableManager::readVariable(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle,
                                    VariableRecord& io_cRecord)
 {
-    io_cRecord.valueText = QStringLiteral("<unavailable>");
+    const QString cPrevious = std::exchange(io_cRecord.valueText, QStringLiteral("<unavailable>"));
     io_cRecord.inRegister = false;
     bool bResult = true;
     if (getTypeInfo(in_pApi, io_cRecord.typeHandle).kind == 'a') {
@@ -290,7 +292,7 @@ bool VariableManager::readVariable(const QString& in_cCoreName, CORE_DEBUG* in_p
             }
         }
     } else if (nRead == 0) {
-        convertValue(in_cCoreName, in_pApi, in_pHandle, pData, io_cRecord, nLast);
+        convertValue(in_cCoreName, in_pApi, in_pHandle, pData, io_cRecord, nLast, cPrevious);
     } else {
         switch (nRead) {
         case Device::CD_ERR_CHIP_ACCESS:
@@ -327,7 +329,7 @@ bool VariableManager::readVariable(const QString& in_cCoreName, CORE_DEBUG* in_p
 }
 
 void VariableManager::convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,
-                                   VariableRecord& io_cRecord, int& io_nLast)
+                                   VariableRecord& io_cRecord, int& io_nLast, const QString& in_cPrevious)
 {
     const int nFormat = io_cRecord.format;
     const char* pText = nullptr;
@@ -336,41 +338,75 @@ void VariableManager::convertValue(const QString& in_cCoreName, CORE_DEBUG* in_p
         report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_variable_data_to_string()"));
         return;
     }
-    // One buffer for the text and the padding of a short one.
-    const int nLength = int(qstrlen(pText));
-    QString cText;
-    cText.reserve(std::max(nLength, 9));
-    cText.append(QLatin1String(pText, nLength));
+    const QVarLengthArray<char, 64> cRaw(pText, pText + qstrlen(pText));
     io_nLast = in_pApi->cd_free_string(pText);
     if (io_nLast != 0)
         report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_free_string()"));
     // The type is described already: nothing is added to the cache while the reference is held.
     const TypeInfo& cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
-    if (nFormat == FormatHex) {
-        cText = QStringLiteral("0x%1").arg(cText.toLower(), int(cType.size) * 2, QLatin1Char('0'));
-    } else if (nFormat == FormatSymbolicAlt) {
+    QVarLengthArray<QChar, 64> cShown;
+    if (!shownText(nFormat, cType.size, cRaw, cShown)) {
+        io_cRecord.valueText = shownTextOf(nFormat, cType, QLatin1String(cRaw.constData(), cRaw.size()));
+    } else if (in_cPrevious.size() == cShown.size() &&
+               std::equal(cShown.cbegin(), cShown.cend(), in_cPrevious.constData())) {
+        // The same text as before keeps its data.
+        io_cRecord.valueText = in_cPrevious;
+    } else {
+        io_cRecord.valueText = QString(cShown.constData(), cShown.size());
+    }
+    io_cRecord.readOnly = cType.qualifiers & 1;
+    if (!io_cRecord.readOnly)
+        io_cRecord.readOnly = isReadOnlyLocation(in_cCoreName, in_pApi, in_pHandle, io_cRecord.variableHandle,
+                                                 &io_cRecord.inRegister);
+}
+
+QString VariableManager::shownTextOf(int in_nFormat, const TypeInfo& in_cType, QLatin1String in_cRaw)
+{
+    QString cText(in_cRaw);
+    if (in_nFormat == FormatHex) {
+        cText = QStringLiteral("0x%1").arg(cText.toLower(), int(in_cType.size) * 2, QLatin1Char('0'));
+    } else if (in_nFormat == FormatSymbolicAlt) {
         // The unsigned text of a negative value is read back as its 32-bit pattern.
         bool bSigned = false;
         int32_t nValue = cText.toInt(&bSigned);
         if (!bSigned)
             nValue = int32_t(cText.toUInt());
-        for (const EnumeratorEntry& cEntry : cType.enumerators) {
+        for (const EnumeratorEntry& cEntry : in_cType.enumerators) {
             if (cEntry.value == nValue) {
                 cText = QStringLiteral("%1 (%2)").arg(cEntry.name).arg(nValue);
                 break;
             }
         }
-    } else if (nFormat != 7 && nFormat != 8) {
+    } else if (in_nFormat != 7 && in_nFormat != 8) {
         cText = std::move(cText).toLower();
     }
     static const char s_aSpaces[] = "         ";
-    if (cText.size() < 9)
-        cText.insert(0, QLatin1String(s_aSpaces, 9 - cText.size()));
-    io_cRecord.valueText = std::move(cText);
-    io_cRecord.readOnly = cType.qualifiers & 1;
-    if (!io_cRecord.readOnly)
-        io_cRecord.readOnly = isReadOnlyLocation(in_cCoreName, in_pApi, in_pHandle, io_cRecord.variableHandle,
-                                                 &io_cRecord.inRegister);
+    if (cText.size() < ShownWidth)
+        cText.insert(0, QLatin1String(s_aSpaces, ShownWidth - cText.size()));
+    return cText;
+}
+
+bool VariableManager::shownText(int in_nFormat, quint64 in_nTypeSize, const QVarLengthArray<char, 64>& in_cRaw,
+                                QVarLengthArray<QChar, 64>& out_cText)
+{
+    // Enumerator names, texts beyond ASCII and absurd widths take shownTextOf.
+    if (in_nFormat == FormatSymbolicAlt || in_nTypeSize > 4096 ||
+        std::any_of(in_cRaw.cbegin(), in_cRaw.cend(), [](char in_c) { return uchar(in_c) >= 0x80; }))
+        return false;
+    const bool bHex = in_nFormat == FormatHex;
+    const bool bLower = in_nFormat != 7 && in_nFormat != 8;
+    const int nZeros = bHex ? std::max(0, int(in_nTypeSize) * 2 - in_cRaw.size()) : 0;
+    const int nText = (bHex ? 2 : 0) + nZeros + in_cRaw.size();
+    out_cText.resize(std::max(nText, int(ShownWidth)));
+    QChar* pOut = std::fill_n(out_cText.data(), out_cText.size() - nText, QLatin1Char(' '));
+    if (bHex) {
+        *pOut++ = QLatin1Char('0');
+        *pOut++ = QLatin1Char('x');
+        pOut = std::fill_n(pOut, nZeros, QLatin1Char('0'));
+    }
+    for (char c : in_cRaw)
+        *pOut++ = QLatin1Char(bLower && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    return true;
 }
 
 void VariableManager::readArrayAddress(CORE_DEBUG* in_pApi, void* in_pHandle, VariableRecord& io_cRecord, bool& io_bResult)
@@ -473,8 +509,13 @@ bool VariableManager::loadMemoryRegions(const QString& in_cCoreName, CORE_DEBUG*
 bool VariableManager::isReadOnlyLocation(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle,
                                          void* in_pVariable, bool* out_pInRegister)
 {
-    if (!loadMemoryRegions(in_cCoreName, in_pApi, in_pHandle))
-        return true;
+    // The regions are found once; the library calls below do not change them.
+    auto itRegions = m_cMemoryRegions.constFind(in_cCoreName);
+    if (itRegions == m_cMemoryRegions.constEnd()) {
+        if (!loadMemoryRegions(in_cCoreName, in_pApi, in_pHandle))
+            return true;
+        itRegions = m_cMemoryRegions.constFind(in_cCoreName);
+    }
     const void* pAddress = nullptr;
     const int nResult = in_pApi->cd_get_address_of_variable(in_pHandle, in_pVariable, &pAddress);
     if (nResult != 0) {
@@ -486,10 +527,7 @@ bool VariableManager::isReadOnlyLocation(const QString& in_cCoreName, CORE_DEBUG
     uint32_t nSpace = 0;
     const bool bValue = in_pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace) == 0;
     in_pApi->cd_free_logical_address(pAddress);
-    if (!bValue)
-        return true;
-    const auto itRegions = m_cMemoryRegions.constFind(in_cCoreName);
-    if (itRegions == m_cMemoryRegions.constEnd())
+    if (!bValue || itRegions == m_cMemoryRegions.constEnd())
         return true;
     for (const MemoryRegion& cRegion : itRegions.value()) {
         if (cRegion.space == nSpace && cRegion.first <= nValue && nValue <= cRegion.last)

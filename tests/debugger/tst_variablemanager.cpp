@@ -17,7 +17,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QVarLengthArray>
 #include <QtTest>
 
 using Morvanth::Common::File::UserSettings;
@@ -168,7 +167,7 @@ private slots:
     void readVariable();
     void shownTextAgainstPlain_data();
     void shownTextAgainstPlain();
-    void unchangedValueKeepsItsText();
+    void valueTextFollowsTheValue();
     void rawBytesText_data();
     void rawBytesText();
     void arrayAddress();
@@ -1080,7 +1079,7 @@ void TestVariableManager::readVariable()
         QVERIFY2(cLine.find("readVariable") == std::string::npos, cLine.c_str());
 }
 
-// The value texts written into a buffer against the plain conversion, for every text the buffer covers.
+// The value texts written in one pass against the plain conversion, for every text the buffer covers.
 void TestVariableManager::shownTextAgainstPlain_data()
 {
     QTest::addColumn<int>("format");
@@ -1116,16 +1115,14 @@ void TestVariableManager::shownTextAgainstPlain()
     QFETCH(uint, size);
     QFETCH(QByteArray, raw);
     QFETCH(bool, covered);
-    const QVarLengthArray<char, 64> cRaw(raw.cbegin(), raw.cend());
-    QVarLengthArray<QChar, 64> cShown;
-    QCOMPARE(VariableManager::shownText(format, size, cRaw, cShown), covered);
+    QString cShown;
+    QCOMPARE(VariableManager::shownText(format, size, QLatin1String(raw), cShown), covered);
     if (covered)
-        QCOMPARE(QString(cShown.constData(), cShown.size()),
-                 VariableManager::shownTextOf(format, typeOf('b', "int", size), QLatin1String(raw)));
+        QCOMPARE(cShown, VariableManager::shownTextOf(format, typeOf('b', "int", size), QLatin1String(raw)));
 }
 
-// A value read again as it was keeps its text's data; a changed value or format is read anew.
-void TestVariableManager::unchangedValueKeepsItsText()
+// Each read of a value shows what it is then: after a write, a change of format and a failed read.
+void TestVariableManager::valueTextFollowsTheValue()
 {
     QVERIFY(attachValues());
     QVERIFY(m_pManager->updateGlobalList("cpu0"));
@@ -1134,7 +1131,7 @@ void TestVariableManager::unchangedValueKeepsItsText()
     const QString cFirst = record(global("v32")).valueText;
     QCOMPARE(cFirst, QString("0x0000001a"));
     QVERIFY(m_pManager->refreshValue(global("v32")));
-    QVERIFY(record(global("v32")).valueText.isSharedWith(cFirst));
+    QCOMPARE(record(global("v32")).valueText, cFirst);
     QVERIFY(m_pManager->setValue(global("v32"), "0x2B"));
     QCOMPARE(record(global("v32")).valueText, QString("0x0000002b"));
     m_pManager->m_cVariables[global("v32")].format = 3;

@@ -4,11 +4,9 @@
 #include "debugger/engine/SymbolManager.h"
 
 #include <QSet>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
-#include <utility>
 
 namespace Morvanth::Debugger {
 
@@ -265,7 +263,7 @@ void VariableManager::releaseTypeInfo(const QString&, CORE_DEBUG*)
 bool VariableManager::readVariable(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle,
                                    VariableRecord& io_cRecord)
 {
-    const QString cPrevious = std::exchange(io_cRecord.valueText, QStringLiteral("<unavailable>"));
+    io_cRecord.valueText = QStringLiteral("<unavailable>");
     io_cRecord.inRegister = false;
     bool bResult = true;
     if (getTypeInfo(in_pApi, io_cRecord.typeHandle).kind == 'a') {
@@ -292,7 +290,7 @@ bool VariableManager::readVariable(const QString& in_cCoreName, CORE_DEBUG* in_p
             }
         }
     } else if (nRead == 0) {
-        convertValue(in_cCoreName, in_pApi, in_pHandle, pData, io_cRecord, nLast, cPrevious);
+        convertValue(in_cCoreName, in_pApi, in_pHandle, pData, io_cRecord, nLast);
     } else {
         switch (nRead) {
         case Device::CD_ERR_CHIP_ACCESS:
@@ -329,7 +327,7 @@ bool VariableManager::readVariable(const QString& in_cCoreName, CORE_DEBUG* in_p
 }
 
 void VariableManager::convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,
-                                   VariableRecord& io_cRecord, int& io_nLast, const QString& in_cPrevious)
+                                   VariableRecord& io_cRecord, int& io_nLast)
 {
     const int nFormat = io_cRecord.format;
     const char* pText = nullptr;
@@ -338,22 +336,17 @@ void VariableManager::convertValue(const QString& in_cCoreName, CORE_DEBUG* in_p
         report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_variable_data_to_string()"));
         return;
     }
-    const QVarLengthArray<char, 64> cRaw(pText, pText + qstrlen(pText));
+    // readVariable described the type already: no library call, and nothing is added to the cache while the
+    // reference is held.
+    const TypeInfo& cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
+    const QLatin1String cRaw(pText, int(qstrlen(pText)));
+    QString cText;
+    if (!shownText(nFormat, cType.size, cRaw, cText))
+        cText = shownTextOf(nFormat, cType, cRaw);
     io_nLast = in_pApi->cd_free_string(pText);
     if (io_nLast != 0)
         report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_free_string()"));
-    // The type is described already: nothing is added to the cache while the reference is held.
-    const TypeInfo& cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
-    QVarLengthArray<QChar, 64> cShown;
-    if (!shownText(nFormat, cType.size, cRaw, cShown)) {
-        io_cRecord.valueText = shownTextOf(nFormat, cType, QLatin1String(cRaw.constData(), cRaw.size()));
-    } else if (in_cPrevious.size() == cShown.size() &&
-               std::equal(cShown.cbegin(), cShown.cend(), in_cPrevious.constData())) {
-        // The same text as before keeps its data.
-        io_cRecord.valueText = in_cPrevious;
-    } else {
-        io_cRecord.valueText = QString(cShown.constData(), cShown.size());
-    }
+    io_cRecord.valueText = std::move(cText);
     io_cRecord.readOnly = cType.qualifiers & 1;
     if (!io_cRecord.readOnly)
         io_cRecord.readOnly = isReadOnlyLocation(in_cCoreName, in_pApi, in_pHandle, io_cRecord.variableHandle,
@@ -386,26 +379,27 @@ QString VariableManager::shownTextOf(int in_nFormat, const TypeInfo& in_cType, Q
     return cText;
 }
 
-bool VariableManager::shownText(int in_nFormat, quint64 in_nTypeSize, const QVarLengthArray<char, 64>& in_cRaw,
-                                QVarLengthArray<QChar, 64>& out_cText)
+bool VariableManager::shownText(int in_nFormat, quint64 in_nTypeSize, QLatin1String in_cRaw, QString& out_cText)
 {
     // Enumerator names, texts beyond ASCII and absurd widths take shownTextOf.
-    if (in_nFormat == FormatSymbolicAlt || in_nTypeSize > 4096 ||
-        std::any_of(in_cRaw.cbegin(), in_cRaw.cend(), [](char in_c) { return uchar(in_c) >= 0x80; }))
+    if (in_nFormat == FormatSymbolicAlt || in_nTypeSize > 4096)
         return false;
     const bool bHex = in_nFormat == FormatHex;
     const bool bLower = in_nFormat != 7 && in_nFormat != 8;
     const int nZeros = bHex ? std::max(0, int(in_nTypeSize) * 2 - in_cRaw.size()) : 0;
     const int nText = (bHex ? 2 : 0) + nZeros + in_cRaw.size();
-    out_cText.resize(std::max(nText, int(ShownWidth)));
+    out_cText = QString(std::max(nText, int(ShownWidth)), Qt::Uninitialized);
     QChar* pOut = std::fill_n(out_cText.data(), out_cText.size() - nText, QLatin1Char(' '));
     if (bHex) {
         *pOut++ = QLatin1Char('0');
         *pOut++ = QLatin1Char('x');
         pOut = std::fill_n(pOut, nZeros, QLatin1Char('0'));
     }
-    for (char c : in_cRaw)
+    for (const char c : in_cRaw) {
+        if (uchar(c) >= 0x80)
+            return false;
         *pOut++ = QLatin1Char(bLower && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    }
     return true;
 }
 

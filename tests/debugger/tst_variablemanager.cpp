@@ -165,6 +165,9 @@ private slots:
     void minimalLibrary();
     void readVariable_data();
     void readVariable();
+    void shownTextAgainstPlain_data();
+    void shownTextAgainstPlain();
+    void valueTextFollowsTheValue();
     void rawBytesText_data();
     void rawBytesText();
     void arrayAddress();
@@ -1074,6 +1077,74 @@ void TestVariableManager::readVariable()
     QCOMPARE(outstanding("address"), 0L);
     for (const std::string& cLine : m_pServices->systemInfo)
         QVERIFY2(cLine.find("readVariable") == std::string::npos, cLine.c_str());
+}
+
+// The value texts written in one pass against the plain conversion, for every text the buffer covers.
+void TestVariableManager::shownTextAgainstPlain_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<uint>("size");
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("hex, 1 byte") << 5 << 1u << QByteArray("1A") << true;
+    QTest::newRow("hex, 2 bytes") << 5 << 2u << QByteArray("1a") << true;
+    QTest::newRow("hex, 4 bytes") << 5 << 4u << QByteArray("FfFd") << true;
+    QTest::newRow("hex, 8 bytes") << 5 << 8u << QByteArray("FFFFFFFFFFFFFFFE") << true;
+    QTest::newRow("hex longer than its type") << 5 << 2u << QByteArray("123456789ABCDEF") << true;
+    QTest::newRow("hex of no size") << 5 << 0u << QByteArray("7") << true;
+    QTest::newRow("hex, empty") << 5 << 4u << QByteArray() << true;
+    QTest::newRow("hex of a huge type") << 5 << 5000u << QByteArray("1") << false;
+    QTest::newRow("unsigned") << 3 << 2u << QByteArray("65533") << true;
+    QTest::newRow("signed") << 4 << 4u << QByteArray("-3") << true;
+    QTest::newRow("binary, 8 digits") << 1 << 1u << QByteArray("00011010") << true;
+    QTest::newRow("9 wide") << 4 << 4u << QByteArray("123456789") << true;
+    QTest::newRow("wider than 9") << 4 << 8u << QByteArray("-1234567890123") << true;
+    QTest::newRow("empty") << 4 << 4u << QByteArray() << true;
+    QTest::newRow("symbolic in upper case") << 6 << 4u << QByteArray("RED") << true;
+    QTest::newRow("scientific") << 9 << 4u << QByteArray("1.500000E+00") << true;
+    QTest::newRow("char keeps its case") << 7 << 1u << QByteArray("'Z'") << true;
+    QTest::newRow("ascii keeps its case") << 8 << 1u << QByteArray("Z") << true;
+    QTest::newRow("beyond ASCII") << 4 << 1u << QByteArray("\xC0\xDE") << false;
+    QTest::newRow("char beyond ASCII") << 7 << 1u << QByteArray("'\xC9'") << false;
+    QTest::newRow("enumerator") << 13 << 4u << QByteArray("2") << false;
+}
+
+void TestVariableManager::shownTextAgainstPlain()
+{
+    QFETCH(int, format);
+    QFETCH(uint, size);
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, covered);
+    QString cShown;
+    QCOMPARE(VariableManager::shownText(format, size, QLatin1String(raw), cShown), covered);
+    if (covered)
+        QCOMPARE(cShown, VariableManager::shownTextOf(format, typeOf('b', "int", size), QLatin1String(raw)));
+}
+
+// Each read of a value shows what it is then: after a write, a change of format and a failed read.
+void TestVariableManager::valueTextFollowsTheValue()
+{
+    QVERIFY(attachValues());
+    QVERIFY(m_pManager->updateGlobalList("cpu0"));
+    m_pManager->m_cVariables[global("v32")].format = 5;
+    QVERIFY(m_pManager->refreshValue(global("v32")));
+    const QString cFirst = record(global("v32")).valueText;
+    QCOMPARE(cFirst, QString("0x0000001a"));
+    QVERIFY(m_pManager->refreshValue(global("v32")));
+    QCOMPARE(record(global("v32")).valueText, cFirst);
+    QVERIFY(m_pManager->setValue(global("v32"), "0x2B"));
+    QCOMPARE(record(global("v32")).valueText, QString("0x0000002b"));
+    m_pManager->m_cVariables[global("v32")].format = 3;
+    QVERIFY(m_pManager->refreshValue(global("v32")));
+    QCOMPARE(record(global("v32")).valueText, QString("       43"));
+    // A failed read shows its own text, and the next one the value again.
+    control<int (*)(const char*, int, int)>("sim_inject")("cd_read_variable", 49, 1);
+    QVERIFY(m_pManager->refreshValue(global("v32")));
+    QCOMPARE(record(global("v32")).valueText, QString("<no location>"));
+    QVERIFY(m_pManager->refreshValue(global("v32")));
+    QCOMPARE(record(global("v32")).valueText, QString("       43"));
+    QCOMPARE(outstanding("string"), 0L);
+    QCOMPARE(outstanding("variable_data"), 0L);
 }
 
 void TestVariableManager::rawBytesText_data()

@@ -336,41 +336,71 @@ void VariableManager::convertValue(const QString& in_cCoreName, CORE_DEBUG* in_p
         report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_variable_data_to_string()"));
         return;
     }
-    // One buffer for the text and the padding of a short one.
-    const int nLength = int(qstrlen(pText));
+    // readVariable described the type already: no library call, and nothing is added to the cache while the
+    // reference is held.
+    const TypeInfo& cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
+    const QLatin1String cRaw(pText, int(qstrlen(pText)));
     QString cText;
-    cText.reserve(std::max(nLength, 9));
-    cText.append(QLatin1String(pText, nLength));
+    if (!shownText(nFormat, cType.size, cRaw, cText))
+        cText = shownTextOf(nFormat, cType, cRaw);
     io_nLast = in_pApi->cd_free_string(pText);
     if (io_nLast != 0)
         report(in_pApi, QStringLiteral("VariableManager::readVariable() - cd_free_string()"));
-    // The type is described already: nothing is added to the cache while the reference is held.
-    const TypeInfo& cType = getTypeInfo(in_pApi, io_cRecord.typeHandle);
-    if (nFormat == FormatHex) {
-        cText = QStringLiteral("0x%1").arg(cText.toLower(), int(cType.size) * 2, QLatin1Char('0'));
-    } else if (nFormat == FormatSymbolicAlt) {
-        // The unsigned text of a negative value is read back as its 32-bit pattern.
-        bool bSigned = false;
-        int32_t nValue = cText.toInt(&bSigned);
-        if (!bSigned)
-            nValue = int32_t(cText.toUInt());
-        for (const EnumeratorEntry& cEntry : cType.enumerators) {
-            if (cEntry.value == nValue) {
-                cText = QStringLiteral("%1 (%2)").arg(cEntry.name).arg(nValue);
-                break;
-            }
-        }
-    } else if (nFormat != 7 && nFormat != 8) {
-        cText = std::move(cText).toLower();
-    }
-    static const char s_aSpaces[] = "         ";
-    if (cText.size() < 9)
-        cText.insert(0, QLatin1String(s_aSpaces, 9 - cText.size()));
     io_cRecord.valueText = std::move(cText);
     io_cRecord.readOnly = cType.qualifiers & 1;
     if (!io_cRecord.readOnly)
         io_cRecord.readOnly = isReadOnlyLocation(in_cCoreName, in_pApi, in_pHandle, io_cRecord.variableHandle,
                                                  &io_cRecord.inRegister);
+}
+
+QString VariableManager::shownTextOf(int in_nFormat, const TypeInfo& in_cType, QLatin1String in_cRaw)
+{
+    QString cText(in_cRaw);
+    if (in_nFormat == FormatHex) {
+        cText = QStringLiteral("0x%1").arg(cText.toLower(), int(in_cType.size) * 2, QLatin1Char('0'));
+    } else if (in_nFormat == FormatSymbolicAlt) {
+        // The unsigned text of a negative value is read back as its 32-bit pattern.
+        bool bSigned = false;
+        int32_t nValue = cText.toInt(&bSigned);
+        if (!bSigned)
+            nValue = int32_t(cText.toUInt());
+        for (const EnumeratorEntry& cEntry : in_cType.enumerators) {
+            if (cEntry.value == nValue) {
+                cText = QStringLiteral("%1 (%2)").arg(cEntry.name).arg(nValue);
+                break;
+            }
+        }
+    } else if (in_nFormat != 7 && in_nFormat != 8) {
+        cText = std::move(cText).toLower();
+    }
+    static const char s_aSpaces[] = "         ";
+    if (cText.size() < ShownWidth)
+        cText.insert(0, QLatin1String(s_aSpaces, ShownWidth - cText.size()));
+    return cText;
+}
+
+bool VariableManager::shownText(int in_nFormat, quint64 in_nTypeSize, QLatin1String in_cRaw, QString& out_cText)
+{
+    // Enumerator names, texts beyond ASCII and absurd widths take shownTextOf.
+    if (in_nFormat == FormatSymbolicAlt || in_nTypeSize > 4096)
+        return false;
+    const bool bHex = in_nFormat == FormatHex;
+    const bool bLower = in_nFormat != 7 && in_nFormat != 8;
+    const int nZeros = bHex ? std::max(0, int(in_nTypeSize) * 2 - in_cRaw.size()) : 0;
+    const int nText = (bHex ? 2 : 0) + nZeros + in_cRaw.size();
+    out_cText = QString(std::max(nText, int(ShownWidth)), Qt::Uninitialized);
+    QChar* pOut = std::fill_n(out_cText.data(), out_cText.size() - nText, QLatin1Char(' '));
+    if (bHex) {
+        *pOut++ = QLatin1Char('0');
+        *pOut++ = QLatin1Char('x');
+        pOut = std::fill_n(pOut, nZeros, QLatin1Char('0'));
+    }
+    for (const char c : in_cRaw) {
+        if (uchar(c) >= 0x80)
+            return false;
+        *pOut++ = QLatin1Char(bLower && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    }
+    return true;
 }
 
 void VariableManager::readArrayAddress(CORE_DEBUG* in_pApi, void* in_pHandle, VariableRecord& io_cRecord, bool& io_bResult)
@@ -473,8 +503,13 @@ bool VariableManager::loadMemoryRegions(const QString& in_cCoreName, CORE_DEBUG*
 bool VariableManager::isReadOnlyLocation(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle,
                                          void* in_pVariable, bool* out_pInRegister)
 {
-    if (!loadMemoryRegions(in_cCoreName, in_pApi, in_pHandle))
-        return true;
+    // The regions are found once; the library calls below do not change them.
+    auto itRegions = m_cMemoryRegions.constFind(in_cCoreName);
+    if (itRegions == m_cMemoryRegions.constEnd()) {
+        if (!loadMemoryRegions(in_cCoreName, in_pApi, in_pHandle))
+            return true;
+        itRegions = m_cMemoryRegions.constFind(in_cCoreName);
+    }
     const void* pAddress = nullptr;
     const int nResult = in_pApi->cd_get_address_of_variable(in_pHandle, in_pVariable, &pAddress);
     if (nResult != 0) {
@@ -486,10 +521,7 @@ bool VariableManager::isReadOnlyLocation(const QString& in_cCoreName, CORE_DEBUG
     uint32_t nSpace = 0;
     const bool bValue = in_pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace) == 0;
     in_pApi->cd_free_logical_address(pAddress);
-    if (!bValue)
-        return true;
-    const auto itRegions = m_cMemoryRegions.constFind(in_cCoreName);
-    if (itRegions == m_cMemoryRegions.constEnd())
+    if (!bValue || itRegions == m_cMemoryRegions.constEnd())
         return true;
     for (const MemoryRegion& cRegion : itRegions.value()) {
         if (cRegion.space == nSpace && cRegion.first <= nValue && nValue <= cRegion.last)

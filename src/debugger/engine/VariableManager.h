@@ -208,6 +208,12 @@ private:
     // The value text of a read that gave data; the last library result in io_nLast.
     void convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,
                       VariableRecord& io_cRecord, int& io_nLast);
+    // Value texts are padded in front to this width.
+    enum : int { ShownWidth = 9 };
+    // The library's text of a value as shown in the format.
+    static QString shownTextOf(int in_nFormat, const TypeInfo& in_cType, QLatin1String in_cRaw);
+    // shownTextOf written in one pass, for the texts it covers: false for the others.
+    static bool shownText(int in_nFormat, quint64 in_nTypeSize, QLatin1String in_cRaw, QString& out_cText);
     void readArrayAddress(CORE_DEBUG* in_pApi, void* in_pHandle, VariableRecord& io_cRecord, bool& io_bResult);
     bool loadMemoryRegions(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle);
     // A record with a handle, of no frame or of the selected one.

@@ -5,6 +5,7 @@
 #include "Assembler.h"
 
 #include "DialogAnswerer.h"
+#include "PaintCounter.h"
 #include "ViewFixture.h"
 
 #include "debugger/core/CoreCallstack.h"
@@ -58,19 +59,6 @@ std::string chainSource()
     }
     return cText;
 }
-
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* in_pWidget) { in_pWidget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* in_pEvent) override
-    {
-        count += in_pEvent->type() == QEvent::Paint;
-        return false;
-    }
-    int count = 0;
-};
 
 bool writeWideBoard(const QString& in_cKit)
 {
@@ -478,10 +466,10 @@ void TestCoreCallstack::equalRowsKept()
         // Once more at this width: nothing changes, nothing is painted.
         QTest::qWait(50);
         {
-            PaintCounter cPaints(table()->viewport());
+            TestSupport::PaintCounter cPaints(table()->viewport());
             m_pView->unwindStack();
             QTest::qWait(50);
-            QCOMPARE(cPaints.count, 0);
+            QCOMPARE(cPaints.paints, 0);
         }
         QCOMPARE(tableState(), cKept);
         QCOMPARE(table()->grab().toImage(), cKeptImage);

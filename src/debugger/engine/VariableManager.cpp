@@ -1758,10 +1758,9 @@ QString VariableManager::typeText(const VariableId& in_cId, bool in_bDetailed)
 QString VariableManager::typeText(const QString& in_cCoreName, const VariableRecord& in_cRecord, bool in_bDetailed)
 {
     CORE_DEBUG* pApi = nullptr;
-    void* pHandle = nullptr;
-    if (!in_cRecord.typeHandle || !coreDebug(in_cCoreName, &pApi, &pHandle))
+    if (!in_cRecord.typeHandle || !coreLibrary(in_cCoreName, &pApi))
         return QString();
-    return declarationText(pApi, in_cRecord.typeHandle, in_bDetailed, in_cRecord.lifetimeClass);
+    return recordTypeText(pApi, in_cRecord, in_bDetailed);
 }
 
 QString VariableManager::declarationText(CORE_DEBUG*, quint64 in_nType, bool in_bDetailed, int in_nLifetimeClass)

@@ -9,6 +9,7 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/ICore.h"
 #include "coreplugin/IWizardFactory.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/internal/MainWindow.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QDockWidget>
 #include <QProcess>
@@ -62,6 +64,14 @@ namespace {
 const char g_cSecondLife[] = "ZELK_WHOLEPATH_WORKSPACE";
 // The template's App.c: line 10 is the first of app_step, called by app_round, called by main.
 const int g_nStepLine = 10;
+
+// ZELK_WHOLEPATH_SHOTS names a folder: the IDE's window is saved there at each checked stop, to be looked at.
+void saveShot(const QString& in_cName)
+{
+    const QString cFolder = qEnvironmentVariable("ZELK_WHOLEPATH_SHOTS");
+    if (!cFolder.isEmpty() && Core::ICore::mainWindow())
+        Core::ICore::mainWindow()->grab().save(QDir(cFolder).filePath(in_cName + QStringLiteral(".png")));
+}
 
 QAction* command(const char* in_pId)
 {
@@ -475,6 +485,10 @@ void TestWholePath::checkViews(int in_nLine)
     pInput->onPaste(false);
     QVERIFY2(QTest::qWaitFor([&] { return twos() > nBefore; }, 10000),
              qPrintable(pTrace->toPlainText().right(300)));
+    for (const char* pPrefix : {"Docks.Variables", "Docks.Globals", "Docks.Watch"}) {
+        raise(pPrefix);
+        saveShot(QStringLiteral("stop-line%1-%2").arg(in_nLine).arg(QLatin1String(pPrefix + 6)));
+    }
 }
 
 // app_last on line 30, under the cursor, added to the Watch view from the editor's menu.

@@ -12,6 +12,8 @@
 
 #include "extensionsystem/PluginManager.h"
 
+#include "IdeApplication.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,6 +22,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 using ExtensionSystem::PluginManager;
 using ExtensionSystem::PluginSpec;
@@ -123,18 +127,28 @@ void loadPlugins(const QStringList& in_cPaths)
     }
 }
 
-// Quits once the event loop has nothing left to do and is about to wait (unless in_bQuit is false: then it
-// only prints the time).
-void quitWhenIdle(const QElapsedTimer& in_cClock, bool in_bQuit = true)
+// Calls in_cStep each time the IDE is idle until it answers true. Idle: the outermost event loop is about to
+// wait, and since it last was, nothing but the probe posted then was delivered (a wait inside a handler, such
+// as the start-up's restore of kits and session, is not idle, nor is a wait with events still to come).
+void onIdle(const std::function<bool()>& in_cStep)
 {
     auto* pDispatcher = QAbstractEventDispatcher::instance();
     auto* pConnection = new QMetaObject::Connection;
-    *pConnection = QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, [pConnection, &in_cClock, in_bQuit] {
-        QObject::disconnect(*pConnection);
-        delete pConnection;
-        printLine(QStringLiteral("started in %1 ms").arg(in_cClock.elapsed()));
-        if (in_bQuit)
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    auto pProbe = std::make_shared<quint64>(0);
+    *pConnection = QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, [=] {
+        auto* pApplication = static_cast<IdeApplication*>(qApp);
+        if (!pApplication->isOutermost())
+            return;
+        // The probe is still to come.
+        if (pApplication->delivered() < *pProbe)
+            return;
+        if (*pProbe > 0 && pApplication->delivered() == *pProbe && in_cStep()) {
+            QObject::disconnect(*pConnection);
+            delete pConnection;
+            return;
+        }
+        QCoreApplication::postEvent(pApplication, new QEvent(QEvent::User));
+        *pProbe = pApplication->delivered() + 1;
     });
 }
 
@@ -162,25 +176,29 @@ private:
     bool m_bPainted = false;
 };
 
-// After the start (idle once, window painted): switches to a mode and prints the time until idle again.
-void quitAfterModeSwitch(const FirstPaint& in_cPaint, const QString& in_cMode)
+// Prints the start-up time once the IDE is idle and quits; with a mode, first switches to it once the window
+// was painted and prints the time until idle again.
+void quitWhenStarted(const QElapsedTimer& in_cClock, const FirstPaint& in_cPaint, const QString& in_cMode)
 {
-    auto* pDispatcher = QAbstractEventDispatcher::instance();
-    auto* pConnection = new QMetaObject::Connection;
-    auto* pSwitch = new QElapsedTimer;
-    *pConnection = QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, [=, &in_cPaint] {
-        if (!in_cPaint.painted())
-            return;
-        if (!pSwitch->isValid()) {
-            pSwitch->start();
-            Core::ModeManager::activateMode(Core::Id::fromString(in_cMode));
-            return;
+    auto pStarted = std::make_shared<bool>(false);
+    auto pSwitch = std::make_shared<QElapsedTimer>();
+    onIdle([=, &in_cClock, &in_cPaint] {
+        if (!*pStarted) {
+            *pStarted = true;
+            printLine(QStringLiteral("started in %1 ms").arg(in_cClock.elapsed()));
         }
-        QObject::disconnect(*pConnection);
-        delete pConnection;
-        printLine(QStringLiteral("mode %1 shown in %2 ms").arg(Core::ModeManager::currentModeId().toString()).arg(pSwitch->elapsed()));
-        delete pSwitch;
+        if (!in_cMode.isEmpty()) {
+            if (!in_cPaint.painted())
+                return false;
+            if (!pSwitch->isValid()) {
+                pSwitch->start();
+                Core::ModeManager::activateMode(Core::Id::fromString(in_cMode));
+                return false;
+            }
+            printLine(QStringLiteral("mode %1 shown in %2 ms").arg(Core::ModeManager::currentModeId().toString()).arg(pSwitch->elapsed()));
+        }
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return true;
     });
 }
 
@@ -193,7 +211,7 @@ int main(int argc, char** argv)
     if (isHelpRequested(argc, argv))
         return printHelp(argc, argv);
 
-    QApplication cApplication(argc, argv);
+    IdeApplication cApplication(argc, argv);
     setApplicationNames();
     QCommandLineParser cParser;
     addOptions(cParser);
@@ -219,9 +237,7 @@ int main(int argc, char** argv)
     cWindow.show();
     const QString cMode = cParser.value(QLatin1String(g_cModeAfterStart));
     if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))
-        quitWhenIdle(cClock, cMode.isEmpty());
-    if (cParser.isSet(QLatin1String(g_cQuitAfterStart)) && !cMode.isEmpty())
-        quitAfterModeSwitch(cFirstPaint, cMode);
+        quitWhenStarted(cClock, cFirstPaint, cMode);
 
     const int nResult = cApplication.exec();
     Core::ICore::saveSettings();

@@ -13,10 +13,12 @@ struct Run
 };
 
 // Runs the IDE offscreen; the environment variable of the configuration folder is set when given.
-Run runIde(const QStringList& in_cArguments, const QString& in_cConfigEnvironment = QString())
+Run runIde(const QStringList& in_cArguments, const QString& in_cConfigEnvironment = QString(),
+           const QProcessEnvironment& in_cMore = QProcessEnvironment())
 {
     QProcess cProcess;
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
+    cEnvironment.insert(in_cMore);
     cEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     cEnvironment.remove(QStringLiteral("ZELK_IDE_CONFIG_DIR"));
     if (!in_cConfigEnvironment.isEmpty())
@@ -43,6 +45,7 @@ private slots:
     void quitAfterStartLoadsPlugins_data();
     void quitAfterStartLoadsPlugins();
     void startsWithoutPlugins();
+    void startedOnceIdleAtTheOutermostLoop();
     void helpWithoutDisplay();
     void refusesUnknownArguments();
     void lastSessionRestoredAtStart();
@@ -86,6 +89,22 @@ void TestIde::startsWithoutPlugins()
     QCOMPARE(cRun.exitCode, 0);
     QVERIFY(cRun.err.contains("ide: started without plug-ins"));
     QVERIFY(!cRun.err.contains("HostTest"));
+}
+
+// A handler that processes events and then works keeps the IDE from being idle: the start-up time counts it.
+void TestIde::startedOnceIdleAtTheOutermostLoop()
+{
+    QTemporaryDir cConfig;
+    QProcessEnvironment cBusy;
+    cBusy.insert(QStringLiteral("HOST_TEST_BUSY_MS"), QStringLiteral("400"));
+    const Run cRun = runIde({"--plugin-path", HOST_TEST_PLUGIN_DIR, "--quit-after-start", "--settings-path", cConfig.path()},
+                            QString(), cBusy);
+    QCOMPARE(cRun.exitCode, 0);
+    const int nBusy = cRun.err.indexOf(QLatin1String("host test: busy done"));
+    const QRegularExpressionMatch cStarted = QRegularExpression(QStringLiteral("ide: started in (\\d+) ms")).match(cRun.err);
+    QVERIFY2(nBusy >= 0 && cStarted.hasMatch(), qPrintable(cRun.err));
+    QVERIFY2(cStarted.capturedStart() > nBusy, qPrintable(cRun.err));
+    QVERIFY2(cStarted.captured(1).toInt() >= 400, qPrintable(cRun.err));
 }
 
 void TestIde::helpWithoutDisplay()

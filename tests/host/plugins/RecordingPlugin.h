@@ -9,7 +9,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
+
+#include <cstdio>
 #include <QVariant>
 
 // A test plug-in that records each call of the host as "<name>.<call>" in the application's property
@@ -45,7 +48,12 @@ public:
         return true;
     }
 
-    void extensionsInitialized() override { record("extensionsInitialized"); }
+    void extensionsInitialized() override
+    {
+        record("extensionsInitialized");
+        if (m_nBehaviour == UsesHost)
+            busyAfterStart();
+    }
 
     bool delayedInitialize() override
     {
@@ -72,6 +80,20 @@ private:
         QStringList cCalls = qApp->property("hostTestCalls").toStringList();
         cCalls.append(m_cName + QLatin1Char('.') + QLatin1String(in_pCall));
         qApp->setProperty("hostTestCalls", cCalls);
+    }
+
+    // HOST_TEST_BUSY_MS: once the window is up, a handler processes events and then works that long, as the
+    // host's restore of kits and session does.
+    void busyAfterStart()
+    {
+        const int nBusy = qEnvironmentVariableIntValue("HOST_TEST_BUSY_MS");
+        if (nBusy <= 0)
+            return;
+        QTimer::singleShot(0, this, [nBusy] {
+            QCoreApplication::processEvents();
+            QThread::msleep(static_cast<unsigned long>(nBusy));
+            std::fprintf(stderr, "host test: busy done\n");
+        });
     }
 
     void useHost()

@@ -194,6 +194,8 @@ private slots:
     void indexFollowsTheRecords();
     void grandchildrenUnresolved_data();
     void grandchildrenUnresolved();
+    void bitfieldWidthsAgainstLibrary_data();
+    void bitfieldWidthsAgainstLibrary();
     void engineCoreName();
 
 private:
@@ -212,6 +214,8 @@ private:
     void moveTo(const char* in_pFunction, uint64_t in_nOffset);
     // Each record is found by an identity of its own texts; its path with one more character is not.
     void checkIndex();
+    // Every record's bit-field width is what the library says of its type now.
+    void checkBitfieldWidths();
 
     QTemporaryDir m_cDir;
     QString m_cKit;
@@ -1920,6 +1924,110 @@ void TestVariableManager::grandchildrenUnresolved()
         QVERIFY2(it.value().isUnresolved() == bBelow, qPrintable(it.key().coreName + cPath));
     }
     m_pManager->m_cVariables.clear();
+}
+
+void TestVariableManager::checkBitfieldWidths()
+{
+    auto* pApi = m_pServices->table("cpu0");
+    int nFields = 0;
+    for (auto it = m_pManager->m_cVariables.constBegin(); it != m_pManager->m_cVariables.constEnd(); ++it) {
+        const quint64 nType = it.value().typeHandle;
+        if (!nType || it.key().path.contains("<nameless") || it.key().path.endsWith("/<raw>"))
+            continue;
+        bool bBitfield = false;
+        int nTest = 1;
+        if (pApi->cd_is_member_bitfield_ex)
+            nTest = pApi->cd_is_member_bitfield_ex(nType, &bBitfield);
+        else if (m_pManager->getTypeInfo(pApi, nType).kind == 'm')
+            nTest = pApi->cd_is_member_bitfield(nType, &bBitfield);
+        Morvanth::Device::BitfieldProperties cProperties{0, 0};
+        if (nTest == 0 && bBitfield)
+            QCOMPARE(pApi->cd_get_type_bitfield_properties_ex ? pApi->cd_get_type_bitfield_properties_ex(nType, &cProperties)
+                                                              : pApi->cd_get_type_bitfield_properties(nType, &cProperties),
+                     0);
+        QCOMPARE(it.value().bitfieldWidth, int(cProperties.width));
+        QCOMPARE(bool(it.value().isBitfield), cProperties.width != 0);
+        nFields += cProperties.width != 0;
+    }
+    QCOMPARE(nFields, 2);
+}
+
+// Bit-field widths kept per type against the library's answers: after a rebuild, with a query that failed once
+// (kept by no one: the next resolution asks again), after the type descriptions were released and after the
+// symbols changed; with and without the optional queries.
+void TestVariableManager::bitfieldWidthsAgainstLibrary_data()
+{
+    QTest::addColumn<bool>("minimal");
+    QTest::addColumn<QString>("failing");
+
+    QTest::newRow("all queries") << false << QString();
+    QTest::newRow("member test failed once") << false << "cd_is_member_bitfield_ex";
+    QTest::newRow("width failed once") << false << "cd_get_type_bitfield_properties_ex";
+    QTest::newRow("member forms") << true << QString();
+    QTest::newRow("member form failed once") << true << "cd_is_member_bitfield";
+    QTest::newRow("member form width failed once") << true << "cd_get_type_bitfield_properties";
+}
+
+void TestVariableManager::bitfieldWidthsAgainstLibrary()
+{
+    QFETCH(bool, minimal);
+    QFETCH(QString, failing);
+    QString cKit = m_cKit;
+    if (minimal) {
+        cKit = m_cDir.path() + "/minimal-widths";
+        if (!QFile::exists(cKit)) {
+            QVERIFY(Morvanth::Common::File::copyDirectory(m_cKit.toStdString(), cKit.toStdString(), true, {}, nullptr,
+                                                          nullptr) > 0);
+            QFile::remove(cKit + "/lib/libsimcd.so");
+            QVERIFY(QFile::copy(SIM_CD_MIN_LIBRARY, cKit + "/lib/libsimcd.so"));
+        }
+    }
+    QVERIFY(attach(cKit + "/demo/demo.elf", cKit));
+    m_pServices->unwindCallStack("cpu0", 8);
+    const char* pTest = minimal ? "cd_is_member_bitfield" : "cd_is_member_bitfield_ex";
+    // The controls of the library the core loaded.
+    const auto calls = [&](const char* in_pFunction) {
+        return TestSupport::loadedFunction<long (*)(const char*)>(cKit + "/lib/libsimcd.so", "sim_call_count")(in_pFunction);
+    };
+    const auto expandFlags = [&] {
+        VariableList cScratch;
+        QVERIFY(m_pManager->expandVariable(global("shape/flags"), cScratch));
+    };
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    expandFlags();
+    checkBitfieldWidths();
+
+    // Known types are not asked again.
+    const long nTests = calls(pTest);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    expandFlags();
+    QCOMPARE(calls(pTest), nTests);
+    checkBitfieldWidths();
+
+    if (!failing.isEmpty()) {
+        m_pManager->releaseTypeInfo("cpu0", m_pServices->table("cpu0"));
+        TestSupport::loadedFunction<int (*)(const char*, int, int)>(cKit + "/lib/libsimcd.so", "sim_inject")(
+            qPrintable(failing), 44, 1);
+        const long nFailing = calls(qPrintable(failing));
+        expandFlags();
+        QVERIFY(calls(qPrintable(failing)) > nFailing);
+        // The failed query gave one of the two fields no width, as the library answered then.
+        QCOMPARE(record(global("shape/flags/ready")).bitfieldWidth + record(global("shape/flags/mode")).bitfieldWidth, 3);
+        expandFlags();
+        checkBitfieldWidths();
+    }
+
+    for (const char* pDrop : {"release", "symbols"}) {
+        const long nBefore = calls(pTest);
+        if (QByteArray(pDrop) == "release")
+            m_pManager->releaseTypeInfo("cpu0", m_pServices->table("cpu0"));
+        else
+            m_pManager->onSymbolsChange("cpu0", true);
+        QVERIFY(m_pManager->rebuildLists("cpu0", true));
+        expandFlags();
+        QVERIFY2(calls(pTest) > nBefore, pDrop);
+        checkBitfieldWidths();
+    }
 }
 
 // The engine's form of the core name follows the name asked for, whichever was asked before.

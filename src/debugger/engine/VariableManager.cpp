@@ -256,6 +256,7 @@ void VariableManager::releaseTypeInfo(const QString&, CORE_DEBUG*)
     // The descriptions are copies: nothing of the library's is freed.
     m_cTypeCache.clear();
     m_cDetailedTexts.clear();
+    m_cBitfieldWidths.clear();
 }
 
 // ---- Values and addresses
@@ -899,21 +900,8 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
     const TypeInfo* pType = nullptr;
     if (nResult == 0 && !cPath.isEmpty() && nType) {
         pType = &getTypeInfo(in_pApi, nType);
-        const TypeInfo& cType = *pType;
-        bool bBitfield = false;
-        int nTest = 1;
-        if (in_pApi->cd_is_member_bitfield_ex)
-            nTest = in_pApi->cd_is_member_bitfield_ex(nType, &bBitfield);
-        else if (cType.kind == 'm')
-            nTest = in_pApi->cd_is_member_bitfield(nType, &bBitfield);
-        if (nTest == 0 && bBitfield) {
-            Device::BitfieldProperties cProperties{0, 0};
-            const int nProperties = in_pApi->cd_get_type_bitfield_properties_ex
-                                        ? in_pApi->cd_get_type_bitfield_properties_ex(nType, &cProperties)
-                                        : in_pApi->cd_get_type_bitfield_properties(nType, &cProperties);
-            nWidth = nProperties == 0 ? int(cProperties.width) : 0;
-        }
-        nFormat = cType.defaultFormat;
+        nWidth = bitfieldWidth(in_pApi, nType, pType->kind);
+        nFormat = pType->defaultFormat;
     }
     cPath += in_cSuffix;
     const VariableKey cId(sharedCoreName(in_cCoreName), std::move(cPath));
@@ -945,6 +933,32 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
             m_nNextOrder += pType->elementCount;
     }
     return it;
+}
+
+int VariableManager::bitfieldWidth(CORE_DEBUG* in_pApi, quint64 in_nType, int in_nKind)
+{
+    const auto itKnown = m_cBitfieldWidths.constFind(in_nType);
+    if (itKnown != m_cBitfieldWidths.constEnd())
+        return itKnown.value();
+    bool bBitfield = false;
+    int nTest = 1;
+    if (in_pApi->cd_is_member_bitfield_ex)
+        nTest = in_pApi->cd_is_member_bitfield_ex(in_nType, &bBitfield);
+    else if (in_nKind == 'm')
+        nTest = in_pApi->cd_is_member_bitfield(in_nType, &bBitfield);
+    int nWidth = 0;
+    int nProperties = 0;
+    if (nTest == 0 && bBitfield) {
+        Device::BitfieldProperties cProperties{0, 0};
+        nProperties = in_pApi->cd_get_type_bitfield_properties_ex
+                          ? in_pApi->cd_get_type_bitfield_properties_ex(in_nType, &cProperties)
+                          : in_pApi->cd_get_type_bitfield_properties(in_nType, &cProperties);
+        nWidth = nProperties == 0 ? int(cProperties.width) : 0;
+    }
+    // Only answers are kept: a failed query is asked again next time.
+    if (nTest == 0 && nProperties == 0)
+        m_cBitfieldWidths.insert(in_nType, nWidth);
+    return nWidth;
 }
 
 void VariableManager::resolveChildVariables(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cParent,
@@ -1654,6 +1668,8 @@ void VariableManager::onDelayEventUpdate(const Helper::DelayEvent& in_cEvent)
 
 void VariableManager::onSymbolsChange(QString in_CoreName, bool in_bShowSymbols)
 {
+    // Reloaded symbols may give a type handle to another type.
+    m_cBitfieldWidths.clear();
     if (!in_bShowSymbols)
         rebuildLists(in_CoreName, true);
     bool bKnown = false;

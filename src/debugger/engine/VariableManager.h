@@ -205,6 +205,8 @@ private:
     uint countBelow(const VariableKey& in_cId) const;
     void unresolveGrandchildren(VariableMap::iterator in_itEntry);
     int defaultFormatOf(const TypeInfo& in_cType) const;
+    // The bit-field width of a type (0: not a bit-field); the library's answers are kept per type handle.
+    int bitfieldWidth(CORE_DEBUG* in_pApi, quint64 in_nType, int in_nKind);
     // The value text of a read that gave data; the last library result in io_nLast.
     void convertValue(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pData,
                       VariableRecord& io_cRecord, int& io_nLast);
@@ -229,6 +231,8 @@ private:
     QHash<quint64, TypeInfo> m_cTypeCache;
     // Detailed declaration texts by type and lifetime class, while the type cache stays as it is.
     QHash<QPair<quint64, int>, QString> m_cDetailedTexts;
+    // Bit-field widths by type handle, dropped with the type descriptions and when symbols change.
+    QHash<quint64, int> m_cBitfieldWidths;
     QStringList m_cCoreNames;
     VariableMap m_cVariables;
     QStringList m_cWatches;

@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -101,11 +102,28 @@ void TextEditorWidget::gotoLine(int in_nLine, int in_nColumn, bool in_bCenterLin
     const QTextBlock cBlock = document()->findBlockByNumber(nBlock);
     QTextCursor cCursor(cBlock);
     cCursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, qBound(0, in_nColumn, cBlock.length() - 1));
-    setTextCursor(cCursor);
+    if (!holdsCursor(cCursor))
+        setTextCursor(cCursor);
     if (in_bCenterLine)
         centerCursor();
     else
         ensureCursorVisible();
+}
+
+// Setting the cursor the widget already holds repaints its line and scrolls it into view sideways. Without
+// focus (no blink to restart) and with the line in view, unscrolled sideways, it would change nothing else.
+bool TextEditorWidget::holdsCursor(const QTextCursor& in_cCursor) const
+{
+    const QTextCursor cHeld = textCursor();
+    if (hasFocus() || cHeld.position() != in_cCursor.position() || cHeld.anchor() != in_cCursor.anchor()
+        || cHeld.verticalMovementX() != in_cCursor.verticalMovementX()
+        || cHeld.keepPositionOnInsert() != in_cCursor.keepPositionOnInsert()
+        || cHeld.visualNavigation() != in_cCursor.visualNavigation() || horizontalScrollBar()->value() != 0)
+        return false;
+    const QRect cCursor = cursorRect();
+    const int nMargin = 2 * fontMetrics().averageCharWidth() + 10;
+    return cCursor.top() >= 0 && cCursor.bottom() < viewport()->height()
+           && cCursor.right() + nMargin < viewport()->width();
 }
 
 int TextEditorWidget::currentLine() const
@@ -230,7 +248,24 @@ void TextEditorWidget::updateHighlights()
         cSelection.cursor = QTextCursor(document()->findBlockByNumber(pMark->lineNumber() - 1));
         cSelections.append(cSelection);
     }
-    setExtraSelections(cSelections);
+    if (!holdsSelections(cSelections))
+        setExtraSelections(cSelections);
+}
+
+// Selections set again as they are repaint their lines when two of them begin at one place.
+bool TextEditorWidget::holdsSelections(const QList<QTextEdit::ExtraSelection>& in_cSelections) const
+{
+    const QList<QTextEdit::ExtraSelection> cHeld = extraSelections();
+    if (cHeld.size() != in_cSelections.size())
+        return false;
+    for (int i = 0; i < cHeld.size(); ++i) {
+        const QTextCursor& cOld = cHeld.at(i).cursor;
+        const QTextCursor& cNew = in_cSelections.at(i).cursor;
+        if (cOld.position() != cNew.position() || cOld.anchor() != cNew.anchor()
+            || cHeld.at(i).format != in_cSelections.at(i).format)
+            return false;
+    }
+    return true;
 }
 
 // The receivers may close the editor while the menu is open: the widget is held by a guard.

@@ -102,6 +102,7 @@ private:
             return line == in_cOther.line && priority == in_cOther.priority && icon == in_cOther.icon;
         }
     };
+    bool holdsCursor(const QTextCursor& in_cCursor) const;
     void paintMarkerArea(QPaintEvent* in_pEvent);
     QVector<MarkSpot> markSpots() const;
     QVector<MarkIcon> markIcons() const;
@@ -116,6 +117,7 @@ private:
     QList<QTextEdit::ExtraSelection> currentLineSelection() const;
     void updateMarkerAreaWidth();
     void updateHighlights();
+    bool holdsSelections(const QList<QTextEdit::ExtraSelection>& in_cSelections) const;
     // The marker area's menu and tool tip, and the text's tool tip.
     void markContextMenu(QContextMenuEvent* in_pEvent);
     void markToolTip(QHelpEvent* in_pEvent);

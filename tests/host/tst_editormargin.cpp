@@ -1,4 +1,5 @@
 #include "HostTestMain.h"
+#include "PaintCounter.h"
 
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorWidget.h"
@@ -42,6 +43,8 @@ private slots:
     void newEditorOfALongTextLeavesRoomForItsNumbers();
     void changedMarksShowAsInAFreshEditor_data();
     void changedMarksShowAsInAFreshEditor();
+    void locationShownAgain_data();
+    void locationShownAgain();
 
 private:
     QPoint marginPoint(int in_nLine) const;
@@ -329,6 +332,116 @@ void TestEditorMargin::changedMarksShowAsInAFreshEditor()
     const QImage cFresh = shown(pFresh.get());
     QCOMPARE(cChanged.size(), cFresh.size());
     QVERIFY(cChanged == cFresh);
+}
+
+namespace {
+
+enum class Again { MarksToldOf, SameLine, ScrolledSideways, OtherLine, OtherColumn };
+
+// The editor's cursor, scrolling and highlights, as a later paint would show them.
+struct EditorState
+{
+    int position;
+    int anchor;
+    int verticalX;
+    QPoint scroll;
+    QList<QPair<int, int>> highlights;
+
+    bool operator==(const EditorState& in_cOther) const
+    {
+        return position == in_cOther.position && anchor == in_cOther.anchor && verticalX == in_cOther.verticalX
+               && scroll == in_cOther.scroll && highlights == in_cOther.highlights;
+    }
+};
+
+EditorState stateOf(const TextEditorWidget* in_pWidget)
+{
+    EditorState cState{in_pWidget->textCursor().position(), in_pWidget->textCursor().anchor(),
+                       in_pWidget->textCursor().verticalMovementX(),
+                       QPoint(in_pWidget->horizontalScrollBar()->value(), in_pWidget->verticalScrollBar()->value()),
+                       {}};
+    for (const QTextEdit::ExtraSelection& cSelection : in_pWidget->extraSelections())
+        cState.highlights.append({cSelection.cursor.anchor(), cSelection.cursor.position()});
+    return cState;
+}
+
+// Line 5 of 80 long lines under the cursor and a highlighted location mark, the view centred on it.
+std::unique_ptr<TextEditorWidget> locationEditor(TextEditor::TextDocument* in_pDocument)
+{
+    std::unique_ptr<TextEditorWidget> pWidget = shownEditor(in_pDocument);
+    if (!QTest::qWaitForWindowExposed(pWidget.get()))
+        return nullptr;
+    pWidget->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pWidget->gotoLine(5);
+    shown(pWidget.get());
+    return pWidget;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Again)
+
+void TestEditorMargin::locationShownAgain_data()
+{
+    QTest::addColumn<Again>("again");
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("marks told of again") << Again::MarksToldOf << true;
+    QTest::newRow("the cursor's line gone to again") << Again::SameLine << true;
+    QTest::newRow("the cursor's line gone to again, scrolled sideways") << Again::ScrolledSideways << false;
+    QTest::newRow("another line gone to") << Again::OtherLine << false;
+    QTest::newRow("another column of the line gone to") << Again::OtherColumn << false;
+}
+
+// A stop at the location shown already: the editor ends as setting its cursor again and centring it
+// leaves it, and shows what a new editor shows; with nothing to change it repaints nothing.
+void TestEditorMargin::locationShownAgain()
+{
+    QFETCH(Again, again);
+    QFETCH(bool, quiet);
+    TextEditor::TextDocument cDocument;
+    QString cText;
+    for (int i = 1; i <= 80; ++i)
+        cText += QStringLiteral("int v%1 = %1; // %2\n").arg(i).arg(QString(120, QLatin1Char('-')));
+    cDocument.setPlainText(cText);
+    TextEditor::TextMark cLocation(QString(), 5, Core::Id("test"));
+    cLocation.setPriority(TextEditor::TextMark::HighPriority);
+    cLocation.setLineHighlighted(true);
+    cLocation.setIcon(filledIcon(Qt::blue));
+    cDocument.addMark(&cLocation);
+    std::unique_ptr<TextEditorWidget> pWidget = locationEditor(&cDocument);
+    std::unique_ptr<TextEditorWidget> pPlain = locationEditor(&cDocument);
+    QVERIFY(pWidget && pPlain);
+    if (again == Again::ScrolledSideways)
+        for (TextEditorWidget* pEditor : {pWidget.get(), pPlain.get()})
+            pEditor->horizontalScrollBar()->setValue(200);
+    shown(pWidget.get());
+    shown(pPlain.get());
+    const int nLine = again == Again::OtherLine ? 40 : 5;
+    const int nColumn = again == Again::OtherColumn ? 3 : 0;
+
+    TestSupport::PaintCounter cPaints(pWidget.get());
+    QSignalSpy cMoved(pWidget.get(), &QPlainTextEdit::cursorPositionChanged);
+    if (again == Again::MarksToldOf) {
+        cLocation.move(5);
+        cLocation.setIcon(cLocation.icon());
+    } else {
+        pWidget->gotoLine(nLine, nColumn, true);
+    }
+    const QImage cAgain = shown(pWidget.get());
+    QCOMPARE(cPaints.paints == 0, quiet);
+    QCOMPARE(cMoved.count(), nLine != 5 || nColumn != 0 ? 1 : 0);
+
+    // What the editor did before: the cursor set again whatever it held, and centred.
+    const QTextBlock cBlock = cDocument.document()->findBlockByNumber(nLine - 1);
+    QTextCursor cCursor(cBlock);
+    cCursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, nColumn);
+    if (again != Again::MarksToldOf) {
+        pPlain->setTextCursor(cCursor);
+        pPlain->centerCursor();
+    }
+    const QImage cPlain = shown(pPlain.get());
+    QVERIFY(stateOf(pWidget.get()) == stateOf(pPlain.get()));
+    QVERIFY(cAgain == cPlain);
 }
 
 HOST_GUI_TEST_MAIN(TestEditorMargin)

@@ -70,11 +70,15 @@ void setBold(QTableWidgetItem* in_pItem, bool in_bBold)
     in_pItem->setFont(cFont);
 }
 
+// Setting flags repaints the cell even when they are the same: only differing ones are set.
 void setUsable(QTableWidget* in_pTable, int in_nRow, bool in_bUsable)
 {
     const Qt::ItemFlags nFlags = in_bUsable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
-    for (int nColumn = CoreColumn; nColumn <= SymbolsColumn; ++nColumn)
-        in_pTable->item(in_nRow, nColumn)->setFlags(nFlags);
+    for (int nColumn = CoreColumn; nColumn <= SymbolsColumn; ++nColumn) {
+        QTableWidgetItem* pItem = in_pTable->item(in_nRow, nColumn);
+        if (pItem->flags() != nFlags)
+            pItem->setFlags(nFlags);
+    }
 }
 
 } // namespace

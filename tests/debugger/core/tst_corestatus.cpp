@@ -2,6 +2,7 @@
 // and what a double-click on each column does.
 
 #include "DialogAnswerer.h"
+#include "PaintCounter.h"
 #include "ViewFixture.h"
 
 #include "debugger/core/CoreStatus.h"
@@ -48,6 +49,8 @@ private slots:
     void stateLooks_data();
     void stateLooks();
     void reportForOneCoreLeavesSimilarNameAlone();
+    void stateReportedAgain_data();
+    void stateReportedAgain();
     void blinkingWhileRunning();
     void doubleClickRunsAndPauses();
     void doubleClickCoreMakesItCurrent();
@@ -204,6 +207,64 @@ void TestCoreStatus::reportForOneCoreLeavesSimilarNameAlone()
     m_pView->coreStateChanged(QStringLiteral("core10"), Unpowered);
     QCOMPARE(table()->item(0, CoreColumn)->text(), QStringLiteral("core10*"));
     QCOMPARE(table()->item(1, CoreColumn)->text(), QStringLiteral("core1"));
+}
+
+namespace {
+
+// Every role of every cell of the row, flags included.
+QList<QVariant> rowLook(const QTableWidget* in_pTable, int in_nRow)
+{
+    QList<QVariant> cLook;
+    for (int nColumn = CoreColumn; nColumn <= SymbolsColumn; ++nColumn) {
+        const QTableWidgetItem* pItem = in_pTable->item(in_nRow, nColumn);
+        cLook << int(pItem->flags()) << pItem->text() << pItem->toolTip() << pItem->icon().cacheKey()
+              << pItem->font() << pItem->data(Qt::UserRole) << int(pItem->textAlignment());
+    }
+    return cLook;
+}
+
+} // namespace
+
+void TestCoreStatus::stateReportedAgain_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("paused again") << int(Paused) << int(Paused);
+    QTest::newRow("running again") << int(Running) << int(Running);
+    QTest::newRow("unpowered again") << int(Unpowered) << int(Unpowered);
+    QTest::newRow("halted again") << int(Unavailable) << int(Unavailable);
+    QTest::newRow("paused, then unpowered") << int(Paused) << int(Unpowered);
+    QTest::newRow("unpowered, then paused") << int(Unpowered) << int(Paused);
+    QTest::newRow("paused, then running") << int(Paused) << int(Running);
+}
+
+// A report of the state a row shows leaves it and the table as they are: no change told, nothing
+// repainted. Another state's report changes the row as a first report of it does.
+void TestCoreStatus::stateReportedAgain()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    connectDual();
+    // The running icon's blink would change the row meanwhile.
+    for (QTimer* pTimer : m_pView->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        pTimer->stop();
+    const int nRow = rowOf(QStringLiteral("cpu1"));
+    m_pView->coreStateChanged(QStringLiteral("cpu1"), second);
+    const QList<QVariant> cFresh = rowLook(table(), nRow);
+    m_pView->coreStateChanged(QStringLiteral("cpu1"), first);
+    // The window's repaint comes from a timer of its own.
+    QTest::qWait(100);
+    const QImage cBefore = table()->viewport()->grab().toImage();
+
+    TestSupport::PaintCounter cPaints(table()->viewport());
+    QSignalSpy cChanged(table()->model(), &QAbstractItemModel::dataChanged);
+    m_pView->coreStateChanged(QStringLiteral("cpu1"), second);
+    QTest::qWait(100);
+    QCOMPARE(rowLook(table(), nRow), cFresh);
+    QCOMPARE(cChanged.isEmpty(), first == second);
+    QCOMPARE(cPaints.paints == 0, first == second);
+    if (first == second)
+        QVERIFY(table()->viewport()->grab().toImage() == cBefore);
 }
 
 void TestCoreStatus::blinkingWhileRunning()

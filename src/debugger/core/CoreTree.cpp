@@ -32,6 +32,9 @@ void indexSubtree(QTreeWidgetItem* in_pItem, QMultiHash<QString, QTreeWidgetItem
 // Whether the stored value equals a solid brush of the colour, without making one.
 bool isSolidBrush(const QVariant& in_cStored, const QColor& in_cColor)
 {
+    // An empty cell holds no brush.
+    if (!in_cStored.isValid())
+        return false;
     if (in_cStored.userType() != QMetaType::QBrush)
         return in_cStored == QVariant(QBrush(in_cColor, Qt::SolidPattern));
     const QBrush& cBrush = *static_cast<const QBrush*>(in_cStored.constData());
@@ -429,7 +432,7 @@ bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags, bool in
     static const QVariant s_cFontData(monospace());
     // Only fonts and brushes are stored in these roles: the stored values compare as the cast ones.
     const QVariant cOldFont = pItem->data(1, Qt::FontRole);
-    const bool bNewFont = cOldFont != s_cFontData;
+    const bool bNewFont = !cOldFont.isValid() || cOldFont != s_cFontData;
     const bool bNewBrush = !isSolidBrush(cOldForeground, cColor);
     bChanged = bChanged || bNewFont || bNewBrush;
     if (bNewFont)

@@ -41,6 +41,21 @@ bool isSolidBrush(const QVariant& in_cStored, const QColor& in_cColor)
     return cBrush.style() == Qt::SolidPattern && cBrush.color() == in_cColor && cBrush.transform() == QTransform();
 }
 
+// A solid brush of the colour as a variant, the same one for the same colour: rows share it instead of each
+// holding a brush of its own.
+QVariant solidBrush(const QColor& in_cColor)
+{
+    static QVector<QPair<QColor, QVariant>> s_cBrushes;
+    for (const auto& cBrush : qAsConst(s_cBrushes))
+        if (cBrush.first == in_cColor)
+            return cBrush.second;
+    // Few colours occur; the odd one of a brush set by hand does not make the list grow without end.
+    if (s_cBrushes.size() >= 16)
+        s_cBrushes.clear();
+    s_cBrushes.append({in_cColor, QVariant(QBrush(in_cColor, Qt::SolidPattern))});
+    return s_cBrushes.constLast().second;
+}
+
 QFont monospace()
 {
     QFont cFont(QStringLiteral("Monospace"));
@@ -438,7 +453,7 @@ bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags, bool in
     if (bNewFont)
         pItem->setData(1, Qt::FontRole, s_cFontData);
     if (bNewBrush)
-        pItem->setData(1, Qt::ForegroundRole, QVariant(QBrush(cColor, Qt::SolidPattern)));
+        pItem->setData(1, Qt::ForegroundRole, solidBrush(cColor));
     auto* pCombo = in_bBoxes ? qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)) : nullptr;
     if (pCombo)
         pCombo->setStyleSheet(

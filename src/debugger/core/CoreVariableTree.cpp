@@ -258,8 +258,9 @@ void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nTyp
         in_pItem->setText(2, QString());
     in_pItem->setData(2, Qt::StatusTipRole, in_cTags);
     in_pItem->setData(2, Qt::UserRole, in_nType);
-    static const QFont s_cFont = monospaceFont();
-    in_pItem->setFont(3, s_cFont);
+    // One font variant for every row: no copy of it per row.
+    static const QVariant s_cFont(monospaceFont());
+    in_pItem->setData(3, Qt::FontRole, s_cFont);
     in_pItem->setText(3, sizeText(in_nSize, in_bBits));
     if (pRow)
         pRow->noteTypeColumns(in_nType, in_cTags, in_nSize, in_bBits);

@@ -185,6 +185,7 @@ private slots:
     void valueColours_data();
     void valueColours();
     void valueUpdateAsEveryCellSet();
+    void valueBrushesOfManyColours();
     void storedPathAsTheCell();
     void quietUpdateStylesBoxesAsPlainOne();
     void copySelection_data();
@@ -665,6 +666,43 @@ void tst_CoreTree::valueUpdateAsEveryCellSet()
                             ++nCases;
                         }
     QCOMPARE(nCases, 2 * 7 * 3 * 3 * 2 * 4);
+}
+
+// Rows given brushes of many colours, more than are kept, back and forth, each hold a solid brush of their own
+// colour as setting every cell leaves them, with the same changes told; a brush changed on one row leaves the others.
+void tst_CoreTree::valueBrushesOfManyColours()
+{
+    CoreTree* pTree = newTree();
+    CoreTree* pPlainTree = newTree();
+    QSignalSpy cChanges(pTree->tree()->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy cPlainChanges(pPlainTree->tree()->model(), &QAbstractItemModel::dataChanged);
+    QList<QColor> cColours;
+    for (int i = 0; i < 40; ++i)
+        cColours << QColor::fromHsv(i * 9, 200, 50 + i * 5);
+    cColours << cColours.mid(0, 20) << QColor(Qt::red) << QColor(Qt::gray);
+    QList<QTreeWidgetItem*> cRows;
+    for (int i = 0; i < cColours.size(); ++i) {
+        const QString cPath = QStringLiteral("/r%1").arg(i);
+        QTreeWidgetItem* pItem = pTree->findOrCreateItem(cPath, "", nullptr, nullptr);
+        QTreeWidgetItem* pPlain = pPlainTree->findOrCreateItem(cPath, "", nullptr, nullptr);
+        // A patterned brush of the colour: the update makes it solid.
+        for (QTreeWidgetItem* p : {pItem, pPlain})
+            p->setForeground(1, QBrush(cColours[i], Qt::Dense4Pattern));
+        cChanges.clear();
+        cPlainChanges.clear();
+        const ValueUpdate cUpdate{pItem, QStringLiteral("0x%1").arg(i), QVariant(i), false};
+        pTree->updateValues(&cUpdate, 1, 0);
+        setEveryValueCell(pPlainTree->tree(), pPlain, {pPlain, cUpdate.text, QVariant(i), false}, 0);
+        QVERIFY2(cellsOf(pItem, 3) == cellsOf(pPlain, 3), qPrintable(cPath));
+        QCOMPARE(cChanges.size(), cPlainChanges.size());
+        QCOMPARE(pItem->foreground(1), QBrush(cColours[i], Qt::SolidPattern));
+        cRows << pItem;
+    }
+    QBrush cChanged = cRows[0]->foreground(1);
+    cChanged.setColor(Qt::blue);
+    cRows[0]->setForeground(1, cChanged);
+    for (int i = 1; i < cRows.size(); ++i)
+        QCOMPARE(cRows[i]->foreground(1), QBrush(cColours[i], Qt::SolidPattern));
 }
 
 // A variable row's stored path, kept beside the cell, reads as the cell: however the cell was set, and in copies.

@@ -323,8 +323,11 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
     const int nPrefix = in_cPath.indexOf(in_cPrefix);
     const QStringRef cRemainder = nPrefix < 0 ? QStringRef() : in_cPath.midRef(nPrefix + in_cPrefix.size());
     const int nSlash = cRemainder.indexOf(QLatin1Char('/'), 1);
-    const QString cComponent = (nSlash < 0 ? cRemainder : cRemainder.left(nSlash)).toString();
-    const QString cItemPath = in_cPrefix + cComponent;
+    const QStringRef cComponent = nSlash < 0 ? cRemainder : cRemainder.left(nSlash);
+    // The last component right after the prefix ends the path: the path is the item's own.
+    QString cItemPath = nPrefix == 0 && nSlash < 0 ? in_cPath : in_cPrefix;
+    if (nPrefix != 0 || nSlash >= 0)
+        cItemPath.append(cComponent);
     QTreeWidgetItem* pItem = nullptr;
     QTreeWidgetItem* pParent = in_pParent ? in_pParent : tree()->invisibleRootItem();
     if (io_pIndex && !in_pAfter)
@@ -332,7 +335,7 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
     else
         pItem = findItem(cItemPath, in_pParent, false, in_pAfter);
     if (!pItem) {
-        pItem = createItem(nullptr, cComponent.mid(1));
+        pItem = createItem(nullptr, cComponent.mid(1).toString());
         // A new row has no stored path yet: it goes straight under its own.
         if (!io_pIndex || !cItemPath.isEmpty())
             pItem->setData(0, Qt::UserRole, cItemPath);

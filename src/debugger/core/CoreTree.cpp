@@ -318,7 +318,7 @@ QTreeWidgetItem* CoreTree::findOrCreateItem(const QString& in_cPath, const QStri
 
 QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& in_cPrefix,
                                         QTreeWidgetItem* in_pParent, const QTreeWidgetItem* in_pAfter,
-                                        PathIndex* io_pIndex, NewRows* io_pNew)
+                                        PathIndex* io_pIndex, NewRows* io_pNew, const MakeRow* in_pMake)
 {
     const int nPrefix = in_cPath.indexOf(in_cPrefix);
     const QStringRef cRemainder = nPrefix < 0 ? QStringRef() : in_cPath.midRef(nPrefix + in_cPrefix.size());
@@ -335,7 +335,11 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
     else
         pItem = findItem(cItemPath, in_pParent, false, in_pAfter);
     if (!pItem) {
-        pItem = createItem(nullptr, cComponent.mid(1).toString());
+        const QString cText = cComponent.mid(1).toString();
+        if (nSlash < 0 && in_pMake && *in_pMake)
+            pItem = (*in_pMake)(in_cPath, cText);
+        if (!pItem)
+            pItem = createItem(nullptr, cText);
         // A new row has no stored path yet: it goes straight under its own.
         if (!io_pIndex || !cItemPath.isEmpty())
             pItem->setData(0, Qt::UserRole, cItemPath);
@@ -346,12 +350,13 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
         else
             pParent->addChild(pItem);
     }
-    return nSlash < 0 ? pItem : findOrCreate(in_cPath, cItemPath, pItem, nullptr, io_pIndex, io_pNew);
+    return nSlash < 0 ? pItem : findOrCreate(in_cPath, cItemPath, pItem, nullptr, io_pIndex, io_pNew, in_pMake);
 }
 
 void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
                         QList<QTreeWidgetItem*>* out_pItems,
-                        const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill)
+                        const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill,
+                        const MakeRow& in_fMake)
 {
     TreeWidget* pTree = tree();
     if (!pTree)
@@ -366,7 +371,7 @@ void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, 
     for (const QString& cPath : in_cPaths) {
         QTreeWidgetItem* pItem = findIndexed(cPath, pStart, cIndex, &cNew);
         if (!pItem) {
-            pItem = findOrCreate(cPath, in_cPrefix, in_pParent, nullptr, &cIndex, &cNew);
+            pItem = findOrCreate(cPath, in_cPrefix, in_pParent, nullptr, &cIndex, &cNew, &in_fMake);
             setStoredPath(pItem, cPath, &cIndex);
         }
         if (out_pItems)

@@ -177,6 +177,8 @@ private slots:
     void findItemRules();
     void addItemsAsThePlainWalk_data();
     void addItemsAsThePlainWalk();
+    void madeRowsAsFilledRows_data();
+    void madeRowsAsFilledRows();
     void variableRowAsMadeInSteps();
     void typeColumnsAsAFullFill();
     void keptTextSizesAsQtMeasures();
@@ -355,6 +357,57 @@ void tst_CoreTree::addItemsAsThePlainWalk()
         pBulk->addItems(pBulkParent, prefix, paths, &cAgain);
         QCOMPARE(cAgain, cBulk);
     }
+}
+
+void tst_CoreTree::madeRowsAsFilledRows_data()
+{
+    addItemsAsThePlainWalk_data();
+}
+
+// Rows made ready by the make function leave the tree, the items and the rows and changes the tree tells as
+// rows made blank and filled afterwards: new rows, rows found, rows beside existing ones.
+void tst_CoreTree::madeRowsAsFilledRows()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, parent);
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, paths);
+    QStringList cTold[2];
+    QStringList cDumps[2];
+    QStringList cCells[2];
+    QStringList cItems[2];
+    for (int nMade : {0, 1}) {
+        auto* pView = static_cast<CoreVariableTree*>(newVariableTree());
+        build(*pView, existing);
+        const auto fillTypes = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
+            pView->setTypeColumns(in_pItem, quint64(in_cPath.size()), in_cPath.right(2), in_cPath.size() % 3, in_cPath.size() % 2);
+        };
+        const CoreTree::MakeRow make = [&](const QString& in_cPath, const QString& in_cText) {
+            QTreeWidgetItem* pItem = pView->createItem(nullptr, in_cText);
+            fillTypes(pItem, in_cPath);
+            return pItem;
+        };
+        QAbstractItemModel* pModel = pView->tree()->model();
+        connect(pModel, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex& in_cParent, int in_nFirst, int in_nLast) {
+            cTold[nMade] << QStringLiteral("inserted %1 %2-%3").arg(in_cParent.data().toString()).arg(in_nFirst).arg(in_nLast);
+        });
+        connect(pModel, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& in_cFirst, const QModelIndex& in_cLast) {
+            cTold[nMade] << QStringLiteral("changed %1 %2-%3").arg(in_cFirst.data().toString()).arg(in_cFirst.row()).arg(in_cLast.row());
+        });
+        QTreeWidgetItem* pParent = parent.isEmpty() ? nullptr : pView->findItem(parent, nullptr, false);
+        QList<QTreeWidgetItem*> cAdded;
+        pView->addItems(pParent, prefix, paths, &cAdded, fillTypes, nMade ? make : CoreTree::MakeRow());
+        cDumps[nMade] = dump(pView->tree()->invisibleRootItem());
+        cCells[nMade] = cells(pView->tree()->invisibleRootItem(), 4);
+        for (QTreeWidgetItem* pItem : qAsConst(cAdded))
+            cItems[nMade] << CoreTree::itemPath(pItem) + "@" + CoreTree::storedPath(pItem);
+        disconnect(pModel, nullptr, this, nullptr);
+    }
+    QCOMPARE(cDumps[1], cDumps[0]);
+    QCOMPARE(cCells[1], cCells[0]);
+    QCOMPARE(cItems[1], cItems[0]);
+    QVERIFY(!cTold[0].isEmpty());
+    QCOMPARE(cTold[1], cTold[0]);
 }
 
 // A variable view's new row holds the cells of the blank row, its name, and the size column aligned left.

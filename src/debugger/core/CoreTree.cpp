@@ -41,6 +41,21 @@ bool isSolidBrush(const QVariant& in_cStored, const QColor& in_cColor)
     return cBrush.style() == Qt::SolidPattern && cBrush.color() == in_cColor && cBrush.transform() == QTransform();
 }
 
+// A solid brush of the colour as a variant, the same one for the same colour: rows share it instead of each
+// holding a brush of its own.
+QVariant solidBrush(const QColor& in_cColor)
+{
+    static QVector<QPair<QColor, QVariant>> s_cBrushes;
+    for (const auto& cBrush : qAsConst(s_cBrushes))
+        if (cBrush.first == in_cColor)
+            return cBrush.second;
+    // Few colours occur; the odd one of a brush set by hand does not make the list grow without end.
+    if (s_cBrushes.size() >= 16)
+        s_cBrushes.clear();
+    s_cBrushes.append({in_cColor, QVariant(QBrush(in_cColor, Qt::SolidPattern))});
+    return s_cBrushes.constLast().second;
+}
+
 QFont monospace()
 {
     QFont cFont(QStringLiteral("Monospace"));
@@ -303,13 +318,16 @@ QTreeWidgetItem* CoreTree::findOrCreateItem(const QString& in_cPath, const QStri
 
 QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& in_cPrefix,
                                         QTreeWidgetItem* in_pParent, const QTreeWidgetItem* in_pAfter,
-                                        PathIndex* io_pIndex, NewRows* io_pNew)
+                                        PathIndex* io_pIndex, NewRows* io_pNew, const MakeRow* in_pMake)
 {
     const int nPrefix = in_cPath.indexOf(in_cPrefix);
     const QStringRef cRemainder = nPrefix < 0 ? QStringRef() : in_cPath.midRef(nPrefix + in_cPrefix.size());
     const int nSlash = cRemainder.indexOf(QLatin1Char('/'), 1);
-    const QString cComponent = (nSlash < 0 ? cRemainder : cRemainder.left(nSlash)).toString();
-    const QString cItemPath = in_cPrefix + cComponent;
+    const QStringRef cComponent = nSlash < 0 ? cRemainder : cRemainder.left(nSlash);
+    // The last component right after the prefix ends the path: the path is the item's own.
+    QString cItemPath = nPrefix == 0 && nSlash < 0 ? in_cPath : in_cPrefix;
+    if (nPrefix != 0 || nSlash >= 0)
+        cItemPath.append(cComponent);
     QTreeWidgetItem* pItem = nullptr;
     QTreeWidgetItem* pParent = in_pParent ? in_pParent : tree()->invisibleRootItem();
     if (io_pIndex && !in_pAfter)
@@ -317,7 +335,11 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
     else
         pItem = findItem(cItemPath, in_pParent, false, in_pAfter);
     if (!pItem) {
-        pItem = createItem(nullptr, cComponent.mid(1));
+        const QString cText = cComponent.mid(1).toString();
+        if (nSlash < 0 && in_pMake && *in_pMake)
+            pItem = (*in_pMake)(in_cPath, cText);
+        if (!pItem)
+            pItem = createItem(nullptr, cText);
         // A new row has no stored path yet: it goes straight under its own.
         if (!io_pIndex || !cItemPath.isEmpty())
             pItem->setData(0, Qt::UserRole, cItemPath);
@@ -328,12 +350,13 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
         else
             pParent->addChild(pItem);
     }
-    return nSlash < 0 ? pItem : findOrCreate(in_cPath, cItemPath, pItem, nullptr, io_pIndex, io_pNew);
+    return nSlash < 0 ? pItem : findOrCreate(in_cPath, cItemPath, pItem, nullptr, io_pIndex, io_pNew, in_pMake);
 }
 
 void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
                         QList<QTreeWidgetItem*>* out_pItems,
-                        const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill)
+                        const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill,
+                        const MakeRow& in_fMake)
 {
     TreeWidget* pTree = tree();
     if (!pTree)
@@ -348,7 +371,7 @@ void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, 
     for (const QString& cPath : in_cPaths) {
         QTreeWidgetItem* pItem = findIndexed(cPath, pStart, cIndex, &cNew);
         if (!pItem) {
-            pItem = findOrCreate(cPath, in_cPrefix, in_pParent, nullptr, &cIndex, &cNew);
+            pItem = findOrCreate(cPath, in_cPrefix, in_pParent, nullptr, &cIndex, &cNew, &in_fMake);
             setStoredPath(pItem, cPath, &cIndex);
         }
         if (out_pItems)
@@ -438,7 +461,7 @@ bool CoreTree::updateValue(const ValueUpdate& in_cUpdate, int in_nFlags, bool in
     if (bNewFont)
         pItem->setData(1, Qt::FontRole, s_cFontData);
     if (bNewBrush)
-        pItem->setData(1, Qt::ForegroundRole, QVariant(QBrush(cColor, Qt::SolidPattern)));
+        pItem->setData(1, Qt::ForegroundRole, solidBrush(cColor));
     auto* pCombo = in_bBoxes ? qobject_cast<QComboBox*>(pTree->itemWidget(pItem, 1)) : nullptr;
     if (pCombo)
         pCombo->setStyleSheet(

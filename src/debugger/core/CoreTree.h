@@ -56,11 +56,14 @@ public:
     // Finds or makes the items of the path's components after the prefix, one level at a time.
     QTreeWidgetItem* findOrCreateItem(const QString& in_cPath, const QString& in_cPrefix, QTreeWidgetItem* in_pParent,
                                       const QTreeWidgetItem* in_pAfter);
+    // Makes the new row of a path with the text as createItem and the fill would leave it; null: it cannot.
+    using MakeRow = std::function<QTreeWidgetItem*(const QString&, const QString&)>;
     // The items of the paths, found or made below the parent; fill runs on each, with its stored path, before new
-    // rows enter the tree.
+    // rows enter the tree. The last row of a path is made by make when given.
     void addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
                   QList<QTreeWidgetItem*>* out_pItems = nullptr,
-                  const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill = nullptr);
+                  const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill = nullptr,
+                  const MakeRow& in_fMake = nullptr);
     static QString itemPath(QTreeWidgetItem* in_pItem);
     bool isTopLevelItem(QTreeWidgetItem* in_pItem) const;
     // Takes out and deletes every child of the item.
@@ -93,7 +96,8 @@ private:
     QTreeWidgetItem* findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart, const PathIndex& in_cIndex,
                                  const NewRows* in_pNew = nullptr) const;
     QTreeWidgetItem* findOrCreate(const QString& in_cPath, const QString& in_cPrefix, QTreeWidgetItem* in_pParent,
-                                  const QTreeWidgetItem* in_pAfter, PathIndex* io_pIndex, NewRows* io_pNew = nullptr);
+                                  const QTreeWidgetItem* in_pAfter, PathIndex* io_pIndex, NewRows* io_pNew = nullptr,
+                                  const MakeRow* in_pMake = nullptr);
     void copyTree(const TreeWidget* in_pSource);
     static void setStoredPath(QTreeWidgetItem* in_pItem, const QString& in_cPath, PathIndex* io_pIndex);
 };

@@ -20,6 +20,10 @@
 #include <QSettings>
 #include <QSignalBlocker>
 
+#include <map>
+#include <memory>
+#include <tuple>
+
 namespace Morvanth::Debugger {
 
 namespace {
@@ -157,7 +161,7 @@ void CoreVariableTree::saveState(QSettings& io_cDockSettings, QSettings& io_cTyp
     io_cDockSettings.endGroup();
 }
 
-QTreeWidgetItem* CoreVariableTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
+const QTreeWidgetItem& CoreVariableTree::blankRow()
 {
     // The blank row with the size column aligned, shared as blankItem() is.
     static const QTreeWidgetItem s_cBlank = [] {
@@ -165,7 +169,30 @@ QTreeWidgetItem* CoreVariableTree::createItem(QTreeWidgetItem* in_pParent, const
         cItem.setTextAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
         return cItem;
     }();
-    auto* pItem = new VariableItem(s_cBlank);
+    return s_cBlank;
+}
+
+const QTreeWidgetItem& CoreVariableTree::typeColumnsRow(quint64 in_nType, const QString& in_cTags, int in_nSize,
+                                                        bool in_bBits)
+{
+    using Key = std::tuple<quint64, QString, int, bool>;
+    // Few types occur; a long session of many programs does not make the cells kept grow without end.
+    static std::map<Key, std::unique_ptr<QTreeWidgetItem>> s_cRows;
+    Key cKey(in_nType, in_cTags, in_nSize, in_bBits);
+    auto it = s_cRows.find(cKey);
+    if (it == s_cRows.end()) {
+        if (s_cRows.size() >= 256)
+            s_cRows.clear();
+        auto pRow = std::make_unique<QTreeWidgetItem>(blankRow());
+        fillTypeColumns(pRow.get(), in_nType, in_cTags, in_nSize, in_bBits);
+        it = s_cRows.emplace(std::move(cKey), std::move(pRow)).first;
+    }
+    return *it->second;
+}
+
+QTreeWidgetItem* CoreVariableTree::createItem(QTreeWidgetItem* in_pParent, const QString& in_cText)
+{
+    auto* pItem = new VariableItem(blankRow());
     pItem->setText(0, in_cText);
     if (in_pParent)
         in_pParent->addChild(pItem);
@@ -254,15 +281,22 @@ void CoreVariableTree::setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nTyp
     auto* pRow = in_pItem->type() == VariableItem::Type ? static_cast<VariableItem*>(in_pItem) : nullptr;
     if (pRow && pRow->showsTypeColumns(in_nType, in_cTags, in_nSize, in_bBits))
         return;
+    fillTypeColumns(in_pItem, in_nType, in_cTags, in_nSize, in_bBits);
+    if (pRow)
+        pRow->noteTypeColumns(in_nType, in_cTags, in_nSize, in_bBits);
+}
+
+void CoreVariableTree::fillTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags,
+                                       int in_nSize, bool in_bBits)
+{
     if (!in_pItem->text(2).isEmpty())
         in_pItem->setText(2, QString());
     in_pItem->setData(2, Qt::StatusTipRole, in_cTags);
     in_pItem->setData(2, Qt::UserRole, in_nType);
-    static const QFont s_cFont = monospaceFont();
-    in_pItem->setFont(3, s_cFont);
+    // One font variant for every row: no copy of it per row.
+    static const QVariant s_cFont(monospaceFont());
+    in_pItem->setData(3, Qt::FontRole, s_cFont);
     in_pItem->setText(3, sizeText(in_nSize, in_bBits));
-    if (pRow)
-        pRow->noteTypeColumns(in_nType, in_cTags, in_nSize, in_bBits);
 }
 
 void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& in_cCore, const QStringList& in_cPaths,
@@ -280,22 +314,52 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
     // The core's library is looked up once for all the rows' type texts.
     CORE_DEBUG* pApi = nullptr;
     const bool bLibrary = pManager->coreLibrary(in_cCore, &pApi);
-    const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
+    // The type columns of the last path looked up: a row made with them is filled with the same.
+    struct TypeColumns
+    {
+        QString path;
+        bool recorded = false;
+        quint64 type = 0;
+        QString tags;
+        int size = 0;
+        bool bits = false;
+    } cLast;
+    const auto lookUp = [&](const QString& in_cPath) {
+        if (!cLast.path.isNull() && cLast.path == in_cPath)
+            return cLast.recorded;
+        cLast.path = in_cPath;
         cId.path = in_cPath;
         const VariableRecord* pRecord = cId.path.isEmpty() ? nullptr : pManager->findRecord(cId);
-        if (!pRecord)
+        cLast.recorded = pRecord;
+        if (pRecord) {
+            cLast.type = pRecord->typeHandle;
+            cLast.bits = false;
+            cLast.size = pManager->variableSize(*pRecord, cLast.bits);
+            cLast.tags = bLibrary ? pManager->recordTypeText(pApi, *pRecord, true) : QString();
+        }
+        return cLast.recorded;
+    };
+    // A new row with a record starts from the cells its fill leaves instead of having them set one by one.
+    const MakeRow make = [&](const QString& in_cPath, const QString& in_cText) -> QTreeWidgetItem* {
+        if (in_cText.isEmpty() || !lookUp(in_cPath))
+            return nullptr;
+        auto* pItem = new VariableItem(typeColumnsRow(cLast.type, cLast.tags, cLast.size, cLast.bits));
+        pItem->setText(0, in_cText);
+        pItem->noteTypeColumns(cLast.type, cLast.tags, cLast.size, cLast.bits);
+        return pItem;
+    };
+    const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
+        if (!lookUp(in_cPath))
             return;
-        bool bBits = false;
-        const int nSize = pManager->variableSize(*pRecord, bBits);
-        const QString cTags = bLibrary ? pManager->recordTypeText(pApi, *pRecord, true) : QString();
-        setTypeColumns(in_pItem, pRecord->typeHandle, cTags, nSize, bBits);
+        setTypeColumns(in_pItem, cLast.type, cLast.tags, cLast.size, cLast.bits);
+        cId.path = in_cPath;
         if (!bAtRoot)
             return;
         const QStringView cFirst = firstComponent(cId.path);
         if (!cExpand.contains(cFirst))
             cExpand.append(cFirst.toString());
     };
-    addItems(in_pParent, variableId(in_pParent, true).path, in_cPaths, nullptr, fill);
+    addItems(in_pParent, variableId(in_pParent, true).path, in_cPaths, nullptr, fill, make);
     connectItemExpanded();
     if (bAtRoot) {
         disconnectItemExpanded();

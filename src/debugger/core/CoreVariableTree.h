@@ -114,6 +114,14 @@ private:
     // Names and values are shown whole: their columns grow to the texts shown.
     void widenTextColumns();
 
+    // What every new row is a copy of before its text.
+    static const QTreeWidgetItem& blankRow();
+    // The cells of a blank row once its type columns are filled with these values, kept for the next rows.
+    static const QTreeWidgetItem& typeColumnsRow(quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits);
+    // Sets the type and size columns, every cell of them.
+    static void fillTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, int in_nSize,
+                                bool in_bBits);
+
     // The ids of the last refresh's rows, kept as objects for the next refresh.
     VariableList m_cRefreshIds;
     bool m_bRefreshIdsInUse = false;

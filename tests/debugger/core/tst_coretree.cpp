@@ -177,6 +177,8 @@ private slots:
     void findItemRules();
     void addItemsAsThePlainWalk_data();
     void addItemsAsThePlainWalk();
+    void madeRowsAsFilledRows_data();
+    void madeRowsAsFilledRows();
     void variableRowAsMadeInSteps();
     void typeColumnsAsAFullFill();
     void keptTextSizesAsQtMeasures();
@@ -185,6 +187,7 @@ private slots:
     void valueColours_data();
     void valueColours();
     void valueUpdateAsEveryCellSet();
+    void valueBrushesOfManyColours();
     void storedPathAsTheCell();
     void quietUpdateStylesBoxesAsPlainOne();
     void copySelection_data();
@@ -354,6 +357,57 @@ void tst_CoreTree::addItemsAsThePlainWalk()
         pBulk->addItems(pBulkParent, prefix, paths, &cAgain);
         QCOMPARE(cAgain, cBulk);
     }
+}
+
+void tst_CoreTree::madeRowsAsFilledRows_data()
+{
+    addItemsAsThePlainWalk_data();
+}
+
+// Rows made ready by the make function leave the tree, the items and the rows and changes the tree tells as
+// rows made blank and filled afterwards: new rows, rows found, rows beside existing ones.
+void tst_CoreTree::madeRowsAsFilledRows()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, parent);
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, paths);
+    QStringList cTold[2];
+    QStringList cDumps[2];
+    QStringList cCells[2];
+    QStringList cItems[2];
+    for (int nMade : {0, 1}) {
+        auto* pView = static_cast<CoreVariableTree*>(newVariableTree());
+        build(*pView, existing);
+        const auto fillTypes = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
+            pView->setTypeColumns(in_pItem, quint64(in_cPath.size()), in_cPath.right(2), in_cPath.size() % 3, in_cPath.size() % 2);
+        };
+        const CoreTree::MakeRow make = [&](const QString& in_cPath, const QString& in_cText) {
+            QTreeWidgetItem* pItem = pView->createItem(nullptr, in_cText);
+            fillTypes(pItem, in_cPath);
+            return pItem;
+        };
+        QAbstractItemModel* pModel = pView->tree()->model();
+        connect(pModel, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex& in_cParent, int in_nFirst, int in_nLast) {
+            cTold[nMade] << QStringLiteral("inserted %1 %2-%3").arg(in_cParent.data().toString()).arg(in_nFirst).arg(in_nLast);
+        });
+        connect(pModel, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& in_cFirst, const QModelIndex& in_cLast) {
+            cTold[nMade] << QStringLiteral("changed %1 %2-%3").arg(in_cFirst.data().toString()).arg(in_cFirst.row()).arg(in_cLast.row());
+        });
+        QTreeWidgetItem* pParent = parent.isEmpty() ? nullptr : pView->findItem(parent, nullptr, false);
+        QList<QTreeWidgetItem*> cAdded;
+        pView->addItems(pParent, prefix, paths, &cAdded, fillTypes, nMade ? make : CoreTree::MakeRow());
+        cDumps[nMade] = dump(pView->tree()->invisibleRootItem());
+        cCells[nMade] = cells(pView->tree()->invisibleRootItem(), 4);
+        for (QTreeWidgetItem* pItem : qAsConst(cAdded))
+            cItems[nMade] << CoreTree::itemPath(pItem) + "@" + CoreTree::storedPath(pItem);
+        disconnect(pModel, nullptr, this, nullptr);
+    }
+    QCOMPARE(cDumps[1], cDumps[0]);
+    QCOMPARE(cCells[1], cCells[0]);
+    QCOMPARE(cItems[1], cItems[0]);
+    QVERIFY(!cTold[0].isEmpty());
+    QCOMPARE(cTold[1], cTold[0]);
 }
 
 // A variable view's new row holds the cells of the blank row, its name, and the size column aligned left.
@@ -665,6 +719,43 @@ void tst_CoreTree::valueUpdateAsEveryCellSet()
                             ++nCases;
                         }
     QCOMPARE(nCases, 2 * 7 * 3 * 3 * 2 * 4);
+}
+
+// Rows given brushes of many colours, more than are kept, back and forth, each hold a solid brush of their own
+// colour as setting every cell leaves them, with the same changes told; a brush changed on one row leaves the others.
+void tst_CoreTree::valueBrushesOfManyColours()
+{
+    CoreTree* pTree = newTree();
+    CoreTree* pPlainTree = newTree();
+    QSignalSpy cChanges(pTree->tree()->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy cPlainChanges(pPlainTree->tree()->model(), &QAbstractItemModel::dataChanged);
+    QList<QColor> cColours;
+    for (int i = 0; i < 40; ++i)
+        cColours << QColor::fromHsv(i * 9, 200, 50 + i * 5);
+    cColours << cColours.mid(0, 20) << QColor(Qt::red) << QColor(Qt::gray);
+    QList<QTreeWidgetItem*> cRows;
+    for (int i = 0; i < cColours.size(); ++i) {
+        const QString cPath = QStringLiteral("/r%1").arg(i);
+        QTreeWidgetItem* pItem = pTree->findOrCreateItem(cPath, "", nullptr, nullptr);
+        QTreeWidgetItem* pPlain = pPlainTree->findOrCreateItem(cPath, "", nullptr, nullptr);
+        // A patterned brush of the colour: the update makes it solid.
+        for (QTreeWidgetItem* p : {pItem, pPlain})
+            p->setForeground(1, QBrush(cColours[i], Qt::Dense4Pattern));
+        cChanges.clear();
+        cPlainChanges.clear();
+        const ValueUpdate cUpdate{pItem, QStringLiteral("0x%1").arg(i), QVariant(i), false};
+        pTree->updateValues(&cUpdate, 1, 0);
+        setEveryValueCell(pPlainTree->tree(), pPlain, {pPlain, cUpdate.text, QVariant(i), false}, 0);
+        QVERIFY2(cellsOf(pItem, 3) == cellsOf(pPlain, 3), qPrintable(cPath));
+        QCOMPARE(cChanges.size(), cPlainChanges.size());
+        QCOMPARE(pItem->foreground(1), QBrush(cColours[i], Qt::SolidPattern));
+        cRows << pItem;
+    }
+    QBrush cChanged = cRows[0]->foreground(1);
+    cChanged.setColor(Qt::blue);
+    cRows[0]->setForeground(1, cChanged);
+    for (int i = 1; i < cRows.size(); ++i)
+        QCOMPARE(cRows[i]->foreground(1), QBrush(cColours[i], Qt::SolidPattern));
 }
 
 // A variable row's stored path, kept beside the cell, reads as the cell: however the cell was set, and in copies.

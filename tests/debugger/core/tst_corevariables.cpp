@@ -58,6 +58,7 @@ private slots:
     void detailsTipsAreThoseOfTheRefresh();
     void sizeTexts_data();
     void sizeTexts();
+    void newRowsAsFilledCellByCell();
 
 private:
     void stopInInner();
@@ -769,6 +770,68 @@ void TestCoreVariables::sizeTexts()
     CoreVariableTree::sizeText(size, !bits);
     QCOMPARE(CoreVariableTree::sizeText(size, bits), cExpected);
     QCOMPARE(CoreVariableTree::sizeText(size, !bits), CoreVariableTree::makeSizeText(size, !bits));
+}
+
+// Every role of a row's name, type and size cells but its tips: column, role, type and value.
+static QStringList nameAndTypeCells(const QTreeWidgetItem* in_pItem)
+{
+    QStringList cLines;
+    for (int nColumn : {0, 2, 3})
+        for (int nRole = 0; nRole <= Qt::UserRole + 1; nRole = nRole == 15 ? int(Qt::UserRole) : nRole + 1) {
+            const QVariant cValue = in_pItem->data(nColumn, nRole);
+            if (nRole != Qt::ToolTipRole && cValue.isValid())
+                cLines << QStringLiteral("%1:%2:%3=%4").arg(nColumn).arg(nRole).arg(cValue.typeName(), cValue.toString());
+        }
+    cLines << QStringLiteral("flags %1, policy %2").arg(int(in_pItem->flags())).arg(int(in_pItem->childIndicatorPolicy()));
+    return cLines;
+}
+
+// The rows a fill makes, of several types, tags and sizes, made again from empty after a cell was set by hand,
+// hold the name, type and size cells of a new row whose type columns are set cell by cell.
+void TestCoreVariables::newRowsAsFilledCellByCell()
+{
+    CORE_DEBUG* pApi = nullptr;
+    QVERIFY(manager()->coreLibrary("cpu0", &pApi));
+    const auto compare = [&](CoreVariables* in_pView, int in_nRows, int in_nTypes) {
+        int nChecked = 0;
+        QSet<QString> cTypes;
+        for (QTreeWidgetItemIterator it(in_pView->tree()); *it; ++it) {
+            const QString cPath = CoreTree::storedPath(*it);
+            const VariableRecord* pRecord = cPath.isEmpty() ? nullptr : manager()->findRecord(VariableId("cpu0", cPath));
+            if (!pRecord || (*it)->type() != VariableItem::Type)
+                continue;
+            bool bBits = false;
+            const int nSize = manager()->variableSize(*pRecord, bBits);
+            const QString cTags = manager()->recordTypeText(pApi, *pRecord, true);
+            std::unique_ptr<QTreeWidgetItem> pPlain(in_pView->createItem(nullptr, (*it)->text(0)));
+            pPlain->setData(0, Qt::UserRole, cPath);
+            in_pView->setTypeColumns(pPlain.get(), pRecord->typeHandle, cTags, nSize, bBits);
+            if (nameAndTypeCells(*it) != nameAndTypeCells(pPlain.get()))
+                return cPath;
+            // A copy filled with other values, then with the row's again, as the plain row is.
+            std::unique_ptr<QTreeWidgetItem> pCopy((*it)->clone());
+            for (QTreeWidgetItem* p : {pCopy.get(), pPlain.get()}) {
+                in_pView->setTypeColumns(p, pRecord->typeHandle + 1, cTags + "x", nSize + 1, !bBits);
+                in_pView->setTypeColumns(p, pRecord->typeHandle, cTags, nSize, bBits);
+            }
+            if (nameAndTypeCells(pCopy.get()) != nameAndTypeCells(pPlain.get()))
+                return QStringLiteral("copy of ") + cPath;
+            cTypes.insert(cTags + QString::number(nSize) + (bBits ? "b" : ""));
+            ++nChecked;
+        }
+        return nChecked >= in_nRows && cTypes.size() >= in_nTypes ? QString() : QStringLiteral("%1 rows, %2 types").arg(nChecked).arg(cTypes.size());
+    };
+    expand(m_pGlobals, "/global/shape");
+    QCOMPARE(compare(m_pGlobals, 6, 4), QString());
+    QCOMPARE(compare(m_pLocals, 5, 1), QString());
+    // Made again from empty, with a type cell of a kept row set by hand before.
+    item(m_pGlobals, "/global/counter")->setText(3, "x");
+    m_pGlobals->reloadItems(false);
+    m_pGlobals->updateData(nullptr, false, true);
+    QCOMPARE(compare(m_pGlobals, 6, 4), QString());
+    m_pLocals->reloadItems(false);
+    m_pLocals->updateData(nullptr, false, true);
+    QCOMPARE(compare(m_pLocals, 5, 1), QString());
 }
 
 QTEST_MAIN(TestCoreVariables)

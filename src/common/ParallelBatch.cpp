@@ -23,8 +23,8 @@ struct ParallelBatch::Job
 
 namespace {
 constexpr unsigned kMaxThreads = 6;
-// Left to the GUI thread and the rest of the machine.
-constexpr unsigned kSpareCores = 2;
+// Left to the GUI thread, which works meanwhile (the IDE paints and starts while its kits load).
+constexpr unsigned kSpareCores = 1;
 
 // The cores this process may run on (a CPU set or affinity mask can allow fewer than the machine has).
 unsigned usableCores()

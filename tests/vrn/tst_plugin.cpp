@@ -201,6 +201,7 @@ private slots:
     void damagedRegistryReportedOnce_data();
     void damagedRegistryReportedOnce();
     void projectPanels();
+    void homePage_data();
     void homePage();
     void registrationsInOrder();
     void startupDoesNotWaitForKitLoad();
@@ -587,22 +588,54 @@ void TestPlugin::projectPanels()
 }
 
 
+// The host announces its kits at start-up while the load still runs (the IDE's start; the kit's description
+// answers only once the page is made and the announcement waits), or not at all.
+void TestPlugin::homePage_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("kits announced during the load") << true;
+    QTest::newRow("no kits announced") << false;
+}
+
 // The home page joins the object pool at start-up, is the current mode once the plug-ins are initialized and lists
 // the installed kit after the load; shut-down takes it out of the pool.
 void TestPlugin::homePage()
 {
+    QFETCH(bool, announced);
     QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
                                   QStringLiteral("One")));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    const QString cDescription = kitFolder() + QStringLiteral("/sdk.xml");
+    QFile cFile(cDescription);
+    QVERIFY(cFile.open(QIODevice::ReadOnly));
+    const QByteArray cText = cFile.readAll();
+    cFile.close();
+    std::unique_ptr<BlockingFifo> pFifo;
+    if (announced) {
+        QVERIFY(QFile::remove(cDescription));
+        pFifo = std::make_unique<BlockingFifo>(cDescription, BlockingFifo::Side::ReadEnd, 30000);
+        QVERIFY(pFifo->isValid());
+    }
     Plugin cPlugin;
     cPlugin.initialize({}, nullptr);
     QPointer<Morvanth::Vrn::Welcome::WelcomeMode> pMode = PluginManager::getObject<Morvanth::Vrn::Welcome::WelcomeMode>();
     QVERIFY(pMode);
     cPlugin.extensionsInitialized();
     QCOMPARE(Core::ModeManager::currentModeId(), Core::Id("Welcome"));
-    QTRY_VERIFY(!cPlugin.isLoadingKits());
     auto* pTree = pMode->widget()->findChild<QTreeWidget*>(QStringLiteral("treeWidget_devKits"));
     QVERIFY(pTree);
+    std::thread cAnswer;
+    if (announced) {
+        QVERIFY(cPlugin.isLoadingKits());
+        cAnswer = std::thread([&pFifo, cText] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            pFifo->release(cText);
+        });
+        cPlugin.onKitsLoaded();
+        cAnswer.join();
+        QVERIFY(!pFifo->watchdogFired());
+    }
+    QTRY_VERIFY(!cPlugin.isLoadingKits());
     QTRY_COMPARE(pTree->topLevelItemCount(), 1);
     QCOMPARE(pTree->topLevelItem(0)->text(0), QStringLiteral("One"));
     cPlugin.aboutToShutdown();

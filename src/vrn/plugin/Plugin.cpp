@@ -386,19 +386,20 @@ void Plugin::loadKits(const QString& in_cFolder)
                                      });
 }
 
-// The folder watch starts; tool chains and kits follow the kits if the host announced its own meanwhile; a
-// damaged registry store is reported either way.
+// The folder watch starts; tool chains and kits follow the kits if the host announced its own meanwhile (which
+// ends with the home page's kit list); a damaged registry store is reported either way.
 void Plugin::onKitModelLoaded()
 {
     m_bLoadingKits = false;
     updateWatcher();
     followFoldersChangedDuringLoad();
-    if (std::exchange(m_bSyncAfterLoad, false))
+    const bool bSynced = std::exchange(m_bSyncAfterLoad, false);
+    if (bSynced)
         onKitsLoaded();
     else
         reportRegistryStore();
     if (m_pWelcomeMode)
-        m_pWelcomeMode->refresh();
+        m_pWelcomeMode->refresh(!bSynced);
     if (m_pKitLoadWait)
         m_pKitLoadWait->quit();
 }

@@ -191,10 +191,11 @@ void ProjectsPane::setKeyboardModifiersSource(std::function<Qt::KeyboardModifier
     g_cModifiers = std::move(in_cSource);
 }
 
-void ProjectsPane::refresh()
+void ProjectsPane::refresh(bool in_bSdks)
 {
     updateAwards();
-    updateSdks();
+    if (in_bSdks)
+        updateSdks();
     startReader();
 }
 

@@ -36,9 +36,10 @@ public:
     explicit ProjectsPane(QWidget* in_pParent);
     ~ProjectsPane() override;
 
-    // Decorations and SDKs; then starts the background reader when this machine is in the configured
-    // domain and a shared file is configured, unless it is still running.
-    void refresh();
+    // Decorations and SDKs (not the SDKs with in_bSdks false, for a caller that just rebuilt them); then starts
+    // the background reader when this machine is in the configured domain and a shared file is configured,
+    // unless it is still running.
+    void refresh(bool in_bSdks = true);
     // Rebuilds the SDK notice, the New Project button, the recent list, the SDK tree and the SDK area.
     void updateSdks();
     // Rebuilds the decoration columns at the end of the footer; the banner shows with fewer than four.

@@ -34,10 +34,10 @@ ProjectsPane* WelcomeMode::projectsPane() const
     return pScreen ? qobject_cast<ProjectsPane*>(pScreen->currentPage()) : nullptr;
 }
 
-void WelcomeMode::refresh()
+void WelcomeMode::refresh(bool in_bSdks)
 {
     if (ProjectsPane* pPane = projectsPane())
-        pPane->refresh();
+        pPane->refresh(in_bSdks);
 }
 
 void WelcomeMode::updateAwards()

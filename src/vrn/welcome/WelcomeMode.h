@@ -18,7 +18,7 @@ public:
     ~WelcomeMode() override;
 
     // Each passes on to the projects pane; nothing happens once the screen is gone.
-    void refresh();
+    void refresh(bool in_bSdks = true);
     void updateAwards();
     void updateSdks();
 

@@ -325,9 +325,7 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
     const int nSlash = cRemainder.indexOf(QLatin1Char('/'), 1);
     const QStringRef cComponent = nSlash < 0 ? cRemainder : cRemainder.left(nSlash);
     // The last component right after the prefix ends the path: the path is the item's own.
-    QString cItemPath = nPrefix == 0 && nSlash < 0 ? in_cPath : in_cPrefix;
-    if (nPrefix != 0 || nSlash >= 0)
-        cItemPath.append(cComponent);
+    const QString cItemPath = nPrefix == 0 && nSlash < 0 ? in_cPath : in_cPrefix + cComponent;
     QTreeWidgetItem* pItem = nullptr;
     QTreeWidgetItem* pParent = in_pParent ? in_pParent : tree()->invisibleRootItem();
     if (io_pIndex && !in_pAfter)

@@ -352,10 +352,9 @@ void CoreVariableTree::addVariables(QTreeWidgetItem* in_pParent, const QString& 
         if (!lookUp(in_cPath))
             return;
         setTypeColumns(in_pItem, cLast.type, cLast.tags, cLast.size, cLast.bits);
-        cId.path = in_cPath;
         if (!bAtRoot)
             return;
-        const QStringView cFirst = firstComponent(cId.path);
+        const QStringView cFirst = firstComponent(in_cPath);
         if (!cExpand.contains(cFirst))
             cExpand.append(cFirst.toString());
     };

@@ -549,13 +549,25 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     // The rows are all of the selected core: its library is looked up once.
     CORE_DEBUG* pApi = nullptr;
     const bool bLibrary = pManager->coreLibrary(cIds.constFirst().coreName, &pApi);
+    // Rows of one type and storage class in a row share the type text: asked once for them.
+    bool bLastTyped = false;
+    quint64 nLastType = 0;
+    int nLastLifetime = 0;
+    QString cLastType;
     for (int i = 0; i < cItems.size(); ++i) {
         const VariableRecord* pRecord = cIds[i].isEmpty() ? nullptr : pManager->findRecord(cIds[i]);
         if (!pRecord) {
             cUpdates.append({cItems[i], tr("Undefined"), QVariant(), true});
             continue;
         }
-        cTypes[i] = bLibrary ? pManager->recordTypeText(pApi, *pRecord, false) : QString();
+        if (bLibrary && !(bLastTyped && pRecord->typeHandle == nLastType && pRecord->lifetimeClass == nLastLifetime)) {
+            cLastType = pManager->recordTypeText(pApi, *pRecord, false);
+            // An empty text may be one of a type not known yet: it is asked again.
+            bLastTyped = !cLastType.isEmpty();
+            nLastType = pRecord->typeHandle;
+            nLastLifetime = pRecord->lifetimeClass;
+        }
+        cTypes[i] = bLibrary ? cLastType : QString();
         cRecorded[i] = true;
         const bool bEditable = isEditable(*pRecord);
         cUpdates.append({cItems[i], pRecord->valueText, quint64(quintptr(pRecord->variableHandle)), !bEditable});

@@ -694,22 +694,25 @@ void TestCoreVariables::refreshWritesNothingBack()
 void TestCoreVariables::detailsTipsAreThoseOfTheRefresh()
 {
     TreeWidget* pTree = m_pGlobals->tree();
-    m_pGlobals->updateData(nullptr, false, true);
     int nChecked = 0;
-    for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
-        const VariableId cId("cpu0", CoreTree::storedPath(*it));
-        bool bShown = !(*it)->isHidden();
-        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
-            bShown = bShown && p->isExpanded();
-        if (!bShown || cId.path.isEmpty() || !manager()->findRecord(cId))
-            continue;
-        const QString cTip =
-            CoreVariableTree::detailsToolTip(cId.path, manager()->typeText(cId, false), manager()->displayValue(cId));
-        for (int i = 0; i < 4; ++i) {
-            QCOMPARE((*it)->toolTip(i), cTip);
-            QCOMPARE(pTree->model()->data(indexOf(pTree, *it, i), Qt::ToolTipRole).toString(), cTip);
+    // Locals beside static file variables: rows of several types and storage classes.
+    for (CoreVariables* pView : {m_pLocals, m_pGlobals}) {
+        pView->updateData(nullptr, false, true);
+        for (QTreeWidgetItemIterator it(pView->tree()); *it; ++it) {
+            const VariableId cId("cpu0", CoreTree::storedPath(*it));
+            bool bShown = !(*it)->isHidden();
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+                bShown = bShown && p->isExpanded();
+            if (!bShown || cId.path.isEmpty() || !manager()->findRecord(cId))
+                continue;
+            const QString cTip =
+                CoreVariableTree::detailsToolTip(cId.path, manager()->typeText(cId, false), manager()->displayValue(cId));
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE((*it)->toolTip(i), cTip);
+                QCOMPARE(pView->tree()->model()->data(indexOf(pView->tree(), *it, i), Qt::ToolTipRole).toString(), cTip);
+            }
+            ++nChecked;
         }
-        ++nChecked;
     }
     QVERIFY(nChecked > 3);
     const QMap<QString, QStringList> cShown = shownCells(pTree);

@@ -5,9 +5,12 @@
 //     TestSupport::PaintCounter cCounter(&cWidget);
 //     ...
 //     QCOMPARE(cCounter.paints, 0);
+//     QVERIFY(cCounter.region.subtracted(cRect).isEmpty()); // the widget itself, in its coordinates
 
 #include <QEvent>
 #include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 namespace TestSupport {
@@ -15,20 +18,28 @@ namespace TestSupport {
 class PaintCounter : public QObject
 {
 public:
-    explicit PaintCounter(QWidget* in_pWidget)
+    explicit PaintCounter(QWidget* in_pWidget) : m_pWidget(in_pWidget)
     {
         in_pWidget->installEventFilter(this);
         for (QWidget* pChild : in_pWidget->findChildren<QWidget*>())
             pChild->installEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* in_pEvent) override
+    bool eventFilter(QObject* in_pObject, QEvent* in_pEvent) override
     {
-        paints += in_pEvent->type() == QEvent::Paint;
+        if (in_pEvent->type() != QEvent::Paint)
+            return false;
+        ++paints;
+        if (in_pObject == m_pWidget)
+            region += static_cast<QPaintEvent*>(in_pEvent)->region();
         return false;
     }
 
     int paints = 0;
+    QRegion region;
+
+private:
+    QWidget* m_pWidget;
 };
 
 } // namespace TestSupport

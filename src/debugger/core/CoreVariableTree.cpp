@@ -574,24 +574,25 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
         if (pRecord->format == VariableManager::FormatSymbolicAlt && bEditable)
             cBoxes.insert(cItems[i], *pRecord);
     }
-    // Values and tips are set with the model quiet; the tree hears of the changed rows once per parent.
+    // Values and tips are set with the model quiet; the tree hears of the changed cells afterwards.
     QVector<bool> cChanged;
     updateValuesQuietly(cUpdates.constData(), cUpdates.size(), in_nFlags, cChanged);
     for (auto it = cBoxes.constBegin(); it != cBoxes.constEnd(); ++it)
         updateComboBox(it.key(), it.value());
+    // The value's cells are in column 1; a row's tip is the same in its four columns.
+    QVector<TreeWidget::ChangedRow> cChangedRows;
     {
         const QSignalBlocker cQuiet(tree()->model());
         for (int i = 0; i < cItems.size(); ++i) {
-            cChanged[i] = setDetails(cItems[i], cIds[i], cRecorded[i] ? &cTypes[i] : nullptr, cUpdates[i].text) || cChanged[i];
+            const bool bTip = setDetails(cItems[i], cIds[i], cRecorded[i] ? &cTypes[i] : nullptr, cUpdates[i].text);
+            const uint nColumns = (cChanged[i] ? 0x2u : 0u) | (bTip ? 0xfu : 0u);
+            if (nColumns)
+                cChangedRows.append({cItems[i], nColumns});
         }
     }
-    QList<QTreeWidgetItem*> cChangedItems;
-    for (int i = 0; i < cItems.size(); ++i)
-        if (cChanged[i])
-            cChangedItems.append(cItems[i]);
     // The tree measures the changed rows again, then the columns are widened: one pass for both.
     const TextSizeDelegate::Pass cPass(qobject_cast<TextSizeDelegate*>(tree()->itemDelegate()));
-    tree()->notifyRowsChanged(cChangedItems);
+    tree()->notifyCellsChanged(cChangedRows);
     widenTextColumns();
     return true;
 }

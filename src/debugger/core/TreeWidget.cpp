@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QSet>
+#include <QtAlgorithms>
 
 namespace Morvanth::Debugger {
 
@@ -114,6 +115,64 @@ void TreeWidget::notifyRowsChanged(const QList<QTreeWidgetItem*>& in_cRows)
         emit pModel->dataChanged(pModel->index(cSpan.first, 0, cParent),
                                  pModel->index(cSpan.last, columnCount() - 1, cParent));
     }
+}
+
+void TreeWidget::notifyCellsChanged(const QVector<ChangedRow>& in_cRows)
+{
+    // About the cells a page of rows shows: beyond that a single repaint of the whole view costs less. A cell
+    // told alone is placed on screen by a walk from the top row: rows out of sight are told as spans.
+    const int nMostCells = 64;
+    const uint nColumns = columnCount() >= 32 ? ~0u : (1u << columnCount()) - 1;
+    int nCells = 0;
+    bool bShown = true;
+    QTreeWidgetItem* pTop = itemAt(0, 0);
+    QTreeWidgetItem* pBottom = itemAt(0, viewport()->height() - 1);
+    for (const ChangedRow& cRow : in_cRows) {
+        const int nRowCells = qPopulationCount(cRow.columns & nColumns);
+        nCells += nRowCells;
+        bShown = bShown && (nRowCells == 0 || isOnScreen(cRow.item, pTop, pBottom));
+    }
+    if (nCells > nMostCells || !bShown) {
+        QList<QTreeWidgetItem*> cRows;
+        cRows.reserve(in_cRows.size());
+        for (const ChangedRow& cRow : in_cRows)
+            if (cRow.columns & nColumns)
+                cRows.append(cRow.item);
+        notifyRowsChanged(cRows);
+        return;
+    }
+    QAbstractItemModel* pModel = model();
+    for (const ChangedRow& cRow : in_cRows) {
+        for (int i = 0; i < columnCount() && i < 32; ++i) {
+            if (!(cRow.columns & (1u << i)))
+                continue;
+            const QModelIndex cCell = indexFromItem(cRow.item, i);
+            emit pModel->dataChanged(cCell, cCell);
+        }
+    }
+}
+
+bool TreeWidget::isOnScreen(const QTreeWidgetItem* in_pItem, const QTreeWidgetItem* in_pTop,
+                            const QTreeWidgetItem* in_pBottom) const
+{
+    if (!in_pItem || !in_pTop || in_pItem->treeWidget() != this || in_pItem->isHidden())
+        return false;
+    for (const QTreeWidgetItem* p = in_pItem->parent(); p; p = p->parent())
+        if (!p->isExpanded() || p->isHidden())
+            return false;
+    const QList<int> cPosition = position(in_pItem);
+    // No bottom row: the rows end above the view's bottom.
+    return position(in_pTop) <= cPosition && (!in_pBottom || cPosition <= position(in_pBottom));
+}
+
+QList<int> TreeWidget::position(const QTreeWidgetItem* in_pItem) const
+{
+    QList<int> cPosition;
+    for (const QTreeWidgetItem* p = in_pItem; p; p = p->parent()) {
+        const QTreeWidgetItem* pParent = p->parent() ? p->parent() : invisibleRootItem();
+        cPosition.prepend(pParent->indexOfChild(const_cast<QTreeWidgetItem*>(p)));
+    }
+    return cPosition;
 }
 
 void TreeWidget::keyPressEvent(QKeyEvent* in_pEvent)

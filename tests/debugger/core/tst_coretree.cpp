@@ -190,6 +190,8 @@ private slots:
     void valueBrushesOfManyColours();
     void storedPathAsTheCell();
     void quietUpdateStylesBoxesAsPlainOne();
+    void changedCellsTold_data();
+    void changedCellsTold();
     void copySelection_data();
     void copySelection();
     void duplicateShowsSource();
@@ -813,6 +815,72 @@ void tst_CoreTree::quietUpdateStylesBoxesAsPlainOne()
     }
     QCOMPARE(cStyles.first(), QStringLiteral("color: rgb(160,160,164);"));
     QCOMPARE(cStyles.last(), cStyles.first());
+}
+
+void tst_CoreTree::changedCellsTold_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<uint>("columns");
+    QTest::addColumn<bool>("oneByOne");
+    QTest::newRow("a value cell") << 0 << 1 << 0x2u << true;
+    QTest::newRow("columns past the last left out") << 2 << 3 << 0xffu << true;
+    QTest::newRow("63 cells") << 0 << 21 << 0x7u << true;
+    QTest::newRow("66 cells") << 0 << 22 << 0x7u << false;
+    QTest::newRow("a row out of sight") << 150 << 1 << 0x2u << false;
+    QTest::newRow("rows in and out of sight") << 5 << 2 << 0x2u << false;
+    QTest::newRow("a row below a collapsed one") << 200 << 1 << 0x2u << false;
+    QTest::newRow("no cell") << 0 << 4 << 0x8u << true;
+}
+
+// Changed cells of rows on screen are told one by one while few; otherwise as spans of rows per parent. Either
+// way every changed cell is told.
+void tst_CoreTree::changedCellsTold()
+{
+    QFETCH(int, first);
+    QFETCH(int, rows);
+    QFETCH(uint, columns);
+    QFETCH(bool, oneByOne);
+    CoreTree* pView = newTree();
+    TreeWidget* pTree = pView->tree();
+    pView->resize(400, 800);
+    pView->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pView));
+    QStringList cPaths;
+    for (int i = 0; i < 200; ++i)
+        cPaths << QStringLiteral("/t%1").arg(i, 3, 10, QLatin1Char('0'));
+    cPaths << QStringLiteral("/t199/m");
+    QList<QTreeWidgetItem*> cItems;
+    pView->addItems(nullptr, "", cPaths, &cItems);
+    QVERIFY(pTree->visualItemRect(cItems[24]).bottom() < pTree->viewport()->height());
+    QVERIFY(pTree->visualItemRect(cItems[149]).top() > pTree->viewport()->height());
+    QVector<TreeWidget::ChangedRow> cRows;
+    QSet<QPair<QTreeWidgetItem*, int>> cCells;
+    for (int i = 0; i < rows; ++i) {
+        QTreeWidgetItem* pItem = cItems[i == 1 && first == 5 ? 150 : first + i];
+        cRows.append({pItem, columns});
+        for (int nColumn = 0; nColumn < pTree->columnCount(); ++nColumn)
+            if (columns & (1u << nColumn))
+                cCells.insert({pItem, nColumn});
+    }
+    qRegisterMetaType<QVector<int>>();
+    QSignalSpy cChanged(pTree->model(), &QAbstractItemModel::dataChanged);
+    pTree->notifyCellsChanged(cRows);
+    QSet<QPair<QTreeWidgetItem*, int>> cTold;
+    for (const QList<QVariant>& cSignal : qAsConst(cChanged)) {
+        const auto cFirst = cSignal.at(0).value<QModelIndex>();
+        const auto cLast = cSignal.at(1).value<QModelIndex>();
+        QCOMPARE(cFirst.parent(), cLast.parent());
+        QCOMPARE(cFirst == cLast, oneByOne);
+        // The tree's model keeps each cell's item in its index.
+        for (int nRow = cFirst.row(); nRow <= cLast.row(); ++nRow)
+            for (int nColumn = cFirst.column(); nColumn <= cLast.column(); ++nColumn)
+                cTold.insert({static_cast<QTreeWidgetItem*>(cFirst.sibling(nRow, nColumn).internalPointer()), nColumn});
+    }
+    if (oneByOne)
+        QCOMPARE(cTold, cCells);
+    else
+        QVERIFY(cTold.contains(cCells));
 }
 
 void tst_CoreTree::copySelection_data()

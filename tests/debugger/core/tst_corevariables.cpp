@@ -1,6 +1,7 @@
 // The Globals and Variables views as the view manager makes them, on the debug engine of a copy of the
 // demo kit: the demo program stopped in inner on the dual board.
 
+#include "PaintCounter.h"
 #include "ViewFixture.h"
 
 #include "debugger/core/CoreVariables.h"
@@ -11,9 +12,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QMenu>
 #include <QLineEdit>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -55,6 +58,7 @@ private slots:
     void refreshShowsWhatARebuildShows();
     void refreshWritesNothingBack();
     void refreshesOverOtherRows();
+    void refreshRepaintsTheChangedRowsAlone();
     void detailsTipsAreThoseOfTheRefresh();
     void sizeTexts_data();
     void sizeTexts();
@@ -109,6 +113,29 @@ private:
             cCells.insert(CoreTree::storedPath(*it), cCell);
         }
         return cCells;
+    }
+    // Every role of every cell the model gives, by cell.
+    static QHash<QModelIndex, QStringList> modelCells(TreeWidget* in_pTree)
+    {
+        QHash<QModelIndex, QStringList> cCells;
+        for (QTreeWidgetItemIterator it(in_pTree); *it; ++it)
+            for (int nColumn = 0; nColumn < in_pTree->columnCount(); ++nColumn) {
+                const QModelIndex cIndex = indexOf(in_pTree, *it, nColumn);
+                QStringList& cRoles = cCells[cIndex];
+                for (int nRole = 0; nRole <= Qt::UserRole; nRole = nRole == 15 ? int(Qt::UserRole) : nRole + 1)
+                    cRoles << QString::fromLatin1(cIndex.data(nRole).typeName()) + '=' + cIndex.data(nRole).toString()
+                                  + (nRole == Qt::ForegroundRole ? cIndex.data(nRole).value<QBrush>().color().name() : "");
+            }
+        return cCells;
+    }
+    // The pixels the widget shows in its window's backing store.
+    static QImage shownPixels(QWidget* in_pWidget)
+    {
+        QWidget* pWindow = in_pWidget->window();
+        const QPoint cAt = in_pWidget->mapTo(pWindow, QPoint());
+        return pWindow->screen()
+            ->grabWindow(pWindow->winId(), cAt.x(), cAt.y(), in_pWidget->width(), in_pWidget->height())
+            .toImage();
     }
     static QModelIndex indexOf(TreeWidget* in_pTree, QTreeWidgetItem* in_pItem, int in_nColumn)
     {
@@ -665,6 +692,58 @@ void TestCoreVariables::refreshesOverOtherRows()
         QCOMPARE(pItem->text(1).trimmed(), manager()->displayValue(VariableId("cpu0", cPath)).trimmed());
         QVERIFY2(pItem->toolTip(1).endsWith(manager()->displayValue(VariableId("cpu0", cPath)).trimmed().toHtmlEscaped()),
                  qPrintable(cPath));
+    }
+}
+
+// A refresh after a value changed tells the tree of changed cells one by one, every cell whose data changed
+// among them, so the view repaints the changed row alone; it then shows what a whole repaint shows.
+void TestCoreVariables::refreshRepaintsTheChangedRowsAlone()
+{
+    TreeWidget* pTree = m_pGlobals->tree();
+    QTreeWidgetItem* pCounter = item(m_pGlobals, "/global/counter");
+    QVERIFY(pCounter);
+    // A window of its own, rows above and below the counter's in sight.
+    auto* pDock = qobject_cast<QDockWidget*>(m_pGlobals->parentWidget());
+    QVERIFY(pDock);
+    pDock->setFloating(true);
+    pDock->resize(600, 400);
+    QVERIFY(QTest::qWaitForWindowExposed(pDock));
+    pTree->scrollToItem(pCounter);
+    m_pGlobals->updateData(nullptr, false, false);
+    for (const QString& cValue : {QStringLiteral("0x5e"), QStringLiteral("0x5f")}) {
+        // Whatever is due painted first, columns resized on a timer included.
+        QTest::qWait(50);
+        pDock->repaint();
+        QVERIFY(manager()->setValue(VariableId("cpu0", "/global/counter"), cValue));
+        const QHash<QModelIndex, QStringList> cBefore = modelCells(pTree);
+        qRegisterMetaType<QVector<int>>();
+        QSignalSpy cChanged(pTree->model(), &QAbstractItemModel::dataChanged);
+        TestSupport::PaintCounter cPaints(pTree->viewport());
+        m_pGlobals->updateData(nullptr, false, false);
+        QTRY_VERIFY(cPaints.paints > 0);
+        QTest::qWait(50);
+        QSet<QModelIndex> cTold;
+        for (const QList<QVariant>& cSignal : qAsConst(cChanged)) {
+            QCOMPARE(cSignal.at(0).value<QModelIndex>(), cSignal.at(1).value<QModelIndex>());
+            cTold.insert(cSignal.at(0).value<QModelIndex>());
+        }
+        const QHash<QModelIndex, QStringList> cAfter = modelCells(pTree);
+        QCOMPARE(cAfter.keys().size(), cBefore.keys().size());
+        int nChanged = 0;
+        for (auto it = cAfter.constBegin(); it != cAfter.constEnd(); ++it) {
+            if (it.value() == cBefore.value(it.key()))
+                continue;
+            ++nChanged;
+            QVERIFY2(cTold.contains(it.key()), qPrintable(it.key().data().toString()));
+        }
+        QVERIFY(nChanged >= 2);
+        const QRect cRow = pTree->visualItemRect(pCounter);
+        // The counter's row and nothing else.
+        QVERIFY(cPaints.region.intersects(cRow));
+        QVERIFY(cPaints.region.subtracted(cRow).isEmpty());
+        const QImage cShown = shownPixels(pTree->viewport());
+        pTree->viewport()->repaint();
+        QCOMPARE(shownPixels(pTree->viewport()), cShown);
     }
 }
 

@@ -124,15 +124,17 @@ void TreeWidget::notifyCellsChanged(const QVector<ChangedRow>& in_cRows)
     const int nMostCells = 64;
     const uint nColumns = columnCount() >= 32 ? ~0u : (1u << columnCount()) - 1;
     int nCells = 0;
-    bool bShown = true;
-    QTreeWidgetItem* pTop = itemAt(0, 0);
-    QTreeWidgetItem* pBottom = itemAt(0, viewport()->height() - 1);
-    for (const ChangedRow& cRow : in_cRows) {
-        const int nRowCells = qPopulationCount(cRow.columns & nColumns);
-        nCells += nRowCells;
-        bShown = bShown && (nRowCells == 0 || isOnScreen(cRow.item, pTop, pBottom));
+    for (const ChangedRow& cRow : in_cRows)
+        nCells += qPopulationCount(cRow.columns & nColumns);
+    // Many cells are told at once before the rows on screen are looked for, which lays out rows not laid out yet.
+    bool bShown = nCells <= nMostCells;
+    if (bShown && nCells > 0) {
+        QTreeWidgetItem* pTop = itemAt(0, 0);
+        QTreeWidgetItem* pBottom = itemAt(0, viewport()->height() - 1);
+        for (int i = 0; i < in_cRows.size() && bShown; ++i)
+            bShown = !(in_cRows[i].columns & nColumns) || isOnScreen(in_cRows[i].item, pTop, pBottom);
     }
-    if (nCells > nMostCells || !bShown) {
+    if (!bShown) {
         QList<QTreeWidgetItem*> cRows;
         cRows.reserve(in_cRows.size());
         for (const ChangedRow& cRow : in_cRows)

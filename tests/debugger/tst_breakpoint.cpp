@@ -113,6 +113,15 @@ void TestBreakpoint::texts_data()
                                             << "0x00001000![symbolic information unavailable]";
     QTest::newRow("address") << address(0x1000, "c0", "main") << "0x00001000!main" << "0x00001000!main";
     QTest::newRow("address wider than padding") << address(0x123456, "c0", "g", 4) << "0x123456!g" << "0x123456!g";
+    QTest::newRow("address without padding") << address(0xabc, "c0", "g", 0) << "0xabc!g" << "0xabc!g";
+    QTest::newRow("address zero") << address(0, "c0", "g", 8) << "0x00000000!g" << "0x00000000!g";
+    QTest::newRow("address of 64 bits") << address(0xfedcba9876543210ULL, "c0", "g", 16) << "0xfedcba9876543210!g"
+                                        << "0xfedcba9876543210!g";
+    QTest::newRow("address padded to 16") << address(0x1f, "c0", "g", 16) << "0x000000000000001f!g"
+                                          << "0x000000000000001f!g";
+    QTest::newRow("source in a folder-less file") << source("b.c", 3, 0) << "f!b.c[3]" << "";
+    QTest::newRow("source with a non-ASCII name") << source("/src/\xc3\xa4.c", 3, 0) << QString::fromUtf8("f!\xc3\xa4.c[3]")
+                                                  << "";
     QTest::newRow("trace start") << tracepoint(1, 0x1000) << "IN 0x00001000!main" << "IN 0x00001000!main";
     QTest::newRow("trace end") << tracepoint(0, 0x1000) << "OUT 0x00001000!main" << "OUT 0x00001000!main";
     QTest::newRow("data read write") << data(0x20, 0x23, true, true) << "0x0020-0023!Trigger:ReadWrite"

@@ -103,9 +103,12 @@ const QIcon& Breakpoint::icon(int in_nNumber) const
     return m_pIcons ? (*m_pIcons)[in_nNumber] : cNone;
 }
 
+// Zero-padded on the left to the padding, as arg() pads; a negative padding goes through arg().
 QString Breakpoint::hex(quint64 in_nValue) const
 {
-    return QStringLiteral("%1").arg(in_nValue, m_nAddressPadding, 16, QLatin1Char('0'));
+    if (m_nAddressPadding < 0)
+        return QStringLiteral("%1").arg(in_nValue, m_nAddressPadding, 16, QLatin1Char('0'));
+    return QString::number(in_nValue, 16).rightJustified(m_nAddressPadding, QLatin1Char('0'));
 }
 
 } // namespace Morvanth::Debugger

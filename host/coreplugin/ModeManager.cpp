@@ -53,14 +53,30 @@ Id ModeManager::currentModeId()
 
 void ModeManager::addAction(QAction* in_pAction, int in_nPriority)
 {
-    if (!in_pAction)
-        return;
+    addActions({in_pAction}, in_nPriority);
+}
+
+// The buttons are made once for the whole list.
+void ModeManager::addActions(const QList<QAction*>& in_cActions, int in_nPriority)
+{
     ModeManager* pManager = instance();
+    bool bAdded = false;
+    for (QAction* pAction : in_cActions) {
+        if (pAction) {
+            pManager->insertAction(pAction, in_nPriority);
+            bAdded = true;
+        }
+    }
+    if (bAdded)
+        pManager->updateActions();
+}
+
+void ModeManager::insertAction(QAction* in_pAction, int in_nPriority)
+{
     int nIndex = 0;
-    while (nIndex < pManager->m_cActions.size() && pManager->m_cActions[nIndex].priority > in_nPriority)
+    while (nIndex < m_cActions.size() && m_cActions[nIndex].priority > in_nPriority)
         ++nIndex;
-    pManager->m_cActions.insert(nIndex, ModeAction{in_pAction, in_nPriority});
-    pManager->updateActions();
+    m_cActions.insert(nIndex, ModeAction{in_pAction, in_nPriority});
 }
 
 void ModeManager::swapAction(QAction* in_pOld, QAction* in_pReplacement)

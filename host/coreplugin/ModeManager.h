@@ -34,6 +34,8 @@ public:
     // Adds a button for the action under the modes; buttons of higher priority come first, and of equal
     // priority the one added later comes first.
     static void addAction(QAction* in_pAction, int in_nPriority);
+    // As addAction for each action in turn (null ones left out).
+    static void addActions(const QList<QAction*>& in_cActions, int in_nPriority);
     // The button of the old action shows the replacement from now on, in the same place. Null actions or
     // an old action without a button change nothing.
     static void swapAction(QAction* in_pOld, QAction* in_pReplacement);
@@ -53,6 +55,7 @@ private:
     void addMode(IMode* in_pMode);
     static void removeMode(IMode* in_pMode);
     void updateModes();
+    void insertAction(QAction* in_pAction, int in_nPriority);
     void updateActions();
     void setModeWidget(Internal::ModeWidget* in_pWidget);
     void setCurrent(IMode* in_pMode);

@@ -56,6 +56,7 @@ private slots:
     void actionButtonsByPriority();
     void swapActionInPlace_data();
     void swapActionInPlace();
+    void actionListAddedAtOnce();
     void sharedWidgetsFollowMode();
     void sideBarOnlyInModesThatAskForIt_data();
     void sideBarOnlyInModesThatAskForIt();
@@ -237,6 +238,32 @@ void TestModeManager::swapActionInPlace()
     if (replacement && pOld && pOld != &cOther)
         ModeManager::swapAction(&cStop, pOld);
     QTRY_COMPARE(actionButtonTexts(), QStringList({"Start", "Build", "Deploy", "Clean", "Late"}));
+}
+
+// A list adds as one addAction per action in turn would, and the buttons under the modes are made once.
+void TestModeManager::actionListAddedAtOnce()
+{
+    struct ButtonCount : QObject
+    {
+        int made = 0;
+        bool eventFilter(QObject*, QEvent* in_pEvent) override
+        {
+            if (in_pEvent->type() == QEvent::ChildAdded
+                && static_cast<QChildEvent*>(in_pEvent)->child()->objectName() == QLatin1String("ModeBarAction"))
+                ++made;
+            return false;
+        }
+    } cCount;
+    QList<QAction*> cActions;
+    for (const char* pText : {"Pause", "Restart", "", "Attach"})
+        cActions.append(*pText ? new QAction(QLatin1String(pText), m_pWindow.get()) : nullptr);
+    qApp->installEventFilter(&cCount);
+    ModeManager::addActions(cActions, 90);
+    ModeManager::addActions({nullptr}, 90);
+    qApp->removeEventFilter(&cCount);
+    const QStringList cExpected({"Start", "Attach", "Restart", "Pause", "Build", "Deploy", "Clean", "Late"});
+    QTRY_COMPARE(actionButtonTexts(), cExpected);
+    QCOMPARE(cCount.made, cExpected.size());
 }
 
 // The editor area with its tabs, the output panes and the navigation side bar show in the places of the

@@ -421,11 +421,11 @@ void DebugManager::createStatusWidget()
 
 void DebugManager::addModeBarActions()
 {
+    QList<QAction*> cActions;
     for (const char* pId : {"ProjectExplorer.Clean", "ProjectExplorer.Deploy", "ProjectExplorer.Build", "Debugger.Pause",
-                            "Debugger.Restart", "Debugger.Attach.ToRunning", "Debugger.Start.Active"}) {
-        if (QAction* pAction = commandAction(pId))
-            Core::ModeManager::addAction(pAction, 90);
-    }
+                            "Debugger.Restart", "Debugger.Attach.ToRunning", "Debugger.Start.Active"})
+        cActions.append(commandAction(pId));
+    Core::ModeManager::addActions(cActions, 90);
 }
 
 void DebugManager::deleteDebugMode()

@@ -4,7 +4,8 @@
 // beside N globals, 20 watches, three memory panes and 100 breakpoints. Per stop, every event the GUI thread
 // handles from the run-control reports to the end of the slow update and the breakpoint mark redraw is
 // timed (the timers' waiting is not: it is no work), split into the time inside the core-debug library
-// (its table wrapped) and our own; one table per handler at 250 and 1,000 variables side by side.
+// (its table wrapped) and our own; one table per handler at 250 and 1,000 variables side by side. The wrapper's
+// own cost (two clock reads a call, measured once) is left out of both: own_raw_ms still holds it.
 
 // Before Qt's headers: the assembler has a member named emit.
 #include "Assembler.h"
@@ -72,8 +73,26 @@ struct Cost
     int64_t calls = 0;
     int64_t ns = 0;
     int64_t libraryNs = 0;
+    int64_t libraryCalls = 0;
 };
 using Costs = std::map<std::string, Cost>;
+
+// The timing wrapper's own cost a library call, measured once the library is wrapped.
+const TimedCoreDebug::WrapperCost& wrapperCost()
+{
+    static const TimedCoreDebug::WrapperCost s_cCost = TimedCoreDebug::wrapperCost();
+    return s_cCost;
+}
+
+double libraryMs(const Cost& in_cCost)
+{
+    return (double(in_cCost.libraryNs) - double(in_cCost.libraryCalls) * wrapperCost().insideNs) / 1e6;
+}
+
+double ownMs(const Cost& in_cCost)
+{
+    return (double(in_cCost.ns - in_cCost.libraryNs) - double(in_cCost.libraryCalls) * wrapperCost().outsideNs) / 1e6;
+}
 
 // Times each event the GUI thread handles while recording (handlers called from handlers count with them).
 class TimedApplication : public QApplication
@@ -95,6 +114,7 @@ public:
         }
         const std::string cName = handlerName(in_pReceiver, in_pEvent);
         const int64_t nLibrary = TimedCoreDebug::libraryNs();
+        const int64_t nCalls = TimedCoreDebug::libraryCalls();
         const Clock::time_point cStart = Clock::now();
         ++m_nDepth;
         const bool bResult = QApplication::notify(in_pReceiver, in_pEvent);
@@ -103,6 +123,7 @@ public:
         ++cCost.calls;
         cCost.ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - cStart).count();
         cCost.libraryNs += TimedCoreDebug::libraryNs() - nLibrary;
+        cCost.libraryCalls += TimedCoreDebug::libraryCalls() - nCalls;
         return bResult;
     }
 
@@ -293,6 +314,7 @@ struct Session
         QCoreApplication::processEvents();
         manager->selectCore(QStringLiteral("cpu0"));
         TimedCoreDebug::timeLibrary(api);
+        wrapperCost();
         addBreakpointsAndWatches(in_nCount);
         fillMemoryPanes();
         closeConsoles();
@@ -515,6 +537,7 @@ void timeViews(const Session& in_cSession)
                      [pViews](QObject* in_pSender, bool in_bHighPriority, bool in_bRefresh) {
                          for (Morvanth::Debugger::CoreWidget* pView : QList<Morvanth::Debugger::CoreWidget*>(pViews->views())) {
                              const int64_t nLibrary = TimedCoreDebug::libraryNs();
+                             const int64_t nCalls = TimedCoreDebug::libraryCalls();
                              const Clock::time_point cStart = Clock::now();
                              pView->updateData(in_pSender, in_bHighPriority, in_bRefresh);
                              if (!g_pViewCosts || !application()->recording)
@@ -523,6 +546,7 @@ void timeViews(const Session& in_cSession)
                              ++cCost.calls;
                              cCost.ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - cStart).count();
                              cCost.libraryNs += TimedCoreDebug::libraryNs() - nLibrary;
+                             cCost.libraryCalls += TimedCoreDebug::libraryCalls() - nCalls;
                          }
                      });
 }
@@ -560,6 +584,7 @@ void BM_Stop(benchmark::State& io_cState)
             cSum.calls += cEntry.second.calls;
             cSum.ns += cEntry.second.ns;
             cSum.libraryNs += cEntry.second.libraryNs;
+            cSum.libraryCalls += cEntry.second.libraryCalls;
             nNs += cEntry.second.ns;
         }
         io_cState.SetIterationTime(double(nNs) / 1e9);
@@ -570,15 +595,17 @@ void BM_Stop(benchmark::State& io_cState)
         }
         pApplication->paints.clear();
     }
-    int64_t nNs = 0;
-    int64_t nLibraryNs = 0;
+    Cost cSum;
     for (const auto& cEntry : cCosts) {
-        nNs += cEntry.second.ns;
-        nLibraryNs += cEntry.second.libraryNs;
+        cSum.ns += cEntry.second.ns;
+        cSum.libraryNs += cEntry.second.libraryNs;
+        cSum.libraryCalls += cEntry.second.libraryCalls;
     }
     const double fStops = double(g_cStops[nCount]);
-    io_cState.counters["library_ms"] = double(nLibraryNs) / 1e6 / fStops;
-    io_cState.counters["own_ms"] = double(nNs - nLibraryNs) / 1e6 / fStops;
+    io_cState.counters["library_ms"] = libraryMs(cSum) / fStops;
+    io_cState.counters["own_ms"] = ownMs(cSum) / fStops;
+    io_cState.counters["own_raw_ms"] = double(cSum.ns - cSum.libraryNs) / 1e6 / fStops;
+    io_cState.counters["calls"] = double(cSum.libraryCalls) / fStops;
 }
 
 BENCHMARK(BM_Stop)->Arg(250)->Arg(1000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -590,7 +617,8 @@ void printTable()
     for (const auto& cCount : g_cCosts)
         for (const auto& cEntry : cCount.second)
             cNames[cEntry.first] = true;
-    std::printf("\nper stop, ms (calls: handler calls per stop)\n%-58s", "handler");
+    std::printf("\nper stop, ms (calls: handler calls per stop; the timing wrapper's %.1f ns a library call left out)\n%-58s",
+                wrapperCost().insideNs + wrapperCost().outsideNs, "handler");
     for (const auto& cCount : g_cCosts)
         std::printf(" | %5d: calls  total library    own", cCount.first);
     std::printf("\n");
@@ -599,8 +627,8 @@ void printTable()
         for (const auto& cCount : g_cCosts) {
             const double fStops = double(std::max(1, g_cStops[cCount.first]));
             const Cost cCost = in_cCost(cCount.first);
-            std::printf(" |      %6.1f %6.2f  %6.2f %6.2f", double(cCost.calls) / fStops, double(cCost.ns) / 1e6 / fStops,
-                        double(cCost.libraryNs) / 1e6 / fStops, double(cCost.ns - cCost.libraryNs) / 1e6 / fStops);
+            std::printf(" |      %6.1f %6.2f  %6.2f %6.2f", double(cCost.calls) / fStops,
+                        (libraryMs(cCost) + ownMs(cCost)) / fStops, libraryMs(cCost) / fStops, ownMs(cCost) / fStops);
         }
         std::printf("\n");
     };
@@ -612,6 +640,7 @@ void printTable()
             cSum.calls += cEntry.second.calls;
             cSum.ns += cEntry.second.ns;
             cSum.libraryNs += cEntry.second.libraryNs;
+            cSum.libraryCalls += cEntry.second.libraryCalls;
         }
         return cSum;
     });

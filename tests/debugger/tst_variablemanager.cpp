@@ -175,6 +175,8 @@ private slots:
     void readOnly();
     void memoryMapAskedAgain();
     void refreshRules();
+    void refreshValuesAgainstOneByOne_data();
+    void refreshValuesAgainstOneByOne();
     void frameParameters();
     void rebuildAfterStep();
     void rebuildFailures();
@@ -1287,6 +1289,118 @@ void TestVariableManager::refreshRules()
     QVERIFY(m_pManager->canDisplay(global("scale"), 9));
     QVERIFY(!m_pManager->canDisplay(global("scale"), 11));
     QVERIFY(!m_pManager->canDisplay(global("unknown"), 5));
+    QCOMPARE(outstanding("variable_data"), 0L);
+    QCOMPARE(outstanding("string"), 0L);
+}
+
+// A list refreshed at once reads what refreshValue reads id by id, with the same texts and reports: ids of
+// another core between those of the core, ids of texts of their own, and a report after which the core is gone
+// or another frame is selected (the frame's records are no longer of the selected one).
+void TestVariableManager::refreshValuesAgainstOneByOne_data()
+{
+    QTest::addColumn<QString>("afterReport");
+    QTest::newRow("no report") << "";
+    QTest::newRow("report, nothing changes") << "nothing";
+    QTest::newRow("report, core unavailable") << "unavailable";
+    QTest::newRow("report, another frame selected") << "frame";
+}
+
+void TestVariableManager::refreshValuesAgainstOneByOne()
+{
+    QFETCH(QString, afterReport);
+    QVERIFY(attachValues());
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    VariableList cIds;
+    int nIndex = 0;
+    for (const VariableKey& cKey : m_pManager->m_cVariables.keys()) {
+        // Texts of their own; among the first, every third id followed by one of another core.
+        cIds.append(VariableId(QString(cKey.coreName.constData(), cKey.coreName.size()), cKey.path));
+        if (++nIndex % 3 == 0 && nIndex < 7)
+            cIds.append(VariableId("cpu1", cKey.path));
+    }
+    cIds.insert(cIds.size() / 2, global("unknown"));
+    cIds.insert(cIds.size() / 3, global("placeholder"));
+    cIds.insert(cIds.size() / 4, VariableId("cpu0", "/frame/local/other"));
+    QVERIFY(cIds.size() > 60);
+
+    struct Read
+    {
+        bool known;
+        QString text;
+        bool readOnly;
+        bool inRegister;
+        bool operator==(const Read& in_cOther) const
+        {
+            return known == in_cOther.known && text == in_cOther.text && readOnly == in_cOther.readOnly &&
+                   inRegister == in_cOther.inRegister;
+        }
+    };
+    const auto run = [&](bool in_bAtOnce, long& out_nReads, std::vector<std::string>& out_cReports) {
+        m_pServices->afterReport = nullptr;
+        m_pServices->setCoreUnavailable("cpu0", false);
+        m_pServices->unwindCallStack("cpu0", 8);
+        m_pManager->rebuildLists("cpu0", true);
+        m_pManager->m_cVariables[global("placeholder")];
+        VariableRecord cOther = record(VariableId("cpu0", "/frame/local/round"));
+        cOther.frameHandle = &cOther; // a frame that is not the selected one
+        m_pManager->m_cVariables.insert(VariableId("cpu0", "/frame/local/other"), cOther);
+        VariableRecord cForeign = record(global("v32"));
+        for (const VariableId& cId : cIds) {
+            if (cId.coreName == "cpu1")
+                m_pManager->m_cVariables.insert(cId, cForeign);
+        }
+        // Every conversion fails and is reported (twice per read); the 21st, after the last id of another
+        // core, changes the core's state.
+        int nReport = 0;
+        if (!afterReport.isEmpty()) {
+            control<int (*)(const char*, int, int)>("sim_inject")("cd_variable_data_to_string", 16, 100000);
+            m_pServices->afterReport = [&] {
+                if (++nReport != 21)
+                    return;
+                if (afterReport == "unavailable")
+                    m_pServices->setCoreUnavailable("cpu0", true);
+                else if (afterReport == "frame")
+                    m_pServices->setCurrentFrame("cpu0", 1);
+            };
+        }
+        const size_t nReports = m_pServices->systemInfo.size();
+        const long nReads = calls("cd_read_variable");
+        if (in_bAtOnce) {
+            m_pManager->refreshValues(cIds);
+        } else {
+            for (const VariableId& cId : cIds)
+                m_pManager->refreshValue(cId);
+        }
+        m_pServices->afterReport = nullptr;
+        control<void (*)()>("sim_clear_faults")();
+        out_nReads = calls("cd_read_variable") - nReads;
+        out_cReports.clear();
+        for (size_t n = nReports; n < m_pServices->systemInfo.size(); ++n) {
+            const std::string& cLine = m_pServices->systemInfo[n];
+            out_cReports.push_back(cLine.substr(cLine.find("VariableManager"))); // without the time
+        }
+        std::vector<Read> cReads;
+        for (const VariableId& cId : cIds) {
+            const VariableRecord cRecord = record(cId);
+            cReads.push_back({known(cId), cRecord.valueText, cRecord.readOnly, cRecord.inRegister});
+        }
+        return cReads;
+    };
+    long nPlainReads = 0;
+    long nReads = 0;
+    std::vector<std::string> cPlainReports;
+    std::vector<std::string> cReports;
+    const std::vector<Read> cPlain = run(false, nPlainReads, cPlainReports);
+    const std::vector<Read> cAtOnce = run(true, nReads, cReports);
+    QCOMPARE(nReads, nPlainReads);
+    QVERIFY(nReads > 3);
+    QCOMPARE(cReports, cPlainReports);
+    QVERIFY(afterReport.isEmpty() || int(cReports.size()) > 21);
+    QCOMPARE(cReports.empty(), afterReport.isEmpty());
+    for (int i = 0; i < cIds.size(); ++i)
+        QVERIFY2(cAtOnce[size_t(i)] == cPlain[size_t(i)], qPrintable(cIds[i].coreName + cIds[i].path));
+    m_pServices->setCoreUnavailable("cpu0", false);
     QCOMPARE(outstanding("variable_data"), 0L);
     QCOMPARE(outstanding("string"), 0L);
 }

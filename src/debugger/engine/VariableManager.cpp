@@ -123,6 +123,7 @@ const std::string& VariableManager::engineCoreName(const QString& in_cCoreName) 
 
 void VariableManager::report(CORE_DEBUG* in_pApi, const QString& in_cContext) const
 {
+    ++m_nReports;
     m_pEngine->reportError(in_pApi, in_cContext.toStdString(), nullptr);
 }
 
@@ -583,8 +584,41 @@ bool VariableManager::refreshValue(const VariableId& in_cId)
 
 void VariableManager::refreshValues(const VariableList& in_cIds)
 {
+    ReadContext cContext;
     for (const VariableId& cId : in_cIds)
-        refreshValue(cId);
+        refreshValue(cId, cContext);
+}
+
+void VariableManager::loadReadContext(const QString& in_cCoreName, ReadContext& io_cContext)
+{
+    io_cContext.coreName = in_cCoreName;
+    io_cContext.reports = m_nReports;
+    io_cContext.loaded = true;
+    io_cContext.api = nullptr;
+    io_cContext.handle = nullptr;
+    io_cContext.available = coreDebug(in_cCoreName, &io_cContext.api, &io_cContext.handle);
+    const std::string& cCore = engineCoreName(in_cCoreName);
+    const uint32_t nIndex = m_pEngine->currentFrame(cCore);
+    const CallStack* pStack = m_pEngine->callStack(cCore);
+    io_cContext.selectedFrame =
+        nIndex == 0xFFFFFFFF || !pStack || nIndex >= pStack->frameCount ? nullptr : pStack->frames[nIndex];
+}
+
+bool VariableManager::refreshValue(const VariableId& in_cId, ReadContext& io_cContext)
+{
+    auto it = m_cVariables.find(in_cId);
+    if (it == m_cVariables.end())
+        return true;
+    if (!it.value().variableHandle)
+        return false;
+    if (!io_cContext.loaded || io_cContext.reports != m_nReports ||
+        !VariableKey::sameText(io_cContext.coreName, in_cId.coreName))
+        loadReadContext(in_cId.coreName, io_cContext);
+    // A record of a frame needs a selected frame: the null one matches none.
+    if ((it.value().frameHandle && it.value().frameHandle != io_cContext.selectedFrame) || !io_cContext.available ||
+        (it.value().format != FormatRaw && getTypeInfo(io_cContext.api, it.value().typeHandle).size == 0))
+        return false;
+    return readVariable(in_cId.coreName, io_cContext.api, io_cContext.handle, it.value());
 }
 
 const void* VariableManager::address(const VariableId& in_cId)

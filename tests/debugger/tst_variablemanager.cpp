@@ -179,6 +179,8 @@ private slots:
     void refreshValuesAgainstOneByOne();
     void frameParameters();
     void rebuildAfterStep();
+    void resolvedAgainAgainstFresh_data();
+    void resolvedAgainAgainstFresh();
     void rebuildFailures();
     void namelessReportedOnce();
     void delayedUpdate();
@@ -1499,6 +1501,86 @@ void TestVariableManager::rebuildAfterStep()
         }
         if (bForce)
             QVERIFY(cPaths.indexOf("/global/v32") < cPaths.indexOf("/frame/local/round"));
+    }
+}
+
+// Records resolved again under known paths against the same records resolved into an empty table: the same
+// identities, fields and told paths; a known record whose report let the records be cleared meanwhile is
+// inserted again instead of written into a node that is gone.
+void TestVariableManager::resolvedAgainAgainstFresh_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("clearOnReport");
+    QTest::newRow("frame lists") << false << false;
+    QTest::newRow("globals and frame lists") << true << false;
+    QTest::newRow("records cleared by a report") << true << true;
+}
+
+void TestVariableManager::resolvedAgainAgainstFresh()
+{
+    QFETCH(bool, force);
+    QFETCH(bool, clearOnReport);
+    QVERIFY(attachValues());
+    m_pServices->unwindCallStack("cpu0", 8);
+    m_pManager->m_cPreferredFormats[VariableKey(global("v16"))] = 3;
+    m_pManager->m_cPreferredFormats[VariableKey(VariableId("cpu0", "/frame/local/round"))] = 4;
+    using Fields = std::tuple<quint64, QString, int, bool, int, int, qint64, int, int, bool, bool, bool, bool>;
+    const auto rebuild = [&](QStringList& out_cTold) {
+        QSignalSpy cChanged(m_pManager.get(), &VariableManager::variablesChanged);
+        QVERIFY(m_pManager->rebuildLists("cpu0", force));
+        out_cTold.clear();
+        for (const QList<QVariant>& cSignal : cChanged)
+            out_cTold += cSignal.at(1).toStringList();
+    };
+    const auto snapshot = [&] {
+        std::map<QString, Fields> cFields;
+        for (auto it = m_pManager->m_cVariables.constBegin(); it != m_pManager->m_cVariables.constEnd(); ++it) {
+            const VariableRecord& r = it.value();
+            cFields[it.key().path] = Fields(r.typeHandle, r.valueText, r.lifetimeClass, r.frameHandle != nullptr,
+                                            r.format, r.defaultFormat, r.order, r.isBitfield, r.bitfieldWidth,
+                                            r.readOnly, r.inRegister, r.valid, r.childrenResolved);
+            if (!it.key().coreName.isSharedWith(m_pManager->keyCoreName("cpu0")))
+                qWarning() << "core name of its own:" << it.key().path;
+        }
+        return cFields;
+    };
+    QStringList cFreshTold;
+    QStringList cTold;
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    m_pManager->m_cVariables.clear();
+    rebuild(cFreshTold);
+    const std::map<QString, Fields> cFresh = snapshot();
+    QVERIFY(cFresh.size() > 10);
+    if (clearOnReport) {
+        // The types are asked again; the first question fails and its report clears the records.
+        m_pManager->releaseTypeInfo("cpu0", m_pServices->table("cpu0"));
+        control<int (*)(const char*, int, int)>("sim_inject")("cd_get_kind_of_type", 16, 1);
+        m_pServices->afterReport = [&] {
+            m_pServices->afterReport = nullptr;
+            m_pManager->m_cVariables.clear();
+        };
+    }
+    rebuild(cTold);
+    QVERIFY(!m_pServices->afterReport); // the records were cleared, if they were to be
+    m_pServices->afterReport = nullptr;
+    checkIndex();
+    const std::map<QString, Fields> cAgain = snapshot();
+    if (clearOnReport) {
+        // The record in resolution when the table was cleared (the first global, order 1) is there, and
+        // whatever followed it.
+        bool bFirst = false;
+        for (const auto& cEntry : cAgain) {
+            QVERIFY2(cFresh.count(cEntry.first), qPrintable(cEntry.first));
+            bFirst = bFirst || (std::get<6>(cEntry.second) == 1 && cEntry.first.startsWith("/global/"));
+        }
+        QVERIFY(bFirst);
+        return;
+    }
+    QCOMPARE(cTold, cFreshTold);
+    QCOMPARE(cAgain.size(), cFresh.size());
+    for (const auto& cEntry : cFresh) {
+        QVERIFY2(cAgain.count(cEntry.first), qPrintable(cEntry.first));
+        QVERIFY2(cAgain.at(cEntry.first) == cEntry.second, qPrintable(cEntry.first));
     }
 }
 

@@ -905,6 +905,10 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
     if (nResult != 0 && !bNameless)
         report(in_pApi, QStringLiteral("VariableManager::resolveVariable() - cd_get_type_of_variable()"));
     QString cPath;
+    // A known path of a named variable: its key takes the record, without a path made and dropped.
+    VariableMap::iterator itKnown = m_cVariables.end();
+    bool bKnown = false;
+    quint64 nReports = 0;
     int nFormat = FormatHex;
     if (nResult == Device::CD_ERR_CHILD_WITHOUT_NAME) {
         cPath = in_cParentPath.chopped(1);
@@ -921,9 +925,16 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
         return m_cVariables.end();
     } else if (pName) {
         const QLatin1String cName(*pName ? pName : "<unassigned>");
-        cPath.reserve(in_cParentPath.size() + cName.size() + in_cSuffix.size());
-        cPath += in_cParentPath;
-        cPath += cName;
+        itKnown = findPath(in_cCoreName, in_cParentPath, cName, in_cSuffix);
+        bKnown = itKnown != m_cVariables.end();
+        nReports = m_nReports;
+        if (bKnown) {
+            cPath = itKnown.key().path;
+        } else {
+            cPath.reserve(in_cParentPath.size() + cName.size() + in_cSuffix.size());
+            cPath += in_cParentPath;
+            cPath += cName;
+        }
     } else if (nType) {
         cPath = in_cParentPath.chopped(1);
         if (in_cSuffix.isEmpty())
@@ -937,7 +948,8 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
         nWidth = bitfieldWidth(in_pApi, nType, pType->kind);
         nFormat = pType->defaultFormat;
     }
-    cPath += in_cSuffix;
+    if (!bKnown)
+        cPath += in_cSuffix;
     const VariableKey cId(sharedCoreName(in_cCoreName), std::move(cPath));
 
     VariableRecord cRecord;
@@ -959,7 +971,12 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
     cRecord.inRegister = false;
     cRecord.valid = true;
     cRecord.childrenResolved = false;
-    const auto it = m_cVariables.insert(cId, cRecord);
+    // A report may have run an event loop since the look-up: the record is then inserted as a new one would be.
+    auto it = itKnown;
+    if (bKnown && nReports == m_nReports)
+        it.value() = cRecord;
+    else
+        it = m_cVariables.insert(cId, cRecord);
     if (nType) {
         if (!pType)
             pType = &getTypeInfo(in_pApi, nType);
@@ -967,6 +984,16 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
             m_nNextOrder += pType->elementCount;
     }
     return it;
+}
+
+VariableManager::VariableMap::iterator VariableManager::findPath(const QString& in_cCoreName, const QString& in_cParentPath,
+                                                                 QLatin1String in_cName, const QString& in_cSuffix)
+{
+    m_cPathScratch.resize(0);
+    m_cPathScratch += in_cParentPath;
+    m_cPathScratch += in_cName;
+    m_cPathScratch += in_cSuffix;
+    return m_cVariables.find(in_cCoreName, m_cPathScratch);
 }
 
 int VariableManager::bitfieldWidth(CORE_DEBUG* in_pApi, quint64 in_nType, int in_nKind)

@@ -191,6 +191,9 @@ private:
     VariableMap::iterator resolveEntry(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi,
                                        const QString& in_cParentPath, void* in_pVariable, quint64& io_nNameless,
                                        const QString& in_cSuffix);
+    // The record of the path the texts make, looked up without a path of its own (end() when unknown).
+    VariableMap::iterator findPath(const QString& in_cCoreName, const QString& in_cParentPath, QLatin1String in_cName,
+                                   const QString& in_cSuffix);
     // expand of a known record; only insertions follow, so the position stays valid.
     void expandEntry(CORE_DEBUG* in_pApi, void* in_pHandle, VariableMap::iterator in_itEntry, VariableList& out_cChildren);
     // The parent's handles are read before its children are inserted.
@@ -245,6 +248,8 @@ private:
     mutable std::pair<QString, std::string> m_cEngineCoreName;
     // Reports made so far.
     mutable quint64 m_nReports = 0;
+    // findPath's text, kept for its buffer.
+    QString m_cPathScratch;
     QHash<quint64, TypeInfo> m_cTypeCache;
     // Detailed declaration texts by type and lifetime class, while the type cache stays as it is.
     QHash<QPair<quint64, int>, QString> m_cDetailedTexts;

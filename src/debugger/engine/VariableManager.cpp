@@ -905,9 +905,10 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
     if (nResult != 0 && !bNameless)
         report(in_pApi, QStringLiteral("VariableManager::resolveVariable() - cd_get_type_of_variable()"));
     QString cPath;
-    // A known path of a named variable: its key takes the record, without a path made and dropped.
+    // A named variable's path is looked up as it is made: a known one's key takes the record, without a path
+    // made and dropped; an unknown one is inserted without a second look-up.
     VariableMap::iterator itKnown = m_cVariables.end();
-    bool bKnown = false;
+    bool bLooked = false;
     quint64 nReports = 0;
     int nFormat = FormatHex;
     if (nResult == Device::CD_ERR_CHILD_WITHOUT_NAME) {
@@ -926,15 +927,12 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
     } else if (pName) {
         const QLatin1String cName(*pName ? pName : "<unassigned>");
         itKnown = findPath(in_cCoreName, in_cParentPath, cName, in_cSuffix);
-        bKnown = itKnown != m_cVariables.end();
+        bLooked = true;
         nReports = m_nReports;
-        if (bKnown) {
+        if (itKnown != m_cVariables.end())
             cPath = itKnown.key().path;
-        } else {
-            cPath.reserve(in_cParentPath.size() + cName.size() + in_cSuffix.size());
-            cPath += in_cParentPath;
-            cPath += cName;
-        }
+        else
+            cPath = std::move(m_cPathScratch);
     } else if (nType) {
         cPath = in_cParentPath.chopped(1);
         if (in_cSuffix.isEmpty())
@@ -948,7 +946,7 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
         nWidth = bitfieldWidth(in_pApi, nType, pType->kind);
         nFormat = pType->defaultFormat;
     }
-    if (!bKnown)
+    if (!bLooked)
         cPath += in_cSuffix;
     const VariableKey cId(sharedCoreName(in_cCoreName), std::move(cPath));
 
@@ -971,12 +969,14 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
     cRecord.inRegister = false;
     cRecord.valid = true;
     cRecord.childrenResolved = false;
-    // A report may have run an event loop since the look-up: the record is then inserted as a new one would be.
+    // A report may have run an event loop since the look-up: the record is then inserted as it would be unlooked.
     auto it = itKnown;
-    if (bKnown && nReports == m_nReports)
+    if (!bLooked || nReports != m_nReports)
+        it = m_cVariables.insert(cId, cRecord);
+    else if (it != m_cVariables.end())
         it.value() = cRecord;
     else
-        it = m_cVariables.insert(cId, cRecord);
+        it = m_cVariables.insertNew(cId, cRecord);
     if (nType) {
         if (!pType)
             pType = &getTypeInfo(in_pApi, nType);
@@ -990,6 +990,7 @@ VariableManager::VariableMap::iterator VariableManager::findPath(const QString& 
                                                                  QLatin1String in_cName, const QString& in_cSuffix)
 {
     m_cPathScratch.resize(0);
+    m_cPathScratch.reserve(in_cParentPath.size() + in_cName.size() + in_cSuffix.size());
     m_cPathScratch += in_cParentPath;
     m_cPathScratch += in_cName;
     m_cPathScratch += in_cSuffix;

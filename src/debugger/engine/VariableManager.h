@@ -191,7 +191,7 @@ private:
     VariableMap::iterator resolveEntry(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi,
                                        const QString& in_cParentPath, void* in_pVariable, quint64& io_nNameless,
                                        const QString& in_cSuffix);
-    // The record of the path the texts make, looked up without a path of its own (end() when unknown).
+    // The record of the path the texts make (end() when unknown), looked up in m_cPathScratch, which keeps it.
     VariableMap::iterator findPath(const QString& in_cCoreName, const QString& in_cParentPath, QLatin1String in_cName,
                                    const QString& in_cSuffix);
     // expand of a known record; only insertions follow, so the position stays valid.
@@ -248,7 +248,7 @@ private:
     mutable std::pair<QString, std::string> m_cEngineCoreName;
     // Reports made so far.
     mutable quint64 m_nReports = 0;
-    // findPath's text, kept for its buffer.
+    // findPath's text; its buffer is kept while the paths it makes are known.
     QString m_cPathScratch;
     QHash<quint64, TypeInfo> m_cTypeCache;
     // Detailed declaration texts by type and lifetime class, while the type cache stays as it is.

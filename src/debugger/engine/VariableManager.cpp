@@ -989,8 +989,9 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
 VariableManager::VariableMap::iterator VariableManager::findPath(const QString& in_cCoreName, const QString& in_cParentPath,
                                                                  QLatin1String in_cName, const QString& in_cSuffix)
 {
-    m_cPathScratch.resize(0);
+    // Reserved before it is emptied: a text moved away leaves none, which resize would allocate for.
     m_cPathScratch.reserve(in_cParentPath.size() + in_cName.size() + in_cSuffix.size());
+    m_cPathScratch.resize(0);
     m_cPathScratch += in_cParentPath;
     m_cPathScratch += in_cName;
     m_cPathScratch += in_cSuffix;

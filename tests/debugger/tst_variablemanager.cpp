@@ -175,8 +175,12 @@ private slots:
     void readOnly();
     void memoryMapAskedAgain();
     void refreshRules();
+    void refreshValuesAgainstOneByOne_data();
+    void refreshValuesAgainstOneByOne();
     void frameParameters();
     void rebuildAfterStep();
+    void resolvedAgainAgainstFresh_data();
+    void resolvedAgainAgainstFresh();
     void rebuildFailures();
     void namelessReportedOnce();
     void delayedUpdate();
@@ -1291,6 +1295,118 @@ void TestVariableManager::refreshRules()
     QCOMPARE(outstanding("string"), 0L);
 }
 
+// A list refreshed at once reads what refreshValue reads id by id, with the same texts and reports: ids of
+// another core between those of the core, ids of texts of their own, and a report after which the core is gone
+// or another frame is selected (the frame's records are no longer of the selected one).
+void TestVariableManager::refreshValuesAgainstOneByOne_data()
+{
+    QTest::addColumn<QString>("afterReport");
+    QTest::newRow("no report") << "";
+    QTest::newRow("report, nothing changes") << "nothing";
+    QTest::newRow("report, core unavailable") << "unavailable";
+    QTest::newRow("report, another frame selected") << "frame";
+}
+
+void TestVariableManager::refreshValuesAgainstOneByOne()
+{
+    QFETCH(QString, afterReport);
+    QVERIFY(attachValues());
+    m_pServices->unwindCallStack("cpu0", 8);
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    VariableList cIds;
+    int nIndex = 0;
+    for (const VariableKey& cKey : m_pManager->m_cVariables.keys()) {
+        // Texts of their own; among the first, every third id followed by one of another core.
+        cIds.append(VariableId(QString(cKey.coreName.constData(), cKey.coreName.size()), cKey.path));
+        if (++nIndex % 3 == 0 && nIndex < 7)
+            cIds.append(VariableId("cpu1", cKey.path));
+    }
+    cIds.insert(cIds.size() / 2, global("unknown"));
+    cIds.insert(cIds.size() / 3, global("placeholder"));
+    cIds.insert(cIds.size() / 4, VariableId("cpu0", "/frame/local/other"));
+    QVERIFY(cIds.size() > 60);
+
+    struct Read
+    {
+        bool known;
+        QString text;
+        bool readOnly;
+        bool inRegister;
+        bool operator==(const Read& in_cOther) const
+        {
+            return known == in_cOther.known && text == in_cOther.text && readOnly == in_cOther.readOnly &&
+                   inRegister == in_cOther.inRegister;
+        }
+    };
+    const auto run = [&](bool in_bAtOnce, long& out_nReads, std::vector<std::string>& out_cReports) {
+        m_pServices->afterReport = nullptr;
+        m_pServices->setCoreUnavailable("cpu0", false);
+        m_pServices->unwindCallStack("cpu0", 8);
+        m_pManager->rebuildLists("cpu0", true);
+        m_pManager->m_cVariables[global("placeholder")];
+        VariableRecord cOther = record(VariableId("cpu0", "/frame/local/round"));
+        cOther.frameHandle = &cOther; // a frame that is not the selected one
+        m_pManager->m_cVariables.insert(VariableId("cpu0", "/frame/local/other"), cOther);
+        VariableRecord cForeign = record(global("v32"));
+        for (const VariableId& cId : cIds) {
+            if (cId.coreName == "cpu1")
+                m_pManager->m_cVariables.insert(cId, cForeign);
+        }
+        // Every conversion fails and is reported (twice per read); the 21st, after the last id of another
+        // core, changes the core's state.
+        int nReport = 0;
+        if (!afterReport.isEmpty()) {
+            control<int (*)(const char*, int, int)>("sim_inject")("cd_variable_data_to_string", 16, 100000);
+            m_pServices->afterReport = [&] {
+                if (++nReport != 21)
+                    return;
+                if (afterReport == "unavailable")
+                    m_pServices->setCoreUnavailable("cpu0", true);
+                else if (afterReport == "frame")
+                    m_pServices->setCurrentFrame("cpu0", 1);
+            };
+        }
+        const size_t nReports = m_pServices->systemInfo.size();
+        const long nReads = calls("cd_read_variable");
+        if (in_bAtOnce) {
+            m_pManager->refreshValues(cIds);
+        } else {
+            for (const VariableId& cId : cIds)
+                m_pManager->refreshValue(cId);
+        }
+        m_pServices->afterReport = nullptr;
+        control<void (*)()>("sim_clear_faults")();
+        out_nReads = calls("cd_read_variable") - nReads;
+        out_cReports.clear();
+        for (size_t n = nReports; n < m_pServices->systemInfo.size(); ++n) {
+            const std::string& cLine = m_pServices->systemInfo[n];
+            out_cReports.push_back(cLine.substr(cLine.find("VariableManager"))); // without the time
+        }
+        std::vector<Read> cReads;
+        for (const VariableId& cId : cIds) {
+            const VariableRecord cRecord = record(cId);
+            cReads.push_back({known(cId), cRecord.valueText, cRecord.readOnly, cRecord.inRegister});
+        }
+        return cReads;
+    };
+    long nPlainReads = 0;
+    long nReads = 0;
+    std::vector<std::string> cPlainReports;
+    std::vector<std::string> cReports;
+    const std::vector<Read> cPlain = run(false, nPlainReads, cPlainReports);
+    const std::vector<Read> cAtOnce = run(true, nReads, cReports);
+    QCOMPARE(nReads, nPlainReads);
+    QVERIFY(nReads > 3);
+    QCOMPARE(cReports, cPlainReports);
+    QVERIFY(afterReport.isEmpty() || int(cReports.size()) > 21);
+    QCOMPARE(cReports.empty(), afterReport.isEmpty());
+    for (int i = 0; i < cIds.size(); ++i)
+        QVERIFY2(cAtOnce[size_t(i)] == cPlain[size_t(i)], qPrintable(cIds[i].coreName + cIds[i].path));
+    m_pServices->setCoreUnavailable("cpu0", false);
+    QCOMPARE(outstanding("variable_data"), 0L);
+    QCOMPARE(outstanding("string"), 0L);
+}
+
 // The formal parameters of a frame as one text; an empty list is given back too.
 void TestVariableManager::frameParameters()
 {
@@ -1385,6 +1501,86 @@ void TestVariableManager::rebuildAfterStep()
         }
         if (bForce)
             QVERIFY(cPaths.indexOf("/global/v32") < cPaths.indexOf("/frame/local/round"));
+    }
+}
+
+// Records resolved again under known paths against the same records resolved into an empty table: the same
+// identities, fields and told paths; a known record whose report let the records be cleared meanwhile is
+// inserted again instead of written into a node that is gone.
+void TestVariableManager::resolvedAgainAgainstFresh_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("clearOnReport");
+    QTest::newRow("frame lists") << false << false;
+    QTest::newRow("globals and frame lists") << true << false;
+    QTest::newRow("records cleared by a report") << true << true;
+}
+
+void TestVariableManager::resolvedAgainAgainstFresh()
+{
+    QFETCH(bool, force);
+    QFETCH(bool, clearOnReport);
+    QVERIFY(attachValues());
+    m_pServices->unwindCallStack("cpu0", 8);
+    m_pManager->m_cPreferredFormats[VariableKey(global("v16"))] = 3;
+    m_pManager->m_cPreferredFormats[VariableKey(VariableId("cpu0", "/frame/local/round"))] = 4;
+    using Fields = std::tuple<quint64, QString, int, bool, int, int, qint64, int, int, bool, bool, bool, bool>;
+    const auto rebuild = [&](QStringList& out_cTold) {
+        QSignalSpy cChanged(m_pManager.get(), &VariableManager::variablesChanged);
+        QVERIFY(m_pManager->rebuildLists("cpu0", force));
+        out_cTold.clear();
+        for (const QList<QVariant>& cSignal : cChanged)
+            out_cTold += cSignal.at(1).toStringList();
+    };
+    const auto snapshot = [&] {
+        std::map<QString, Fields> cFields;
+        for (auto it = m_pManager->m_cVariables.constBegin(); it != m_pManager->m_cVariables.constEnd(); ++it) {
+            const VariableRecord& r = it.value();
+            cFields[it.key().path] = Fields(r.typeHandle, r.valueText, r.lifetimeClass, r.frameHandle != nullptr,
+                                            r.format, r.defaultFormat, r.order, r.isBitfield, r.bitfieldWidth,
+                                            r.readOnly, r.inRegister, r.valid, r.childrenResolved);
+            if (!it.key().coreName.isSharedWith(m_pManager->keyCoreName("cpu0")))
+                qWarning() << "core name of its own:" << it.key().path;
+        }
+        return cFields;
+    };
+    QStringList cFreshTold;
+    QStringList cTold;
+    QVERIFY(m_pManager->rebuildLists("cpu0", true));
+    m_pManager->m_cVariables.clear();
+    rebuild(cFreshTold);
+    const std::map<QString, Fields> cFresh = snapshot();
+    QVERIFY(cFresh.size() > 10);
+    if (clearOnReport) {
+        // The types are asked again; the first question fails and its report clears the records.
+        m_pManager->releaseTypeInfo("cpu0", m_pServices->table("cpu0"));
+        control<int (*)(const char*, int, int)>("sim_inject")("cd_get_kind_of_type", 16, 1);
+        m_pServices->afterReport = [&] {
+            m_pServices->afterReport = nullptr;
+            m_pManager->m_cVariables.clear();
+        };
+    }
+    rebuild(cTold);
+    QVERIFY(!m_pServices->afterReport); // the records were cleared, if they were to be
+    m_pServices->afterReport = nullptr;
+    checkIndex();
+    const std::map<QString, Fields> cAgain = snapshot();
+    if (clearOnReport) {
+        // The record in resolution when the table was cleared (the first global, order 1) is there, and
+        // whatever followed it.
+        bool bFirst = false;
+        for (const auto& cEntry : cAgain) {
+            QVERIFY2(cFresh.count(cEntry.first), qPrintable(cEntry.first));
+            bFirst = bFirst || (std::get<6>(cEntry.second) == 1 && cEntry.first.startsWith("/global/"));
+        }
+        QVERIFY(bFirst);
+        return;
+    }
+    QCOMPARE(cTold, cFreshTold);
+    QCOMPARE(cAgain.size(), cFresh.size());
+    for (const auto& cEntry : cFresh) {
+        QVERIFY2(cAgain.count(cEntry.first), qPrintable(cEntry.first));
+        QVERIFY2(cAgain.at(cEntry.first) == cEntry.second, qPrintable(cEntry.first));
     }
 }
 

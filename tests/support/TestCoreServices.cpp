@@ -226,6 +226,8 @@ void TestCoreServices::reportError(CORE_DEBUG* in_pApi, const std::string& in_cC
     errorTexts.push_back(cText);
     if (out_pErrorText)
         *out_pErrorText = cText;
+    if (afterReport)
+        afterReport();
 }
 
 void TestCoreServices::unwindCallStack(const std::string& in_cCore, uint32_t in_nDepth)
@@ -244,6 +246,12 @@ const CallStack* TestCoreServices::callStack(const std::string& in_cCore)
 {
     Core* pCore = find(in_cCore);
     return pCore ? &pCore->info.callStack : nullptr;
+}
+
+void TestCoreServices::setCurrentFrame(const std::string& in_cCore, uint32_t in_nFrame)
+{
+    if (Core* pCore = find(in_cCore))
+        pCore->info.currentFrame = in_nFrame;
 }
 
 uint32_t TestCoreServices::currentFrame(const std::string& in_cCore)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -42,6 +43,8 @@ public:
     void setDeviceConnected(bool in_bConnected);
     // The core then has no table: getCoreDebug fails for it.
     void setCoreUnavailable(const std::string& in_cCore, bool in_bUnavailable);
+    // The frame currentFrame answers, as a frame selection leaves it (no unwind).
+    void setCurrentFrame(const std::string& in_cCore, uint32_t in_nFrame);
     void setSymbolManager(Morvanth::Debugger::SymbolManager* in_pManager);
     // Without one, asking for the variable manager is unexpected.
     void setVariableManager(Morvanth::Debugger::VariableManager* in_pManager) { m_pVariables = in_pManager; }
@@ -64,6 +67,8 @@ public:
     std::vector<std::string> unwound;    // cores whose call stack was to be read again
     std::vector<std::string> unexpected; // operations no answer exists for
     std::vector<std::string> updates;    // cores whose views were asked to update
+    // Called after each reportError has been recorded: what a slot of the message pane might do.
+    std::function<void()> afterReport;
 
     // Sessions are answered once answerSessions is set (else they fail the test): connectDevice records its
     // arguments and answers the next of connectResults (true once none is left); on success it takes the kit

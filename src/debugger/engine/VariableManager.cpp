@@ -123,6 +123,7 @@ const std::string& VariableManager::engineCoreName(const QString& in_cCoreName) 
 
 void VariableManager::report(CORE_DEBUG* in_pApi, const QString& in_cContext) const
 {
+    ++m_nReports;
     m_pEngine->reportError(in_pApi, in_cContext.toStdString(), nullptr);
 }
 
@@ -583,8 +584,41 @@ bool VariableManager::refreshValue(const VariableId& in_cId)
 
 void VariableManager::refreshValues(const VariableList& in_cIds)
 {
+    ReadContext cContext;
     for (const VariableId& cId : in_cIds)
-        refreshValue(cId);
+        refreshValue(cId, cContext);
+}
+
+void VariableManager::loadReadContext(const QString& in_cCoreName, ReadContext& io_cContext)
+{
+    io_cContext.coreName = in_cCoreName;
+    io_cContext.reports = m_nReports;
+    io_cContext.loaded = true;
+    io_cContext.api = nullptr;
+    io_cContext.handle = nullptr;
+    io_cContext.available = coreDebug(in_cCoreName, &io_cContext.api, &io_cContext.handle);
+    const std::string& cCore = engineCoreName(in_cCoreName);
+    const uint32_t nIndex = m_pEngine->currentFrame(cCore);
+    const CallStack* pStack = m_pEngine->callStack(cCore);
+    io_cContext.selectedFrame =
+        nIndex == 0xFFFFFFFF || !pStack || nIndex >= pStack->frameCount ? nullptr : pStack->frames[nIndex];
+}
+
+bool VariableManager::refreshValue(const VariableId& in_cId, ReadContext& io_cContext)
+{
+    auto it = m_cVariables.find(in_cId);
+    if (it == m_cVariables.end())
+        return true;
+    if (!it.value().variableHandle)
+        return false;
+    if (!io_cContext.loaded || io_cContext.reports != m_nReports ||
+        !VariableKey::sameText(io_cContext.coreName, in_cId.coreName))
+        loadReadContext(in_cId.coreName, io_cContext);
+    // A record of a frame needs a selected frame: the null one matches none.
+    if ((it.value().frameHandle && it.value().frameHandle != io_cContext.selectedFrame) || !io_cContext.available ||
+        (it.value().format != FormatRaw && getTypeInfo(io_cContext.api, it.value().typeHandle).size == 0))
+        return false;
+    return readVariable(in_cId.coreName, io_cContext.api, io_cContext.handle, it.value());
 }
 
 const void* VariableManager::address(const VariableId& in_cId)
@@ -871,6 +905,11 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
     if (nResult != 0 && !bNameless)
         report(in_pApi, QStringLiteral("VariableManager::resolveVariable() - cd_get_type_of_variable()"));
     QString cPath;
+    // A named variable's path is looked up as it is made: a known one's key takes the record, without a path
+    // made and dropped; an unknown one is inserted without a second look-up.
+    VariableMap::iterator itKnown = m_cVariables.end();
+    bool bLooked = false;
+    quint64 nReports = 0;
     int nFormat = FormatHex;
     if (nResult == Device::CD_ERR_CHILD_WITHOUT_NAME) {
         cPath = in_cParentPath.chopped(1);
@@ -887,9 +926,13 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
         return m_cVariables.end();
     } else if (pName) {
         const QLatin1String cName(*pName ? pName : "<unassigned>");
-        cPath.reserve(in_cParentPath.size() + cName.size() + in_cSuffix.size());
-        cPath += in_cParentPath;
-        cPath += cName;
+        itKnown = findPath(in_cCoreName, in_cParentPath, cName, in_cSuffix);
+        bLooked = true;
+        nReports = m_nReports;
+        if (itKnown != m_cVariables.end())
+            cPath = itKnown.key().path;
+        else
+            cPath = std::move(m_cPathScratch);
     } else if (nType) {
         cPath = in_cParentPath.chopped(1);
         if (in_cSuffix.isEmpty())
@@ -903,7 +946,8 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
         nWidth = bitfieldWidth(in_pApi, nType, pType->kind);
         nFormat = pType->defaultFormat;
     }
-    cPath += in_cSuffix;
+    if (!bLooked)
+        cPath += in_cSuffix;
     const VariableKey cId(sharedCoreName(in_cCoreName), std::move(cPath));
 
     VariableRecord cRecord;
@@ -925,7 +969,14 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
     cRecord.inRegister = false;
     cRecord.valid = true;
     cRecord.childrenResolved = false;
-    const auto it = m_cVariables.insert(cId, cRecord);
+    // A report may have run an event loop since the look-up: the record is then inserted as it would be unlooked.
+    auto it = itKnown;
+    if (!bLooked || nReports != m_nReports)
+        it = m_cVariables.insert(cId, cRecord);
+    else if (it != m_cVariables.end())
+        it.value() = cRecord;
+    else
+        it = m_cVariables.insertNew(cId, cRecord);
     if (nType) {
         if (!pType)
             pType = &getTypeInfo(in_pApi, nType);
@@ -933,6 +984,18 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
             m_nNextOrder += pType->elementCount;
     }
     return it;
+}
+
+VariableManager::VariableMap::iterator VariableManager::findPath(const QString& in_cCoreName, const QString& in_cParentPath,
+                                                                 QLatin1String in_cName, const QString& in_cSuffix)
+{
+    // Reserved before it is emptied: a text moved away leaves none, which resize would allocate for.
+    m_cPathScratch.reserve(in_cParentPath.size() + in_cName.size() + in_cSuffix.size());
+    m_cPathScratch.resize(0);
+    m_cPathScratch += in_cParentPath;
+    m_cPathScratch += in_cName;
+    m_cPathScratch += in_cSuffix;
+    return m_cVariables.find(in_cCoreName, m_cPathScratch);
 }
 
 int VariableManager::bitfieldWidth(CORE_DEBUG* in_pApi, quint64 in_nType, int in_nKind)

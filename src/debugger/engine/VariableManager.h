@@ -191,6 +191,9 @@ private:
     VariableMap::iterator resolveEntry(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi,
                                        const QString& in_cParentPath, void* in_pVariable, quint64& io_nNameless,
                                        const QString& in_cSuffix);
+    // The record of the path the texts make (end() when unknown), looked up in m_cPathScratch, which keeps it.
+    VariableMap::iterator findPath(const QString& in_cCoreName, const QString& in_cParentPath, QLatin1String in_cName,
+                                   const QString& in_cSuffix);
     // expand of a known record; only insertions follow, so the position stays valid.
     void expandEntry(CORE_DEBUG* in_pApi, void* in_pHandle, VariableMap::iterator in_itEntry, VariableList& out_cChildren);
     // The parent's handles are read before its children are inserted.
@@ -220,6 +223,21 @@ private:
     bool loadMemoryRegions(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle);
     // A record with a handle, of no frame or of the selected one.
     bool isReadable(const VariableId& in_cId, const VariableRecord& in_cRecord);
+    // What refreshValues asks the engine once for a run of ids of one core: the core's table and handle and its
+    // selected frame. A report, after which anything may have changed, makes it ask again.
+    struct ReadContext
+    {
+        QString coreName;
+        quint64 reports = 0;
+        bool loaded = false;
+        bool available = false;
+        CORE_DEBUG* api = nullptr;
+        void* handle = nullptr;
+        void* selectedFrame = nullptr;
+    };
+    void loadReadContext(const QString& in_cCoreName, ReadContext& io_cContext);
+    // refreshValue with the engine's answers of the context.
+    bool refreshValue(const VariableId& in_cId, ReadContext& io_cContext);
     // Per core (in the map's core order), the removed identities of the smallest depth.
     std::vector<std::pair<QString, VariableList>> topmost(const RemovedSet& in_cRemoved) const;
     // The one copy of the core name that keys share, so that their core names compare without a look at the
@@ -228,6 +246,10 @@ private:
     const QString* knownCoreName(const QString& in_cCoreName) const;
 
     mutable std::pair<QString, std::string> m_cEngineCoreName;
+    // Reports made so far.
+    mutable quint64 m_nReports = 0;
+    // findPath's text; its buffer is kept while the paths it makes are known.
+    QString m_cPathScratch;
     QHash<quint64, TypeInfo> m_cTypeCache;
     // Detailed declaration texts by type and lifetime class, while the type cache stays as it is.
     QHash<QPair<quint64, int>, QString> m_cDetailedTexts;

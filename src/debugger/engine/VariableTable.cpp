@@ -50,6 +50,13 @@ VariableTable::iterator VariableTable::insert(const VariableKey& in_cKey, const 
     return it;
 }
 
+VariableTable::iterator VariableTable::insertNew(const VariableKey& in_cKey, const VariableRecord& in_cRecord)
+{
+    const auto it = m_cMap.insert(in_cKey, in_cRecord);
+    index(it);
+    return it;
+}
+
 int VariableTable::remove(const VariableKey& in_cKey)
 {
     const auto it = find(in_cKey);

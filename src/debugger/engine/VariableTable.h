@@ -53,6 +53,8 @@ public:
     VariableRecord& operator[](const VariableId& in_cId);
     // A known identity keeps its key; only the record is replaced.
     iterator insert(const VariableKey& in_cKey, const VariableRecord& in_cRecord);
+    // insert of an identity the caller found unknown, without looking for it again.
+    iterator insertNew(const VariableKey& in_cKey, const VariableRecord& in_cRecord);
     int remove(const VariableKey& in_cKey);
     iterator erase(iterator in_itEntry);
     void clear();

@@ -15,7 +15,6 @@
 #include "config/XMLdocument.h"
 #include "vrn/plugin/DebugLog.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -25,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 using Morvanth::Common::File::equalsNoCase;
 using tinyxml2::XMLElement;
@@ -116,10 +117,15 @@ std::uint32_t readUnsigned(const std::string& in_cText)
     return value;
 }
 
+// Seconds since the epoch as the file's time in milliseconds gives them (0 for a missing file), without local
+// time conversions, each of which looks at the time zone file again.
 std::string modificationTime(const std::string& in_cFile)
 {
-    const QFileInfo info(QString::fromStdString(in_cFile));
-    const qint64 seconds = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
+    struct stat64 status;
+    const std::int64_t milliseconds = stat64(in_cFile.c_str(), &status) == 0
+                                          ? std::int64_t(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000
+                                          : 0;
+    const std::int64_t seconds = milliseconds / 1000;
     char text[32];
     std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(seconds));
     return text;
@@ -282,6 +288,36 @@ std::string folderKey(const std::string& in_cFolder)
     const QString canonical = QFileInfo(QString::fromStdString(in_cFolder)).canonicalFilePath();
     return canonical.isEmpty() ? in_cFolder : canonical.toStdString();
 }
+
+// A folder whose record is being read. Folders of the same key (folderKey) are the same file on disk: the key,
+// which resolves every component of the path, is made only for two folders that one stat each finds alike.
+class FolderMark
+{
+public:
+    explicit FolderMark(const std::string& in_cPath) : m_cPath(in_cPath), m_cStamp(MergeDumpMemo::stampOf(in_cPath)) {}
+
+    bool sameAs(FolderMark& io_cOther)
+    {
+        const bool exist = m_cStamp.size >= 0 && io_cOther.m_cStamp.size >= 0;
+        if (exist && (m_cStamp.device != io_cOther.m_cStamp.device || m_cStamp.inode != io_cOther.m_cStamp.inode))
+            return false;
+        return key() == io_cOther.key();
+    }
+
+private:
+    const std::string& key()
+    {
+        if (!m_bKeyed)
+            m_cKey = folderKey(m_cPath);
+        m_bKeyed = true;
+        return m_cKey;
+    }
+
+    std::string m_cPath;
+    MergeDumpMemo::Stamp m_cStamp;
+    std::string m_cKey;
+    bool m_bKeyed = false;
+};
 
 // A kept record as a reading gives it: the extension records are new blocks of the manager.
 int handOut(DevkitManager& in_cManager, const KitRecordCache::Record& in_cRecord, DevkitManager::LockList& in_cLocks,
@@ -524,7 +560,7 @@ int DevkitManager::readInfo(const XMLdocument* in_pTree, bool in_bStrict, DK_INF
 struct DevkitManager::KitReading
 {
     KitFileCache cache;
-    FolderList folders;
+    std::vector<FolderMark> folders;
     // The kit's own merged dump was known to be current: its extensions' dumps likely are too (see loadRecordTree).
     bool dumpsCurrent = false;
 };
@@ -571,9 +607,9 @@ std::string DevkitManager::recordKey(const std::string& in_cFolder, bool in_bStr
 int DevkitManager::readKit(const std::string& in_cFolder, LockList& in_cLocks, bool in_bStrict, DK_INFO* in_pInfo,
                            KitReading& in_cReading)
 {
-    const std::string key = folderKey(in_cFolder);
-    FolderList& folders = in_cReading.folders;
-    if (std::find(folders.begin(), folders.end(), key) != folders.end())
+    FolderMark mark(in_cFolder);
+    std::vector<FolderMark>& folders = in_cReading.folders;
+    if (std::any_of(folders.begin(), folders.end(), [&mark](FolderMark& io_cRead) { return io_cRead.sameAs(mark); }))
         return DK_FAILED;
     // Only a kit's own tree is shared: the compatibility check and the opening ask for it again.
     KitFileCache& files = in_cReading.cache;
@@ -593,7 +629,7 @@ int DevkitManager::readKit(const std::string& in_cFolder, LockList& in_cLocks, b
     FolderList extensions;
     extensionFolders(in_cFolder, tree.get(), extensions);
     tree.reset();
-    folders.push_back(key);
+    folders.push_back(std::move(mark));
     readExtensions(extensions, in_cLocks, in_pInfo, in_cReading);
     folders.pop_back();
     return result;

@@ -15,12 +15,22 @@ namespace Morvanth::Config {
 
 namespace {
 
+// After a failed open: a file that is not there needs no stat to say so.
+MergeDumpMemo::Stamp missingStamp(const std::string& in_cPath)
+{
+    if (errno != ENOENT && errno != ENOTDIR)
+        return MergeDumpMemo::stampOf(in_cPath);
+    MergeDumpMemo::Stamp missing;
+    missing.known = true;
+    return missing;
+}
+
 // The file's text with line ends normalised, and its stamp from before it was read.
 void readFile(const std::string& in_cPath, KitFileCache::File& out_cFile)
 {
     const int descriptor = ::open(in_cPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        out_cFile.stamp = MergeDumpMemo::stampOf(in_cPath);
+        out_cFile.stamp = missingStamp(in_cPath);
         KitRecordCache::Reading::note(in_cPath, out_cFile.stamp);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_set>
 
 namespace Morvanth::Config {
 
@@ -17,6 +18,20 @@ std::int64_t now()
     timespec time{};
     clock_gettime(CLOCK_REALTIME, &time);
     return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// The inputs without repeats: a path noted again with the same stamp is checked once.
+KitRecordCache::Inputs withoutRepeats(const KitRecordCache::Inputs& in_cInputs)
+{
+    KitRecordCache::Inputs unique;
+    std::unordered_set<std::string> seen;
+    for (const auto& input : in_cInputs) {
+        std::string image = input.first;
+        input.second.appendTo(image);
+        if (seen.insert(std::move(image)).second)
+            unique.push_back(input);
+    }
+    return unique;
 }
 
 } // namespace
@@ -97,12 +112,15 @@ void KitRecordCache::keep(const std::string& in_cKey, Record in_cRecord, const R
     const bool settled = std::all_of(inputs.begin(), inputs.end(), [limit](const auto& in_cInput) {
         return in_cInput.second.known && in_cInput.second.newest() < limit;
     });
+    std::shared_ptr<const Entry> entry;
+    if (in_cReading.m_bComplete && settled)
+        entry = std::make_shared<const Entry>(Entry{std::move(in_cRecord), withoutRepeats(inputs)});
     const std::lock_guard<std::mutex> lock(m_cMutex);
-    if (!in_cReading.m_bComplete || !settled) {
+    if (!entry) {
         m_cEntries.erase(in_cKey);
         return;
     }
-    m_cEntries[in_cKey] = std::make_shared<const Entry>(Entry{std::move(in_cRecord), inputs});
+    m_cEntries[in_cKey] = std::move(entry);
 }
 
 void KitRecordCache::clear()

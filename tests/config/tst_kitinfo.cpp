@@ -11,6 +11,9 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace Morvanth::Config;
 using namespace KitFixture;
 
@@ -95,6 +98,9 @@ private slots:
     void kitFlags_data();
     void kitFlags();
     void extensionsNamingEachOther();
+    void kitFolderLinkedAsExtension();
+    void buildTextFromFileTime_data();
+    void buildTextFromFileTime();
     void everyFolderGetsItsDump();
     void extensionRecordsWithCurrentDumps();
     void compatibility_data();
@@ -315,6 +321,50 @@ void KitInfoTest::extensionsNamingEachOther()
     QCOMPARE(uris, QStringList({"kitres://{a}", "kitres://{b}"}));
     QCOMPARE(manager.blockCount(DevkitManager::Pool::ExtensionRecords), std::size_t(2));
     QVERIFY(info.flags & DK_FLAG_VALID);
+}
+
+// The kit's own folder met again under another name (a link) is not read as one of its extensions.
+void KitInfoTest::kitFolderLinkedAsExtension()
+{
+    ChainKit fixture;
+    fixture.kit.folders[0].files[0].extensionPaths.push_back("./self");
+    QVERIFY(Maker::writeKit(fixture.folder(), fixture.kit));
+    QVERIFY(QFile::link(fixture.base.path(), fixture.base.filePath("self")));
+    WinDevkitManager manager;
+    DevkitManager::LockList locks;
+    DK_INFO info{};
+    QCOMPARE(manager.kitInfo(fixture.folder(), locks, true, &info), int(DK_OK));
+    QVERIFY(chain(info).empty());
+    QCOMPARE(manager.blockCount(DevkitManager::Pool::ExtensionRecords), std::size_t(0));
+}
+
+void KitInfoTest::buildTextFromFileTime_data()
+{
+    QTest::addColumn<qint64>("msecs");
+    QTest::newRow("whole second") << qint64(1700000000000);
+    QTest::newRow("within a second") << qint64(1700000000999);
+    QTest::newRow("before 1970, within a second") << qint64(-1500);
+    QTest::newRow("far ahead") << qint64(4102444800123);
+}
+
+// A description without a build text takes its file's modification time, in seconds as the file's time in
+// local time gives them.
+void KitInfoTest::buildTextFromFileTime()
+{
+    QFETCH(qint64, msecs);
+    QTemporaryDir base;
+    const QString path = base.filePath("alpha/sdk.xml");
+    QVERIFY(Maker::writeFile(path.toStdString(), "<root><ext_id/><ext_info><name>N</name></ext_info></root>"));
+    const qint64 wholeSeconds = msecs >= 0 ? msecs / 1000 : -((999 - msecs) / 1000);
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(wholeSeconds), long(msecs - wholeSeconds * 1000) * 1000000}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    const qint64 seconds = QFileInfo(path).lastModified().toSecsSinceEpoch();
+    DevkitManager::LockList locks;
+    const std::unique_ptr<DevkitManager::XMLdocument> tree(DevkitManager::loadFile(path.toStdString(), locks));
+    QVERIFY(tree);
+    DK_INFO info;
+    QCOMPARE(DevkitManager::readInfo(tree.get(), false, &info), int(DK_OK));
+    QCOMPARE(QString(info.build_text), QString::number(static_cast<unsigned long long>(seconds)));
 }
 
 void KitInfoTest::everyFolderGetsItsDump()

@@ -76,7 +76,8 @@ private:
 // read from folders changed within the cache's margin are not kept.
 void KitRecordCacheTest::initTestCase()
 {
-    for (const char* name : {"unchanged", "description", "extension", "added", "removed", "dependency", "other"})
+    for (const char* name : {"unchanged", "description", "extension", "added", "removed", "dependency", "other", "custom",
+                             "extension sdk"})
         QVERIFY(Maker::writeKit(m_cBase.filePath(name).toStdString(), fixtureKit("{K}")));
     QVERIFY(Maker::writeKit(m_cBase.filePath("another").toStdString(), fixtureKit("{OTHER}")));
     for (const QString& name : QDir(m_cBase.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -94,6 +95,8 @@ void KitRecordCacheTest::cachedReadEqualsPlainRead_data()
     QTest::newRow("extension folder removed") << "removed";
     QTest::newRow("checksum dependency edited") << "dependency";
     QTest::newRow("another kit in the folder") << "other";
+    QTest::newRow("missing custom description added") << "custom";
+    QTest::newRow("missing description of the extension folder added") << "extension sdk";
 }
 
 // Read once (kept), changed on disk, read again: the second read gives what a read without the cache gives.
@@ -120,6 +123,13 @@ void KitRecordCacheTest::cachedReadEqualsPlainRead()
         QVERIFY(QDir(folder + "/ext").removeRecursively());
     else if (kit == "dependency")
         replaceInFile(folder + "/deps/dep.xml", "dependency", "edited");
+    else if (kit == "custom")
+        QVERIFY(Maker::writeFile((folder + "/custom.xml").toStdString(),
+                                 "<root><id><uuid>{C}</uuid></id><info><name>Custom</name></info></root>"));
+    else if (kit == "extension sdk")
+        QVERIFY(Maker::writeFile((folder + "/ext/sdk.xml").toStdString(),
+                                 "<root><ext_id><uuid>{S}</uuid><devkit>{Fam}</devkit></ext_id>"
+                                 "<ext_info><name>Folder</name></ext_info></root>"));
     else if (kit == "other")
         QVERIFY(QDir(folder).removeRecursively() && QDir().rename(m_cBase.filePath("another"), folder));
     const std::size_t blocks = WinDevkitManager::instance().blockCount(DevkitManager::Pool::ExtensionRecords);

@@ -69,6 +69,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace Morvanth::Vrn::Plugin {
 
 namespace {
@@ -89,6 +91,18 @@ using ProjectExplorer::ToolChainManager;
 Config::Configurations& kitModel()
 {
     return *Config::Configurations::instance();
+}
+
+// The entry's modification time in milliseconds since the epoch as QFileInfo takes it (a broken link's own),
+// without the local time conversions of QFileInfo::lastModified, each of which looks at the time zone file.
+bool modifiedMSecs(const QString& in_cPath, qint64& out_nMSecs)
+{
+    const QByteArray cPath = QFile::encodeName(in_cPath);
+    struct stat64 cStatus;
+    if (stat64(cPath.constData(), &cStatus) != 0 && lstat64(cPath.constData(), &cStatus) != 0)
+        return false;
+    out_nMSecs = qint64(cStatus.st_mtim.tv_sec) * 1000 + cStatus.st_mtim.tv_nsec / 1000000;
+    return true;
 }
 
 } // namespace
@@ -421,9 +435,13 @@ void Plugin::waitForKitLoad()
 // descriptions that loads write there aside) is taken as a change the watch saw.
 void Plugin::followFoldersChangedDuringLoad()
 {
+    const qint64 nStart = m_cKitLoadStart.toMSecsSinceEpoch();
     for (const QString& cFolder : m_cDevkitWatcher.directories()) {
-        for (const QFileInfo& cEntry : QDir(cFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (!cEntry.fileName().endsWith(QLatin1String(".merge.chk")) && cEntry.lastModified() >= m_cKitLoadStart) {
+        const QDir cDir(cFolder);
+        for (const QString& cName : cDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            qint64 nModified = 0;
+            if (!cName.endsWith(QLatin1String(".merge.chk")) && modifiedMSecs(cDir.filePath(cName), nModified)
+                && nModified >= nStart) {
                 onDirectoryChanged();
                 return;
             }

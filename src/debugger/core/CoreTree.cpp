@@ -362,25 +362,95 @@ void CoreTree::addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, 
     const bool bSorting = pTree->isSortingEnabled();
     pTree->setSortingEnabled(false);
     QTreeWidgetItem* pStart = in_pParent ? in_pParent : pTree->invisibleRootItem();
+    // The same paths over the rows the last add left find the same items again: no index is needed.
+    const bool bTop = pStart == pTree->invisibleRootItem() && !bSorting;
+    if (const QVector<QTreeWidgetItem*>* pFound = bTop ? foundAgain(in_cPrefix, in_cPaths) : nullptr) {
+        const QVector<QTreeWidgetItem*> cFound = *pFound;
+        for (int i = 0; i < cFound.size(); ++i) {
+            if (out_pItems)
+                out_pItems->append(cFound[i]);
+            if (in_fFill)
+                in_fFill(cFound[i], in_cPaths[i]);
+        }
+        pTree->setSortingEnabled(bSorting);
+        return;
+    }
+    m_cFound = FoundRows();
     PathIndex cIndex;
     cIndex.reserve(in_cPaths.size());
     indexSubtree(pStart, cIndex);
     NewRows cNew;
+    QVector<QTreeWidgetItem*> cFound;
+    bool bAllFound = bTop;
+    if (bAllFound)
+        cFound.reserve(in_cPaths.size());
     for (const QString& cPath : in_cPaths) {
         QTreeWidgetItem* pItem = findIndexed(cPath, pStart, cIndex, &cNew);
         if (!pItem) {
+            bAllFound = false;
             pItem = findOrCreate(cPath, in_cPrefix, in_pParent, nullptr, &cIndex, &cNew, &in_fMake);
             setStoredPath(pItem, cPath, &cIndex);
         }
+        if (bAllFound)
+            cFound.append(pItem);
         if (out_pItems)
             out_pItems->append(pItem);
         if (in_fFill)
             in_fFill(pItem, cPath);
     }
     cNew.insert();
+    if (bAllFound)
+        rememberFound(in_cPrefix, in_cPaths, std::move(cFound));
     pTree->setSortingEnabled(bSorting);
     if (bSorting)
         pTree->sortItems(0, Qt::AscendingOrder);
+}
+
+void CoreTree::collectShape(const QTreeWidgetItem* in_pItem, QVector<ShapeRow>& io_cRows)
+{
+    for (int i = 0; i < in_pItem->childCount(); ++i) {
+        const QTreeWidgetItem* pChild = in_pItem->child(i);
+        io_cRows.append({pChild, pChild->childCount(), storedPath(pChild)});
+        collectShape(pChild, io_cRows);
+    }
+}
+
+bool CoreTree::hasShape(const QTreeWidgetItem* in_pItem, const QVector<ShapeRow>& in_cRows, int& io_nRow)
+{
+    const int nChildren = in_pItem->childCount();
+    for (int i = 0; i < nChildren; ++i) {
+        const QTreeWidgetItem* pChild = in_pItem->child(i);
+        if (io_nRow >= in_cRows.size())
+            return false;
+        const ShapeRow& cRow = in_cRows[io_nRow++];
+        if (cRow.item != pChild || cRow.children != pChild->childCount())
+            return false;
+        const bool bSamePath = pChild->type() == VariableItem::Type
+                                   ? static_cast<const VariableItem*>(pChild)->storedPath() == cRow.path
+                                   : storedPath(pChild) == cRow.path;
+        if (!bSamePath || !hasShape(pChild, in_cRows, io_nRow))
+            return false;
+    }
+    return true;
+}
+
+const QVector<QTreeWidgetItem*>* CoreTree::foundAgain(const QString& in_cPrefix, const QStringList& in_cPaths) const
+{
+    if (m_cFound.items.isEmpty() || m_cFound.prefix != in_cPrefix || m_cFound.paths != in_cPaths)
+        return nullptr;
+    int nRow = 0;
+    const bool bSame = hasShape(tree()->invisibleRootItem(), m_cFound.rows, nRow) && nRow == m_cFound.rows.size();
+    return bSame ? &m_cFound.items : nullptr;
+}
+
+void CoreTree::rememberFound(const QString& in_cPrefix, const QStringList& in_cPaths,
+                             QVector<QTreeWidgetItem*>&& in_cItems)
+{
+    m_cFound.prefix = in_cPrefix;
+    m_cFound.paths = in_cPaths;
+    m_cFound.items = std::move(in_cItems);
+    m_cFound.rows.clear();
+    collectShape(tree()->invisibleRootItem(), m_cFound.rows);
 }
 
 QString CoreTree::itemPath(QTreeWidgetItem* in_pItem)

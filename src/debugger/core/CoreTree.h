@@ -59,7 +59,8 @@ public:
     // Makes the new row of a path with the text as createItem and the fill would leave it; null: it cannot.
     using MakeRow = std::function<QTreeWidgetItem*(const QString&, const QString&)>;
     // The items of the paths, found or made below the parent; fill runs on each, with its stored path, before new
-    // rows enter the tree. The last row of a path is made by make when given.
+    // rows enter the tree. The last row of a path is made by make when given. Fill leaves rows and stored paths
+    // alone.
     void addItems(QTreeWidgetItem* in_pParent, const QString& in_cPrefix, const QStringList& in_cPaths,
                   QList<QTreeWidgetItem*>* out_pItems = nullptr,
                   const std::function<void(QTreeWidgetItem*, const QString&)>& in_fFill = nullptr,
@@ -93,12 +94,36 @@ private:
     using PathIndex = QMultiHash<QString, QTreeWidgetItem*>;
     struct NewRows;
 
+    // A row of the tree in depth-first order: the same rows hold the same items with the same paths.
+    struct ShapeRow
+    {
+        const QTreeWidgetItem* item;
+        int children;
+        QString path;
+    };
+    // An add at the top that found every path: what it was given, the items found and the rows it saw.
+    struct FoundRows
+    {
+        QString prefix;
+        QStringList paths;
+        QVector<QTreeWidgetItem*> items;
+        QVector<ShapeRow> rows;
+    };
+    FoundRows m_cFound;
+
+    static void collectShape(const QTreeWidgetItem* in_pItem, QVector<ShapeRow>& io_cRows);
+    // Whether the item's descendants are the rows from io_nRow on; io_nRow moves past them.
+    static bool hasShape(const QTreeWidgetItem* in_pItem, const QVector<ShapeRow>& in_cRows, int& io_nRow);
+
     QTreeWidgetItem* findIndexed(const QString& in_cPath, QTreeWidgetItem* in_pStart, const PathIndex& in_cIndex,
                                  const NewRows* in_pNew = nullptr) const;
     QTreeWidgetItem* findOrCreate(const QString& in_cPath, const QString& in_cPrefix, QTreeWidgetItem* in_pParent,
                                   const QTreeWidgetItem* in_pAfter, PathIndex* io_pIndex, NewRows* io_pNew = nullptr,
                                   const MakeRow* in_pMake = nullptr);
     void copyTree(const TreeWidget* in_pSource);
+    // The items the last add at the top found for every path, when the rows are those it left.
+    const QVector<QTreeWidgetItem*>* foundAgain(const QString& in_cPrefix, const QStringList& in_cPaths) const;
+    void rememberFound(const QString& in_cPrefix, const QStringList& in_cPaths, QVector<QTreeWidgetItem*>&& in_cItems);
     static void setStoredPath(QTreeWidgetItem* in_pItem, const QString& in_cPath, PathIndex* io_pIndex);
 };
 

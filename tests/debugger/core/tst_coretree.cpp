@@ -179,6 +179,8 @@ private slots:
     void addItemsAsThePlainWalk();
     void madeRowsAsFilledRows_data();
     void madeRowsAsFilledRows();
+    void addAgainAsAFreshAdd_data();
+    void addAgainAsAFreshAdd();
     void variableRowAsMadeInSteps();
     void typeColumnsAsAFullFill();
     void keptTextSizesAsQtMeasures();
@@ -410,6 +412,94 @@ void tst_CoreTree::madeRowsAsFilledRows()
     QCOMPARE(cItems[1], cItems[0]);
     QVERIFY(!cTold[0].isEmpty());
     QCOMPARE(cTold[1], cTold[0]);
+}
+
+void tst_CoreTree::addAgainAsAFreshAdd_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("paths");
+    const QStringList cPaths{"/g/a", "/g/b", "/g/b/x", "/h/c", "/h"};
+    QTest::newRow("same paths") << "" << cPaths;
+    QTest::newRow("other types") << "types" << cPaths;
+    QTest::newRow("a path added") << "" << (QStringList(cPaths) << "/g/n");
+    QTest::newRow("a path left out") << "" << QStringList({"/g/a", "/g/b/x", "/h/c", "/h"});
+    QTest::newRow("a path renamed") << "" << QStringList({"/g/a", "/g/q", "/g/b/x", "/h/c", "/h"});
+    QTest::newRow("paths reordered") << "" << QStringList({"/h", "/h/c", "/g/b/x", "/g/b", "/g/a"});
+    QTest::newRow("a row deleted") << "delete /g/b" << cPaths;
+    QTest::newRow("a row's path changed") << "store /g/a" << cPaths;
+    QTest::newRow("a row moved out of its parent") << "move /g/b" << cPaths;
+    QTest::newRow("a row of the same path before") << "duplicate /h/c" << cPaths;
+    QTest::newRow("a row of a path added first") << "first /g/b/x" << cPaths;
+}
+
+// The same paths added again over the rows an add left, or after a change, leave the tree, the items, the
+// cells and the changes told as an add whose last paths were others.
+void tst_CoreTree::addAgainAsAFreshAdd()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, paths);
+    QStringList cTold[2];
+    QStringList cDumps[2];
+    QStringList cCells[2];
+    QStringList cItems[2];
+    for (int nFresh : {0, 1}) {
+        auto* pView = static_cast<CoreVariableTree*>(newVariableTree());
+        int nTypes = 0;
+        const auto fill = [&](QTreeWidgetItem* in_pItem, const QString& in_cPath) {
+            pView->setTypeColumns(in_pItem, quint64(in_cPath.size() + nTypes), in_cPath.right(2) + QString::number(nTypes),
+                                  in_cPath.size() % 3 + nTypes, nTypes % 2);
+        };
+        const QStringList cFirst{"/g/a", "/g/b", "/g/b/x", "/h/c", "/h"};
+        pView->addItems(nullptr, "", cFirst, nullptr, fill);
+        pView->addItems(nullptr, "", cFirst, nullptr, fill);
+        if (nFresh)
+            pView->addItems(nullptr, "", {cFirst.constFirst()});
+        const QString cTarget = change.section(' ', 1);
+        QTreeWidgetItem* pTarget = cTarget.isEmpty() ? nullptr : pView->findItem(cTarget, nullptr, false);
+        QVERIFY(cTarget.isEmpty() || pTarget);
+        if (change == "types")
+            nTypes = 1;
+        else if (change.startsWith("delete"))
+            delete pTarget;
+        else if (change.startsWith("store"))
+            pTarget->setData(0, Qt::UserRole, "/g/a2");
+        else if (change.startsWith("move"))
+            pView->findItem("/h", nullptr, false)->addChild(pTarget->parent()->takeChild(pTarget->parent()->indexOfChild(pTarget)));
+        else if (change.startsWith("duplicate") || change.startsWith("first")) {
+            // A row of the path ahead of the one found, where a search from the top meets it first.
+            QTreeWidgetItem* pAhead = pView->createItem(nullptr, cTarget.section('/', -1));
+            pAhead->setData(0, Qt::UserRole, cTarget);
+            if (change.startsWith("first"))
+                pView->findItem("/g", nullptr, false)->insertChild(0, pAhead);
+            else
+                pView->tree()->insertTopLevelItem(0, pAhead);
+        }
+        QAbstractItemModel* pModel = pView->tree()->model();
+        const auto tell = [&](const QString& in_cWhat, const QModelIndex& in_cParent, int in_nFirst, int in_nLast) {
+            cTold[nFresh] << QStringLiteral("%1 %2 %3-%4").arg(in_cWhat, in_cParent.data().toString()).arg(in_nFirst).arg(in_nLast);
+        };
+        connect(pModel, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex& in_cParent, int in_nFirst, int in_nLast) {
+            tell("inserted", in_cParent, in_nFirst, in_nLast);
+        });
+        connect(pModel, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex& in_cParent, int in_nFirst, int in_nLast) {
+            tell("removed", in_cParent, in_nFirst, in_nLast);
+        });
+        connect(pModel, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& in_cFirst, const QModelIndex& in_cLast) {
+            tell("changed " + QString::number(in_cFirst.column()), in_cFirst.parent(), in_cFirst.row(), in_cLast.row());
+        });
+        connect(pModel, &QAbstractItemModel::layoutChanged, this, [&] { cTold[nFresh] << "layout"; });
+        QList<QTreeWidgetItem*> cAdded;
+        pView->addItems(nullptr, "", paths, &cAdded, fill);
+        disconnect(pModel, nullptr, this, nullptr);
+        cDumps[nFresh] = dump(pView->tree()->invisibleRootItem());
+        cCells[nFresh] = cells(pView->tree()->invisibleRootItem(), 4);
+        for (QTreeWidgetItem* pItem : qAsConst(cAdded))
+            cItems[nFresh] << CoreTree::itemPath(pItem) + "@" + CoreTree::storedPath(pItem);
+    }
+    QCOMPARE(cDumps[0], cDumps[1]);
+    QCOMPARE(cCells[0], cCells[1]);
+    QCOMPARE(cItems[0], cItems[1]);
+    QCOMPARE(cTold[0], cTold[1]);
 }
 
 // A variable view's new row holds the cells of the blank row, its name, and the size column aligned left.

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +64,8 @@ private slots:
     void sizeTexts_data();
     void sizeTexts();
     void newRowsAsFilledCellByCell();
+    void sameListAgainAsAnotherBefore_data();
+    void sameListAgainAsAnotherBefore();
 
 private:
     void stopInInner();
@@ -127,6 +130,23 @@ private:
                                   + (nRole == Qt::ForegroundRole ? cIndex.data(nRole).value<QBrush>().color().name() : "");
             }
         return cCells;
+    }
+    // Every row in tree order with its roles, expansion and selection; the current row and the scroll position.
+    static QStringList viewState(TreeWidget* in_pTree)
+    {
+        QStringList cLines;
+        const QHash<QModelIndex, QStringList> cCells = modelCells(in_pTree);
+        for (QTreeWidgetItemIterator it(in_pTree); *it; ++it) {
+            cLines << CoreTree::storedPath(*it) + QStringLiteral(" expanded %1 selected %2 hidden %3")
+                                                      .arg((*it)->isExpanded()).arg((*it)->isSelected()).arg((*it)->isHidden());
+            for (int nColumn = 0; nColumn < in_pTree->columnCount(); ++nColumn)
+                cLines << cCells.value(indexOf(in_pTree, *it, nColumn));
+        }
+        QTreeWidgetItem* pCurrent = in_pTree->currentItem();
+        cLines << QStringLiteral("current %1, scrolled to %2")
+                      .arg(pCurrent ? CoreTree::storedPath(pCurrent) : QString())
+                      .arg(in_pTree->verticalScrollBar()->value());
+        return cLines;
     }
     // The pixels the widget shows in its window's backing store.
     static QImage shownPixels(QWidget* in_pWidget)
@@ -914,6 +934,88 @@ void TestCoreVariables::newRowsAsFilledCellByCell()
     m_pLocals->reloadItems(false);
     m_pLocals->updateData(nullptr, false, true);
     QCOMPARE(compare(m_pLocals, 5, 1), QString());
+}
+
+void TestCoreVariables::sameListAgainAsAnotherBefore_data()
+{
+    QTest::addColumn<bool>("globals");
+    QTest::addColumn<QString>("expanded");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("Globals, a structure expanded, rows selected")
+        << true << "/global/shape" << QStringList({"/global/shape/origin", "/global/counter"});
+    QTest::newRow("Globals, nothing selected") << true << "/global/label" << QStringList();
+    QTest::newRow("Variables, a row selected") << false << "" << QStringList({"/frame/formal/m"});
+}
+
+// The list of a stop given again, over the rows the last one left, leaves the view (rows, cells, expansion,
+// selection, current row, scroll position) and tells the changes as the same list after another one does.
+void TestCoreVariables::sameListAgainAsAnotherBefore()
+{
+    QFETCH(bool, globals);
+    QFETCH(QString, expanded);
+    QFETCH(QStringList, selected);
+    CoreVariables* pView = globals ? m_pGlobals : m_pLocals;
+    TreeWidget* pTree = pView->tree();
+    if (!expanded.isEmpty())
+        QVERIFY(expand(pView, expanded));
+    for (const QString& cPath : selected) {
+        QTreeWidgetItem* pItem = item(pView, cPath);
+        QVERIFY2(pItem, qPrintable(cPath));
+        pItem->setSelected(true);
+        pTree->setCurrentItem(pItem, 0, QItemSelectionModel::NoUpdate);
+        pTree->scrollToItem(pItem);
+    }
+    QStringList cPaths;
+    manager()->variablePaths("cpu0", true, cPaths);
+    QVERIFY(cPaths.size() > 5);
+    QStringList cTold;
+    QAbstractItemModel* pModel = pTree->model();
+    const auto tell = [&](const QString& in_cWhat, const QModelIndex& in_cIndex) {
+        cTold << in_cWhat + ' ' + (in_cIndex.isValid() ? in_cIndex.sibling(in_cIndex.row(), 0).data(Qt::UserRole).toString() : QString())
+                     + QStringLiteral(" %1:%2").arg(in_cIndex.row()).arg(in_cIndex.column());
+    };
+    connect(pModel, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& in_cFirst, const QModelIndex& in_cLast) {
+        tell("changed", in_cFirst);
+        tell("to", in_cLast);
+    });
+    connect(pModel, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex& in_cParent, int in_nFirst) {
+        tell(QStringLiteral("inserted %1 below").arg(in_nFirst), in_cParent);
+    });
+    connect(pModel, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex& in_cParent, int in_nFirst) {
+        tell(QStringLiteral("removed %1 below").arg(in_nFirst), in_cParent);
+    });
+    connect(pModel, &QAbstractItemModel::layoutChanged, this, [&] { cTold << "layout"; });
+    connect(pTree, &QTreeWidget::itemExpanded, this, [&](QTreeWidgetItem* in_pItem) { cTold << "expanded " + CoreTree::storedPath(in_pItem); });
+    connect(pTree, &QTreeWidget::itemCollapsed, this, [&](QTreeWidgetItem* in_pItem) { cTold << "collapsed " + CoreTree::storedPath(in_pItem); });
+    connect(pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [&] { cTold << "selection"; });
+    connect(pTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [&] { cTold << "current"; });
+    connect(pTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [&](int in_nValue) { cTold << QString::number(in_nValue); });
+    // Twice: the second finds every row the first left.
+    emit manager()->variablesChanged("cpu0", cPaths, false);
+    emit manager()->variablesChanged("cpu0", cPaths, false);
+    const QStringList cBefore = viewState(pTree);
+    cTold.clear();
+    emit manager()->variablesChanged("cpu0", cPaths, false);
+    const QStringList cAgain = viewState(pTree);
+    const QStringList cToldAgain = cTold;
+    // Another list first: the same list is then looked for row by row.
+    QString cOther;
+    for (const QString& cPath : qAsConst(cPaths))
+        for (const QString& cRoot : pView->roots())
+            if (cOther.isEmpty() && cPath.startsWith(cRoot))
+                cOther = cPath;
+    QVERIFY(!cOther.isEmpty());
+    emit manager()->variablesChanged("cpu0", {cOther}, false);
+    QCOMPARE(viewState(pTree), cBefore);
+    cTold.clear();
+    emit manager()->variablesChanged("cpu0", cPaths, false);
+    disconnect(pModel, nullptr, this, nullptr);
+    disconnect(pTree, nullptr, this, nullptr);
+    disconnect(pTree->selectionModel(), nullptr, this, nullptr);
+    disconnect(pTree->verticalScrollBar(), nullptr, this, nullptr);
+    QCOMPARE(cAgain, viewState(pTree));
+    QCOMPARE(cToldAgain, cTold);
+    QCOMPARE(cAgain, cBefore);
 }
 
 QTEST_MAIN(TestCoreVariables)

@@ -731,9 +731,15 @@ void TestCoreVariables::refreshRepaintsTheChangedRowsAlone()
     pTree->scrollToItem(pCounter);
     m_pGlobals->updateData(nullptr, false, false);
     for (const QString& cValue : {QStringLiteral("0x5e"), QStringLiteral("0x5f")}) {
-        // Whatever is due painted first, columns resized on a timer included.
-        QTest::qWait(50);
+        // Whatever is due painted first, columns resized on a timer included: until the view stays unpainted
+        // for a while, which a loaded machine can take long to reach.
         pDock->repaint();
+        for (int nTry = 0; nTry < 50; ++nTry) {
+            TestSupport::PaintCounter cSettling(pTree->viewport());
+            QTest::qWait(100);
+            if (cSettling.paints == 0)
+                break;
+        }
         QVERIFY(manager()->setValue(VariableId("cpu0", "/global/counter"), cValue));
         const QHash<QModelIndex, QStringList> cBefore = modelCells(pTree);
         qRegisterMetaType<QVector<int>>();

@@ -109,6 +109,8 @@ private slots:
     void cleanupTestCase();
     void menus_data();
     void menus();
+    void markIcons_data();
+    void markIcons();
     void entryIds();
     void help();
     void running();
@@ -283,6 +285,41 @@ void TestKitMenus::menus()
     QCOMPARE(int(cEntries.size()), 9);
     const auto it = std::find_if(cEntries.begin(), cEntries.end(), [](const auto& p) { return p->entryUri.find("/orphan") != std::string::npos; });
     QVERIFY(it != cEntries.end() && (*it)->action && !(*it)->command && !(*it)->container);
+}
+
+void TestKitMenus::markIcons_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("image");
+    QTest::newRow("lock") << true << "Locked Info" << g_cLock;
+    QTest::newRow("lock, disabled item") << true << "Device Info" << g_cLock;
+    QTest::newRow("unlock") << false << "Unlocked Info" << g_cUnlock;
+}
+
+// A marked item's icon, read when first asked about, answers at each size, mode and state as the image's
+// plain icon does.
+void TestKitMenus::markIcons()
+{
+    QFETCH(bool, locked);
+    QFETCH(QString, item);
+    QFETCH(QString, image);
+    setState("device://sim/dual", true, false, false);
+    setState("device://sim/solo", false, true, locked);
+    QAction* pItem = menuItem(item);
+    QVERIFY(pItem);
+    const QIcon cIcon = pItem->icon();
+    const QIcon cPlain(image);
+    QCOMPARE(cIcon.isNull(), cPlain.isNull());
+    for (QIcon::Mode nMode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        for (QIcon::State nState : {QIcon::Off, QIcon::On}) {
+            QCOMPARE(cIcon.availableSizes(nMode, nState), cPlain.availableSizes(nMode, nState));
+            for (int nSize : {8, 16, 22, 32, 64}) {
+                QCOMPARE(cIcon.actualSize(QSize(nSize, nSize), nMode, nState), cPlain.actualSize(QSize(nSize, nSize), nMode, nState));
+                QCOMPARE(cIcon.pixmap(nSize, nMode, nState).toImage(), cPlain.pixmap(nSize, nMode, nState).toImage());
+            }
+        }
+    }
 }
 
 // Command ids and descriptions; the sub-menu is made once and found again by its id.

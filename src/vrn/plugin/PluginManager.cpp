@@ -18,6 +18,7 @@
 #include "projectexplorer/Target.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/debugger/LazyIconEngine.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
@@ -50,8 +51,9 @@ QString fromUtf8(const std::string& in_cText)
 } // namespace
 
 PluginManager::PluginManager(QObject* in_pParent)
-    : QObject(in_pParent), m_cLockIcon(QStringLiteral(":/morvanth/debugger/res/lock.png")),
-      m_cUnlockIcon(QStringLiteral(":/morvanth/debugger/res/unlock.png"))
+    : QObject(in_pParent),
+      m_cLockIcon(Debugger::LazyIconEngine::icon(QStringLiteral(":/morvanth/debugger/res/lock.png"))),
+      m_cUnlockIcon(Debugger::LazyIconEngine::icon(QStringLiteral(":/morvanth/debugger/res/unlock.png")))
 {
     Core::HelpManager::Signals* pSignals = Core::HelpManager::Signals::instance();
     connect(pSignals, &Core::HelpManager::Signals::setupFinished, this, &PluginManager::onUpdateDocuments);

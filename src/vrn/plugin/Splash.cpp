@@ -124,16 +124,17 @@ void Splash::drawContents(QPainter* in_pPainter)
 
 void Splash::showMessage(const QString& in_cMessage, int in_nAlignment, const QColor& in_cColour)
 {
-    const QRegion cOld = messageArea();
+    const QRegion cOld = m_cMessageArea;
     m_cMessage = in_cMessage;
     m_nAlignment = in_nAlignment;
     m_cColour = in_cColour;
+    m_cMessageArea = messageArea();
     if (Qt::mightBeRichText(in_cMessage)) {
         QSplashScreen::showMessage(in_cMessage, in_nAlignment, in_cColour);
         return;
     }
     emit messageChanged(m_cMessage);
-    QWidget::repaint(cOld | messageArea());
+    QWidget::repaint(cOld | m_cMessageArea);
     QCoreApplication::processEvents();
 }
 

@@ -64,6 +64,7 @@ private:
     QString m_cMessage;
     int m_nAlignment = Qt::AlignLeft;
     QColor m_cColour;
+    QRegion m_cMessageArea;
 };
 
 } // namespace Morvanth::Vrn::Plugin

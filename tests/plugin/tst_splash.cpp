@@ -3,9 +3,13 @@
 #include "vrn/plugin/VersionText.h"
 #include "resources/Resources.h"
 
+#include "PaintCounter.h"
+
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -112,6 +116,21 @@ const QStringList stageMessages{"Adding Tarnwick fonts",  "Intializing breakpad 
                                 "Initialising Factories", "Adding Plugins",
                                 "Initialized.  Now starting IDE"};
 
+// The splash's pixels as last painted and shown, against a whole repaint of it.
+QImage shownPixels(QWidget& in_cSplash)
+{
+    return in_cSplash.screen()->grabWindow(in_cSplash.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage repaintedPixels(QWidget& in_cSplash)
+{
+    return in_cSplash.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+const QByteArray threeDecorations("0:0,,gold,,DejaVu Sans,,22,,9733,,40,,#ffd700,,s\n"
+                                  "0:0,,silver,,DejaVu Sans,,22,,9733,,40,,#c0c0c0,,s\n"
+                                  "0:0,,zinc,,DejaVu Sans,,22,,9830,,40,,#7fb2e5,,s\n");
+
 } // namespace
 
 class SplashTest : public QObject
@@ -128,6 +147,9 @@ private slots:
     void decorationPoints_data();
     void decorationPoints();
     void stageMessagesInOrder();
+    void messagesRepaintTheirArea_data();
+    void messagesRepaintTheirArea();
+    void messagesBeforeFirstPaint();
 
 private:
     // Decorations read from a temporary shared folder.
@@ -267,9 +289,7 @@ void SplashTest::decorationPoints()
 
 void SplashTest::stageMessagesInOrder()
 {
-    const auto pShare = startAwards("0:0,,gold,,DejaVu Sans,,22,,9733,,40,,#ffd700,,s\n"
-                                    "0:0,,silver,,DejaVu Sans,,22,,9733,,40,,#c0c0c0,,s\n"
-                                    "0:0,,zinc,,DejaVu Sans,,22,,9830,,40,,#7fb2e5,,s\n");
+    const auto pShare = startAwards(threeDecorations);
     QVERIFY(pShare);
     Splash cSplash;
     QStringList cShown;
@@ -299,6 +319,59 @@ void SplashTest::stageMessagesInOrder()
     QVERIFY(cSheet.save(cPath));
     if (bKept)
         qInfo("splash frames: %s", qPrintable(cPath));
+}
+
+void SplashTest::messagesRepaintTheirArea_data()
+{
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("stages") << stageMessages << int(Qt::AlignLeft);
+    QTest::newRow("shorter after longer")
+        << QStringList{"A message much longer than the one after it", "Short", "Wider again, and again"}
+        << int(Qt::AlignLeft);
+    QTest::newRow("fewer lines") << QStringList{"Two\nlines", "One", "Three\nlines\nnow", "x"} << int(Qt::AlignLeft);
+    QTest::newRow("cleared") << QStringList{"Loading SDKs", "", "Adding Help"} << int(Qt::AlignLeft);
+    QTest::newRow("rich text and back")
+        << QStringList{"Loading SDKs", "<b>Adding</b> Help", "Initialising Factories", "<i>x</i>"} << int(Qt::AlignLeft);
+    QTest::newRow("bottom right") << QStringList(stageMessages.mid(0, 4)) << int(Qt::AlignBottom | Qt::AlignRight);
+    QTest::newRow("centred") << QStringList{"Wide centred message", "Narrow", "Two\nlines"} << int(Qt::AlignCenter);
+}
+
+// Each message repaints only where messages are drawn, and the screen shows what a whole repaint draws.
+void SplashTest::messagesRepaintTheirArea()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(int, alignment);
+    const auto pShare = startAwards(threeDecorations);
+    QVERIFY(pShare);
+    Splash cSplash;
+    QVERIFY(QTest::qWaitForWindowExposed(&cSplash));
+    QTRY_VERIFY(!cSplash.screen()->grabWindow(cSplash.winId()).isNull());
+    QCOMPARE(shownPixels(cSplash), repaintedPixels(cSplash));
+    QString cPrevious;
+    for (const QString& cMessage : messages) {
+        TestSupport::PaintCounter cCounter(&cSplash);
+        cSplash.showMessage(cMessage, alignment, Qt::white);
+        const bool bRich = Qt::mightBeRichText(cMessage) || Qt::mightBeRichText(cPrevious);
+        QCOMPARE(cCounter.region == QRegion(cSplash.rect()), bRich);
+        QCOMPARE(cSplash.message(), cMessage);
+        QCOMPARE(shownPixels(cSplash), repaintedPixels(cSplash));
+        cPrevious = cMessage;
+    }
+    cSplash.clearMessage();
+    QVERIFY(cSplash.message().isEmpty());
+    QCOMPARE(shownPixels(cSplash), repaintedPixels(cSplash));
+}
+
+// Messages shown before the splash is first painted leave it painted whole.
+void SplashTest::messagesBeforeFirstPaint()
+{
+    Splash cSplash;
+    cSplash.showMessage(stageMessages[0], Qt::AlignLeft, Qt::white);
+    cSplash.showMessage(stageMessages[1], Qt::AlignLeft, Qt::white);
+    QVERIFY(QTest::qWaitForWindowExposed(&cSplash));
+    QTRY_VERIFY(!cSplash.screen()->grabWindow(cSplash.winId()).isNull());
+    QCOMPARE(shownPixels(cSplash), repaintedPixels(cSplash));
 }
 
 QTEST_MAIN(SplashTest)

@@ -1,7 +1,9 @@
 #include "vrn/plugin/ShapedText.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QTextLine>
 #include <QTextOption>
 
@@ -19,7 +21,21 @@ void ShapedText::draw(QPainter* in_pPainter, const QPointF& in_cBase, const QStr
     if (in_cText != m_cLayout.text() || nDpi != m_nDpi || nDirection != m_nDirection || !(cFont == m_cFont)
         || cFont.resolve() != m_cFont.resolve())
         layOut(in_cText, cFont, nDpi, nDirection);
-    m_cLayout.draw(in_pPainter, QPointF(in_cBase.x(), in_cBase.y() - m_nAscent));
+    const QPointF cTopLeft(in_cBase.x(), in_cBase.y() - m_nAscent);
+    if (!outsidePaint(in_pPainter, cTopLeft.y(), m_nHeight))
+        m_cLayout.draw(in_pPainter, cTopLeft);
+}
+
+bool ShapedText::outsidePaint(QPainter* in_pPainter, qreal in_nTop, qreal in_nHeight)
+{
+    const QPaintEngine* pEngine = in_pPainter->paintEngine();
+    const QRegion cPainted = pEngine ? pEngine->systemClip() : QRegion();
+    if (cPainted.isEmpty())
+        return false;
+    const QRect cBounds = cPainted.boundingRect();
+    const QRectF cLine(cBounds.left(), in_nTop - in_nHeight, 1, 3 * in_nHeight);
+    const QRect cRows = in_pPainter->deviceTransform().mapRect(cLine).toAlignedRect();
+    return !cPainted.intersects(QRect(cBounds.left(), cRows.top(), cBounds.width(), cRows.height()));
 }
 
 // One line as wide as it needs, its text starting at the left whatever the direction, as drawText does.
@@ -41,6 +57,7 @@ void ShapedText::layOut(const QString& in_cText, const QFont& in_cFont, int in_n
     cLine.setPosition(QPointF(0, 0));
     m_cLayout.endLayout();
     m_nAscent = cLine.ascent();
+    m_nHeight = cLine.height();
 }
 
 } // namespace Morvanth::Vrn::Plugin

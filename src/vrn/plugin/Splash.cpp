@@ -6,12 +6,15 @@
 
 #include "resources/RawPicture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QPainter>
 #include <QResource>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace Morvanth::Vrn::Plugin {
@@ -107,7 +110,7 @@ void Splash::drawContents(QPainter* in_pPainter)
     const QRect cViewport = in_pPainter->viewport();
     in_pPainter->setFont(baseFont(12));
     in_pPainter->setPen(Qt::white);
-    QSplashScreen::drawContents(in_pPainter);
+    drawMessage(in_pPainter);
 
     in_pPainter->setPen(Qt::white);
     in_pPainter->setFont(baseFont(10));
@@ -117,6 +120,57 @@ void Splash::drawContents(QPainter* in_pPainter)
     in_pPainter->setFont(titleFont(36));
     m_pTexts[1].draw(in_pPainter, QPointF(cViewport.left() + 10, cViewport.top() + 200), tr("Tarnwick Avt"));
     drawDecorations(in_pPainter, cViewport);
+}
+
+void Splash::showMessage(const QString& in_cMessage, int in_nAlignment, const QColor& in_cColour)
+{
+    const QRegion cOld = m_cMessageArea;
+    m_cMessage = in_cMessage;
+    m_nAlignment = in_nAlignment;
+    m_cColour = in_cColour;
+    m_cMessageArea = messageArea();
+    if (Qt::mightBeRichText(in_cMessage)) {
+        QSplashScreen::showMessage(in_cMessage, in_nAlignment, in_cColour);
+        return;
+    }
+    emit messageChanged(m_cMessage);
+    QWidget::repaint(cOld | m_cMessageArea);
+    QCoreApplication::processEvents();
+}
+
+void Splash::clearMessage()
+{
+    showMessage(QString(), m_nAlignment, m_cColour);
+}
+
+QString Splash::message() const
+{
+    return m_cMessage;
+}
+
+// The message's lines across the whole width, with a line's height of room above and below for glyphs
+// reaching out of their lines.
+QRegion Splash::messageArea() const
+{
+    if (m_cMessage.isEmpty())
+        return QRegion();
+    if (Qt::mightBeRichText(m_cMessage))
+        return rect();
+    const QFontMetrics cMetrics(baseFont(12), this);
+    const QRect cLines = cMetrics.boundingRect(rect().adjusted(5, 5, -5, -5), m_nAlignment, m_cMessage);
+    const int nRoom = cMetrics.height();
+    return QRect(0, cLines.top() - nRoom, width(), cLines.height() + 2 * nRoom);
+}
+
+// Drawn as QSplashScreen draws it.
+void Splash::drawMessage(QPainter* in_pPainter)
+{
+    if (Qt::mightBeRichText(m_cMessage)) {
+        QSplashScreen::drawContents(in_pPainter);
+        return;
+    }
+    in_pPainter->setPen(m_cColour);
+    in_pPainter->drawText(rect().adjusted(5, 5, -5, -5), m_nAlignment, m_cMessage);
 }
 
 // The raw pixels drawn at build time show without a decoder; the PNG of the same picture is decoded only without them.

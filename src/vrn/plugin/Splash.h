@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSplashScreen>
 #include <QVector>
 
@@ -37,19 +39,32 @@ public:
 
     static constexpr int closeAfterMs = 3000;
 
+    // As QSplashScreen's own (which they hide), but a new message repaints only where the old and the new
+    // message are drawn; a message that may be rich text is left to QSplashScreen, which repaints everything.
+    void showMessage(const QString& in_cMessage, int in_nAlignment = Qt::AlignLeft,
+                     const QColor& in_cColour = Qt::black);
+    void clearMessage();
+    QString message() const;
+
 protected:
     void drawContents(QPainter* in_pPainter) override;
 
 private:
     static int addFont(const QString& in_cPath);
     static QPixmap background();
+    QRegion messageArea() const;
+    void drawMessage(QPainter* in_pPainter);
     void drawNotice(QPainter* in_pPainter, const QRect& in_cViewport);
     static void drawDecorations(QPainter* in_pPainter, const QRect& in_cViewport);
 
-    // Read and shaped once: each message repaints the whole screen.
+    // Read and shaped once: the whole screen is repainted on the first paint and on changes of decorations.
     static constexpr int textCount = 5;
     const QString m_cVersion;
     const std::unique_ptr<ShapedText[]> m_pTexts;
+    QString m_cMessage;
+    int m_nAlignment = Qt::AlignLeft;
+    QColor m_cColour;
+    QRegion m_cMessageArea;
 };
 
 } // namespace Morvanth::Vrn::Plugin

@@ -788,22 +788,29 @@ void TestPlugin::shutdownWhileKitsLoad()
     QVERIFY(QFile::remove(cDescription));
     BlockingFifo cFifo(cDescription, BlockingFifo::Side::ReadEnd, 30000);
     QVERIFY(cFifo.isValid());
+    // The kit is answered only once the plug-in object is being deleted.
+    std::atomic<bool> bDeleting{false};
     std::atomic<bool> bAnswered{false};
-    std::thread cAnswer([&cFifo, &bAnswered, cText] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::thread cAnswer([&cFifo, &bDeleting, &bAnswered, cText] {
+        while (!bDeleting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         bAnswered = true;
         cFifo.release(cText);
     });
     bool bLoading = false;
+    bool bSynchronous = false;
     {
         Plugin cPlugin;
         cPlugin.initialize({}, nullptr);
         cPlugin.extensionsInitialized();
-        QCOMPARE(cPlugin.aboutToShutdown(), IPlugin::SynchronousShutdown);
-        bLoading = Configurations::isLoading() && !bAnswered;
+        bSynchronous = cPlugin.aboutToShutdown() == IPlugin::SynchronousShutdown;
+        bLoading = Configurations::isLoading();
+        bDeleting = true;
     }
     const bool bEnded = bAnswered && !Configurations::isLoading();
     cAnswer.join();
+    QVERIFY(bSynchronous);
     QVERIFY(bLoading);
     QVERIFY(bEnded);
     QVERIFY(!cFifo.watchdogFired());

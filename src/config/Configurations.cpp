@@ -5,6 +5,7 @@
 #include "config/DevkitManager.h"
 #include "config/ElementText.h"
 #include "config/EnumeratorOutput.h"
+#include "config/KitDisposal.h"
 #include "config/KitLoadScope.h"
 #include "config/PairList.h"
 #include "config/RootsScope.h"
@@ -153,6 +154,7 @@ Configurations::Configurations() = default;
 Configurations::~Configurations()
 {
     endLoad();
+    KitDisposal::dispose(std::move(m_cKits));
 }
 
 Configurations* Configurations::instance()

@@ -1,12 +1,17 @@
 #include "KitModelFixture.h"
 #include "config/Configurations.h"
+#include "config/KitDisposal.h"
 #include "config/DevkitFunctions.h"
 #include "TestSupport.h"
 
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 using namespace KitModelFixture;
 using Morvanth::Config::Configurations;
+using Morvanth::Config::KitDisposal;
 using Morvanth::Config::UriList;
 using Kit = Configurations::Kit;
 
@@ -88,6 +93,8 @@ private slots:
     void verifySwitch();
     void rootAliases();
     void emptyRegistry();
+    void releaseFreesKitRecords_data();
+    void releaseFreesKitRecords();
 
 private:
     std::string folder(const QString& in_cName) const { return m_pDir->filePath(in_cName).toStdString(); }
@@ -501,6 +508,61 @@ void ConfigurationsTest::emptyRegistry()
     QVERIFY(installed.empty());
     QVERIFY(Configurations::release());
     QVERIFY(!Configurations::release());
+}
+
+void ConfigurationsTest::releaseFreesKitRecords_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<bool>("keepCopy");
+    QTest::newRow("loaded") << false << false;
+    QTest::newRow("loaded, record copied") << false << true;
+    QTest::newRow("still loading") << true << false;
+    QTest::newRow("still loading, record copied") << true << true;
+}
+
+// Release ends a load still running first; once the release ended, the records are freed, while a copy of a
+// record keeps the extension records it shares.
+void ConfigurationsTest::releaseFreesKitRecords()
+{
+    QFETCH(bool, background);
+    QFETCH(bool, keepCopy);
+    writeAlpha();
+    QCOMPARE(dk_add_kit(folder("alpha").c_str()), int(DK_OK));
+    std::weak_ptr<DK_INFO[]> dependencies;
+    std::unique_ptr<Kit> copy;
+    bool taken = false;
+    // On the loading thread, as the load ends, when in the background.
+    auto takeRecord = [&, path = folder("alpha")] {
+        const Kit* kit = Configurations::instance()->findKitByPath(path);
+        if (!kit)
+            return;
+        taken = true;
+        dependencies = kit->dependencies;
+        if (keepCopy)
+            copy = std::make_unique<Kit>(*kit);
+    };
+    std::atomic<bool> loaded{false};
+    if (background) {
+        m_pModel->configureInBackground("db.xml", kCompatibility, true, [&] {
+            takeRecord();
+            loaded = true;
+        });
+    } else {
+        QCOMPARE(m_pModel->configure("db.xml", kCompatibility, true), int(DK_OK));
+        takeRecord();
+    }
+
+    QVERIFY(Configurations::release());
+    QCOMPARE(loaded.load(), background);
+    QVERIFY(taken);
+    KitDisposal::end();
+    QCOMPARE(dependencies.expired(), !keepCopy);
+    if (copy)
+        QCOMPARE(dependencyNames(copy.get()), QStringList{"Flasher"});
+    m_pModel = Configurations::instance();
+    QVERIFY(m_pModel->kits(true).empty());
+    QCOMPARE(m_pModel->configure("db.xml", kCompatibility, true), int(DK_OK));
+    QCOMPARE(dependencyNames(m_pModel->kits(true)[0]), QStringList{"Flasher"});
 }
 
 QTEST_GUILESS_MAIN(ConfigurationsTest)

@@ -5,6 +5,7 @@
 #include "SplashRecorder.h"
 
 #include "config/Configurations.h"
+#include "config/KitDisposal.h"
 #include "config/DevkitFunctions.h"
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/IOptionsPage.h"
@@ -42,6 +43,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <chrono>
 #include <memory>
@@ -53,6 +55,7 @@
 using ExtensionSystem::IPlugin;
 using ExtensionSystem::PluginManager;
 using Morvanth::Config::Configurations;
+using Morvanth::Config::KitDisposal;
 using Morvanth::Device::SessionManager;
 using Morvanth::Helper::IdCheck;
 using Morvanth::Helper::debugLogEnabled;
@@ -210,6 +213,7 @@ private slots:
     void runWorkerForExactId_data();
     void runWorkerForExactId();
     void shutdownInOrder();
+    void shutdownWhileKitsLoad();
 };
 
 void TestPlugin::cleanup()
@@ -767,6 +771,51 @@ void TestPlugin::shutdownInOrder()
     QCOMPARE(cRemoved, QStringList({"Morvanth::Vrn::Welcome::WelcomeMode polling:0 watch:-1 folders:0 debugging:0 factories:1",
                                     "Morvanth::Vrn::Plugin::SettingsPage polling:0 watch:-1 folders:0 debugging:0 factories:1"}));
     QCOMPARE(factoryPlaces().first().first(), -1);
+}
+
+// Shut-down and deletion while the kits still load: the deletion waits for the load, which ends with the kit,
+// and leaves no kit model behind; its records are freed once the release ended.
+void TestPlugin::shutdownWhileKitsLoad()
+{
+    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                  QStringLiteral("One")));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
+    const QString cDescription = kitFolder() + QStringLiteral("/sdk.xml");
+    QFile cFile(cDescription);
+    QVERIFY(cFile.open(QIODevice::ReadOnly));
+    const QByteArray cText = cFile.readAll();
+    cFile.close();
+    QVERIFY(QFile::remove(cDescription));
+    BlockingFifo cFifo(cDescription, BlockingFifo::Side::ReadEnd, 30000);
+    QVERIFY(cFifo.isValid());
+    // The kit is answered only once the plug-in object is being deleted.
+    std::atomic<bool> bDeleting{false};
+    std::atomic<bool> bAnswered{false};
+    std::thread cAnswer([&cFifo, &bDeleting, &bAnswered, cText] {
+        while (!bDeleting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        bAnswered = true;
+        cFifo.release(cText);
+    });
+    bool bLoading = false;
+    bool bSynchronous = false;
+    {
+        Plugin cPlugin;
+        cPlugin.initialize({}, nullptr);
+        cPlugin.extensionsInitialized();
+        bSynchronous = cPlugin.aboutToShutdown() == IPlugin::SynchronousShutdown;
+        bLoading = Configurations::isLoading();
+        bDeleting = true;
+    }
+    const bool bEnded = bAnswered && !Configurations::isLoading();
+    cAnswer.join();
+    QVERIFY(bSynchronous);
+    QVERIFY(bLoading);
+    QVERIFY(bEnded);
+    QVERIFY(!cFifo.watchdogFired());
+    QVERIFY(!Configurations::release());
+    KitDisposal::end();
 }
 
 // The sandbox holds the configuration folder, the registry and, through the user folders file, the documents

@@ -15,6 +15,7 @@ KitDisposal& KitDisposal::instance()
 
 void KitDisposal::join()
 {
+    const std::lock_guard<std::mutex> lock(m_cMutex);
     if (m_cThread.joinable())
         m_cThread.join();
 }
@@ -24,7 +25,9 @@ void KitDisposal::dispose(Kits&& io_cKits)
     if (io_cKits.empty())
         return;
     KitDisposal& cDisposal = instance();
-    cDisposal.join();
+    const std::lock_guard<std::mutex> lock(cDisposal.m_cMutex);
+    if (cDisposal.m_cThread.joinable())
+        cDisposal.m_cThread.join();
     cDisposal.m_cThread = std::thread([cKits = std::move(io_cKits)]() mutable { cKits.clear(); });
 }
 

@@ -3,6 +3,7 @@
 #include "config/Configurations.h"
 
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,7 @@ private:
     static KitDisposal& instance();
     void join();
 
+    std::mutex m_cMutex;
     std::thread m_cThread;
 };
 

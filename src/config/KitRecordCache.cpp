@@ -1,6 +1,9 @@
 #include "config/KitRecordCache.h"
 
+#include "common/Parallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <unordered_set>
 
@@ -12,6 +15,7 @@ namespace {
 constexpr std::int64_t kSharedMarginNs = 2'500'000'000;
 
 thread_local KitRecordCache::Reading* t_pReading = nullptr;
+thread_local const KitRecordCache::Check* t_pCheck = nullptr;
 
 std::int64_t now()
 {
@@ -97,8 +101,9 @@ bool KitRecordCache::find(const std::string& in_cKey, Record& out_cRecord) const
             return false;
         entry = it->second;
     }
-    for (const auto& input : entry->inputs)
-        if (!(MergeDumpMemo::stampOf(input.first) == input.second))
+    const bool checked = t_pCheck && t_pCheck->covers(this, entry.get());
+    for (std::size_t i = 0; !checked && i < entry->inputs.size(); ++i)
+        if (!(MergeDumpMemo::stampOf(entry->inputs[i].first) == entry->inputs[i].second))
             return false;
     Reading::note(entry->inputs);
     out_cRecord = entry->record;
@@ -121,6 +126,48 @@ void KitRecordCache::keep(const std::string& in_cKey, Record in_cRecord, const R
         return;
     }
     m_cEntries[in_cKey] = std::move(entry);
+}
+
+KitRecordCache::Check::Check(const KitRecordCache& in_cCache) : m_pCache(&in_cCache)
+{
+    std::vector<std::shared_ptr<const Entry>> entries;
+    {
+        const std::lock_guard<std::mutex> lock(in_cCache.m_cMutex);
+        for (const auto& kept : in_cCache.m_cEntries)
+            entries.push_back(kept.second);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> inputs;
+    for (std::size_t e = 0; e < entries.size(); ++e)
+        for (std::size_t i = 0; i < entries[e]->inputs.size(); ++i)
+            inputs.emplace_back(e, i);
+    const std::unique_ptr<std::atomic<bool>[]> changed(new std::atomic<bool>[entries.size()]());
+    Common::forEachIndex(inputs.size(), [&](std::size_t in_nIndex) {
+        const std::size_t e = inputs[in_nIndex].first;
+        const auto& input = entries[e]->inputs[inputs[in_nIndex].second];
+        if (!changed[e].load(std::memory_order_relaxed) && !(MergeDumpMemo::stampOf(input.first) == input.second))
+            changed[e].store(true, std::memory_order_relaxed);
+    });
+    for (std::size_t e = 0; e < entries.size(); ++e)
+        if (!changed[e].load(std::memory_order_relaxed)) {
+            m_cUnchanged.insert(entries[e].get());
+            m_cHeld.push_back(std::move(entries[e]));
+        }
+}
+
+KitRecordCache::Check::Use::Use(const Check* in_pCheck) : m_pOuter(t_pCheck)
+{
+    if (in_pCheck)
+        t_pCheck = in_pCheck;
+}
+
+KitRecordCache::Check::Use::~Use()
+{
+    t_pCheck = m_pOuter;
+}
+
+bool KitRecordCache::Check::covers(const KitRecordCache* in_pCache, const void* in_pEntry) const
+{
+    return in_pCache == m_pCache && m_cUnchanged.count(in_pEntry) != 0;
 }
 
 void KitRecordCache::clear()

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,39 @@ public:
         std::int64_t m_nStart;
         bool m_bComplete = true;
         Inputs m_cInputs;
+    };
+
+    // Every kept record checked at once, on several threads: for a pass that asks for many records with nothing
+    // in between that could change them on purpose. While a Use of it is open, find() on that thread takes a
+    // record the check found unchanged without examining its inputs again.
+    class Check
+    {
+    public:
+        explicit Check(const KitRecordCache& in_cCache);
+        Check(const Check&) = delete;
+        Check& operator=(const Check&) = delete;
+
+        class Use
+        {
+        public:
+            // Nothing when in_pCheck is null.
+            explicit Use(const Check* in_pCheck);
+            ~Use();
+            Use(const Use&) = delete;
+            Use& operator=(const Use&) = delete;
+
+        private:
+            const Check* m_pOuter;
+        };
+
+    private:
+        friend class KitRecordCache;
+        bool covers(const KitRecordCache* in_pCache, const void* in_pEntry) const;
+
+        const KitRecordCache* m_pCache;
+        // The records found unchanged, held so that no other record can take their place meanwhile.
+        std::vector<std::shared_ptr<const void>> m_cHeld;
+        std::unordered_set<const void*> m_cUnchanged;
     };
 
     explicit KitRecordCache(std::int64_t in_nMarginNs);

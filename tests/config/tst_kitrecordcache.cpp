@@ -46,6 +46,22 @@ Maker::Kit fixtureKit(const std::string& in_cUuid)
     return kit;
 }
 
+// Enough checksum dependencies (each one an input of the record) that a check spreads them over several threads.
+constexpr int kManyDependencies = 40;
+
+Maker::Kit manyInputsKit()
+{
+    Maker::Kit kit = Maker::simpleKit(identity("{M}", "{Fam}"));
+    Maker::Folder deps{"deps", {}};
+    for (int i = 0; i < kManyDependencies; ++i) {
+        const std::string name = "dep" + std::to_string(i) + ".xml";
+        kit.folders[0].files[0].dependencies.push_back("deps/" + name);
+        deps.files.push_back(file(name, marker("dependency")));
+    }
+    kit.folders.push_back(deps);
+    return kit;
+}
+
 void replaceInFile(const QString& in_cPath, const QByteArray& in_cOld, const QByteArray& in_cNew)
 {
     QFile file(in_cPath);
@@ -67,6 +83,10 @@ private slots:
     void initTestCase();
     void cachedReadEqualsPlainRead_data();
     void cachedReadEqualsPlainRead();
+    void manyInputsChangeSeenAnywhere_data();
+    void manyInputsChangeSeenAnywhere();
+    void checkAnswersAsPlainRead_data();
+    void checkAnswersAsPlainRead();
 
 private:
     QTemporaryDir m_cBase;
@@ -79,6 +99,10 @@ void KitRecordCacheTest::initTestCase()
     for (const char* name : {"unchanged", "description", "extension", "added", "removed", "dependency", "other", "custom",
                              "extension sdk"})
         QVERIFY(Maker::writeKit(m_cBase.filePath(name).toStdString(), fixtureKit("{K}")));
+    for (const char* name : {"check unchanged", "check edited", "check removed", "check corrupt", "check later"})
+        QVERIFY(Maker::writeKit(m_cBase.filePath(name).toStdString(), fixtureKit("{K}")));
+    for (const char* name : {"many unchanged", "many first", "many middle", "many last", "many removed"})
+        QVERIFY(Maker::writeKit(m_cBase.filePath(name).toStdString(), manyInputsKit()));
     QVERIFY(Maker::writeKit(m_cBase.filePath("another").toStdString(), fixtureKit("{OTHER}")));
     for (const QString& name : QDir(m_cBase.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         QCOMPARE(readKit(m_cBase.filePath(name).toStdString()).first(), QString::number(DK_OK));
@@ -139,6 +163,97 @@ void KitRecordCacheTest::cachedReadEqualsPlainRead()
     const QStringList plain = readKit(path);
     QCOMPARE(again, plain);
     QCOMPARE(again != first, kit != "unchanged");
+}
+
+void KitRecordCacheTest::manyInputsChangeSeenAnywhere_data()
+{
+    QTest::addColumn<QString>("kit");
+    QTest::addColumn<int>("dependency");
+    QTest::newRow("nothing changed") << "many unchanged" << -1;
+    QTest::newRow("first dependency edited") << "many first" << 0;
+    QTest::newRow("middle dependency edited") << "many middle" << kManyDependencies / 2;
+    QTest::newRow("last dependency edited") << "many last" << kManyDependencies - 1;
+    QTest::newRow("kit folder removed") << "many removed" << -2;
+}
+
+// A record read from many inputs: a change to any one of them is seen, by a check of all records as by a plain
+// look-up, and the next read gives what a read without the cache gives.
+void KitRecordCacheTest::manyInputsChangeSeenAnywhere()
+{
+    QFETCH(QString, kit);
+    QFETCH(int, dependency);
+    const QString folder = m_cBase.filePath(kit);
+    const std::string path = folder.toStdString();
+    KitRecordCache::shared().clear();
+    const QStringList first = readKit(path);
+    QCOMPARE(first.first(), QString::number(DK_OK));
+    KitRecordCache::Record kept;
+    QVERIFY(KitRecordCache::shared().find(WinDevkitManager::instance().recordKey(path, true), kept));
+    const std::string other = m_cBase.filePath("unchanged").toStdString();
+    readKit(other);
+
+    if (dependency >= 0)
+        replaceInFile(folder + "/deps/dep" + QString::number(dependency) + ".xml", "dependency", "edited");
+    else if (dependency == -2)
+        QVERIFY(QDir(folder).removeRecursively());
+    {
+        const KitRecordCache::Check check(KitRecordCache::shared());
+        const KitRecordCache::Check::Use use(&check);
+        QCOMPARE(KitRecordCache::shared().find(WinDevkitManager::instance().recordKey(path, true), kept),
+                 dependency == -1);
+        QVERIFY(KitRecordCache::shared().find(WinDevkitManager::instance().recordKey(other, true), kept));
+    }
+    QCOMPARE(KitRecordCache::shared().find(WinDevkitManager::instance().recordKey(path, true), kept),
+             dependency == -1);
+    const QStringList again = readKit(path);
+    KitRecordCache::shared().clear();
+    QCOMPARE(again, readKit(path));
+    QCOMPARE(again != first, dependency != -1);
+}
+
+void KitRecordCacheTest::checkAnswersAsPlainRead_data()
+{
+    QTest::addColumn<QString>("kit");
+    QTest::newRow("nothing changed") << "check unchanged";
+    QTest::newRow("description edited before the check") << "check edited";
+    QTest::newRow("kit removed before the check") << "check removed";
+    QTest::newRow("description unreadable before the check") << "check corrupt";
+    QTest::newRow("description edited after the check") << "check later";
+}
+
+// Records checked at once give what plain reads give for every change made before the check; a change made
+// after it shows only once the check is no longer in use.
+void KitRecordCacheTest::checkAnswersAsPlainRead()
+{
+    QFETCH(QString, kit);
+    const QString folder = m_cBase.filePath(kit);
+    const std::string path = folder.toStdString();
+    KitRecordCache::shared().clear();
+    const QStringList first = readKit(path);
+    QCOMPARE(first.first(), QString::number(DK_OK));
+    const QStringList other = readKit(m_cBase.filePath("unchanged").toStdString());
+
+    if (kit == "check edited")
+        replaceInFile(folder + "/sdk.xml", "<name>Kit</name>", "<name>Edited</name>");
+    else if (kit == "check removed")
+        QVERIFY(QDir(folder).removeRecursively());
+    else if (kit == "check corrupt")
+        QVERIFY(Maker::writeFile((folder + "/sdk.xml").toStdString(), "<root><id>"));
+    const KitRecordCache::Check check(KitRecordCache::shared());
+    if (kit == "check later")
+        replaceInFile(folder + "/sdk.xml", "<name>Kit</name>", "<name>Edited</name>");
+    QStringList checked;
+    {
+        const KitRecordCache::Check::Use use(&check);
+        checked = readKit(path);
+        QCOMPARE(readKit(m_cBase.filePath("unchanged").toStdString()), other);
+    }
+    const QStringList after = readKit(path);
+    KitRecordCache::shared().clear();
+    const QStringList plain = readKit(path);
+    QCOMPARE(after, plain);
+    QCOMPARE(checked, kit == "check later" ? first : plain);
+    QCOMPARE(plain != first, kit != "check unchanged");
 }
 
 QTEST_GUILESS_MAIN(KitRecordCacheTest)

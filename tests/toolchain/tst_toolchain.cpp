@@ -10,12 +10,16 @@
 #include "TestProjectType.h"
 
 #include "config/DevkitFunctions.h"
+#include "config/KitRecordCache.h"
+#include "config/WinDevkitManager.h"
 #include "platform/ProcessEnvironment.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/ToolChainManager.h"
 
 #include <QFormLayout>
 #include <QLabel>
+
+#include <functional>
 
 using Morvanth::Config::Configurations;
 using VrnToolChain = Morvanth::Vrn::ToolChain;
@@ -45,6 +49,44 @@ QVariantMap withValue(QVariantMap in_cMap, const char* in_pKey, const QString& i
     return in_cMap;
 }
 
+// Asked before the plug-in's factory whether it restores a saved tool chain: calls in_cSeen with each one's
+// kit folder, within the host's restore. Restores none.
+class WatchingFactory : public ProjectExplorer::ToolChainFactory
+{
+public:
+    explicit WatchingFactory(std::function<void(const QString&)> in_cSeen) : m_cSeen(std::move(in_cSeen)) {}
+
+    bool canRestore(const QVariantMap& in_cMap) override
+    {
+        m_cSeen(in_cMap.value(QStringLiteral("Zelk.ToolChain.Path")).toString());
+        return false;
+    }
+
+private:
+    std::function<void(const QString&)> m_cSeen;
+};
+
+void replaceInFile(const QString& in_cPath, const QByteArray& in_cOld, const QByteArray& in_cNew)
+{
+    QFile cFile(in_cPath);
+    QVERIFY(cFile.open(QIODevice::ReadOnly));
+    QByteArray cText = cFile.readAll();
+    cFile.close();
+    QVERIFY(cText.contains(in_cOld));
+    cText.replace(in_cOld, in_cNew);
+    QVERIFY(KitModelFixture::Maker::writeFile(in_cPath.toStdString(), cText.toStdString()));
+}
+
+QString kitNameOf(const QString& in_cFolder)
+{
+    DK_KIT* pKit = nullptr;
+    const QString cName = dk_get_kit(nullptr, in_cFolder.toUtf8().constData(), &pKit) == DK_OK && pKit
+                              ? QString::fromUtf8(pKit->info.name)
+                              : QString();
+    dk_free_kit(&pKit);
+    return cName;
+}
+
 } // namespace
 
 // The plug-in's tool chain: detection and restore, kit command programs and argument lines, configuration
@@ -69,6 +111,7 @@ private slots:
     void lookUps();
     void devices();
     void page();
+    void restartSeesKitsChangedBeforeTheRestore();
     void restart();
 
 private:
@@ -388,6 +431,63 @@ void TestToolChain::page()
 
 // After an IDE restart the saved tool chains come back through the factory, except the one whose kit folder
 // was removed meanwhile.
+// The host's restore after a restart gives for each kit what a plain read gives: kits changed, removed or made
+// unreadable since their records were kept are read again. A kit changed while the restore runs is seen
+// once it has ended.
+void TestToolChain::restartSeesKitsChangedBeforeTheRestore()
+{
+    const QStringList cFolders{"pass unchanged", "pass edited", "pass removed", "pass unreadable", "pass during"};
+    for (const QString& cFolder : cFolders) {
+        KitModelFixture::KitDraft cKit;
+        cKit.uuid = "{" + cFolder.toStdString() + "}";
+        cKit.name = cFolder.toStdString();
+        QVERIFY(KitModelFixture::writeKit(kitPath(cFolder.toUtf8().constData()).toStdString(), cKit));
+    }
+    // The first read writes the merged files beside the kit; records of folders changed within the cache's
+    // margin are not kept.
+    for (const QString& cFolder : cFolders)
+        QCOMPARE(kitNameOf(kitPath(cFolder.toUtf8().constData())), cFolder);
+    QTest::qWait(2700);
+    QHash<QString, QByteArray> cIds;
+    for (const QString& cFolder : cFolders) {
+        const QString cPath = kitPath(cFolder.toUtf8().constData());
+        DK_KIT* pKit = nullptr;
+        QCOMPARE(dk_get_kit(nullptr, cPath.toUtf8().constData(), &pKit), DK_OK);
+        Morvanth::Config::KitRecordCache::Record cKept;
+        QVERIFY(Morvanth::Config::KitRecordCache::shared().find(
+            Morvanth::Config::WinDevkitManager::instance().recordKey(cPath.toStdString(), true), cKept));
+        QVariantMap cMap = withValue(fixture()->toMap(), "Zelk.ToolChain.Path", cPath);
+        cMap = withValue(cMap, "Zelk.ToolChain.KitURI", QString::fromUtf8(pKit->info.uri));
+        cMap = withValue(cMap, "ProjectExplorer.ToolChain.Id", QString(VrnToolChain::kTypeId) + ":" + cFolder);
+        dk_free_kit(&pKit);
+        ToolChain* pToolChain = m_pFactory->restore(cMap);
+        QVERIFY(pToolChain && ToolChainManager::registerToolChain(pToolChain));
+        cIds.insert(cFolder, pToolChain->id());
+    }
+    replaceInFile(kitPath("pass edited") + "/sdk.xml", "<name>pass edited</name>", "<name>renamed</name>");
+    QVERIFY(QDir(kitPath("pass removed")).removeRecursively());
+    QVERIFY(KitModelFixture::Maker::writeFile((kitPath("pass unreadable") + "/sdk.xml").toStdString(), "<root><id>"));
+    const QString cDuring = kitPath("pass during");
+    m_pFactory.reset();
+    WatchingFactory cWatching([&cDuring](const QString& in_cFolder) {
+        if (in_cFolder == cDuring)
+            replaceInFile(cDuring + "/sdk.xml", "<name>pass during</name>", "<name>renamed</name>");
+    });
+    m_pFactory = std::make_unique<VrnFactory>();
+    m_pExplorer->restart();
+
+    const auto kitName = [&cIds](const char* in_pFolder) {
+        const auto* pToolChain = static_cast<VrnToolChain*>(ToolChainManager::findToolChain(cIds.value(in_pFolder)));
+        return pToolChain ? pToolChain->kitName() : QStringLiteral("(none)");
+    };
+    QCOMPARE(kitName("pass unchanged"), QStringLiteral("pass unchanged"));
+    QCOMPARE(kitName("pass edited"), QStringLiteral("renamed"));
+    QCOMPARE(kitName("pass removed"), QStringLiteral("(none)"));
+    QCOMPARE(kitName("pass unreadable"), QStringLiteral("(none)"));
+    QCOMPARE(kitName("pass during"), QStringLiteral("pass during"));
+    QCOMPARE(kitNameOf(cDuring), QStringLiteral("renamed"));
+}
+
 void TestToolChain::restart()
 {
     const QList<VrnToolChain*> cDetected = VrnFactory::detectToolChains();

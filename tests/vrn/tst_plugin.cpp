@@ -201,6 +201,8 @@ private slots:
     void shutdownEndsChangeDetection();
     void folderChangesGiveOneReload();
     void folderChangedDuringLoad();
+    void folderChangedDuringLoadAmongMany_data();
+    void folderChangedDuringLoadAmongMany();
     void damagedRegistryReportedOnce_data();
     void damagedRegistryReportedOnce();
     void projectPanels();
@@ -509,6 +511,45 @@ void TestPlugin::folderChangedDuringLoad()
     QTest::qWait(Plugin::folderDelayMs + 500);
     QVERIFY(cQuiet.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).isEmpty());
     cAgain.aboutToShutdown();
+}
+
+void TestPlugin::folderChangedDuringLoadAmongMany_data()
+{
+    QTest::addColumn<int>("changed");
+    QTest::newRow("first kit's folder") << 0;
+    QTest::newRow("last kit's folder") << 7;
+    QTest::newRow("none") << -1;
+}
+
+// The watched folders are all looked at: a late file in any one of them leads to one reload, none to none.
+void TestPlugin::folderChangedDuringLoadAmongMany()
+{
+    QFETCH(int, changed);
+    QStringList cFolders;
+    for (int i = 0; i < 8; ++i) {
+        cFolders << g_cSandbox + QStringLiteral("/kits/many%1").arg(i);
+        const QString cUuid = QStringLiteral("{00000000-0000-4000-8000-0000000001%1}").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(SandboxKits::writeKit(cFolders.last(), cUuid, QStringLiteral("Many %1").arg(i)));
+        QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cFolders.last()));
+    }
+    if (changed >= 0) {
+        QFile cLate(cFolders[changed] + QStringLiteral("/late.txt"));
+        QVERIFY(cLate.open(QIODevice::WriteOnly));
+        QVERIFY(cLate.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    qputenv("Avt_DEBUG_LOG", "1");
+    {
+        TraceRecorder cTrace;
+        Plugin cPlugin;
+        cPlugin.initialize({}, nullptr);
+        QTRY_VERIFY(!cPlugin.isLoadingKits());
+        QTest::qWait(Plugin::folderDelayMs + 500);
+        QCOMPARE(cTrace.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).size(), changed >= 0 ? 1 : 0);
+        QCOMPARE(cPlugin.watchedKitFolders().size(), cFolders.size());
+        cPlugin.aboutToShutdown();
+    }
+    for (const QString& cFolder : cFolders)
+        QVERIFY(QDir(cFolder).removeRecursively());
 }
 
 // A damaged registry store is reported once in General Messages (by the end of the kit load, whether or not the

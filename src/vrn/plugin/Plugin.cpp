@@ -1,5 +1,6 @@
 #include "vrn/plugin/Plugin.h"
 
+#include "common/Parallel.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 #include "coreplugin/ActionContainer.h"
@@ -64,6 +65,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <utility>
 #include <string>
@@ -103,6 +105,19 @@ bool modifiedMSecs(const QString& in_cPath, qint64& out_nMSecs)
         return false;
     out_nMSecs = qint64(cStatus.st_mtim.tv_sec) * 1000 + cStatus.st_mtim.tv_nsec / 1000000;
     return true;
+}
+
+// True when a file of the folder (the merged descriptions that loads write there aside) changed at or after the time.
+bool changedSince(const QString& in_cFolder, qint64 in_nMSecs)
+{
+    const QDir cDir(in_cFolder);
+    for (const QString& cName : cDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        qint64 nModified = 0;
+        if (!cName.endsWith(QLatin1String(".merge.chk")) && modifiedMSecs(cDir.filePath(cName), nModified)
+            && nModified >= in_nMSecs)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -432,21 +447,19 @@ void Plugin::waitForKitLoad()
 }
 
 // The folders are watched from the end of the load on: a file in one changed since the load began (the merged
-// descriptions that loads write there aside) is taken as a change the watch saw.
+// descriptions that loads write there aside) is taken as a change the watch saw. The folders are looked at side
+// by side.
 void Plugin::followFoldersChangedDuringLoad()
 {
     const qint64 nStart = m_cKitLoadStart.toMSecsSinceEpoch();
-    for (const QString& cFolder : m_cDevkitWatcher.directories()) {
-        const QDir cDir(cFolder);
-        for (const QString& cName : cDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            qint64 nModified = 0;
-            if (!cName.endsWith(QLatin1String(".merge.chk")) && modifiedMSecs(cDir.filePath(cName), nModified)
-                && nModified >= nStart) {
-                onDirectoryChanged();
-                return;
-            }
-        }
-    }
+    const QStringList cFolders = m_cDevkitWatcher.directories();
+    std::atomic<bool> bChanged{false};
+    Common::forEachIndex(std::size_t(cFolders.size()), [&](std::size_t in_nIndex) {
+        if (!bChanged.load(std::memory_order_relaxed) && changedSince(cFolders[int(in_nIndex)], nStart))
+            bChanged.store(true, std::memory_order_relaxed);
+    });
+    if (bChanged.load())
+        onDirectoryChanged();
 }
 
 bool Plugin::isLoadingKits() const

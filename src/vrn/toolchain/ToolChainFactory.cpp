@@ -1,5 +1,6 @@
 #include "vrn/toolchain/ToolChainFactory.h"
 
+#include "vrn/toolchain/KitRecordPass.h"
 #include "vrn/toolchain/ToolChain.h"
 
 #include "config/Configurations.h"
@@ -58,6 +59,8 @@ ProjectExplorer::ToolChain* ToolChainFactory::restore(const QVariantMap& in_cMap
     // A kit load still running reads these kits: the tool chain waits for its records instead of reading again.
     if (Config::Configurations::isLoading())
         Config::Configurations::instance();
+    // The records of all kits are checked at the first tool chain, for the whole restore.
+    const Config::KitRecordCache::Check::Use cChecked(KitRecordPass::check());
     auto* pToolChain = new ToolChain;
     if (pToolChain->fromMap(in_cMap))
         return pToolChain;

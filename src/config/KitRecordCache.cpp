@@ -160,14 +160,24 @@ KitRecordCache::Check::Use::Use(const Check* in_pCheck) : m_pOuter(t_pCheck)
         t_pCheck = in_pCheck;
 }
 
+KitRecordCache::Check::Use::Use(std::shared_ptr<const Check> in_pCheck) : Use(in_pCheck.get())
+{
+    m_pHeld = std::move(in_pCheck);
+}
+
 KitRecordCache::Check::Use::~Use()
 {
     t_pCheck = m_pOuter;
 }
 
+void KitRecordCache::Check::close()
+{
+    m_pCache = nullptr;
+}
+
 bool KitRecordCache::Check::covers(const KitRecordCache* in_pCache, const void* in_pEntry) const
 {
-    return in_pCache == m_pCache && m_cUnchanged.count(in_pEntry) != 0;
+    return in_pCache == m_pCache.load() && m_cUnchanged.count(in_pEntry) != 0;
 }
 
 void KitRecordCache::clear()

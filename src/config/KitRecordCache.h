@@ -4,6 +4,7 @@
 #include "config/DevkitTypes.h"
 #include "config/MergeDumpMemo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -77,19 +78,25 @@ public:
         public:
             // Nothing when in_pCheck is null.
             explicit Use(const Check* in_pCheck);
+            // Keeps the check alive while open: it may be closed meanwhile, never freed.
+            explicit Use(std::shared_ptr<const Check> in_pCheck);
             ~Use();
             Use(const Use&) = delete;
             Use& operator=(const Use&) = delete;
 
         private:
             const Check* m_pOuter;
+            std::shared_ptr<const Check> m_pHeld;
         };
+
+        // From now on the check answers for no record.
+        void close();
 
     private:
         friend class KitRecordCache;
         bool covers(const KitRecordCache* in_pCache, const void* in_pEntry) const;
 
-        const KitRecordCache* m_pCache;
+        std::atomic<const KitRecordCache*> m_pCache;
         // The records found unchanged, held so that no other record can take their place meanwhile.
         std::vector<std::shared_ptr<const void>> m_cHeld;
         std::unordered_set<const void*> m_cUnchanged;

@@ -87,6 +87,7 @@ private slots:
     void manyInputsChangeSeenAnywhere();
     void checkAnswersAsPlainRead_data();
     void checkAnswersAsPlainRead();
+    void checkClosedInUse();
 
 private:
     QTemporaryDir m_cBase;
@@ -99,7 +100,8 @@ void KitRecordCacheTest::initTestCase()
     for (const char* name : {"unchanged", "description", "extension", "added", "removed", "dependency", "other", "custom",
                              "extension sdk"})
         QVERIFY(Maker::writeKit(m_cBase.filePath(name).toStdString(), fixtureKit("{K}")));
-    for (const char* name : {"check unchanged", "check edited", "check removed", "check corrupt", "check later"})
+    for (const char* name :
+         {"check unchanged", "check edited", "check removed", "check corrupt", "check later", "check closed"})
         QVERIFY(Maker::writeKit(m_cBase.filePath(name).toStdString(), fixtureKit("{K}")));
     for (const char* name : {"many unchanged", "many first", "many middle", "many last", "many removed"})
         QVERIFY(Maker::writeKit(m_cBase.filePath(name).toStdString(), manyInputsKit()));
@@ -254,6 +256,27 @@ void KitRecordCacheTest::checkAnswersAsPlainRead()
     QCOMPARE(after, plain);
     QCOMPARE(checked, kit == "check later" ? first : plain);
     QCOMPARE(plain != first, kit != "check unchanged");
+}
+
+// A check closed while a use of it is still open answers for no record from then on: a change made after the
+// check is seen at once.
+void KitRecordCacheTest::checkClosedInUse()
+{
+    const QString folder = m_cBase.filePath("check closed");
+    const std::string path = folder.toStdString();
+    KitRecordCache::shared().clear();
+    const QStringList first = readKit(path);
+    QCOMPARE(first.first(), QString::number(DK_OK));
+    auto check = std::make_shared<KitRecordCache::Check>(KitRecordCache::shared());
+    replaceInFile(folder + "/sdk.xml", "<name>Kit</name>", "<name>Edited</name>");
+    const KitRecordCache::Check::Use use(check);
+    QCOMPARE(readKit(path), first);
+    check->close();
+    check.reset();
+    const QStringList closed = readKit(path);
+    QVERIFY(closed != first);
+    KitRecordCache::shared().clear();
+    QCOMPARE(readKit(path), closed);
 }
 
 QTEST_GUILESS_MAIN(KitRecordCacheTest)

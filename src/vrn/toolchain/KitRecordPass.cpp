@@ -27,13 +27,13 @@ QAbstractEventDispatcher* guiDispatcher()
 
 } // namespace
 
-const Config::KitRecordCache::Check* KitRecordPass::check()
+std::shared_ptr<const Config::KitRecordCache::Check> KitRecordPass::check()
 {
     if (!guiDispatcher())
         return nullptr;
     if (!current() && ProjectExplorer::ToolChainManager::instance() && !ProjectExplorer::ToolChainManager::isLoaded())
         current().reset(new KitRecordPass);
-    return current() ? &current()->m_cCheck : nullptr;
+    return current() ? current()->m_pCheck : nullptr;
 }
 
 void KitRecordPass::end()
@@ -41,7 +41,8 @@ void KitRecordPass::end()
     current().reset();
 }
 
-KitRecordPass::KitRecordPass() : m_cCheck(Config::KitRecordCache::shared())
+KitRecordPass::KitRecordPass()
+    : m_pCheck(std::make_shared<Config::KitRecordCache::Check>(Config::KitRecordCache::shared()))
 {
     QAbstractEventDispatcher* pDispatcher = guiDispatcher();
     m_cAwake = QObject::connect(pDispatcher, &QAbstractEventDispatcher::awake, &KitRecordPass::end);
@@ -52,6 +53,7 @@ KitRecordPass::KitRecordPass() : m_cCheck(Config::KitRecordCache::shared())
 
 KitRecordPass::~KitRecordPass()
 {
+    m_pCheck->close();
     QObject::disconnect(m_cAwake);
     QObject::disconnect(m_cBlocking);
     QObject::disconnect(m_cRestored);

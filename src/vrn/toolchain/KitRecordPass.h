@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include <memory>
+
 namespace Morvanth {
 namespace Vrn {
 
@@ -15,7 +17,7 @@ class KitRecordPass
 {
 public:
     // The pass's check, begun now if none is running; null off the GUI thread or while the host is not restoring.
-    static const Config::KitRecordCache::Check* check();
+    static std::shared_ptr<const Config::KitRecordCache::Check> check();
     static void end();
 
     KitRecordPass(const KitRecordPass&) = delete;
@@ -25,7 +27,8 @@ public:
 private:
     KitRecordPass();
 
-    Config::KitRecordCache::Check m_cCheck;
+    // Shared with the uses open on the stack: a pass ended inside one closes the check, the use frees it.
+    const std::shared_ptr<Config::KitRecordCache::Check> m_pCheck;
     QMetaObject::Connection m_cRestored;
     QMetaObject::Connection m_cAwake;
     QMetaObject::Connection m_cBlocking;

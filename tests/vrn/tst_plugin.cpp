@@ -91,6 +91,22 @@ QString kitFolder()
     return g_cSandbox + QStringLiteral("/kits/one");
 }
 
+// The kit of kitFolder() installed, its description (in_cDescription) taken away: its text, to answer a pipe
+// put in its place.
+bool addKitWithoutDescription(const QString& in_cDescription, QByteArray& out_cText)
+{
+    if (!SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                               QStringLiteral("One"))
+        || !SandboxKits::kitreg(QStringLiteral("add"), kitFolder()))
+        return false;
+    QFile cFile(in_cDescription);
+    if (!cFile.open(QIODevice::ReadOnly))
+        return false;
+    out_cText = cFile.readAll();
+    cFile.close();
+    return QFile::remove(in_cDescription);
+}
+
 // The trace lines written while it exists, with the time since its creation.
 class TraceRecorder
 {
@@ -818,15 +834,9 @@ void TestPlugin::shutdownInOrder()
 // and leaves no kit model behind; its records are freed once the release ended.
 void TestPlugin::shutdownWhileKitsLoad()
 {
-    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
-                                  QStringLiteral("One")));
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
     const QString cDescription = kitFolder() + QStringLiteral("/sdk.xml");
-    QFile cFile(cDescription);
-    QVERIFY(cFile.open(QIODevice::ReadOnly));
-    const QByteArray cText = cFile.readAll();
-    cFile.close();
-    QVERIFY(QFile::remove(cDescription));
+    QByteArray cText;
+    QVERIFY(addKitWithoutDescription(cDescription, cText));
     BlockingFifo cFifo(cDescription, BlockingFifo::Side::ReadEnd, 30000);
     QVERIFY(cFifo.isValid());
     // The kit is answered only once the plug-in object is being deleted.
@@ -890,15 +900,9 @@ int main(int argc, char** argv)
 // some seconds. The load then ends with the kit.
 void TestPlugin::startupDoesNotWaitForKitLoad()
 {
-    QVERIFY(SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
-                                  QStringLiteral("One")));
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kitFolder()));
     const QString cDescription = kitFolder() + QStringLiteral("/sdk.xml");
-    QFile cFile(cDescription);
-    QVERIFY(cFile.open(QIODevice::ReadOnly));
-    const QByteArray cText = cFile.readAll();
-    cFile.close();
-    QVERIFY(QFile::remove(cDescription));
+    QByteArray cText;
+    QVERIFY(addKitWithoutDescription(cDescription, cText));
     BlockingFifo cFifo(cDescription, BlockingFifo::Side::ReadEnd, 30000);
     QVERIFY(cFifo.isValid());
     std::thread cAnswer([&cFifo, cText] {

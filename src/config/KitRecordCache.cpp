@@ -154,15 +154,11 @@ KitRecordCache::Check::Check(const KitRecordCache& in_cCache) : m_pCache(&in_cCa
         }
 }
 
-KitRecordCache::Check::Use::Use(const Check* in_pCheck) : m_pOuter(t_pCheck)
+KitRecordCache::Check::Use::Use(std::shared_ptr<const Check> in_pCheck)
+    : m_pOuter(t_pCheck), m_pHeld(std::move(in_pCheck))
 {
-    if (in_pCheck)
-        t_pCheck = in_pCheck;
-}
-
-KitRecordCache::Check::Use::Use(std::shared_ptr<const Check> in_pCheck) : Use(in_pCheck.get())
-{
-    m_pHeld = std::move(in_pCheck);
+    if (m_pHeld)
+        t_pCheck = m_pHeld.get();
 }
 
 KitRecordCache::Check::Use::~Use()

@@ -76,9 +76,7 @@ public:
         class Use
         {
         public:
-            // Nothing when in_pCheck is null.
-            explicit Use(const Check* in_pCheck);
-            // Keeps the check alive while open: it may be closed meanwhile, never freed.
+            // Nothing when in_pCheck is null. Keeps the check alive while open: it may be closed meanwhile.
             explicit Use(std::shared_ptr<const Check> in_pCheck);
             ~Use();
             Use(const Use&) = delete;

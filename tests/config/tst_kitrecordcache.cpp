@@ -199,8 +199,7 @@ void KitRecordCacheTest::manyInputsChangeSeenAnywhere()
     else if (dependency == -2)
         QVERIFY(QDir(folder).removeRecursively());
     {
-        const KitRecordCache::Check check(KitRecordCache::shared());
-        const KitRecordCache::Check::Use use(&check);
+        const KitRecordCache::Check::Use use(std::make_shared<KitRecordCache::Check>(KitRecordCache::shared()));
         QCOMPARE(KitRecordCache::shared().find(WinDevkitManager::instance().recordKey(path, true), kept),
                  dependency == -1);
         QVERIFY(KitRecordCache::shared().find(WinDevkitManager::instance().recordKey(other, true), kept));
@@ -241,12 +240,12 @@ void KitRecordCacheTest::checkAnswersAsPlainRead()
         QVERIFY(QDir(folder).removeRecursively());
     else if (kit == "check corrupt")
         QVERIFY(Maker::writeFile((folder + "/sdk.xml").toStdString(), "<root><id>"));
-    const KitRecordCache::Check check(KitRecordCache::shared());
+    const auto check = std::make_shared<KitRecordCache::Check>(KitRecordCache::shared());
     if (kit == "check later")
         replaceInFile(folder + "/sdk.xml", "<name>Kit</name>", "<name>Edited</name>");
     QStringList checked;
     {
-        const KitRecordCache::Check::Use use(&check);
+        const KitRecordCache::Check::Use use(check);
         checked = readKit(path);
         QCOMPARE(readKit(m_cBase.filePath("unchanged").toStdString()), other);
     }

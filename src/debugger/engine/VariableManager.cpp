@@ -559,14 +559,15 @@ bool VariableManager::isReadable(const VariableId& in_cId, const VariableRecord&
 {
     if (!in_cRecord.variableHandle)
         return false;
-    if (in_cRecord.frameHandle) {
-        const std::string& cCore = engineCoreName(in_cId.coreName);
-        const uint32_t nIndex = m_pEngine->currentFrame(cCore);
-        const CallStack* pStack = m_pEngine->callStack(cCore);
-        if (nIndex == 0xFFFFFFFF || !pStack || nIndex >= pStack->frameCount || pStack->frames[nIndex] != in_cRecord.frameHandle)
-            return false;
-    }
-    return true;
+    return !in_cRecord.frameHandle || in_cRecord.frameHandle == selectedFrame(in_cId.coreName);
+}
+
+void* VariableManager::selectedFrame(const QString& in_cCoreName)
+{
+    const std::string& cCore = engineCoreName(in_cCoreName);
+    const uint32_t nIndex = m_pEngine->currentFrame(cCore);
+    const CallStack* pStack = m_pEngine->callStack(cCore);
+    return nIndex == 0xFFFFFFFF || !pStack || nIndex >= pStack->frameCount ? nullptr : pStack->frames[nIndex];
 }
 
 bool VariableManager::refreshValue(const VariableId& in_cId)
@@ -597,11 +598,7 @@ void VariableManager::loadReadContext(const QString& in_cCoreName, ReadContext& 
     io_cContext.api = nullptr;
     io_cContext.handle = nullptr;
     io_cContext.available = coreDebug(in_cCoreName, &io_cContext.api, &io_cContext.handle);
-    const std::string& cCore = engineCoreName(in_cCoreName);
-    const uint32_t nIndex = m_pEngine->currentFrame(cCore);
-    const CallStack* pStack = m_pEngine->callStack(cCore);
-    io_cContext.selectedFrame =
-        nIndex == 0xFFFFFFFF || !pStack || nIndex >= pStack->frameCount ? nullptr : pStack->frames[nIndex];
+    io_cContext.selectedFrame = selectedFrame(in_cCoreName);
 }
 
 bool VariableManager::refreshValue(const VariableId& in_cId, ReadContext& io_cContext)

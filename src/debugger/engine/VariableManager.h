@@ -223,6 +223,8 @@ private:
     bool loadMemoryRegions(const QString& in_cCoreName, CORE_DEBUG* in_pApi, void* in_pHandle);
     // A record with a handle, of no frame or of the selected one.
     bool isReadable(const VariableId& in_cId, const VariableRecord& in_cRecord);
+    // The core's selected frame; null when none is.
+    void* selectedFrame(const QString& in_cCoreName);
     // What refreshValues asks the engine once for a run of ids of one core: the core's table and handle and its
     // selected frame. A report, after which anything may have changed, makes it ask again.
     struct ReadContext

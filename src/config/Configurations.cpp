@@ -172,16 +172,23 @@ bool Configurations::isLoading()
 }
 
 void Configurations::configureInBackground(const std::string& in_cDatabasePath, const std::string& in_cCompatibility,
-                                           bool in_bVerifyKitChecksums, std::function<void()> in_cLoaded)
+                                           bool in_bVerifyKitChecksums, std::function<void()> in_cLoaded,
+                                           std::function<void()> in_cBefore,
+                                           std::function<bool(const Configurations&)> in_cAfter)
 {
     endLoad();
     m_cDatabasePath = in_cDatabasePath;
     m_cCompatibility = in_cCompatibility;
     m_bVerifyKitChecksums = in_bVerifyKitChecksums;
     m_bLoading.store(true, std::memory_order_release);
-    m_cLoader = std::thread([this, cLoaded = std::move(in_cLoaded)] {
+    m_cLoader = std::thread([this, cLoaded = std::move(in_cLoaded), cBefore = std::move(in_cBefore),
+                             cAfter = std::move(in_cAfter)] {
         t_bLoaderThread = true;
-        loadKits(true);
+        if (cBefore)
+            cBefore();
+        do
+            loadKits(true);
+        while (cAfter && cAfter(*this));
         {
             const std::lock_guard<std::mutex> lock(m_cLoadMutex);
             m_bLoading.store(false, std::memory_order_release);

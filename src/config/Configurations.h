@@ -60,10 +60,13 @@ public:
 
     int configure(const std::string& in_cDatabasePath, const std::string& in_cCompatibility,
                   bool in_bVerifyKitChecksums);
-    // As configure, on a thread of its own, which calls in_cLoaded at the end. Until then instance() waits
-    // for the load on every other thread.
+    // As configure, on a thread of its own, which calls in_cBefore first and in_cLoaded at the end; after each
+    // load, in_cAfter answering true loads again. Until the end instance() waits for the load on every other
+    // thread.
     void configureInBackground(const std::string& in_cDatabasePath, const std::string& in_cCompatibility,
-                               bool in_bVerifyKitChecksums, std::function<void()> in_cLoaded);
+                               bool in_bVerifyKitChecksums, std::function<void()> in_cLoaded,
+                               std::function<void()> in_cBefore = {},
+                               std::function<bool(const Configurations&)> in_cAfter = {});
     // True while a load in the background runs; does not wait for it.
     static bool isLoading();
     // The compatibility text and the checksum switch of the kits, set when a load begins: unlike instance(),

@@ -28,6 +28,7 @@
 #include "vrn/plugin/DebugLog.h"
 #include "vrn/plugin/PluginFactories.h"
 #include "vrn/plugin/IdCheck.h"
+#include "vrn/plugin/KitReadAhead.h"
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/plugin/Splash.h"
 #include "vrn/welcome/WelcomeMode.h"
@@ -36,6 +37,8 @@
 #include <QTreeWidget>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QStandardPaths>
@@ -43,6 +46,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <atomic>
 #include <csignal>
 #include <chrono>
@@ -59,6 +64,7 @@ using Morvanth::Config::KitDisposal;
 using Morvanth::Device::SessionManager;
 using Morvanth::Helper::IdCheck;
 using Morvanth::Helper::debugLogEnabled;
+using Morvanth::Vrn::Plugin::KitReadAhead;
 using Morvanth::Vrn::Plugin::Plugin;
 using Morvanth::Vrn::Plugin::SettingsPage;
 
@@ -89,6 +95,40 @@ QString registryFile()
 QString kitFolder()
 {
     return g_cSandbox + QStringLiteral("/kits/one");
+}
+
+// Kit "One" installed, kit "Two" written in in_cSecond but not installed, both older than the start-up by more
+// than the file clock's margin.
+bool writeTwoKits(const QString& in_cSecond)
+{
+    const bool bWritten = SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                                QStringLiteral("One"))
+                          && SandboxKits::kitreg(QStringLiteral("add"), kitFolder())
+                          && SandboxKits::writeKit(in_cSecond, QStringLiteral("{00000000-0000-4000-8000-0000000000A2}"),
+                                                   QStringLiteral("Two"));
+    QTest::qWait(int(Morvanth::Vrn::Plugin::KitReadAhead::clockMarginMs) + 100);
+    return bWritten;
+}
+
+// "edit" renames kit "One", "add" installs the second kit, "remove" uninstalls "One"; nothing for an empty change.
+bool applyKitChange(const QString& in_cChange, const QString& in_cSecond)
+{
+    if (in_cChange.isEmpty())
+        return true;
+    if (in_cChange == QLatin1String("edit"))
+        return SandboxKits::writeKit(kitFolder(), QStringLiteral("{00000000-0000-4000-8000-0000000000A1}"),
+                                     QStringLiteral("Renamed"));
+    return SandboxKits::kitreg(in_cChange, in_cChange == QLatin1String("add") ? in_cSecond : kitFolder());
+}
+
+// The names of the kit model's kits, sorted; waits for a load that runs.
+QStringList kitNames()
+{
+    QStringList cNames;
+    for (const Morvanth::Config::Configurations::Kit* pKit : Morvanth::Config::Configurations::instance()->kits(true))
+        cNames << QString::fromUtf8(pKit->info.name);
+    cNames.sort();
+    return cNames;
 }
 
 // The kit of kitFolder() installed, its description (in_cDescription) taken away: its text, to answer a pipe
@@ -217,6 +257,10 @@ private slots:
     void shutdownEndsChangeDetection();
     void folderChangesGiveOneReload();
     void folderChangedDuringLoad();
+    void kitsChangedBeforeTheirStep_data();
+    void kitsChangedBeforeTheirStep();
+    void readAheadTakenOverWhileLoading_data() { kitsChangedBeforeTheirStep_data(); }
+    void readAheadTakenOverWhileLoading();
     void folderChangedDuringLoadAmongMany_data();
     void folderChangedDuringLoadAmongMany();
     void damagedRegistryReportedOnce_data();
@@ -527,6 +571,99 @@ void TestPlugin::folderChangedDuringLoad()
     QTest::qWait(Plugin::folderDelayMs + 500);
     QVERIFY(cQuiet.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).isEmpty());
     cAgain.aboutToShutdown();
+}
+
+void TestPlugin::kitsChangedBeforeTheirStep_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("nothing") << QString() << QStringList{QStringLiteral("One")};
+    QTest::newRow("description edited") << QStringLiteral("edit") << QStringList{QStringLiteral("Renamed")};
+    QTest::newRow("kit registered") << QStringLiteral("add")
+                                    << QStringList{QStringLiteral("One"), QStringLiteral("Two")};
+    QTest::newRow("kit unregistered") << QStringLiteral("remove") << QStringList();
+}
+
+// A read-ahead still loading when its step takes it over: what changed after its start and before the step is
+// in the kits at the end, from a second load on the loading thread; nothing changed, one load.
+void TestPlugin::readAheadTakenOverWhileLoading()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, names);
+    const QString cSecond = g_cSandbox + QStringLiteral("/kits/two");
+    QVERIFY(writeTwoKits(cSecond));
+    KitReadAhead cReadAhead;
+    const QString cFolder = QStringLiteral("config");
+    cReadAhead.start(cFolder, QDateTime::currentMSecsSinceEpoch());
+    std::mutex cMutex;
+    std::condition_variable cWake;
+    bool bLoaded = false;
+    bool bGo = false;
+    int nLoads = 0;
+    const auto cAfter = cReadAhead.afterLoad();
+    const std::uint64_t nBefore = Configurations::revision();
+    Configurations::instance()->configureInBackground(
+        "db.xml", "{34E71291-920E-4fe0-8871-5F119C8D0E40}", false, {}, cReadAhead.beforeLoad(),
+        [&](const Configurations& in_cModel) {
+            std::unique_lock<std::mutex> cLock(cMutex);
+            ++nLoads;
+            bLoaded = true;
+            cWake.notify_all();
+            cWake.wait(cLock, [&] { return bGo; });
+            cLock.unlock();
+            return cAfter(in_cModel);
+        });
+    {
+        std::unique_lock<std::mutex> cLock(cMutex);
+        QVERIFY(cWake.wait_for(cLock, std::chrono::seconds(20), [&] { return bLoaded; }));
+    }
+    QVERIFY(applyKitChange(change, cSecond));
+    QCOMPARE(cReadAhead.adopt(cFolder, QDateTime::currentMSecsSinceEpoch()), KitReadAhead::Adoption::Running);
+    {
+        const std::lock_guard<std::mutex> cLock(cMutex);
+        bGo = true;
+    }
+    cWake.notify_all();
+    QCOMPARE(kitNames(), names);
+    QCOMPARE(nLoads, change.isEmpty() ? 1 : 2);
+    QCOMPARE(Configurations::revision() - nBefore, std::uint64_t(change.isEmpty() ? 1 : 2));
+    cReadAhead.end();
+    QVERIFY(Configurations::release());
+    SandboxKits::kitreg(QStringLiteral("remove"), cSecond);
+    QVERIFY(QDir(cSecond).removeRecursively());
+}
+
+// The kits begin to load with the start-up; a change made after that, before the step that loads them, is in the
+// kits as soon as the load ends, as if the step had read them itself. Without a change they load once.
+void TestPlugin::kitsChangedBeforeTheirStep()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, names);
+    const QString cSecond = g_cSandbox + QStringLiteral("/kits/two");
+    QVERIFY(writeTwoKits(cSecond));
+    bool bChanged = false;
+    const auto onMessage = [&](const QString& in_cMessage) {
+        if (in_cMessage != QLatin1String("Intializing breakpad handler") || change.isEmpty())
+            return;
+        QElapsedTimer cWaited;
+        cWaited.start();
+        while (Configurations::isLoading() && cWaited.elapsed() < 10000)
+            QThread::msleep(5);
+        bChanged = applyKitChange(change, cSecond);
+    };
+    SplashRecorder cHook(onMessage);
+    const std::uint64_t nBefore = Configurations::revision();
+    {
+        Plugin cPlugin;
+        cPlugin.initialize({}, nullptr);
+        QTRY_VERIFY(!cPlugin.isLoadingKits());
+        QCOMPARE(bChanged, !change.isEmpty());
+        QCOMPARE(kitNames(), names);
+        QCOMPARE(Configurations::revision() - nBefore, std::uint64_t(change.isEmpty() ? 1 : 2));
+        cPlugin.aboutToShutdown();
+    }
+    SandboxKits::kitreg(QStringLiteral("remove"), cSecond);
+    QVERIFY(QDir(cSecond).removeRecursively());
 }
 
 void TestPlugin::folderChangedDuringLoadAmongMany_data()

@@ -67,6 +67,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <limits>
 #include <utility>
 #include <string>
 #include <vector>
@@ -93,31 +94,6 @@ using ProjectExplorer::ToolChainManager;
 Config::Configurations& kitModel()
 {
     return *Config::Configurations::instance();
-}
-
-// The entry's modification time in milliseconds since the epoch as QFileInfo takes it (a broken link's own),
-// without the local time conversions of QFileInfo::lastModified, each of which looks at the time zone file.
-bool modifiedMSecs(const QString& in_cPath, qint64& out_nMSecs)
-{
-    const QByteArray cPath = QFile::encodeName(in_cPath);
-    struct stat64 cStatus;
-    if (stat64(cPath.constData(), &cStatus) != 0 && lstat64(cPath.constData(), &cStatus) != 0)
-        return false;
-    out_nMSecs = qint64(cStatus.st_mtim.tv_sec) * 1000 + cStatus.st_mtim.tv_nsec / 1000000;
-    return true;
-}
-
-// True when a file of the folder (the merged descriptions that loads write there aside) changed at or after the time.
-bool changedSince(const QString& in_cFolder, qint64 in_nMSecs)
-{
-    const QDir cDir(in_cFolder);
-    for (const QString& cName : cDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        qint64 nModified = 0;
-        if (!cName.endsWith(QLatin1String(".merge.chk")) && modifiedMSecs(cDir.filePath(cName), nModified)
-            && nModified >= in_nMSecs)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -158,6 +134,7 @@ Plugin* Plugin::instance()
 bool Plugin::initialize(const QStringList&, QString*)
 {
     createIdentity();
+    startKitReadAhead();
     m_pAwards = new Helper::Awards(m_pIdentity->identityText());
     connect(m_pAwards, &Helper::Awards::awardsChanged, this, &Plugin::onAwardsChanged);
     m_pSplash = new Splash;
@@ -404,21 +381,62 @@ void Plugin::installCrashDumps(const QString& in_cFolder)
 }
 
 // The kits load in the background while the IDE starts; what needs them waits for the end of the load.
+// The kits load while the steps before their own run, with the debug log switch already set; their step takes
+// the load over (see KitReadAhead).
+void Plugin::startKitReadAhead()
+{
+    const QString cFolder = Platform::configFolder();
+    m_cReadAhead.start(cFolder, QDateTime::currentMSecsSinceEpoch());
+    startKitLoad(cFolder, true);
+}
+
+void Plugin::startKitLoad(const QString& in_cFolder, bool in_bReadAhead)
+{
+    const unsigned nLoad = ++m_nKitLoad;
+    m_bKitLoadEnded = false;
+    kitModel().configureInBackground(
+        (in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(), g_pCompatibility, false,
+        [this, nLoad] {
+            QMetaObject::invokeMethod(
+                this, [this, nLoad] { if (nLoad == m_nKitLoad) onKitLoadEnded(); }, Qt::QueuedConnection);
+        },
+        in_bReadAhead ? m_cReadAhead.beforeLoad() : std::function<void()>(),
+        in_bReadAhead ? m_cReadAhead.afterLoad() : std::function<bool(const Config::Configurations&)>());
+}
+
 void Plugin::loadKits(const QString& in_cFolder)
 {
     m_bLoadingKits = true;
     m_cKitLoadStart = QDateTime::currentDateTimeUtc();
     m_bKitModelFresh = true;
-    kitModel().configureInBackground((in_cFolder + QStringLiteral("/db.xml")).toUtf8().toStdString(),
-                                     g_pCompatibility, false, [this] {
-                                         QMetaObject::invokeMethod(this, &Plugin::onKitModelLoaded, Qt::QueuedConnection);
-                                     });
+    switch (m_cReadAhead.adopt(in_cFolder, m_cKitLoadStart.toMSecsSinceEpoch())) {
+    case KitReadAhead::Adoption::Running:
+        return;
+    case KitReadAhead::Adoption::Ended:
+        m_cReadAhead.end();
+        if (m_bKitLoadEnded)
+            QMetaObject::invokeMethod(this, &Plugin::onKitModelLoaded, Qt::QueuedConnection);
+        return;
+    case KitReadAhead::Adoption::Refused:
+    case KitReadAhead::Adoption::EndedOutdated:
+        m_cReadAhead.end();
+        startKitLoad(in_cFolder, false);
+    }
+}
+
+// Before the kits' own step the end is only noted.
+void Plugin::onKitLoadEnded()
+{
+    m_bKitLoadEnded = true;
+    if (m_bLoadingKits)
+        onKitModelLoaded();
 }
 
 // The folder watch starts; tool chains and kits follow the kits if the host announced its own meanwhile (which
 // ends with the home page's kit list); a damaged registry store is reported either way.
 void Plugin::onKitModelLoaded()
 {
+    m_cReadAhead.end();
     m_bLoadingKits = false;
     updateWatcher();
     followFoldersChangedDuringLoad();
@@ -451,14 +469,8 @@ void Plugin::waitForKitLoad()
 // by side.
 void Plugin::followFoldersChangedDuringLoad()
 {
-    const qint64 nStart = m_cKitLoadStart.toMSecsSinceEpoch();
-    const QStringList cFolders = m_cDevkitWatcher.directories();
-    std::atomic<bool> bChanged{false};
-    Common::forEachIndex(std::size_t(cFolders.size()), [&](std::size_t in_nIndex) {
-        if (!bChanged.load(std::memory_order_relaxed) && changedSince(cFolders[int(in_nIndex)], nStart))
-            bChanged.store(true, std::memory_order_relaxed);
-    });
-    if (bChanged.load())
+    if (KitReadAhead::changedWithin(m_cDevkitWatcher.directories(), m_cKitLoadStart.toMSecsSinceEpoch(),
+                                    std::numeric_limits<qint64>::max()))
         onDirectoryChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DelayEvent.h"
+#include "vrn/plugin/KitReadAhead.h"
 #include "extensionsystem/IPlugin.h"
 
 #include <QDateTime>
@@ -124,7 +125,10 @@ private:
     void createIdentity();
     void showMessage(const QString& in_cMessage);
     void installCrashDumps(const QString& in_cFolder);
+    void startKitReadAhead();
+    void startKitLoad(const QString& in_cFolder, bool in_bReadAhead);
     void loadKits(const QString& in_cFolder);
+    void onKitLoadEnded();
     void onKitModelLoaded();
     void waitForKitLoad();
     void followFoldersChangedDuringLoad();
@@ -173,6 +177,10 @@ private:
     // Runs while the host's announcement waits for the end of the kit load.
     QEventLoop* m_pKitLoadWait = nullptr;
     QDateTime m_cKitLoadStart;
+    KitReadAhead m_cReadAhead;
+    // The latest load started; the end of an earlier one is not reported.
+    unsigned m_nKitLoad = 0;
+    bool m_bKitLoadEnded = false;
     QFileSystemWatcher m_cDevkitWatcher;
     Helper::DelayEvent m_cDelayEventDevkitWatcher;
 };

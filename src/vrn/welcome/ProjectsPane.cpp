@@ -19,6 +19,7 @@
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/welcome/BackgroundThread.h"
 #include "vrn/welcome/ClearLayout.h"
+#include "vrn/welcome/FitDelegate.h"
 #include "vrn/welcome/HealthCheck.h"
 #include "vrn/welcome/Label.h"
 #include "vrn/welcome/ProjectsPaneForm.h"
@@ -144,6 +145,8 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     m_pUi->treeWidget_devKits->header()->setSortIndicator(0, Qt::AscendingOrder);
     m_pUi->treeWidget_devKits->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pUi->treeWidget_devKits->installEventFilter(this);
+    m_pFitDelegate = new FitDelegate(m_pUi->treeWidget_devKits);
+    m_pUi->treeWidget_devKits->setItemDelegate(m_pFitDelegate);
     connect(m_pUi->treeWidget_devKits, &QWidget::customContextMenuRequested, this,
             &ProjectsPane::onCustomContextMenuRequested);
     QFile cWhatsNew(whatsNewPath());
@@ -427,8 +430,10 @@ void ProjectsPane::fitSdkColumns()
     m_bSdkColumnsStale = !pTree->isVisible();
     if (m_bSdkColumnsStale)
         return;
+    m_pFitDelegate->beginFit();
     for (int nColumn = 0; nColumn < 4; ++nColumn)
         pTree->resizeColumnToContents(nColumn);
+    m_pFitDelegate->endFit();
 }
 
 bool ProjectsPane::eventFilter(QObject* in_pObject, QEvent* in_pEvent)

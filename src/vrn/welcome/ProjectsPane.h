@@ -20,6 +20,7 @@ class QTreeWidgetItem;
 namespace Morvanth::Vrn::Welcome {
 
 class BackgroundThread;
+class FitDelegate;
 class ProjectsPaneForm;
 struct HealthReport;
 
@@ -118,6 +119,7 @@ private:
     ActivityRecords m_cActivityRecords;
     QString m_cNewVersionLink;
     QMenu* m_pLeagueMenu;
+    FitDelegate* m_pFitDelegate = nullptr;
 };
 
 } // namespace Morvanth::Vrn::Welcome

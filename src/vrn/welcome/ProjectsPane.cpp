@@ -163,8 +163,6 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     connect(m_pReader, &BackgroundThread::userDataAvailable, this, &ProjectsPane::onUserDataAvailable,
             Qt::QueuedConnection);
     connect(m_pUi->label_versionAvailable, &QLabel::linkActivated, this, &ProjectsPane::onNewVersionLinkActivated);
-    for (QTableWidget* pTable : {m_pUi->tableWidget_leagueTop, m_pUi->tableWidget_leagueBottom})
-        connect(pTable, &QWidget::customContextMenuRequested, this, &ProjectsPane::onLeagueContextMenu);
     connect(m_pLeagueMenu->addAction(tr("&Copy")), &QAction::triggered, this, &ProjectsPane::onLeagueTriggeredCopy);
 }
 
@@ -235,6 +233,7 @@ void ProjectsPane::onNewVersionLinkActivated(const QString&)
 void ProjectsPane::onUserDataAvailable(const ActivityRecords& in_cRecords)
 {
     m_cActivityRecords = in_cRecords;
+    ensureLeague();
     const int nCount = m_cActivityRecords.size();
     int nSplit = 0;
     while (nSplit < nCount && !m_cActivityRecords[nSplit].isOld)
@@ -248,6 +247,15 @@ void ProjectsPane::onUserDataAvailable(const ActivityRecords& in_cRecords)
     m_pUi->label_leagueBottom->setVisible(bBottom);
     m_pUi->tableWidget_leagueBottom->setVisible(bBottom);
     m_pUi->scrollArea_league->setVisible(bTop || bBottom);
+}
+
+void ProjectsPane::ensureLeague()
+{
+    if (m_pUi->tableWidget_leagueTop)
+        return;
+    m_pUi->setupLeague();
+    for (QTableWidget* pTable : {m_pUi->tableWidget_leagueTop, m_pUi->tableWidget_leagueBottom})
+        connect(pTable, &QWidget::customContextMenuRequested, this, &ProjectsPane::onLeagueContextMenu);
 }
 
 QString ProjectsPane::usedDate(qint64 in_nDays, const QString& in_cFormat)

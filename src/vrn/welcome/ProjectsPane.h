@@ -105,6 +105,7 @@ private:
     void warn(const QString& in_cText);
     static QStringList nativeTildePaths(const QStringList& in_cPaths);
     void startReader();
+    void ensureLeague();
     void removeDecorations();
     static QString usedDate(qint64 in_nDays, const QString& in_cFormat);
 

@@ -1,5 +1,7 @@
 #include "vrn/welcome/FitDelegate.h"
 
+#include <QApplication>
+
 namespace Morvanth::Vrn::Welcome {
 
 bool FitDelegate::Cell::operator==(const Cell& in_cOther) const
@@ -40,8 +42,12 @@ QSize FitDelegate::sizeHint(const QStyleOptionViewItem& in_cOption, const QModel
                      int(cOption.direction), int(cOption.displayAlignment), int(cOption.decorationPosition),
                      int(cOption.textElideMode), int(cOption.viewItemPosition), cOption.widget};
     auto pHint = m_cHints.constFind(cCell);
-    if (pHint == m_cHints.constEnd())
-        pHint = m_cHints.insert(cCell, QStyledItemDelegate::sizeHint(in_cOption, in_cIndex));
+    if (pHint == m_cHints.constEnd()) {
+        // What the base class computes, from the option already made.
+        const QWidget* pWidget = in_cOption.widget;
+        const QStyle* pStyle = pWidget ? pWidget->style() : QApplication::style();
+        pHint = m_cHints.insert(cCell, pStyle->sizeFromContents(QStyle::CT_ItemViewItem, &cOption, QSize(), pWidget));
+    }
     return *pHint;
 }
 

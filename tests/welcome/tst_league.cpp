@@ -70,6 +70,8 @@ private slots:
     void init();
     void cleanup();
     void leagueTables();
+    void leagueWidgetsAtFirstData_data();
+    void leagueWidgetsAtFirstData();
     void allLatestNoBottomTable();
     void copiedText();
     void newVersionNotice();
@@ -154,6 +156,47 @@ void TestLeague::leagueTables()
     QCOMPARE(pUnofficial->toolTip(), QStringLiteral("Unoffical Revision: 4"));
     QVERIFY(pUnofficial->font().bold() && !pOld->font().bold());
     QCOMPARE(pUnofficial->foreground().color(), QColor(Qt::darkRed));
+}
+
+void TestLeague::leagueWidgetsAtFirstData_data()
+{
+    QTest::addColumn<ActivityRecords>("records");
+    QTest::newRow("no record") << ActivityRecords();
+    QTest::newRow("records") << ActivityRecords{record("a", 9, 1, 2), record("e", 5, 1, 2, false, true)};
+}
+
+// The league's tables are there from the reader's first answer on, named and placed as the form places them
+// and reached by Tab between the league area and the SDK area.
+void TestLeague::leagueWidgetsAtFirstData()
+{
+    QFETCH(ActivityRecords, records);
+    auto* pLeague = m_pPane->findChild<QScrollArea*>("scrollArea_league");
+    QVERIFY(pLeague && pLeague->isHidden());
+    m_pPane->onUserDataAvailable(records);
+    QWidget* pContents = pLeague->widget();
+    QVERIFY(pContents);
+    for (const char* pName : {"label_leagueTop", "label_leagueBottom"}) {
+        auto* pLabel = m_pPane->findChild<QLabel*>(QLatin1String(pName));
+        QVERIFY2(pLabel && pLabel->parentWidget() == pContents, pName);
+        QCOMPARE(pLabel->font().pointSize(), 14);
+    }
+    for (const char* pName : {"tableWidget_leagueTop", "tableWidget_leagueBottom"}) {
+        QTableWidget* pTable = table(pName);
+        QVERIFY2(pTable && pTable->parentWidget() == pContents, pName);
+        QCOMPARE(pTable->columnCount(), 6);
+        QCOMPARE(pTable->contextMenuPolicy(), Qt::CustomContextMenu);
+    }
+    QStringList cTabStops;
+    const QStringList cExpected{"pushButton_whatsNew", "scrollArea_league", "tableWidget_leagueTop",
+                                "tableWidget_leagueBottom", "scrollArea_devKits", "treeWidget_devKits"};
+    QWidget* pWidget = m_pPane->findChild<QWidget*>("pushButton_whatsNew");
+    for (int nStep = 0; nStep < 500 && cTabStops.size() < cExpected.size(); ++nStep, pWidget = pWidget->nextInFocusChain()) {
+        if ((pWidget->focusPolicy() & Qt::TabFocus) && !pWidget->objectName().isEmpty())
+            cTabStops << pWidget->objectName();
+    }
+    QCOMPARE(cTabStops, cExpected);
+    m_pPane->onUserDataAvailable(records);
+    QCOMPARE(m_pPane->findChildren<QTableWidget*>().size(), 2);
 }
 
 void TestLeague::allLatestNoBottomTable()

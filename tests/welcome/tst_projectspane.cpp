@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -184,17 +185,22 @@ void TestProjectsPane::sdkRowsSortedWithTemplates()
 void TestProjectsPane::sdkColumnsFitTheirRows_data()
 {
     QTest::addColumn<bool>("shownFirst");
-    QTest::newRow("filled while shown") << true;
-    QTest::newRow("filled while hidden, then shown") << false;
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::newRow("filled while shown") << true << Qt::AscendingOrder;
+    QTest::newRow("filled while hidden, then shown") << false << Qt::AscendingOrder;
+    QTest::newRow("filled while shown, sorted down") << true << Qt::DescendingOrder;
 }
 
-// The SDK tree's columns fit the rows it shows, also when they were filled while the page was hidden.
+// The SDK tree's columns fit the rows it shows, also when they were filled while the page was hidden, as
+// wide as the plain delegate makes them.
 void TestProjectsPane::sdkColumnsFitTheirRows()
 {
     QFETCH(bool, shownFirst);
+    QFETCH(Qt::SortOrder, order);
     reloadKits();
     m_pWindow = std::make_unique<QWidget>();
     m_pPane = new ProjectsPane(m_pWindow.get());
+    tree()->header()->setSortIndicator(0, order);
     m_pWindow->resize(900, 700);
     if (shownFirst)
         m_pWindow->show();
@@ -210,6 +216,10 @@ void TestProjectsPane::sdkColumnsFitTheirRows()
     const QList<int> cFitted = widths();
     QVERIFY(cFitted != cUnfitted);
     m_pPane->updateSdks();
+    QCOMPARE(widths(), cFitted);
+    tree()->setItemDelegate(new QStyledItemDelegate(tree()));
+    for (int nColumn = 0; nColumn < 4; ++nColumn)
+        tree()->resizeColumnToContents(nColumn);
     QCOMPARE(widths(), cFitted);
 }
 

@@ -19,6 +19,7 @@
 #include "vrn/projects/MessageDialog.h"
 #include "vrn/welcome/BackgroundThread.h"
 #include "vrn/welcome/ClearLayout.h"
+#include "vrn/welcome/FitDelegate.h"
 #include "vrn/welcome/HealthCheck.h"
 #include "vrn/welcome/Label.h"
 #include "vrn/welcome/ProjectsPaneForm.h"
@@ -144,6 +145,8 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     m_pUi->treeWidget_devKits->header()->setSortIndicator(0, Qt::AscendingOrder);
     m_pUi->treeWidget_devKits->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pUi->treeWidget_devKits->installEventFilter(this);
+    m_pFitDelegate = new FitDelegate(m_pUi->treeWidget_devKits);
+    m_pUi->treeWidget_devKits->setItemDelegate(m_pFitDelegate);
     connect(m_pUi->treeWidget_devKits, &QWidget::customContextMenuRequested, this,
             &ProjectsPane::onCustomContextMenuRequested);
     QFile cWhatsNew(whatsNewPath());
@@ -160,8 +163,6 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     connect(m_pReader, &BackgroundThread::userDataAvailable, this, &ProjectsPane::onUserDataAvailable,
             Qt::QueuedConnection);
     connect(m_pUi->label_versionAvailable, &QLabel::linkActivated, this, &ProjectsPane::onNewVersionLinkActivated);
-    for (QTableWidget* pTable : {m_pUi->tableWidget_leagueTop, m_pUi->tableWidget_leagueBottom})
-        connect(pTable, &QWidget::customContextMenuRequested, this, &ProjectsPane::onLeagueContextMenu);
     connect(m_pLeagueMenu->addAction(tr("&Copy")), &QAction::triggered, this, &ProjectsPane::onLeagueTriggeredCopy);
 }
 
@@ -232,6 +233,7 @@ void ProjectsPane::onNewVersionLinkActivated(const QString&)
 void ProjectsPane::onUserDataAvailable(const ActivityRecords& in_cRecords)
 {
     m_cActivityRecords = in_cRecords;
+    ensureLeague();
     const int nCount = m_cActivityRecords.size();
     int nSplit = 0;
     while (nSplit < nCount && !m_cActivityRecords[nSplit].isOld)
@@ -245,6 +247,15 @@ void ProjectsPane::onUserDataAvailable(const ActivityRecords& in_cRecords)
     m_pUi->label_leagueBottom->setVisible(bBottom);
     m_pUi->tableWidget_leagueBottom->setVisible(bBottom);
     m_pUi->scrollArea_league->setVisible(bTop || bBottom);
+}
+
+void ProjectsPane::ensureLeague()
+{
+    if (m_pUi->tableWidget_leagueTop)
+        return;
+    m_pUi->setupLeague();
+    for (QTableWidget* pTable : {m_pUi->tableWidget_leagueTop, m_pUi->tableWidget_leagueBottom})
+        connect(pTable, &QWidget::customContextMenuRequested, this, &ProjectsPane::onLeagueContextMenu);
 }
 
 QString ProjectsPane::usedDate(qint64 in_nDays, const QString& in_cFormat)
@@ -427,8 +438,10 @@ void ProjectsPane::fitSdkColumns()
     m_bSdkColumnsStale = !pTree->isVisible();
     if (m_bSdkColumnsStale)
         return;
+    m_pFitDelegate->beginFit();
     for (int nColumn = 0; nColumn < 4; ++nColumn)
         pTree->resizeColumnToContents(nColumn);
+    m_pFitDelegate->endFit();
 }
 
 bool ProjectsPane::eventFilter(QObject* in_pObject, QEvent* in_pEvent)

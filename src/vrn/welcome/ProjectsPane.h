@@ -20,6 +20,7 @@ class QTreeWidgetItem;
 namespace Morvanth::Vrn::Welcome {
 
 class BackgroundThread;
+class FitDelegate;
 class ProjectsPaneForm;
 struct HealthReport;
 
@@ -104,6 +105,7 @@ private:
     void warn(const QString& in_cText);
     static QStringList nativeTildePaths(const QStringList& in_cPaths);
     void startReader();
+    void ensureLeague();
     void removeDecorations();
     static QString usedDate(qint64 in_nDays, const QString& in_cFormat);
 
@@ -118,6 +120,7 @@ private:
     ActivityRecords m_cActivityRecords;
     QString m_cNewVersionLink;
     QMenu* m_pLeagueMenu;
+    FitDelegate* m_pFitDelegate = nullptr;
 };
 
 } // namespace Morvanth::Vrn::Welcome

@@ -106,7 +106,7 @@ void ProjectsPaneForm::setupUi(QWidget* in_pPane)
     const QList<QWidget*> cOrder = {scrollArea_session, pushButton_new_session, pushButton_new_project,
                                     pushButton_open_project, pushButton_last_project, scrollArea_projects,
                                     scrollArea_whatsNew, checkBox_whatsNew, pushButton_whatsNew, scrollArea_league,
-                                    tableWidget_leagueTop, tableWidget_leagueBottom, scrollArea_devKits,
+                                    scrollArea_devKits,
                                     treeWidget_devKits, checkBox_devKits, pushButton_devKits};
     for (int i = 1; i < cOrder.size(); ++i)
         QWidget::setTabOrder(cOrder.at(i - 1), cOrder.at(i));
@@ -123,8 +123,6 @@ void ProjectsPaneForm::nameWidgets()
         {label_recent_list, "label_recent_list"}, {scrollArea_whatsNew, "scrollArea_whatsNew"},
         {label_whatsNew, "label_whatsNew"}, {checkBox_whatsNew, "checkBox_whatsNew"},
         {pushButton_whatsNew, "pushButton_whatsNew"}, {scrollArea_league, "scrollArea_league"},
-        {label_leagueTop, "label_leagueTop"}, {tableWidget_leagueTop, "tableWidget_leagueTop"},
-        {label_leagueBottom, "label_leagueBottom"}, {tableWidget_leagueBottom, "tableWidget_leagueBottom"},
         {scrollArea_devKits, "scrollArea_devKits"}, {label_devKits, "label_devKits"},
         {treeWidget_devKits, "treeWidget_devKits"}, {checkBox_devKits, "checkBox_devKits"},
         {pushButton_devKits, "pushButton_devKits"}, {widget_tarnwick, "widget_tarnwick"},
@@ -202,22 +200,6 @@ void ProjectsPaneForm::setupSideArea(QWidget* in_pPane)
 
     scrollArea_league = new QScrollArea(in_pPane);
     scrollArea_league->setWidgetResizable(true);
-    auto* pLeague = new QWidget;
-    auto* pLeagueRow = new QHBoxLayout(pLeague);
-    auto* pTop = new QVBoxLayout;
-    label_leagueTop = heading("Top Performers", pLeague);
-    tableWidget_leagueTop = leagueTable(pLeague);
-    pTop->addWidget(label_leagueTop);
-    pTop->addWidget(tableWidget_leagueTop);
-    auto* pBottom = new QVBoxLayout;
-    pBottom->setContentsMargins(-1, -1, 6, -1);
-    label_leagueBottom = heading("Bottom of the Class", pLeague);
-    tableWidget_leagueBottom = leagueTable(pLeague);
-    pBottom->addWidget(label_leagueBottom);
-    pBottom->addWidget(tableWidget_leagueBottom);
-    pLeagueRow->addLayout(pTop);
-    pLeagueRow->addLayout(pBottom);
-    scrollArea_league->setWidget(pLeague);
     pColumn->addWidget(scrollArea_league);
 
     QVBoxLayout* pDevKits = nullptr;
@@ -241,6 +223,32 @@ void ProjectsPaneForm::setupSideArea(QWidget* in_pPane)
     pDevKits->addStretch();
     pColumn->addWidget(scrollArea_devKits);
     horizontalLayout_project_area->addLayout(pColumn);
+}
+
+void ProjectsPaneForm::setupLeague()
+{
+    auto* pLeague = new QWidget;
+    auto* pLeagueRow = new QHBoxLayout(pLeague);
+    auto* pTop = new QVBoxLayout;
+    label_leagueTop = heading("Top Performers", pLeague);
+    tableWidget_leagueTop = leagueTable(pLeague);
+    pTop->addWidget(label_leagueTop);
+    pTop->addWidget(tableWidget_leagueTop);
+    auto* pBottom = new QVBoxLayout;
+    pBottom->setContentsMargins(-1, -1, 6, -1);
+    label_leagueBottom = heading("Bottom of the Class", pLeague);
+    tableWidget_leagueBottom = leagueTable(pLeague);
+    pBottom->addWidget(label_leagueBottom);
+    pBottom->addWidget(tableWidget_leagueBottom);
+    pLeagueRow->addLayout(pTop);
+    pLeagueRow->addLayout(pBottom);
+    label_leagueTop->setObjectName(QStringLiteral("label_leagueTop"));
+    tableWidget_leagueTop->setObjectName(QStringLiteral("tableWidget_leagueTop"));
+    label_leagueBottom->setObjectName(QStringLiteral("label_leagueBottom"));
+    tableWidget_leagueBottom->setObjectName(QStringLiteral("tableWidget_leagueBottom"));
+    scrollArea_league->setWidget(pLeague);
+    QWidget::setTabOrder(scrollArea_league, tableWidget_leagueTop);
+    QWidget::setTabOrder(tableWidget_leagueTop, tableWidget_leagueBottom);
 }
 
 void ProjectsPaneForm::setupFooter(QWidget* in_pPane)

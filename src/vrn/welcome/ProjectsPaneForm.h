@@ -19,6 +19,8 @@ class ProjectsPaneForm
 {
 public:
     void setupUi(QWidget* in_pPane);
+    // The league's labels and tables in scrollArea_league, made when first needed (the area is hidden until then).
+    void setupLeague();
 
     QVBoxLayout* verticalLayout = nullptr;
     QHBoxLayout* horizontalLayout_project_area = nullptr;

@@ -142,11 +142,19 @@ struct Kits
     }
 };
 
+// Made at first use and taken down before the application object.
+std::unique_ptr<Kits>& kits()
+{
+    static std::unique_ptr<Kits> s_pKits;
+    return s_pKits;
+}
+
 void BM_UpdateSdks(benchmark::State& io_cState)
 {
-    static Kits s_cKits;
+    if (!kits())
+        kits() = std::make_unique<Kits>();
     for (auto _ : io_cState)
-        s_cKits.pane->updateSdks();
+        kits()->pane->updateSdks();
 }
 BENCHMARK(BM_UpdateSdks)->Unit(benchmark::kMillisecond);
 
@@ -218,5 +226,6 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("build type", ZELK_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    kits().reset();
     return 0;
 }

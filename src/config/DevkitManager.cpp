@@ -725,12 +725,13 @@ void appendChildren(std::string& io_cPrefix, bool in_bRecursive, const XMLElemen
         const char* name = child->Attribute("name");
         io_cPrefix.resize(size);
         io_cPrefix += name ? name : child->Name();
+        const bool text = hasText(child);
         if (!in_bRecursive) {
-            io_cPairs.emplace_back(io_cPrefix, hasText(child) ? elementText(child) : std::string("*"));
+            io_cPairs.emplace_back(io_cPrefix, text ? trimmed(child->FirstChild()->Value()) : std::string("*"));
             continue;
         }
-        if (hasText(child))
-            io_cPairs.emplace_back(io_cPrefix, elementText(child));
+        if (text)
+            io_cPairs.emplace_back(io_cPrefix, trimmed(child->FirstChild()->Value()));
         if (child->FirstChildElement()) {
             io_cPrefix += '/';
             appendChildren(io_cPrefix, true, child, io_cPairs);

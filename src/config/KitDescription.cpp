@@ -27,15 +27,22 @@ enum class MergeType { Add, Merge, Replace };
 
 constexpr char kType[] = "type";
 
+// The value equals the lower-case name, ignoring ASCII case.
+bool isType(const char* in_pValue, const char* in_pName)
+{
+    for (; *in_pName; ++in_pValue, ++in_pName) {
+        const char c = *in_pValue >= 'A' && *in_pValue <= 'Z' ? char(*in_pValue - 'A' + 'a') : *in_pValue;
+        if (c != *in_pName)
+            return false;
+    }
+    return *in_pValue == '\0';
+}
+
 MergeType mergeType(const char* in_pValue)
 {
-    std::string value(in_pValue);
-    for (char& c : value)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    if (value == "move" || value == "merge" || value == "overwrite")
+    if (isType(in_pValue, "move") || isType(in_pValue, "merge") || isType(in_pValue, "overwrite"))
         return MergeType::Merge;
-    return value == "replace" ? MergeType::Replace : MergeType::Add;
+    return isType(in_pValue, "replace") ? MergeType::Replace : MergeType::Add;
 }
 
 const XMLAttribute* nextAttribute(const XMLAttribute* in_pAttribute)

@@ -1,5 +1,6 @@
 #include "config/UriList.h"
 
+#include <cstring>
 #include <utility>
 
 namespace Morvanth::Config {
@@ -11,13 +12,44 @@ char lowerCase(char in_cChar)
     return in_cChar >= 'A' && in_cChar <= 'Z' ? char(in_cChar - 'A' + 'a') : in_cChar;
 }
 
-// FNV-1a over the lower-cased text.
+constexpr std::uint64_t kBytes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Each byte of the word in ASCII lower case.
+std::uint64_t lowerCaseWord(std::uint64_t in_nWord)
+{
+    const std::uint64_t low = in_nWord & ~kHighBits;
+    const std::uint64_t aboveZ = low + kBytes * (0x7f - 'Z');
+    const std::uint64_t fromA = low + kBytes * (0x80 - 'A');
+    const std::uint64_t upper = (fromA ^ aboveZ) & ~in_nWord & kHighBits;
+    return in_nWord | (upper >> 2);
+}
+
+std::uint64_t mix(std::uint64_t in_nHash)
+{
+    in_nHash ^= in_nHash >> 32;
+    in_nHash *= 0xd6e8feb86659fd93ull;
+    return in_nHash ^ (in_nHash >> 32);
+}
+
+// Over the lower-cased text, eight bytes at a time.
 std::uint64_t hashLowerCase(const std::string& in_cText)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char c : in_cText)
-        hash = (hash ^ static_cast<unsigned char>(lowerCase(c))) * 1099511628211ull;
-    return hash;
+    const char* text = in_cText.data();
+    std::size_t size = in_cText.size();
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ size;
+    for (; size >= 8; text += 8, size -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text, 8);
+        hash = (hash ^ lowerCaseWord(word)) * 0x9fb21c651e98df25ull;
+        hash ^= hash >> 29;
+    }
+    if (size > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text, size);
+        hash = (hash ^ lowerCaseWord(word)) * 0x9fb21c651e98df25ull;
+    }
+    return mix(hash);
 }
 
 bool equalLowerCase(const std::string& in_cText, const std::string& in_cKey, bool in_bKeyLowerCase)
@@ -47,45 +79,50 @@ void UriList::reserve(std::size_t in_nCount)
 // At most half of the slots are used.
 void UriList::growIndex(std::size_t in_nCount)
 {
+    if (2 * in_nCount <= m_cSlots.size())
+        return;
     std::size_t size = 16;
     while (size < 2 * in_nCount)
         size *= 2;
-    if (size <= m_cSlots.size())
-        return;
-    m_cSlots.assign(size, 0);
-    for (std::size_t i = 0; i < m_cPairs.size(); ++i) {
-        const std::string& uri = m_cPairs[i].first;
-        std::uint32_t& slot = m_cSlots[slotOf(uri, false, hashLowerCase(uri))];
-        if (slot == 0)
-            slot = std::uint32_t(i + 1);
-    }
+    m_cSlots.assign(size, Slot{0, 0});
+    for (std::size_t i = 0; i < m_cPairs.size(); ++i)
+        index(i);
 }
 
 std::size_t UriList::slotOf(const std::string& in_cKey, bool in_bLowerCase, std::uint64_t in_nHash) const
 {
     const std::size_t mask = m_cSlots.size() - 1;
+    const auto hash = std::uint32_t(in_nHash >> 32);
     for (std::size_t slot = std::size_t(in_nHash) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = m_cSlots[slot];
-        if (entry == 0 || equalLowerCase(m_cPairs[entry - 1].first, in_cKey, in_bLowerCase))
+        const Slot& entry = m_cSlots[slot];
+        if (entry.entry == 0
+            || (entry.hash == hash && equalLowerCase(m_cPairs[entry.entry - 1].first, in_cKey, in_bLowerCase)))
             return slot;
     }
+}
+
+// Makes the pair found by its URI unless an earlier pair has the same URI.
+void UriList::index(std::size_t in_nPair)
+{
+    const std::string& uri = m_cPairs[in_nPair].first;
+    const std::uint64_t hash = hashLowerCase(uri);
+    Slot& slot = m_cSlots[slotOf(uri, false, hash)];
+    if (slot.entry == 0)
+        slot = Slot{std::uint32_t(in_nPair + 1), std::uint32_t(hash >> 32)};
 }
 
 void UriList::append(std::string in_cUri, std::string in_cValue)
 {
     growIndex(m_cPairs.size() + 1);
     m_cPairs.emplace_back(std::move(in_cUri), std::move(in_cValue));
-    const std::string& uri = m_cPairs.back().first;
-    std::uint32_t& slot = m_cSlots[slotOf(uri, false, hashLowerCase(uri))];
-    if (slot == 0)
-        slot = std::uint32_t(m_cPairs.size());
+    index(m_cPairs.size() - 1);
 }
 
 const UriList::Pair* UriList::findLowerCase(const std::string& in_cKey) const
 {
     if (m_cSlots.empty())
         return nullptr;
-    const std::uint32_t entry = m_cSlots[slotOf(in_cKey, true, hashLowerCase(in_cKey))];
+    const std::uint32_t entry = m_cSlots[slotOf(in_cKey, true, hashLowerCase(in_cKey))].entry;
     return entry == 0 ? nullptr : &m_cPairs[entry - 1];
 }
 

@@ -34,14 +34,21 @@ public:
     static void toLowerCase(std::string& io_cText);
 
 private:
+    struct Slot
+    {
+        std::uint32_t entry; // 1 + the index of a pair in m_cPairs, or 0 for an empty slot
+        std::uint32_t hash;  // of the pair's URI, which is compared only when the hashes are equal
+    };
+
     // The slot that holds the first pair whose lower-cased URI equals the key, or the empty slot where it
     // would go.
     std::size_t slotOf(const std::string& in_cKey, bool in_bLowerCase, std::uint64_t in_nHash) const;
     void growIndex(std::size_t in_nCount);
+    void index(std::size_t in_nPair);
 
     std::vector<Pair> m_cPairs;
-    // Open addressing: 1 + the index of a pair in m_cPairs, or 0 for an empty slot; a power of two long.
-    std::vector<std::uint32_t> m_cSlots;
+    // Open addressing, a power of two long.
+    std::vector<Slot> m_cSlots;
 };
 
 } // namespace Morvanth::Config

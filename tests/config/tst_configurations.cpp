@@ -272,6 +272,27 @@ void ConfigurationsTest::uriValue_data()
                                                     << "first";
     QTest::newRow("last of many") << many << "KIT://ENTRY/199" << "199";
     QTest::newRow("stored doubled slash is not found") << QStringList{"kit://a//b=1"} << "kit://a//b" << "";
+    // Letters fold at any place of the URI, whatever its length; nothing else folds.
+    QString ascii;
+    for (char c = ' '; c <= '~'; ++c)
+        if (c != '=' && c != '/')
+            ascii += QLatin1Char(c);
+    for (int length = 1; length <= ascii.size(); length += 3) {
+        const QString stored = "kit://" + ascii.right(length);
+        QTest::addRow("every ASCII character, %d long", length) << QStringList{stored + "=v"} << stored.toUpper() << "v";
+    }
+    QTest::newRow("neighbours of the letters do not fold")
+        << QStringList{"kit://@[`{x=1", "kit://``{{x=2"} << "kit://``{{X" << "2";
+    QTest::newRow("at and bracket are not letters") << QStringList{"kit://12345@[=1"} << "kit://12345`{" << "";
+    QTest::newRow("non-ASCII letters do not fold")
+        << QStringList{QString::fromUtf8("kit://\u00e4b=1")} << QString::fromUtf8("kit://\u00c4B") << "";
+    QTest::newRow("non-ASCII bytes kept, ASCII folded")
+        << QStringList{QString::fromUtf8("kit://\u00c4\u00e4\u00dfxyz=1")} << QString::fromUtf8("KIT://\u00c4\u00e4\u00dfXYZ")
+        << "1";
+    QStringList alike;
+    for (int i = 0; i < 300; ++i)
+        alike << QString("kit://configurations/cfg%1-%2/mappings/DEFINES=%3").arg(i % 7).arg(i).arg(i);
+    QTest::newRow("many URIs of one length") << alike << "kit://Configurations/CFG3-255/mappings/defines" << "255";
 }
 
 void ConfigurationsTest::uriValue()

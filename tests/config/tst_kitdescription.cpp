@@ -152,6 +152,24 @@ void KitDescriptionTest::mergeExtension_data()
         << "<root/>" << "<root><p><q type=\"merge\" name=\"n\"/></p></root>" << "<root><p><q name=\"n\"/></p></root>";
     QTest::newRow("unknown type adds")
         << "<root><a/></root>" << "<root><a type=\"append\"/></root>" << "<root><a/><a/></root>";
+    QTest::newRow("types in mixed case")
+        << "<root><a name=\"1\"><x/></a><b name=\"2\"><y/></b></root>"
+        << "<root><a type=\"rEpLaCe\" name=\"1\"><z/></a><b type=\"MeRgE\" name=\"2\"><w/></b></root>"
+        << "<root><b name=\"2\"><y/><w/></b><a name=\"1\"><z/></a></root>";
+    QTest::newRow("longer, shorter or empty type adds")
+        << "<root><a/></root>" << "<root><a type=\"merged\"/><a type=\"merg\"/><a type=\"\"/><a type=\"replacE \"/></root>"
+        << "<root><a/><a/><a/><a/><a/></root>";
+    QTest::newRow("type after other attributes")
+        << "<root><a x=\"1\" y=\"2\"><b/></a></root>" << "<root><a x=\"1\" y=\"2\" type=\"merge\"><c/></a></root>"
+        << "<root><a x=\"1\" y=\"2\"><b/><c/></a></root>";
+    QTest::newRow("type between other attributes")
+        << "<root><a x=\"1\" y=\"2\"><b/></a></root>" << "<root><a x=\"1\" type=\"replace\" y=\"2\"><c/></a></root>"
+        << "<root><a x=\"1\" y=\"2\"><c/></a></root>";
+    QTest::newRow("merge and replace at depth")
+        << "<root><p><q name=\"1\"><r><s>old</s><t/></r></q></p></root>"
+        << "<root><p type=\"merge\"><q type=\"merge\" name=\"1\"><r type=\"merge\"><s type=\"replace\">new</s>"
+           "<u type=\"merge\" k=\"v\"/></r></q></p></root>"
+        << "<root><p><q name=\"1\"><r><t/><s>new</s><u k=\"v\"/></r></q></p></root>";
     QTest::newRow("comments and text are copied")
         << "<root/>" << "<root><!--c-->t<a/></root>" << "<root><!--c-->t<a/></root>";
 }

@@ -94,15 +94,17 @@ QWidget* NavigationWidget::viewOf(INavigationWidgetFactory* in_pFactory)
     return pView;
 }
 
+// A hidden side bar makes the view when it is shown.
 void NavigationWidget::onCurrentIndexChanged(int in_nIndex)
 {
-    if (in_nIndex >= 0 && in_nIndex < m_cFactories.size())
+    if (in_nIndex >= 0 && in_nIndex < m_cFactories.size() && (isVisible() || m_cViews.contains(m_cFactories[in_nIndex])))
         m_pStack->setCurrentWidget(viewOf(m_cFactories[in_nIndex]));
 }
 
 void NavigationWidget::showEvent(QShowEvent* in_pEvent)
 {
     updateFactories();
+    onCurrentIndexChanged(m_pChooser->currentIndex());
     QWidget::showEvent(in_pEvent);
 }
 

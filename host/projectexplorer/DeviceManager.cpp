@@ -109,7 +109,7 @@ void DeviceManager::replaceDevices(const QList<IDevice::Ptr>& in_cDevices)
 void DeviceManager::load()
 {
     QString cError;
-    const QVariantMap cData = Utils::PersistentSettings::load(fileName(), &cError);
+    const QVariantMap cData = Utils::PersistentSettings::load(fileName(), &m_cSaved, &cError);
     if (!cError.isEmpty())
         qWarning("%s", qPrintable(cError));
     m_cDevices.clear();

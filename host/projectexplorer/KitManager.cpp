@@ -121,7 +121,7 @@ void KitManager::notifyAboutUpdate(Kit* in_pKit)
 void KitManager::restoreKits()
 {
     QString cError;
-    const QVariantMap cData = Utils::PersistentSettings::load(fileName(), &cError);
+    const QVariantMap cData = Utils::PersistentSettings::load(fileName(), &m_cSaved, &cError);
     if (!cError.isEmpty())
         qWarning("%s", qPrintable(cError));
     const int nCount = cData.value(QLatin1String(g_cCountKey)).toInt();

@@ -107,7 +107,7 @@ bool ToolChainManager::isLoaded()
 void ToolChainManager::restoreToolChains()
 {
     QString cError;
-    const QVariantMap cData = Utils::PersistentSettings::load(fileName(), &cError);
+    const QVariantMap cData = Utils::PersistentSettings::load(fileName(), &m_cSaved, &cError);
     if (!cError.isEmpty())
         qWarning("%s", qPrintable(cError));
     const int nCount = cData.value(QLatin1String(g_cCountKey)).toInt();

@@ -3,6 +3,7 @@
 #include "coreplugin/CoreConstants.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/EditorManagerPlaceHolder.h"
+#include "coreplugin/INavigationWidgetFactory.h"
 #include "coreplugin/NavigationWidget.h"
 #include "coreplugin/NavigationWidgetPlaceHolder.h"
 #include "coreplugin/OutputPanePlaceHolder.h"
@@ -39,6 +40,28 @@ std::unique_ptr<IMode> makeMode(const char* in_pId, int in_nPriority, QWidget** 
     return pMode;
 }
 
+// A navigation factory that counts the views it made.
+class CountingFactory : public INavigationWidgetFactory
+{
+public:
+    CountingFactory(const char* in_pId, int in_nPriority)
+    {
+        setId(in_pId);
+        setDisplayName(QLatin1String(in_pId));
+        setPriority(in_nPriority);
+    }
+
+    QWidget* createWidget() override
+    {
+        ++m_nMade;
+        auto* pView = new QLabel(id().toString());
+        pView->setObjectName(id().toString());
+        return pView;
+    }
+
+    int m_nMade = 0;
+};
+
 } // namespace
 
 class TestModeManager : public QObject
@@ -60,6 +83,8 @@ private slots:
     void sharedWidgetsFollowMode();
     void sideBarOnlyInModesThatAskForIt_data();
     void sideBarOnlyInModesThatAskForIt();
+    void sideBarMakesViewOnceShown_data();
+    void sideBarMakesViewOnceShown();
 
 private:
     QStringList barTexts() const;
@@ -357,6 +382,41 @@ void TestModeManager::sideBarOnlyInModesThatAskForIt()
     delete pWidget;
     QCOMPARE(ModeManager::currentModeId(), Id(Constants::MODE_EDIT));
     QVERIFY(pNavigation->isVisible());
+}
+
+void TestModeManager::sideBarMakesViewOnceShown_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("shown: view at once") << false;
+    QTest::newRow("hidden by the home page: view when shown again") << true;
+}
+
+// When the current view's factory goes, the side bar shows the next factory's view: made at once when the
+// side bar is shown, else when it is shown again, with the same result.
+void TestModeManager::sideBarMakesViewOnceShown()
+{
+    QFETCH(bool, hidden);
+    QWidget* pNavigation = NavigationWidget::instance();
+    auto pFirst = std::make_unique<CountingFactory>("First", 2001);
+    auto pNext = std::make_unique<CountingFactory>("Next", 2000);
+    QVERIFY(NavigationWidget::activateSubWidget("First", Side::Left));
+    QCOMPARE(pFirst->m_nMade, 1);
+    auto pHome = makeMode("Home", 100);
+    if (hidden) {
+        ModeManager::activateMode("Home");
+        QVERIFY(!pNavigation->isVisible());
+    }
+    pFirst.reset();
+    QCOMPARE(pNext->m_nMade, hidden ? 0 : 1);
+    ModeManager::activateMode(Constants::MODE_EDIT);
+    QVERIFY(pNavigation->isVisible());
+    QCOMPARE(pNext->m_nMade, 1);
+    QCOMPARE(NavigationWidget::instance()->currentFactoryId(), Id("Next"));
+    auto* pView = pNavigation->findChild<QLabel*>(QStringLiteral("Next"));
+    QVERIFY(pView && pView->isVisible());
+    pHome.reset();
+    pNext.reset();
+    QCOMPARE(ModeManager::currentModeId(), Id(Constants::MODE_EDIT));
 }
 
 HOST_GUI_TEST_MAIN(TestModeManager)

@@ -19,6 +19,8 @@ private slots:
     void savedMapSkipsOnlyTheSame();
     void loadTellsMissingFromUnreadable_data();
     void loadTellsMissingFromUnreadable();
+    void saveAfterLoadActsAsPlainSave_data();
+    void saveAfterLoadActsAsPlainSave();
 };
 
 void TestPersistentSettings::saveWritesOnlyChanges_data()
@@ -133,6 +135,126 @@ void TestPersistentSettings::savedMapSkipsOnlyTheSame()
     const QDateTime cAfter = QFileInfo(cPath).lastModified();
     QCOMPARE(cAfter != cOld && cAfter != cOld.addSecs(1), written);
     QCOMPARE(Utils::PersistentSettings::load(cPath), second);
+}
+
+namespace {
+
+struct Outcome
+{
+    bool bSaved = false;
+    bool bWritten = false;
+    bool bFile = false;
+    QByteArray cBytes;
+};
+
+// Sets a file up, loads it, lets "someone else" act on it, then saves the loaded map as changed by in_cChange:
+// through a record of the load when in_bRecorded, else plainly.
+Outcome loadChangeSave(const QString& in_cPath, const QByteArray& in_cInitial, const QString& in_cMeanwhile,
+                       const QString& in_cChange, bool in_bRecorded)
+{
+    const QVariantMap cFirst{{"Count", 2},
+                             {"Data.0", QVariantMap{{"Name", "a"}, {"Sticky", QStringList{"x", "y"}}, {"n", 1.5}}},
+                             {"list", QVariantList{1, "x", true}}};
+    QDir().mkpath(QFileInfo(in_cPath).absolutePath());
+    if (in_cInitial.isEmpty()) {
+        Utils::PersistentSettings::save(in_cPath, cFirst);
+    } else {
+        QFile cFile(in_cPath);
+        cFile.open(QIODevice::WriteOnly);
+        cFile.write(in_cInitial);
+    }
+    // An old time, so that a write shows in the file's time.
+    const QDateTime cOld = QDateTime::currentDateTime().addSecs(-100);
+    const auto setTime = [&in_cPath](const QDateTime& in_cTime) {
+        QFile cFile(in_cPath);
+        cFile.open(QIODevice::ReadWrite);
+        cFile.setFileTime(in_cTime, QFileDevice::FileModificationTime);
+    };
+    setTime(cOld);
+    Utils::PersistentSettings::Saved cSaved;
+    QVariantMap cMap = in_bRecorded ? Utils::PersistentSettings::load(in_cPath, &cSaved)
+                                    : Utils::PersistentSettings::load(in_cPath);
+    if (in_cMeanwhile == QLatin1String("edit") || in_cMeanwhile == QLatin1String("edit, same size and time")) {
+        QFile cFile(in_cPath);
+        cFile.open(QIODevice::ReadWrite);
+        QByteArray cBytes = cFile.readAll();
+        cBytes.replace("\"a\"", in_cMeanwhile == QLatin1String("edit") ? "\"bb\"" : "\"b\"");
+        cFile.seek(0);
+        cFile.write(cBytes);
+        cFile.close();
+        setTime(in_cMeanwhile == QLatin1String("edit") ? cOld.addSecs(2) : cOld);
+    } else if (in_cMeanwhile == QLatin1String("touched")) {
+        setTime(cOld.addSecs(1));
+    } else if (in_cMeanwhile == QLatin1String("removed")) {
+        QFile::remove(in_cPath);
+    } else if (in_cMeanwhile == QLatin1String("folder removed")) {
+        QDir(QFileInfo(in_cPath).absolutePath()).removeRecursively();
+    } else if (in_cMeanwhile == QLatin1String("now a folder")) {
+        QFile::remove(in_cPath);
+        QDir().mkpath(in_cPath);
+    }
+    if (in_cChange == QLatin1String("types")) { // what the owner's own types give: int and string lists
+        cMap.insert("Count", cMap.value("Count").toInt());
+        QVariantMap cData = cMap.value("Data.0").toMap();
+        cData.insert("Sticky", cData.value("Sticky").toStringList());
+        cMap.insert("Data.0", cData);
+    } else if (in_cChange == QLatin1String("number as double")) {
+        cMap.insert("Count", cMap.value("Count").toDouble());
+    } else if (in_cChange == QLatin1String("value")) {
+        cMap.insert("Count", 3);
+    }
+    const bool bExisted = QFileInfo::exists(in_cPath);
+    const QDateTime cBefore = QFileInfo(in_cPath).lastModified();
+    Outcome cOutcome;
+    cOutcome.bSaved = in_bRecorded ? Utils::PersistentSettings::save(in_cPath, cMap, &cSaved)
+                                   : Utils::PersistentSettings::save(in_cPath, cMap);
+    const QFileInfo cAfter(in_cPath);
+    cOutcome.bFile = cAfter.isFile();
+    cOutcome.bWritten = cAfter.exists() != bExisted || cAfter.lastModified() != cBefore;
+    QFile cFile(in_cPath);
+    if (cFile.open(QIODevice::ReadOnly))
+        cOutcome.cBytes = cFile.readAll();
+    return cOutcome;
+}
+
+} // namespace
+
+void TestPersistentSettings::saveAfterLoadActsAsPlainSave_data()
+{
+    QTest::addColumn<QByteArray>("initial"); // written by a save when empty
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("unchanged") << QByteArray() << QString() << "none" << false;
+    QTest::newRow("own types: int and string list") << QByteArray() << QString() << "types" << false;
+    QTest::newRow("number as double") << QByteArray() << QString() << "number as double" << false;
+    QTest::newRow("value changed") << QByteArray() << QString() << "value" << true;
+    QTest::newRow("file in another layout") << QByteArray("{\"Count\":2,\"list\":[1,\"x\",true]}") << QString() << "none" << true;
+    QTest::newRow("edited meanwhile") << QByteArray() << "edit" << "none" << true;
+    QTest::newRow("edited, same size and time") << QByteArray() << "edit, same size and time" << "types" << true;
+    QTest::newRow("touched meanwhile") << QByteArray() << "touched" << "none" << false;
+    QTest::newRow("removed meanwhile") << QByteArray() << "removed" << "none" << true;
+    QTest::newRow("folder removed meanwhile") << QByteArray() << "folder removed" << "types" << true;
+    QTest::newRow("a folder now: cannot be written") << QByteArray() << "now a folder" << "none" << false;
+    QTest::newRow("unreadable at load") << QByteArray("not json") << QString() << "none" << true;
+}
+
+// A save after a load gives what a plain save gives, byte for byte, whatever happened to the file meanwhile.
+void TestPersistentSettings::saveAfterLoadActsAsPlainSave()
+{
+    QFETCH(QByteArray, initial);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    QTemporaryDir cRecordedDir;
+    QTemporaryDir cPlainDir;
+    const Outcome cRecorded = loadChangeSave(cRecordedDir.filePath("sub/settings.json"), initial, meanwhile, change, true);
+    const Outcome cPlain = loadChangeSave(cPlainDir.filePath("sub/settings.json"), initial, meanwhile, change, false);
+    QCOMPARE(cRecorded.bWritten, written);
+    QCOMPARE(cRecorded.bWritten, cPlain.bWritten);
+    QCOMPARE(cRecorded.bSaved, cPlain.bSaved);
+    QCOMPARE(cRecorded.bFile, cPlain.bFile);
+    QCOMPARE(cRecorded.cBytes, cPlain.cBytes);
 }
 
 QTEST_GUILESS_MAIN(TestPersistentSettings)

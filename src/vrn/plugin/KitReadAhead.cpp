@@ -22,13 +22,25 @@ namespace {
 constexpr std::intptr_t noWatchYet = 0;
 constexpr std::intptr_t watchEnded = -2;
 
+// The entry's modification time in milliseconds since the epoch as QFileInfo takes it (a broken link's own),
+// without the local time conversions of QFileInfo::lastModified.
+bool modifiedMSecs(const QString& in_cPath, qint64& out_nMSecs)
+{
+    const QByteArray cPath = QFile::encodeName(in_cPath);
+    struct stat64 cStatus;
+    if (stat64(cPath.constData(), &cStatus) != 0 && lstat64(cPath.constData(), &cStatus) != 0)
+        return false;
+    out_nMSecs = qint64(cStatus.st_mtim.tv_sec) * 1000 + cStatus.st_mtim.tv_nsec / 1000000;
+    return true;
+}
+
 bool folderChangedWithin(const QString& in_cFolder, qint64 in_nFromMs, qint64 in_nToMs)
 {
     const QDir cDir(in_cFolder);
     for (const QString& cName : cDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
         qint64 nModified = 0;
         if (!cName.endsWith(QLatin1String(".merge.chk"))
-            && KitReadAhead::modifiedMSecs(cDir.filePath(cName), nModified) && nModified >= in_nFromMs
+            && modifiedMSecs(cDir.filePath(cName), nModified) && nModified >= in_nFromMs
             && nModified < in_nToMs)
             return true;
     }
@@ -132,6 +144,7 @@ KitReadAhead::Adoption KitReadAhead::adopt(const QString& in_cFolder, qint64 in_
     if (!bEnded)
         return Adoption::Running;
     const bool bOutdated = m_pShared->outdated(*Config::Configurations::instance());
+    end();
     return bOutdated ? Adoption::EndedOutdated : Adoption::Ended;
 }
 
@@ -151,16 +164,6 @@ bool KitReadAhead::changedWithin(const QStringList& in_cFolders, qint64 in_nFrom
             bChanged.store(true, std::memory_order_relaxed);
     });
     return bChanged.load();
-}
-
-bool KitReadAhead::modifiedMSecs(const QString& in_cPath, qint64& out_nMSecs)
-{
-    const QByteArray cPath = QFile::encodeName(in_cPath);
-    struct stat64 cStatus;
-    if (stat64(cPath.constData(), &cStatus) != 0 && lstat64(cPath.constData(), &cStatus) != 0)
-        return false;
-    out_nMSecs = qint64(cStatus.st_mtim.tv_sec) * 1000 + cStatus.st_mtim.tv_nsec / 1000000;
-    return true;
 }
 
 } // namespace Morvanth::Vrn::Plugin

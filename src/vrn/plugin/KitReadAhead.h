@@ -34,15 +34,14 @@ public:
     std::function<void()> beforeLoad() const;
     std::function<bool(const Config::Configurations&)> afterLoad() const;
     enum class Adoption { Refused, Running, Ended, EndedOutdated };
-    // The step at that time: a load for another folder is refused and dropped; an ended one is checked here.
+    // The step at that time: a load for another folder is refused; an ended one is checked here. Only a running
+    // load stays with this object, until end().
     Adoption adopt(const QString& in_cFolder, qint64 in_nStepMs);
     void end();
 
     // True when a file of one of the folders (the merged descriptions that loads write there aside) is dated
     // within [in_nFromMs, in_nToMs); the folders are looked at side by side.
     static bool changedWithin(const QStringList& in_cFolders, qint64 in_nFromMs, qint64 in_nToMs);
-    // The entry's modification time in milliseconds since the epoch (a broken link's own).
-    static bool modifiedMSecs(const QString& in_cPath, qint64& out_nMSecs);
 
 private:
     struct Shared;

@@ -1,6 +1,5 @@
 #include "vrn/plugin/Plugin.h"
 
-#include "common/Parallel.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 #include "coreplugin/ActionContainer.h"
@@ -65,14 +64,12 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <atomic>
 #include <future>
 #include <limits>
 #include <utility>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace Morvanth::Vrn::Plugin {
 
@@ -380,7 +377,6 @@ void Plugin::installCrashDumps(const QString& in_cFolder)
     QDir().mkpath(in_cFolder);
 }
 
-// The kits load in the background while the IDE starts; what needs them waits for the end of the load.
 // The kits load while the steps before their own run, with the debug log switch already set; their step takes
 // the load over (see KitReadAhead).
 void Plugin::startKitReadAhead()
@@ -404,6 +400,7 @@ void Plugin::startKitLoad(const QString& in_cFolder, bool in_bReadAhead)
         in_bReadAhead ? m_cReadAhead.afterLoad() : std::function<bool(const Config::Configurations&)>());
 }
 
+// The kits load in the background while the IDE starts; what needs them waits for the end of the load.
 void Plugin::loadKits(const QString& in_cFolder)
 {
     m_bLoadingKits = true;
@@ -413,13 +410,11 @@ void Plugin::loadKits(const QString& in_cFolder)
     case KitReadAhead::Adoption::Running:
         return;
     case KitReadAhead::Adoption::Ended:
-        m_cReadAhead.end();
         if (m_bKitLoadEnded)
             QMetaObject::invokeMethod(this, &Plugin::onKitModelLoaded, Qt::QueuedConnection);
         return;
     case KitReadAhead::Adoption::Refused:
     case KitReadAhead::Adoption::EndedOutdated:
-        m_cReadAhead.end();
         startKitLoad(in_cFolder, false);
     }
 }

@@ -82,7 +82,8 @@ void LazyIconEngine::virtual_hook(int in_nId, void* in_pData)
 {
     switch (in_nId) {
     case IsNullHook:
-        *static_cast<bool*>(in_pData) = loaded().isNull();
+        // Qt 5: an icon with a file name is not null, whether the file reads or not.
+        *static_cast<bool*>(in_pData) = m_pIcon ? m_pIcon->isNull() : m_cFileName.isEmpty();
         return;
     case AvailableSizesHook: {
         auto& cArgument = *static_cast<AvailableSizesArgument*>(in_pData);

@@ -1,5 +1,8 @@
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/LazyIconEngine.h"
+#include "vrn/plugin/PictureReadAhead.h"
+
+#include "IconComparison.h"
 
 #include "resources/Resources.h"
 
@@ -85,6 +88,10 @@ void TestLazyIconEngine::sameAsPlain()
         for (const Qt::Alignment nAlign : {Qt::Alignment(Qt::AlignCenter), Qt::AlignLeft | Qt::AlignBottom})
             QCOMPARE(painted(cLazy, QRect(3, 2, 30, 20), nAlign, nMode), painted(cPlain, QRect(3, 2, 30, 20), nAlign, nMode));
     }
+    // The same when the picture was read ahead.
+    Morvanth::Vrn::Plugin::PictureReadAhead cReadAhead;
+    cReadAhead.start({path});
+    IconComparison::compare(LazyIconEngine::icon(path), QIcon(path));
 }
 
 // Copies and an action share the one engine; the image is read when first asked about, but for the null

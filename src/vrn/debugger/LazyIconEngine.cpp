@@ -1,5 +1,7 @@
 #include "vrn/debugger/LazyIconEngine.h"
 
+#include "vrn/plugin/PictureReadAhead.h"
+
 namespace Morvanth::Vrn::Debugger {
 
 LazyIconEngine::LazyIconEngine(const QString& in_cFileName) : m_cFileName(in_cFileName) {}
@@ -23,7 +25,7 @@ QIcon LazyIconEngine::icon(const QString& in_cFileName)
 QIcon& LazyIconEngine::loaded() const
 {
     if (!m_pIcon)
-        m_pIcon = std::make_unique<QIcon>(m_cFileName);
+        m_pIcon = std::make_unique<QIcon>(Plugin::PictureReadAhead::icon(m_cFileName));
     return *m_pIcon;
 }
 

@@ -5,6 +5,7 @@
 // --file adds a file that is not drawn (fonts, page texts) to a bundle under the given alias.
 
 #include "IconPainter.h"
+#include "PngWriter.h"
 #include "resources/RawPicture.h"
 
 #include <QDir>
@@ -335,7 +336,9 @@ int main(int argc, char** argv)
                 cImage = cImage.convertToFormat(QImage::Format_RGB32);
             else if (isOpaque(cImage))
                 cImage.reinterpretAsFormat(QImage::Format_RGB32); // the same pixels when every alpha is 255
-            if (!cImage.save(cOut.filePath(cRelative), bBitmap ? "BMP" : "PNG"))
+            const bool bWritten = bBitmap ? cImage.save(cOut.filePath(cRelative), "BMP")
+                                          : PngWriter::write(cImage, cOut.filePath(cRelative));
+            if (!bWritten)
                 return fail("cannot write " + cRelative);
             cFiles.push_back({cName, cRelative, bBitmap});
             if (cEntry.m_bRaw) {

@@ -1,5 +1,8 @@
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/LazyIconEngine.h"
+#include "vrn/plugin/PictureReadAhead.h"
+
+#include "IconComparison.h"
 
 #include "resources/Resources.h"
 
@@ -62,6 +65,7 @@ void TestLazyIconEngine::sameAsPlain_data()
     for (int i = 0; i < DebugActions::iconCount; ++i)
         QTest::newRow(DebugActions::icons()[i].path) << QString::fromLatin1(DebugActions::icons()[i].path);
     QTest::newRow("missing") << QStringLiteral(":/morvanth/vrn/debugger/res/no_such_icon.png");
+    QTest::newRow("does not decode") << QStringLiteral(":/test/broken.png");
     QTest::newRow("empty") << QString();
 }
 
@@ -84,9 +88,14 @@ void TestLazyIconEngine::sameAsPlain()
         for (const Qt::Alignment nAlign : {Qt::Alignment(Qt::AlignCenter), Qt::AlignLeft | Qt::AlignBottom})
             QCOMPARE(painted(cLazy, QRect(3, 2, 30, 20), nAlign, nMode), painted(cPlain, QRect(3, 2, 30, 20), nAlign, nMode));
     }
+    // The same when the picture was read ahead.
+    Morvanth::Vrn::Plugin::PictureReadAhead cReadAhead;
+    cReadAhead.start({path});
+    IconComparison::compare(LazyIconEngine::icon(path), QIcon(path));
 }
 
-// Copies, an action and the null test share the one engine; the image is read when first asked about.
+// Copies and an action share the one engine; the image is read when first asked about, but for the null
+// test (a tool button asks it while it is hidden).
 void TestLazyIconEngine::readOnFirstNeed()
 {
     auto* pEngine = new LazyIconEngine(QString::fromLatin1(DebugActions::icons()[0].path));
@@ -96,6 +105,8 @@ void TestLazyIconEngine::readOnFirstNeed()
     const QIcon cCopy = cAction.icon();
     QVERIFY(!pEngine->isLoaded());
     QVERIFY(!cCopy.isNull());
+    QVERIFY(!pEngine->isLoaded());
+    QCOMPARE(cCopy.availableSizes().size(), 1);
     QVERIFY(pEngine->isLoaded());
     QCOMPARE(cCopy.pixmap(16).toImage(), QIcon(QString::fromLatin1(DebugActions::icons()[0].path)).pixmap(16).toImage());
 }

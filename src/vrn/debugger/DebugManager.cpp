@@ -120,6 +120,24 @@ QAction* commandAction(const char* in_pId)
     return pCommand ? pCommand->action() : nullptr;
 }
 
+// The host's and the manager's commands on the mode bar, with the index of their icon.
+const struct
+{
+    const char* id;
+    int icon;
+} g_aModeBarIcons[] = {{"ProjectExplorer.CancelBuild", 21}, {"Debugger.Start.Active", 37}, {"Debugger.Stop", 42},
+                       {"Debugger.Attach.ToRunning", 19},   {"Debugger.Restart", 35},      {"Debugger.Pause", 28},
+                       {"Debugger.Continue", 24},           {"ProjectExplorer.Clean", 22}, {"ProjectExplorer.Deploy", 26}};
+
+QString iconPath(int in_nIndex)
+{
+    for (int i = 0; i < DebugActions::iconCount; ++i) {
+        if (DebugActions::icons()[i].index == in_nIndex)
+            return QLatin1String(DebugActions::icons()[i].path);
+    }
+    return {};
+}
+
 } // namespace
 
 DebugManager::DebugMode::DebugMode(QObject* in_pParent) : Core::IMode(in_pParent) {}
@@ -236,17 +254,18 @@ void DebugManager::connectActionSlots()
 
 void DebugManager::setModeBarIcons()
 {
-    const struct
-    {
-        const char* id;
-        int icon;
-    } cRows[] = {{"ProjectExplorer.CancelBuild", 21}, {"Debugger.Start.Active", 37}, {"Debugger.Stop", 42},
-                 {"Debugger.Attach.ToRunning", 19},   {"Debugger.Restart", 35},      {"Debugger.Pause", 28},
-                 {"Debugger.Continue", 24},           {"ProjectExplorer.Clean", 22}, {"ProjectExplorer.Deploy", 26}};
-    for (const auto& cRow : cRows) {
+    for (const auto& cRow : g_aModeBarIcons) {
         if (QAction* pAction = commandAction(cRow.id))
             pAction->setIcon(LazyIconEngine::icon(m_cIconSources[cRow.icon].fileName()));
     }
+}
+
+QStringList DebugManager::modeBarPictures()
+{
+    QStringList cPaths;
+    for (const auto& cRow : g_aModeBarIcons)
+        cPaths << iconPath(cRow.icon);
+    return cPaths;
 }
 
 void DebugManager::placeMenus()

@@ -145,6 +145,8 @@ public:
 
     // The current instance; null before one is made and after shutdown.
     static DebugManager* instance();
+    // The pictures of the commands on the mode bar, shown from the start.
+    static QStringList modeBarPictures();
     // Ends the delayed work and stops being the current instance.
     void shutdown();
 

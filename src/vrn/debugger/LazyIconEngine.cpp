@@ -1,5 +1,7 @@
 #include "vrn/debugger/LazyIconEngine.h"
 
+#include "vrn/plugin/PictureReadAhead.h"
+
 namespace Morvanth::Vrn::Debugger {
 
 LazyIconEngine::LazyIconEngine(const QString& in_cFileName) : m_cFileName(in_cFileName) {}
@@ -23,7 +25,7 @@ QIcon LazyIconEngine::icon(const QString& in_cFileName)
 QIcon& LazyIconEngine::loaded() const
 {
     if (!m_pIcon)
-        m_pIcon = std::make_unique<QIcon>(m_cFileName);
+        m_pIcon = std::make_unique<QIcon>(Plugin::PictureReadAhead::icon(m_cFileName));
     return *m_pIcon;
 }
 
@@ -82,7 +84,8 @@ void LazyIconEngine::virtual_hook(int in_nId, void* in_pData)
 {
     switch (in_nId) {
     case IsNullHook:
-        *static_cast<bool*>(in_pData) = loaded().isNull();
+        // Qt 5: an icon with a file name is not null, whether the file reads or not.
+        *static_cast<bool*>(in_pData) = m_pIcon ? m_pIcon->isNull() : m_cFileName.isEmpty();
         return;
     case AvailableSizesHook: {
         auto& cArgument = *static_cast<AvailableSizesArgument*>(in_pData);

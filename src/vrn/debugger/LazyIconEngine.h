@@ -7,8 +7,8 @@
 
 namespace Morvanth::Vrn::Debugger {
 
-// An icon of one embedded image that is read when it is first painted or asked about, not when it is made:
-// it then answers as QIcon(file) would.
+// An icon of one embedded image that is read when it is first painted or asked about (but for whether it is
+// null), not when it is made: it then answers as QIcon(file) would.
 class LazyIconEngine : public QIconEngine
 {
 public:

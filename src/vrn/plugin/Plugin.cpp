@@ -130,6 +130,7 @@ Plugin* Plugin::instance()
 
 bool Plugin::initialize(const QStringList&, QString*)
 {
+    m_cPictureReadAhead.start(Welcome::WelcomeMode::pictures() + Debugger::DebugManager::modeBarPictures());
     createIdentity();
     startKitReadAhead();
     m_pAwards = new Helper::Awards(m_pIdentity->identityText());

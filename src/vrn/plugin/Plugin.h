@@ -2,6 +2,7 @@
 
 #include "common/DelayEvent.h"
 #include "vrn/plugin/KitReadAhead.h"
+#include "vrn/plugin/PictureReadAhead.h"
 #include "extensionsystem/IPlugin.h"
 
 #include <QDateTime>
@@ -178,6 +179,7 @@ private:
     QEventLoop* m_pKitLoadWait = nullptr;
     QDateTime m_cKitLoadStart;
     KitReadAhead m_cReadAhead;
+    PictureReadAhead m_cPictureReadAhead;
     // The latest load started; the end of an earlier one is not reported.
     unsigned m_nKitLoad = 0;
     bool m_bKitLoadEnded = false;

@@ -1,5 +1,8 @@
 #include "vrn/welcome/ProjectsPaneForm.h"
 
+#include "vrn/plugin/PictureReadAhead.h"
+#include "vrn/welcome/PictureWidget.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -15,6 +18,8 @@
 #include <utility>
 
 namespace Morvanth::Vrn::Welcome {
+
+using Plugin::PictureReadAhead;
 
 namespace {
 
@@ -51,7 +56,7 @@ QLabel* listLabel(QWidget* in_pParent)
 
 QPushButton* button(const char* in_pText, const char* in_pIcon, QWidget* in_pParent)
 {
-    auto* pButton = new QPushButton(QIcon(QLatin1String(in_pIcon)), tr(in_pText), in_pParent);
+    auto* pButton = new QPushButton(PictureReadAhead::icon(QLatin1String(in_pIcon)), tr(in_pText), in_pParent);
     pButton->setFont(calibri(14));
     pButton->setMinimumSize(150, 35);
     pButton->setMaximumWidth(150);
@@ -256,13 +261,11 @@ void ProjectsPaneForm::setupFooter(QWidget* in_pPane)
     horizontalLayout_footer = new QHBoxLayout;
     horizontalLayout_footer->setSpacing(0);
     horizontalLayout_footer->setContentsMargins(30, -1, 30, -1);
-    widget_tarnwick = new QWidget(in_pPane);
+    widget_tarnwick = new PictureWidget(PictureReadAhead::icon(QStringLiteral(":/morvanth/res/logo.png")), in_pPane);
     widget_tarnwick->setMinimumSize(250, 50);
     widget_tarnwick->setMaximumHeight(50);
-    widget_tarnwick->setStyleSheet(QStringLiteral("image: url(:/morvanth/res/logo.png);"));
-    widget_banner = new QWidget(in_pPane);
+    widget_banner = new PictureWidget(PictureReadAhead::icon(QStringLiteral(":/morvanth/res/tbanner.png")), in_pPane);
     widget_banner->setMinimumSize(300, 100);
-    widget_banner->setStyleSheet(QStringLiteral("image: url(:/morvanth/res/tbanner.png);"));
     horizontalLayout_footer->addWidget(widget_tarnwick, 0, Qt::AlignBottom);
     horizontalLayout_footer->addStretch();
     horizontalLayout_footer->addWidget(widget_banner, 0, Qt::AlignBottom);

@@ -1,6 +1,7 @@
 #include "vrn/welcome/WelcomeMode.h"
 
 #include "coreplugin/Context.h"
+#include "vrn/plugin/PictureReadAhead.h"
 #include "vrn/welcome/ProjectsPane.h"
 #include "vrn/welcome/WelcomeScreen.h"
 
@@ -14,13 +15,21 @@ WelcomeMode::WelcomeMode(QObject* in_pParent) : Core::IMode(in_pParent)
     setDisplayName(QCoreApplication::translate("Morvanth::Vrn::Welcome::WelcomeScreen", "Home"));
     setPriority(101);
     setId(Core::Id("Welcome"));
-    QIcon cIcon;
-    cIcon.addFile(QStringLiteral(":/morvanth/vrn/welcome/res/welcome32.png"));
-    cIcon.addFile(QStringLiteral(":/morvanth/vrn/welcome/res/welcome64.png"));
-    cIcon.addFile(QStringLiteral(":/morvanth/vrn/welcome/res/welcome128.png"));
-    setIcon(cIcon);
+    setIcon(Plugin::PictureReadAhead::icon(pictures().mid(0, 3)));
     m_pScreen = new WelcomeScreen(nullptr);
     setWidget(m_pScreen);
+}
+
+// The mode's icon sizes first, then the home page's pictures.
+QStringList WelcomeMode::pictures()
+{
+    return {QStringLiteral(":/morvanth/vrn/welcome/res/welcome32.png"),
+            QStringLiteral(":/morvanth/vrn/welcome/res/welcome64.png"),
+            QStringLiteral(":/morvanth/vrn/welcome/res/welcome128.png"),
+            QStringLiteral(":/morvanth/vrn/welcome/res/new.png"),
+            QStringLiteral(":/morvanth/vrn/welcome/res/open.png"),
+            QStringLiteral(":/morvanth/res/logo.png"),
+            QStringLiteral(":/morvanth/res/tbanner.png")};
 }
 
 WelcomeMode::~WelcomeMode()

@@ -3,6 +3,7 @@
 #include "coreplugin/IMode.h"
 
 #include <QPointer>
+#include <QStringList>
 
 namespace Morvanth::Vrn::Welcome {
 
@@ -16,6 +17,9 @@ class WelcomeMode : public Core::IMode
 public:
     explicit WelcomeMode(QObject* in_pParent = nullptr);
     ~WelcomeMode() override;
+
+    // The embedded pictures that the mode and its home page show from the start.
+    static QStringList pictures();
 
     // Each passes on to the projects pane; nothing happens once the screen is gone.
     void refresh(bool in_bSdks = true);

@@ -274,7 +274,8 @@ void ProjectsPaneForm::setupFooter(QWidget* in_pPane)
     auto* pVersionRow = new QHBoxLayout;
     pVersionRow->setSpacing(10);
     pVersionRow->addStretch();
-    label_versionAvailable = new QLabel(QStringLiteral("<a href=\"#\">new version</a>"), in_pPane);
+    // Its link text comes with the notice; laying out a placeholder would load its font for nothing.
+    label_versionAvailable = new QLabel(in_pPane);
     label_versionAvailable->setFont(calibri(13));
     label_versionAvailable->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label_version = new QLabel(tr("64bit Version: 0.0.000000"), in_pPane);

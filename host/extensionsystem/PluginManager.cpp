@@ -1,10 +1,14 @@
 #include "extensionsystem/PluginManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLibrary>
+#include <QPluginLoader>
 #include <QSet>
 #include <QTimer>
+
+#include <system_error>
 
 namespace ExtensionSystem {
 
@@ -77,19 +81,48 @@ QVector<PluginSpec*> PluginManager::plugins()
     return instance()->m_cSpecs;
 }
 
+void PluginManager::preloadPlugins()
+{
+    PluginManager* pManager = instance();
+    if (pManager->m_pPreloaded)
+        return;
+    auto* pPreloaded = new PluginManager;
+    pPreloaded->m_cSpecs = pManager->m_cSpecs;
+    pPreloaded->m_cPluginPaths = pManager->m_cPluginPaths;
+    try {
+        pManager->m_cPreload = std::thread([pPreloaded, pThread = pManager->thread()] {
+            pPreloaded->readAndOrder();
+            pPreloaded->mapLibraries();
+            for (PluginSpec* pSpec : qAsConst(pPreloaded->m_cSpecs)) {
+                if (pSpec->m_pLoader)
+                    pSpec->m_pLoader->moveToThread(pThread);
+            }
+        });
+    } catch (const std::system_error&) { // no thread: loadPlugins does it all
+        delete pPreloaded;
+        return;
+    }
+    pManager->m_pPreloaded = pPreloaded;
+}
+
+// Waits for the preload and takes over its plug-ins and load order.
+bool PluginManager::takePreloaded()
+{
+    if (!m_pPreloaded)
+        return false;
+    m_cPreload.join();
+    m_cSpecs = m_pPreloaded->m_cSpecs;
+    m_cQueue = m_pPreloaded->m_cQueue;
+    delete m_pPreloaded;
+    m_pPreloaded = nullptr;
+    return true;
+}
+
 void PluginManager::loadPlugins()
 {
     PluginManager* pManager = instance();
-    pManager->readPlugins();
-    pManager->refuseDuplicates();
-    for (PluginSpec* pSpec : qAsConst(pManager->m_cSpecs)) {
-        if (!pSpec->isBuiltIn() && !pSpec->hasError())
-            pSpec->resolveDependencies(pManager->m_cSpecs);
-    }
-    for (PluginSpec* pSpec : qAsConst(pManager->m_cSpecs)) {
-        QVector<PluginSpec*> cPath;
-        pManager->enqueue(pSpec, cPath);
-    }
+    if (!pManager->takePreloaded())
+        pManager->readAndOrder();
     const QVector<PluginSpec*> cQueue = pManager->m_cQueue;
     for (PluginSpec* pSpec : cQueue) {
         if (pManager->checkDependencies(pSpec))
@@ -108,6 +141,29 @@ void PluginManager::loadPlugins()
             pManager->m_cDelayedQueue.append(*it);
     }
     QTimer::singleShot(0, pManager, &PluginManager::nextDelayedInitialize);
+}
+
+void PluginManager::readAndOrder()
+{
+    readPlugins();
+    refuseDuplicates();
+    for (PluginSpec* pSpec : qAsConst(m_cSpecs)) {
+        if (!pSpec->isBuiltIn() && !pSpec->hasError())
+            pSpec->resolveDependencies(m_cSpecs);
+    }
+    for (PluginSpec* pSpec : qAsConst(m_cSpecs)) {
+        QVector<PluginSpec*> cPath;
+        enqueue(pSpec, cPath);
+    }
+}
+
+// Maps the libraries in load order, as loadLibrary would, without making the plug-in objects.
+void PluginManager::mapLibraries()
+{
+    for (PluginSpec* pSpec : qAsConst(m_cQueue)) {
+        if (checkDependencies(pSpec))
+            pSpec->mapLibrary();
+    }
 }
 
 void PluginManager::nextDelayedInitialize()

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <thread>
+
 namespace ExtensionSystem {
 
 // The host's plug-in manager: a pool of objects through which plug-ins and the host find each other,
@@ -37,6 +39,10 @@ public:
     static PluginSpec* addBuiltIn(const QString& in_cName);
     // Folders whose libraries are loaded as plug-ins (sub-folders are not searched).
     static void setPluginPaths(const QStringList& in_cPaths);
+    // Reads, orders and maps the libraries of the plug-in folders on a thread of its own, as loadPlugins
+    // would, while the caller goes on; loadPlugins waits for it and takes over its plug-ins. Called after
+    // the built-in modules and plug-in folders are set, which do not change afterwards.
+    static void preloadPlugins();
     // Reads every plug-in of the plug-in folders, refuses those whose metadata or dependencies are
     // wrong, and runs initialize in dependency order, then extensionsInitialized in reverse order.
     // Called once.
@@ -57,6 +63,9 @@ private:
     PluginManager();
     ~PluginManager() override;
 
+    void readAndOrder();
+    void mapLibraries();
+    bool takePreloaded();
     void readPlugins();
     void refuseDuplicates();
     bool enqueue(PluginSpec* in_pSpec, QVector<PluginSpec*>& in_cPath);
@@ -69,6 +78,9 @@ private:
     QVector<PluginSpec*> m_cQueue; // plug-ins in load order, dependencies first
     QStringList m_cPluginPaths;
     QVector<PluginSpec*> m_cDelayedQueue;
+    // The preload's own manager, owned by its thread until it is joined.
+    PluginManager* m_pPreloaded = nullptr;
+    std::thread m_cPreload;
 };
 
 } // namespace ExtensionSystem

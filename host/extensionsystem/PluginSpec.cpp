@@ -229,10 +229,18 @@ QVector<PluginSpec*> PluginSpec::dependencySpecs(bool in_bRequiredOnly) const
     return cSpecs;
 }
 
-bool PluginSpec::loadLibrary()
+// Once mapped, a library is not mapped again: a second call gives the first one's result.
+bool PluginSpec::mapLibrary()
 {
     if (!m_pLoader->load())
         return setError(QStringLiteral("Plug-in %1 could not be loaded: %2").arg(m_cName, m_pLoader->errorString()));
+    return true;
+}
+
+bool PluginSpec::loadLibrary()
+{
+    if (!mapLibrary())
+        return false;
     QObject* pInstance = m_pLoader->instance();
     m_pPlugin = qobject_cast<IPlugin*>(pInstance);
     if (!m_pPlugin) {

@@ -55,6 +55,7 @@ private:
     bool readDependencies(const QJsonValue& in_cValue);
     bool resolveDependencies(const QVector<PluginSpec*>& in_cSpecs);
     QVector<PluginSpec*> dependencySpecs(bool in_bRequiredOnly) const;
+    bool mapLibrary();
     bool loadLibrary();
     void registerMimeTypes();
     bool initializePlugin(const QStringList& in_cArguments);

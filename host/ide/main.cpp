@@ -105,14 +105,20 @@ QString hostModulePath()
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/ide/host"));
 }
 
-void loadPlugins(const QStringList& in_cPaths)
+// The libraries are read and mapped while the main window is made.
+void preloadPlugins(const QStringList& in_cPaths)
 {
     PluginManager::addBuiltIn(QStringLiteral("Core"));
+    PluginManager::setPluginPaths(QStringList{hostModulePath()} + in_cPaths);
+    PluginManager::preloadPlugins();
+}
+
+void loadPlugins(const QStringList& in_cPaths)
+{
     for (const QString& cPath : in_cPaths) {
         if (!QDir(cPath).exists())
             printLine(QStringLiteral("plug-in folder %1 does not exist").arg(cPath));
     }
-    PluginManager::setPluginPaths(QStringList{hostModulePath()} + in_cPaths);
     // The help is set up once every plug-in has had its delayed start.
     QObject::connect(PluginManager::instance(), &PluginManager::initializationDone, Core::HelpManager::Signals::instance(),
                      &Core::HelpManager::Signals::setupFinished);
@@ -223,13 +229,15 @@ int main(int argc, char** argv)
     if (cParser.isSet(QLatin1String(g_cSettingsPath)))
         qputenv("ZELK_IDE_CONFIG_DIR", QFile::encodeName(cParser.value(QLatin1String(g_cSettingsPath))));
 
+    const QStringList cPluginPaths = cParser.isSet(QLatin1String(g_cNoPlugins)) ? QStringList() : pluginPaths(cParser);
+    preloadPlugins(cPluginPaths);
     Core::Internal::MainWindow cWindow;
     Core::Internal::TextOutputPane cCompileOutput(QObject::tr("Compile Output"));
     PluginManager::addObject(&cCompileOutput);
 
     if (cParser.isSet(QLatin1String(g_cNoPlugins)))
         printLine(QStringLiteral("started without plug-ins"));
-    loadPlugins(cParser.isSet(QLatin1String(g_cNoPlugins)) ? QStringList() : pluginPaths(cParser));
+    loadPlugins(cPluginPaths);
     emit Core::ICore::instance()->coreAboutToOpen();
     FirstPaint cFirstPaint(cClock);
     if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))

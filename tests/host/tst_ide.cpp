@@ -44,6 +44,8 @@ class TestIde : public QObject
 private slots:
     void quitAfterStartLoadsPlugins_data();
     void quitAfterStartLoadsPlugins();
+    void pluginMessagesInLoadOrder_data();
+    void pluginMessagesInLoadOrder();
     void startsWithoutPlugins();
     void startedOnceIdleAtTheOutermostLoop();
     void helpWithoutDisplay();
@@ -79,6 +81,50 @@ void TestIde::quitAfterStartLoadsPlugins()
     const QStringList cHelp = cSettings.value("Help/RegisteredDocumentation").toStringList();
     QCOMPARE(cHelp.size(), 1);
     QVERIFY(cHelp[0].endsWith("/hosttest.qch"));
+}
+
+void TestIde::pluginMessagesInLoadOrder_data()
+{
+    const QString cHost = QStringLiteral("ide: loaded plug-in %1 4.9.2 (");
+    const QStringList cModules{cHost.arg("CppTools"), cHost.arg("ProjectExplorer"), cHost.arg("TextEditor")};
+    const QString cFolder = QStringLiteral(HOST_TEST_PLUGIN_DIR);
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("good library") << QStringList{HOST_TEST_PROJECTS_PLUGIN_DIR}
+                                  << cModules + QStringList{"ide: loaded plug-in HostTestProjects 1.0.0 ("
+                                                            HOST_TEST_PROJECTS_PLUGIN_DIR "/libHostTestProjects.so)"};
+    QTest::newRow("missing folder") << QStringList{"/nonexistent/plug-ins", HOST_TEST_PROJECTS_PLUGIN_DIR}
+                                    << QStringList{"ide: plug-in folder /nonexistent/plug-ins does not exist"} + cModules
+                                           + QStringList{"ide: loaded plug-in HostTestProjects 1.0.0 ("};
+    QTest::newRow("library that fails to load, library without the plug-in interface")
+        << QStringList{cFolder}
+        << cModules
+               + QStringList{"ide: loaded plug-in HostTestGood 1.2.0 (",
+                             "ide: plug-in HostTestNotAPlugin failed: " + cFolder + "/libHostTestNotAPlugin.so is not a Qt plug-in.",
+                             "ide: plug-in HostTestUnmappable failed: Plug-in HostTestUnmappable could not be loaded: "
+                             "Cannot load library " + cFolder + "/libHostTestUnmappable.so: (libHostTestGone.so: cannot "
+                             "open shared object file: No such file or directory)"};
+}
+
+// The lines about plug-in folders and plug-ins, in the order given (others may come between).
+void TestIde::pluginMessagesInLoadOrder()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, lines);
+    QTemporaryDir cConfig;
+    QStringList cArguments{"--quit-after-start", "--settings-path", cConfig.path()};
+    for (const QString& cFolder : folders)
+        cArguments << "--plugin-path" << cFolder;
+    const Run cRun = runIde(cArguments);
+    QCOMPARE(cRun.exitCode, 0);
+    const QStringList cOutput = cRun.err.split(QLatin1Char('\n'));
+    int nAt = 0;
+    for (const QString& cLine : lines) {
+        while (nAt < cOutput.size() && !cOutput[nAt].startsWith(cLine))
+            ++nAt;
+        QVERIFY2(nAt < cOutput.size(), qPrintable(cLine + QStringLiteral("\n--- not in order in:\n") + cRun.err));
+        ++nAt;
+    }
 }
 
 void TestIde::startsWithoutPlugins()

@@ -7,6 +7,8 @@
 
 #include "utils/MimeDatabase.h"
 
+#include <dlfcn.h>
+
 using ExtensionSystem::PluginDependency;
 using ExtensionSystem::PluginManager;
 using ExtensionSystem::PluginSpec;
@@ -29,6 +31,14 @@ QStringList calls()
     return qApp->property("hostTestCalls").toStringList();
 }
 
+bool isMapped(const QString& in_cPath)
+{
+    void* pHandle = dlopen(QFile::encodeName(in_cPath).constData(), RTLD_LAZY | RTLD_NOLOAD);
+    if (pHandle)
+        dlclose(pHandle);
+    return pHandle;
+}
+
 } // namespace
 
 // The object pool, then the test plug-ins of HOST_TEST_PLUGIN_DIR through load and shut-down.
@@ -46,6 +56,8 @@ private slots:
     void goodPluginMetadata();
     void refusedPlugins_data();
     void refusedPlugins();
+    void onlyLoadableLibrariesMapped_data();
+    void onlyLoadableLibrariesMapped();
     void phasesInDependencyOrder();
     void delayedInitializeLaterInTheSameOrder();
     void mimeTypesOfPluginsRegistered_data();
@@ -109,8 +121,10 @@ void TestPluginManager::loadPlugins()
     for (const char* pName : {"Core", "ProjectExplorer", "CppTools", "TextEditor"})
         PluginManager::addBuiltIn(QLatin1String(pName));
     PluginManager::setPluginPaths({QStringLiteral(HOST_TEST_PLUGIN_DIR)});
+    // Read and mapped ahead, as the IDE does; the tests below check that nothing differs.
+    PluginManager::preloadPlugins();
     PluginManager::loadPlugins();
-    QCOMPARE(PluginManager::plugins().size(), 14);
+    QCOMPARE(PluginManager::plugins().size(), 16);
 }
 
 void TestPluginManager::builtInModules()
@@ -176,6 +190,12 @@ void TestPluginManager::refusedPlugins_data()
     QTest::newRow("needs a failed plug-in")
         << "HostTestNeedsFailing" << PluginSpec::Loaded
         << "Plug-in HostTestNeedsFailing is not loaded because HostTestFailing, which it needs, failed.";
+    QTest::newRow("library fails to load")
+        << "HostTestUnmappable" << PluginSpec::Resolved
+        << "Plug-in HostTestUnmappable could not be loaded: Cannot load library " HOST_TEST_PLUGIN_DIR
+           "/libHostTestUnmappable.so: (libHostTestGone.so: cannot open shared object file: No such file or directory)";
+    QTest::newRow("no plug-in interface") << "HostTestNotAPlugin" << PluginSpec::Invalid
+                                          << HOST_TEST_PLUGIN_DIR "/libHostTestNotAPlugin.so is not a Qt plug-in.";
 }
 
 void TestPluginManager::refusedPlugins()
@@ -188,6 +208,30 @@ void TestPluginManager::refusedPlugins()
     QVERIFY(pSpec->hasError());
     QCOMPARE(pSpec->errorString(), error);
     QCOMPARE(pSpec->state(), state);
+}
+
+// Only the libraries that the plain load maps are mapped: no other library's code ran.
+void TestPluginManager::onlyLoadableLibrariesMapped_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<bool>("mapped");
+    QTest::newRow("good") << "HostTestGood" << true;
+    QTest::newRow("fails to initialize") << "HostTestFailing" << true;
+    QTest::newRow("needs one that fails to initialize") << "HostTestNeedsFailing" << true;
+    QTest::newRow("wrong IID") << "HostTestWrongIid" << false;
+    QTest::newRow("bad version") << "HostTestBadVersion" << false;
+    QTest::newRow("missing dependency") << "HostTestMissing" << false;
+    QTest::newRow("dependency too old") << "HostTestTooOld" << false;
+    QTest::newRow("cycle") << "HostTestCycleA" << false;
+    QTest::newRow("fails to load") << "HostTestUnmappable" << false;
+    QTest::newRow("no plug-in interface") << "HostTestNotAPlugin" << false;
+}
+
+void TestPluginManager::onlyLoadableLibrariesMapped()
+{
+    QFETCH(QString, library);
+    QFETCH(bool, mapped);
+    QCOMPARE(isMapped(QStringLiteral(HOST_TEST_PLUGIN_DIR "/lib%1.so").arg(library)), mapped);
 }
 
 void TestPluginManager::phasesInDependencyOrder()

@@ -36,6 +36,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <functional>
+#include <utility>
+
 using Morvanth::Vrn::Plugin::Plugin;
 using namespace ProjectExplorer;
 
@@ -76,6 +79,23 @@ QStringList treeTexts(const QTreeWidget* in_pTree)
     return cTexts;
 }
 
+// Every host kit as the user and the host see it, with the object and its tool chain object, in list order.
+QStringList hostKitRecords()
+{
+    QStringList cKits;
+    for (Kit* pKit : KitManager::kits()) {
+        ToolChain* pToolChain = ToolChainKitInformation::toolChain(pKit, "C");
+        cKits.append(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                         .arg(pKit->displayName(), pKit->id().toString(),
+                              DeviceTypeKitInformation::deviceTypeId(pKit).toString(), pKit->iconPath().toString())
+                         .arg(pKit->isAutoDetected())
+                         .arg(pKit->isSticky(ToolChainKitInformation::id()))
+                         .arg(quintptr(pKit))
+                         .arg(quintptr(pToolChain)));
+    }
+    return cKits;
+}
+
 QStringList pluginToolChains()
 {
     QStringList cNames;
@@ -106,13 +126,16 @@ private slots:
     void kitGoesAndComesBack();
     void about();
     void kitsBeforeTheSession();
+    void kitRegisteredDuringTheSync();
+    void oneHostKitPerKit_data();
+    void oneHostKitPerKit();
     void debugManagerLifetime();
 
 private:
     void startPlugin();
     // Stops the plug-in and the host, installs the kit, starts both again; the plug-in is then told of the
-    // host's kits. False when the kit could not be installed.
-    bool restartInstalling(const QString& in_cKitFolder);
+    // host's kits, after in_cBeforeKits. False when the kit could not be installed.
+    bool restartInstalling(const QString& in_cKitFolder, const std::function<void()>& in_cBeforeKits = {});
     QString kit(const char* in_pName) const { return m_cSandbox.filePath(QLatin1String(in_pName)); }
     // Waits for the plug-in's next registry poll to take in the change.
     void waitForKits(const QStringList& in_cToolChains);
@@ -154,7 +177,7 @@ void TestKitSync::startPlugin()
     QTRY_VERIFY(!m_pPlugin->isLoadingKits());
 }
 
-bool TestKitSync::restartInstalling(const QString& in_cKitFolder)
+bool TestKitSync::restartInstalling(const QString& in_cKitFolder, const std::function<void()>& in_cBeforeKits)
 {
     m_pPlugin->aboutToShutdown();
     m_pPlugin.reset();
@@ -166,6 +189,8 @@ bool TestKitSync::restartInstalling(const QString& in_cKitFolder)
     m_pPlugin = std::make_unique<Plugin>();
     m_pPlugin->initialize({}, nullptr);
     m_pExplorer->start();
+    if (in_cBeforeKits)
+        in_cBeforeKits();
     m_pPlugin->onKitsLoaded();
     return bInstalled;
 }
@@ -381,6 +406,88 @@ void TestKitSync::kitsBeforeTheSession()
     QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), kit("three")));
     m_pPlugin->onApplySettings();
     QVERIFY(!hostKits().contains(QStringLiteral("Three - demo: Zelk.ToolChain.Type")));
+}
+
+// A kit registered while the plug-in brings the host's kits in step after the start-up load is watched and has
+// its host kit once the registry poll saw it.
+void TestKitSync::kitRegisteredDuringTheSync()
+{
+    QVERIFY(SandboxKits::writeKit(kit("four"), QStringLiteral("{00000000-0000-4000-8000-0000000000A4}"),
+                                  QStringLiteral("Four")));
+    QVERIFY(SandboxKits::writeKit(kit("five"), QStringLiteral("{00000000-0000-4000-8000-0000000000A5}"),
+                                  QStringLiteral("Five")));
+    bool bRegistered = false;
+    const auto registerFive = [&] {
+        if (!std::exchange(bRegistered, true))
+            bRegistered = SandboxKits::kitreg(QStringLiteral("add"), kit("five"));
+    };
+    QMetaObject::Connection cToolChain;
+    QMetaObject::Connection cKit;
+    const bool bInstalled = restartInstalling(kit("four"), [&] {
+        cToolChain = connect(ToolChainManager::instance(), &ToolChainManager::toolChainAdded, this, registerFive);
+        cKit = connect(KitManager::instance(), &KitManager::kitAdded, this, registerFive);
+    });
+    disconnect(cToolChain);
+    disconnect(cKit);
+    QVERIFY(bInstalled);
+    QVERIFY(bRegistered);
+    QTRY_VERIFY_WITH_TIMEOUT(m_pPlugin->watchedKitFolders().contains(kit("five")), Plugin::pollMs * 4);
+    QTRY_VERIFY_WITH_TIMEOUT(hostKits().contains(QStringLiteral("Five - demo: Zelk.ToolChain.Type")), Plugin::pollMs * 4);
+    QVERIFY(hostKits().contains(QStringLiteral("Four - demo: Zelk.ToolChain.Type")));
+    QStringList cWatched = m_pPlugin->watchedKitFolders();
+    cWatched.sort();
+    QCOMPARE(cWatched, QStringList({kit("five"), kit("four"), kit("one"), kit("two")}));
+
+    for (const char* pName : {"four", "five"})
+        QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), kit(pName)));
+    m_pPlugin->onApplySettings();
+    QVERIFY(!hostKits().contains(QStringLiteral("Four - demo: Zelk.ToolChain.Type")));
+}
+
+void TestKitSync::oneHostKitPerKit_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("no more kits") << 0;
+    QTest::newRow("one more kit") << 1;
+    QTest::newRow("fifty more kits") << 50;
+}
+
+// However many kits are installed, each has one sticky host kit on its own tool chain, made once: another sync
+// and a restart keep the same host kits, and kits removed take theirs along.
+void TestKitSync::oneHostKitPerKit()
+{
+    QFETCH(int, count);
+    const QStringList cBefore = hostKitRecords();
+    const QStringList cStart = hostKits();
+    QStringList cExpected = cStart;
+    QStringList cFolders;
+    for (int i = 0; i < count; ++i) {
+        cFolders << kit("many") + QString::number(i);
+        const QString cUuid = QStringLiteral("{00000000-0000-4000-8000-0000000002%1}").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(SandboxKits::writeKit(cFolders.last(), cUuid, QStringLiteral("Many %1").arg(i)));
+        QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cFolders.last()));
+        cExpected << QStringLiteral("Many %1 - demo: Zelk.ToolChain.Type").arg(i);
+    }
+    cExpected.sort();
+    m_pPlugin->onApplySettings();
+    QCOMPARE(hostKits(), cExpected);
+    const QStringList cSynced = hostKitRecords();
+    QCOMPARE(cSynced.mid(0, cBefore.size()), cBefore);
+    for (const QString& cRecord : cSynced.mid(cBefore.size()))
+        QVERIFY2(cRecord.contains(QStringLiteral("|Zelk.Device.Type|:/morvanth/res/morvanth.bmp|1|1|")), qPrintable(cRecord));
+    m_pPlugin->onApplySettings();
+    QCOMPARE(hostKitRecords(), cSynced);
+    m_pPlugin->updateQtCreatorKitList();
+    QCOMPARE(hostKitRecords(), cSynced);
+
+    QVERIFY(restartInstalling(kit("one")));
+    QTRY_VERIFY(!m_pPlugin->isLoadingKits());
+    QCOMPARE(hostKits(), cExpected);
+
+    for (const QString& cFolder : qAsConst(cFolders))
+        QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cFolder));
+    m_pPlugin->onApplySettings();
+    QCOMPARE(hostKits(), cStart);
 }
 
 // The plug-in makes the debug mode's manager when the IDE's extensions are up; none is reachable after

@@ -77,11 +77,14 @@ private slots:
     void onlyFitsShareHints();
 
 private:
-    static QList<int> fittedWidths(const Rows& in_cRows, Qt::SortOrder in_nOrder, bool in_bExpand, bool in_bFit);
+    static QList<int> fittedWidths(const Rows& in_cRows, Qt::SortOrder in_nOrder, bool in_bExpand, bool in_bWrap,
+                                   bool in_bFit);
 };
 
-// The same tree filled the same way, its columns fitted by the plain delegate or by the fit delegate.
-QList<int> TestFitDelegate::fittedWidths(const Rows& in_cRows, Qt::SortOrder in_nOrder, bool in_bExpand, bool in_bFit)
+// The same tree filled the same way, its columns fitted by the plain delegate or by the fit delegate: the column
+// widths, then the heights of the rows in view order.
+QList<int> TestFitDelegate::fittedWidths(const Rows& in_cRows, Qt::SortOrder in_nOrder, bool in_bExpand, bool in_bWrap,
+                                         bool in_bFit)
 {
     QWidget cWindow;
     cWindow.resize(700, 300);
@@ -90,6 +93,7 @@ QList<int> TestFitDelegate::fittedWidths(const Rows& in_cRows, Qt::SortOrder in_
     pTree->setColumnCount(4);
     pTree->setHeaderLabels({"SDK", "Platform", "Status", "Location"});
     pTree->setSortingEnabled(true);
+    pTree->setWordWrap(in_bWrap);
     pTree->header()->setSortIndicator(0, in_nOrder);
     FitDelegate* pDelegate = nullptr;
     if (in_bFit) {
@@ -110,6 +114,8 @@ QList<int> TestFitDelegate::fittedWidths(const Rows& in_cRows, Qt::SortOrder in_
     }
     if (pDelegate)
         pDelegate->endFit();
+    for (QTreeWidgetItem* pItem = pTree->topLevelItem(0); pItem; pItem = pTree->itemBelow(pItem))
+        cWidths << pTree->visualItemRect(pItem).height();
     return cWidths;
 }
 
@@ -117,34 +123,39 @@ void TestFitDelegate::widthsAsThePlainDelegate_data()
 {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<bool>("expand");
+    QTest::addColumn<bool>("wrap");
     const QString cLong = QString(300, QLatin1Char('W')) + QStringLiteral(" kit");
     const QString cWide = QStringLiteral("\u6f22\u5b57\u30c6\u30ad\u30b9\u30c8 \U0001F600 \u0627\u0644\u0639\u0631\u0628\u064a\u0629 e\u0301");
     const Rows cMixed = {row({"Same text, wider than its header", "amd64 platform", "OK status text", "/a/long/enough/path"}, true), row({"Same text, wider than its header", "amd64 platform", "OK status text", "/a/long/enough/path"}, false),
                          row({"Same text, wider than its header", "amd64 platform", "OK status text", "/a/long/enough/path"}, false, true), row({"Same text, wider than its header", "amd64 platform", "OK status text", "/a/long/enough/path"}, false, false, true),
                          row({"Same text, wider than its header  ", "amd64 platform", "OK status text ", "/a/long/enough/path"}, true), row({"Two lines,\nthe first wider than the second", "amd64 platform", "", "/a/long/enough/path"}, true)};
-    QTest::newRow("empty") << Rows() << false;
-    QTest::newRow("one kit") << kits(1) << false;
-    QTest::newRow("50 kits") << kits(50) << false;
-    QTest::newRow("50 kits expanded") << kits(50) << true;
+    QTest::newRow("empty") << Rows() << false << false;
+    QTest::newRow("one kit") << kits(1) << false << false;
+    QTest::newRow("50 kits") << kits(50) << false << false;
+    QTest::newRow("50 kits expanded") << kits(50) << true << false;
     QTest::newRow("long names") << Rows{row({cLong, "amd64", "OK", "/" + cLong}, true), row({"Short", "x", "OK", "/s"}, true)}
-                                << false;
+                                << false << false;
     QTest::newRow("wide glyphs") << Rows{row({cWide, cWide, "OK", cWide}, true), row({cWide, cWide, "OK", cWide}, false)}
-                                 << false;
-    QTest::newRow("same texts, other fonts, icons, check boxes") << cMixed << false;
+                                 << false << false;
+    QTest::newRow("same texts, other fonts, icons, check boxes") << cMixed << false << false;
     QTest::newRow("same text, plain before bold") << Rows{row({"Same text, wider than its header", "amd64 platform", "OK status text", "/a/long/enough/path"}), row({"Same text, wider than its header", "amd64 platform", "OK status text", "/a/long/enough/path"}, true)}
-                                                  << false;
+                                                  << false << false;
     QTest::newRow("same text, bold before plain") << Rows{row({"Same text, wider than its header", "amd64 platform", "OK status text", "/a/long/enough/path"}, true), row({"Same text, wider than its header", "amd64 platform", "OK status text", "/a/long/enough/path"})}
-                                                  << false;
-    QTest::newRow("none found") << Rows{row({"None found"})} << false;
+                                                  << false << false;
+    QTest::newRow("50 kits, words wrapped") << kits(50) << true << true;
+    QTest::newRow("long names, words wrapped") << Rows{row({cLong, "amd64", "OK", "/" + cLong}, true), row({"Short", "x", "OK", "/s"}, true)}
+                                               << false << true;
+    QTest::newRow("none found") << Rows{row({"None found"})} << false << false;
 }
 
-// Every column as wide as the plain delegate makes it, the rows sorted either way.
+// Every column as wide and every row as high as the plain delegate makes them, the rows sorted either way.
 void TestFitDelegate::widthsAsThePlainDelegate()
 {
     QFETCH(Rows, rows);
     QFETCH(bool, expand);
+    QFETCH(bool, wrap);
     for (Qt::SortOrder nOrder : {Qt::AscendingOrder, Qt::DescendingOrder})
-        QCOMPARE(fittedWidths(rows, nOrder, expand, true), fittedWidths(rows, nOrder, expand, false));
+        QCOMPARE(fittedWidths(rows, nOrder, expand, wrap, true), fittedWidths(rows, nOrder, expand, wrap, false));
 }
 
 // Outside a fit each cell is measured afresh: a font changed between two fits is seen.

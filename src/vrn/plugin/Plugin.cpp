@@ -265,7 +265,8 @@ void Plugin::onKitsLoaded()
     if (!std::exchange(m_bKitModelFresh, false) && kitModel().refresh())
         updateWelcomeSdks();
     syncToolChainsAndKits();
-    updateWatcher();
+    if (!std::exchange(m_bWatcherFresh, false))
+        updateWatcher();
     updateQtCreatorKitList();
     updateProjectWizards();
     updateWelcomeSdks();
@@ -429,7 +430,8 @@ void Plugin::onKitLoadEnded()
 }
 
 // The folder watch starts; tool chains and kits follow the kits if the host announced its own meanwhile (which
-// ends with the home page's kit list); a damaged registry store is reported either way.
+// ends with the home page's kit list, the folders just watched kept: a registry change since is the poll's);
+// a damaged registry store is reported either way.
 void Plugin::onKitModelLoaded()
 {
     m_cReadAhead.end();
@@ -437,6 +439,7 @@ void Plugin::onKitModelLoaded()
     updateWatcher();
     followFoldersChangedDuringLoad();
     const bool bSynced = std::exchange(m_bSyncAfterLoad, false);
+    m_bWatcherFresh = bSynced;
     if (bSynced)
         onKitsLoaded();
     else
@@ -643,15 +646,17 @@ void Plugin::syncToolChainsAndKits()
         KitManager::deregisterKit(pKit);
 }
 
+// Kits are made only for the tool chains that no host kit keeps.
 void Plugin::updateQtCreatorKitList()
 {
     ZELK_TRACE("Plugin::updateQtCreatorKitList()");
     if (!ToolChainManager::instance() || !KitManager::instance())
         return;
-    std::vector<std::unique_ptr<ProjectExplorer::Kit>> cNew;
+    // Each tool chain with the one its kit would answer for "C".
+    std::vector<std::pair<ProjectExplorer::ToolChain*, ProjectExplorer::ToolChain*>> cNew;
     for (ProjectExplorer::ToolChain* pToolChain : ToolChainManager::toolChains()) {
         if (pToolChain->detection() != ProjectExplorer::ToolChain::ManualDetection && isPluginToolChain(pToolChain))
-            cNew.push_back(createKit(pToolChain));
+            cNew.emplace_back(pToolChain, kitToolChain(pToolChain));
     }
     QList<ProjectExplorer::Kit*> cOld;
     for (ProjectExplorer::Kit* pKit : KitManager::kits()) {
@@ -661,8 +666,8 @@ void Plugin::updateQtCreatorKitList()
     }
     for (int i = cOld.size() - 1; i >= 0; --i) {
         ProjectExplorer::ToolChain* pToolChain = ToolChainKitInformation::toolChain(cOld[i], "C");
-        auto it = std::find_if(cNew.begin(), cNew.end(), [pToolChain](const std::unique_ptr<ProjectExplorer::Kit>& p) {
-            return ToolChainKitInformation::toolChain(p.get(), "C") == pToolChain;
+        auto it = std::find_if(cNew.begin(), cNew.end(), [pToolChain](const auto& in_cNew) {
+            return in_cNew.second == pToolChain;
         });
         if (it == cNew.end())
             continue;
@@ -673,15 +678,19 @@ void Plugin::updateQtCreatorKitList()
             cOld.removeAt(i);
         }
     }
+    // Made before any tool chain goes: one of them may be among those.
+    std::vector<std::unique_ptr<ProjectExplorer::Kit>> cKits;
+    for (const auto& cToolChain : cNew)
+        cKits.push_back(createKit(cToolChain.first));
     for (ProjectExplorer::Kit* pKit : cOld) {
         if (ProjectExplorer::ToolChain* pToolChain = ToolChainKitInformation::toolChain(pKit, "C"))
             ToolChainManager::deregisterToolChain(pToolChain);
         KitManager::deregisterKit(pKit);
     }
-    for (auto& pKit : cNew) {
+    for (auto& pKit : cKits) {
         ProjectExplorer::ToolChain* pToolChain = ToolChainKitInformation::toolChain(pKit.get(), "C");
         const auto* pOurs = dynamic_cast<const ToolChain*>(pToolChain);
-        const bool bShared = pOurs && std::any_of(cNew.begin(), cNew.end(), [&](const std::unique_ptr<ProjectExplorer::Kit>& p) {
+        const bool bShared = pOurs && std::any_of(cKits.begin(), cKits.end(), [&](const std::unique_ptr<ProjectExplorer::Kit>& p) {
             const auto* pOther = dynamic_cast<const ToolChain*>(ToolChainKitInformation::toolChain(p.get(), "C"));
             return p != pKit && pOther && pOther->kitUri() == pOurs->kitUri();
         });
@@ -689,6 +698,15 @@ void Plugin::updateQtCreatorKitList()
             pKit->setUnexpandedDisplayName(tr("%1").arg(pToolChain->displayName()));
         registerKit(std::move(pKit));
     }
+}
+
+// The tool chain a kit made on the tool chain answers for "C", without making the kit.
+ProjectExplorer::ToolChain* Plugin::kitToolChain(ProjectExplorer::ToolChain* in_pToolChain)
+{
+    if (in_pToolChain->language() != Core::Id("C"))
+        return nullptr;
+    const QByteArray cId = QString::fromUtf8(in_pToolChain->id()).toUtf8();
+    return cId.isEmpty() ? nullptr : ToolChainManager::findToolChain(cId);
 }
 
 // A sticky, auto-detected kit of the plug-in's device type on the tool chain.

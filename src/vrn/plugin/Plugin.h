@@ -152,6 +152,7 @@ private:
     void reportRegistryStore();
     std::intptr_t& kitWatchHandle() const;
     static std::unique_ptr<ProjectExplorer::Kit> createKit(ProjectExplorer::ToolChain* in_pToolChain);
+    static ProjectExplorer::ToolChain* kitToolChain(ProjectExplorer::ToolChain* in_pToolChain);
     static QString kitDisplayName(const ProjectExplorer::ToolChain* in_pToolChain);
     static void registerKit(std::unique_ptr<ProjectExplorer::Kit>&& in_pKit);
 
@@ -175,6 +176,8 @@ private:
     bool m_bLoadingKits = false;
     // The host announced its kits while the kit model was loading.
     bool m_bSyncAfterLoad = false;
+    // The watched folders were set just before this sync of tool chains and kits.
+    bool m_bWatcherFresh = false;
     // Runs while the host's announcement waits for the end of the kit load.
     QEventLoop* m_pKitLoadWait = nullptr;
     QDateTime m_cKitLoadStart;

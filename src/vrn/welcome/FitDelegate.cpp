@@ -38,7 +38,10 @@ QSize FitDelegate::sizeHint(const QStyleOptionViewItem& in_cOption, const QModel
     initStyleOption(&cOption, in_cIndex);
     if (cOption.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
         return QStyledItemDelegate::sizeHint(in_cOption, in_cIndex);
-    const Cell cCell{cOption.text, cOption.font, cOption.rect, int(cOption.features), int(cOption.state),
+    // The size of the cell's rectangle only bounds wrapped text.
+    const QRect cRect = cOption.features & QStyleOptionViewItem::WrapText ? cOption.rect
+                                                                          : QRect(cOption.rect.topLeft(), QSize());
+    const Cell cCell{cOption.text, cOption.font, cRect, int(cOption.features), int(cOption.state),
                      int(cOption.direction), int(cOption.displayAlignment), int(cOption.decorationPosition),
                      int(cOption.textElideMode), int(cOption.viewItemPosition), cOption.widget};
     auto pHint = m_cHints.constFind(cCell);

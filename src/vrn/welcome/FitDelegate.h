@@ -6,7 +6,8 @@
 namespace Morvanth::Vrn::Welcome {
 
 // The plain styled delegate. Between beginFit and endFit (one fit of a view's columns) cells that the style
-// sees alike share one size hint: same text, font, features and layout of the item, no icon, no check box.
+// sees alike share one size hint: same text, font, features and layout of the item, no icon, no check box (the
+// width asked for a column and the height asked for a row meet there).
 class FitDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -10,9 +10,9 @@ public:
     IdeApplication(int& io_nArgc, char** io_pArgv);
 
     bool notify(QObject* in_pReceiver, QEvent* in_pEvent) override;
-    // True while no event is being delivered: the outermost loop runs.
+    // True while no event is being delivered on the GUI thread: the outermost loop runs.
     bool isOutermost() const;
-    // How many events were delivered so far.
+    // How many events were delivered on the GUI thread so far.
     quint64 delivered() const;
 
 private:

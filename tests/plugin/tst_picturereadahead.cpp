@@ -76,7 +76,9 @@ void TestPictureReadAhead::sameAsPlain()
     cReadAhead.start({g_cWelcome.arg(32), g_cWelcome.arg(64), g_cWelcome.arg(128), g_cNew, g_cOpen, g_cBanner,
                       QStringLiteral(":/morvanth/res/logo.png"), QStringLiteral(":/no/such/picture.png"),
                       QStringLiteral(":/test/broken.png"), QStringLiteral(":/morvanth/vrn/welcome/tile.html")});
-    IconComparison::compare(PictureReadAhead::icon(paths), plainIcon(paths));
+    // Taking the icon waits for the read-ahead: the plain reading below does not run beside it.
+    const QIcon cIcon = PictureReadAhead::icon(paths);
+    IconComparison::compare(cIcon, plainIcon(paths));
     if (paths.size() == 1)
         IconComparison::compare(PictureReadAhead::icon(paths.first()), QIcon(paths.first()));
 }

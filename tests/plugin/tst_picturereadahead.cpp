@@ -24,13 +24,6 @@ QIcon plainIcon(const QStringList& in_cPaths)
     return cIcon;
 }
 
-void writePicture(const QString& in_cPath, Qt::GlobalColor in_nColour)
-{
-    QImage cImage(16, 16, QImage::Format_ARGB32);
-    cImage.fill(in_nColour);
-    QVERIFY(cImage.save(in_cPath, "PNG"));
-}
-
 } // namespace
 
 class TestPictureReadAhead : public QObject
@@ -88,11 +81,11 @@ void TestPictureReadAhead::diskFileReadWhenAsked()
 {
     QTemporaryDir cFolder;
     const QString cPath = cFolder.filePath(QStringLiteral("picture.png"));
-    writePicture(cPath, Qt::red);
+    IconComparison::writePicture(cPath, Qt::red);
     PictureReadAhead cReadAhead;
     cReadAhead.start({cPath});
     QCOMPARE(PictureReadAhead::icon(g_cNew).availableSizes().size(), 1); // the read-ahead has ended
-    writePicture(cPath, Qt::blue);
+    IconComparison::writePicture(cPath, Qt::blue);
     const QIcon cIcon = PictureReadAhead::icon(cPath);
     QCOMPARE(cIcon.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::blue));
     IconComparison::compare(cIcon, QIcon(cPath));

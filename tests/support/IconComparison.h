@@ -1,7 +1,7 @@
 #pragma once
 
 // Compares two icons by everything a widget asks of them: null-ness, sizes, pixmaps and painting in each mode
-// and state.
+// and state; writes small pictures for them.
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -9,9 +9,10 @@
 
 namespace IconComparison {
 
-inline QImage painted(const QIcon& in_cIcon, const QRect& in_cRect, Qt::Alignment in_nAlign, QIcon::Mode in_nMode)
+inline QImage painted(const QIcon& in_cIcon, const QRect& in_cRect, Qt::Alignment in_nAlign, QIcon::Mode in_nMode,
+                      const QSize& in_cCanvas = QSize(140, 110))
 {
-    QImage cImage(140, 110, QImage::Format_ARGB32_Premultiplied);
+    QImage cImage(in_cCanvas, QImage::Format_ARGB32_Premultiplied);
     cImage.fill(Qt::transparent);
     QPainter cPainter(&cImage);
     in_cIcon.paint(&cPainter, in_cRect, in_nAlign, in_nMode);
@@ -37,6 +38,14 @@ inline void compare(const QIcon& in_cActual, const QIcon& in_cExpected)
                 QCOMPARE(painted(in_cActual, cRect, nAlign, nMode), painted(in_cExpected, cRect, nAlign, nMode));
         }
     }
+}
+
+// A 16x16 PNG of one colour.
+inline void writePicture(const QString& in_cPath, Qt::GlobalColor in_nColour)
+{
+    QImage cImage(16, 16, QImage::Format_ARGB32);
+    cImage.fill(in_nColour);
+    QVERIFY(cImage.save(in_cPath, "PNG"));
 }
 
 } // namespace IconComparison

@@ -24,18 +24,7 @@ const QIcon::State g_aStates[] = {QIcon::Off, QIcon::On};
 
 QImage painted(const QIcon& in_cIcon, const QRect& in_cRect, Qt::Alignment in_nAlign, QIcon::Mode in_nMode)
 {
-    QImage cImage(40, 30, QImage::Format_ARGB32_Premultiplied);
-    cImage.fill(Qt::transparent);
-    QPainter cPainter(&cImage);
-    in_cIcon.paint(&cPainter, in_cRect, in_nAlign, in_nMode);
-    return cImage;
-}
-
-void writeImage(const QString& in_cPath, Qt::GlobalColor in_nColour)
-{
-    QImage cImage(16, 16, QImage::Format_ARGB32);
-    cImage.fill(in_nColour);
-    QVERIFY(cImage.save(in_cPath, "PNG"));
+    return IconComparison::painted(in_cIcon, in_cRect, in_nAlign, in_nMode, QSize(40, 30));
 }
 
 } // namespace
@@ -137,10 +126,10 @@ void TestLazyIconEngine::diskFileReadAtOnce()
 {
     QTemporaryDir cFolder;
     const QString cPath = cFolder.filePath(QStringLiteral("icon.png"));
-    writeImage(cPath, Qt::red);
+    IconComparison::writePicture(cPath, Qt::red);
     const QIcon cLazy = LazyIconEngine::icon(cPath);
     const QIcon cPlain(cPath);
-    writeImage(cPath, Qt::blue);
+    IconComparison::writePicture(cPath, Qt::blue);
     QCOMPARE(cLazy.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
     QCOMPARE(cLazy.pixmap(16).toImage(), cPlain.pixmap(16).toImage());
 }

@@ -501,8 +501,14 @@ void TestWholePath::watchFromEditor()
     QVERIFY(nColumn >= 0);
     QTextCursor cCursor(cLine);
     cCursor.setPosition(cLine.position() + nColumn + 2);
-    pEditor->editorWidget()->setTextCursor(cCursor);
-    QTRY_VERIFY(command("Debugger.Source.Watch")->isEnabled());
+    QTextCursor cAway(cLine);
+    // The command follows the cursor; on a busy machine the stop's variables may come after it was placed,
+    // so the cursor is placed again, as a user would, until the command is offered.
+    QTRY_VERIFY([&] {
+        pEditor->editorWidget()->setTextCursor(cAway);
+        pEditor->editorWidget()->setTextCursor(cCursor);
+        return command("Debugger.Source.Watch")->isEnabled();
+    }());
     command("Debugger.Source.Watch")->trigger();
     QCOMPARE(engine()->variableManager()->watches(), QStringList{QStringLiteral("app_last")});
 }

@@ -1,6 +1,5 @@
 #include "extensionsystem/PluginManager.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLibrary>

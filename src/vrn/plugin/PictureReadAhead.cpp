@@ -33,7 +33,6 @@ void PictureReadAhead::start(const QStringList& in_cPaths)
     if (m_cReading.valid())
         m_cReading.wait();
     m_cPictures.clear();
-    m_bRead = false;
     m_cReading = std::async(std::launch::async, [in_cPaths] {
         Pictures cPictures;
         for (const QString& cPath : in_cPaths) {
@@ -68,10 +67,9 @@ QVector<QImage> PictureReadAhead::read(const QString& in_cPath)
 
 bool PictureReadAhead::take(const QStringList& in_cPaths, QVector<QVector<QImage>>& out_cImages)
 {
-    if (!m_bRead && m_cReading.valid()) {
+    // The first icon asked for takes the thread's result; the future is no longer valid afterwards.
+    if (m_cReading.valid())
         m_cPictures = m_cReading.get();
-        m_bRead = true;
-    }
     for (const QString& cPath : in_cPaths) {
         const auto it = m_cPictures.constFind(cPath);
         if (it == m_cPictures.cend() || it->isEmpty()

@@ -39,7 +39,6 @@ private:
 
     std::future<Pictures> m_cReading;
     Pictures m_cPictures;
-    bool m_bRead = false;
 };
 
 } // namespace Morvanth::Vrn::Plugin

@@ -92,8 +92,9 @@ Times startIde(bool in_bPlugins, const char* in_pMode = nullptr)
 void BM_IdeStartup(benchmark::State& in_cState, bool in_bPlugins)
 {
     // A later start: the kits' merged files count as current only once they are a few seconds old, so the
-    // warm-up start is repeated after a pause and the second one stores what later starts rely on.
-    for (int nRun = 0; nRun < 2; ++nRun) {
+    // warm-up start is repeated after pauses: the second marks the merged files, the third keeps what it read of
+    // the kits for later starts.
+    for (int nRun = 0; nRun < 3; ++nRun) {
         if (nRun > 0)
             QThread::msleep(2600);
         if (startIde(in_bPlugins).idle < 0) {

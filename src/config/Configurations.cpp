@@ -7,6 +7,7 @@
 #include "config/EnumeratorOutput.h"
 #include "config/KitDisposal.h"
 #include "config/KitLoadScope.h"
+#include "config/KitRecordCache.h"
 #include "config/PairList.h"
 #include "config/RootsScope.h"
 #include "config/WinDevkitManager.h"
@@ -19,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -180,6 +182,7 @@ void Configurations::configureInBackground(const std::string& in_cDatabasePath, 
     m_cDatabasePath = in_cDatabasePath;
     m_cCompatibility = in_cCompatibility;
     m_bVerifyKitChecksums = in_bVerifyKitChecksums;
+    m_bKeepsLoads = true;
     m_bLoading.store(true, std::memory_order_release);
     m_cLoader = std::thread([this, cLoaded = std::move(in_cLoaded), cBefore = std::move(in_cBefore),
                              cAfter = std::move(in_cAfter)] {
@@ -276,6 +279,7 @@ int Configurations::loadKits(bool in_bConfiguring)
     const KitLoadScope scope(in_bConfiguring);
     m_cKits.clear();
     clearCaches();
+    const std::unique_ptr<KitLoadStore> store = in_bConfiguring && m_bKeepsLoads ? loadStore() : nullptr;
     // The slow part, each kit on its own as soon as its record is read: the check and the kit as if it were new.
     struct Opened
     {
@@ -285,8 +289,17 @@ int Configurations::loadKits(bool in_bConfiguring)
     std::mutex openedMutex;
     std::unordered_map<const DK_KIT*, Opened> opened;
     const auto open = [&](DK_KIT* in_pRecord) {
-        Opened kit{dk_check_compatibility(roots(), in_pRecord->path, m_cCompatibility.c_str(), m_bVerifyKitChecksums),
+        Opened kit;
+        // A path as long as the record's field may have been cut: such kits are not stored (see listKits).
+        KitLoadStore* kitStore = std::strlen(in_pRecord->path) + 1 < sizeof in_pRecord->path ? store.get() : nullptr;
+        if (const KitLoadStore::Entry* stored = kitStore ? kitStore->find(in_pRecord->path) : nullptr) {
+            kit = {stored->compatibility, storedKit(*in_pRecord, *stored)};
+        } else {
+            kit = {dk_check_compatibility(roots(), in_pRecord->path, m_cCompatibility.c_str(), m_bVerifyKitChecksums),
                    openKit(*in_pRecord)};
+            if (kitStore)
+                kitStore->noteOpened(in_pRecord->path, openingOf(kit.compatibility, kit.kit.get()));
+        }
         const std::lock_guard<std::mutex> lock(openedMutex);
         opened[in_pRecord] = std::move(kit);
     };
@@ -295,8 +308,10 @@ int Configurations::loadKits(bool in_bConfiguring)
     {
         DevkitManager& manager = WinDevkitManager::instance();
         const RootsScope rootsScope(manager, roots());
-        result = manager.listKits(&list, open);
+        result = manager.listKits(&list, open, store.get());
     }
+    if (store)
+        store->save();
     if (result != DK_OK)
         return result;
     std::vector<DK_KIT*> records;
@@ -353,7 +368,75 @@ std::unique_ptr<Configurations::Kit> Configurations::openKit(const DK_KIT& in_cR
     const DK_HANDLE handle = dk_open(roots(), in_cRecord.path);
     if (handle == DK_INVALID_HANDLE)
         return nullptr;
+    std::unique_ptr<Kit> kit = kitOf(in_cRecord);
+    collectUris(handle, "kit://doc/*", kit->doc);
+    collectUris(handle, "kit://plugins/*", kit->plugins);
+    collectUris(handle, "kit://commands/*", kit->commands);
+    collectUris(handle, "kit://configurations/", kit->configurations);
+    collectUris(handle, "kit://configurations/deprecated/*", kit->deprecatedConfigurations);
+    collectUris(handle, "kit://configurations/*", kit->allConfigurations);
+    dk_close(handle);
+    collectComponents(*kit);
+    return kit;
+}
 
+namespace {
+
+std::array<UriList Configurations::Kit::*, 6> listsOfKit()
+{
+    return {&Configurations::Kit::doc,           &Configurations::Kit::plugins,
+            &Configurations::Kit::commands,      &Configurations::Kit::configurations,
+            &Configurations::Kit::deprecatedConfigurations, &Configurations::Kit::allConfigurations};
+}
+
+} // namespace
+
+std::unique_ptr<Configurations::Kit> Configurations::storedKit(const DK_KIT& in_cRecord, const KitLoadStore::Entry& in_cEntry)
+{
+    if (!in_cEntry.opened)
+        return nullptr;
+    std::unique_ptr<Kit> kit = kitOf(in_cRecord);
+    const auto lists = listsOfKit();
+    KitLoadStore::forEachPair(in_cEntry.lists, [&](std::size_t in_nList, std::string_view in_cUri, std::string_view in_cValue) {
+        ((*kit).*lists[in_nList]).append(std::string(in_cUri), std::string(in_cValue));
+    });
+    collectComponents(*kit);
+    return kit;
+}
+
+KitLoadStore::Opened Configurations::openingOf(int in_nCompatibility, const Kit* in_pKit)
+{
+    KitLoadStore::Opened opened;
+    opened.compatibility = in_nCompatibility;
+    opened.opened = in_pKit != nullptr;
+    if (in_pKit)
+        for (UriList Kit::*list : listsOfKit())
+            opened.lists.push_back(((*in_pKit).*list).pairs());
+    return opened;
+}
+
+std::unique_ptr<KitLoadStore> Configurations::loadStore() const
+{
+    const std::size_t slash = m_cDatabasePath.find_last_of('/');
+    if (slash == std::string::npos)
+        return nullptr;
+    std::string context = m_cCompatibility;
+    context += '\0';
+    context += m_bVerifyKitChecksums ? 'V' : 'N';
+    const DK_LIST* list = roots();
+    for (std::uint64_t i = 0; list && i < 2 * list->count; ++i) {
+        context += '\0';
+        context += list->items[i];
+    }
+    auto store = std::make_unique<KitLoadStore>(m_cDatabasePath.substr(0, slash + 1) + "kitload.cache", context,
+                                                KitRecordCache::shared().margin());
+    store->load();
+    return store;
+}
+
+// The kit's record with its extension records, without lists.
+std::unique_ptr<Configurations::Kit> Configurations::kitOf(const DK_KIT& in_cRecord)
+{
     auto kit = std::make_unique<Kit>();
     std::memcpy(kit->path, in_cRecord.path, sizeof kit->path);
     kit->path[sizeof kit->path - 1] = '\0';
@@ -372,15 +455,6 @@ std::unique_ptr<Configurations::Kit> Configurations::openKit(const DK_KIT& in_cR
         }
         kit->info.next = &kit->dependencies[0];
     }
-
-    collectUris(handle, "kit://doc/*", kit->doc);
-    collectUris(handle, "kit://plugins/*", kit->plugins);
-    collectUris(handle, "kit://commands/*", kit->commands);
-    collectUris(handle, "kit://configurations/", kit->configurations);
-    collectUris(handle, "kit://configurations/deprecated/*", kit->deprecatedConfigurations);
-    collectUris(handle, "kit://configurations/*", kit->allConfigurations);
-    dk_close(handle);
-    collectComponents(*kit);
     return kit;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/DevkitTypes.h"
+#include "config/KitLoadStore.h"
 #include "config/UriList.h"
 #include "device/DeviceEntry.h"
 
@@ -130,6 +131,12 @@ private:
     Kit* buildKit(const DK_KIT& in_cRecord);
     Kit* placeKit(const DK_KIT& in_cRecord, const std::function<std::unique_ptr<Kit>()>& in_cOpen);
     std::unique_ptr<Kit> openKit(const DK_KIT& in_cRecord) const;
+    static std::unique_ptr<Kit> kitOf(const DK_KIT& in_cRecord);
+    // The kit as the store holds its opening; null when it did not open.
+    static std::unique_ptr<Kit> storedKit(const DK_KIT& in_cRecord, const KitLoadStore::Entry& in_cEntry);
+    static KitLoadStore::Opened openingOf(int in_nCompatibility, const Kit* in_pKit);
+    // The file beside the device database that keeps the start-up loads' readings (see KitLoadStore).
+    std::unique_ptr<KitLoadStore> loadStore() const;
     static void collectUris(DK_HANDLE in_pHandle, const char* in_pPattern, UriList& out_cList);
     static void collectComponents(Kit& io_cKit);
     void disambiguateNames(const Kit& in_cKit);
@@ -166,6 +173,8 @@ private:
     KitList m_cAllKits;
     KitList m_cUsableKits;
     bool m_bVerifyKitChecksums = true;
+    // Loads in the background at start-up keep what they read for the next start.
+    bool m_bKeepsLoads = false;
     std::string m_cApplicationFolder;
 };
 

@@ -8,6 +8,7 @@
 #include "config/KitFileCache.h"
 #include "config/KitFiles.h"
 #include "config/KitLoadScope.h"
+#include "config/KitLoadStore.h"
 #include "config/KitRecordCache.h"
 #include "config/MergeDumpMemo.h"
 #include "config/PairList.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -335,6 +337,27 @@ int handOut(DevkitManager& in_cManager, const KitRecordCache::Record& in_cRecord
     }
     in_cLocks = in_cRecord.locks;
     return in_cRecord.result;
+}
+
+KitRecordCache::Record recordOf(int in_nResult, const DK_INFO& in_cInfo, const DevkitManager::LockList& in_cLocks)
+{
+    KitRecordCache::Record record;
+    record.result = in_nResult;
+    for (const DK_INFO* info = &in_cInfo; info; info = info->next)
+        record.infos.push_back(*info);
+    record.locks = in_cLocks;
+    return record;
+}
+
+// A stored kit handed out as kitInfo gives it, and kept for this process's later readings of the folder.
+int takeStored(DevkitManager& in_cManager, const KitLoadStore::Entry& in_cStored, const std::string& in_cKey,
+               DevkitManager::LockList& in_cLocks, DK_INFO* in_pInfo)
+{
+    KitRecordCache::Outputs outputs;
+    for (const auto& output : in_cStored.outputs)
+        outputs.push_back(output.first);
+    KitRecordCache::shared().seed(in_cKey, in_cStored.record, in_cStored.inputs, outputs);
+    return handOut(in_cManager, in_cStored.record, in_cLocks, in_pInfo);
 }
 
 } // namespace
@@ -805,7 +828,7 @@ DK_LIST* DevkitManager::makeList(const PairList& in_cPairs)
 }
 
 // The kits are read side by side, each on the roots and load scope of the caller.
-int DevkitManager::listKits(DK_KIT** out_pKits, const RecordRead& in_cRead)
+int DevkitManager::listKits(DK_KIT** out_pKits, const RecordRead& in_cRead, KitLoadStore* in_pStore)
 {
     PairList installed;
     listInstalled(true, installed);
@@ -818,17 +841,30 @@ int DevkitManager::listKits(DK_KIT** out_pKits, const RecordRead& in_cRead)
     Common::forEachIndex(installed.size(), [&](std::size_t in_nIndex) {
         const RootsScope rootsScope(*this, roots);
         const KitLoadScope::Use use(scope);
+        const std::string& folder = installed[in_nIndex].second;
         auto* record = static_cast<DK_KIT*>(allocate(Pool::KitLists, sizeof(DK_KIT)));
+        KitLoadStore* store = folder.size() < sizeof record->path ? in_pStore : nullptr;
         LockList locks;
-        if (kitInfo(installed[in_nIndex].second, locks, true, &record->info) != DK_OK) {
+        std::optional<KitRecordCache::Reading> reading;
+        int result = DK_FAILED;
+        if (const KitLoadStore::Entry* stored = store ? store->find(folder) : nullptr) {
+            result = takeStored(*this, *stored, recordKey(folder, true), locks, &record->info);
+        } else {
+            if (store)
+                reading.emplace();
+            result = kitInfo(folder, locks, true, &record->info);
+        }
+        if (result != DK_OK) {
             releaseChain(record->info.next);
             release(Pool::KitLists, record);
             return;
         }
-        copyText(record->path, installed[in_nIndex].second);
+        copyText(record->path, folder);
         records[in_nIndex] = record;
         if (in_cRead)
             in_cRead(record);
+        if (reading)
+            store->keep(folder, recordOf(result, record->info, locks), *reading);
     });
     DK_KIT* first = nullptr;
     DK_KIT* last = nullptr;

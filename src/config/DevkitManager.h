@@ -18,6 +18,9 @@ class XMLElement;
 
 namespace Morvanth::Config {
 
+class KitLoadStore;
+
+
 class KitFileCache;
 struct TreeDefaults;
 
@@ -101,8 +104,10 @@ public:
     DK_LIST* makeList(const PairList& in_cPairs);
     // Called on the thread that read it with each record as soon as it is complete.
     using RecordRead = std::function<void(DK_KIT*)>;
-    // The readable installed kits of both views; DK_EMPTY (and *out_pKits untouched) when there is none.
-    int listKits(DK_KIT** out_pKits, const RecordRead& in_cRead = RecordRead());
+    // The readable installed kits of both views; DK_EMPTY (and *out_pKits untouched) when there is none. With a
+    // store, a kit it holds unchanged is taken from it (and kept for later readings in this process); each kit read
+    // is read with its opening (in_cRead, which notes it in the store) and kept there.
+    int listKits(DK_KIT** out_pKits, const RecordRead& in_cRead = RecordRead(), KitLoadStore* in_pStore = nullptr);
     // The registry entries of both views; DK_EMPTY when neither view can be read.
     int listInstalledKits(DK_LIST** out_pList);
     // Releases a kit record with its extension records; false (nothing released) when the pool does not

@@ -291,6 +291,7 @@ void KitLoad::readExtensionFolders()
 bool dumpHolds(const KitLoad& in_cLoad, const std::string& in_cPath, std::string& out_cDigest)
 {
     MergeDumpMemo& memo = MergeDumpMemo::shared();
+    KitRecordCache::Reading::noteOutputs({in_cPath});
     if (!in_cLoad.stampsKnown)
         return false;
     if (memo.holds(in_cPath, in_cLoad.inputs))
@@ -355,10 +356,8 @@ DevkitManager::XMLdocument* loadKit(DevkitManager& in_cManager, DevkitManager::L
                                     const std::string& in_cFolder, KitFileCache* in_pCache)
 {
     KitLoadScope* scope = KitLoadScope::current();
-    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr) {
-        KitRecordCache::Reading::spoil();
+    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr)
         return tree;
-    }
     KitFileCache ownCache;
     return mergeKit(in_cManager, in_cLocks, in_cFolder, in_pCache ? *in_pCache : ownCache);
 }
@@ -367,10 +366,8 @@ DevkitManager::XMLdocument* loadRecordTree(DevkitManager& in_cManager, DevkitMan
                                            const std::string& in_cFolder, KitFileCache& in_cCache, bool in_bPartsFirst)
 {
     KitLoadScope* scope = KitLoadScope::current();
-    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr) {
-        KitRecordCache::Reading::spoil();
+    if (DevkitManager::XMLdocument* tree = scope ? scope->take(in_cManager, in_cFolder, in_cLocks) : nullptr)
         return tree;
-    }
     return mergeKit(in_cManager, in_cLocks, in_cFolder, in_cCache, in_bPartsFirst ? kRecordParts : nullptr);
 }
 
@@ -380,15 +377,9 @@ KitLoadScope::Tree readKitTree(DevkitManager& in_cManager, DevkitManager::LockLi
     KitLoadScope* scope = KitLoadScope::current();
     if (!scope)
         return KitLoadScope::Tree(mergeKit(in_cManager, in_cLocks, in_cFolder, in_cCache));
-    // A tree that another reading merged was read from files this one has not seen.
-    bool merged = false;
-    KitLoadScope::Tree tree = scope->kit(in_cManager, in_cFolder, in_cLocks, [&](DevkitManager::LockList& out_cLocks) {
-        merged = true;
+    return scope->kit(in_cManager, in_cFolder, in_cLocks, [&](DevkitManager::LockList& out_cLocks) {
         return mergeKit(in_cManager, out_cLocks, in_cFolder, in_cCache);
     });
-    if (!merged)
-        KitRecordCache::Reading::spoil();
-    return tree;
 }
 
 void mergeExtension(tinyxml2::XMLDocument& in_cDocument, const XMLElement* in_pSource, XMLElement* in_pDestination)

@@ -68,7 +68,17 @@ KitLoadScope::Tree KitLoadScope::kit(const DevkitManager& in_cManager, const std
             slot = std::make_shared<Entry>();
         entry = slot;
     }
-    std::call_once(entry->merged, [&] { entry->tree.reset(in_cMerge(entry->locks)); });
+    bool merging = false;
+    std::call_once(entry->merged, [&] {
+        merging = true;
+        const KitRecordCache::Reading reading;
+        entry->tree.reset(in_cMerge(entry->locks));
+        entry->inputs = reading.inputs();
+        entry->outputs = reading.outputs();
+        entry->complete = reading.complete();
+    });
+    if (!merging)
+        noteMerge(*entry);
     addLocks(entry->locks, in_cLocks);
     if (!entry->tree)
         return nullptr;
@@ -91,8 +101,17 @@ DevkitManager::XMLdocument* KitLoadScope::take(const DevkitManager& in_cManager,
     std::call_once(entry->merged, [] {});
     if (!entry->tree)
         return nullptr;
+    noteMerge(*entry);
     addLocks(entry->locks, in_cLocks);
     return entry->tree.release();
+}
+
+void KitLoadScope::noteMerge(const Entry& in_cEntry)
+{
+    KitRecordCache::Reading::note(in_cEntry.inputs);
+    KitRecordCache::Reading::noteOutputs(in_cEntry.outputs);
+    if (!in_cEntry.complete)
+        KitRecordCache::Reading::spoil();
 }
 
 } // namespace Morvanth::Config

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/DevkitManager.h"
+#include "config/KitRecordCache.h"
 
 #include <functional>
 #include <memory>
@@ -47,7 +48,8 @@ public:
     };
 
     // The folder's merged tree under the manager's current roots, merged on first use; its locks are added
-    // to in_cLocks as the merge added them. Null when the folder has no tree.
+    // to in_cLocks as the merge added them, and what the merge read to the calling thread's reading. Null when
+    // the folder has no tree.
     Tree kit(const DevkitManager& in_cManager, const std::string& in_cFolder, DevkitManager::LockList& in_cLocks,
              const Merge& in_cMerge);
     // The merged tree, handed over to the caller, when one was made and nobody reads it; the next use merges
@@ -61,7 +63,13 @@ private:
         std::once_flag merged;
         std::unique_ptr<DevkitManager::XMLdocument> tree;
         DevkitManager::LockList locks;
+        // What the merge read and kept current: a reading that takes the tree from the scope read them too.
+        KitRecordCache::Inputs inputs;
+        KitRecordCache::Outputs outputs;
+        bool complete = false;
     };
+
+    static void noteMerge(const Entry& in_cEntry);
 
     static std::string key(const DevkitManager& in_cManager, const std::string& in_cFolder);
 

@@ -52,6 +52,15 @@ KitRecordCache::Reading::~Reading()
         return;
     m_pOuter->m_bComplete = m_pOuter->m_bComplete && m_bComplete;
     note(m_cInputs);
+    noteOutputs(m_cOutputs);
+}
+
+bool KitRecordCache::Reading::settled(std::int64_t in_nMarginNs) const
+{
+    const std::int64_t limit = m_nStart - in_nMarginNs;
+    return std::all_of(m_cInputs.begin(), m_cInputs.end(), [limit](const auto& in_cInput) {
+        return in_cInput.second.known && in_cInput.second.newest() < limit;
+    });
 }
 
 void KitRecordCache::Reading::note(const std::string& in_cPath, const MergeDumpMemo::Stamp& in_cStamp)
@@ -70,6 +79,12 @@ void KitRecordCache::Reading::note(const Inputs& in_cInputs)
 {
     if (t_pReading)
         t_pReading->m_cInputs.insert(t_pReading->m_cInputs.end(), in_cInputs.begin(), in_cInputs.end());
+}
+
+void KitRecordCache::Reading::noteOutputs(const Outputs& in_cOutputs)
+{
+    if (t_pReading)
+        t_pReading->m_cOutputs.insert(t_pReading->m_cOutputs.end(), in_cOutputs.begin(), in_cOutputs.end());
 }
 
 void KitRecordCache::Reading::spoil()
@@ -106,25 +121,30 @@ bool KitRecordCache::find(const std::string& in_cKey, Record& out_cRecord) const
         if (!(MergeDumpMemo::stampOf(entry->inputs[i].first) == entry->inputs[i].second))
             return false;
     Reading::note(entry->inputs);
+    Reading::noteOutputs(entry->outputs);
     out_cRecord = entry->record;
     return true;
 }
 
 void KitRecordCache::keep(const std::string& in_cKey, Record in_cRecord, const Reading& in_cReading)
 {
-    const std::int64_t limit = in_cReading.m_nStart - m_nMargin;
-    const Inputs& inputs = in_cReading.m_cInputs;
-    const bool settled = std::all_of(inputs.begin(), inputs.end(), [limit](const auto& in_cInput) {
-        return in_cInput.second.known && in_cInput.second.newest() < limit;
-    });
     std::shared_ptr<const Entry> entry;
-    if (in_cReading.m_bComplete && settled)
-        entry = std::make_shared<const Entry>(Entry{std::move(in_cRecord), withoutRepeats(inputs)});
+    if (in_cReading.m_bComplete && in_cReading.settled(m_nMargin))
+        entry = std::make_shared<const Entry>(
+            Entry{std::move(in_cRecord), withoutRepeats(in_cReading.m_cInputs), in_cReading.m_cOutputs});
     const std::lock_guard<std::mutex> lock(m_cMutex);
     if (!entry) {
         m_cEntries.erase(in_cKey);
         return;
     }
+    m_cEntries[in_cKey] = std::move(entry);
+}
+
+void KitRecordCache::seed(const std::string& in_cKey, Record in_cRecord, const Inputs& in_cInputs,
+                          const Outputs& in_cOutputs)
+{
+    auto entry = std::make_shared<const Entry>(Entry{std::move(in_cRecord), in_cInputs, in_cOutputs});
+    const std::lock_guard<std::mutex> lock(m_cMutex);
     m_cEntries[in_cKey] = std::move(entry);
 }
 

@@ -26,6 +26,8 @@ class KitRecordCache
 {
 public:
     using Inputs = std::vector<std::pair<std::string, MergeDumpMemo::Stamp>>;
+    // Files a reading writes or keeps current (merged dumps), by path.
+    using Outputs = std::vector<std::string>;
 
     struct Record
     {
@@ -51,9 +53,17 @@ public:
         // Notes a path as it is now (before it is listed or examined).
         static void note(const std::string& in_cPath);
         static void note(const Inputs& in_cInputs);
+        static void noteOutputs(const Outputs& in_cOutputs);
         // The reading used a tree merged by another one: what it depends on is not known.
         static void spoil();
         static bool active();
+
+        const Inputs& inputs() const { return m_cInputs; }
+        const Outputs& outputs() const { return m_cOutputs; }
+        bool complete() const { return m_bComplete; }
+        // True when every input was known and older than the margin when the reading began.
+        bool settled(std::int64_t in_nMarginNs) const;
+        std::int64_t start() const { return m_nStart; }
 
     private:
         friend class KitRecordCache;
@@ -61,6 +71,7 @@ public:
         std::int64_t m_nStart;
         bool m_bComplete = true;
         Inputs m_cInputs;
+        Outputs m_cOutputs;
     };
 
     // Every kept record checked at once, on several threads: for a pass that asks for many records with nothing
@@ -108,6 +119,9 @@ public:
     bool find(const std::string& in_cKey, Record& out_cRecord) const;
     // Keeps the record of a complete reading whose inputs had settled when it began.
     void keep(const std::string& in_cKey, Record in_cRecord, const Reading& in_cReading);
+    // Keeps a record read by an earlier process from these inputs, found unchanged.
+    void seed(const std::string& in_cKey, Record in_cRecord, const Inputs& in_cInputs, const Outputs& in_cOutputs);
+    std::int64_t margin() const { return m_nMargin; }
     void clear();
 
 private:
@@ -115,6 +129,7 @@ private:
     {
         Record record;
         Inputs inputs;
+        Outputs outputs;
     };
 
     std::int64_t m_nMargin;

@@ -1,6 +1,7 @@
 #include "../tools/KitInfoText.h"
 #include "KitFixture.h"
 #include "config/DevkitFunctions.h"
+#include "config/KitLoadScope.h"
 #include "config/KitRecordCache.h"
 #include "config/WinDevkitManager.h"
 
@@ -98,7 +99,7 @@ private:
 void KitRecordCacheTest::initTestCase()
 {
     for (const char* name : {"unchanged", "description", "extension", "added", "removed", "dependency", "other", "custom",
-                             "extension sdk"})
+                             "extension sdk", "scope unchanged", "scope description", "scope added"})
         QVERIFY(Maker::writeKit(m_cBase.filePath(name).toStdString(), fixtureKit("{K}")));
     for (const char* name :
          {"check unchanged", "check edited", "check removed", "check corrupt", "check later", "check closed"})
@@ -123,16 +124,29 @@ void KitRecordCacheTest::cachedReadEqualsPlainRead_data()
     QTest::newRow("another kit in the folder") << "other";
     QTest::newRow("missing custom description added") << "custom";
     QTest::newRow("missing description of the extension folder added") << "extension sdk";
+    QTest::newRow("tree from a load scope, nothing changed") << "scope unchanged";
+    QTest::newRow("tree from a load scope, description edited") << "scope description";
+    QTest::newRow("tree from a load scope, description file added") << "scope added";
 }
 
 // Read once (kept), changed on disk, read again: the second read gives what a read without the cache gives.
+// The "scope" kits are first read within a load scope whose tree the compatibility check merged: the record is
+// kept with what that merge read.
 void KitRecordCacheTest::cachedReadEqualsPlainRead()
 {
     QFETCH(QString, kit);
     const QString folder = m_cBase.filePath(kit);
     const std::string path = folder.toStdString();
     KitRecordCache::shared().clear();
-    const QStringList first = readKit(path);
+    QStringList first;
+    if (kit.startsWith("scope")) {
+        const KitLoadScope scope;
+        QCOMPARE(dk_check_compatibility(nullptr, path.c_str(), nullptr, true), int(DK_OK));
+        first = readKit(path);
+        kit = kit.mid(6);
+    } else {
+        first = readKit(path);
+    }
     QCOMPARE(first.first(), QString::number(DK_OK));
     KitRecordCache::Record kept;
     QVERIFY(KitRecordCache::shared().find(WinDevkitManager::instance().recordKey(path, true), kept));

@@ -286,20 +286,6 @@ bool readBody(Reader& io_cIn, KitLoadStore::Entry& out_cEntry, const char* in_pD
     return true;
 }
 
-template <typename Stamped>
-Stamped withoutRepeats(const Stamped& in_cList)
-{
-    Stamped unique;
-    std::unordered_set<std::string> seen;
-    for (const auto& item : in_cList) {
-        std::string image = item.first;
-        item.second.appendTo(image);
-        if (seen.insert(std::move(image)).second)
-            unique.push_back(item);
-    }
-    return unique;
-}
-
 } // namespace
 
 KitLoadStore::KitLoadStore(std::string in_cPath, std::string in_cContext, std::int64_t in_nMarginNs)
@@ -455,7 +441,7 @@ void KitLoadStore::keep(const std::string& in_cFolder, KitRecordCache::Record in
     }
     for (DK_INFO& info : in_cRecord.infos)
         info.next = nullptr;
-    Kept entry{std::move(in_cRecord), std::move(opened), withoutRepeats(in_cReading.inputs()), std::move(outputs)};
+    Kept entry{std::move(in_cRecord), std::move(opened), KitRecordCache::withoutRepeats(in_cReading.inputs()), std::move(outputs)};
     const std::lock_guard<std::mutex> lock(m_cMutex);
     m_cKept[in_cFolder] = std::move(entry);
 }

@@ -24,8 +24,9 @@ std::int64_t now()
     return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-// The inputs without repeats: a path noted again with the same stamp is checked once.
-KitRecordCache::Inputs withoutRepeats(const KitRecordCache::Inputs& in_cInputs)
+} // namespace
+
+KitRecordCache::Inputs KitRecordCache::withoutRepeats(const Inputs& in_cInputs)
 {
     KitRecordCache::Inputs unique;
     std::unordered_set<std::string> seen;
@@ -37,8 +38,6 @@ KitRecordCache::Inputs withoutRepeats(const KitRecordCache::Inputs& in_cInputs)
     }
     return unique;
 }
-
-} // namespace
 
 KitRecordCache::Reading::Reading() : m_pOuter(t_pReading), m_nStart(now())
 {

@@ -122,6 +122,8 @@ public:
     // Keeps a record read by an earlier process from these inputs, found unchanged.
     void seed(const std::string& in_cKey, Record in_cRecord, const Inputs& in_cInputs, const Outputs& in_cOutputs);
     std::int64_t margin() const { return m_nMargin; }
+    // The inputs without repeats: a path noted again with the same stamp is checked once.
+    static Inputs withoutRepeats(const Inputs& in_cInputs);
     void clear();
 
 private:

@@ -189,10 +189,14 @@ bool readPairs(Reader& io_cIn, KitLoadStore::Pairs& out_cPairs)
     std::uint32_t count = 0;
     if (!io_cIn.count(count))
         return false;
-    out_cPairs.resize(count);
-    for (auto& pair : out_cPairs)
+    // Grown as read: a count is no promise that the items are there.
+    out_cPairs.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::pair<std::string, std::string> pair;
         if (!io_cIn.text(pair.first) || !io_cIn.text(pair.second))
             return false;
+        out_cPairs.push_back(std::move(pair));
+    }
     return true;
 }
 
@@ -212,10 +216,13 @@ bool readStamped(Reader& io_cIn, Stamped& out_cList)
     std::uint32_t count = 0;
     if (!io_cIn.count(count))
         return false;
-    out_cList.resize(count);
-    for (auto& item : out_cList)
+    out_cList.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        typename Stamped::value_type item;
         if (!io_cIn.text(item.first) || !io_cIn.stamp(item.second))
             return false;
+        out_cList.push_back(std::move(item));
+    }
     return true;
 }
 
@@ -269,10 +276,12 @@ bool readBody(Reader& io_cIn, KitLoadStore::Entry& out_cEntry, const char* in_pD
     if (!io_cIn.number(result) || !io_cIn.count(infos))
         return false;
     out_cEntry.record.result = result;
-    out_cEntry.record.infos.resize(infos);
-    for (DK_INFO& info : out_cEntry.record.infos)
+    for (std::uint32_t i = 0; i < infos; ++i) {
+        DK_INFO info;
         if (!readInfo(io_cIn, info))
             return false;
+        out_cEntry.record.infos.push_back(info);
+    }
     std::int32_t compatibility = 0;
     std::uint8_t opened = 0;
     if (!readPairs(io_cIn, out_cEntry.record.locks) || !io_cIn.number(compatibility) || !io_cIn.number(opened))

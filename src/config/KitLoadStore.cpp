@@ -2,7 +2,6 @@
 
 #include "common/Parallel.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>

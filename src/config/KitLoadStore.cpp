@@ -345,11 +345,10 @@ bool KitLoadStore::read()
         used += std::size_t(count);
     }
     ::close(descriptor);
-    m_nSize = used;
     std::uint64_t sum = 0;
-    if (m_nSize < sizeof sum)
+    if (used < sizeof sum)
         return false;
-    const std::size_t end = m_nSize - sizeof sum;
+    const std::size_t end = used - sizeof sum;
     std::memcpy(&sum, m_pData.get() + end, sizeof sum);
     if (sum != checksum(m_pData.get(), end))
         return false;
@@ -365,7 +364,7 @@ bool KitLoadStore::read()
         auto slot = std::make_unique<Slot>();
         slot->begin = in.at();
         std::string folder;
-        if (!in.text(folder) || !readStamped(in, slot->inputs) || !readStamped(in, slot->outputs)
+        if (!in.text(folder) || !readStamped(in, slot->entry.inputs) || !readStamped(in, slot->entry.outputs)
             || !in.skipText(slot->body))
             return false;
         slot->end = in.at();
@@ -379,9 +378,9 @@ void KitLoadStore::dropChanged()
     std::vector<Slot*> held;
     std::vector<std::pair<std::size_t, const std::pair<std::string, MergeDumpMemo::Stamp>*>> stamps;
     for (const auto& found : m_cFound) {
-        for (const auto& input : found.second->inputs)
+        for (const auto& input : found.second->entry.inputs)
             stamps.emplace_back(held.size(), &input);
-        for (const auto& output : found.second->outputs)
+        for (const auto& output : found.second->entry.outputs)
             stamps.emplace_back(held.size(), &output);
         held.push_back(found.second.get());
     }
@@ -406,8 +405,6 @@ const KitLoadStore::Entry* KitLoadStore::find(const std::string& in_cFolder)
     std::call_once(slot.parsed, [this, &slot] {
         Reader body(m_pData.get(), slot.body, slot.end);
         slot.valid = readBody(body, slot.entry, m_pData.get());
-        slot.entry.inputs = slot.inputs;
-        slot.entry.outputs = slot.outputs;
     });
     if (!slot.valid)
         return nullptr;

@@ -60,14 +60,10 @@ public:
     // Writes the entries of the folders found or kept since load() when they differ from what was read.
     bool save();
 
-    const std::string& path() const { return m_cPath; }
-
 private:
     // An entry as the file holds it: stamps read at once, the rest parsed when first asked for.
     struct Slot
     {
-        KitRecordCache::Inputs inputs;
-        Outputs outputs;
         std::size_t begin = 0;
         std::size_t body = 0;
         std::size_t end = 0;
@@ -93,10 +89,9 @@ private:
     std::int64_t m_nMargin;
     // The file's image, in memory mapped at once (a large block touched page by page costs a fault per page).
     std::shared_ptr<char> m_pData;
-    std::size_t m_nSize = 0;
     std::unordered_map<std::string, std::unique_ptr<Slot>> m_cFound;
     std::size_t m_nRead = 0;
-    mutable std::mutex m_cMutex;
+    std::mutex m_cMutex;
     std::unordered_map<std::string, Opened> m_cOpened;
     std::unordered_map<std::string, Kept> m_cKept;
 };

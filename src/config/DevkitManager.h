@@ -18,10 +18,8 @@ class XMLElement;
 
 namespace Morvanth::Config {
 
-class KitLoadStore;
-
-
 class KitFileCache;
+class KitLoadStore;
 struct TreeDefaults;
 
 // Owner of every result handed out by the kit functions, and of the root alias list of the

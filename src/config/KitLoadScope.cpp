@@ -75,7 +75,6 @@ KitLoadScope::Tree KitLoadScope::kit(const DevkitManager& in_cManager, const std
         entry->tree.reset(in_cMerge(entry->locks));
         entry->inputs = reading.inputs();
         entry->outputs = reading.outputs();
-        entry->complete = reading.complete();
     });
     if (!merging)
         noteMerge(*entry);
@@ -110,8 +109,6 @@ void KitLoadScope::noteMerge(const Entry& in_cEntry)
 {
     KitRecordCache::Reading::note(in_cEntry.inputs);
     KitRecordCache::Reading::noteOutputs(in_cEntry.outputs);
-    if (!in_cEntry.complete)
-        KitRecordCache::Reading::spoil();
 }
 
 } // namespace Morvanth::Config

@@ -66,7 +66,6 @@ private:
         // What the merge read and kept current: a reading that takes the tree from the scope read them too.
         KitRecordCache::Inputs inputs;
         KitRecordCache::Outputs outputs;
-        bool complete = false;
     };
 
     static void noteMerge(const Entry& in_cEntry);

@@ -431,7 +431,7 @@ void KitLoadStore::keep(const std::string& in_cFolder, KitRecordCache::Record in
         opened = std::move(it->second);
         m_cOpened.erase(it);
     }
-    if (!in_cReading.complete() || !in_cReading.settled(m_nMargin))
+    if (!in_cReading.settled(m_nMargin))
         return;
     const std::int64_t limit = in_cReading.start() - m_nMargin;
     std::unordered_set<std::string> seen;

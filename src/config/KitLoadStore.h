@@ -55,7 +55,7 @@ public:
     const Entry* find(const std::string& in_cFolder);
     // The opening of a folder that was read; keep() takes it.
     void noteOpened(const std::string& in_cFolder, Opened in_cOpened);
-    // Keeps the folder's record with the opening noted for it, when the reading was complete and settled.
+    // Keeps the folder's record with the opening noted for it, when the reading and its dumps had settled.
     void keep(const std::string& in_cFolder, KitRecordCache::Record in_cRecord, const KitRecordCache::Reading& in_cReading);
     // Writes the entries of the folders found or kept since load() when they differ from what was read.
     bool save();

@@ -49,7 +49,6 @@ KitRecordCache::Reading::~Reading()
     t_pReading = m_pOuter;
     if (!m_pOuter)
         return;
-    m_pOuter->m_bComplete = m_pOuter->m_bComplete && m_bComplete;
     note(m_cInputs);
     noteOutputs(m_cOutputs);
 }
@@ -84,12 +83,6 @@ void KitRecordCache::Reading::noteOutputs(const Outputs& in_cOutputs)
 {
     if (t_pReading)
         t_pReading->m_cOutputs.insert(t_pReading->m_cOutputs.end(), in_cOutputs.begin(), in_cOutputs.end());
-}
-
-void KitRecordCache::Reading::spoil()
-{
-    if (t_pReading)
-        t_pReading->m_bComplete = false;
 }
 
 bool KitRecordCache::Reading::active()
@@ -128,7 +121,7 @@ bool KitRecordCache::find(const std::string& in_cKey, Record& out_cRecord) const
 void KitRecordCache::keep(const std::string& in_cKey, Record in_cRecord, const Reading& in_cReading)
 {
     std::shared_ptr<const Entry> entry;
-    if (in_cReading.m_bComplete && in_cReading.settled(m_nMargin))
+    if (in_cReading.settled(m_nMargin))
         entry = std::make_shared<const Entry>(
             Entry{std::move(in_cRecord), withoutRepeats(in_cReading.m_cInputs), in_cReading.m_cOutputs});
     const std::lock_guard<std::mutex> lock(m_cMutex);

@@ -54,13 +54,10 @@ public:
         static void note(const std::string& in_cPath);
         static void note(const Inputs& in_cInputs);
         static void noteOutputs(const Outputs& in_cOutputs);
-        // The reading used a tree merged by another one: what it depends on is not known.
-        static void spoil();
         static bool active();
 
         const Inputs& inputs() const { return m_cInputs; }
         const Outputs& outputs() const { return m_cOutputs; }
-        bool complete() const { return m_bComplete; }
         // True when every input was known and older than the margin when the reading began.
         bool settled(std::int64_t in_nMarginNs) const;
         std::int64_t start() const { return m_nStart; }
@@ -69,7 +66,6 @@ public:
         friend class KitRecordCache;
         Reading* m_pOuter;
         std::int64_t m_nStart;
-        bool m_bComplete = true;
         Inputs m_cInputs;
         Outputs m_cOutputs;
     };
@@ -117,7 +113,7 @@ public:
     // The kept record of the key when every input it was read from is unchanged; its inputs are noted into
     // the current reading.
     bool find(const std::string& in_cKey, Record& out_cRecord) const;
-    // Keeps the record of a complete reading whose inputs had settled when it began.
+    // Keeps the record of a reading whose inputs had settled when it began.
     void keep(const std::string& in_cKey, Record in_cRecord, const Reading& in_cReading);
     // Keeps a record read by an earlier process from these inputs, found unchanged.
     void seed(const std::string& in_cKey, Record in_cRecord, const Inputs& in_cInputs, const Outputs& in_cOutputs);

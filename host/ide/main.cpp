@@ -1,4 +1,5 @@
-// The IDE program: the main window of the host, with the plug-ins of its plug-in folder.
+// The IDE's window program, ide.bin (users start it through `ide`, launcher/main.cpp): the main window of the host,
+// with the plug-ins of its plug-in folder.
 //
 // Plug-in folder: <program folder>/../lib/ide/plugins (in the build tree: build/lib/ide/plugins), or the
 // folders given with --plugin-path. The host's own modules come from <program folder>/../lib/ide/host. Configuration folder: --settings-path, else the environment variable
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -208,12 +210,26 @@ void quitWhenStarted(const QElapsedTimer& in_cClock, const FirstPaint& in_cPaint
     });
 }
 
+// Started by `ide`: its allocator settings are for this process only, so the processes it starts get the user's.
+void restoreUserTunables()
+{
+    const char* pSaved = std::getenv("ZELK_IDE_USER_TUNABLES");
+    if (!pSaved)
+        return;
+    if (!std::strncmp(pSaved, "set:", 4))
+        setenv("GLIBC_TUNABLES", pSaved + 4, 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
+    unsetenv("ZELK_IDE_USER_TUNABLES");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QElapsedTimer cClock;
     cClock.start();
+    restoreUserTunables();
     if (isHelpRequested(argc, argv))
         return printHelp(argc, argv);
 

@@ -14,11 +14,13 @@ struct Run
 
 // Runs the IDE offscreen; the environment variable of the configuration folder is set when given.
 Run runIde(const QStringList& in_cArguments, const QString& in_cConfigEnvironment = QString(),
-           const QProcessEnvironment& in_cMore = QProcessEnvironment())
+           const QProcessEnvironment& in_cMore = QProcessEnvironment(), const QStringList& in_cLess = QStringList())
 {
     QProcess cProcess;
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
     cEnvironment.insert(in_cMore);
+    for (const QString& cName : in_cLess)
+        cEnvironment.remove(cName);
     cEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     cEnvironment.remove(QStringLiteral("ZELK_IDE_CONFIG_DIR"));
     if (!in_cConfigEnvironment.isEmpty())
@@ -52,6 +54,9 @@ private slots:
     void refusesUnknownArguments();
     void lastSessionRestoredAtStart();
     void unchangedSettingsNotRewritten();
+    void allocatorSettingsForTheIdeOnly_data();
+    void allocatorSettingsForTheIdeOnly();
+    void launcherWithoutItsProgram();
 };
 
 void TestIde::quitAfterStartLoadsPlugins_data()
@@ -221,4 +226,47 @@ void TestIde::unchangedSettingsNotRewritten()
 }
 
 QTEST_GUILESS_MAIN(TestIde)
+void TestIde::allocatorSettingsForTheIdeOnly_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QString>("now");
+    const QString cOurs = QStringLiteral("glibc.malloc.hugetlb=1:glibc.malloc.top_pad=8388608");
+    QTest::newRow("none of the user's") << QString() << cOurs << "(unset)";
+    QTest::newRow("the user's after ours")
+        << "glibc.malloc.top_pad=0" << cOurs + ":glibc.malloc.top_pad=0" << "glibc.malloc.top_pad=0";
+}
+
+// `ide` starts its window program with the allocator's settings, which the processes the IDE starts don't inherit.
+void TestIde::allocatorSettingsForTheIdeOnly()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, atStart);
+    QFETCH(QString, now);
+    QTemporaryDir cConfig;
+    QProcessEnvironment cMore;
+    if (!user.isEmpty())
+        cMore.insert(QStringLiteral("GLIBC_TUNABLES"), user);
+    const QStringList cArguments{"--plugin-path", HOST_TEST_PLUGIN_DIR, "--quit-after-start", "--settings-path",
+                                 cConfig.path()};
+    const Run cRun = user.isEmpty() ? runIde(cArguments, QString(), cMore, {QStringLiteral("GLIBC_TUNABLES")})
+                                    : runIde(cArguments, QString(), cMore);
+    QCOMPARE(cRun.exitCode, 0);
+    const QString cLine = QStringLiteral("HostTestGood: tunables at start %1, now %2\n").arg(atStart, now);
+    QVERIFY2(cRun.err.contains(cLine), qPrintable(cRun.err));
+}
+
+void TestIde::launcherWithoutItsProgram()
+{
+    QTemporaryDir cFolder;
+    const QString cLauncher = cFolder.filePath(QStringLiteral("ide"));
+    QVERIFY(QFile::copy(QStringLiteral(IDE_PROGRAM), cLauncher));
+    QProcess cProcess;
+    cProcess.start(cLauncher, {"--help"});
+    QVERIFY(cProcess.waitForFinished(30000));
+    QCOMPARE(cProcess.exitCode(), 127);
+    QCOMPARE(QString::fromLocal8Bit(cProcess.readAllStandardError()),
+             QStringLiteral("ide: cannot start %1: No such file or directory\n").arg(cFolder.filePath("ide.bin")));
+}
+
 #include "tst_ide.moc"

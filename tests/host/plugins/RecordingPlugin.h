@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
@@ -108,6 +109,30 @@ private:
         auto* pAbout = new QAction(QStringLiteral("About Host Test..."), this);
         Core::Command* pCommand = Core::ActionManager::registerAction(pAbout, "HostTest.About");
         pHelp->addAction(pCommand, Core::Constants::G_HELP_ABOUT);
+        printTunables();
+    }
+
+    // What the processes the host starts inherit, and what glibc read when the host's program started.
+    void printTunables() const
+    {
+        // glibc ends each value it takes with a NUL in place: the tunables after the first follow as entries.
+        QFile cStart(QStringLiteral("/proc/self/environ"));
+        QByteArray cAtStart("(unset)");
+        bool bInTunables = false;
+        if (cStart.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& cEntry : cStart.readAll().split('\0')) {
+                if (bInTunables && cEntry.startsWith("glibc.")) {
+                    cAtStart += ':' + cEntry;
+                    continue;
+                }
+                bInTunables = cEntry.startsWith("GLIBC_TUNABLES=");
+                if (bInTunables)
+                    cAtStart = cEntry.mid(int(sizeof "GLIBC_TUNABLES=") - 1);
+            }
+        }
+        const QByteArray cNow = qEnvironmentVariableIsSet("GLIBC_TUNABLES") ? qgetenv("GLIBC_TUNABLES") : "(unset)";
+        std::fprintf(stderr, "%s: tunables at start %s, now %s\n", qPrintable(m_cName), cAtStart.constData(),
+                     cNow.constData());
     }
 
     QString m_cName;

@@ -17,12 +17,13 @@ const char g_cProgram[] = "ide.bin";
 const char g_cTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=8388608";
 const char g_cUserTunables[] = "ZELK_IDE_USER_TUNABLES";
 
+// Empty when the launcher's own path can't be read: never a program of the current folder.
 std::string programBeside()
 {
     char cSelf[PATH_MAX];
     const ssize_t nLength = readlink("/proc/self/exe", cSelf, sizeof cSelf - 1);
     if (nLength <= 0)
-        return g_cProgram;
+        return std::string();
     const std::string cPath(cSelf, size_t(nLength));
     return cPath.substr(0, cPath.rfind('/') + 1) + g_cProgram;
 }
@@ -32,6 +33,10 @@ std::string programBeside()
 int main(int, char** argv)
 {
     const std::string cProgram = programBeside();
+    if (cProgram.empty()) {
+        std::fprintf(stderr, "ide: cannot find its own folder: %s\n", std::strerror(errno));
+        return 127;
+    }
     const char* pUser = std::getenv("GLIBC_TUNABLES");
     const std::string cSaved = pUser ? std::string("set:") + pUser : std::string("unset");
     std::string cTunables = g_cTunables;

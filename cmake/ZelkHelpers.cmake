@@ -22,6 +22,9 @@ function(zelk_target target)
     zelk_precompile(${target})
 endfunction()
 
+# Every test runs through this wrapper: a home and a temporary folder of its own, removed afterwards.
+set(ZELK_TEST_RUNNER ${CMAKE_SOURCE_DIR}/tests/support/run-isolated)
+
 # One QtTest program per source file tst_<name>.cpp, registered with CTest.
 # GUI tests set QT_QPA_PLATFORM=offscreen themselves; it is set here as well.
 function(zelk_add_tests)
@@ -34,7 +37,7 @@ function(zelk_add_tests)
         target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
         target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
         target_compile_options(${target} PRIVATE ${ZELK_WARNINGS})
-        add_test(NAME ${ARG_PREFIX}.${name} COMMAND ${target})
+        add_test(NAME ${ARG_PREFIX}.${name} COMMAND ${ZELK_TEST_RUNNER} $<TARGET_FILE:${target}>)
         set_tests_properties(${ARG_PREFIX}.${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     endforeach()

@@ -862,13 +862,13 @@ void TestWorkspace::badFilesReportedAndLeftAlone()
         QVERIFY(QDir().mkpath(cPath + "/sub"));
     else
         QVERIFY(writeFile(cPath, text));
+    const QMap<QString, QByteArray> cBefore = folderContent(folder());
     const bool bUnreadable = QByteArray(QTest::currentDataTag()).contains("cannot be read");
     if (bUnreadable) {
         QVERIFY(QFile::setPermissions(cPath, {}));
         if (QFile(cPath).open(QIODevice::ReadOnly))
             QSKIP("this user reads files of any mode");
     }
-    const QMap<QString, QByteArray> cBefore = folderContent(folder());
     const auto cRecent = ProjectExplorerPlugin::recentProjects();
     message.replace("$F", QDir::toNativeSeparators(cPath));
 

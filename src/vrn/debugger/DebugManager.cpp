@@ -386,7 +386,7 @@ void DebugManager::createDebugMode()
 {
     m_pDebugMode = new DebugMode(this);
     m_pDebugMode->setObjectName(QStringLiteral("DebugMode"));
-    Core::Context cContext(Core::Id(DebugMainWindow::debugModeId));
+    Core::Context cContext{Core::Id(DebugMainWindow::debugModeId)};
     cContext.add(Core::Id("Core.NavigationPane"));
     m_pDebugMode->setContext(cContext);
     m_pDebugMode->setDisplayName(tr("Debug"));

@@ -9,7 +9,7 @@ namespace Morvanth::Vrn::Editors {
 
 AsmEditor::AsmEditor()
 {
-    Core::Context cContext(Core::Id(AsmEditorFactory::editorId));
+    Core::Context cContext{Core::Id(AsmEditorFactory::editorId)};
     cContext.add(Core::Id(AsmEditorFactory::contextId));
     cContext.add(Core::Id("Text Editor"));
     setContext(cContext);

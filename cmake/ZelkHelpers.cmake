@@ -22,6 +22,10 @@ function(zelk_target target)
     zelk_precompile(${target})
 endfunction()
 
+# A test program's own code is compiled with light optimisation: about a third less time than -O2, while the
+# product's libraries it links keep the build type's options.
+set(ZELK_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+
 # Every test runs through this wrapper: a home and a temporary folder of its own, removed afterwards.
 set(ZELK_TEST_RUNNER ${CMAKE_SOURCE_DIR}/tests/support/run-isolated)
 
@@ -36,7 +40,8 @@ function(zelk_add_tests)
         add_executable(${target} ${src} ${ARG_EXTRA_SOURCES})
         target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
         target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
-        target_compile_options(${target} PRIVATE ${ZELK_WARNINGS})
+        target_compile_options(${target} PRIVATE ${ZELK_WARNINGS} ${ZELK_TEST_OPTIMIZATION})
+        target_precompile_headers(${target} REUSE_FROM zelk_test_pch)
         add_test(NAME ${ARG_PREFIX}.${name} COMMAND ${ZELK_TEST_RUNNER} $<TARGET_FILE:${target}>)
         set_tests_properties(${ARG_PREFIX}.${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

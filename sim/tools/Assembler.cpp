@@ -367,7 +367,7 @@ bool Assembler::assemble(SymbolFile& out_cFile)
     exportSymbols();
     m_bPlaced = true;
     for (const Statement& cStatement : m_cStatements)
-        emit(cStatement);
+        emitStatement(cStatement);
 
     out_cFile = SymbolFile();
     out_cFile.entry = m_nBase[0];
@@ -781,7 +781,7 @@ void Assembler::exportSymbols()
     }
 }
 
-void Assembler::emit(const Statement& in_cStatement)
+void Assembler::emitStatement(const Statement& in_cStatement)
 {
     const std::string& cName = in_cStatement.operation;
     if (cName[0] != '.')

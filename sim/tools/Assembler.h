@@ -75,7 +75,7 @@ private:
     void endSourceLines(int in_nSource);
     void define(int in_nSource, int in_nLine, const std::string& in_cName, const Definition& in_cDefinition);
     void exportSymbols();
-    void emit(const Statement& in_cStatement);
+    void emitStatement(const Statement& in_cStatement);
     void emitData(const Statement& in_cStatement, int in_nWidth);
     void emitInstruction(const Statement& in_cStatement);
     void fillSymbols(SymbolFile& out_cFile, const std::vector<int>& in_cSectionIndex);

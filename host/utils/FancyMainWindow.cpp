@@ -33,7 +33,9 @@ QDockWidget* FancyMainWindow::addDockForWidget(QWidget* in_pWidget, bool in_bImm
     auto* pDock = new QDockWidget(in_pWidget->windowTitle(), this);
     pDock->setObjectName(in_pWidget->objectName() + QStringLiteral("DockWidget"));
     pDock->setWidget(in_pWidget);
-    pDock->setFeatures(in_bImmutable ? QDockWidget::NoDockWidgetFeatures : QDockWidget::AllDockWidgetFeatures);
+    const QDockWidget::DockWidgetFeatures cAll =
+        QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+    pDock->setFeatures(in_bImmutable ? QDockWidget::NoDockWidgetFeatures : cAll);
     pDock->setProperty(g_cWantedVisible, true);
     QAction* pToggle = pDock->toggleViewAction();
     pToggle->setVisible(m_bDockActionsVisible);

@@ -3,6 +3,7 @@
 
 #include "BoardStore.h"
 #include "KitModelFixture.h"
+#include "TestSupport.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 
@@ -221,7 +222,7 @@ void DeviceListTest::parallelKits()
     const QStringList expected = simDevices("kitres://{alpha}", {"a1", "a2"}) + simDevices("kitres://{beta}", {"b1"})
                                  + simDevices("kitres://{gamma}", {"g1"});
     QCOMPARE(all, expected);
-    QVERIFY2(elapsed < 4000, qPrintable(QString("took %1 ms").arg(elapsed)));
+    QVERIFY2(elapsed < TestSupport::scaledTime(4000), qPrintable(QString("took %1 ms").arg(elapsed)));
     QCOMPARE(texts(m_pModel->devices(false, false, std::string())), expected);
     for (const Configurations::Kit* kit : m_pModel->kits(true))
         QVERIFY(!kit->enumerate);

@@ -728,8 +728,7 @@ void tst_Registry::concurrentWriters()
     connect(&reader, &QTimer::timeout, this, [&] { corrupt += Registry::storeStatus(m_cFile) == Registry::StoreCorrupt; });
     reader.start(1);
     // A guard against a hang; checking builds start each zreg several times slower.
-    const int scale = qMax(1, qEnvironmentVariableIntValue("ZELK_TEST_TIME_SCALE"));
-    QTimer::singleShot(60000 * scale, &loop, &QEventLoop::quit);
+    QTimer::singleShot(TestSupport::scaledTime(60000), &loop, &QEventLoop::quit);
     loop.exec();
     reader.stop();
     QCOMPARE(running, 0);

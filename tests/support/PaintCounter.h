@@ -7,6 +7,9 @@
 //     QCOMPARE(cCounter.paints, 0);
 //     QVERIFY(cCounter.region.subtracted(cRect).isEmpty()); // the widget itself, in its coordinates
 
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <QPaintEvent>
@@ -41,5 +44,19 @@ public:
 private:
     QWidget* m_pWidget;
 };
+
+// Waits until the widget has gone 100 ms without a paint (at most a scaled 10 s), so that a count started
+// afterwards sees only the paints of what comes after.
+inline void settlePaints(QWidget* in_pWidget)
+{
+    PaintCounter cCounter(in_pWidget);
+    QElapsedTimer cTimer;
+    cTimer.start();
+    int nSeen = -1;
+    while (nSeen != cCounter.paints && cTimer.elapsed() < scaledTime(10000)) {
+        nSeen = cCounter.paints;
+        QTest::qWait(100);
+    }
+}
 
 } // namespace TestSupport

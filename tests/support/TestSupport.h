@@ -26,6 +26,12 @@ inline void writeBytes(const QString& in_cPath, const QByteArray& in_cData)
     QCOMPARE(cFile.write(in_cData), qint64(in_cData.size()));
 }
 
+// A test's time bound in milliseconds, stretched by ZELK_TEST_TIME_SCALE for slower builds and machines.
+inline int scaledTime(int in_nMilliseconds)
+{
+    return in_nMilliseconds * qMax(1, qEnvironmentVariableIntValue("ZELK_TEST_TIME_SCALE"));
+}
+
 // True when the library is loaded in this process.
 inline bool isInProcess(const QString& in_cPath)
 {

@@ -219,7 +219,7 @@ void TestSessionLists::sessionLinks()
 
     {
         TestSupport::DialogAnswerer cDialogs;
-        for (const QString& cAnswer : answers.split(QLatin1Char(','), QString::SkipEmptyParts)) {
+        for (const QString& cAnswer : answers.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             if (cAnswer == "ok" || cAnswer == "switch")
                 cDialogs.run(sessionName(nameGiven, cAnswer == "switch"));
             else if (cAnswer == "cancel")

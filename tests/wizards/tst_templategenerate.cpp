@@ -13,7 +13,7 @@ namespace {
 TemplateFields fields(const QString& in_cText)
 {
     TemplateFields cFields;
-    for (const QString& cPair : in_cText.split(QLatin1Char(';'), QString::SkipEmptyParts)) {
+    for (const QString& cPair : in_cText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int nEqual = cPair.indexOf(QLatin1Char('='));
         cFields.append(TemplateField{cPair.left(nEqual), QString(), cPair.mid(nEqual + 1), {}, QString(), Text});
     }

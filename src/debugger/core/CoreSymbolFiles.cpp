@@ -554,7 +554,8 @@ void CoreSymbolFiles::remap(bool in_bFolder)
     const std::string cParentKey = pItem->parent() ? key(pItem->parent()).toStdString() : std::string();
     QFileDialog cDialog(this, in_bFolder ? tr("Remap Files") : tr("Remap File"), cStart);
     cDialog.setOption(QFileDialog::DontUseNativeDialog);
-    cDialog.setFileMode(in_bFolder ? QFileDialog::DirectoryOnly : QFileDialog::ExistingFile);
+    cDialog.setFileMode(in_bFolder ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    cDialog.setOption(QFileDialog::ShowDirsOnly, in_bFolder);
     if (cDialog.exec() != QDialog::Accepted || cDialog.selectedFiles().isEmpty())
         return;
     // The dialog's loop may have changed the files: everything is looked up again.

@@ -252,19 +252,23 @@ void TestCoreStatus::stateReportedAgain()
     m_pView->coreStateChanged(QStringLiteral("cpu1"), second);
     const QList<QVariant> cFresh = rowLook(table(), nRow);
     m_pView->coreStateChanged(QStringLiteral("cpu1"), first);
-    // The window's repaint comes from a timer of its own.
-    QTest::qWait(100);
+    // The window's repaint comes from a timer of its own; what came before is painted before counting.
+    TestSupport::settlePaints(table()->viewport());
     const QImage cBefore = table()->viewport()->grab().toImage();
 
     TestSupport::PaintCounter cPaints(table()->viewport());
     QSignalSpy cChanged(table()->model(), &QAbstractItemModel::dataChanged);
     m_pView->coreStateChanged(QStringLiteral("cpu1"), second);
-    QTest::qWait(100);
     QCOMPARE(rowLook(table(), nRow), cFresh);
     QCOMPARE(cChanged.isEmpty(), first == second);
-    QCOMPARE(cPaints.paints == 0, first == second);
-    if (first == second)
-        QVERIFY(table()->viewport()->grab().toImage() == cBefore);
+    if (first != second) {
+        QTRY_VERIFY(cPaints.paints > 0);
+        return;
+    }
+    // Nothing may come of the report; a repaint would have come by now.
+    QTest::qWait(100);
+    QCOMPARE(cPaints.paints, 0);
+    QVERIFY(table()->viewport()->grab().toImage() == cBefore);
 }
 
 void TestCoreStatus::blinkingWhileRunning()

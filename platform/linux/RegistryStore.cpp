@@ -165,24 +165,26 @@ RegistryStore::Snapshot RegistryStore::read(const QString& in_cFile)
     }
     Cache& c = cache();
     const std::lock_guard<std::mutex> locker(c.mutex);
+    // The cache's texts are never shared with another thread's: Qt counts their references where a
+    // thread checker cannot see it. The bytes they replace leave with the local.
     if (c.file != in_cFile || c.bytes != bytes) {
         c.snapshot = parse(bytes);
-        c.file = in_cFile;
-        c.bytes = bytes;
+        c.file = QString(in_cFile.constData(), in_cFile.size());
+        c.bytes.swap(bytes);
     }
     return c.snapshot;
 }
 
 bool RegistryStore::write(const QString& in_cFile, const RegistryNode& in_cTree)
 {
-    const QByteArray bytes = serialize(in_cTree);
+    QByteArray bytes = serialize(in_cTree);
     QSaveFile file(in_cFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return false;
     Cache& c = cache();
     const std::lock_guard<std::mutex> locker(c.mutex);
-    c.file = in_cFile;
-    c.bytes = bytes;
+    c.file = QString(in_cFile.constData(), in_cFile.size());
+    c.bytes.swap(bytes);
     c.snapshot.status = Registry::StoreOk;
     c.snapshot.tree = std::make_shared<const RegistryNode>(in_cTree);
     return true;

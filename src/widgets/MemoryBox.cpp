@@ -1000,19 +1000,29 @@ bool MemoryBox::correctAtRowEnds(TextEdit* in_pPane, QTextCursor& io_cCursor)
     if (nColumn == 0 && cBlock.previous().isValid()) {
         io_cCursor.setPosition(lastGroupStart(cBlock.previous(), nGroupText));
     } else if (nColumn == 0) {
-        m_nAddress = topAddress();
-        const bool bScrolled = scrollRow(false);
+        const bool bScrolled = scrollRowAtEnd(false, topAddress());
         io_cCursor.setPosition(bScrolled ? lastGroupStart(cBlock, nGroupText) : cBlock.position() + 1);
-        scheduleRefresh(false);
     } else if (cBlock.next().isValid()) {
         io_cCursor.setPosition(cBlock.next().position() + 1);
     } else {
-        m_nAddress = wordAddress(groupAtPosition(in_pPane, lastGroupStart(cBlock, nGroupText)));
-        const bool bScrolled = scrollRow(true);
+        const bool bScrolled =
+            scrollRowAtEnd(true, wordAddress(groupAtPosition(in_pPane, lastGroupStart(cBlock, nGroupText))));
         io_cCursor.setPosition(bScrolled ? cBlock.position() + 1 : lastGroupStart(cBlock, nGroupText));
-        scheduleRefresh(false);
     }
     return true;
+}
+
+// One row from the page's first or last word, when the view can move: at the region's ends the cursor
+// stays where it is and nothing is redrawn.
+bool MemoryBox::scrollRowAtEnd(bool in_bDown, quint64 in_nFrom)
+{
+    const bool bRoom = in_bDown ? m_pScrollBar->value() < m_pScrollBar->maximum() : topAddress() > m_nFirst;
+    if (!bRoom)
+        return false;
+    m_nAddress = in_nFrom;
+    const bool bScrolled = scrollRow(in_bDown);
+    scheduleRefresh(false);
+    return bScrolled;
 }
 
 void MemoryBox::setCursorTo(TextEdit* in_pPane, int in_nPosition)

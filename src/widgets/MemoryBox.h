@@ -252,6 +252,7 @@ private:
     void moveToRowEnd(TextEdit* in_pPane, bool in_bEnd);
     void moveByUnitIn(TextEdit* in_pPane, bool in_bNext);
     bool scrollRow(bool in_bDown);
+    bool scrollRowAtEnd(bool in_bDown, quint64 in_nFrom);
     void scrollPage(bool in_bDown);
     void setScrollValue(qint64 in_nValue);
 

@@ -473,6 +473,9 @@ void TestVariableManager::resolution_data()
     QTest::newRow("enum") << "palette" << 13 << 13 << 3 << 0 << true;
     QTest::newRow("typedef") << "ticks" << 5 << 5 << 3 << 0 << true;
     QTest::newRow("volatile unsigned char") << "status" << 3 << 3 << 3 << 0 << true;
+    // Character types show as numbers by default, as the other integer types do.
+    QTest::newRow("char") << "letter" << 4 << 4 << 3 << 0 << true;
+    QTest::newRow("unsigned char member") << "shape/flags/level" << 3 << 3 << 3 << 0 << false;
     QTest::newRow("float") << "scale" << 5 << 5 << 3 << 0 << true;
     QTest::newRow("long long") << "big" << 4 << 4 << 3 << 0 << true;
     QTest::newRow("unsigned short") << "wide" << 3 << 3 << 3 << 0 << true;
@@ -1040,6 +1043,7 @@ void TestVariableManager::readVariable_data()
     QTest::newRow("8-byte hex") << "big" << 5 << 0 << "0xfffffffffffffffe" << true;
     QTest::newRow("12-byte structure in hex") << "trio" << 5 << 0 << "0x99aabbcc5566778811223344" << true;
     QTest::newRow("symbolic") << "red" << 6 << 0 << "      red" << true;
+    QTest::newRow("signed of a char") << "letter" << 4 << 0 << "      122" << true;
     QTest::newRow("char") << "letter" << 7 << 0 << "      'z'" << true;
     QTest::newRow("char of a high byte") << "status" << 7 << 0 << "   '\\x80'" << true;
     QTest::newRow("ascii") << "letter" << 8 << 0 << "        z" << true;

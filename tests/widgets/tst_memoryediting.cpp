@@ -289,9 +289,10 @@ void TestMemoryEditing::navigation_data()
     QTest::addColumn<int>("cursorRow");
     QTest::addColumn<int>("cursorGroup");
 
-    // Start: the view startRows rows down, the cursor on a group; after: the view topRows rows down (-2:
-    // one page down, -3: the region's last page) and the cursor on a row and group of the page (negative:
-    // counted from the row's end, -1 its last group, -4 its last word's first group; row -1: the last).
+    // Start: the view startRows rows down (-3: the region's last page), the cursor on a group; after: the
+    // view topRows rows down (-2: one page down, -3: the region's last page) and the cursor on a row and
+    // group of the page (negative: counted from the row's end, -1 its last group, -4 its last word's first
+    // group; row -1: the last). The action is a key sequence of up to four keys.
     QTest::newRow("Page up in the first page") << 1 << 2 << 3 << "PgUp" << 0 << 0 << 0;
     QTest::newRow("Page down") << 0 << 0 << 0 << "PgDown" << -2 << 0 << 0;
     QTest::newRow("wheel towards the user") << 0 << 0 << 0 << "wheel down" << -2 << 0 << 0;
@@ -307,6 +308,7 @@ void TestMemoryEditing::navigation_data()
     QTest::newRow("Return at the row's end") << 0 << 1 << -1 << "Return" << 0 << 2 << 0;
     QTest::newRow("Ctrl+End") << 0 << 0 << 0 << "Ctrl+End" << -3 << -1 << -4;
     QTest::newRow("Ctrl+Home") << 3 << 1 << 1 << "Ctrl+Home" << 0 << 0 << 0;
+    QTest::newRow("Right past the region's last digit") << -3 << -1 << -1 << "Right, Right" << -3 << -1 << -1;
 }
 
 void TestMemoryEditing::navigation()
@@ -325,9 +327,11 @@ void TestMemoryEditing::navigation()
     const quint64 nPerRow = w.perRow();
     const int nRows = w.box.rows(1);
     auto groupOf = [&](int in_nGroup) { return in_nGroup < 0 ? int(nPerRow) + in_nGroup : in_nGroup; };
-    w.box.box.setAddress(s_nBase + quint64(startRows) * nPerRow);
+    const quint64 nLastTop = nLast + 1 - quint64(nRows) * nPerRow;
+    const quint64 nStartTop = startRows == -3 ? nLastTop : s_nBase + quint64(startRows) * nPerRow;
+    w.box.box.setAddress(startRows == -3 ? nLast : nStartTop);
     w.box.box.refreshNow();
-    QCOMPARE(w.topAddress(), s_nBase + quint64(startRows) * nPerRow);
+    QCOMPARE(w.topAddress(), nStartTop);
     w.setCursor(1, w.hexPosition(row < 0 ? nRows - 1 : row, groupOf(group)));
 
     if (action.startsWith(QLatin1String("wheel"))) {
@@ -337,12 +341,13 @@ void TestMemoryEditing::navigation()
         QCoreApplication::sendEvent(&w.box.box, &cWheel);
     } else {
         const QKeySequence cKeys(action);
-        QTest::keyClick(w.pane(1), Qt::Key(cKeys[0] & ~Qt::KeyboardModifierMask),
-                        Qt::KeyboardModifiers(cKeys[0] & Qt::KeyboardModifierMask));
+        for (int i = 0; i < cKeys.count(); ++i)
+            QTest::keyClick(w.pane(1), Qt::Key(cKeys[i] & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(cKeys[i] & Qt::KeyboardModifierMask));
     }
+    // What a refresh then shows: the cursor moves only with the view.
     w.box.box.refreshNow();
 
-    const quint64 nLastTop = nLast + 1 - quint64(nRows) * nPerRow;
     const quint64 nTop = topRows == -3 ? nLastTop : s_nBase + quint64(topRows < 0 ? nRows : topRows) * nPerRow;
     QCOMPARE(w.topAddress(), nTop);
     const int nCursorRow = cursorRow < 0 ? nRows - 1 : cursorRow;

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -28,10 +29,31 @@ namespace {
 enum Column { LocationColumn, CoreColumn, TypeColumn, ExtraColumn };
 
 const int s_nToggleDelay = 100;
+// The breakpoint object a row was filled from: null once that object is gone, also when a new breakpoint
+// is made at the same place in memory and so has the row's key.
+const int s_nShownRole = Qt::UserRole + 1;
 
 quint64 keyOf(const QTreeWidgetItem* in_pItem)
 {
     return in_pItem ? in_pItem->data(LocationColumn, Qt::UserRole).toULongLong() : 0;
+}
+
+// The key of a row whose breakpoint still exists, else 0.
+quint64 liveKeyOf(const QTreeWidgetItem* in_pItem)
+{
+    const quint64 nKey = keyOf(in_pItem);
+    const QPointer<QObject> pShown =
+        nKey ? in_pItem->data(LocationColumn, s_nShownRole).value<QPointer<QObject>>() : QPointer<QObject>();
+    return pShown && quint64(quintptr(pShown.data())) == nKey ? nKey : 0;
+}
+
+void setKey(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint)
+{
+    const quint64 nKey = quint64(quintptr(in_pBreakpoint));
+    if (liveKeyOf(in_pItem) == nKey)
+        return;
+    in_pItem->setData(LocationColumn, Qt::UserRole, nKey);
+    in_pItem->setData(LocationColumn, s_nShownRole, QVariant::fromValue(QPointer<QObject>(in_pBreakpoint)));
 }
 
 bool isTracepoint(const Breakpoint* in_pBreakpoint)
@@ -200,7 +222,7 @@ void CoreBreakpoints::coreListUpdated(const QStringList& in_cCores)
 
 Breakpoint* CoreBreakpoints::breakpointOf(const QTreeWidgetItem* in_pItem) const
 {
-    auto* pBreakpoint = reinterpret_cast<Breakpoint*>(quintptr(keyOf(in_pItem)));
+    auto* pBreakpoint = reinterpret_cast<Breakpoint*>(quintptr(liveKeyOf(in_pItem)));
     return pBreakpoint && isListed(pBreakpoint) ? pBreakpoint : nullptr;
 }
 
@@ -225,8 +247,8 @@ void CoreBreakpoints::connectChanges(bool in_bConnect)
 
 bool CoreBreakpoints::ShownRow::operator==(const ShownRow& in_cOther) const
 {
-    return breakpoint == in_cOther.breakpoint && depth == in_cOther.depth && state == in_cOther.state
-           && icon == in_cOther.icon && text == in_cOther.text && core == in_cOther.core && kind == in_cOther.kind
+    return breakpoint == in_cOther.breakpoint && shown.isNull() == in_cOther.shown.isNull() && depth == in_cOther.depth
+           && state == in_cOther.state && icon == in_cOther.icon && text == in_cOther.text && core == in_cOther.core && kind == in_cOther.kind
            && stateText == in_cOther.stateText;
 }
 
@@ -235,8 +257,9 @@ void CoreBreakpoints::describe(const BreakpointContainer& in_cContainer, int in_
     for (int i = 0; i < in_cContainer.size(); ++i) {
         const Breakpoint* pBreakpoint = in_cContainer.at(i);
         const int nState = isTracepoint(pBreakpoint) ? -1 : pBreakpoint->state();
-        io_cShown.append({pBreakpoint, in_nDepth, pBreakpoint->toString(), coreOf(pBreakpoint), pBreakpoint->kindName(),
-                          pBreakpoint->stateIcon().cacheKey(), pBreakpoint->stateText(), nState});
+        io_cShown.append({pBreakpoint, pBreakpoint, in_nDepth, pBreakpoint->toString(), coreOf(pBreakpoint),
+                          pBreakpoint->kindName(), pBreakpoint->stateIcon().cacheKey(), pBreakpoint->stateText(),
+                          nState});
         const auto* pChildren = dynamic_cast<const BreakpointContainer*>(pBreakpoint);
         if (pChildren && nState != Breakpoint::State::Pending)
             describe(*pChildren, in_nDepth + 1, io_cShown);
@@ -292,7 +315,7 @@ void CoreBreakpoints::populate(const BreakpointContainer& in_cContainer, QTreeWi
         const quint64 nKey = quint64(quintptr(pBreakpoint));
         QTreeWidgetItem* pRow = cRows.value(nKey);
         if (!pRow) {
-            addRow(pParent, pBreakpoint, nKey);
+            addRow(pParent, pBreakpoint);
             continue;
         }
         {
@@ -300,16 +323,16 @@ void CoreBreakpoints::populate(const BreakpointContainer& in_cContainer, QTreeWi
             pRow->setData(TypeColumn, Qt::UserRole, false);
         }
         fillRow(pRow, pBreakpoint);
-        pRow->setData(LocationColumn, Qt::UserRole, nKey);
+        setKey(pRow, pBreakpoint);
     }
 }
 
 // Filled before it joins the tree: each setting on a shown row is a notification the tree works on.
-void CoreBreakpoints::addRow(QTreeWidgetItem* in_pParent, Breakpoint* in_pBreakpoint, quint64 in_nKey)
+void CoreBreakpoints::addRow(QTreeWidgetItem* in_pParent, Breakpoint* in_pBreakpoint)
 {
     auto* pRow = new QTreeWidgetItem;
     fillRow(pRow, in_pBreakpoint);
-    pRow->setData(LocationColumn, Qt::UserRole, in_nKey);
+    setKey(pRow, in_pBreakpoint);
     in_pParent->addChild(pRow);
     if (in_pParent == m_pTree->invisibleRootItem())
         m_pTree->setCurrentItem(pRow);

@@ -3,6 +3,7 @@
 #include "common/DelayEvent.h"
 #include "debugger/core/CoreWidget.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
@@ -22,7 +23,8 @@ class TreeWidget;
 // Every breakpoint and tracepoint of the breakpoint list, of all cores, as a tree: a source breakpoint's
 // resolved address breakpoints are its children. Breakpoints are enabled and disabled by their boxes,
 // created, edited and deleted, and their disassembly, source line or memory shown. Rows are keyed by the
-// breakpoint they show; a row whose breakpoint is no longer listed does nothing.
+// breakpoint they show; a row whose breakpoint is gone, or no longer listed, does nothing, also when a new
+// breakpoint was made where the old one lay in memory.
 class CoreBreakpoints : public CoreWidget
 {
     Q_OBJECT
@@ -62,7 +64,7 @@ private:
     void connectChanges(bool in_bConnect);
     void fillTree();
     void populate(const BreakpointContainer& in_cContainer, QTreeWidgetItem* in_pParent);
-    void addRow(QTreeWidgetItem* in_pParent, Breakpoint* in_pBreakpoint, quint64 in_nKey);
+    void addRow(QTreeWidgetItem* in_pParent, Breakpoint* in_pBreakpoint);
     void fillRow(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint);
     void buildMenu();
     void addMemoryAction(QTreeWidgetItem* in_pItem, Breakpoint* in_pBreakpoint);
@@ -80,6 +82,8 @@ private:
     struct ShownRow
     {
         const Breakpoint* breakpoint = nullptr;
+        // Null once the breakpoint is gone: a new one at its address is another breakpoint.
+        QPointer<const Breakpoint> shown;
         int depth = 0;
         QString text;
         std::string core;

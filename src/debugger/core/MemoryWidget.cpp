@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -235,6 +236,7 @@ int MemoryWidget::addressSpaceIndex() const
 
 void MemoryWidget::refresh(bool in_bReload)
 {
+    followSession();
     m_pMemoryBox->refresh(in_bReload);
 }
 
@@ -294,22 +296,47 @@ void MemoryWidget::onActionClicked()
 
 // ---- core, regions and widths
 
+// A map read from a session that has ended went with it: it is forgotten, not freed.
 void MemoryWidget::releaseMemoryMap()
 {
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
-    if (m_cMemoryMap.count && m_pServices && !m_cCore.empty() && m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle) &&
-        pApi && pHandle)
+    if (m_cMemoryMap.count && m_pHandle && m_pServices && !m_cCore.empty() &&
+        m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle) && pApi && pHandle == m_pHandle)
         pApi->cd_memory_map_free(pHandle, &m_cMemoryMap);
     m_cMemoryMap = Device::MemoryMap{};
     m_pSpaces = nullptr;
     m_nSpaceCount = 0;
+    m_pHandle = nullptr;
 }
 
+void* MemoryWidget::sessionHandle() const
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    if (m_cCore.empty() || !m_pServices || !m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle) || !pApi)
+        return nullptr;
+    return pHandle;
+}
+
+void MemoryWidget::followSession()
+{
+    if (!sameSession())
+        setCoreName(std::string(m_cCore));
+}
+
+// The same core again is bound anew when its session is not the one the lists were read from.
 void MemoryWidget::setCoreName(const std::string& in_cCore)
 {
-    if (in_cCore == m_cCore)
+    const bool bSameCore = in_cCore == m_cCore;
+    if (bSameCore && sameSession())
         return;
+    if (!bSameCore) {
+        m_nReturnSpace = -1;
+    } else if (m_nLastSpace >= 0) {
+        m_nReturnSpace = m_nLastSpace;
+        m_nReturnAddress = m_pMemoryBox->address();
+    }
     releaseMemoryMap();
     m_nLastSpace = -1;
     m_pMemoryBox->showUnavailable();
@@ -317,6 +344,7 @@ void MemoryWidget::setCoreName(const std::string& in_cCore)
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
     if (!m_cCore.empty() && m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle) && pApi && pHandle) {
+        m_pHandle = pHandle;
         if (pApi->cd_address_spaces_list_get(pHandle, &m_pSpaces, &m_nSpaceCount) != 0) {
             m_pSpaces = nullptr;
             m_nSpaceCount = 0;
@@ -330,9 +358,25 @@ void MemoryWidget::setCoreName(const std::string& in_cCore)
     disconnectForms();
     fillRegions(m_cSingle);
     fillRegions(m_cDouble);
+    returnToPlace();
     connectForms();
     updateMemoryBox();
     emit locationChanged();
+}
+
+// The region and address shown when the core's last session ended, when the new one has them.
+void MemoryWidget::returnToPlace()
+{
+    const Device::MemoryMapRegion* pRegion =
+        m_nReturnSpace >= 0 ? findRegion(*m_pCurrentForm, uint32_t(m_nReturnSpace), m_nReturnAddress) : nullptr;
+    if (!pRegion)
+        return;
+    for (Form* pForm : {&m_cSingle, &m_cDouble}) {
+        pForm->region->selectData(QVariant(qulonglong(quintptr(pRegion))));
+        fillWidths(pForm->width, space(uint32_t(m_nReturnSpace))->wordSize);
+        setAddressText(*pForm, m_nReturnAddress);
+    }
+    m_nReturnSpace = -1;
 }
 
 const Device::AddressSpace* MemoryWidget::space(uint32_t in_nIndex) const
@@ -393,7 +437,9 @@ const Device::MemoryMapRegion* MemoryWidget::selectedRegion(const Form& in_cForm
 bool MemoryWidget::bounds(const Device::MemoryMapRegion* in_pRegion, Bounds& out_cBounds) const
 {
     uint32_t nLastSpace = 0;
-    return in_pRegion && m_pServices->getAddressValue(m_cCore, in_pRegion->first, &out_cBounds.first, &out_cBounds.space) &&
+    // Region records of an ended session are never read.
+    return in_pRegion && m_cMemoryMap.count && sameSession() &&
+           m_pServices->getAddressValue(m_cCore, in_pRegion->first, &out_cBounds.first, &out_cBounds.space) &&
            m_pServices->getAddressValue(m_cCore, in_pRegion->last, &out_cBounds.last, &nLastSpace) &&
            space(out_cBounds.space) && out_cBounds.space < m_cMemoryMap.count;
 }
@@ -419,14 +465,34 @@ void MemoryWidget::setAddressText(Form& io_cForm, quint64 in_nAddress)
     Bounds cBounds;
     if (!bounds(selectedRegion(io_cForm), cBounds))
         return;
-    const QString cText =
-        tr("0x%1").arg(in_nAddress, int(2 * space(cBounds.space)->addressSize), 16, QLatin1Char('0'));
+    const QString cText = formatAddress(in_nAddress, cBounds.space);
     const int nIndex = io_cForm.address->findText(cText, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!showsText(*io_cForm.address, nIndex, cText)) {
         io_cForm.address->setCurrentIndex(nIndex);
         io_cForm.address->setEditText(cText);
     }
     emit locationChanged();
+}
+
+QString MemoryWidget::formatAddress(quint64 in_nAddress, uint32_t in_nSpace) const
+{
+    return tr("0x%1").arg(in_nAddress, int(2 * space(in_nSpace)->addressSize), 16, QLatin1Char('0'));
+}
+
+// A typed address that no region of the space holds is not dropped without a word: the message goes to the
+// system information and beside the address box.
+void MemoryWidget::explainStart(const QString& in_cTyped, bool in_bAddress, const Bounds& in_cBounds)
+{
+    const QString cSpace = QString::fromLatin1(space(in_cBounds.space)->name);
+    const QString cWhy = in_bAddress
+                             ? tr("%1 is not within any of the regions of the address space %2").arg(in_cTyped, cSpace)
+                             : tr("\"%1\" is not an address").arg(in_cTyped);
+    const QString cText = tr("Memory: %1; the region is shown from its first address, %2.")
+                              .arg(cWhy, formatAddress(in_cBounds.first, in_cBounds.space));
+    m_pServices->reportSystemInfo(cText.toStdString());
+    QComboBox* pBox = m_pCurrentForm->address;
+    QToolTip::showText(pBox->mapToGlobal(QPoint(0, pBox->height())),
+                       QStringLiteral("<p>%1</p>").arg(cText.toHtmlEscaped()), pBox);
 }
 
 void MemoryWidget::removeAddressItem(const QString& in_cText)
@@ -454,7 +520,8 @@ void MemoryWidget::onAddressChanged(const QString& in_cAddress)
         return;
     disconnectForms();
     quint64 nAddress = 0;
-    if (!parseAddress(in_cAddress, nAddress)) {
+    const bool bParsed = parseAddress(in_cAddress, nAddress);
+    if (!bParsed) {
         nAddress = 0;
         removeAddressItem(in_cAddress);
     }
@@ -471,6 +538,7 @@ void MemoryWidget::onAddressChanged(const QString& in_cAddress)
             m_cSingle.region->selectData(QVariant(qulonglong(quintptr(pRegion))));
             m_cDouble.region->selectData(QVariant(qulonglong(quintptr(pRegion))));
         } else {
+            explainStart(bParsed ? formatAddress(nAddress, cBounds.space) : in_cAddress, bParsed, cBounds);
             nAddress = cBounds.first;
         }
     }
@@ -562,7 +630,9 @@ void MemoryWidget::updateMemoryBox()
     const Device::AddressSpace* pSpace = space(cBounds.space);
     m_pMemoryBox->setReadOnly(pRegion->flags & 8);
     m_pMemoryBox->setAsciiVisible(m_pCurrentForm->ascii->isChecked());
-    m_pMemoryBox->setWidth(uchar(nWidth), pSpace->byteOrder != 0);
+    // Blocks are read at the group width, each group as a host value: the groups stand in memory order in
+    // the buffer whatever the space's byte order.
+    m_pMemoryBox->setWidth(uchar(nWidth), false);
     m_pMemoryBox->setRegion(cBounds.first, cBounds.last, uchar(pSpace->addressSize), uchar(pSpace->wordSize),
                             uchar(pSpace->unitSize));
     m_pMemoryBox->setAddress(nStart);
@@ -587,6 +657,11 @@ void MemoryWidget::onMemoryBoxBlockRequest(qulonglong in_nFrom, qulonglong in_nT
     Bounds cBounds;
     bool bNumeric = false;
     const int nWidth = m_pCurrentForm ? m_pCurrentForm->width->currentData().toInt(&bNumeric) : 0;
+    if (!sameSession()) {
+        // Not while the box draws: the core is read again once the drawing is over.
+        QTimer::singleShot(0, this, &MemoryWidget::followSession);
+        return;
+    }
     if (!m_pSpaces || !m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle) || !pApi || !pHandle || !bNumeric ||
         nWidth < 1 || !bounds(selectedRegion(*m_pCurrentForm), cBounds))
         return;
@@ -691,6 +766,7 @@ void MemoryWidget::onMemoryBoxDataChanged()
 
 void MemoryWidget::onRefreshClicked()
 {
+    followSession();
     applyChanges();
     m_pMemoryBox->snapshotData();
     m_pMemoryBox->refresh(true);
@@ -706,6 +782,7 @@ void MemoryWidget::onSymbolsChanged(const QString& in_cCoreName, bool)
 
 void MemoryWidget::setAddress(quint64 in_nAddress, int in_nSpaceIndex)
 {
+    followSession();
     if (!m_pCurrentForm || in_nSpaceIndex < 0)
         return;
     const Device::MemoryMapRegion* pRegion = findRegion(*m_pCurrentForm, uint32_t(in_nSpaceIndex), in_nAddress);

@@ -104,12 +104,20 @@ private:
     void fillRegions(Form& io_cForm);
     void fillWidths(QComboBox* io_pBox, uint32_t in_nWordSize);
     void setAddressText(Form& io_cForm, quint64 in_nAddress);
+    QString formatAddress(quint64 in_nAddress, uint32_t in_nSpace) const;
     void removeAddressItem(const QString& in_cText);
     const Device::MemoryMapRegion* selectedRegion(const Form& in_cForm) const;
     const Device::MemoryMapRegion* findRegion(const Form& in_cForm, uint32_t in_nSpace, quint64 in_nAddress) const;
     bool bounds(const Device::MemoryMapRegion* in_pRegion, Bounds& out_cBounds) const;
+    void explainStart(const QString& in_cTyped, bool in_bAddress, const Bounds& in_cBounds);
     const Device::AddressSpace* space(uint32_t in_nIndex) const;
     void releaseMemoryMap();
+    // The core's session now (null without one), and whether the lists were read from it.
+    void* sessionHandle() const;
+    bool sameSession() const { return sessionHandle() == m_pHandle; }
+    // A core that went away and came back is a new session: what was read is dropped and read again.
+    void followSession();
+    void returnToPlace();
     Form& otherForm();
     // Bytes of a group of the width (24-bit groups count 4) and of an address unit (3 counts 4).
     static quint64 groupBytes(int in_nWidth);
@@ -120,6 +128,10 @@ private:
     const Device::AddressSpace* m_pSpaces = nullptr;
     uint32_t m_nSpaceCount = 0;
     Device::MemoryMap m_cMemoryMap{};
+    void* m_pHandle = nullptr;
+    // Where the pane stood when its core's session ended, to stand there again in the next one.
+    int m_nReturnSpace = -1;
+    quint64 m_nReturnAddress = 0;
     QVBoxLayout* m_pContentLayout = nullptr;
     Form m_cSingle;
     Form m_cDouble;

@@ -56,6 +56,7 @@ private slots:
     void menu_data();
     void menu();
     void rowOfARemovedBreakpointDoesNothing();
+    void rowLeavesABreakpointMadeInItsPlace();
     void tipLinkOnlyWhenConnected();
     void duplicateKeepsRowsAndKeys();
     void burstOfEditsGivesTheFreshTree();
@@ -568,6 +569,39 @@ void TestCoreBreakpoints::rowOfARemovedBreakpointDoesNothing()
     refresh();
     QVERIFY(!row(QStringLiteral("disabled")));
     QCOMPARE(row(QStringLiteral("enabled"))->childCount(), 0);
+}
+
+// A row acts on the breakpoint it shows alone: a new breakpoint that the allocator puts where a removed one
+// lay has that one's row's key, and the row leaves it alone until a rebuild shows it.
+void TestCoreBreakpoints::rowLeavesABreakpointMadeInItsPlace()
+{
+    fillList();
+    QTreeWidgetItem* pRow = row(QStringLiteral("disabled"));
+    const QString cText = pRow->text(LocationColumn);
+    Breakpoint* pGone = m_cNamed.value(QStringLiteral("disabled"));
+    QVERIFY(list()->removeBreakpoint(pGone));
+    Breakpoint* pNew = nullptr;
+    for (int i = 0; i < 16 && pNew != pGone; ++i)
+        pNew = add(QStringLiteral("new%1").arg(i), address("cpu1", 0x2000 + 4 * i, Breakpoint::State::Disabled));
+    if (pNew != pGone)
+        QSKIP("no new breakpoint was made where the removed one lay");
+    QCOMPARE(pRow->text(LocationColumn), cText);
+    QSignalSpy cSet(m_pFixture->breakpoints.get(), &Morvanth::Vrn::Debugger::BreakpointHandler::setBreakpoint);
+    select({QStringLiteral("disabled")});
+    QCOMPARE(menuTexts().size(), 2);
+    {
+        const QSignalBlocker cNoDelay(tree());
+        pRow->setCheckState(LocationColumn, Qt::Checked);
+    }
+    m_pView->onDelayEventToggleBreakpoint(Morvanth::Helper::DelayEvent());
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    QVERIFY(isListed(pNew));
+    QVERIFY(!m_pView->breakpointOf(pRow));
+    QCOMPARE(cSet.count(), 0);
+    QCOMPARE(pNew->state(), int(Breakpoint::State::Disabled));
+    refresh();
+    QCOMPARE(m_pView->breakpointOf(rowOf(pNew)), pNew);
+    QVERIFY(tree()->findItems(cText, Qt::MatchExactly).isEmpty());
 }
 
 void TestCoreBreakpoints::tipLinkOnlyWhenConnected()

@@ -37,7 +37,8 @@ namespace {
 
 const char* const s_pCore = "device://sim/memory/cpu0";
 
-// Spaces of every word size beside the processor's two; the data space has a read-only region.
+// Spaces of every word size beside the processor's two, and a big-endian one; the data space has a
+// read-only region.
 const char* const s_pBoard = R"(<?xml version="1.0" encoding="UTF-8"?>
 <board name="memory" description="Test board with spaces of every word size" type="sim-board" reset="no">
     <options supported="0" defaults="0"/>
@@ -60,6 +61,9 @@ const char* const s_pBoard = R"(<?xml version="1.0" encoding="UTF-8"?>
     </space>
     <space name="units" addressSize="4" byteOrder="0" wordSize="3" unitSize="3">
         <region name="u" first="0x60000000" last="0x600000ff" readOnly="no"/>
+    </space>
+    <space name="big" addressSize="4" byteOrder="1">
+        <region name="be" first="0x70000000" last="0x700000ff" readOnly="no"/>
     </space>
 </board>
 )";
@@ -95,6 +99,8 @@ private slots:
     void widthsPerWordSize_data();
     void widthsPerWordSize();
     void oneByteEditAtWidth32();
+    void byteOrder_data();
+    void byteOrder();
     void unitSizeThree();
     void refusedWriteStaysPending();
     void readOnlyRegion();
@@ -106,6 +112,7 @@ private slots:
     void closingPaneWritesEdits();
     void senderPaneNotReloaded();
     void stateChangePaintsChangedPanes();
+    void powerCycleReadsAgain();
     void updatePaintsWhatChanged();
     void memoryEditors();
     void memoryEditorTitles_data();
@@ -236,13 +243,22 @@ void TestCoreMemory::typedAddresses_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("region");
-    QTest::newRow("inside") << Q_UINT64_C(0x20000000) << 1 << "0x20000020" << "0x20000020" << "data@ram";
-    QTest::newRow("decimal") << Q_UINT64_C(0x20000000) << 1 << "536870928" << "0x20000010" << "data@ram";
-    QTest::newRow("another region") << Q_UINT64_C(0x20000000) << 1 << "0x20100010" << "0x20100010" << "data@rodata";
-    QTest::newRow("outside every region") << Q_UINT64_C(0x20000040) << 1 << "0x90000000" << "0x20000000" << "data@ram";
-    QTest::newRow("not a number") << Q_UINT64_C(0x20000040) << 1 << "zz" << "0x20000000" << "data@ram";
+    // Why the region's start is shown instead of what was typed; empty: nothing is said.
+    QTest::addColumn<QString>("said");
+    QTest::newRow("inside") << Q_UINT64_C(0x20000000) << 1 << "0x20000020" << "0x20000020" << "data@ram" << "";
+    QTest::newRow("decimal") << Q_UINT64_C(0x20000000) << 1 << "536870928" << "0x20000010" << "data@ram" << "";
+    QTest::newRow("another region") << Q_UINT64_C(0x20000000) << 1 << "0x20100010" << "0x20100010" << "data@rodata"
+                                    << "";
+    QTest::newRow("outside every region")
+        << Q_UINT64_C(0x20000040) << 1 << "0x90000000" << "0x20000000" << "data@ram"
+        << "Memory: 0x90000000 is not within any of the regions of the address space data; the region is shown "
+           "from its first address, 0x20000000.";
+    QTest::newRow("in another space") << Q_UINT64_C(0x00000040) << 0 << "536870912" << "0x00000000" << "program@flash"
+                                      << "0x20000000 is not within any of the regions of the address space program";
+    QTest::newRow("not a number") << Q_UINT64_C(0x20000040) << 1 << "zz" << "0x20000000" << "data@ram"
+                                  << "Memory: \"zz\" is not an address;";
     QTest::newRow("8-byte addresses") << Q_UINT64_C(0x30000000) << 2 << "0x30000010" << "0x0000000030000010"
-                                      << "bytes@b";
+                                      << "bytes@b" << "";
 }
 
 void TestCoreMemory::typedAddresses()
@@ -252,7 +268,9 @@ void TestCoreMemory::typedAddresses()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QString, region);
+    QFETCH(QString, said);
     auto pPane = pane(start, space);
+    m_pServices->systemInfo.clear();
     const MemoryWidget::Form* pForm = pPane->currentForm();
     QLineEdit* pEdit = pForm->address->lineEdit();
     pEdit->selectAll();
@@ -263,6 +281,12 @@ void TestCoreMemory::typedAddresses()
     QCOMPARE(pPane->singleForm().address->currentText(), pPane->doubleForm().address->currentText());
     if (typed == "zz")
         QCOMPARE(pForm->address->findText("zz"), -1);
+    QStringList cSaid;
+    for (const std::string& cLine : m_pServices->systemInfo)
+        cSaid << QString::fromStdString(cLine);
+    QCOMPARE(cSaid.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty())
+        QVERIFY2(cSaid.first().contains(said), qPrintable(cSaid.first()));
 }
 
 // A refresh on the same address leaves untouched address boxes unpainted and as they were; a box the user
@@ -361,6 +385,42 @@ void TestCoreMemory::oneByteEditAtWidth32()
     QCOMPARE(nChanged, 1);
     QVERIFY(!pPane->memoryBox()->changedBlocks(cPending));
     QCOMPARE(m_pServices->updates.back(), std::string("cpu0"));
+}
+
+void TestCoreMemory::byteOrder_data()
+{
+    QTest::addColumn<int>("space");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("groups");
+    QTest::addColumn<QString>("written");
+    // Memory 11 22 33 44 55 66 77 88; A typed over the first digit shown.
+    QTest::newRow("little-endian, 8") << 1 << 0 << "11 22 33 44 55 66 77 88" << "a1223344";
+    QTest::newRow("little-endian, 16") << 1 << 1 << "2211 4433 6655 8877" << "11a23344";
+    QTest::newRow("little-endian, 32") << 1 << 2 << "44332211 88776655" << "112233a4";
+    QTest::newRow("big-endian, 8") << 6 << 0 << "11 22 33 44 55 66 77 88" << "a1223344";
+    QTest::newRow("big-endian, 16") << 6 << 1 << "1122 3344 5566 7788" << "a1223344";
+    QTest::newRow("big-endian, 32") << 6 << 2 << "11223344 55667788" << "a1223344";
+}
+
+// Each group is a number in the space's byte order, the groups in memory order; a typed digit changes the
+// byte it is shown in.
+void TestCoreMemory::byteOrder()
+{
+    QFETCH(int, space);
+    QFETCH(int, width);
+    QFETCH(QString, groups);
+    QFETCH(QString, written);
+    const quint64 nAddress = space == 6 ? 0x70000000 : 0x20000000;
+    setMemory(uint32_t(space), nAddress, QByteArray::fromHex("1122334455667788"));
+    auto pPane = pane(nAddress, space);
+    pPane->currentForm()->width->setCurrentIndex(width);
+    pPane->memoryBox()->refreshNow();
+    const QStringList cGroups = groups.split(' ');
+    QCOMPARE(MemoryBoxOwner::row(pPane->memoryBox(), 1, 0).split(' ', Qt::SkipEmptyParts).mid(0, cGroups.size()),
+             cGroups);
+    typeDigit(*pPane, 0, cGroups.first().size(), Qt::Key_A);
+    pPane->applyChanges();
+    QCOMPARE(memory(uint32_t(space), nAddress, 8).toHex(), (written + "55667788").toLatin1());
 }
 
 // Each address of the space is a 24-bit unit, four bytes in buffers: the pane shows three bytes per address
@@ -534,6 +594,40 @@ void TestCoreMemory::stateChangePaintsChangedPanes()
     QVERIFY(cCounter.paints > 0);
     QVERIFY(!cView.panes().at(1)->memoryBox()->hasPendingChanges());
     QVERIFY(memory(1, 0x20000000, 4) != cBefore);
+}
+
+// A core that went away and came back is a new session: the pane lets go of what it read when the core
+// goes, and reads the new session where it stood.
+void TestCoreMemory::powerCycleReadsAgain()
+{
+    setMemory(1, 0x20000000, QByteArray::fromHex("c8000000"));
+    CoreMemory cView(m_pServices.get());
+    showView(cView);
+    MemoryWidget* pPane = cView.panes().first();
+    pPane->setAddress(0x20000000, 1);
+    QTRY_COMPARE(pPane->addressText(), QString("0x20000000"));
+    pPane->memoryBox()->refreshNow();
+    QVERIFY(MemoryBoxOwner::row(pPane->memoryBox(), 1, 0).startsWith(" 000000c8 "));
+    // As the engine goes about it: the state, the session closed, an update, the core list.
+    cView.coreStateChanged("cpu0", Unpowered);
+    m_pServices->detach("cpu0");
+    QVERIFY(cView.updateData(nullptr, false, true));
+    pPane->memoryBox()->refreshNow();
+    QCoreApplication::processEvents();
+    cView.coreListUpdated({"cpu0"});
+    const bool bLetGo = !MemoryBoxOwner::row(pPane->memoryBox(), 1, 0).contains("c8");
+    QVERIFY(m_pServices->attach("cpu0", s_pCore));
+    setMemory(1, 0x20000000, QByteArray::fromHex("2a000000"));
+    cView.coreStateChanged("cpu0", Paused);
+    pPane->memoryBox()->refreshNow();
+    const QString cShown = MemoryBoxOwner::row(pPane->memoryBox(), 1, 0);
+    const long nReads = calls("cd_read_block32");
+    pPane->currentForm()->refresh->click();
+    pPane->memoryBox()->refreshNow();
+    QVERIFY(bLetGo);
+    QCOMPARE(pPane->addressText(), QString("0x20000000"));
+    QVERIFY2(cShown.startsWith(" 0000002a "), qPrintable(cShown));
+    QVERIFY(calls("cd_read_block32") > nReads);
 }
 
 // An update paints nothing at once; the refresh it starts paints what changed, and the screen then shows

@@ -90,6 +90,13 @@ QString keyOf(const ToolChain* in_pToolChain, const QString& in_cName)
 
 const char g_cSdkPrefix[] = "sdk://";
 const char g_cUnsettledMarker[] = "@@@";
+
+// Names a build configuration holds while it has none of its own, or when its display name was taken.
+bool isInternalName(const QString& in_cName)
+{
+    return in_cName.startsWith(QLatin1String("@@@"));
+}
+
 const char g_cBuildSteps[] = "ProjectExplorer.BuildSteps.Build";
 const char g_cCleanSteps[] = "ProjectExplorer.BuildSteps.Clean";
 const char* const g_cProjectElements[] = {"project", "configurations", nullptr};
@@ -1568,6 +1575,8 @@ bool ProjectFile::writeConfigurations(tinyxml2::XMLDocument& io_cDocument, tinyx
                 continue;
             for (ProjectExplorer::BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
                 const QString cKey = keyOf(pToolChain, pConfiguration->displayName());
+                if (cWritten.contains(cKey))
+                    continue;
                 const Configuration* pRecord = m_cConfigurations.find(cKey);
                 if (!pRecord) {
                     addMessage(1, tr("The configuration <b>%1</b> has no settings and was not written.").arg(html(cKey)));
@@ -1581,7 +1590,7 @@ bool ProjectFile::writeConfigurations(tinyxml2::XMLDocument& io_cDocument, tinyx
     }
     // Configurations without a host target (a kit not installed here, a cancelled kit choice) stay in the file.
     for (const QString& cKey : m_cConfigurations.keys()) {
-        if (cKey.isEmpty() || cWritten.contains(cKey))
+        if (cKey.isEmpty() || cWritten.contains(cKey) || isInternalName(cKey.mid(cKey.lastIndexOf('/') + 1)))
             continue;
         const Configuration* pRecord = m_cConfigurations.find(cKey);
         const bool bDefault = !pActiveChain && kitOf(cKey) == m_cDefaultKit.toStdString() &&

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -159,6 +160,14 @@ void BuildRunPanel::addBuildConfiguration(int in_nBuild)
     pFactory = m_pTarget ? BuildConfigurationFactory::find(m_pTarget) : nullptr;
     if (!bOk || cName.isEmpty() || !pFactory)
         return;
+    for (const BuildConfiguration* pOther : m_pTarget->buildConfigurations()) {
+        if (pOther->displayName().compare(cName, Qt::CaseInsensitive) == 0) {
+            QMessageBox::warning(this, tr("New Configuration"),
+                                 tr("A build configuration named \"%1\" already exists. Choose another name.")
+                                     .arg(pOther->displayName()));
+            return;
+        }
+    }
     cInfo.displayName = cName;
     if (BuildConfiguration* pConfiguration = pFactory->create(m_pTarget, cInfo)) {
         m_pTarget->addBuildConfiguration(pConfiguration);

@@ -30,6 +30,8 @@ ProjectIntroPage::ProjectIntroPage(QWidget* in_pParent)
     m_pError->setStyleSheet(QStringLiteral("color: red"));
     m_pError->setTextFormat(Qt::PlainText);
     m_pError->setWordWrap(true);
+    m_pError->setTextFormat(Qt::PlainText);
+    m_pError->setWordWrap(true);
 
     auto* pPathRow = new QHBoxLayout;
     pPathRow->addWidget(m_pPath);
@@ -144,7 +146,13 @@ QString ProjectIntroPage::errorText() const
         return tr("No project to add to.");
     if (!m_bForceSubProject && QFileInfo::exists(QDir(path()).filePath(cName)))
         return tr("The project already exists.");
-    return QString();
+    return m_cNameCheck ? m_cNameCheck(cName, path()) : QString();
+}
+
+void ProjectIntroPage::setNameCheck(std::function<QString(const QString&, const QString&)> in_cCheck)
+{
+    m_cNameCheck = std::move(in_cCheck);
+    onChanged();
 }
 
 bool ProjectIntroPage::isComplete() const

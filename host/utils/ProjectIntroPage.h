@@ -2,6 +2,8 @@
 
 #include <QWizardPage>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -39,6 +41,8 @@ public:
     bool isComplete() const override;
     // Why the page cannot be completed; empty when it can.
     QString errorText() const;
+    // A further check of the wizard's own: (name, location) -> why they cannot be used, empty when they can.
+    void setNameCheck(std::function<QString(const QString&, const QString&)> in_cCheck);
 
 private:
     void onBrowse();
@@ -54,6 +58,7 @@ private:
     QComboBox* m_pProjects;
     QLabel* m_pError;
     QStringList m_cDirectories;
+    std::function<QString(const QString&, const QString&)> m_cNameCheck;
     bool m_bForceSubProject = false;
 };
 

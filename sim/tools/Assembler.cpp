@@ -418,6 +418,10 @@ void Assembler::endSourceLines(int in_nSource)
         error(in_nSource, m_nFunctionLine, ".func without .endfunc");
         m_nFunction = -1;
     }
+    if (m_nModuleLine) {
+        error(in_nSource, m_nModuleLine, ".module without .endmodule");
+        m_nModuleLine = 0;
+    }
     if (!m_cDebug.lines.empty() && m_cDebug.lines.back().line != 0)
         addLine(0, 0);
 }
@@ -640,17 +644,34 @@ bool Assembler::readModuleForm(int in_nSource, int in_nLine, const std::string& 
     } else if (cWord == "rts") {
         readLine(in_nSource, in_nLine, "ret " + cRest);
     } else if (cWord == ".module" || cWord == ".codesegment") {
-        if (splitOperands(cRest).size() != 1)
+        const std::vector<std::string> cOperands = splitOperands(cRest);
+        if (cOperands.size() != 1)
             error(in_nSource, in_nLine, cWord + " takes 1 operand(s)");
         else if (cWord == ".codesegment")
-            m_nSection = 0;
+            readCodeSegment(in_nSource, in_nLine, cOperands[0]);
+        else if (m_nModuleLine)
+            error(in_nSource, in_nLine, ".module inside the .module of line " + std::to_string(m_nModuleLine));
+        else
+            m_nModuleLine = in_nLine;
     } else if (cWord == ".endmodule") {
         if (!cRest.empty())
             error(in_nSource, in_nLine, ".endmodule takes no operands");
+        else if (!m_nModuleLine)
+            error(in_nSource, in_nLine, ".endmodule without .module");
+        m_nModuleLine = 0;
     } else {
         return false;
     }
     return true;
+}
+
+// The module template's program memory is the program section; other segments are not known here.
+void Assembler::readCodeSegment(int in_nSource, int in_nLine, const std::string& in_cSegment)
+{
+    if (lowered(in_cSegment) == "pm")
+        m_nSection = 0;
+    else
+        error(in_nSource, in_nLine, "unknown code segment '" + in_cSegment + "': only PM (program memory)");
 }
 
 void Assembler::readDirective(Statement& io_cStatement)

@@ -66,6 +66,7 @@ private:
     void readLine(int in_nSource, int in_nLine, std::string in_cText);
     void readDirective(Statement& io_cStatement);
     bool readModuleForm(int in_nSource, int in_nLine, const std::string& in_cText);
+    void readCodeSegment(int in_nSource, int in_nLine, const std::string& in_cSegment);
     // True when the statement is a debug directive (.compdir, .unit, .include, .line, .noline, .func,
     // .endfunc), which this then handles.
     bool readDebugDirective(const Statement& in_cStatement);
@@ -105,6 +106,7 @@ private:
     uint32_t m_nUnit = 0;     // the current primary unit
     int m_nFunction = -1;     // index of the open .func
     int m_nFunctionLine = 0;  // source line of the open .func
+    int m_nModuleLine = 0;    // source line of the open .module, 0 when none is open
     VariableDirectives m_cVariables;
 };
 

@@ -29,6 +29,7 @@
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/SessionManager.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 using Morvanth::Config::Configurations;
@@ -296,6 +297,15 @@ void TestBuildConfiguration::uniqueNames()
     QCOMPARE(file()->configurationProperty(key("Debug"), "G")->value, std::string("mine"));
     QCOMPARE(file()->configurationProperty(key("@@@@@@Debug"), "G")->value, std::string("-g"));
     QCOMPARE(configuration(pTarget, "B")->uniqueName("New"), QStringLiteral("New"));
+
+    // The file gets the name shown once and never an internal name, which a later load would offer.
+    QString cError;
+    QVERIFY2(file()->save(&cError, file()->filePath().toString()), qPrintable(cError));
+    QFile cSaved(file()->filePath().toString());
+    QVERIFY(cSaved.open(QIODevice::ReadOnly));
+    const QByteArray cText = cSaved.readAll();
+    QVERIFY2(!cText.contains("@@@"), cText.constData());
+    QCOMPARE(cText.count("<configuration name=\"Debug\""), 1);
 }
 
 // A rename moves the record; a copy lands under the placeholder, then moves to its own name.
@@ -390,7 +400,7 @@ void TestBuildConfiguration::stepsAndWorker()
     auto* pBuild = qobject_cast<Morvanth::Vrn::BuildStep*>(pDebug->stepList(Constants::BUILDSTEPS_BUILD)->at(0));
     QVERIFY(pBuild && pBuild->init());
     QCOMPARE(pBuild->processParameters()->command(), VrnToolChain::ofKit(m_pDemoKit)->devkitPath(true) + "/bin/simbuild");
-    QCOMPARE(pBuild->processParameters()->prettyArguments(), "--project " + m_pProject->projectFilePath().toString().replace('/', '\\') +
+    QCOMPARE(pBuild->processParameters()->prettyArguments(), "--project " + QDir::toNativeSeparators(m_pProject->projectFilePath().toString()) +
                                       " --configuration Debug --defines \"SIM_BOARD=1 DEBUG TRACE_LEVEL=2\" -O0"
                                       " --all-steps no");
     QSignalSpy cFinished(pBuild, &ProjectExplorer::BuildStep::finished);

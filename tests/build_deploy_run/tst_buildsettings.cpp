@@ -231,6 +231,22 @@ void TestBuildSettings::panelShowsTheActivePage()
     QCOMPARE(activeName(pTwo), QString("Third"));
     QCOMPARE(active(pTwo)->baseConfigurations().value(0), QString("Release"));
     QTRY_VERIFY(page() && cPanel.findChild<QComboBox*>("comboBox_buildConfiguration")->currentText() == "Third");
+
+    // A name the target already has (in any case) is refused with the reason; nothing is added.
+    for (const QString& cTaken : {QStringLiteral("Third"), QStringLiteral("second")}) {
+        pAdd = cPanel.findChild<QPushButton*>("pushButton_addBuildConfiguration")->menu();
+        const QList<QAction*> cActions = pAdd->actions();
+        const auto itRelease = std::find_if(cActions.begin(), cActions.end(),
+                                            [](const QAction* in_pAction) { return in_pAction->text() == "Release"; });
+        QVERIFY(itRelease != cActions.end());
+        TestSupport::DialogAnswerer cRefusal;
+        cRefusal.text(cTaken).withText("New configuration name:");
+        cRefusal.button(QMessageBox::Ok).withText("already exists");
+        (*itRelease)->trigger();
+        QVERIFY(cRefusal.wait());
+        QCOMPARE(pTwo->activeTarget()->buildConfigurations().size(), 3);
+        QCOMPARE(activeName(pTwo), QString("Third"));
+    }
 }
 
 void TestBuildSettings::propertyRows_data()

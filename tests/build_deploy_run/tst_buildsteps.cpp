@@ -132,6 +132,7 @@ private slots:
     void unwritableDeployListFailsTheStep();
     void finalStep_data();
     void finalStep();
+    void summaryFollowsPropertyEdits();
     void eachDeployTargetHasItsOwnDevice();
     void buildRunPanelShowsTheSteps();
     void finalisation_data();
@@ -399,7 +400,7 @@ void TestBuildSteps::argumentsPerKind()
     QFETCH(QString, kitEnvironment);
     if (!makeType.isEmpty())
         qputenv("MAKE_TYPE", makeType.toUtf8());
-    arguments.replaceInStrings("<project>", m_pProject->projectFilePath().toString().replace('/', '\\'));
+    arguments.replaceInStrings("<project>", QDir::toNativeSeparators(m_pProject->projectFilePath().toString()));
     QVERIFY(build(Core::Id::fromString(list)));
     QCOMPARE(linesWith(m_cOutput, "ARG["), arguments);
     QCOMPARE(linesWith(m_cOutput, "PWD["), QStringList(m_pDir->filePath("my projects")));
@@ -571,6 +572,20 @@ void TestBuildSteps::finalStep()
     pFinal->setCurrentIndex(1);
     QCOMPARE(int(m_pProject->configurationFlags(pConfiguration)), nBits | bit);
     QCOMPARE(pWidget->summaryText(), summary);
+}
+
+// A property written on the build settings page shows in the step's command at once.
+void TestBuildSteps::summaryFollowsPropertyEdits()
+{
+    auto* pConfiguration =
+        qobject_cast<Morvanth::Vrn::BuildConfiguration*>(m_pProject->activeTarget()->activeBuildConfiguration());
+    QVERIFY(pConfiguration);
+    std::unique_ptr<BuildStepConfigWidget> pWidget(step(Constants::BUILDSTEPS_BUILD)->createConfigWidget());
+    QVERIFY(pWidget->summaryText().endsWith("--level 3"));
+    Morvanth::Vrn::Projects::ProjectFile::Property cLevel = *pConfiguration->findProperty("LEVEL");
+    cLevel.value = "5";
+    pConfiguration->setProperty("LEVEL", cLevel);
+    QVERIFY2(pWidget->summaryText().endsWith("--level 5"), qPrintable(pWidget->summaryText()));
 }
 
 // With a deploy to all targets, the step of a target that is not the active one passes that target's device.

@@ -396,7 +396,10 @@ void TestKitConfigurations::demoKit()
     QCOMPARE(int(cDebug.options), 15);
     QCOMPARE(int(cModel.configurations().value(cKit + "/Release").options), 1 | 4 | 32);
     QCOMPARE(cModel.mappedProperty(cKit + "/Debug", "PATHS", false), QStringLiteral("PATHS"));
-    QCOMPARE(cModel.mappedProperty(cKit + "/Release", "PATHS", false), QString());
+    // Release maps PATHS to a property it does not have: the role has no value. A role not mapped has no name.
+    QCOMPARE(cModel.mappedProperty(cKit + "/Release", "PATHS", false), QStringLiteral("PATHS"));
+    QCOMPARE(cModel.mappedProperty(cKit + "/Release", "PATHS", true), QString());
+    QCOMPARE(cModel.mappedProperty(cKit + "/Release", "UNMAPPED", false), QString());
     QCOMPARE(Configurations::uriValue(Configurations::instance()->findKit(cKit.toStdString())->deprecatedConfigurations,
                                       "kit://configurations/deprecated/Dbg"),
              std::string("Debug"));

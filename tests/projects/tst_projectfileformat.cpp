@@ -47,6 +47,9 @@ private slots:
     void cleanup();
     void roundTrip_data();
     void roundTrip();
+    void unchangedWhenSaved_data();
+    void unchangedWhenSaved();
+    void editChangesOnlyIt();
     void reading();
     void sectionsInFolders_data();
     void sectionsInFolders();
@@ -130,6 +133,90 @@ void TestProjectFileFormat::roundTrip()
     QCOMPARE(readFile(cPath + ".bak"), cSaved);
     QCOMPARE(readFile(cPath + ".original"), cInput);
     QCOMPARE(pAgain->configurations().keys(), pModel->configurations().keys());
+}
+
+namespace {
+
+// A project file as the writer writes it, with the fixture kit's Debug and Release: the project element's
+// attributes after its name, the elements of the Release configuration after its group, files after the first.
+QByteArray writtenProject(const QString& in_cAttributes, const QString& in_cRelease, const QString& in_cFiles = QString())
+{
+    const QString cText =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<project name=\"Plain\"%1>\n"
+                       "    <file path=\"src/main.c\"/>\n"
+                       "%3"
+                       "    <configurations defaultKit=\"kitres://{fix}\" default=\"Release\">\n"
+                       "        <configuration name=\"Debug\" kit=\"kitres://{fix}\" options=\"clean|build|deploy|run\">\n"
+                       "            <devkitConfiguration>Debug</devkitConfiguration>\n"
+                       "            <devkitPath>../Fixture</devkitPath>\n"
+                       "            <devkitRevision>1700000000</devkitRevision>\n"
+                       "            <devkitGroup>kitres://{family}</devkitGroup>\n"
+                       "            <target>board</target>\n"
+                       "            <property name=\"OPT\">-O1</property>\n"
+                       "        </configuration>\n"
+                       "        <configuration name=\"Release\" kit=\"kitres://{fix}\" options=\"build|deploy|default\">\n"
+                       "            <devkitConfiguration>Release</devkitConfiguration>\n"
+                       "            <devkitPath>../Fixture</devkitPath>\n"
+                       "            <devkitRevision>1700000000</devkitRevision>\n"
+                       "            <devkitGroup>kitres://{family}</devkitGroup>\n"
+                       "%2"
+                       "            <property name=\"OPT\">-O3</property>\n"
+                       "        </configuration>\n"
+                       "    </configurations>\n"
+                       "    <targets>\n"
+                       "        <target name=\"device\"/>\n"
+                       "        <target name=\"board\"/>\n"
+                       "    </targets>\n"
+                       "</project>\n")
+            .arg(in_cAttributes, in_cRelease, in_cFiles);
+    return cText.toUtf8().replace("\n", "\r\n");
+}
+
+} // namespace
+
+// A file in the writer's own form is written back byte for byte when nothing was edited: attributes and empty
+// elements it does not have are not added, those it has are kept.
+void TestProjectFileFormat::unchangedWhenSaved_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("no tree type, no include paths") << writtenProject(QString(), "            <target>device</target>\n");
+    QTest::newRow("tree type and include paths")
+        << writtenProject(" type=\"tree\" path=\"inc\"", "            <target>device</target>\n");
+    QTest::newRow("automatic tree type, empty include paths")
+        << writtenProject(" type=\"auto\" path=\"\"", "            <target>device</target>\n");
+    QTest::newRow("no deploy project or target") << writtenProject(QString(), QString());
+    QTest::newRow("empty deploy project and target")
+        << writtenProject(QString(), "            <deployProject/>\n            <target/>\n");
+}
+
+void TestProjectFileFormat::unchangedWhenSaved()
+{
+    QFETCH(QByteArray, file);
+    const QString cPath = m_cEnvironment.projectFolder() + "/plain.x2p";
+    QVERIFY(writeFile(cPath, file));
+    Model* pModel = m_cEnvironment.model(cPath);
+    QVERIFY(pModel->load());
+    // The file tree's own choice of a style is not the file's.
+    pModel->setTreeType(2);
+    QString cError;
+    QVERIFY2(pModel->save(&cError, cPath), qPrintable(cError));
+    QCOMPARE(QString::fromUtf8(readFile(cPath)), QString::fromUtf8(file));
+}
+
+// A file added to the project is written among the files, the rest of the file as it was.
+void TestProjectFileFormat::editChangesOnlyIt()
+{
+    const QString cPath = m_cEnvironment.projectFolder() + "/plain.x2p";
+    QVERIFY(writeFile(cPath, writtenProject(QString(), QString())));
+    Model* pModel = m_cEnvironment.model(cPath);
+    QVERIFY(pModel->load());
+    QStringList cAdded;
+    QVERIFY(pModel->addFile(m_cEnvironment.projectFolder() + "/src/util.c", false, cAdded));
+    QString cError;
+    QVERIFY2(pModel->save(&cError, cPath), qPrintable(cError));
+    QCOMPARE(QString::fromUtf8(readFile(cPath)),
+             QString::fromUtf8(writtenProject(QString(), QString(), "    <file path=\"src/util.c\"/>\n")));
 }
 
 void TestProjectFileFormat::reading()

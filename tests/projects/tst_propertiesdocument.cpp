@@ -31,6 +31,22 @@ std::vector<std::string> options(const PropertiesDocument& in_cDocument, const Q
     return pRecord ? pRecord->options : std::vector<std::string>{"missing"};
 }
 
+// A definition file in the written form with one property: its lines between the name and the end.
+QByteArray writtenDefinitions(const QByteArray& in_cLines)
+{
+    QByteArray cText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<project>\n"
+                       "    <configurations>\n"
+                       "        <configuration>\n"
+                       "            <property name=\"LEVELS\">\n" +
+                       in_cLines +
+                       "            </property>\n"
+                       "        </configuration>\n"
+                       "    </configurations>\n"
+                       "</project>\n";
+    return cText.replace("\n", "\r\n");
+}
+
 } // namespace
 
 // Property definition files: read into the table, written back through another document, refreshed in place.
@@ -40,6 +56,9 @@ class TestPropertiesDocument : public QObject
 
 private slots:
     void readWrite();
+    void unchangedWhenSaved_data();
+    void unchangedWhenSaved();
+    void editChangesOnlyIt();
     void reopenRefreshes();
     void failures_data();
     void failures();
@@ -119,12 +138,80 @@ void TestPropertiesDocument::readWrite()
         for (const QString& cName : cOther.m_cProperties.keys()) {
             ProjectFile::Property cExpected = cDocument.m_cProperties.value(cName);
             cExpected.kitProperty = QFileInfo(cPath).fileName().toStdString();
-            // The empty option between two others is not written.
-            if (cName == "OPT")
+            // The empty option between two others is not written into another file; its own file keeps it.
+            if (cName == "OPT" && cPath == cCopy)
                 cExpected.options = {"-O0", "-O2"};
             QVERIFY(cOther.m_cProperties.value(cName) == cExpected);
         }
     }
+}
+
+// Saved over itself with nothing edited, a file in the written form keeps every byte: its option names, the
+// elements it has and has not, its empty options.
+void TestPropertiesDocument::unchangedWhenSaved_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("all elements, options by index")
+        << writtenDefinitions("                <description>Levels</description>\n"
+                              "                <default>4</default>\n"
+                              "                <alias/>\n"
+                              "                <options>\n"
+                              "                    <option name=\"0\">2</option>\n"
+                              "                    <option name=\"1\">4</option>\n"
+                              "                </options>\n");
+    QTest::newRow("one option, named 1")
+        << writtenDefinitions("                <default>4</default>\n"
+                              "                <options>\n"
+                              "                    <option name=\"1\">4</option>\n"
+                              "                </options>\n");
+    QTest::newRow("no alias, no options") << writtenDefinitions("                <description>Levels</description>\n"
+                                                                "                <default>4</default>\n");
+    QTest::newRow("empty option, options without names")
+        << writtenDefinitions("                <options>\n"
+                              "                    <option/>\n"
+                              "                    <option>4</option>\n"
+                              "                </options>\n");
+}
+
+void TestPropertiesDocument::unchangedWhenSaved()
+{
+    QFETCH(QByteArray, file);
+    const QString cFile = m_cDir.filePath("same.props");
+    TestSupport::writeBytes(cFile, file);
+    PropertiesDocument cDocument;
+    QString cError;
+    QCOMPARE(cDocument.open(&cError, cFile, cFile), Core::IDocument::Success);
+    cDocument.setModified();
+    QVERIFY(cDocument.save(&cError));
+    QCOMPARE(QString::fromUtf8(TestSupport::readBytes(cFile)), QString::fromUtf8(file));
+}
+
+// A changed default changes that element only; changed options are written by their index.
+void TestPropertiesDocument::editChangesOnlyIt()
+{
+    const QString cFile = m_cDir.filePath("edit.props");
+    TestSupport::writeBytes(cFile, writtenDefinitions("                <default>4</default>\n"
+                                                      "                <options>\n"
+                                                      "                    <option name=\"1\">4</option>\n"
+                                                      "                </options>\n"));
+    PropertiesDocument cDocument;
+    QString cError;
+    QCOMPARE(cDocument.open(&cError, cFile, cFile), Core::IDocument::Success);
+    cDocument.m_cProperties.find("LEVELS")->defaultValue = "8";
+    QVERIFY(cDocument.save(&cError));
+    QCOMPARE(QString::fromUtf8(TestSupport::readBytes(cFile)),
+             QString::fromUtf8(writtenDefinitions("                <default>8</default>\n"
+                                                  "                <options>\n"
+                                                  "                    <option name=\"1\">4</option>\n"
+                                                  "                </options>\n")));
+    cDocument.m_cProperties.find("LEVELS")->options = {"4", "8"};
+    QVERIFY(cDocument.save(&cError));
+    QCOMPARE(QString::fromUtf8(TestSupport::readBytes(cFile)),
+             QString::fromUtf8(writtenDefinitions("                <default>8</default>\n"
+                                                  "                <options>\n"
+                                                  "                    <option name=\"0\">4</option>\n"
+                                                  "                    <option name=\"1\">8</option>\n"
+                                                  "                </options>\n")));
 }
 
 void TestPropertiesDocument::reopenRefreshes()

@@ -197,6 +197,10 @@ void TestAssembler::errors_data()
                        "a.s:2: unknown preprocessor line '#define'", "a.s:3: push_all_c takes no operands",
                        "a.s:4: .module takes 1 operand(s)", "a.s:5: .codesegment takes 1 operand(s)",
                        "a.s:6: .endmodule takes no operands"};
+    QTest::newRow("module structure")
+        << Sources{"a.s|.module a\n.module b\n.endmodule\n.endmodule\n.codesegment DM\n.module c\n nop\n"}
+        << QStringList{"a.s:2: .module inside the .module of line 1", "a.s:4: .endmodule without .module",
+                       "a.s:5: unknown code segment 'DM': only PM (program memory)", "a.s:6: .module without .endmodule"};
     QTest::newRow("branch targets")
         << Sources{"a.s|b 2\n b 0x40000000\n"}
         << QStringList{"a.s:1: '2' is no instruction address", "a.s:2: '0x40000000' is out of reach"};

@@ -294,10 +294,13 @@ void TestToolChain::commandLines_data()
     QTest::addColumn<bool>("allSteps");
     QTest::addColumn<QString>("line");
     const QStringList cPaths = {"/w/p q/demo.x2p", "/w/all.x2w", "", "", ""};
+    // Paths in the platform's form, as the user reads them in the echoed command line.
+    const QString cProject = QDir::toNativeSeparators(cPaths[0]);
+    const QString cWorkspace = QDir::toNativeSeparators(cPaths[1]);
     QTest::newRow("build") << 0 << "Debug" << cPaths << false
-                           << "--project \\w\\p q\\demo.x2p --workspace \\w\\all.x2w --configuration Debug "
+                           << "--project " + cProject + " --workspace " + cWorkspace + " --configuration Debug "
                               "--defines \"SIM_BOARD=1 DEBUG TRACE_LEVEL=2\" -O0 --all-steps no";
-    QTest::newRow("clean") << 1 << "Debug" << cPaths << false << "--clean \\w\\p q\\demo.x2p --configuration Debug";
+    QTest::newRow("clean") << 1 << "Debug" << cPaths << false << "--clean " + cProject + " --configuration Debug";
     QTest::newRow("deploy to all")
         << 2 << "Release" << QStringList({"demo.x2p", "", "T 1", "device://sim/board", "/w/_deploy.lst"}) << true
         << "--project demo.x2p --configuration Release --target T 1 --device device://sim/board "

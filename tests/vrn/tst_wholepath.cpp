@@ -245,8 +245,8 @@ void TestWholePath::buildAndDeploy()
     while (itImage.hasNext())
         cImages << itImage.next().mid(m_cWorkspace.size() + 1);
     cImages.sort();
-    // The dependency Lib is built first.
-    QCOMPARE(cImages, QStringList({"App/Debug/App_cpu0.elf", "App/Debug/App_cpu1.elf", "lib/Debug/lib_cpu0.elf"}));
+    // The dependency Lib, a library of C sources, is built first and makes no image of its own.
+    QCOMPARE(cImages, QStringList({"App/Debug/App_cpu0.elf", "App/Debug/App_cpu1.elf"}));
     // The board chosen for the target of each project, as its device page does.
     for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects())
         if (auto* pZelk = qobject_cast<Morvanth::Vrn::Projects::Project*>(pProject))
@@ -255,6 +255,12 @@ void TestWholePath::buildAndDeploy()
     command("ProjectExplorer.Deploy")->trigger();
     QVERIFY(cFinished.wait(20000));
     QVERIFY2(cFinished.takeFirst().value(0).toBool(), qPrintable(cOutput.join(QLatin1Char('\n')).right(900)));
+    // The next session loads one symbol file per core: the image on it.
+    QStringList cSymbolFiles;
+    for (const Morvanth::Debugger::ELF& cFile : DebugManager::buildSymbolFiles())
+        cSymbolFiles << QString::fromStdString(cFile.core + ' ' + cFile.file).remove(m_cWorkspace + '/');
+    cSymbolFiles.sort();
+    QCOMPARE(cSymbolFiles, QStringList({"cpu0 App/Debug/App_cpu0.elf", "cpu1 App/Debug/App_cpu1.elf"}));
 }
 
 void TestWholePath::breakpointFromEditor()

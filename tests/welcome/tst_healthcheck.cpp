@@ -59,6 +59,7 @@ private slots:
     void workspaceRoot();
     void nothingToCheck();
     void demoKit();
+    void shippedDemoKitIsClean();
 
 private:
     QString writeFiles(const QTemporaryDir& in_cDir, const Files& in_cFiles);
@@ -271,6 +272,24 @@ void TestHealthCheck::demoKit()
     HealthCheck(pKit, QString()).run(cReport);
     QVERIFY2(!cReport[HealthReport::Errors].contains(QLatin1String("Unable to open")),
              qPrintable(cReport[HealthReport::Errors]));
+    Configurations::release();
+    qunsetenv("ZELK_REGISTRY_FILE");
+}
+
+// The demo kit as built passes its own checks: its project files are what a kit may ship.
+void TestHealthCheck::shippedDemoKitIsClean()
+{
+    QTemporaryDir cSandbox;
+    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(cSandbox.filePath(QStringLiteral("registry.json"))));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), QStringLiteral(ZELK_DEMO_KIT)));
+    Configurations::instance()->configure(cSandbox.filePath(QStringLiteral("db.xml")).toStdString(),
+                                          "{34E71291-920E-4fe0-8871-5F119C8D0E40}", false);
+    const Configurations::Kit* pKit = Configurations::instance()->findKitByPath(ZELK_DEMO_KIT);
+    QVERIFY(pKit);
+    HealthReport cReport;
+    HealthCheck(pKit, QString()).run(cReport);
+    QVERIFY2(cReport[HealthReport::Errors].isEmpty(), qPrintable(cReport[HealthReport::Errors]));
+    QVERIFY2(cReport[HealthReport::Warnings].isEmpty(), qPrintable(cReport[HealthReport::Warnings]));
     Configurations::release();
     qunsetenv("ZELK_REGISTRY_FILE");
 }

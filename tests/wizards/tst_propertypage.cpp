@@ -6,10 +6,12 @@
 
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/ICore.h"
+#include "utils/ProjectIntroPage.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -111,6 +113,8 @@ private slots:
     void defaultFolder_data();
     void defaultFolder();
     void dependentMode();
+    void unusableNames_data();
+    void unusableNames();
 };
 
 void PropertyPageTest::init()
@@ -334,6 +338,47 @@ void PropertyPageTest::dependentMode()
     pDialog->setProjectName("new");
     pDialog->accept();
     QVERIFY(Core::DocumentManager::projectsDirectory().isEmpty());
+}
+
+void PropertyPageTest::unusableNames_data()
+{
+    QTest::addColumn<bool>("namesCode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("blanks and umlaut") << true << "mein Pr\u00fcf Projekt" << "" << "take only the letters A-Z";
+    QTest::newRow("umlaut") << true << "pr\u00fcfung" << "" << "take only the letters A-Z";
+    QTest::newRow("leading digit") << true << "1st" << "" << "do not begin with a digit";
+    QTest::newRow("hyphen") << true << "my-app" << "" << "take only the letters A-Z";
+    QTest::newRow("identifier") << true << "My_app2" << "" << "";
+    QTest::newRow("folder with a blank") << true << "app" << "with blank" << "contains spaces";
+    QTest::newRow("no project field: only the folder") << false << "pr\u00fcfung" << "" << "";
+}
+
+// The first page refuses, with its reason, a name the template cannot make a project of, before anything is
+// written: the wizard cannot go on.
+void PropertyPageTest::unusableNames()
+{
+    QFETCH(bool, namesCode);
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QTemporaryDir cDir;
+    const QString cFolder = cDir.path() + (folder.isEmpty() ? QString() : "/" + folder);
+    QVERIFY(QDir().mkpath(cFolder));
+    QList<TemplateSection> cSections = sections({});
+    if (!namesCode)
+        cSections[0].fields[0].name = "other";
+    std::unique_ptr<ProjectWizardDialog> pDialog(newDialog());
+    pDialog->setSections(cSections);
+    pDialog->setPath(cFolder);
+    pDialog->setProjectName(name);
+    auto* pIntro = pDialog->findChild<Utils::ProjectIntroPage*>();
+    QVERIFY(pIntro);
+    QCOMPARE(pIntro->isComplete(), reason.isEmpty());
+    QVERIFY2(pIntro->errorText().contains(reason), qPrintable(pIntro->errorText()));
+    QCOMPARE(child<QLabel>(pDialog.get(), "errorLabel")->text(), pIntro->errorText());
+    QCOMPARE(QDir(cFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 // The sandbox holds the IDE's settings and, through the user folders file, the documents folder.

@@ -246,7 +246,7 @@ void TemplateGenerateTest::demoTemplates()
     }
     QCOMPARE(cList, QStringList({"Blinky.x2w", "Blinky/Blinky.x2p", "Blinky/Blinky.c", "Blinky/Blinky.h",
                                  "Blinky/Blinky_cpu0.asm", "Blinky/Blinky_cpu1.asm", "Blinky/readme.txt", "lib/lib.x2p", "lib/lib.c",
-                                 "lib/lib.h", "lib/lib_cpu0.asm", "alpha/alpha.x2p", "alpha/alpha_cpu0.asm",
+                                 "lib/lib.h", "alpha/alpha.x2p", "alpha/alpha_cpu0.asm",
                                  "beta/beta.x2p", "beta/beta_cpu0.asm", "Blinky.x2w"}));
     QVERIFY(cFiles.first().contents().contains("<project name=\"beta\" path=\"beta/beta.x2p\" default=\"no\"/>"));
     QVERIFY(cContents["Blinky/Blinky.x2p"].contains("<file path=\"Blinky_cpu1.asm\"/>"));

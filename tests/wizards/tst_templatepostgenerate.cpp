@@ -223,7 +223,6 @@ void TemplatePostGenerateTest::workspaceTemplate()
                                     {"lib/lib.x2p", "lib/lib.x2p", cOk},
                                     {"lib/lib.c", "lib/lib.c", cOk},
                                     {"lib/lib.h", "lib/lib.h", cOk},
-                                    {"lib/lib_cpu0.asm", "lib/lib_cpu0.asm", cOk},
                                     {"doc", "doc", cOk},
                                     {"patches/title.txt", "App/readme.txt", cOk},
                                     {"patches/author.txt", "App/readme.txt", cOk},
@@ -252,7 +251,7 @@ void TemplatePostGenerateTest::workspaceTemplate()
              QStringList({"App.x2w", "App/App.c", "App/App.h", "App/App.x2p", "App/App_cpu0.asm", "App/App_cpu1.asm",
                           "App/readme.txt", "alpha/alpha.x2p", "alpha/alpha_cpu0.asm", "beta/beta.x2p",
                           "beta/beta_cpu0.asm", "copied.html", "doc/readme.txt", "lib/lib.c", "lib/lib.h", "lib/lib.x2p",
-                          "lib/lib_cpu0.asm", "lib/original/notes.txt"}));
+                          "lib/original/notes.txt"}));
     const QList<Core::FutureProgress*> cTasks = Core::ProgressManager::tasks().mid(nTasks);
     QCOMPARE(cTasks.size(), 2);
     QCOMPARE(cTasks[0]->title() + '|' + cTasks[1]->title(), QString("Copying doc files|Copying lib files"));

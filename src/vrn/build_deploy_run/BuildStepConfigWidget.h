@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vrn/projects/ProjectFile.h"
+
 #include "projectexplorer/BuildStep.h"
 #include "projectexplorer/BuildStepConfigWidget.h"
 #include "projectexplorer/Project.h"
@@ -42,7 +44,7 @@ public:
     static QComboBox* buildFinalStepForm(QWidget* in_pWidget, const FinalStepForm& in_cForm);
 
     // Calls the widget's label slot on changes of the IDE's settings, the target's kit and the project's name,
-    // and its details slot on changes of the settings and the project's name.
+    // and its details slot on changes of the settings, the project's name and its project file.
     template <typename Widget>
     static void followChanges(Widget* in_pWidget, ProjectExplorer::BuildStep* in_pStep, void (Widget::*in_pLabel)(),
                               void (Widget::*in_pDetails)())
@@ -55,6 +57,9 @@ public:
         }
         if (ProjectExplorer::Target* pTarget = in_pStep->target())
             connect(pTarget, &ProjectExplorer::Target::kitChanged, in_pWidget, in_pLabel);
+        // A property edited on the build settings page changes the command at once.
+        if (Projects::ProjectFile* pFile = Projects::ProjectFile::ofProject(in_pStep->project()))
+            connect(pFile, &Projects::ProjectFile::projectFileChanged, in_pWidget, in_pDetails);
     }
 
 private slots:

@@ -582,6 +582,11 @@ void ConfigurationManagerWidget::changeActive(ChangeActiveScope in_nScope)
 void ConfigurationManagerWidget::createConfiguration(ProjectExplorer::Target* in_pTarget, const QString& in_cGroup,
                                                      const QString& in_cName)
 {
+    // A second configuration of the same name would share the first one's record.
+    if (HostConfiguration* pSame = configurationNamed(in_pTarget, in_cName)) {
+        SessionManager::setActiveBuildConfiguration(in_pTarget, pSame, SetActive::NoCascade);
+        return;
+    }
     ProjectExplorer::BuildConfigurationFactory* pFactory = ProjectExplorer::BuildConfigurationFactory::find(in_pTarget);
     const QList<ProjectExplorer::BuildInfo> cBuilds =
         pFactory ? pFactory->allAvailableBuilds(in_pTarget) : QList<ProjectExplorer::BuildInfo>();

@@ -90,6 +90,13 @@ QString keyOf(const ToolChain* in_pToolChain, const QString& in_cName)
 
 const char g_cSdkPrefix[] = "sdk://";
 const char g_cUnsettledMarker[] = "@@@";
+
+// Names a build configuration holds while it has none of its own, or when its display name was taken.
+bool isInternalName(const QString& in_cName)
+{
+    return in_cName.startsWith(QLatin1String("@@@"));
+}
+
 const char g_cBuildSteps[] = "ProjectExplorer.BuildSteps.Build";
 const char g_cCleanSteps[] = "ProjectExplorer.BuildSteps.Clean";
 const char* const g_cProjectElements[] = {"project", "configurations", nullptr};
@@ -1078,6 +1085,7 @@ void ProjectFile::applyFileLists(const FileLists& in_cLists)
                 .arg(QDir::toNativeSeparators(cCase.first), QDir::toNativeSeparators(cCase.second)));
     if (in_cLists.pathsRead)
         m_cPaths = in_cLists.paths;
+    m_bFilePaths = in_cLists.pathsRead;
     m_cFiles = in_cLists.files;
     m_cIgnoredFiles = in_cLists.ignoredFiles;
     m_cHiddenFiles = in_cLists.hiddenFiles;
@@ -1117,6 +1125,7 @@ void ProjectFile::readTreeType(const tinyxml2::XMLElement* in_pElement)
         else if (std::strcmp(pType, "tree") == 0)
             m_nTreeType = 1;
     }
+    m_nFileTreeType = in_pElement->Attribute("type") ? m_nTreeType : -1;
 }
 
 void ProjectFile::readTargets(const tinyxml2::XMLElement* in_pElement)
@@ -1184,6 +1193,8 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
         m_cDefaultConfiguration = cName;
     const bool bDated = pKit && qint64(pKit->info.build_time) > migrationDate();
 
+    cRecord.deployProjectElement = cRecord.deployProjectElement || in_pElement->FirstChildElement("deployProject");
+    cRecord.targetElement = cRecord.targetElement || in_pElement->FirstChildElement("target");
     const std::string cDeployProject = childText(in_pElement, "deployProject");
     if (!cDeployProject.empty()) {
         cRecord.deployProject = QString::fromStdString(cDeployProject);
@@ -1496,6 +1507,7 @@ bool ProjectFile::write(QString& io_cError)
 
     setDocumentsRegistered(false);
     XML::Document cDocument(g_cProjectElements, g_cProjectAttributes);
+    cDocument.setPlaceNewNodesInOrder(true);
     cDocument.InsertEndChild(cDocument.NewDeclaration());
     tinyxml2::XMLElement* pProject = cDocument.NewElement("project");
     const ProjectExplorer::Project* pOwner = project();
@@ -1503,8 +1515,11 @@ bool ProjectFile::write(QString& io_cError)
     pProject->SetAttribute("name", cName.toUtf8().constData());
     m_cAliases.writeAliases(cDocument, pProject);
     static const char* const s_cTreeTypes[] = {"auto", "tree", "list"};
-    pProject->SetAttribute("type", s_cTreeTypes[m_nTreeType >= 0 && m_nTreeType <= 2 ? m_nTreeType : 0]);
-    pProject->SetAttribute("path", pathsText(false).toUtf8().constData());
+    if (m_nFileTreeType >= 0)
+        pProject->SetAttribute("type", s_cTreeTypes[m_nFileTreeType <= 2 ? m_nFileTreeType : 0]);
+    const QString cPaths = pathsText(false);
+    if (m_bFilePaths || !cPaths.isEmpty())
+        pProject->SetAttribute("path", cPaths.toUtf8().constData());
     cDocument.InsertEndChild(pProject);
 
     writeFileList(cDocument, pProject, pathsForWriting(filesToWrite(), true), "file", nullptr, nullptr);
@@ -1560,6 +1575,8 @@ bool ProjectFile::writeConfigurations(tinyxml2::XMLDocument& io_cDocument, tinyx
                 continue;
             for (ProjectExplorer::BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
                 const QString cKey = keyOf(pToolChain, pConfiguration->displayName());
+                if (cWritten.contains(cKey))
+                    continue;
                 const Configuration* pRecord = m_cConfigurations.find(cKey);
                 if (!pRecord) {
                     addMessage(1, tr("The configuration <b>%1</b> has no settings and was not written.").arg(html(cKey)));
@@ -1573,7 +1590,7 @@ bool ProjectFile::writeConfigurations(tinyxml2::XMLDocument& io_cDocument, tinyx
     }
     // Configurations without a host target (a kit not installed here, a cancelled kit choice) stay in the file.
     for (const QString& cKey : m_cConfigurations.keys()) {
-        if (cKey.isEmpty() || cWritten.contains(cKey))
+        if (cKey.isEmpty() || cWritten.contains(cKey) || isInternalName(cKey.mid(cKey.lastIndexOf('/') + 1)))
             continue;
         const Configuration* pRecord = m_cConfigurations.find(cKey);
         const bool bDefault = !pActiveChain && kitOf(cKey) == m_cDefaultKit.toStdString() &&
@@ -1622,8 +1639,10 @@ void ProjectFile::writeConfiguration(tinyxml2::XMLElement* in_pConfigurations, c
                                : in_pToolChain                   ? in_pToolChain->devkitGroup()
                                                                  : in_cRecord.devkitGroup;
     appendText(pElement, "devkitGroup", cGroup);
-    appendText(pElement, "deployProject", in_cRecord.deployProject.toStdString());
-    appendText(pElement, "target", in_cRecord.target.toStdString());
+    if (in_cRecord.deployProjectElement || !in_cRecord.deployProject.isEmpty())
+        appendText(pElement, "deployProject", in_cRecord.deployProject.toStdString());
+    if (in_cRecord.targetElement || !in_cRecord.target.isEmpty())
+        appendText(pElement, "target", in_cRecord.target.toStdString());
     writeProperties(pElement, in_cRecord.properties);
 }
 
@@ -2117,6 +2136,8 @@ void ProjectFile::clear()
 {
     setModified(false);
     m_bNetworkFiles = false;
+    m_nFileTreeType = -1;
+    m_bFilePaths = false;
     m_cAliases.clear();
     m_cConfigurations.clear();
     m_cUnreadConfigurations.clear();

@@ -90,6 +90,9 @@ public:
         std::string devkitConfiguration;
         QString target;
         QString deployProject;
+        // Whether the file had the element even though empty; a record of a file without it writes none.
+        bool deployProjectElement = false;
+        bool targetElement = false;
         // The group text as read when it was not settled ("@@@"); written back in place of the kit's group.
         std::string unsettledGroup;
         bool kitValid = false;
@@ -364,6 +367,11 @@ protected:
     QFutureInterface<void> m_cCodeModelInterface;
     QFuture<void> m_cCodeModelFuture;
     int m_nTreeType = 0;
+    // What the file itself said: its tree type (-1: no "type" attribute) and whether it had a "path"
+    // attribute. The tree build's own choice of a type and an empty path are not written into a file
+    // that did not have them.
+    int m_nFileTreeType = -1;
+    bool m_bFilePaths = false;
     bool m_bModified = false;
     bool m_bKeepConfigurations = false;
     bool m_bLoading = false;

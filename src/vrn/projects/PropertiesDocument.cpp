@@ -78,16 +78,25 @@ Core::IDocument::OpenResult PropertiesDocument::open(QString* out_pErrorString, 
             if (cRecord.options.size() == 1)
                 cRecord.options.emplace_back();
         }
+        Form cForm = readForm(pElement);
+        cForm.readOptions = cRecord.options;
+        m_cForms.insert(cName, cForm);
     }
-    for (const QString& cName : cStale)
+    for (const QString& cName : cStale) {
         m_cProperties.remove(cName);
+        m_cForms.remove(cName);
+    }
     emit contentsChanged();
     return Success;
 }
 
 bool PropertiesDocument::save(QString* out_pErrorString, const QString& in_cFileName, bool)
 {
+    // Over its own file the document keeps the file's form; another file gets the full form.
+    const QString cTarget = in_cFileName.isEmpty() ? m_cOpenRealFileName : in_cFileName;
+    const bool bOwnFile = cTarget == m_cOpenRealFileName;
     XML::Document cDocument(g_cKeyElements, g_cKeyAttributes);
+    cDocument.setPlaceNewNodesInOrder(true);
     cDocument.InsertEndChild(cDocument.NewDeclaration());
     tinyxml2::XMLElement* pConfiguration = cDocument.InsertEndChild(cDocument.NewElement("project"))
                                                ->ToElement()
@@ -97,19 +106,17 @@ bool PropertiesDocument::save(QString* out_pErrorString, const QString& in_cFile
         const ProjectFile::Property* pRecord = m_cProperties.find(cName);
         tinyxml2::XMLElement* pProperty = pConfiguration->InsertNewChildElement("property");
         pProperty->SetAttribute("name", cName.toUtf8().constData());
-        appendText(pProperty, "description", pRecord->description);
-        appendText(pProperty, "default", pRecord->defaultValue);
-        appendText(pProperty, "alias", pRecord->alias);
-        tinyxml2::XMLElement* pOptions = pProperty->InsertNewChildElement("options");
-        for (std::size_t nIndex = 0; nIndex < pRecord->options.size(); ++nIndex) {
-            if (pRecord->options[nIndex].empty())
-                continue;
-            tinyxml2::XMLElement* pOption = pOptions->InsertNewChildElement("option");
-            pOption->SetAttribute("name", std::to_string(nIndex).c_str());
-            pOption->SetText(pRecord->options[nIndex].c_str());
-        }
+        const auto itForm = m_cForms.constFind(cName);
+        const Form* pForm = bOwnFile && itForm != m_cForms.constEnd() ? &*itForm : nullptr;
+        const auto append = [pProperty, pForm](const char* in_pName, const std::string& in_cText, bool Form::*in_pHad) {
+            if (!pForm || pForm->*in_pHad || !in_cText.empty())
+                appendText(pProperty, in_pName, in_cText);
+        };
+        append("description", pRecord->description, &Form::description);
+        append("default", pRecord->defaultValue, &Form::defaultValue);
+        append("alias", pRecord->alias, &Form::alias);
+        writeOptions(pProperty, *pRecord, pForm);
     }
-    const QString cTarget = in_cFileName.isEmpty() ? m_cOpenRealFileName : in_cFileName;
     if (cDocument.SaveFile(cTarget.toUtf8().constData()) != tinyxml2::XML_SUCCESS) {
         if (out_pErrorString)
             *out_pErrorString = tr("Failed to open file for writing.");
@@ -118,6 +125,48 @@ bool PropertiesDocument::save(QString* out_pErrorString, const QString& in_cFile
     m_bModified = false;
     emit changed();
     return true;
+}
+
+PropertiesDocument::Form PropertiesDocument::readForm(const tinyxml2::XMLElement* in_pProperty)
+{
+    Form cForm;
+    cForm.description = in_pProperty->FirstChildElement("description");
+    cForm.defaultValue = in_pProperty->FirstChildElement("default");
+    cForm.alias = in_pProperty->FirstChildElement("alias");
+    const tinyxml2::XMLElement* pOptions = in_pProperty->FirstChildElement("options");
+    cForm.options = pOptions;
+    for (auto pOption = pOptions ? pOptions->FirstChildElement("option") : nullptr; pOption;
+         pOption = pOption->NextSiblingElement("option")) {
+        const char* pName = pOption->Attribute("name");
+        cForm.optionElements.push_back({pOption->GetText() ? pOption->GetText() : "", pName ? pName : "", pName != nullptr});
+    }
+    return cForm;
+}
+
+// Options as the file had them while they are unchanged; otherwise each non-empty one named by its index.
+void PropertiesDocument::writeOptions(tinyxml2::XMLElement* in_pProperty, const ProjectFile::Property& in_cRecord,
+                                      const Form* in_pForm) const
+{
+    if (in_pForm && !in_pForm->options && in_cRecord.options.empty())
+        return;
+    tinyxml2::XMLElement* pOptions = in_pProperty->InsertNewChildElement("options");
+    if (in_pForm && in_cRecord.options == in_pForm->readOptions) {
+        for (const OptionElement& cElement : in_pForm->optionElements) {
+            tinyxml2::XMLElement* pOption = pOptions->InsertNewChildElement("option");
+            if (cElement.named)
+                pOption->SetAttribute("name", cElement.name.c_str());
+            if (!cElement.text.empty())
+                pOption->SetText(cElement.text.c_str());
+        }
+        return;
+    }
+    for (std::size_t nIndex = 0; nIndex < in_cRecord.options.size(); ++nIndex) {
+        if (in_cRecord.options[nIndex].empty())
+            continue;
+        tinyxml2::XMLElement* pOption = pOptions->InsertNewChildElement("option");
+        pOption->SetAttribute("name", std::to_string(nIndex).c_str());
+        pOption->SetText(in_cRecord.options[nIndex].c_str());
+    }
 }
 
 bool PropertiesDocument::reload(QString* out_pErrorString, ReloadFlag, ChangeType)

@@ -4,6 +4,13 @@
 
 #include "coreplugin/IDocument.h"
 
+#include <tinyxml2.h>
+
+#include <QHash>
+
+#include <string>
+#include <vector>
+
 namespace Morvanth {
 namespace Vrn {
 namespace Projects {
@@ -31,6 +38,30 @@ public:
     QString m_cOpenRealFileName;
     ProjectFile::Properties m_cProperties;
     bool m_bModified = false;
+
+private:
+    // How the file wrote a property: which of its elements it had, its options as read and its option
+    // elements (text, name attribute). Saving keeps that form for what was not edited.
+    struct OptionElement
+    {
+        std::string text;
+        std::string name;
+        bool named = false;
+    };
+    struct Form
+    {
+        bool description = false;
+        bool defaultValue = false;
+        bool alias = false;
+        bool options = false;
+        std::vector<std::string> readOptions;
+        std::vector<OptionElement> optionElements;
+    };
+    static Form readForm(const tinyxml2::XMLElement* in_pProperty);
+    void writeOptions(tinyxml2::XMLElement* in_pProperty, const ProjectFile::Property& in_cRecord,
+                      const Form* in_pForm) const;
+
+    QHash<QString, Form> m_cForms;
 };
 
 } // namespace Projects

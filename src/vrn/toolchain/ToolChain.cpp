@@ -26,12 +26,10 @@ namespace {
 const char g_cPathKey[] = "Zelk.ToolChain.Path";
 const char g_cKitUriKey[] = "Zelk.ToolChain.KitURI";
 
-std::string backslashed(std::string in_cPath)
+// A path as the platform writes it, which is how the user sees it in the command line too.
+std::string nativePath(const std::string& in_cPath)
 {
-    for (char& cChar : in_cPath)
-        if (cChar == '/')
-            cChar = '\\';
-    return in_cPath;
+    return QDir::toNativeSeparators(QString::fromStdString(in_cPath)).toStdString();
 }
 
 // An environment from NAME=value lines; a line without '=' names an empty variable.
@@ -225,8 +223,8 @@ QStringList ToolChain::commandArgumentList(CommandKind in_nKind, ProjectExplorer
         return QStringList();
     Config::CommandProcess cCommand(Core::ICore::mainWindow(), std::string("kit://commands/") + s_cKinds[in_nKind]);
     cCommand.setKit(pKit);
-    cCommand.setVariable("project", backslashed(in_cProjectFile), false);
-    cCommand.setVariable("workspace", backslashed(in_cWorkspace), false);
+    cCommand.setVariable("project", nativePath(in_cProjectFile), false);
+    cCommand.setVariable("workspace", nativePath(in_cWorkspace), false);
     cCommand.setVariable("configuration", in_cConfiguration, false);
     cCommand.setVariable("target", in_cTarget, false);
     cCommand.setVariable("device", in_cDevice, false);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace Morvanth::Vrn::Projects::Wizards {
@@ -60,6 +61,26 @@ void ProjectWizardDialog::setSections(const QList<TemplateSection>& in_cSections
     setPath(cFolder);
     setProjectName(uniqueProjectName(cFolder));
     introPage()->setUseAsDefaultPath(Core::DocumentManager::useProjectsDirectory());
+    const bool bNamesCode = !m_cSections.isEmpty() &&
+                            ProjectWizardFactory::fieldIndex(m_cSections.first().fields, QStringLiteral("project")) <
+                                unsigned(m_cSections.first().fields.size());
+    introPage()->setNameCheck([bNamesCode](const QString& in_cName, const QString& in_cFolder) {
+        return nameProblem(in_cName, in_cFolder, bNamesCode);
+    });
+}
+
+QString ProjectWizardDialog::nameProblem(const QString& in_cName, const QString& in_cFolder, bool in_bNamesCode)
+{
+    static const QRegularExpression s_cIdentifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (in_bNamesCode && !s_cIdentifier.match(in_cName).hasMatch())
+        return tr("The name \"%1\" cannot be used: the template makes file, C and assembler names of it, which "
+                  "take only the letters A-Z and a-z, the digits 0-9 and \"_\", and do not begin with a digit.")
+            .arg(in_cName);
+    if (in_cFolder.contains(QLatin1Char(' ')) || in_cName.contains(QLatin1Char(' ')))
+        return tr("The location \"%1\" cannot be used: the build tools cannot process projects in a folder "
+                  "whose path contains spaces.")
+            .arg(QDir::toNativeSeparators(QDir(in_cFolder).filePath(in_cName)));
+    return QString();
 }
 
 void ProjectWizardDialog::setProjectChoices(const QString& in_cFolder, const QStringList& in_cNames)

@@ -30,6 +30,11 @@ public:
 
     PropertyPage* propertyPage() const { return m_pPropertyPage; }
 
+    // Why a project of that name cannot be made in that folder: the template turns the name into file and
+    // program names (in_bNamesCode: it has a "project" field), and the build tools take no folder with a
+    // blank. Empty when it can.
+    static QString nameProblem(const QString& in_cName, const QString& in_cFolder, bool in_bNamesCode);
+
 private:
     PropertyPage* m_pPropertyPage;
     QList<TemplateSection> m_cSections;

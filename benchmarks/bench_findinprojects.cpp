@@ -52,10 +52,14 @@ struct Session
     }
 };
 
+// Made on first use and ended in main, while the application still exists.
+std::unique_ptr<Session> g_pSession;
+
 Session& session()
 {
-    static Session s_cSession;
-    return s_cSession;
+    if (!g_pSession)
+        g_pSession = std::make_unique<Session>();
+    return *g_pSession;
 }
 
 // Processor time of the calling thread, in seconds.
@@ -175,5 +179,6 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("build type", ZELK_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    g_pSession.reset();
     return 0;
 }

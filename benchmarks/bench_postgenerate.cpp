@@ -73,11 +73,21 @@ void endCopies()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Made on first use and ended in main, while the application still exists.
+std::unique_ptr<Template> g_pEmpty;
+std::unique_ptr<Template> g_pBig;
+
+Template& templateOf(bool in_bBig)
+{
+    std::unique_ptr<Template>& pTemplate = in_bBig ? g_pBig : g_pEmpty;
+    if (!pTemplate)
+        pTemplate = std::make_unique<Template>(in_bBig ? kFiles : 0);
+    return *pTemplate;
+}
+
 void BM_PostGenerate(benchmark::State& io_cState)
 {
-    static Template s_cEmpty(0);
-    static Template s_cBig(kFiles);
-    Template& cTemplate = io_cState.range(0) ? s_cBig : s_cEmpty;
+    Template& cTemplate = templateOf(io_cState.range(0) != 0);
     for (auto _ : io_cState) {
         QString cError;
         benchmark::DoNotOptimize(cTemplate.cFactory.postGenerateFiles(cTemplate.pDialog.get(), {}, &cError));
@@ -100,5 +110,8 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("build type", ZELK_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    endCopies();
+    g_pBig.reset();
+    g_pEmpty.reset();
     return 0;
 }

@@ -10,7 +10,8 @@ class MessageOutputPane;
 }
 
 // Writes to the General Messages pane. The messages are also kept here, one entry per write, in order,
-// so that they can be read back; this works without a main window too. Used on the GUI thread.
+// so that they can be read back; this works without a main window too. Pane and list keep the newest
+// maximumLines() lines: the oldest lines go first. Used on the GUI thread.
 class MessageManager
 {
 public:
@@ -21,6 +22,7 @@ public:
     // Silent never shows it.
     static void write(const QString& in_cText, PrintToOutputPaneFlags in_nFlags = NoModeSwitch);
     static QStringList messages();
+    static int maximumLines();
     // Shows the General Messages pane as the flags ask, writing nothing.
     static void showOutputPane(PrintToOutputPaneFlags in_nFlags);
 

@@ -16,6 +16,16 @@ TextDocument::TextDocument(QObject* in_pParent) : Core::IDocument(in_pParent), m
     setMimeType(QStringLiteral("text/plain"));
     connect(m_pDocument, &QTextDocument::contentsChanged, this, &Core::IDocument::contentsChanged);
     connect(m_pDocument, &QTextDocument::modificationChanged, this, &Core::IDocument::changed);
+    // The layout makes the document tell where each change was, which the marks follow.
+    connect(m_pDocument, &QTextDocument::contentsChange, this, &TextDocument::onContentsChange);
+}
+
+void TextDocument::onContentsChange(int in_nPosition, int /*in_nRemoved*/, int in_nAdded)
+{
+    const int nLines = m_pDocument->blockCount();
+    for (TextMark* pMark : qAsConst(m_cMarks))
+        pMark->followEdit(in_nPosition, in_nPosition + in_nAdded, nLines - m_nLines);
+    m_nLines = nLines;
 }
 
 // The marks outlive the document: they only forget it.

@@ -41,9 +41,12 @@ signals:
 
 private:
     bool readFile(QString* out_pErrorString, const QString& in_cFileName);
+    void onContentsChange(int in_nPosition, int in_nRemoved, int in_nAdded);
 
     QTextDocument* m_pDocument;
     QList<TextMark*> m_cMarks;
+    // The lines the document had at its last change.
+    int m_nLines = 1;
 };
 
 } // namespace TextEditor

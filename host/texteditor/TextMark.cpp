@@ -20,7 +20,20 @@ TextMark::~TextMark()
 
 int TextMark::lineNumber() const
 {
-    return m_pDocument ? m_cPosition.blockNumber() + 1 : m_nLine;
+    if (!m_pDocument)
+        return m_nLine;
+    if (m_nKnownLine == 0)
+        m_nKnownLine = m_cPosition.blockNumber() + 1;
+    return m_nKnownLine;
+}
+
+void TextMark::followEdit(int in_nFrom, int in_nTo, int in_nLines)
+{
+    const int nPosition = m_cPosition.position();
+    if (nPosition > in_nTo && m_nKnownLine != 0)
+        m_nKnownLine += in_nLines;
+    else if (nPosition >= in_nFrom)
+        m_nKnownLine = 0;
 }
 
 void TextMark::move(int in_nLine)
@@ -31,6 +44,7 @@ void TextMark::move(int in_nLine)
     QTextDocument* pText = m_pDocument->document();
     const int nBlock = qBound(0, in_nLine - 1, pText->blockCount() - 1);
     m_cPosition = QTextCursor(pText->findBlockByNumber(nBlock));
+    m_nKnownLine = 0;
     updateDocument();
 }
 
@@ -53,6 +67,7 @@ void TextMark::attach(TextDocument* in_pDocument)
         move(m_nLine);
     } else {
         m_cPosition = QTextCursor();
+        m_nKnownLine = 0;
     }
 }
 

@@ -46,6 +46,9 @@ private:
     friend class TextDocument;
     void attach(TextDocument* in_pDocument);
     void updateDocument() const;
+    // After an edit from in_nFrom to in_nTo (its end now) that added in_nLines lines (fewer than 0: removed):
+    // a mark past the edit keeps its known line moved by that many, one inside it looks its line up again.
+    void followEdit(int in_nFrom, int in_nTo, int in_nLines);
 
     QString m_cFileName;
     int m_nLine;
@@ -56,6 +59,8 @@ private:
     bool m_bHighlighted = false;
     TextDocument* m_pDocument = nullptr;
     QTextCursor m_cPosition;
+    // The line at m_cPosition, while known (0: looked up at the next request).
+    mutable int m_nKnownLine = 0;
 };
 
 } // namespace TextEditor

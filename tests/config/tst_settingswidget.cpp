@@ -1,4 +1,5 @@
 #include "KitModelFixture.h"
+#include "ShownText.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 #include "config/SettingsWidget.h"
@@ -105,7 +106,7 @@ private:
     QLineEdit* field() const { return child<QLineEdit>("lineEdit_root_location"); }
     QPushButton* addButton() const { return child<QPushButton>("pushButton_add"); }
     QPushButton* removeButton() const { return child<QPushButton>("pushButton_remove"); }
-    QString message() const { return child<QLabel>("label_root_reason")->text(); }
+    QString message() const { return TestSupport::shownText(child<QLabel>("label_root_reason")); }
     // The resource shown by the icon label; empty when hidden.
     QString icon() const;
     void type(const QString& in_cText);
@@ -148,6 +149,7 @@ void SettingsWidgetTest::init()
     other.compatibility = "{other}";
     QVERIFY(writeKit(path("other").toStdString(), other));
     QVERIFY(QDir().mkpath(path("plain")));
+    QVERIFY(QDir().mkpath(path("<img src=x.png><u>p")));
     QCOMPARE(dk_add_kit(path("alpha").toUtf8().constData()), int(DK_OK));
     QCOMPARE(Configurations::instance()->configure("db.xml", kCompatibility, true), int(DK_OK));
 }
@@ -229,6 +231,8 @@ void SettingsWidgetTest::typing_data()
                                       << false;
     QTest::newRow("folder without kit") << "plain" << "\"$PATH\" does not seem to be a root folder." << kWarning
                                         << false;
+    QTest::newRow("folder without kit, markup in its name")
+        << "<img src=x.png><u>p" << "\"$PATH\" does not seem to be a root folder." << kWarning << false;
     QTest::newRow("no such folder") << "missing" << "" << "" << false;
     QTest::newRow("kit already added") << "alpha" << "SDK has been added." << kTick << false;
     QTest::newRow("kit already added, other letter case") << "ALPHA" << "SDK has been added." << kTick << false;

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,6 +58,17 @@ ELF entry(const char* in_pCore, const QString& in_cFile)
     return {in_pCore, in_cFile.toStdString()};
 }
 
+// The bytes this process has read so far ("rchar" of /proc/self/io).
+qint64 bytesRead()
+{
+    QFile cFile(QStringLiteral("/proc/self/io"));
+    if (!cFile.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray cText = cFile.readAll();
+    const int nAt = cText.indexOf("rchar: ");
+    return nAt < 0 ? -1 : cText.mid(nAt + 7, cText.indexOf('\n', nAt) - nAt - 7).toLongLong();
+}
+
 } // namespace
 
 // The symbol file table over an owner's lists given as lambdas: sets and the entries added to each, adding,
@@ -72,6 +85,7 @@ private slots:
     void rowsByCoreThenFile();
     void regionToolTips_data();
     void regionToolTips();
+    void regionsReadBoundedOncePerChange();
 
 private:
     // A widget on the demo kit whose list callback answers m_cLists and whose change callback records.
@@ -275,6 +289,44 @@ void TestSymbolSelectWidget::regionToolTips()
     SymbolSelectWidget cWidget;
     cWidget.setSymbols({entry("cpu0", cPath)});
     QCOMPARE(cWidget.findChild<QTableWidget*>("tableWidget")->item(0, 1)->toolTip(), toolTip);
+}
+
+// A header naming 65,535 entries of 65,535 bytes over a sparse file of 3 GiB: a fill reads the header and the
+// fields of the entries inside the file, and a later fill reads nothing until the file changes.
+void TestSymbolSelectWidget::regionsReadBoundedOncePerChange()
+{
+    const QString cPath = m_cDir.filePath("huge.elf");
+    QByteArray cBytes = elf({{1, 0x80001000, 0x40}}, 32, 0xffff);
+    qToLittleEndian<quint16>(0xffff, cBytes.data() + 42);
+    TestSupport::writeBytes(cPath, cBytes);
+    QFile cFile(cPath);
+    QVERIFY(cFile.resize(qint64(3) << 30));
+    SymbolSelectWidget cWidget;
+    const auto toolTip = [&cWidget] { return cWidget.findChild<QTableWidget*>("tableWidget")->item(0, 1)->toolTip(); };
+    QVERIFY(bytesRead() >= 0);
+    const qint64 nStart = bytesRead();
+    cWidget.setSymbols({entry("cpu0", cPath)});
+    const qint64 nFirst = bytesRead() - nStart;
+    QCOMPARE(toolTip(), frame("huge.elf", "<b>Regions</b>:<br/><b>PM</b>: 0x00001000-0x00001040 = 64 bytes" + g_cWarning));
+    QVERIFY2(nFirst < (1 << 20), qPrintable(QString::number(nFirst)));
+
+    const qint64 nAgain = bytesRead();
+    cWidget.setSymbols({entry("cpu0", cPath)});
+    SymbolSelectWidget cOther;
+    cOther.setSymbols({entry("cpu1", cPath)});
+    const qint64 nAfter = bytesRead();
+    // Each look at the counter reads the counter's file too.
+    const qint64 nCounter = bytesRead() - nAfter;
+    QVERIFY2(nAfter - nAgain - nCounter < 52, qPrintable(QString::number(nAfter - nAgain - nCounter)));
+
+    // The same size, a later time: read again.
+    QVERIFY(cFile.open(QIODevice::ReadWrite));
+    QVERIFY(cFile.seek(52 + 8));
+    QCOMPARE(cFile.write("\x00\x20\x00\x00", 4), qint64(4));
+    QVERIFY(cFile.setFileTime(QFileInfo(cPath).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+    cFile.close();
+    cWidget.setSymbols({entry("cpu0", cPath)});
+    QCOMPARE(toolTip(), frame("huge.elf", "<b>Regions</b>:<br/><b>DM</b>: 0x00002000-0x00002040 = 64 bytes" + g_cWarning));
 }
 
 QTEST_MAIN(TestSymbolSelectWidget)

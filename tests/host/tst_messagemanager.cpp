@@ -25,6 +25,7 @@ private slots:
     void flagsBringPaneForward_data();
     void flagsBringPaneForward();
     void clearContentsForgetsMessages();
+    void oldestLinesGoFirst();
     void hiddenPaneGivesWay();
     void cleanupTestCase();
 
@@ -111,6 +112,29 @@ void TestMessageManager::clearContentsForgetsMessages()
     QVERIFY(qobject_cast<QPlainTextEdit*>(pPane->outputWidget())->toPlainText().isEmpty());
     MessageManager::write(QStringLiteral("after"));
     QCOMPARE(MessageManager::messages(), QStringList({"after"}));
+}
+
+// Past the bound the oldest lines go, from the list and the pane alike: whole messages, then leading lines.
+void TestMessageManager::oldestLinesGoFirst()
+{
+    IOutputPane* pPane = generalMessages();
+    pPane->clearContents();
+    auto* pEdit = qobject_cast<QPlainTextEdit*>(pPane->outputWidget());
+    const int nMaximum = MessageManager::maximumLines();
+    QVERIFY(nMaximum >= 1000);
+    QStringList cLines;
+    for (int i = 0; i < nMaximum - 1; ++i)
+        cLines.append(QString::number(i));
+    MessageManager::write(QStringLiteral("oldest"));
+    MessageManager::write(cLines.join('\n'));
+    QCOMPARE(MessageManager::messages().size(), 2);
+    QCOMPARE(pEdit->blockCount(), nMaximum);
+    MessageManager::write(QStringLiteral("new 1\nnew 2"));
+    const QStringList cExpected{cLines.mid(1).join('\n'), QStringLiteral("new 1\nnew 2")};
+    QCOMPARE(MessageManager::messages(), cExpected);
+    QCOMPARE(pEdit->blockCount(), nMaximum);
+    QCOMPARE(pEdit->toPlainText(), cExpected.join('\n'));
+    pPane->clearContents();
 }
 
 // A hidden pane in front gives way to the first pane not hidden since it was last shown; one behind stays behind.

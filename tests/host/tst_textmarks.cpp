@@ -12,8 +12,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
+#include <vector>
 
 using Core::EditorManager;
 using TextEditor::BaseTextEditor;
@@ -29,6 +31,8 @@ private slots:
     void cleanup();
     void marksFollowTheText_data();
     void marksFollowTheText();
+    void linesFollowEveryEdit_data();
+    void linesFollowEveryEdit();
     void removedAndDeletedMarks();
     void openAtLineAndFindByPath();
     void marginClickRequestsMark();
@@ -89,6 +93,55 @@ void TestTextMarks::marksFollowTheText()
     QCOMPARE(cMark.lineNumber(), 30);
     cMark.move(400);
     QCOMPARE(cMark.lineNumber(), pEditor->textDocument()->document()->blockCount());
+}
+
+void TestTextMarks::linesFollowEveryEdit_data()
+{
+    // The edit starts at a line and column, removes characters and inserts a text; then it is undone.
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("inserted");
+    QTest::newRow("line break typed") << 10 << 0 << 0 << "\n";
+    QTest::newRow("line end before a mark removed") << 9 << 6 << 1 << "";
+    QTest::newRow("lines around marks removed") << 4 << 2 << 70 << "";
+    QTest::newRow("lines replaced by as many") << 8 << 0 << 14 << "a\nb\n";
+    QTest::newRow("lines inserted at a mark") << 10 << 0 << 0 << "x\ny\nz";
+    QTest::newRow("typing within a line") << 13 << 3 << 0 << "abc";
+    QTest::newRow("everything replaced") << 1 << 0 << 1000000 << "one\ntwo\n";
+}
+
+// The line a mark tells after any edit and its undo is the line its place in the text is at.
+void TestTextMarks::linesFollowEveryEdit()
+{
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(int, removed);
+    QFETCH(QString, inserted);
+    BaseTextEditor* pEditor = open(QStringLiteral("a.c"));
+    QVERIFY(pEditor);
+    QTextDocument* pText = pEditor->textDocument()->document();
+    std::vector<std::unique_ptr<TextMark>> cMarks;
+    std::vector<QTextCursor> cPlaces;
+    for (int nLine = 1; nLine <= 40; nLine += 3) {
+        cMarks.push_back(std::make_unique<TextMark>(QString(), nLine, Core::Id("Test.Mark")));
+        QVERIFY(pEditor->textDocument()->addMark(cMarks.back().get()));
+        cPlaces.emplace_back(pText->findBlockByNumber(nLine - 1));
+        QCOMPARE(cMarks.back()->lineNumber(), nLine);
+    }
+    const auto check = [&] {
+        for (size_t i = 0; i < cMarks.size(); ++i)
+            QCOMPARE(cMarks[i]->lineNumber(), cPlaces[i].blockNumber() + 1);
+    };
+    QTextCursor cEdit(pText->findBlockByNumber(line - 1));
+    cEdit.setPosition(cEdit.position() + column);
+    cEdit.setPosition(qMin(cEdit.position() + removed, pText->characterCount() - 1), QTextCursor::KeepAnchor);
+    cEdit.insertText(inserted);
+    check();
+    pText->undo();
+    check();
+    pText->redo();
+    check();
 }
 
 void TestTextMarks::removedAndDeletedMarks()

@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 using ProjectFileFixture::Model;
 using ProjectFileFixture::readFile;
@@ -667,16 +669,21 @@ void TestProjectFileFormat::sdkProject()
 void TestProjectFileFormat::spareKitFolder_data()
 {
     QTest::addColumn<bool>("registered");
-    QTest::newRow("declined") << false;
-    QTest::newRow("registered") << true;
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("declined") << false << "spare";
+    QTest::newRow("registered") << true << "spare";
+    QTest::newRow("declined, markup in the folder's name") << false << "<b>s&amp;p";
 }
 
 void TestProjectFileFormat::spareKitFolder()
 {
     QFETCH(bool, registered);
-    const QString cFolder = m_cEnvironment.kitFolder("spare");
+    QFETCH(QString, folder);
+    const QString cFolder = m_cEnvironment.kitFolder(folder);
     QVERIFY(ProjectFileFixture::writeKit(cFolder, "{Spare}", "Spare", "{SpareGroup}"));
     const QString cPath = m_cEnvironment.copy(g_cData + "/migration/spare-kit.x2p");
+    const QByteArray cText = ProjectFileFixture::readFile(cPath);
+    QVERIFY(ProjectFileFixture::writeFile(cPath, QByteArray(cText).replace("../spare", "../" + folder.toHtmlEscaped().toUtf8())));
     TestSupport::DialogAnswerer cDialogs;
     cDialogs.button(registered ? QMessageBox::Yes : QMessageBox::No).withText("which is not installed. Register it?");
     Model* pModel = m_cEnvironment.model(cPath);
@@ -684,7 +691,8 @@ void TestProjectFileFormat::spareKitFolder()
     QVERIFY(cDialogs.wait());
     // One question for the folder both configurations name, naming the project.
     QCOMPARE(cDialogs.seen().size(), 1);
-    QCOMPARE(cDialogs.seen().value(0).text,
+    const QString cAsked = cDialogs.seen().value(0).text;
+    QCOMPARE(Qt::mightBeRichText(cAsked) ? QTextDocumentFragment::fromHtml(cAsked).toPlainText() : cAsked,
              QStringLiteral("The project spare-kit.x2p names the kit folder '%1', which is not installed. Register it?")
                  .arg(cFolder));
     Configurations::Kit* pSpare = Configurations::instance()->findKit("kitres://{spare}");

@@ -13,6 +13,7 @@
 #include "vrn/build_deploy_run/Constants.h"
 
 #include "DialogAnswerer.h"
+#include "ShownText.h"
 #include "HostTestMain.h"
 #include "resources/Resources.h"
 #include "ProjectFileFixture.h"
@@ -613,7 +614,7 @@ void TestWorkspace::noSettingsBesideRefusedWorkspace()
 
 void TestWorkspace::markupFromFilesIsText_data()
 {
-    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("workspace");
     QTest::addColumn<QByteArray>("projectB");
     QTest::addColumn<QString>("title");
@@ -621,50 +622,64 @@ void TestWorkspace::markupFromFilesIsText_data()
     const QByteArray cMarkup = "&lt;img src=&quot;/tmp/x.png&quot;&gt;&lt;b&gt;X&lt;/b&gt;";
     const QString cShown = QStringLiteral("<img src=\"/tmp/x.png\"><b>X</b>");
     QTest::newRow("dependency by name and path")
-        << "." << "<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies><project name=\""
+        << "ws.x2w" << "<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies><project name=\""
                       + cMarkup + "\" path=\"b/b.x2p\"/></dependencies></project><project name=\"b\" path=\"b/b.x2p\"/>"
                       "</workspace>"
         << QByteArray() << "Load Workspace Report" << "name='" + cShown + "'";
     QTest::newRow("circular dependency")
-        << "." << "<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies><project name=\""
+        << "ws.x2w" << "<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"><dependencies><project name=\""
                       + cMarkup + "\"/></dependencies></project><project name=\"" + cMarkup + "\" path=\"b/b.x2p\">"
                       "<dependencies><project name=\"a\"/></dependencies></project></workspace>"
         << QByteArray() << "Load Workspace Report" << "Project " + cShown + " can't have a as a dependent";
     QTest::newRow("configuration name in a load message")
-        << "." << QByteArray("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/>"
+        << "ws.x2w" << QByteArray("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/>"
                              "<project name=\"b\" path=\"b/b.x2p\"/></workspace>")
         << projectText("b").replace("name=\"Release\"", "name=\"" + cMarkup + "\"")
                .replace("build|deploy\"><devkitConfiguration>Release", "build|finalDeploy\"><deployProject>a</deployProject>"
                                                                         "<devkitConfiguration>Release")
         << "Load Workspace Report" << "/" + cShown + "(b.x2p) has been marked as a final deploy";
     QTest::newRow("blanks in the workspace's folder")
-        << "<i>a b</i>" << QByteArray("<workspace><project name=\"a\" path=\"../a/a.x2p\"/></workspace>")
+        << "<i>a b</i>/ws.x2w" << QByteArray("<workspace><project name=\"a\" path=\"../a/a.x2p\"/></workspace>")
         << QByteArray() << "Workspace Issue" << "<i>a b</i>/ws.x2w' as there are spaces";
+    QTest::newRow("project cut short in a folder named with markup")
+        << "<img src=x.png><u>p/p.x2p" << QByteArray("<project name=\"p\"") << QByteArray() << "Failed to Open Project"
+        << "<img src=x.png><u>p/p.x2p' is not XML at line 1";
+    QTest::newRow("workspace named with markup")
+        << "<b>w&amp;.x2w" << QByteArray("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/></workspace>")
+        << QByteArray() << QString() << QString();
 }
 
 // Names and paths from files reach the user's dialogs as text, whatever markup they hold.
 void TestWorkspace::markupFromFilesIsText()
 {
-    QFETCH(QString, folder);
+    QFETCH(QString, file);
     QFETCH(QByteArray, workspace);
     QFETCH(QByteArray, projectB);
     QFETCH(QString, title);
     QFETCH(QString, shown);
+    Morvanth::Vrn::Debugger::DebugManager cManager;
     for (const char* pName : {"a", "b"})
         QVERIFY(writeFile(m_pDir->filePath(QString("%1/%1.x2p").arg(pName)), projectText(pName)));
     if (!projectB.isEmpty())
         QVERIFY(writeFile(m_pDir->filePath("b/b.x2p"), projectB));
-    const QString cPath = m_pDir->filePath(folder + "/ws.x2w");
+    const QString cPath = m_pDir->filePath(file);
     QVERIFY(writeFile(cPath, workspace));
     QString cShown;
     DialogAnswerer cDialogs;
-    cDialogs.run([&cShown](QWidget* in_pDialog) {
-        cShown = shownText(in_pDialog);
-        in_pDialog->close();
-    }).withText(title);
-    ProjectExplorerPlugin::openProject(cPath);
+    if (!title.isEmpty())
+        cDialogs.run([&cShown](QWidget* in_pDialog) {
+            cShown = shownText(in_pDialog);
+            in_pDialog->close();
+        }).withText(title);
+    ProjectExplorerPlugin::showOpenProjectError(ProjectExplorerPlugin::openProject(cPath));
     QVERIFY(cDialogs.wait());
     QVERIFY2(cShown.contains(shown), qPrintable(cShown));
+    if (title.isEmpty()) {
+        QCOMPARE(WorkspaceManager::instance()->fileName(), cPath);
+        const auto* pLabel = qobject_cast<QLabel*>(cManager.statusWidgets().value(0));
+        QVERIFY(pLabel);
+        QTRY_COMPARE(TestSupport::shownText(pLabel), QFileInfo(cPath).fileName());
+    }
 }
 
 void TestWorkspace::newerRevision_data()

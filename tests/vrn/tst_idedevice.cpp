@@ -1,6 +1,7 @@
 #include "HostTestMain.h"
 #include "EngineFixture.h"
 #include "ManualDevices.h"
+#include "ShownText.h"
 #include "TestProjectType.h"
 
 #include "config/Configurations.h"
@@ -66,6 +67,7 @@ private slots:
     void identity();
     void restoreTest_data();
     void restoreTest();
+    void detailsShowKitAndUri_data();
     void detailsShowKitAndUri();
     void addedOnDevicesPageSurvivesRestart();
     void unrecordedDeviceWarns();
@@ -186,14 +188,25 @@ void TestIdeDevice::restoreTest()
     QVERIFY(m_pFactory->canCreate());
 }
 
+void TestIdeDevice::detailsShowKitAndUri_data()
+{
+    QTest::addColumn<QByteArray>("kit");
+    QTest::addColumn<QByteArray>("uri");
+    QTest::newRow("plain") << QByteArray("kitres://{5E5E}") << QByteArray("device://sim/dual");
+    QTest::newRow("markup") << QByteArray("kitres://<b>k</b>&amp;") << QByteArray("device://<img src=x.png><u>p");
+}
+
+// What a kit names is shown as it is, markup included.
 void TestIdeDevice::detailsShowKitAndUri()
 {
-    const IDevice::Ptr pDevice(new Device(entry("kitres://{5E5E}", "device://sim/dual", "Dual")));
+    QFETCH(QByteArray, kit);
+    QFETCH(QByteArray, uri);
+    const IDevice::Ptr pDevice(new Device(entry(kit.constData(), uri.constData(), "Dual")));
     std::unique_ptr<ProjectExplorer::IDeviceWidget> pWidget(pDevice->createWidget());
     QVERIFY(pWidget);
     QCOMPARE(pWidget->objectName(), QStringLiteral("Morvanth__Vrn__DeviceDetailsWidget"));
-    QCOMPARE(pWidget->findChild<QLabel*>("label_sdk")->text(), QStringLiteral("kitres://{5E5E}"));
-    QCOMPARE(pWidget->findChild<QLabel*>("label_device")->text(), QStringLiteral("device://sim/dual"));
+    QCOMPARE(TestSupport::shownText(pWidget->findChild<QLabel*>("label_sdk")), QString::fromUtf8(kit));
+    QCOMPARE(TestSupport::shownText(pWidget->findChild<QLabel*>("label_device")), QString::fromUtf8(uri));
     QCOMPARE(pWidget->findChild<QLabel*>("label_device_title")->text(), QStringLiteral("Device:"));
 }
 

@@ -35,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -220,6 +221,12 @@ void TestSourceAgent::expressions_data()
     QTest::newRow("macro in a member chain") << "#define S s.inner\nv = |S.a;" << QStringList{"s.inner.a"} << false;
     QTest::newRow("macro defined after use") << "v = |LATE;\n#define LATE x\n" << QStringList{"LATE"} << false;
     QTest::newRow("macro in a comment") << "#define R2 regs[2]\n// |R2;\n" << QStringList{"R2"} << false;
+    QTest::newRow("member chain across a line end") << "x = a.\n|b;" << QStringList{"a.\nb"} << false;
+    QTest::newRow("member chain across four line ends")
+        << "int y;\nx = &a.\n.\n.\n.\n|b->c;\nz = 1;" << QStringList{"a.\n.\n.\n.\nb-", "c"} << true;
+    QTest::newRow("address of at a line start") << "x;\n&|y;" << QStringList{"y"} << true;
+    QTest::newRow("no-break space before") << QString::fromUtf8("a =\u00a0|x;") << QStringList{QString::fromUtf8("=\u00a0x")} << false;
+    QTest::newRow("position at the text's end") << "a = x|" << QStringList{} << false;
 }
 
 void TestSourceAgent::expressions()
@@ -234,6 +241,13 @@ void TestSourceAgent::expressions()
     bool bAddressOf = !addressOf;
     QCOMPARE(SourceAgent::expressionsAt(text, nPosition, pDocument.data(), &bAddressOf), expected);
     QCOMPARE(bAddressOf, addressOf);
+    // An editor's document gives what its whole plain text gives, reading only the lines around the position.
+    QTextDocument cText(text);
+    bool bWhole = false;
+    const QStringList cWhole = SourceAgent::expressionsAt(cText.toPlainText(), nPosition, pDocument.data(), &bWhole);
+    bool bAround = !bWhole;
+    QCOMPARE(SourceAgent::expressionsInDocument(&cText, nPosition, pDocument.data(), &bAround), cWhole);
+    QCOMPARE(bAround, bWhole);
 }
 
 // The breakpoint at line 16 has its code at 17: a line inserted above moves both by one, and the stored

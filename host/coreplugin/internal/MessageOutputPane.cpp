@@ -8,6 +8,7 @@ namespace Internal {
 MessageOutputPane::MessageOutputPane(QObject* in_pParent)
     : TextOutputPane(tr("General Messages"), in_pParent)
 {
+    setMaximumLines(MessageManager::maximumLines());
     for (const QString& cMessage : MessageManager::messages())
         appendText(cMessage);
     MessageManager::setPane(this);

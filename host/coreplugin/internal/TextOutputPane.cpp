@@ -37,6 +37,12 @@ void TextOutputPane::clearContents()
         m_pEdit->clear();
 }
 
+void TextOutputPane::setMaximumLines(int in_nLines)
+{
+    if (m_pEdit)
+        m_pEdit->setMaximumBlockCount(in_nLines);
+}
+
 void TextOutputPane::appendText(const QString& in_cText)
 {
     if (m_pEdit)

@@ -22,6 +22,8 @@ public:
     QWidget* outputWidget() override;
     void clearContents() override;
     void appendText(const QString& in_cText);
+    // The newest lines kept; 0 keeps every line.
+    void setMaximumLines(int in_nLines);
 
 private:
     QString m_cDisplayName;

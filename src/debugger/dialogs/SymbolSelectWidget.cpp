@@ -6,9 +6,11 @@
 #include "config/Configurations.h"
 
 #include <QBoxLayout>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +27,10 @@ namespace {
 const int g_nHeaderSize = 52;
 // Type, virtual address and memory size: the part of a program header entry that is read.
 const int g_nEntryFields = 24;
+// More program headers than any symbol file has; those past it are not shown.
+const int g_nMaxEntries = 4096;
+// Files whose regions are remembered.
+const int g_nMaxCached = 256;
 
 quint32 u32(const QByteArray& in_cBytes, int in_nOffset)
 {
@@ -43,20 +49,34 @@ QString hex8(quint32 in_nValue)
     return QStringLiteral("%1").arg(in_nValue, 8, 16, QLatin1Char('0'));
 }
 
-// The loadable segments of a little-endian ELF32 file as region lines, then the warning. Every read stays
-// inside the file and inside its entry.
+// The program header entries that lie wholly inside the file, at most g_nMaxEntries; none when an entry is too
+// small to hold the fields read.
+int entryCount(const QByteArray& in_cHeader, qint64 in_nFileSize)
+{
+    const qint64 nOffset = u32(in_cHeader, 28);
+    const int nEntrySize = u16(in_cHeader, 42);
+    if (nEntrySize < g_nEntryFields || nOffset > in_nFileSize)
+        return 0;
+    return int(std::min<qint64>({u16(in_cHeader, 44), (in_nFileSize - nOffset) / nEntrySize, g_nMaxEntries}));
+}
+
+// The loadable segments of a little-endian ELF32 file as region lines, then the warning. Only the header and
+// the fields of the entries are read, never past the file's end (the file is opened unbuffered).
 QString regionsOf(QFile& io_cFile)
 {
     QString cRegions;
     const QByteArray cHeader = io_cFile.read(g_nHeaderSize);
-    if (cHeader.size() == g_nHeaderSize && io_cFile.seek(u32(cHeader, 28))) {
+    if (cHeader.size() == g_nHeaderSize) {
+        const qint64 nOffset = u32(cHeader, 28);
         const int nEntrySize = u16(cHeader, 42);
-        const int nCount = u16(cHeader, 44);
+        const int nCount = entryCount(cHeader, io_cFile.size());
         for (int i = 0; i < nCount; ++i) {
-            const QByteArray cEntry = io_cFile.read(nEntrySize);
-            if (cEntry.size() < nEntrySize || nEntrySize == 0)
+            if (!io_cFile.seek(nOffset + qint64(i) * nEntrySize))
                 break;
-            if (nEntrySize < g_nEntryFields || u32(cEntry, 0) != 1 || u32(cEntry, 20) <= 16)
+            const QByteArray cEntry = io_cFile.read(g_nEntryFields);
+            if (cEntry.size() < g_nEntryFields)
+                break;
+            if (u32(cEntry, 0) != 1 || u32(cEntry, 20) <= 16)
                 continue;
             const quint32 nAddress = u32(cEntry, 8);
             const quint32 nSize = u32(cEntry, 20);
@@ -70,6 +90,34 @@ QString regionsOf(QFile& io_cFile)
     }
     return cRegions + QStringLiteral("<hr/><br/><b>Warning:</b> Content is experimental and only relevant to certain "
                                      "devices.<br/>");
+}
+
+// A file's regions, read once per change of the file (its size, modification and status change times).
+QString cachedRegionsOf(const QString& in_cPath)
+{
+    struct Reading
+    {
+        qint64 size;
+        QDateTime modified;
+        QDateTime changed;
+        QString regions;
+    };
+    static QHash<QString, Reading> s_cReadings;
+    const QFileInfo cInfo(in_cPath);
+    const auto it = s_cReadings.constFind(in_cPath);
+    if (cInfo.isFile() && it != s_cReadings.cend() && it->size == cInfo.size() && it->modified == cInfo.lastModified()
+        && it->changed == cInfo.metadataChangeTime())
+        return it->regions;
+    s_cReadings.remove(in_cPath);
+    QFile cFile(in_cPath);
+    if (!cFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QString();
+    const QString cRegions = regionsOf(cFile);
+    if (s_cReadings.size() >= g_nMaxCached)
+        s_cReadings.clear();
+    if (cInfo.isFile())
+        s_cReadings.insert(in_cPath, {cInfo.size(), cInfo.lastModified(), cInfo.metadataChangeTime(), cRegions});
+    return cRegions;
 }
 
 } // namespace
@@ -285,9 +333,8 @@ void SymbolSelectWidget::setRow(int in_nRow, const ELF& in_cEntry)
 QString SymbolSelectWidget::fileToolTip(const ELF& in_cEntry, bool in_bAdded)
 {
     QString cRegions;
-    QFile cFile(QString::fromStdString(in_cEntry.file));
-    if (!Common::File::isRemotePath(in_cEntry.file) && cFile.open(QIODevice::ReadOnly))
-        cRegions = regionsOf(cFile);
+    if (!Common::File::isRemotePath(in_cEntry.file))
+        cRegions = cachedRegionsOf(QString::fromStdString(in_cEntry.file));
     if (in_bAdded)
         cRegions.prepend(QStringLiteral("<b>Last Used on Device</b><hr/>"));
     const QString cName = QFileInfo(QString::fromStdString(in_cEntry.file)).fileName();

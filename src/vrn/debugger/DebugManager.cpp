@@ -410,6 +410,7 @@ void DebugManager::createStatusWidget()
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(new Utils::StyledSeparator);
     m_pStatusWorkspace = new QLabel(tr("No Workspace Loaded"));
+    m_pStatusWorkspace->setTextFormat(Qt::PlainText);
     m_pStatusWorkspace->setEnabled(false);
     pLayout->addWidget(m_pStatusWorkspace);
     pLayout->addWidget(new Utils::StyledSeparator);

@@ -20,6 +20,7 @@ QLabel* addRow(QVBoxLayout* io_pLayout, const char* in_pLayoutName, const char* 
     pTitle->setObjectName(QLatin1String(in_pTitleName));
     pTitle->setMinimumSize(40, 0);
     auto* pValue = new QLabel(QStringLiteral("..."));
+    pValue->setTextFormat(Qt::PlainText);
     pValue->setObjectName(QLatin1String(in_pValueName));
     pValue->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
     pRow->addWidget(pTitle);

@@ -36,6 +36,8 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace Morvanth::Vrn::Editors {
 
@@ -130,7 +132,8 @@ QMap<int, QString> expressionPieces(const QString& in_cText, int in_nStart, int 
 }
 
 // Every part of the piece that names the macro becomes the macro's text with the call's arguments filled in.
-QString expandMacro(const CPlusPlus::MacroUse& in_cUse, const QString& in_cSource, const QString& in_cPiece)
+QString expandMacro(const CPlusPlus::MacroUse& in_cUse, const std::function<QString(int, int)>& in_fSource,
+                    const QString& in_cPiece)
 {
     const QString cName = in_cUse.macro().nameToQString();
     QStringList cParts = in_cPiece.split(QLatin1Char('.'));
@@ -142,7 +145,7 @@ QString expandMacro(const CPlusPlus::MacroUse& in_cUse, const QString& in_cSourc
     for (int i = 0; i < qMin(cFormals.size(), cArguments.size()); ++i) {
         const CPlusPlus::MacroArgument& cArgument = cArguments.at(i);
         cText.replace(QString::fromUtf8(cFormals.at(i)),
-                      in_cSource.mid(cArgument.utf16charsBegin, cArgument.utf16charsEnd - cArgument.utf16charsBegin));
+                      in_fSource(cArgument.utf16charsBegin, cArgument.utf16charsEnd - cArgument.utf16charsBegin));
     }
     // "(void *)" goes before the blanks, or it would never match.
     for (const char* pRemoved : {"##", "(void *)", " ", "(void)", "(", ")"})
@@ -151,6 +154,31 @@ QString expandMacro(const CPlusPlus::MacroUse& in_cUse, const QString& in_cSourc
         if (cPart == cName)
             cPart = cText;
     return cParts.join(QLatin1Char('.'));
+}
+
+// The document's text from one position to another as its plain text has it (line ends as '\n').
+QString plainText(QTextDocument* in_pText, int in_nFrom, int in_nTo)
+{
+    QTextCursor cCursor(in_pText);
+    cCursor.setPosition(qBound(0, in_nFrom, in_pText->characterCount() - 1));
+    cCursor.setPosition(qBound(0, in_nTo, in_pText->characterCount() - 1), QTextCursor::KeepAnchor);
+    QString cText = cCursor.selectedText();
+    for (QChar& c : cText) {
+        switch (c.unicode()) {
+        case 0xfdd0:
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = QLatin1Char('\n');
+            break;
+        case QChar::Nbsp:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return cText;
 }
 
 } // namespace
@@ -724,28 +752,66 @@ QStringList SourceAgent::expressionsAt(const QString& in_cText, int in_nPosition
     const int nStart = expressionStart(in_cText, in_nPosition, &bAddressOf);
     if (out_pAddressOf)
         *out_pAddressOf = bAddressOf;
+    return expressionsFrom(in_cText, 0, nStart, in_nPosition, in_pDocument,
+                           [&in_cText](int in_nFrom, int in_nLength) { return in_cText.mid(in_nFrom, in_nLength); });
+}
+
+QStringList SourceAgent::expressionsFrom(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,
+                                         const CPlusPlus::Document* in_pDocument,
+                                         const std::function<QString(int, int)>& in_fSource)
+{
     QStringList cExpressions;
-    const QMap<int, QString> cPieces = expressionPieces(in_cText, nStart, in_nPosition);
+    const QMap<int, QString> cPieces = expressionPieces(in_cText, in_nStart, in_nPosition);
     for (auto it = cPieces.constBegin(); it != cPieces.constEnd(); ++it) {
         if (it.value().isEmpty())
             continue;
-        const CPlusPlus::MacroUse* pUse = in_pDocument ? in_pDocument->findMacroUseAt(it.key()) : nullptr;
-        QString cPiece = pUse ? expandMacro(*pUse, in_cText, it.value()) : it.value();
+        const CPlusPlus::MacroUse* pUse = in_pDocument ? in_pDocument->findMacroUseAt(it.key() + in_nOffset) : nullptr;
+        QString cPiece = pUse ? expandMacro(*pUse, in_fSource, it.value()) : it.value();
         cExpressions.append(cPiece.replace(QLatin1Char('['), QLatin1String(".[")));
     }
     return cExpressions;
 }
 
+// Only the lines the expression can reach are read: from the position's line back until the expression's start
+// is found after a line's first character (or the text's start), and on to the position's line end.
+QStringList SourceAgent::expressionsInDocument(QTextDocument* in_pText, int in_nPosition,
+                                               const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf)
+{
+    const QTextBlock cLine = in_pText->findBlock(in_nPosition);
+    if (!cLine.isValid())
+        return {};
+    const int nEnd = cLine.position() + cLine.length() - 1;
+    int nLines = 1;
+    for (;;) {
+        const QTextBlock cFirst = in_pText->findBlockByNumber(qMax(0, cLine.blockNumber() + 1 - nLines));
+        // The line end before the first line is part of the window: what stands before a boundary is looked at.
+        const int nOffset = qMax(0, cFirst.position() - 1);
+        const QString cText = plainText(in_pText, nOffset, nEnd);
+        bool bAddressOf = false;
+        const int nStart = expressionStart(cText, in_nPosition - nOffset, &bAddressOf);
+        if (nOffset > 0 && nStart <= 1) {
+            nLines *= 2;
+            continue;
+        }
+        if (out_pAddressOf)
+            *out_pAddressOf = bAddressOf;
+        return expressionsFrom(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument,
+                               [in_pText](int in_nFrom, int in_nLength) {
+                                   return plainText(in_pText, in_nFrom, in_nFrom + in_nLength);
+                               });
+    }
+}
+
 VariableList SourceAgent::variablesAtPosition(QPlainTextEdit* in_pWidget, int in_nPosition, bool* out_pAddressOf) const
 {
     QTC_ASSERT(in_pWidget, return {});
-    const QString cText = in_pWidget->toPlainText();
-    if (cText.isEmpty())
+    QTextDocument* pText = in_pWidget->document();
+    if (pText->isEmpty() || in_nPosition < 0 || in_nPosition >= pText->characterCount())
         return {};
     QTC_ASSERT(CppTools::CppModelManager::instance(), return {});
     const CPlusPlus::Document::Ptr pDocument = codeModelDocument(in_pWidget);
     VariableList cFound;
-    for (const QString& cExpression : expressionsAt(cText, in_nPosition, pDocument.data(), out_pAddressOf))
+    for (const QString& cExpression : expressionsInDocument(pText, in_nPosition, pDocument.data(), out_pAddressOf))
         cFound += variablesFromText(cExpression);
     return cFound;
 }

@@ -10,7 +10,10 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace CPlusPlus {
 class Document;
@@ -71,6 +74,9 @@ public:
     // null) expanded; the flag as for variablesAtPosition.
     static QStringList expressionsAt(const QString& in_cText, int in_nPosition, const CPlusPlus::Document* in_pDocument,
                                      bool* out_pAddressOf);
+    // The same for a position of a document, reading only the lines around it.
+    static QStringList expressionsInDocument(QTextDocument* in_pText, int in_nPosition,
+                                             const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf);
     // One variable per variable root that knows the display name ("a.b", "p->x", "a[2]"); none for no text.
     Morvanth::Debugger::VariableList variablesFromText(const QString& in_cText) const;
     const Vrn::Debugger::CoreLocation& location() const { return m_cLocation; }
@@ -93,6 +99,11 @@ public slots:
     void onTextChanged();
 
 private:
+    // The expressions of the pieces from the start to the line end of a text that begins at the offset of
+    // its document; the source gives the document's text (from, length) for macro arguments.
+    static QStringList expressionsFrom(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,
+                                       const CPlusPlus::Document* in_pDocument,
+                                       const std::function<QString(int, int)>& in_fSource);
     struct BreakpointMarkEntry
     {
         // The document may go without its editor closing first (shut-down); its marks are then skipped.

@@ -56,6 +56,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QVector>
@@ -489,7 +490,7 @@ ProjectExplorer::Project::RestoreResult Project::fromMap(const QVariantMap& in_c
         const QString cProblem = XmlFile::load(projectFilePath().toString(), cDocument);
         if (!cProblem.isEmpty()) {
             if (out_pErrorMessage)
-                *out_pErrorMessage = tr("Failed opening project: %1").arg(cProblem);
+                *out_pErrorMessage = Qt::convertFromPlainText(tr("Failed opening project: %1").arg(cProblem), Qt::WhiteSpaceNormal);
             return Error;
         }
     }

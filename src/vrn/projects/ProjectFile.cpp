@@ -40,6 +40,7 @@
 #include <QMessageBox>
 #include <QRegExp>
 #include <QStringBuilder>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstring>
@@ -1322,8 +1323,9 @@ const Config::Configurations::Kit* ProjectFile::registerKitFolder(const QString&
         return nullptr;
     const QMessageBox::StandardButton nAnswer = QMessageBox::question(
         Core::ICore::mainWindow(), tr("Kit Folder"),
-        tr("The project %1 names the kit folder '%2', which is not installed. Register it?")
-            .arg(openedFileName(), QDir::toNativeSeparators(in_cFolder)),
+        Qt::convertFromPlainText(tr("The project %1 names the kit folder '%2', which is not installed. Register it?")
+                                     .arg(openedFileName(), QDir::toNativeSeparators(in_cFolder)),
+                                 Qt::WhiteSpaceNormal),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (nAnswer != QMessageBox::Yes) {
         m_cDeclinedKitFolders.append(in_cFolder);

@@ -10,7 +10,10 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace Morvanth::Device;
 
@@ -30,6 +33,26 @@ std::string boardsFolder()
     if (!::dladdr(reinterpret_cast<void*>(&boardsFolder), &cInfo) || !cInfo.dli_fname)
         return std::string();
     return (std::filesystem::path(cInfo.dli_fname).parent_path() / ".." / "boards").lexically_normal().string();
+}
+
+bool number(const std::string& in_cText, int in_nBase, uint32_t& out_nValue)
+{
+    char* pEnd = nullptr;
+    const unsigned long long nValue = std::strtoull(in_cText.c_str(), &pEnd, in_nBase);
+    out_nValue = uint32_t(nValue);
+    return !in_cText.empty() && pEnd && *pEnd == '\0' && nValue <= 0xffffffffull;
+}
+
+bool hexBytes(const std::string& in_cHex, std::vector<uint8_t>& out_cBytes)
+{
+    if (in_cHex.empty() || in_cHex.size() % 2 || in_cHex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    for (size_t i = 0; i < in_cHex.size(); i += 2) {
+        uint32_t nByte = 0;
+        number(in_cHex.substr(i, 2), 16, nByte);
+        out_cBytes.push_back(uint8_t(nByte));
+    }
+    return true;
 }
 
 } // namespace
@@ -93,7 +116,41 @@ void CoreConnection::watchBoard()
             m_pRunner->loseConnection();
             return;
         }
+        if (pCore)
+            applyToolWrites(pCore->name);
     }
+}
+
+// A tool of the kit on the device (its console) asks for writes with "<core>.write" in the board's
+// folder, one "space address hex-bytes" a line; each is made as a debugger's write, and "<core>.done"
+// answers "ok" or "failed" a line, in order.
+void CoreConnection::applyToolWrites(const std::string& in_cCore)
+{
+    const std::filesystem::path cFolder = std::filesystem::path(m_cFolder) / m_cBoard;
+    const std::filesystem::path cRequest = cFolder / (in_cCore + ".write");
+    std::ifstream cIn(cRequest);
+    if (!cIn)
+        return;
+    std::string cAnswers;
+    std::string cLine;
+    while (std::getline(cIn, cLine)) {
+        std::istringstream cFields(cLine);
+        uint32_t nSpace = 0;
+        std::string cAddress;
+        std::string cHex;
+        bool bDone = false;
+        uint32_t nAddress = 0;
+        std::vector<uint8_t> cBytes;
+        if (cFields >> nSpace >> cAddress >> cHex && number(cAddress, 0, nAddress) && hexBytes(cHex, cBytes))
+            bDone = m_pRunner->write(nSpace, nAddress, cBytes.data(), uint32_t(cBytes.size()));
+        cAnswers += bDone ? "ok\n" : "failed\n";
+    }
+    cIn.close();
+    const std::filesystem::path cAnswer = cFolder / (in_cCore + ".done");
+    std::ofstream(cAnswer.string() + ".tmp") << cAnswers;
+    std::error_code cError;
+    std::filesystem::rename(cAnswer.string() + ".tmp", cAnswer, cError);
+    std::filesystem::remove(cRequest, cError);
 }
 
 void CoreConnection::stopWatch()

@@ -57,6 +57,7 @@ private:
     // While connected: a core that loses its power, or a board whose link went down, loses the
     // connection (a kind-1 report, later calls fail), as the device-control library sees it too.
     void watchBoard();
+    void applyToolWrites(const std::string& in_cCore);
     void stopWatch();
     void clearMemoryMap();
 

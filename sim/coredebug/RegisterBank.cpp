@@ -47,8 +47,8 @@ bool RegisterBank::read(CoreRunner& io_cRunner, uint32_t in_nIndex, uint64_t& ou
     std::lock_guard<std::mutex> cLock(m_cMutex);
     switch (in_nIndex) {
     case Pc: out_nValue = io_cRunner.pc(); return true;
-    case Psr: out_nValue = m_nPsr; return true;
-    case Cycles: out_nValue = m_nCycles; return true;
+    case Psr: out_nValue = io_cRunner.processor().psr(); return true;
+    case Cycles: out_nValue = io_cRunner.processor().cycles; return true;
     case Id: out_nValue = c_nId; return true;
     case Status: out_nValue = uint64_t(m_nStatusReads++); return true;
     default: return false;
@@ -61,10 +61,16 @@ int RegisterBank::write(CoreRunner& io_cRunner, uint32_t in_nIndex, uint64_t in_
         return io_cRunner.setRegister(in_nIndex, uint32_t(in_nValue)) ? 0 : 12;
     if (in_nIndex == Pc)
         return io_cRunner.setPc(uint32_t(in_nValue));
+    if (in_nIndex == Psr) {
+        io_cRunner.setPsr(uint32_t(in_nValue));
+        return 0;
+    }
+    if (in_nIndex == Cycles) {
+        io_cRunner.setCycles(in_nValue);
+        return 0;
+    }
     std::lock_guard<std::mutex> cLock(m_cMutex);
     switch (in_nIndex) {
-    case Psr: m_nPsr = uint32_t(in_nValue); return 0;
-    case Cycles: m_nCycles = in_nValue; return 0;
     case Status: m_nStatusReads = long(uint32_t(in_nValue)); return 0;
     case Id: return LastError::set(12, "the register is read-only");
     default: return LastError::set(12, "no register of that index");

@@ -9,10 +9,10 @@ namespace Sim {
 
 class CoreRunner;
 
-// The registers a session sees of its core: r0..r15 and pc of the processor, then the core's own
-// registers: "psr" (fields "flags" 31..28, "level" 7..4, "mode" 2..0), the 64-bit "cycles" (fields
-// "epoch" 47..40, "count" 31..0), the read-only "id" and the read-sensitive "status", whose value is the
-// number of times it was read before.
+// The registers a session sees of its core: r0..r15, pc, "psr" (fields "flags" 31..28, "level" 7..4,
+// "mode" 2..0) and the 64-bit "cycles" (fields "epoch" 47..40, "count" 31..0) of the processor, then
+// the read-only "id" and the read-sensitive "status", whose value is the number of times it was read
+// before.
 class RegisterBank
 {
 public:
@@ -29,8 +29,6 @@ public:
 
 private:
     mutable std::mutex m_cMutex;
-    uint64_t m_nPsr = 0;
-    uint64_t m_nCycles = 0;
     long m_nStatusReads = 0;
 };
 

@@ -213,7 +213,9 @@ int DeviceControlLibrary::connect(const char* in_pUri, void** in_pHandle)
     const BoardStore cStore = store();
     int nResult = DC_OK;
     const bool bRead = cStore.update(cBoard, [&](Board& in_cBoard) {
-        if (in_cBoard.locked)
+        if (in_cBoard.linkHeld)
+            nResult = LastError::set(DC_ERR_TRANSPORT, "the link to " + in_cBoard.name + " is down");
+        else if (in_cBoard.locked)
             nResult = LastError::set(DC_ERR_DEVICE_LOCKED, in_cBoard.name + " is locked for debugging");
         else if (processAlive(in_cBoard.owner))
             nResult = LastError::set(DC_ERR_ALREADY_IN_SESSION, in_cBoard.name + " is in a debug session already");

@@ -347,6 +347,23 @@ int sim_drop_connection(const char* in_pDeviceUri)
     return forConnections(in_pDeviceUri, [](Sim::Connection& in_cConnection) { in_cConnection.drop(); });
 }
 
+int sim_set_link_up(const char* in_pDeviceUri, int in_nUp)
+{
+    std::string cBoard;
+    std::string cCore;
+    if (!in_pDeviceUri || !Sim::DeviceUri::parse(in_pDeviceUri, cBoard, cCore))
+        return Morvanth::Device::DC_ERR_INVALID_DEVICE_URI;
+    const bool bDone = Sim::DeviceControlLibrary::instance().store().update(cBoard, [&](Sim::Board& in_cBoard) {
+        in_cBoard.linkHeld = in_nUp == 0;
+        return true;
+    });
+    if (!bDone)
+        return Morvanth::Device::DC_ERR_INVALID_DEVICE_URI;
+    if (in_nUp == 0)
+        sim_drop_connection(in_pDeviceUri);
+    return 0;
+}
+
 int sim_set_core_power(const char* in_pCoreUri, int in_nPower)
 {
     const Sim::Power nPower = in_nPower == 0 ? Sim::Power::Off : in_nPower == 2 ? Sim::Power::Asleep : Sim::Power::On;

@@ -21,6 +21,9 @@ SIM_CONTROL_EXPORT int sim_global_default(const char* in_pName, char* out_pValue
 SIM_CONTROL_EXPORT int sim_raise_event(const char* in_pUri, int in_nEvent);
 // Ends the transport of every connection to the board (event 5); returns the number of connections.
 SIM_CONTROL_EXPORT int sim_drop_connection(const char* in_pDeviceUri);
+// Up 0: the link goes down as with sim_drop_connection and stays down, dc_connect answering 4, until
+// it is brought up (1). Returns 0, or 5 for an unknown device.
+SIM_CONTROL_EXPORT int sim_set_link_up(const char* in_pDeviceUri, int in_nUp);
 // Board state changes, seen by every process (and raised as events by the monitors). power: 0 off,
 // 1 on, 2 asleep. Return 0, or 6 for an unknown core, 5 for an unknown device.
 SIM_CONTROL_EXPORT int sim_set_core_power(const char* in_pCoreUri, int in_nPower);

@@ -170,6 +170,7 @@ void Board::readState(const tinyxml2::XMLElement* in_pState)
     locked = flag(in_pState, "locked", locked);
     owner = in_pState->Int64Attribute("owner", 0);
     linkDown = flag(in_pState, "linkDown", false);
+    linkHeld = flag(in_pState, "linkHeld", false);
     serial = in_pState->Unsigned64Attribute("serial", 0);
     for (const tinyxml2::XMLElement* pCore = in_pState->FirstChildElement("core"); pCore;
          pCore = pCore->NextSiblingElement("core")) {
@@ -190,6 +191,7 @@ void Board::writeState(tinyxml2::XMLElement* in_pState) const
     in_pState->SetAttribute("locked", yesNo(locked));
     in_pState->SetAttribute("owner", int64_t(owner));
     in_pState->SetAttribute("linkDown", yesNo(linkDown));
+    in_pState->SetAttribute("linkHeld", yesNo(linkHeld));
     in_pState->SetAttribute("serial", serial);
     for (const Core& cCore : cores) {
         tinyxml2::XMLElement* pCore = in_pState->InsertNewChildElement("core");

@@ -37,6 +37,7 @@ struct Board
     bool locked = false;
     long owner = 0;     // process that holds the debug connection, 0 none
     bool linkDown = false; // the transport to the board was lost; the next dc_connect restores it
+    bool linkHeld = false; // the link stays down: dc_connect is refused until it is brought up
     uint64_t serial = 0; // counts the state changes
 
     std::vector<Core> cores;

@@ -278,6 +278,18 @@ bool CoreRunner::setRegister(uint32_t in_nRegister, uint32_t in_nValue)
     return true;
 }
 
+void CoreRunner::setPsr(uint32_t in_nValue)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_cProcessor.setPsr(in_nValue);
+}
+
+void CoreRunner::setCycles(uint64_t in_nValue)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_cProcessor.cycles = in_nValue;
+}
+
 std::vector<uint32_t> CoreRunner::unwind(uint32_t in_nDepth) const
 {
     const uint32_t nLimit = in_nDepth ? in_nDepth : 1024;

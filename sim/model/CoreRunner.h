@@ -103,6 +103,8 @@ public:
     // 32-bit values in the space's byte order.
     bool loadWord(uint32_t in_nSpace, uint32_t in_nAddress, uint32_t& out_nValue) const;
     bool setRegister(uint32_t in_nRegister, uint32_t in_nValue);
+    void setPsr(uint32_t in_nValue);
+    void setCycles(uint64_t in_nValue);
     // The frame pointer chain from the program counter: code locations and frame pointers, at most
     // in_nDepth entries (0: all).
     std::vector<uint32_t> unwind(uint32_t in_nDepth) const;

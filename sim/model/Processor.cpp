@@ -42,6 +42,22 @@ void Processor::reset(uint32_t in_nEntry, uint32_t in_nStackTop)
     registers[SP] = in_nStackTop;
     pc = in_nEntry;
     flags = 0;
+    control = 0;
+    cycles = 0;
+}
+
+uint32_t Processor::psr() const
+{
+    const uint32_t nFlags = (flags & FlagN ? 8u : 0u) | (flags & FlagZ ? 4u : 0u) | (flags & FlagC ? 2u : 0u)
+                            | (flags & FlagV ? 1u : 0u);
+    return nFlags << 28 | (control & 0x0fffffffu);
+}
+
+void Processor::setPsr(uint32_t in_nValue)
+{
+    const uint32_t nFlags = in_nValue >> 28;
+    flags = (nFlags & 8 ? FlagN : 0u) | (nFlags & 4 ? FlagZ : 0u) | (nFlags & 2 ? FlagC : 0u) | (nFlags & 1 ? FlagV : 0u);
+    control = in_nValue & 0x0fffffffu;
 }
 
 bool Processor::fetch(const Memory& in_cMemory, uint32_t& in_nWord, Result& in_cResult) const
@@ -170,6 +186,14 @@ bool Processor::callOrReturn(const Instruction& in_cIn, Memory& in_cMemory, Resu
 }
 
 Processor::Result Processor::step(Memory& in_cMemory)
+{
+    Result cResult = execute(in_cMemory);
+    if (cResult.outcome != Outcome::Fault)
+        ++cycles;
+    return cResult;
+}
+
+Processor::Result Processor::execute(Memory& in_cMemory)
 {
     Result cResult;
     uint32_t nWord = 0;

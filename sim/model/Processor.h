@@ -38,13 +38,21 @@ public:
     uint32_t registers[Isa::RegisterCount] = {};
     uint32_t pc = 0;
     uint32_t flags = 0;
+    // The status bits besides the flags (psr "level" 7..4, "mode" 2..0), as a debugger wrote them.
+    uint32_t control = 0;
+    // Instructions executed since the reset, one cycle each; a fault executes nothing.
+    uint64_t cycles = 0;
 
     void reset(uint32_t in_nEntry, uint32_t in_nStackTop);
     Result step(Memory& in_cMemory);
+    // The status register: N, Z, C, V in bits 31..28, the control bits below.
+    uint32_t psr() const;
+    void setPsr(uint32_t in_nValue);
     // The instruction at the program counter is a call (call, callr).
     bool atCall(const Memory& in_cMemory) const;
 
 private:
+    Result execute(Memory& in_cMemory);
     bool fetch(const Memory& in_cMemory, uint32_t& in_nWord, Result& in_cResult) const;
     void compare(uint32_t in_nLeft, uint32_t in_nRight);
     bool condition(Isa::Opcode in_nOpcode) const;

@@ -107,6 +107,7 @@ private slots:
     void propertyRows();
     void options_data();
     void options();
+    void pageGoneWhileEditingAValue();
     void add_data();
     void add();
     void rename_data();
@@ -335,6 +336,21 @@ void TestBuildSettings::options()
     QCOMPARE(table(General)->item(nRow, 1)->text(), value);
     pBox->setCurrentIndex(choose);
     QCOMPARE(valueIn(active(m_pAlpha), "OPT"), stored);
+}
+
+// The value dialog's loop may delete the page: the dialog goes with it, once, and nothing is stored.
+void TestBuildSettings::pageGoneWhileEditingAValue()
+{
+    active(m_pAlpha)->setProperty("X", record("v", 2, 0, {}));
+    makePage();
+    auto* pDots = qobject_cast<QPushButton*>(table(General)->cellWidget(rowOf(table(General), "X"), 2));
+    QVERIFY(pDots);
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([this](QWidget*) { m_pPage.reset(); });
+    pDots->click();
+    QVERIFY(cDialogs.wait());
+    QVERIFY(!m_pPage);
+    QCOMPARE(valueIn(active(m_pAlpha), "X"), QString("v"));
 }
 
 void TestBuildSettings::add_data()

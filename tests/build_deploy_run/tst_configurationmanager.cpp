@@ -86,6 +86,8 @@ private slots:
     void remove();
     void removeFromRelatedProjects_data();
     void removeFromRelatedProjects();
+    void pageGoneWhileAsking_data();
+    void pageGoneWhileAsking();
     void renameFollowUp_data();
     void renameFollowUp();
     void contextMenuActsOnTheRowUnderThePointer();
@@ -322,6 +324,36 @@ void TestConfigurationManager::removeFromRelatedProjects()
     QCOMPARE(names(m_cProjects[1]), beta);
     QCOMPARE(names(m_cProjects[2]), gamma);
     QCOMPARE(names(m_cProjects[3]), delta);
+}
+
+void TestConfigurationManager::pageGoneWhileAsking_data()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("asked on the manager") << "treeWidget_configurationsDefined" << "Fast" << "pushButton_remove";
+    QTest::newRow("asked on its page") << "treeWidget_configurationsAvailable" << "Extra" << "pushButton_remove_unrelated";
+}
+
+// The question's loop may close the page: its box goes with it, once, and nothing is removed.
+void TestConfigurationManager::pageGoneWhileAsking()
+{
+    QFETCH(QString, tree);
+    QFETCH(QString, name);
+    QFETCH(QString, button);
+    makeManager();
+    auto* pTree = m_pManager->findChild<QTreeWidget*>(tree);
+    pTree->setCurrentItem(row(pTree, "Debug", name));
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([this](QWidget*) {
+        m_pManager = nullptr;
+        m_pHost.reset();
+    });
+    m_pManager->findChild<QAbstractButton*>(button)->click();
+    QVERIFY(cDialogs.wait());
+    QVERIFY(!m_pHost);
+    QCOMPARE(m_cProjects[0]->activeTarget()->buildConfigurations().size(), 2);
+    QCOMPARE(m_cProjects[1]->activeTarget()->buildConfigurations().size(), 3);
 }
 
 void TestConfigurationManager::renameFollowUp_data()

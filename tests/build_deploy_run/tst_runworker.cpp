@@ -19,6 +19,7 @@
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/DocumentModel.h"
 #include "coreplugin/IDocument.h"
+#include "coreplugin/ModeManager.h"
 #include "DialogAnswerer.h"
 #include "debugger/engine/SymbolManager.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
@@ -95,6 +96,8 @@ private slots:
     void symbolFiles();
     void stopStoresTheSessionFiles();
     void lostBoardStopsTheRun();
+    void lostBoardReconnected_data();
+    void lostBoardReconnected();
     void shutdownEndsTheSession();
     void validateSymbolFile_data();
     void validateSymbolFile();
@@ -196,6 +199,7 @@ void TestRunWorker::cleanup()
         m_pManager->shutdown();
     m_pManager.reset();
     m_cKit.clearFaults();
+    m_cKit.dc<int (*)(const char*, int)>("sim_set_link_up")(g_cDual, 1);
     if (QFileInfo::exists(m_cDir.filePath("dual")))
         QVERIFY(QDir().rename(m_cDir.filePath("dual"), m_cKit.boards() + "/dual"));
     TestSupport::writeBytes(m_cKit.boards() + "/dual/board.xml", m_cDualBoard);
@@ -377,6 +381,45 @@ void TestRunWorker::lostBoardStopsTheRun()
     QVERIFY(!engine()->isDeviceConnected());
     QCOMPARE(engine()->symbolManager()->symbolFile(0)->symbolHandle, uint64_t(0));
     QCOMPARE(m_cKit.outstanding(true, "session"), 0L);
+}
+
+void TestRunWorker::lostBoardReconnected_data()
+{
+    QTest::addColumn<bool>("downAtFirstTry");
+    QTest::newRow("link up again at once") << false;
+    QTest::newRow("link still down at the first try") << true;
+}
+
+// Yes to "Transport Dead" reconnects, asking again for as long as the link stays down; the run ends with its
+// lost session, the reconnected one stays, in the Debug mode, with the same symbol files.
+void TestRunWorker::lostBoardReconnected()
+{
+    QFETCH(bool, downAtFirstTry);
+    using LinkUp = int (*)(const char*, int);
+    const LinkUp setLinkUp = m_cKit.dc<LinkUp>("sim_set_link_up");
+    QVERIFY(setLinkUp);
+    zelkBuild()->addSymbolFile("cpu0", m_cDemoElf.toStdString());
+    RunControl* pControl = run();
+    QCOMPARE(stateName(pControl->state()), QStringLiteral("running"));
+    const ELFlist cFiles = records();
+    TestSupport::DialogAnswerer cDialogs(10000);
+    cDialogs.button(QMessageBox::Yes).withText(QStringLiteral("Transport Dead"));
+    if (downAtFirstTry) {
+        cDialogs.run([&](QWidget* in_pDialog) {
+            QCOMPARE(setLinkUp(g_cDual, 1), 0);
+            static_cast<QMessageBox*>(in_pDialog)->button(QMessageBox::Yes)->click();
+        }).withText(QStringLiteral("Unable To Reconnect"));
+    }
+    QCOMPARE(setLinkUp(g_cDual, 0), 0);
+    if (!downAtFirstTry)
+        QCOMPARE(setLinkUp(g_cDual, 1), 0);
+    QVERIFY(cDialogs.wait());
+    QVERIFY(QTest::qWaitFor([pControl] { return pControl->state() == RunControl::State::Stopped; }, 5000));
+    QVERIFY(engine()->isDeviceConnected());
+    QCOMPARE(engine()->deviceURI(), std::string(g_cDual));
+    QCOMPARE(records(), cFiles);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id("Debugger.DebugMode"));
+    QCOMPARE(cDialogs.seen().size(), downAtFirstTry ? 2 : 1);
 }
 
 // Shutting down with a session open leaves no thread of the simulated board running.

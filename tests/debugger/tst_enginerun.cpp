@@ -40,6 +40,7 @@ private slots:
     void selectFrameUnwinds();
     void frameAddresses();
     void staleFrameAddressIsFreed();
+    void psrAndCyclesFollowTheCore();
     void findSourceLine_data();
     void findSourceLine();
     void relativeFilename_data();
@@ -63,6 +64,8 @@ private:
     uint64_t lineAddress(int in_nLine);
     uint64_t pc();
     void waitStopped();
+    // A register of cpu0 read through the library; ~0 when it cannot be read.
+    uint64_t readRegister(uint32_t in_nIndex);
 
     std::unique_ptr<EngineFixture> m_pFixture;
     CORE_DEBUG* m_pApi = nullptr;
@@ -234,6 +237,49 @@ void TestEngineRun::staleFrameAddressIsFreed()
     const long nAddresses = f.outstanding(true, "address");
     QVERIFY(!f.engine->frameAddress("cpu0", 0));
     QCOMPARE(f.outstanding(true, "address"), nAddresses);
+}
+
+uint64_t TestEngineRun::readRegister(uint32_t in_nIndex)
+{
+    void* pData = nullptr;
+    const char* pText = nullptr;
+    if (m_pApi->cd_read_register_set(m_pHandle, &in_nIndex, &pData, 1) != 0)
+        return ~uint64_t(0);
+    uint64_t nValue = ~uint64_t(0);
+    if (m_pApi->cd_variable_data_to_string(5, pData, &pText) == 0) {
+        nValue = QByteArray(pText).toULongLong(nullptr, 16);
+        m_pApi->cd_free_string(pText);
+    }
+    m_pApi->cd_free_variable_data(pData);
+    return nValue;
+}
+
+// psr and cycles are the core's: the flags of its latest compare and the instructions it executed.
+void TestEngineRun::psrAndCyclesFollowTheCore()
+{
+    EngineFixture& f = *m_pFixture;
+    const uint32_t nPsr = 17;
+    const uint32_t nCycles = 18;
+    // The first round in inner: main made no compare yet.
+    stopInInner();
+    QCOMPARE(readRegister(nPsr), uint64_t(0));
+    const uint64_t nAtStop = readRegister(nCycles);
+    QVERIFY2(nAtStop > 0 && nAtStop < 100, qPrintable(QString::number(nAtStop)));
+    f.log.clear();
+    QCOMPARE(m_pApi->cd_step_instruction(m_pHandle), 0);
+    QVERIFY(f.waitFor(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused))));
+    QCOMPARE(readRegister(nCycles), nAtStop + 1);
+    // The second round: main compared round 1 with 5 (negative, a borrow: N and C).
+    const void* pAddress = f.engine->createProgramAddress("cpu0", lineAddress(11));
+    QCOMPARE(m_pApi->cd_set_program_bp(m_pHandle, pAddress, -1, nullptr), 0);
+    f.log.clear();
+    QCOMPARE(m_pApi->cd_run(m_pHandle), 0);
+    QVERIFY(f.waitFor(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused))));
+    QCOMPARE(m_pApi->cd_remove_program_bp(m_pHandle, pAddress), 0);
+    QVERIFY(f.engine->freeAddress("cpu0", &pAddress));
+    QCOMPARE(pc(), lineAddress(11));
+    QCOMPARE(readRegister(nPsr), uint64_t(0xA0000000u));
+    QVERIFY(readRegister(nCycles) > nAtStop + 1);
 }
 
 void TestEngineRun::findSourceLine_data()

@@ -82,6 +82,7 @@ private slots:
     void tableFollowsDeviceAndSet();
     void addedEntriesMergeIntoTheirSet();
     void editAndRemove();
+    void widgetGoneWhileAsking();
     void rowsByCoreThenFile();
     void regionToolTips_data();
     void regionToolTips();
@@ -247,6 +248,23 @@ void TestSymbolSelectWidget::editAndRemove()
         QCOMPARE(rows(*pWidget), cReloaded);
         if (bWithChanged)
             QCOMPARE(m_cChanges.last(), qMakePair(ELFlist(), 0));
+    }
+}
+
+// The dialog's loop may delete the widget (its page closes): the dialog goes with it, once.
+void TestSymbolSelectWidget::widgetGoneWhileAsking()
+{
+    m_cLists = {{0, {entry(qPrintable(m_cCores[0]), m_cDir.filePath("z.elf"))}}};
+    for (const char* pButton : {"pushButton_add_elf", "pushButton_edit_elf"}) {
+        auto pWidget = makeWidget();
+        pWidget->setDeviceUri("dev");
+        pWidget->findChild<QTableWidget*>("tableWidget")->setCurrentCell(0, 1);
+        TestSupport::DialogAnswerer cDialogs;
+        cDialogs.run([&pWidget](QWidget*) { pWidget.reset(); });
+        pWidget->findChild<QPushButton*>(pButton)->click();
+        QVERIFY(cDialogs.wait());
+        QVERIFY(!pWidget);
+        QVERIFY(m_cChanges.isEmpty());
     }
 }
 

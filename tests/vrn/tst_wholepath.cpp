@@ -14,8 +14,10 @@
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreTreeValues.h"
 #include "debugger/core/CoreWidget.h"
 #include "debugger/core/MemoryWidget.h"
+#include "debugger/core/TreeWidget.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SourceBreakpoint.h"
@@ -39,6 +41,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
@@ -168,11 +171,19 @@ private:
     void waitForStop(int in_nLine);
     static Morvanth::Debugger::CoreWidget* view(const char* in_pPrefix);
     static void raise(const char* in_pPrefix);
-    QString globalBytes(const QString& in_cName, quint64* out_pAddress) const;
+    QString globalBytes(const QString& in_cName, quint64* out_pAddress, int in_nCount = 4) const;
     void checkViews(int in_nLine);
     void watchFromEditor();
+    void addStructToTheProgram();
+    void writesSeenEverywhere();
+    // Edits the value of the view's row at the path as a user does, in place.
+    void editValue(const char* in_pPrefix, const QString& in_cPath, const QString& in_cText);
+    static QTreeWidgetItem* rowAt(Morvanth::Debugger::CoreTreeValues* in_pView, const QString& in_cPath);
+    QStringList memoryLines() const;
+    void waitForMemoryLine(const QString& in_cStart);
     // The core's program counter, read from the core-debug library.
     quint64 programCounter(const std::string& in_cCore) const;
+    quint64 registerValue(uint32_t in_nIndex) const;
     quint64 lineAddress(int in_nLine) const;
 
     std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
@@ -388,7 +399,7 @@ void TestWholePath::raise(const char* in_pPrefix)
     } while (false)
 
 // The global's bytes as the simulator holds them, "01 00 00 00".
-QString TestWholePath::globalBytes(const QString& in_cName, quint64* out_pAddress) const
+QString TestWholePath::globalBytes(const QString& in_cName, quint64* out_pAddress, int in_nCount) const
 {
     Morvanth::Debugger::VariableManager* pVariables = engine()->variableManager();
     const Morvanth::Debugger::VariableId cId(QStringLiteral("cpu0"), QStringLiteral("/global/") + in_cName);
@@ -397,13 +408,42 @@ QString TestWholePath::globalBytes(const QString& in_cName, quint64* out_pAddres
     uint32_t nSpace = 0;
     Morvanth::Device::CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
-    uint8_t aBytes[4] = {};
+    QByteArray cBytes(in_nCount, '\0');
     const bool bRead = pAddress && engine()->getAddressValue("cpu0", pAddress, &nValue, &nSpace)
-                       && engine()->getCoreDebug("cpu0", &pApi, &pHandle) && pApi->cd_read_block8(pHandle, pAddress, aBytes, 4) == 0;
+                       && engine()->getCoreDebug("cpu0", &pApi, &pHandle)
+                       && pApi->cd_read_block8(pHandle, pAddress, reinterpret_cast<uint8_t*>(cBytes.data()), uint32_t(in_nCount)) == 0;
     if (pAddress)
         pVariables->freeAddress(cId.coreName, &pAddress);
     *out_pAddress = nValue;
-    return bRead ? QByteArray(reinterpret_cast<const char*>(aBytes), 4).toHex(' ') : QString();
+    return bRead ? cBytes.toHex(' ') : QString();
+}
+
+// The Memory view's first pane: its address column and its data column side by side.
+QStringList TestWholePath::memoryLines() const
+{
+    QList<QStringList> cColumns;
+    if (auto* pPane = view("Docks.Memory")->findChild<Morvanth::Debugger::MemoryWidget*>())
+        for (const QTextEdit* pColumn : pPane->findChildren<QTextEdit*>())
+            if (pColumn->isVisible())
+                cColumns << pColumn->toPlainText().split(QLatin1Char('\n'));
+    QStringList cLines;
+    for (int nLine = 0; !cColumns.isEmpty() && nLine < cColumns.first().size(); ++nLine) {
+        QStringList cParts;
+        for (const QStringList& cColumn : qAsConst(cColumns))
+            cParts << cColumn.value(nLine).trimmed();
+        cLines << cParts.join(QLatin1Char('|'));
+    }
+    return cLines;
+}
+
+void TestWholePath::waitForMemoryLine(const QString& in_cStart)
+{
+    QVERIFY2(QTest::qWaitFor([&] {
+                 const QStringList cLines = memoryLines();
+                 return std::any_of(cLines.begin(), cLines.end(),
+                                    [&](const QString& in_cLine) { return in_cLine.startsWith(in_cStart, Qt::CaseInsensitive); });
+             }, 5000),
+             qPrintable(in_cStart + QStringLiteral(" not in:\n") + memoryLines().join(QLatin1Char('\n'))));
 }
 
 // Every view at a stop of core 0 in app_step against the simulator: its program counter, and app_count, the
@@ -447,32 +487,11 @@ void TestWholePath::checkViews(int in_nLine)
     auto* pPane = view("Docks.Memory")->findChild<Morvanth::Debugger::MemoryWidget*>();
     QVERIFY(pPane);
     pPane->setAddress(nAddress, 1);
-    // The address column and the data column side by side.
-    const auto shownLines = [pPane] {
-        QList<QStringList> cColumns;
-        for (const QTextEdit* pColumn : pPane->findChildren<QTextEdit*>())
-            if (pColumn->isVisible())
-                cColumns << pColumn->toPlainText().split(QLatin1Char('\n'));
-        QStringList cLines;
-        for (int nLine = 0; !cColumns.isEmpty() && nLine < cColumns.first().size(); ++nLine) {
-            QStringList cParts;
-            for (const QStringList& cColumn : qAsConst(cColumns))
-                cParts << cColumn.value(nLine).trimmed();
-            cLines << cParts.join(QLatin1Char('|'));
-        }
-        return cLines;
-    };
     // Its first word, little-endian.
     QString cWord;
     for (const QString& cByte : cBytes.split(QLatin1Char(' ')))
         cWord.prepend(cByte);
-    const QString cExpected = QStringLiteral("0x%1|%2 ").arg(nAddress, 8, 16, QLatin1Char('0')).arg(cWord);
-    QVERIFY2(QTest::qWaitFor([&] {
-                 const QStringList cLines = shownLines();
-                 return std::any_of(cLines.begin(), cLines.end(),
-                                    [&](const QString& in_cLine) { return in_cLine.startsWith(cExpected, Qt::CaseInsensitive); });
-             }, 5000),
-             qPrintable(shownLines().join(QLatin1Char('\n'))));
+    waitForMemoryLine(QStringLiteral("0x%1|%2 ").arg(nAddress, 8, 16, QLatin1Char('0')).arg(cWord));
     // The console answers.
     raise("Docks.Commands.Commands");
     auto* pConsole = view("Docks.Commands.Commands");
@@ -525,9 +544,154 @@ void TestWholePath::watchFromEditor()
     if (QTest::currentTestFailed())                                                                               \
     return
 
+// The user's own addition to the program: a global struct, declared after everything so that no line moves.
+void TestWholePath::addStructToTheProgram()
+{
+    QFile cSource(source());
+    QVERIFY(cSource.open(QIODevice::Append));
+    cSource.write("\nstruct app_pair { int first; int second; } app_pair = { 3, 4 };\n");
+    cSource.close();
+    QFile cAssembly(m_cWorkspace + QStringLiteral("/App/App_cpu0.asm"));
+    QVERIFY(cAssembly.open(QIODevice::Append));
+    cAssembly.write("\n        .data\n        .align 4\napp_pair:\n        .word 3, 4\n"
+                    "        .type struct, \"struct app_pair\", first:int, second:int\n"
+                    "        .variable global, app_pair, struct app_pair, addr(app_pair)\n");
+}
+
+quint64 TestWholePath::registerValue(uint32_t in_nIndex) const
+{
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    void* pData = nullptr;
+    const char* pText = nullptr;
+    quint64 nValue = ~quint64(0);
+    if (!engine()->getCoreDebug("cpu0", &pApi, &pHandle) || pApi->cd_read_register_set(pHandle, &in_nIndex, &pData, 1) != 0)
+        return nValue;
+    if (pApi->cd_variable_data_to_string(5, pData, &pText) == 0) {
+        nValue = QByteArray(pText).toULongLong(nullptr, 16);
+        pApi->cd_free_string(pText);
+    }
+    pApi->cd_free_variable_data(pData);
+    return nValue;
+}
+
+// The row of the names in the path ("/a/b": b under a), by the texts the view shows.
+QTreeWidgetItem* TestWholePath::rowAt(Morvanth::Debugger::CoreTreeValues* in_pView, const QString& in_cPath)
+{
+    QTreeWidgetItem* pRow = in_pView->tree()->invisibleRootItem();
+    for (const QString& cName : in_cPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QTreeWidgetItem* pFound = nullptr;
+        for (int i = 0; pRow && i < pRow->childCount() && !pFound; ++i)
+            if (pRow->child(i)->text(0) == cName)
+                pFound = pRow->child(i);
+        pRow = pFound;
+    }
+    return pRow;
+}
+
+void TestWholePath::editValue(const char* in_pPrefix, const QString& in_cPath, const QString& in_cText)
+{
+    raise(in_pPrefix);
+    auto* pView = qobject_cast<Morvanth::Debugger::CoreTreeValues*>(view(in_pPrefix));
+    QVERIFY(pView);
+    QTreeWidgetItem* pItem = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] { return (pItem = rowAt(pView, in_cPath)) != nullptr; }, 5000),
+             qPrintable(in_cPath + QStringLiteral(" not in: ") + shownRows(pView).join(QLatin1String(" / "))));
+    QVERIFY(pView->beginEdit(pItem));
+    auto* pEditor = pView->tree()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(pEditor);
+    pEditor->setText(in_cText);
+    QTest::keyClick(pEditor, Qt::Key_Enter);
+    QTRY_VERIFY(!pView->editItem());
+}
+
+// Writes while core 0 is stopped at the breakpoint, m in r1: a global and a struct member in Globals, a register
+// in Registers, a global from the console. Each view that shows the written place shows what the simulator holds
+// once the views were updated, without a stop, also when it was behind another view then.
+void TestWholePath::writesSeenEverywhere()
+{
+    // The senders of the views' low-priority updates, the second pass after a write.
+    QStringList cUpdates;
+    int nUpdates = 0;
+    QObject cScope;
+    connect(engine(), &DebugEngine::updateAllData, &cScope, [&](QObject* in_pSender, bool in_bHighPriority, bool) {
+        if (!in_bHighPriority)
+            cUpdates << QLatin1String(in_pSender ? in_pSender->metaObject()->className() : "");
+        nUpdates = cUpdates.size();
+    });
+    const auto updated = [&](int in_nBefore) { return QTest::qWaitFor([&] { return nUpdates > in_nBefore; }, 5000); };
+    // The update asked for by the writer.
+    const auto updatedBy = [&](const char* in_pWriter, int in_nBefore) {
+        return QTest::qWaitFor([&] { return cUpdates.mid(in_nBefore).contains(QLatin1String(in_pWriter)); }, 5000);
+    };
+    quint64 nAddress = 0;
+    const int nRounds = QByteArray::fromHex(globalBytes(QStringLiteral("app_count"), &nAddress).toLatin1()).at(0);
+    WAIT_FOR_ROWS("Docks.Stack", QStringList{QStringLiteral("0x%1!app_step(int m = 0x%2)!App.c[%3]")
+                                                 .arg(lineAddress(g_nStepLine), 8, 16, QLatin1Char('0'))
+                                                 .arg(nRounds + 1, 8, 16, QLatin1Char('0'))
+                                                 .arg(g_nStepLine)});
+    const QString cLine = QStringLiteral("0x%1|").arg(nAddress, 8, 16, QLatin1Char('0'));
+    raise("Docks.Memory");
+    waitForMemoryLine(cLine);
+    int nBefore = nUpdates;
+    STAGE(editValue("Docks.Globals", QStringLiteral("/global/app_count"), QStringLiteral("0x1234")));
+    QCOMPARE(globalBytes(QStringLiteral("app_count"), &nAddress), QStringLiteral("34 12 00 00"));
+    QVERIFY(updated(nBefore));
+    raise("Docks.Memory");
+    STAGE(waitForMemoryLine(cLine + QStringLiteral("00001234 ")));
+    // A member edited in the expanded struct; the struct's row, collapsed again, shows it: its value is its
+    // bytes as one number.
+    auto* pGlobals = qobject_cast<Morvanth::Debugger::CoreTreeValues*>(view("Docks.Globals"));
+    QTreeWidgetItem* pPair = rowAt(pGlobals, QStringLiteral("/global/app_pair"));
+    QVERIFY(pPair);
+    const QString cPairBefore = pPair->text(1);
+    pPair->setExpanded(true);
+    nBefore = nUpdates;
+    STAGE(editValue("Docks.Globals", QStringLiteral("/global/app_pair/second"), QStringLiteral("77")));
+    quint64 nPair = 0;
+    QCOMPARE(globalBytes(QStringLiteral("app_pair"), &nPair, 8), QStringLiteral("03 00 00 00 4d 00 00 00"));
+    QVERIFY(updated(nBefore));
+    pPair->setExpanded(false);
+    QVERIFY2(QTest::qWaitFor([&] { return pPair->text(1).compare(QStringLiteral("0x0000004d00000003"), Qt::CaseInsensitive) == 0; },
+                             2000),
+             qPrintable(cPairBefore + QStringLiteral(" -> ") + pPair->text(1)));
+    // r1 holds m: the register's row is what the simulator holds, the Variables and Stack views show it (each
+    // brought to the front before, so that no refresh is left for it to do).
+    WAIT_FOR_ROWS("Docks.Variables", QStringList{QStringLiteral("m|")});
+    WAIT_FOR_ROWS("Docks.Stack", QStringList{QStringLiteral("0x")});
+    STAGE(editValue("Docks.Register", QStringLiteral("/r1"), QStringLiteral("0x2a")));
+    QCOMPARE(registerValue(1), quint64(0x2a));
+    WAIT_FOR_ROWS("Docks.Register", QStringList{QStringLiteral("r1|0x0000002A|")});
+    WAIT_FOR_ROWS("Docks.Variables", QStringList{QStringLiteral("m|42|")});
+    WAIT_FOR_ROWS("Docks.Stack", QStringList{QStringLiteral("0x%1!app_step(int m = 0x0000002a)!App.c[%2]")
+                                                 .arg(lineAddress(g_nStepLine), 8, 16, QLatin1Char('0'))
+                                                 .arg(g_nStepLine)});
+    // app_last, the word after app_count, written from the console.
+    raise("Docks.Commands.Commands");
+    auto* pConsole = view("Docks.Commands.Commands");
+    auto* pInput = pConsole->findChild<Morvanth::Widgets::LineEdit*>();
+    auto* pTrace = pConsole->findChild<QTextEdit*>(QStringLiteral("textEdit_trace"));
+    QVERIFY(pInput && pTrace);
+    const int nWritten = pTrace->toPlainText().count(QStringLiteral("written"));
+    nBefore = nUpdates;
+    QApplication::clipboard()->setText(QStringLiteral("poke(0x%1, 99)\n").arg(nAddress + 4, 0, 16));
+    pInput->onPaste(false);
+    QVERIFY2(QTest::qWaitFor([&] { return pTrace->toPlainText().count(QStringLiteral("written")) > nWritten; }, 10000),
+             qPrintable(pTrace->toPlainText().right(600)));
+    quint64 nLast = 0;
+    QCOMPARE(globalBytes(QStringLiteral("app_last"), &nLast), QStringLiteral("63 00 00 00"));
+    QCOMPARE(nLast, nAddress + 4);
+    QVERIFY2(updatedBy("Morvanth::Debugger::CoreCommands", nBefore), qPrintable(cUpdates.mid(nBefore).join(QLatin1Char(' '))));
+    WAIT_FOR_ROWS("Docks.Globals", QStringList{QStringLiteral("app_last|99|")});
+    raise("Docks.Memory");
+    STAGE(waitForMemoryLine(cLine + QStringLiteral("00001234 00000063")));
+    QCOMPARE(programCounter("cpu0"), lineAddress(g_nStepLine));
+}
+
 void TestWholePath::fromTemplateToVariables()
 {
     STAGE(newWorkspace());
+    STAGE(addStructToTheProgram());
     // No question comes on the way.
     TestSupport::DialogAnswerer cNoDialogs;
     STAGE(buildAndDeploy());
@@ -544,6 +708,7 @@ void TestWholePath::fromTemplateToVariables()
     WAIT_FOR_ROWS("Docks.Stack", (QStringList{"0x00000040!app_round(int n = "}));
     // F5 runs core 0 into the breakpoint of the next round; Detach ends the session.
     STAGE(continueToBreakpoint());
+    STAGE(writesSeenEverywhere());
     command("Debugger.Stop")->trigger();
     QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
 }

@@ -515,30 +515,39 @@ void CoreBreakpoints::onEditAction()
     const std::vector<std::string> cCores = coreNames();
     std::unique_ptr<Breakpoint> pCopy;
     if (auto* pAddress = qobject_cast<AddressBreakpoint*>(pBreakpoint)) {
-        AddressBreakpointDialog cDialog(this);
-        cDialog.setAddress(pAddress->address(), pAddress->addressPadding());
-        cDialog.setCores(cCores, pAddress->coreName());
-        if (cDialog.exec() != QDialog::Accepted || !isListed(pBreakpoint))
+        QPointer<AddressBreakpointDialog> pDialog = new AddressBreakpointDialog(this);
+        pDialog->setAddress(pAddress->address(), pAddress->addressPadding());
+        pDialog->setCores(cCores, pAddress->coreName());
+        const int nAnswer = pDialog->exec();
+        // The loop may have closed this view: its dialog went with it.
+        if (!pDialog)
+            return;
+        const std::unique_ptr<AddressBreakpointDialog> pOwned(pDialog.data());
+        if (nAnswer != QDialog::Accepted || !isListed(pBreakpoint))
             return;
         auto* pNew = static_cast<AddressBreakpoint*>(pAddress->clone());
         pCopy.reset(pNew);
-        pNew->setCoreName(cDialog.coreName());
-        pNew->setAddressPadding(m_pServices->addressPadding(cDialog.coreName(), true));
-        pNew->setAddress(cDialog.address());
+        pNew->setCoreName(pDialog->coreName());
+        pNew->setAddressPadding(m_pServices->addressPadding(pDialog->coreName(), true));
+        pNew->setAddress(pDialog->address());
     } else if (auto* pData = qobject_cast<DataBreakpoint*>(pBreakpoint)) {
-        DataBreakpointDialog cDialog(this);
-        cDialog.setStartAddress(pData->startAddress());
-        cDialog.setLastAddress(pData->lastAddress());
-        cDialog.setTrigger(pData->isRead(), pData->isWrite());
-        cDialog.setCores(cCores, pData->coreName());
-        if (cDialog.exec() != QDialog::Accepted || !isListed(pBreakpoint))
+        QPointer<DataBreakpointDialog> pDialog = new DataBreakpointDialog(this);
+        pDialog->setStartAddress(pData->startAddress());
+        pDialog->setLastAddress(pData->lastAddress());
+        pDialog->setTrigger(pData->isRead(), pData->isWrite());
+        pDialog->setCores(cCores, pData->coreName());
+        const int nAnswer = pDialog->exec();
+        if (!pDialog)
+            return;
+        const std::unique_ptr<DataBreakpointDialog> pOwned(pDialog.data());
+        if (nAnswer != QDialog::Accepted || !isListed(pBreakpoint))
             return;
         auto* pNew = static_cast<DataBreakpoint*>(pData->clone());
         pCopy.reset(pNew);
-        pNew->setCoreName(cDialog.coreName());
-        pNew->setAddressPadding(m_pServices->addressPadding(cDialog.coreName(), false));
-        pNew->setRange(cDialog.startAddress(), cDialog.lastAddress());
-        pNew->setAccess(cDialog.isRead(), cDialog.isWrite());
+        pNew->setCoreName(pDialog->coreName());
+        pNew->setAddressPadding(m_pServices->addressPadding(pDialog->coreName(), false));
+        pNew->setRange(pDialog->startAddress(), pDialog->lastAddress());
+        pNew->setAccess(pDialog->isRead(), pDialog->isWrite());
     } else {
         return;
     }

@@ -384,6 +384,8 @@ bool CoreCommands::sendCommand(const QString& in_cText, bool in_bFromInput)
         trace()->insertPlainText(line + QLatin1Char('\n'));
         if (!writeToTool(QStringLiteral("%1\n").arg(line).toUtf8()))
             bUnsent = true;
+        else
+            m_bLineAnswerPending = true;
         if (!line.isEmpty())
             addToHistory(line);
     }
@@ -442,6 +444,8 @@ void CoreCommands::onReadReady(bool in_bStdError)
         writeLog(data);
     const int zero = data.indexOf('\0');
     QString text = QString::fromLatin1(zero < 0 ? data : data.left(zero));
+    if (!in_bStdError && !m_bCompleterBusy && m_bLineAnswerPending && text.contains(QLatin1String(">>> ")))
+        updateAfterAnswer();
     text.remove(QLatin1String(">>> "));
     text.remove(QLatin1String("... "));
     if (in_bStdError) {
@@ -458,6 +462,14 @@ void CoreCommands::onReadReady(bool in_bStdError)
     } else {
         appendToTrace(text);
     }
+}
+
+// The tool is back at its prompt after lines it was sent: what they did to the target shows in the views.
+void CoreCommands::updateAfterAnswer()
+{
+    m_bLineAnswerPending = false;
+    for (const CoreServices::CoreInfo& cCore : m_pServices->cores(false))
+        m_pServices->requestUpdate(this, cCore.name, true);
 }
 
 void CoreCommands::onDelayEventShowPendingErrorText(const Helper::DelayEvent&)

@@ -97,6 +97,7 @@ private:
     bool writeToTool(const QByteArray& in_cData);
     void scrollTraceToEnd();
     void appendToTrace(const QString& in_cText);
+    void updateAfterAnswer();
     void appendPlainBlock(const QString& in_cText);
     void initCompleter();
     void requestCompletion();
@@ -142,6 +143,7 @@ private:
     bool m_bRunning = false;
     bool m_bUseKitDefault = true;
     bool m_bRefreshing = false;
+    bool m_bLineAnswerPending = false;
 };
 
 } // namespace Morvanth::Debugger

@@ -467,6 +467,10 @@ bool CoreRegisters::write(QTreeWidgetItem* in_pItem, const QString& in_cText)
     pApi->cd_free_variable_data(pData);
     if (isField(pEntry) && in_pItem->parent())
         updateItem(in_pItem->parent(), HighPriorityFlag | MarkFlag);
+    // The other views read what a register holds too (variables in registers, the call stack): they read
+    // anew, as after the memory pane's writes.
+    if (nResult == 0)
+        m_pServices->requestUpdate(this, selectedCore().toStdString(), true);
     return nResult == 0;
 }
 

@@ -545,28 +545,41 @@ void CoreTreeValues::onGotoMemory()
 void CoreTreeValues::onDataBreakpoint()
 {
     CORE_DEBUG* pApi = nullptr;
-    if (const void* pLogical = currentValueAddress(-1, true, &pApi)) {
-        addDataBreakpoint(pLogical);
-        pApi->cd_free_logical_address(pLogical);
-    }
+    const void* pLogical = currentValueAddress(-1, true, &pApi);
+    if (!pLogical)
+        return;
+    uint64_t nAddress = 0;
+    const bool bRead = dataBreakpointAddress(pLogical, nAddress);
+    // Freed before the question: its loop may end the session and unload the library.
+    pApi->cd_free_logical_address(pLogical);
+    if (bRead)
+        askDataBreakpoint(nAddress);
 }
 
 void CoreTreeValues::addDataBreakpoint(const void* in_pLogicalAddress)
 {
+    uint64_t nAddress = 0;
+    if (dataBreakpointAddress(in_pLogicalAddress, nAddress))
+        askDataBreakpoint(nAddress);
+}
+
+bool CoreTreeValues::dataBreakpointAddress(const void* in_pLogicalAddress, uint64_t& out_nAddress)
+{
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
-    if (!coreDebug(&pApi, &pHandle))
-        return;
-    const std::string cCore = selectedCore().toStdString();
-    uint64_t nValue = 0;
     uint32_t nSpace = 0;
-    if (!m_pServices->getAddressValue(cCore, in_pLogicalAddress, &nValue, &nSpace))
-        return;
+    return coreDebug(&pApi, &pHandle)
+           && m_pServices->getAddressValue(selectedCore().toStdString(), in_pLogicalAddress, &out_nAddress, &nSpace);
+}
+
+void CoreTreeValues::askDataBreakpoint(uint64_t in_nAddress)
+{
+    const std::string cCore = selectedCore().toStdString();
     const int nDigits = m_pServices->addressPadding(cCore, false);
     QPointer<DataBreakpointDialog> pDialog = new DataBreakpointDialog(this);
-    pDialog->setRange(nValue, nValue, nDigits);
-    pDialog->setStartAddress(nValue);
-    pDialog->setLastAddress(nValue);
+    pDialog->setRange(in_nAddress, in_nAddress, nDigits);
+    pDialog->setStartAddress(in_nAddress);
+    pDialog->setLastAddress(in_nAddress);
     pDialog->setTrigger(true, true);
     const int nAnswer = pDialog->exec();
     // The dialog's loop may have run anything, deleting this view and its dialog too.

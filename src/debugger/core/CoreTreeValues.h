@@ -99,6 +99,10 @@ public:
     static QTreeWidgetItem* findChildByPath(QTreeWidgetItem* in_pParent, const QString& in_cPath);
     void rememberExpandedItems();
     void addDataBreakpoint(const void* in_pLogicalAddress);
+    // The two halves of addDataBreakpoint: the address's value (false without the core's library or the
+    // value), and the question, after which nothing of the view is used. The address can go before it.
+    bool dataBreakpointAddress(const void* in_pLogicalAddress, uint64_t& out_nAddress);
+    void askDataBreakpoint(uint64_t in_nAddress);
     bool canRefresh(int in_nFlags);
     void setEditingItem(QTreeWidgetItem* in_pItem) { m_pEditItem = in_pItem; }
     void setSearchHit(QTreeWidgetItem* in_pItem) { m_pSearchHit = in_pItem; }

@@ -865,13 +865,16 @@ void CoreVariableTree::onDataBreakpoint()
         return;
     }
     VariableId cId;
-    if (const void* pAddress = qobject_cast<QAction*>(sender()) ? currentVariableAddress(cId) : nullptr) {
-        // The manager may be asked again after the dialog: the address stays the caller's until freed.
-        const QString cCore = cId.coreName;
-        addDataBreakpoint(pAddress);
-        if (VariableManager* pManager = variableManager())
-            pManager->freeAddress(cCore, &pAddress);
-    }
+    const void* pAddress = qobject_cast<QAction*>(sender()) ? currentVariableAddress(cId) : nullptr;
+    if (!pAddress)
+        return;
+    uint64_t nAddress = 0;
+    const bool bRead = dataBreakpointAddress(pAddress, nAddress);
+    // Freed before the question: its loop may end the session, and this view with it.
+    if (VariableManager* pManager = variableManager())
+        pManager->freeAddress(cId.coreName, &pAddress);
+    if (bRead)
+        askDataBreakpoint(nAddress);
 }
 
 void CoreVariableTree::onGotoMemory()

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -351,21 +352,27 @@ void SymbolSelectWidget::editSymbolFile(bool in_bAdd)
     std::vector<std::string> cCores;
     for (const auto& cComponent : pKit->components)
         cCores.push_back(cComponent.first);
-    SymbolFileDialog cDialog(this);
-    cDialog.setWindowTitle(QStringLiteral("Add Symbol File"));
     ELF cOld;
     int nRow = m_pTable->currentRow();
+    if (!in_bAdd && nRow < 0)
+        return;
+    QPointer<SymbolFileDialog> pDialog = new SymbolFileDialog(this);
+    pDialog->setWindowTitle(QStringLiteral("Add Symbol File"));
     if (in_bAdd) {
-        cDialog.setCores(cCores, std::string());
-        cDialog.setSymbolFile(m_cProjectPath);
+        pDialog->setCores(cCores, std::string());
+        pDialog->setSymbolFile(m_cProjectPath);
     } else {
-        if (nRow < 0)
-            return;
         cOld = symbolFiles().value(nRow);
-        cDialog.setCores(cCores, cOld.core);
-        cDialog.setSymbolFile(m_pTable->item(nRow, 1)->text());
+        pDialog->setCores(cCores, cOld.core);
+        pDialog->setSymbolFile(m_pTable->item(nRow, 1)->text());
     }
-    if (cDialog.exec() != QDialog::Accepted)
+    const int nAnswer = pDialog->exec();
+    // The loop may have deleted this widget, and the dialog with it.
+    if (!pDialog)
+        return;
+    const ELF cNew{pDialog->coreName(), pDialog->symbolFile().toStdString()};
+    delete pDialog;
+    if (nAnswer != QDialog::Accepted)
         return;
     // The dialog ran its own loop: the table may have been refilled meanwhile.
     if (in_bAdd) {
@@ -374,7 +381,6 @@ void SymbolSelectWidget::editSymbolFile(bool in_bAdd)
     } else if ((nRow = symbolFiles().indexOf(cOld)) < 0) {
         return;
     }
-    const ELF cNew{cDialog.coreName(), cDialog.symbolFile().toStdString()};
     QList<ELF>& cAdded = m_cAdded[symbolSet()];
     cAdded.removeAll(cOld);
     cAdded.append(cNew);

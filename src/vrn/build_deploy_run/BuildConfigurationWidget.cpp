@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <optional>
 
 namespace Morvanth {
@@ -96,14 +98,20 @@ QPushButton* makeDotsButton()
 std::optional<QString> askListValue(QWidget* in_pParent, const QString& in_cName, const ProjectFile::Property& in_cProperty,
                                     const QString& in_cValue)
 {
-    Projects::PropertyEditDialog cDialog(in_pParent, static_cast<quint64>(in_cProperty.type));
-    cDialog.setWindowTitle(in_cName);
-    cDialog.setLabelText(QString());
-    cDialog.setDefaultValue(text(in_cProperty.defaultValue));
-    cDialog.setValue(in_cValue);
-    if (cDialog.exec() != QDialog::Accepted)
+    QPointer<Projects::PropertyEditDialog> pDialog =
+        new Projects::PropertyEditDialog(in_pParent, static_cast<quint64>(in_cProperty.type));
+    pDialog->setWindowTitle(in_cName);
+    pDialog->setLabelText(QString());
+    pDialog->setDefaultValue(text(in_cProperty.defaultValue));
+    pDialog->setValue(in_cValue);
+    const int nAnswer = pDialog->exec();
+    // A parent deleted in the loop took the dialog with it.
+    if (!pDialog)
         return std::nullopt;
-    return cDialog.value();
+    const std::unique_ptr<Projects::PropertyEditDialog> pOwned(pDialog.data());
+    if (nAnswer != QDialog::Accepted)
+        return std::nullopt;
+    return pDialog->value();
 }
 
 QFrame* makeLine(const char* in_pName, QFrame::Shape in_nShape)
@@ -1140,9 +1148,10 @@ void BuildConfigurationWidget::editProjectValue(QTableWidgetItem* in_pCell)
     const ProjectFile::Property* pProperty = pConfiguration ? pConfiguration->findProperty(cName) : nullptr;
     if (currentTable()->currentRow() < 0 || !pProperty)
         return;
+    const QPointer<BuildConfigurationWidget> pSelf(this);
     const std::optional<QString> cValue = askListValue(this, cName, *pProperty, in_pCell->text());
     // A refresh in the dialog's loop rebuilds the rows: the cell counts only when it is still there.
-    if (!m_cProjectExpansionButtons.values().contains(in_pCell))
+    if (!pSelf || !m_cProjectExpansionButtons.values().contains(in_pCell))
         return;
     if (cValue)
         in_pCell->setText(*cValue);

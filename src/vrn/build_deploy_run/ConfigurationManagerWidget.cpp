@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -62,11 +63,14 @@ QStringList escaped(const QStringList& in_cNames)
     return cEscaped;
 }
 
+// On the heap: a parent deleted in the question's loop takes the box with it.
 bool askYesNo(QWidget* in_pParent, const QString& in_cTitle, const QString& in_cText)
 {
-    return QMessageBox::question(in_pParent, in_cTitle, in_cText, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::NoButton)
-           == QMessageBox::Yes;
+    QPointer<QMessageBox> pBox =
+        new QMessageBox(QMessageBox::Question, in_cTitle, in_cText, QMessageBox::Yes | QMessageBox::No, in_pParent);
+    const int nAnswer = pBox->exec();
+    delete pBox;
+    return nAnswer == QMessageBox::Yes;
 }
 
 ProjectExplorer::Project* projectNamed(const QString& in_cName)

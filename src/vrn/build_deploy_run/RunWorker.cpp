@@ -158,13 +158,14 @@ std::uint32_t RunWorker::deviceOptions(const std::string& in_cKitURI, const std:
 
 void RunWorker::stop()
 {
-    if (m_pDebugManager)
+    if (m_pDebugManager && !m_bSessionGone)
         m_pDebugManager->stopSession(true);
     ProjectExplorer::RunWorker::stop();
 }
 
 void RunWorker::onDeviceDisconnected()
 {
+    m_bSessionGone = true;
     initiateStop();
     if (m_pDebugEngine)
         m_pDebugEngine->symbolManager()->removeSymbolFileFromDevice();

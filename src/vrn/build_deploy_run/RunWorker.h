@@ -51,6 +51,8 @@ private:
 
     QPointer<Debugger::DebugManager> m_pDebugManager;
     QPointer<Morvanth::Debugger::DebugEngine> m_pDebugEngine;
+    // The worker's session ended with its device: a session opened since (a reconnect) is not the worker's.
+    bool m_bSessionGone = false;
 };
 
 } // namespace Vrn

@@ -53,6 +53,8 @@ private slots:
     void editReplacesTheEditedBreakpointOnly();
     void editedTracepointStaysOne();
     void editIntoAnEqualBreakpointLeavesTheOther();
+    void viewClosedWhileEditing_data();
+    void viewClosedWhileEditing();
     void menu_data();
     void menu();
     void rowOfARemovedBreakpointDoesNothing();
@@ -500,6 +502,40 @@ void TestCoreBreakpoints::editIntoAnEqualBreakpointLeavesTheOther()
     QVERIFY(cDialogs.wait());
     QCOMPARE(list()->size(), 1);
     QCOMPARE(list()->at(0), m_cNamed.value(QStringLiteral("b")));
+}
+
+void TestCoreBreakpoints::viewClosedWhileEditing_data()
+{
+    QTest::addColumn<bool>("dataBreakpoint");
+    QTest::newRow("address breakpoint") << false;
+    QTest::newRow("data breakpoint") << true;
+}
+
+// The dialog's loop may close the view (a kit reload does): the dialog goes with it, once, and the
+// breakpoint stays as it was.
+void TestCoreBreakpoints::viewClosedWhileEditing()
+{
+    QFETCH(bool, dataBreakpoint);
+    connectDual();
+    if (dataBreakpoint)
+        add(QStringLiteral("edited"), data(0x100, 0x1ff, Breakpoint::State::Enabled));
+    else
+        add(QStringLiteral("edited"), address("cpu0", 0x100, Breakpoint::State::Enabled));
+    refresh();
+    select({QStringLiteral("edited")});
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([this](QWidget*) {
+        QWidget* pDock = m_pView->parentWidget();
+        m_pFixture->manager->removeView(m_pView);
+        m_pView = nullptr;
+        delete pDock;
+    });
+    CoreBreakpoints* pView = m_pView;
+    pView->onEditAction();
+    QVERIFY(cDialogs.wait());
+    QVERIFY(!m_pView);
+    QCOMPARE(list()->size(), 1);
+    QCOMPARE(list()->at(0), m_cNamed.value(QStringLiteral("edited")));
 }
 
 void TestCoreBreakpoints::menu_data()

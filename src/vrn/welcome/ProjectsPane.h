@@ -103,6 +103,8 @@ private:
     void openRecentProject(const QString& in_cPath);
     void showHealthReport(const QString& in_cTitle, const HealthReport& in_cReport);
     void warn(const QString& in_cText);
+    // Why the session manager refused a new session name (taken, empty, a path); else why its file failed.
+    static QString sessionNameProblem(const QString& in_cName);
     static QStringList nativeTildePaths(const QStringList& in_cPaths);
     void startReader();
     void ensureLeague();

@@ -48,6 +48,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -425,6 +426,7 @@ void ProjectsPane::updateTemplates()
                 pItem->setText(2, tr("OK"));
                 pItem->setForeground(2, QBrush(Qt::darkGreen));
                 pItem->setText(3, QDir::toNativeSeparators(pWizard->path()));
+                pItem->setToolTip(3, pItem->text(3));
             }
         }
         pTree->addTopLevelItem(pTop);
@@ -442,6 +444,20 @@ void ProjectsPane::fitSdkColumns()
     for (int nColumn = 0; nColumn < 4; ++nColumn)
         pTree->resizeColumnToContents(nColumn);
     m_pFitDelegate->endFit();
+    fitSdkArea();
+}
+
+// The SDK, Platform and Status columns and the row of buttons below stay whole; Location (its path also in
+// the tool tip) takes what is left.
+void ProjectsPane::fitSdkArea()
+{
+    QTreeWidget* pTree = m_pUi->treeWidget_devKits;
+    const int nScrollBar = pTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pTree);
+    pTree->setMinimumWidth(pTree->columnWidth(0) + pTree->columnWidth(1) + pTree->columnWidth(2)
+                           + 2 * pTree->frameWidth() + nScrollBar);
+    QScrollArea* pArea = m_pUi->scrollArea_devKits;
+    if (QWidget* pContents = pArea->widget())
+        pArea->setMinimumWidth(pContents->minimumSizeHint().width() + 2 * pArea->frameWidth() + nScrollBar);
 }
 
 bool ProjectsPane::eventFilter(QObject* in_pObject, QEvent* in_pEvent)
@@ -461,6 +477,7 @@ QTreeWidgetItem* ProjectsPane::makeSdkItem(const DK_INFO& in_cInfo, bool in_bKit
     Config::SettingsWidget::setSdkStatus(pItem, 2, in_cInfo.flags, in_bKit);
     const QString cFile = QString::fromLatin1(in_cInfo.file, int(qstrnlen(in_cInfo.file, 255)));
     pItem->setText(3, QDir::toNativeSeparators(QDir(cFile).absolutePath()));
+    pItem->setToolTip(3, pItem->text(3));
     return pItem;
 }
 

@@ -36,6 +36,7 @@ const char G_DEBUG_GENERAL[] = "Debugger.Group.General";
 const char G_TOOLS_OPTIONS[] = "QtCreator.Group.Tools.Options";
 const char G_WINDOW_VIEWS[] = "QtCreator.Group.Window.Views";
 const char G_WINDOW_OTHER[] = "QtCreator.Group.Window.Other";
+const char G_HELP_HELP[] = "QtCreator.Group.Help.Help";
 const char G_HELP_ABOUT[] = "QtCreator.Group.Help.About";
 
 const char NEW[] = "QtCreator.New";

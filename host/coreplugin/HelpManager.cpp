@@ -6,6 +6,8 @@
 #include "coreplugin/IEditor.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QSettings>
 #include <QFileInfo>
@@ -53,6 +55,18 @@ void queryHelpFiles(const QString& in_cQuery, const QVariantList& in_cValues,
         if (bDone)
             return;
     }
+}
+
+HelpViewer* viewer()
+{
+    static QPointer<HelpViewer> s_pViewer;
+    if (!s_pViewer) {
+        s_pViewer = new HelpViewer(ICore::mainWindow());
+        s_pViewer->setWindowFlags(Qt::Window);
+        s_pViewer->setAttribute(Qt::WA_DeleteOnClose);
+        s_pViewer->resize(800, 600);
+    }
+    return s_pViewer;
 }
 
 void store(const QStringList& in_cFiles)
@@ -172,16 +186,54 @@ QByteArray HelpManager::fileData(const QUrl& in_cUrl)
 
 void HelpManager::showHelpUrl(const QUrl& in_cUrl)
 {
-    static QPointer<HelpViewer> s_pViewer;
-    if (!s_pViewer) {
-        s_pViewer = new HelpViewer(ICore::mainWindow());
-        s_pViewer->setWindowFlags(Qt::Window);
-        s_pViewer->setAttribute(Qt::WA_DeleteOnClose);
-        s_pViewer->resize(800, 600);
-    }
-    s_pViewer->setSource(in_cUrl);
-    s_pViewer->show();
-    s_pViewer->raise();
+    HelpViewer* pViewer = viewer();
+    pViewer->setSource(in_cUrl);
+    pViewer->show();
+    pViewer->raise();
+}
+
+// A help file keeps its table of contents as one stream per namespace: depth, page (relative to the file's
+// folder) and title per entry, in order.
+QString HelpManager::contentsPage()
+{
+    QString cPage = QStringLiteral("<html><head><title>%1</title></head><body><h1>%1</h1>").arg(QCoreApplication::translate("Core::HelpManager", "Contents"));
+    int nEntries = 0;
+    queryHelpFiles(QStringLiteral("SELECT n.Name, f.Name, c.Data FROM ContentsTable c "
+                                  "JOIN NamespaceTable n ON c.NamespaceId = n.Id "
+                                  "JOIN FolderTable f ON f.NamespaceId = n.Id ORDER BY c.Id"),
+                   {}, [&](QSqlQuery& io_cQuery) {
+                       while (io_cQuery.next()) {
+                           const QString cBase = QStringLiteral("qthelp://%1/%2/").arg(io_cQuery.value(0).toString(),
+                                                                                       io_cQuery.value(1).toString());
+                           QDataStream cStream(io_cQuery.value(2).toByteArray());
+                           while (!cStream.atEnd()) {
+                               qint32 nDepth = 0;
+                               QString cLink;
+                               QString cTitle;
+                               cStream >> nDepth >> cLink >> cTitle;
+                               if (cStream.status() != QDataStream::Ok)
+                                   break;
+                               const QUrl cUrl(cBase + cLink);
+                               cPage += QStringLiteral("<p style=\"margin-left:%1px\"><a href=\"%2\">%3</a></p>")
+                                            .arg(qBound(0, nDepth, 8) * 24)
+                                            .arg(cUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                                 (cTitle.isEmpty() ? cLink : cTitle).toHtmlEscaped());
+                               ++nEntries;
+                           }
+                       }
+                       return false;
+                   });
+    if (!nEntries)
+        cPage += QStringLiteral("<p>%1</p>").arg(QCoreApplication::translate("Core::HelpManager", "No help is installed."));
+    return cPage + QStringLiteral("</body></html>");
+}
+
+void HelpManager::showContents()
+{
+    HelpViewer* pViewer = viewer();
+    pViewer->setHtml(contentsPage());
+    pViewer->show();
+    pViewer->raise();
 }
 
 HelpItem HelpManager::contextHelpFor(QWidget* in_pFocus)

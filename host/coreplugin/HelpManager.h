@@ -37,6 +37,10 @@ public:
     static QByteArray fileData(const QUrl& in_cUrl);
     // Shows the page in the help viewer, which is made on first use.
     static void showHelpUrl(const QUrl& in_cUrl);
+    // The tables of contents of the registered help files, as a page of links to their pages.
+    static QString contentsPage();
+    // Shows that page in the help viewer.
+    static void showContents();
 
     // Context help: the context object (an editor included) whose widget holds the focus widget, else the
     // current editor, is asked for its help; empty when it does not answer.

@@ -51,15 +51,15 @@ NavigationWidget* NavigationWidget::instance(Side in_nSide)
     return g_pRight;
 }
 
-void NavigationWidget::updateFactories()
+void NavigationWidget::updateFactories(Id in_cWanted)
 {
     QList<INavigationWidgetFactory*> cFactories = INavigationWidgetFactory::allNavigationFactories();
     std::stable_sort(cFactories.begin(), cFactories.end(), [](INavigationWidgetFactory* a, INavigationWidgetFactory* b) {
-        return a->priority() > b->priority();
+        return a->priority() < b->priority();
     });
     if (cFactories == m_cFactories)
         return;
-    const Id cCurrent = currentFactoryId();
+    const Id cCurrent = in_cWanted.isValid() ? in_cWanted : currentFactoryId();
     const QSignalBlocker cBlocker(m_pChooser);
     m_cFactories = cFactories;
     m_pChooser->clear();
@@ -117,7 +117,7 @@ Id NavigationWidget::currentFactoryId() const
 QWidget* NavigationWidget::activateSubWidget(Id in_cFactoryId, Side in_nSide)
 {
     NavigationWidget* pWidget = instance(in_nSide);
-    pWidget->updateFactories();
+    pWidget->updateFactories(in_cFactoryId);
     for (int i = 0; i < pWidget->m_cFactories.size(); ++i) {
         if (pWidget->m_cFactories[i]->id() != in_cFactoryId)
             continue;

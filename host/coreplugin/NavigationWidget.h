@@ -40,7 +40,8 @@ private:
     ~NavigationWidget() override;
 
     static void removeFactory(INavigationWidgetFactory* in_pFactory);
-    void updateFactories();
+    // Lists the registered views in priority order; keeps the current one, or takes the wanted one.
+    void updateFactories(Id in_cWanted = Id());
     void onCurrentIndexChanged(int in_nIndex);
     QWidget* viewOf(INavigationWidgetFactory* in_pFactory);
 

@@ -18,6 +18,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -135,22 +136,25 @@ void loadPlugins(const QStringList& in_cPaths)
     }
 }
 
-// Calls in_cStep each time the IDE is idle until it answers true. Idle: the outermost event loop is about to
-// wait, and since it last was, nothing but the probe posted then was delivered (a wait inside a handler, such
-// as the start-up's restore of kits and session, is not idle, nor is a wait with events still to come).
-void onIdle(const std::function<bool()>& in_cStep)
+// Calls in_cStep each time the IDE is idle until it answers true, with the modal dialog that waits for the
+// user when there is one. Idle: the outermost event loop (once the application's own runs, in_bRunning) or a
+// modal dialog's loop is about to wait, and since it last was, nothing but the probe posted then was delivered
+// (a wait inside a handler, such as the start-up's restore of kits and session, is not idle, nor is a wait with
+// events still to come).
+void onIdle(const std::function<bool(QWidget*)>& in_cStep, const bool& in_bRunning)
 {
     auto* pDispatcher = QAbstractEventDispatcher::instance();
     auto* pConnection = new QMetaObject::Connection;
     auto pProbe = std::make_shared<quint64>(0);
-    *pConnection = QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, [=] {
+    *pConnection = QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, [=, &in_bRunning] {
         auto* pApplication = static_cast<IdeApplication*>(qApp);
-        if (!pApplication->isOutermost())
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (!pDialog && !(in_bRunning && pApplication->isOutermost()))
             return;
         // The probe is still to come.
         if (pApplication->delivered() < *pProbe)
             return;
-        if (*pProbe > 0 && pApplication->delivered() == *pProbe && in_cStep()) {
+        if (*pProbe > 0 && pApplication->delivered() == *pProbe && in_cStep(pDialog)) {
             QObject::disconnect(*pConnection);
             delete pConnection;
             return;
@@ -158,6 +162,20 @@ void onIdle(const std::function<bool()>& in_cStep)
         QCoreApplication::postEvent(pApplication, new QEvent(QEvent::User));
         *pProbe = pApplication->delivered() + 1;
     });
+}
+
+// A dialog that waits for the user at start-up is answered as Escape would; false once too many came.
+bool closeStartDialog(QWidget* in_pDialog)
+{
+    static int s_nClosed = 0;
+    printLine(QStringLiteral("dialog \"%1\" closed unanswered").arg(in_pDialog->windowTitle()));
+    if (++s_nClosed > 20)
+        return false;
+    if (auto* pDialog = qobject_cast<QDialog*>(in_pDialog))
+        pDialog->reject();
+    else
+        in_pDialog->close();
+    return true;
 }
 
 // Prints the time until the window's first paint.
@@ -185,15 +203,23 @@ private:
 };
 
 // Prints the start-up time once the IDE is idle and quits; with a mode, first switches to it once the window
-// was painted and prints the time until idle again.
-void quitWhenStarted(const QElapsedTimer& in_cClock, const FirstPaint& in_cPaint, const QString& in_cMode)
+// was painted and prints the time until idle again. A dialog that waits for the user ends the start: it is
+// closed unanswered, and the IDE goes on to idle.
+void quitWhenStarted(const QElapsedTimer& in_cClock, const FirstPaint& in_cPaint, const QString& in_cMode,
+                     const bool& in_bRunning)
 {
     auto pStarted = std::make_shared<bool>(false);
     auto pSwitch = std::make_shared<QElapsedTimer>();
-    onIdle([=, &in_cClock, &in_cPaint] {
+    onIdle([=, &in_cClock, &in_cPaint](QWidget* in_pDialog) {
         if (!*pStarted) {
             *pStarted = true;
             printLine(QStringLiteral("started in %1 ms").arg(in_cClock.elapsed()));
+        }
+        if (in_pDialog) {
+            if (closeStartDialog(in_pDialog))
+                return false;
+            QCoreApplication::exit(1);
+            return true;
         }
         if (!in_cMode.isEmpty()) {
             if (!in_cPaint.painted())
@@ -207,7 +233,7 @@ void quitWhenStarted(const QElapsedTimer& in_cClock, const FirstPaint& in_cPaint
         }
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return true;
-    });
+    }, in_bRunning);
 }
 
 // Started by `ide`: its allocator settings are for this process only, so the processes it starts get the user's.
@@ -253,16 +279,18 @@ int main(int argc, char** argv)
 
     if (cParser.isSet(QLatin1String(g_cNoPlugins)))
         printLine(QStringLiteral("started without plug-ins"));
+    FirstPaint cFirstPaint(cClock);
+    bool bRunning = false;
+    const bool bQuitAfterStart = cParser.isSet(QLatin1String(g_cQuitAfterStart));
+    if (bQuitAfterStart) {
+        cWindow.installEventFilter(&cFirstPaint);
+        quitWhenStarted(cClock, cFirstPaint, cParser.value(QLatin1String(g_cModeAfterStart)), bRunning);
+    }
     loadPlugins(cPluginPaths);
     emit Core::ICore::instance()->coreAboutToOpen();
-    FirstPaint cFirstPaint(cClock);
-    if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))
-        cWindow.installEventFilter(&cFirstPaint);
     cWindow.show();
-    const QString cMode = cParser.value(QLatin1String(g_cModeAfterStart));
-    if (cParser.isSet(QLatin1String(g_cQuitAfterStart)))
-        quitWhenStarted(cClock, cFirstPaint, cMode);
 
+    bRunning = true;
     const int nResult = cApplication.exec();
     Core::ICore::saveSettings();
     emit Core::ICore::instance()->coreAboutToClose();

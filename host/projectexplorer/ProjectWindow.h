@@ -11,7 +11,8 @@ namespace ProjectExplorer {
 class Project;
 
 // The Projects mode: the registered project panels of the project tree's current project, one tab each.
-// The panels are made while the mode is shown and again when the current project changes.
+// The panels are made while the mode is shown and again when the current project changes, or when the shown
+// project finishes parsing or gains or loses a target (a project still loading has neither name nor targets).
 class ProjectWindow : public QWidget
 {
     Q_OBJECT
@@ -26,11 +27,16 @@ protected:
 
 private:
     void rebuild();
+    void watch(Project* in_pProject);
+    void onProjectChanged();
+    void onAboutToRemoveTarget(const QObject* in_pTarget);
 
     QLabel* m_pTitle;
     QTabWidget* m_pPanels;
     QPointer<Project> m_pShown;
     bool m_bBuilt = false;
+    bool m_bRebuildQueued = false;
+    QList<QMetaObject::Connection> m_cWatches;
 };
 
 } // namespace ProjectExplorer

@@ -6,11 +6,15 @@
 
 #include <QPointer>
 
+class QAction;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace ProjectExplorer {
 
-// The Issues pane: the task hub's tasks, one line each (icon, description, file and line).
+// The Issues pane: the task hub's tasks, one line each (icon, description, file name and line; the full path in
+// the file's tool tip). Activating a line (double-click, Enter, or Open in its context menu) opens its file at
+// its line.
 class TaskWindow : public Core::IOutputPane
 {
     Q_OBJECT
@@ -28,8 +32,11 @@ public:
 private:
     void addItem(const Task& in_cTask);
     void onTasksCleared();
+    void openItem(const QTreeWidgetItem* in_pItem);
+    void onCurrentItemChanged();
 
     QPointer<QTreeWidget> m_pView;
+    QAction* m_pOpen = nullptr;
 };
 
 } // namespace ProjectExplorer

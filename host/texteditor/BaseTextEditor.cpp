@@ -99,4 +99,12 @@ Core::IEditor* BaseTextEditor::duplicate()
     return pEditor;
 }
 
+void BaseTextEditor::contextHelp(const HelpCallback& in_cCallback) const
+{
+    auto* pThis = const_cast<BaseTextEditor*>(this);
+    if (const TextEditorWidget* pWidget = editorWidget())
+        emit pThis->contextHelpIdRequested(pThis, pWidget->textCursor().position());
+    Core::IEditor::contextHelp(in_cCallback);
+}
+
 } // namespace TextEditor

@@ -34,6 +34,13 @@ public:
     // Takes a widget on another editor's document; the document stays that editor's.
     void setSharedParts(TextDocument* in_pDocument, TextEditorWidget* in_pWidget);
 
+    // Context help (F1): first asks for the help of the text at the cursor (contextHelpIdRequested, whose
+    // handler may set the editor's help), then answers with the editor's help.
+    void contextHelp(const HelpCallback& in_cCallback) const override;
+
+signals:
+    void contextHelpIdRequested(TextEditor::BaseTextEditor* in_pEditor, int in_nPosition);
+
 private:
     TextDocument* m_pDocument;
     Duplicator m_cDuplicator;

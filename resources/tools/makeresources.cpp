@@ -50,7 +50,7 @@ const std::vector<Bundle> s_cBundles = {
         {"start_log", "lines:gray @br dot:white play:green", 0, 0},
         {"remove", "minus:red", 0, 0},
         {"down", "arrow:down:blue", 0, 0},
-        {"background", "swatch:teal", 0, 0},
+        {"background", "gradient:navy:sky", 0, 0},
         {"clear_log", "lines:gray @br dot:white cross:red", 0, 0},
         {"add", "plus:green", 0, 0},
         {"up", "arrow:up:blue", 0, 0},

@@ -8,7 +8,11 @@
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/ICore.h"
 
+#include "utils/Wizard.h"
+
+#include <QListWidget>
 #include <QPointer>
+#include <QWizardPage>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -86,6 +90,7 @@ private slots:
     void newItemDialog();
     void utf8Contents_data();
     void utf8Contents();
+    void stepListShowsWholeTitles();
 };
 
 void FileWizardTest::finish_data()
@@ -235,4 +240,30 @@ void FileWizardTest::newItemDialog()
 }
 
 HOST_GUI_TEST_MAIN(FileWizardTest)
+// The wizard's step list is as wide as its longest title (in bold, as the current step is shown).
+void FileWizardTest::stepListShowsWholeTitles()
+{
+    Utils::Wizard cWizard;
+    for (const char* pTitle : {"Location", "Properties", "Filename and Project Management"}) {
+        auto* pPage = new QWizardPage;
+        pPage->setTitle(QLatin1String(pTitle));
+        cWizard.addPage(pPage);
+    }
+    cWizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cWizard));
+    auto* pList = cWizard.findChild<QListWidget*>(QStringLiteral("WizardProgress"));
+    QVERIFY(pList);
+    QCOMPARE(pList->count(), 3);
+    QFont cBold = pList->font();
+    cBold.setBold(true);
+    for (int i = 0; i < pList->count(); ++i) {
+        const QRect cItem = pList->visualItemRect(pList->item(i));
+        const QRect cText = QFontMetrics(cBold).boundingRect(QRect(0, 0, cItem.width(), 1000), Qt::TextWordWrap,
+                                                             pList->item(i)->text());
+        QVERIFY2(cText.width() <= cItem.width() && cText.height() <= cItem.height() + 1,
+                 qPrintable(pList->item(i)->text()));
+    }
+    QVERIFY(pList->visualItemRect(pList->item(1)).width() >= QFontMetrics(cBold).horizontalAdvance("Properties"));
+}
+
 #include "tst_filewizard.moc"

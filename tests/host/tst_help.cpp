@@ -1,11 +1,17 @@
 #include "HostTestMain.h"
 
+#include "coreplugin/ActionContainer.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/HelpViewer.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/internal/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTextBrowser>
 
 #include <memory>
@@ -25,6 +31,7 @@ private slots:
     void pageData_data();
     void pageData();
     void viewerShowsPages();
+    void contentsFromTheHelpMenu();
 
 private:
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
@@ -99,6 +106,25 @@ void TestHelp::viewerShowsPages()
     QVERIFY(pViewer->toPlainText().contains(QStringLiteral("demo kit"), Qt::CaseInsensitive));
     HelpManager::showHelpUrl(QUrl(QStringLiteral("qthelp://org.zelk.ide/doc/demokit.html")));
     QCOMPARE(m_pHost->findChildren<Core::HelpViewer*>().size(), 1);
+}
+
+// Help > Contents lists the registered help files' tables of contents; an entry leads to its page.
+void TestHelp::contentsFromTheHelpMenu()
+{
+    Core::Command* pCommand = Core::ActionManager::command("Help.Contents");
+    QVERIFY(pCommand);
+    QVERIFY(Core::ActionManager::actionContainer(Core::Constants::M_HELP)->menu()->actions().contains(pCommand->action()));
+    pCommand->action()->trigger();
+    auto* pViewer = m_pHost->findChild<Core::HelpViewer*>();
+    QVERIFY(pViewer);
+    QTRY_VERIFY(pViewer->isVisible());
+    const QString cPage = pViewer->toHtml();
+    for (const char* pLink : {"qthelp://org.zelk.ide/doc/index.html", "qthelp://org.zelk.ide/doc/devicesdks.html",
+                              "qthelp://org.zelk.ide/doc/demokit.html"})
+        QVERIFY2(cPage.contains(QLatin1String(pLink)), pLink);
+    QVERIFY(pViewer->toPlainText().contains(QStringLiteral("The enumerator programs")));
+    pViewer->setSource(QUrl(QStringLiteral("qthelp://org.zelk.ide/doc/devicesdks.html")));
+    QVERIFY(pViewer->toPlainText().contains(QStringLiteral("SDK location")));
 }
 
 HOST_GUI_TEST_MAIN(TestHelp)

@@ -50,6 +50,8 @@ private slots:
     void pluginMessagesInLoadOrder();
     void startsWithoutPlugins();
     void startedOnceIdleAtTheOutermostLoop();
+    void quitAfterStartWithADialogOpen_data();
+    void quitAfterStartWithADialogOpen();
     void helpWithoutDisplay();
     void refusesUnknownArguments();
     void lastSessionRestoredAtStart();
@@ -156,6 +158,28 @@ void TestIde::startedOnceIdleAtTheOutermostLoop()
     QVERIFY2(nBusy >= 0 && cStarted.hasMatch(), qPrintable(cRun.err));
     QVERIFY2(cStarted.capturedStart() > nBusy, qPrintable(cRun.err));
     QVERIFY2(cStarted.captured(1).toInt() >= 400, qPrintable(cRun.err));
+}
+
+void TestIde::quitAfterStartWithADialogOpen_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("asked while plug-ins load") << "now";
+    QTest::newRow("asked from a handler after the window is up") << "later";
+}
+
+// A start-up dialog waits for the user: the start is over; the dialog is closed as Escape would, and the IDE quits.
+void TestIde::quitAfterStartWithADialogOpen()
+{
+    QFETCH(QString, when);
+    QTemporaryDir cConfig;
+    QProcessEnvironment cDialog;
+    cDialog.insert(QStringLiteral("HOST_TEST_START_DIALOG"), when);
+    const Run cRun = runIde({"--plugin-path", HOST_TEST_PLUGIN_DIR, "--quit-after-start", "--settings-path", cConfig.path()},
+                            QString(), cDialog);
+    QCOMPARE(cRun.exitCode, 0);
+    QVERIFY2(cRun.err.contains(QRegularExpression("ide: started in \\d+ ms")), qPrintable(cRun.err));
+    QVERIFY2(cRun.err.contains("ide: dialog \"Host Test\" closed unanswered\nhost test: dialog answered\n"),
+             qPrintable(cRun.err));
 }
 
 void TestIde::helpWithoutDisplay()

@@ -13,6 +13,7 @@
 #include "coreplugin/internal/MainWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -85,6 +86,7 @@ private slots:
     void sideBarOnlyInModesThatAskForIt();
     void sideBarMakesViewOnceShown_data();
     void sideBarMakesViewOnceShown();
+    void sideBarViewsInPriorityOrder();
 
 private:
     QStringList barTexts() const;
@@ -417,6 +419,21 @@ void TestModeManager::sideBarMakesViewOnceShown()
     pHome.reset();
     pNext.reset();
     QCOMPARE(ModeManager::currentModeId(), Id(Constants::MODE_EDIT));
+}
+
+// The side bar lists its views with the lowest priority value first (the Projects view's 100 before a search
+// view's 900); the first is shown until the user picks another.
+void TestModeManager::sideBarViewsInPriorityOrder()
+{
+    auto pSearch = std::make_unique<CountingFactory>("Search", 900);
+    auto pProjects = std::make_unique<CountingFactory>("Projects", 100);
+    auto* pChooser = NavigationWidget::instance()->findChild<QComboBox*>();
+    QVERIFY(pChooser);
+    NavigationWidget::instance()->hide();
+    NavigationWidget::instance()->show();
+    QCOMPARE(pChooser->itemText(0), QStringLiteral("Projects"));
+    QCOMPARE(pChooser->itemText(pChooser->count() - 1), QStringLiteral("Search"));
+    QCOMPARE(NavigationWidget::instance()->currentFactoryId(), Id("Projects"));
 }
 
 HOST_GUI_TEST_MAIN(TestModeManager)

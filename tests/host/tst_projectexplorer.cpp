@@ -28,6 +28,11 @@
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/CoreConstants.h"
 
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
+#include "texteditor/PlainTextEditorFactory.h"
+
 #include "cpptools/CppModelManager.h"
 #include "cpptools/CppToolsPlugin.h"
 
@@ -35,6 +40,7 @@
 #include "utils/PersistentSettings.h"
 #include "coreplugin/NavigationWidget.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QStandardItem>
 #include <QTabWidget>
@@ -91,7 +97,10 @@ private slots:
     void kitDeviceTypeFollowsChanges();
     void nestedNodes();
     void projectTreeViewAndPanels();
+    void projectsModeFollowsAProjectThatLoadsLater();
     void outputParserChainFillsTheIssuesPane();
+    void issueOpensItsFileAtItsLine_data();
+    void issueOpensItsFileAtItsLine();
     void codeModelKeepsProjectInfo();
 
 private:
@@ -597,6 +606,35 @@ void TestProjectExplorer::projectTreeViewAndPanels()
     QCOMPARE(cWithTarget.panels()->tabText(2), QStringLiteral("Build && Run: R&&D Kit"));
 }
 
+// The Projects mode shown while a project opens: its name and targets come after it became current (as a
+// project read in the background gives them), and the page follows, also after all projects closed.
+void TestProjectExplorer::projectsModeFollowsAProjectThatLoadsLater()
+{
+    ProjectWindow cWindow;
+    cWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
+    auto* pTitle = cWindow.findChild<QLabel*>(QStringLiteral("ProjectTitle"));
+    QVERIFY(pTitle);
+    Kit* pKit = registerKit(QStringLiteral("Later Kit"));
+    for (int nOpen = 0; nOpen < 2; ++nOpen) {
+        Project* pProject = ProjectExplorerPlugin::openProject(projectFile(QStringLiteral("app.tproj"), {"a.c"})).project();
+        QVERIFY(pProject);
+        QCOMPARE(ProjectTree::currentProject(), pProject);
+        QCOMPARE(pTitle->text(), QStringLiteral("app"));
+        pProject->setDisplayName(QStringLiteral("App"));
+        pProject->addTarget(pProject->createTarget(pKit));
+        QCOMPARE(pTitle->text(), QStringLiteral("App"));
+        QTRY_COMPARE(cWindow.panels()->count(), 1);
+        QCOMPARE(cWindow.panels()->tabText(0), QStringLiteral("Build && Run: Later Kit"));
+        if (nOpen == 0) {
+            QVERIFY(pProject->removeTarget(pProject->targets().constFirst()));
+            QCOMPARE(cWindow.panels()->count(), 0);
+        }
+        SessionManager::closeAllProjects();
+        QCOMPARE(pTitle->text(), QStringLiteral("No project is open."));
+    }
+}
+
 namespace {
 
 // Reports "error: <text>" lines as tasks; holds back a task until flushed when the line ends with '\\'.
@@ -643,13 +681,75 @@ void TestProjectExplorer::outputParserChainFillsTheIssuesPane()
     auto* pView = qobject_cast<QTreeWidget*>(pPane->outputWidget());
     QCOMPARE(pView->topLevelItemCount(), 1);
     QCOMPARE(pView->topLevelItem(0)->text(0), QStringLiteral("no such symbol"));
-    QCOMPARE(pView->topLevelItem(0)->text(1), QStringLiteral("/src/main.c"));
+    QCOMPARE(pView->topLevelItem(0)->text(1), QStringLiteral("main.c"));
+    QCOMPARE(pView->topLevelItem(0)->toolTip(1), QStringLiteral("/src/main.c"));
     QCOMPARE(pView->topLevelItem(0)->text(2), QStringLiteral("3"));
     TaskHub::addTask(Task::Warning, QStringLiteral("other"), Constants::TASK_CATEGORY_BUILDSYSTEM);
     TaskHub::clearTasks(Constants::TASK_CATEGORY_COMPILE);
     QCOMPARE(pView->topLevelItemCount(), 1);
     pPane->clearContents();
     QCOMPARE(pView->topLevelItemCount(), 0);
+}
+
+void TestProjectExplorer::issueOpensItsFileAtItsLine_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("double-click") << "double-click";
+    QTest::newRow("context menu") << "Open";
+}
+
+// An error row opens its file in an editor with the cursor on its line; a row without a file opens nothing.
+void TestProjectExplorer::issueOpensItsFileAtItsLine()
+{
+    QFETCH(QString, how);
+    TextEditor::PlainTextEditorFactory cFactory;
+    QStringList cLines;
+    for (int i = 1; i <= 30; ++i)
+        cLines << QStringLiteral("int v%1;").arg(i);
+    const QString cFile = m_pFolder->filePath(QStringLiteral("deep/folder/unit.c"));
+    QVERIFY(QDir().mkpath(QFileInfo(cFile).path()));
+    TestProjects::writeTestProject(cFile, cLines);
+    TaskHub::clearTasks();
+    TaskHub::addTask(Task(Task::Warning, QStringLiteral("no file"), Utils::FileName(), -1,
+                          Constants::TASK_CATEGORY_BUILDSYSTEM));
+    TaskHub::addTask(Task(Task::Error, QStringLiteral("bad"), Utils::FileName::fromString(cFile), 17,
+                          Constants::TASK_CATEGORY_COMPILE));
+    auto* pView = qobject_cast<QTreeWidget*>(ExtensionSystem::PluginManager::getObject<TaskWindow>()->outputWidget());
+    QCOMPARE(pView->topLevelItemCount(), 2);
+    QCOMPARE(pView->topLevelItem(1)->text(1), QStringLiteral("unit.c"));
+    QCOMPARE(pView->topLevelItem(1)->toolTip(1), QDir::toNativeSeparators(cFile));
+    pView->resize(600, 200);
+    pView->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pView));
+    QAction* pOpen = pView->actions().value(0);
+    QVERIFY(pOpen);
+    QCOMPARE(pView->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    pView->setCurrentItem(pView->topLevelItem(0));
+    QVERIFY(!pOpen->isEnabled());
+    QTest::keyClick(pView, Qt::Key_Return);
+    QVERIFY(!Core::EditorManager::currentEditor());
+
+    pView->setCurrentItem(pView->topLevelItem(1));
+    if (how == QLatin1String("Enter")) {
+        QTest::keyClick(pView, Qt::Key_Return);
+    } else if (how == QLatin1String("double-click")) {
+        const QPoint cAt = pView->visualItemRect(pView->topLevelItem(1)).center();
+        QTest::mouseClick(pView->viewport(), Qt::LeftButton, Qt::NoModifier, cAt);
+        QTest::mouseDClick(pView->viewport(), Qt::LeftButton, Qt::NoModifier, cAt);
+    } else {
+        QVERIFY(pOpen->isEnabled());
+        QCOMPARE(pOpen->text(), how);
+        pOpen->trigger();
+    }
+    Core::IEditor* pEditor = Core::EditorManager::currentEditor();
+    QVERIFY(pEditor);
+    QCOMPARE(pEditor->document()->filePath().toString(), cFile);
+    QCOMPARE(pEditor->currentLine(), 17);
+    pView->hide();
+    Core::EditorManager::closeAllEditors(false);
+    TaskHub::clearTasks();
 }
 
 void TestProjectExplorer::codeModelKeepsProjectInfo()

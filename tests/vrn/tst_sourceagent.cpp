@@ -27,6 +27,8 @@
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/editors/SourceAgent.h"
+#include "vrn/editors/AsmEditor.h"
+#include "vrn/editors/AsmEditorFactory.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
 
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pFactory;
     std::unique_ptr<CppTools::CppToolsPlugin> m_pCodeModel;
     std::unique_ptr<Morvanth::Vrn::Editors::DisassemblerFactory> m_pDisassemblers;
+    std::unique_ptr<Morvanth::Vrn::Editors::AsmEditorFactory> m_pAsm;
     std::unique_ptr<EngineFixture> m_pFixture;
     std::unique_ptr<DebugManager> m_pManager;
 };
@@ -111,12 +114,14 @@ void TestSourceAgent::initTestCase()
     m_pCodeModel = std::make_unique<CppTools::CppToolsPlugin>();
     QVERIFY(m_pCodeModel->initialize({}, nullptr));
     m_pDisassemblers = std::make_unique<Morvanth::Vrn::Editors::DisassemblerFactory>();
+    m_pAsm = std::make_unique<Morvanth::Vrn::Editors::AsmEditorFactory>();
 }
 
 void TestSourceAgent::cleanupTestCase()
 {
     m_pCodeModel.reset();
     m_pDisassemblers.reset();
+    m_pAsm.reset();
     m_pFactory.reset();
     m_pHost.reset();
 }
@@ -580,27 +585,33 @@ void TestSourceAgent::showDisassemblerOnReturningToTheEditor()
 }
 
 // '|' marks the cursor, "[...]" a selection; neither is part of the text. The kit's help has the
-// keyword "simtool".
+// keyword "simtool", and the assembler's instructions and directives.
 void TestSourceAgent::contextHelpOfTheWordAtTheCursor_data()
 {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("help");
     const QString cKeyword = QStringLiteral("qthelp://org.zelk.simkit.demo/doc/simkit.html#simtool");
     const QString cIndex = QStringLiteral("qthelp://org.zelk.simkit.demo/doc/index.html");
-    QTest::newRow("in the keyword") << "int a = sim|tool;" << cKeyword;
-    QTest::newRow("keyword first in the text") << "|simtool = 1;" << cKeyword;
-    QTest::newRow("just after the keyword") << "int simtool| = 1;" << cKeyword;
-    QTest::newRow("on a later line") << "int a;\n  x = 2 * |simtool;" << cKeyword;
-    QTest::newRow("keyword inside a longer word") << "int simtool2| = 1;" << cIndex;
-    QTest::newRow("word of no keyword") << "i|nt a;" << cIndex;
-    QTest::newRow("selection before the word") << "int x[simtool]|sim = 1;" << cKeyword;
-    QTest::newRow("selection of part of the keyword") << "int [sim]|tool = 1;" << cIndex;
+    QTest::newRow("in the keyword") << "help.c" << "int a = sim|tool;" << cKeyword;
+    QTest::newRow("keyword first in the text") << "help.c" << "|simtool = 1;" << cKeyword;
+    QTest::newRow("just after the keyword") << "help.c" << "int simtool| = 1;" << cKeyword;
+    QTest::newRow("on a later line") << "help.c" << "int a;\n  x = 2 * |simtool;" << cKeyword;
+    QTest::newRow("keyword inside a longer word") << "help.c" << "int simtool2| = 1;" << cIndex;
+    QTest::newRow("word of no keyword") << "help.c" << "i|nt a;" << cIndex;
+    QTest::newRow("selection before the word") << "help.c" << "int x[simtool]|sim = 1;" << cKeyword;
+    QTest::newRow("selection of part of the keyword") << "help.c" << "int [sim]|tool = 1;" << cIndex;
+    const QString cAsm = QStringLiteral("qthelp://org.zelk.simkit.demo/doc/simkit.html#%1");
+    QTest::newRow("assembler: instruction") << "help.asm" << "main:   ld|i r4, 0" << cAsm.arg("instructions");
+    QTest::newRow("assembler: directive") << "help.asm" << "        .li|ne 26" << cAsm.arg("debug");
+    QTest::newRow("assembler: label") << "help.asm" << "ma|in:   ldi r4, 0" << cIndex;
 }
 
 // The cursor's keyword reaches the editor's context help through the manager: its help page when the
 // kit's help names it, else the kit's index page.
 void TestSourceAgent::contextHelpOfTheWordAtTheCursor()
 {
+    QFETCH(QString, file);
     QFETCH(QString, text);
     QFETCH(QString, help);
     const int nStart = text.indexOf(QLatin1Char('['));
@@ -611,13 +622,16 @@ void TestSourceAgent::contextHelpOfTheWordAtTheCursor()
     text.remove(nCursor, 1);
     m_pManager->updateDeviceLock(m_pFixture->kitUri, true);
     emit Core::HelpManager::Signals::instance()->setupFinished();
-    const QString cPath = m_pFixture->kitFolder + QStringLiteral("/demo/help.c");
+    const QString cPath = m_pFixture->kitFolder + QStringLiteral("/demo/") + file;
     QFile cFile(cPath);
     QVERIFY(cFile.open(QIODevice::WriteOnly));
     cFile.write(text.toUtf8());
     cFile.close();
-    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(cPath));
+    const Core::Id cEditor = file.endsWith(QLatin1String(".asm")) ? Core::Id(Morvanth::Vrn::Editors::AsmEditorFactory::editorId)
+                                                                  : Core::Id();
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(cPath, cEditor));
     QVERIFY(pEditor);
+    QCOMPARE(qobject_cast<Morvanth::Vrn::Editors::AsmEditor*>(pEditor) != nullptr, cEditor.isValid());
     QTextCursor cCursor = pEditor->editorWidget()->textCursor();
     cCursor.setPosition(nStart < 0 ? nCursor : nStart);
     if (nStart >= 0)

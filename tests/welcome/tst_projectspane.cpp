@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -68,6 +69,7 @@ private slots:
     void sdkRowsSortedWithTemplates();
     void sdkColumnsFitTheirRows_data();
     void sdkColumnsFitTheirRows();
+    void sdkTableWholeAtTheDefaultWindowSize();
     void noKit();
     void unusableKitsOnly();
     void profileFollowsTheUsableKits();
@@ -221,6 +223,27 @@ void TestProjectsPane::sdkColumnsFitTheirRows()
     for (int nColumn = 0; nColumn < 4; ++nColumn)
         tree()->resizeColumnToContents(nColumn);
     QCOMPARE(widths(), cFitted);
+}
+
+// At the default window (1280 x 800, the mode bar beside the home page) the SDK, Platform and Status columns
+// and the Close button are whole; Location's full path is its tool tip.
+void TestProjectsPane::sdkTableWholeAtTheDefaultWindowSize()
+{
+    makePane();
+    auto* pLayout = new QVBoxLayout(m_pWindow.get());
+    pLayout->addWidget(m_pPane);
+    m_pWindow->resize(1180, 560);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    QTreeWidget* pTree = tree();
+    const QWidget* pView = pTree->viewport();
+    QTRY_VERIFY(pTree->columnViewportPosition(2) + pTree->columnWidth(2) <= pView->width());
+    const auto* pArea = child<QScrollArea>("scrollArea_devKits");
+    const auto* pClose = child<QPushButton>("pushButton_devKits");
+    const QRect cClose(pClose->mapTo(pArea->viewport(), QPoint(0, 0)), pClose->size());
+    QVERIFY2(pArea->viewport()->rect().contains(cClose), qPrintable(QStringLiteral("%1 in %2").arg(cClose.right()).arg(pArea->viewport()->width())));
+    QVERIFY(pTree->columnWidth(2) >= pTree->fontMetrics().horizontalAdvance(pTree->topLevelItem(0)->text(2)));
+    QCOMPARE(pTree->topLevelItem(0)->toolTip(3), pTree->topLevelItem(0)->text(3));
 }
 
 void TestProjectsPane::noKit()

@@ -60,6 +60,8 @@ private slots:
     void sessionLinks_data();
     void sessionLinks();
     void recentLink();
+    void lastProject_data();
+    void lastProject();
     void listsFollowOpenedProjects();
     void hover();
 
@@ -196,13 +198,14 @@ void TestSessionLists::sessionLinks_data()
     QTest::newRow("clone and switch") << "clone://beta" << "switch" << "copy"
                                       << QStringList{"default", "a\"<&b", "alpha", "beta", "copy"} << "copy" << "";
     QTest::newRow("clone cancelled") << "clone://beta" << "cancel" << "" << cAll << "alpha" << "";
-    QTest::newRow("clone to an existing name: told") << "clone://beta" << "ok,warning" << "alpha" << cAll << "alpha" << "";
+    QTest::newRow("clone to an existing name: told why") << "clone://beta" << "ok,taken" << "alpha" << cAll << "alpha" << "";
+    QTest::newRow("rename to an existing name: told why") << "rename://beta" << "prefilled,taken" << "alpha" << cAll << "alpha" << "";
     QTest::newRow("rename") << "rename://beta" << "ok" << "gamma"
                             << QStringList{"default", "a\"<&b", "alpha", "gamma"} << "alpha" << "";
     QTest::newRow("rename current") << "rename://alpha" << "ok" << "gamma"
                                     << QStringList{"default", "a\"<&b", "beta", "gamma"} << "gamma" << "";
-    QTest::newRow("rename and switch") << "rename://beta" << "switch" << "gamma"
-                                       << QStringList{"default", "a\"<&b", "alpha", "gamma"} << "gamma" << "";
+    QTest::newRow("rename: the old name offered, no Switch To") << "rename://beta" << "prefilled" << "gamma"
+                                       << QStringList{"default", "a\"<&b", "alpha", "gamma"} << "alpha" << "";
     QTest::newRow("delete asks: no") << "delete://a%22%3C%26b" << "no" << "" << cAll << "alpha" << "";
     QTest::newRow("delete asks: yes") << "delete://a%22%3C%26b" << "yes" << ""
                                       << QStringList{"default", "alpha", "beta"} << "alpha" << "";
@@ -222,6 +225,16 @@ void TestSessionLists::sessionLinks()
         for (const QString& cAnswer : answers.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             if (cAnswer == "ok" || cAnswer == "switch")
                 cDialogs.run(sessionName(nameGiven, cAnswer == "switch"));
+            else if (cAnswer == "prefilled")
+                cDialogs.run([nameGiven](QWidget* in_pDialog) {
+                    auto* pEdit = in_pDialog->findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+                    const bool bOffered = pEdit->text() == QLatin1String("beta") && pEdit->selectedText() == pEdit->text()
+                                          && in_pDialog->findChild<QPushButton*>(QStringLiteral("pushButton_switch"))->isHidden();
+                    pEdit->setText(bOffered ? nameGiven : QStringLiteral("not offered"));
+                    static_cast<QDialog*>(in_pDialog)->accept();
+                });
+            else if (cAnswer == "taken")
+                cDialogs.accept().withText(QStringLiteral("A session named '%1' already exists.").arg(nameGiven));
             else if (cAnswer == "cancel")
                 cDialogs.reject();
             else if (cAnswer == "yes")
@@ -240,6 +253,34 @@ void TestSessionLists::sessionLinks()
     QCOMPARE(SessionManager::activeSession(), active);
     QCOMPARE(Core::ModeManager::currentModeId() == Core::Id("Edit"), mode == "Edit");
     QVERIFY(list("label_sessions_list")->text().contains("session://" + QUrl::toPercentEncoding(active)));
+}
+
+void TestSessionLists::lastProject_data()
+{
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("active");
+    QTest::newRow("last session holds projects: opened") << "alpha" << "alpha";
+    QTest::newRow("last session holds none: told") << "beta" << "";
+    QTest::newRow("no last session: told") << "" << "";
+}
+
+// Last Project opens the last session when it holds projects; otherwise the user is told there is none.
+void TestSessionLists::lastProject()
+{
+    QFETCH(QString, last);
+    QFETCH(QString, active);
+    SessionManager::save();
+    QVERIFY(SessionManager::loadSession(QStringLiteral("beta")));
+    Core::ICore::settings()->setValue(QStringLiteral("ProjectExplorer/StartupSession"), last);
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        if (active.isEmpty())
+            cDialogs.accept().withText(QStringLiteral("There is no last project to open"));
+        m_pPane->findChild<QPushButton*>(QStringLiteral("pushButton_last_project"))->click();
+        QVERIFY(cDialogs.wait());
+    }
+    QCOMPARE(SessionManager::activeSession(), active.isEmpty() ? QStringLiteral("beta") : active);
+    QCOMPARE(SessionManager::projects().size(), active.isEmpty() ? 0 : 2);
 }
 
 // A recent workspace opens after the session's projects close; one whose file is gone only tells.

@@ -86,7 +86,7 @@ void MainWindow::createMenus()
     ActionContainer* pWindow = createMenu(M_WINDOW, tr("&Window"), {G_WINDOW_VIEWS, G_WINDOW_OTHER});
     pBar->addMenu(pWindow);
     pWindow->addMenu(createMenu(M_WINDOW_VIEWS, tr("&Views"), {}), G_WINDOW_VIEWS);
-    pBar->addMenu(createMenu(M_HELP, tr("&Help"), {G_HELP_ABOUT}));
+    pBar->addMenu(createMenu(M_HELP, tr("&Help"), {G_HELP_HELP, G_HELP_ABOUT}));
 }
 
 ActionContainer* MainWindow::createMenu(const char* in_pId, const QString& in_cTitle, const QList<const char*>& in_cGroups)
@@ -115,14 +115,18 @@ void MainWindow::createActions()
     createHelpActions();
 }
 
-// F1 shows the help of the focused editor or view.
+// Contents lists the registered help; F1 shows the help of the focused editor or view.
 void MainWindow::createHelpActions()
 {
+    ActionContainer* pMenu = ActionManager::actionContainer(Constants::M_HELP);
+    auto* pContents = new QAction(tr("Contents"), this);
+    connect(pContents, &QAction::triggered, this, [] { HelpManager::showContents(); });
+    pMenu->addAction(ActionManager::registerAction(pContents, "Help.Contents"), Constants::G_HELP_HELP);
     auto* pHelp = new QAction(tr("Context Help"), this);
     connect(pHelp, &QAction::triggered, this, [] { HelpManager::showContextHelp(); });
     Command* pCommand = ActionManager::registerAction(pHelp, "QtCreator.ContextHelp");
     pCommand->setDefaultKeySequence(QKeySequence::HelpContents);
-    ActionManager::actionContainer(Constants::M_HELP)->addAction(pCommand, Constants::G_HELP_ABOUT);
+    pMenu->addAction(pCommand, Constants::G_HELP_HELP);
 }
 
 void MainWindow::createFileActions()

@@ -3008,6 +3008,8 @@ void DebugManager::onEditorOpened(Core::IEditor* in_pEditor)
             Qt::UniqueConnection);
     connect(pWidget, &TextEditorWidget::tooltipRequested, this, &DebugManager::onTooltipRequested,
             Qt::UniqueConnection);
+    connect(pEditor, &TextEditor::BaseTextEditor::contextHelpIdRequested, this, &DebugManager::onContextHelpIdRequested,
+            Qt::UniqueConnection);
     Core::IDocument* pDocument = pEditor->document();
     connect(pDocument, &Core::IDocument::changed, this, [this, pDocument] { onDocumentChanged(pDocument); });
     m_cCheckedFiles.removeOne(pDocument->filePath().toString());

@@ -54,8 +54,12 @@ void AsmEditor::contextHelp(const HelpCallback& in_cCallback) const
     if (!pWidget || !in_cCallback)
         return;
     const QString cId = commandHelpId(pWidget->document(), pWidget->textCursor().position());
-    if (!cId.isEmpty())
+    if (!cId.isEmpty()) {
         in_cCallback(Core::HelpItem(cId));
+        return;
+    }
+    // Not a kit command: the help of the word at the cursor.
+    TextEditor::BaseTextEditor::contextHelp(in_cCallback);
 }
 
 } // namespace Morvanth::Vrn::Editors

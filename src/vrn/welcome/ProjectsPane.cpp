@@ -48,6 +48,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -425,6 +426,7 @@ void ProjectsPane::updateTemplates()
                 pItem->setText(2, tr("OK"));
                 pItem->setForeground(2, QBrush(Qt::darkGreen));
                 pItem->setText(3, QDir::toNativeSeparators(pWizard->path()));
+                pItem->setToolTip(3, pItem->text(3));
             }
         }
         pTree->addTopLevelItem(pTop);
@@ -442,6 +444,20 @@ void ProjectsPane::fitSdkColumns()
     for (int nColumn = 0; nColumn < 4; ++nColumn)
         pTree->resizeColumnToContents(nColumn);
     m_pFitDelegate->endFit();
+    fitSdkArea();
+}
+
+// The SDK, Platform and Status columns and the row of buttons below stay whole; Location (its path also in
+// the tool tip) takes what is left.
+void ProjectsPane::fitSdkArea()
+{
+    QTreeWidget* pTree = m_pUi->treeWidget_devKits;
+    const int nScrollBar = pTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pTree);
+    pTree->setMinimumWidth(pTree->columnWidth(0) + pTree->columnWidth(1) + pTree->columnWidth(2)
+                           + 2 * pTree->frameWidth() + nScrollBar);
+    QScrollArea* pArea = m_pUi->scrollArea_devKits;
+    if (QWidget* pContents = pArea->widget())
+        pArea->setMinimumWidth(pContents->minimumSizeHint().width() + 2 * pArea->frameWidth() + nScrollBar);
 }
 
 bool ProjectsPane::eventFilter(QObject* in_pObject, QEvent* in_pEvent)
@@ -461,6 +477,7 @@ QTreeWidgetItem* ProjectsPane::makeSdkItem(const DK_INFO& in_cInfo, bool in_bKit
     Config::SettingsWidget::setSdkStatus(pItem, 2, in_cInfo.flags, in_bKit);
     const QString cFile = QString::fromLatin1(in_cInfo.file, int(qstrnlen(in_cInfo.file, 255)));
     pItem->setText(3, QDir::toNativeSeparators(QDir(cFile).absolutePath()));
+    pItem->setToolTip(3, pItem->text(3));
     return pItem;
 }
 
@@ -683,19 +700,37 @@ void ProjectsPane::cloneOrRenameSession(const QString& in_cName, bool in_bRename
 {
     SessionDialog cDialog(this);
     cDialog.setWindowTitle((in_bRename ? tr("Rename '%1' Session") : tr("Clone '%1' Session")).arg(in_cName));
+    if (in_bRename) {
+        cDialog.setName(in_cName);
+        cDialog.hideSwitch();
+    }
     if (cDialog.exec() != QDialog::Accepted)
         return;
     const QString cNew = cDialog.name();
+    if (in_bRename && cNew == in_cName)
+        return;
+    const QString cProblem = sessionNameProblem(cNew);
     const bool bDone = in_bRename ? SessionManager::renameSession(in_cName, cNew)
                                   : SessionManager::cloneSession(in_cName, cNew);
     if (!bDone) {
-        warn((in_bRename ? tr("Session '%1' could not be renamed to '%2'.")
-                         : tr("Session '%1' could not be cloned as '%2'."))
-                 .arg(in_cName, cNew));
+        warn((in_bRename ? tr("Session '%1' could not be renamed to '%2'. %3")
+                         : tr("Session '%1' could not be cloned as '%2'. %3"))
+                 .arg(in_cName, cNew, cProblem));
         return;
     }
     if (cDialog.switchRequested() && SessionManager::loadSession(cNew))
         SessionManager::save();
+}
+
+QString ProjectsPane::sessionNameProblem(const QString& in_cName)
+{
+    if (in_cName.isEmpty())
+        return tr("A session needs a name.");
+    if (SessionManager::sessions().contains(in_cName))
+        return tr("A session named '%1' already exists.").arg(in_cName);
+    if (in_cName.contains(QLatin1Char('/')) || in_cName.contains(QLatin1Char('\\')) || in_cName.startsWith(QLatin1Char('.')))
+        return tr("A session name holds no '/' or '\\' and does not begin with '.'.");
+    return tr("Its file could not be written in '%1'.").arg(QDir::toNativeSeparators(Core::ICore::userResourcePath()));
 }
 
 void ProjectsPane::deleteSession(const QString& in_cName)
@@ -781,8 +816,9 @@ void ProjectsPane::onNewSessionClicked()
     if (cDialog.exec() != QDialog::Accepted)
         return;
     const QString cName = cDialog.name();
+    const QString cProblem = sessionNameProblem(cName);
     if (!SessionManager::createSession(cName)) {
-        warn(tr("Session '%1' could not be created.").arg(cName));
+        warn(tr("Session '%1' could not be created. %2").arg(cName, cProblem));
         return;
     }
     if (cDialog.switchRequested())
@@ -800,9 +836,18 @@ void ProjectsPane::onOpenProjectClicked()
     ProjectExplorerPlugin::openOpenProjectDialog();
 }
 
+// The last session, when it holds projects; else the user is told that there is nothing to open.
 void ProjectsPane::onLastProjectClicked()
 {
-    SessionManager::loadSession(SessionManager::lastSession());
+    const QString cLast = SessionManager::lastSession();
+    const bool bKnown = SessionManager::sessions().contains(cLast);
+    const bool bOpen = cLast == SessionManager::activeSession() && SessionManager::hasProjects();
+    if (!bKnown || (!bOpen && SessionManager::projectsForSessionName(cLast).isEmpty())) {
+        warn(tr("There is no last project to open: no session with projects was used before."));
+        return;
+    }
+    if (!SessionManager::loadSession(cLast))
+        warn(tr("Session '%1' could not be opened.").arg(cLast));
 }
 
 } // namespace Morvanth::Vrn::Welcome

@@ -90,6 +90,7 @@ private:
     void updateTemplates();
     // The SDK tree's columns fit their contents now, or when the tree is next shown while it is hidden.
     void fitSdkColumns();
+    void fitSdkArea();
     QTreeWidgetItem* makeSdkItem(const DK_INFO& in_cInfo, bool in_bKit);
     void replaceWithLabel(QLayout* in_pLayout, QLabel*& in_pLabel);
     void updateSessions();
@@ -103,6 +104,8 @@ private:
     void openRecentProject(const QString& in_cPath);
     void showHealthReport(const QString& in_cTitle, const HealthReport& in_cReport);
     void warn(const QString& in_cText);
+    // Why the session manager refused a new session name (taken, empty, a path); else why its file failed.
+    static QString sessionNameProblem(const QString& in_cName);
     static QStringList nativeTildePaths(const QStringList& in_cPaths);
     void startReader();
     void ensureLeague();

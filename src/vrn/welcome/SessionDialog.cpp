@@ -46,6 +46,17 @@ QString SessionDialog::name() const
     return m_pUi->lineEdit->text();
 }
 
+void SessionDialog::setName(const QString& in_cName)
+{
+    m_pUi->lineEdit->setText(in_cName);
+    m_pUi->lineEdit->selectAll();
+}
+
+void SessionDialog::hideSwitch()
+{
+    m_pUi->pushButton_switch->hide();
+}
+
 bool SessionDialog::switchRequested() const
 {
     return m_bSwitch;

@@ -19,7 +19,11 @@ public:
     ~SessionDialog() override;
 
     QString name() const;
+    // Prefills the name, selected, so that typing replaces it.
+    void setName(const QString& in_cName);
     bool switchRequested() const;
+    // Without "Switch To" (a renamed session stays where it is).
+    void hideSwitch();
 
 public slots:
     void onSwitchClicked();

@@ -11,6 +11,10 @@
 #include "debugger/engine/SymbolManager.h"
 
 #include <QDir>
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
 #include <QtTest>
 
 using namespace Morvanth::Debugger;
@@ -46,6 +50,7 @@ private slots:
     void init();
     void cleanup();
     void rowsOnTheDualBoard();
+    void legendReadable();
     void stateLooks_data();
     void stateLooks();
     void reportForOneCoreLeavesSimilarNameAlone();
@@ -366,4 +371,37 @@ void TestCoreStatus::disconnectRemovesRows()
 }
 
 QTEST_MAIN(TestCoreStatus)
+namespace {
+
+// The relative luminance of a colour (sRGB), for the contrast ratio of two colours.
+double luminance(const QColor& in_cColour)
+{
+    const auto channel = [](double in_dValue) {
+        return in_dValue <= 0.03928 ? in_dValue / 12.92 : std::pow((in_dValue + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(in_cColour.redF()) + 0.7152 * channel(in_cColour.greenF()) + 0.0722 * channel(in_cColour.blueF());
+}
+
+} // namespace
+
+// The legend below the table is white on its bar: every pixel of the bar (grabbed without the text) is dark
+// enough to read it.
+void TestCoreStatus::legendReadable()
+{
+    QLabel* pLegend = nullptr;
+    for (QLabel* pLabel : m_pView->findChildren<QLabel*>())
+        if (pLabel->text() == QStringLiteral("*Denotes no debug support"))
+            pLegend = pLabel;
+    QVERIFY(pLegend);
+    QVERIFY(pLegend->isVisible());
+    QVERIFY(pLegend->styleSheet().contains(QStringLiteral("color: white")));
+    pLegend->setText(QString());
+    const QImage cBar = pLegend->grab().toImage();
+    double dWorst = 100;
+    for (int nY = 0; nY < cBar.height(); nY += 2)
+        for (int nX = 0; nX < cBar.width(); nX += 2)
+            dWorst = std::min(dWorst, 1.05 / (luminance(cBar.pixelColor(nX, nY)) + 0.05));
+    QVERIFY2(dWorst >= 4.5, qPrintable(QString::number(dWorst)));
+}
+
 #include "tst_corestatus.moc"

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 
@@ -52,8 +53,10 @@ public:
     void extensionsInitialized() override
     {
         record("extensionsInitialized");
-        if (m_nBehaviour == UsesHost)
+        if (m_nBehaviour == UsesHost) {
             busyAfterStart();
+            dialogAtStart();
+        }
     }
 
     bool delayedInitialize() override
@@ -95,6 +98,21 @@ private:
             QThread::msleep(static_cast<unsigned long>(nBusy));
             std::fprintf(stderr, "host test: busy done\n");
         });
+    }
+
+    // HOST_TEST_START_DIALOG: a modal message box asks the user, "now" from extensionsInitialized itself,
+    // "later" from a handler once the window is up (as the restore of kits and session asks).
+    void dialogAtStart()
+    {
+        const QByteArray cWhen = qgetenv("HOST_TEST_START_DIALOG");
+        const auto ask = [] {
+            QMessageBox::question(nullptr, QStringLiteral("Host Test"), QStringLiteral("Go on?"));
+            std::fprintf(stderr, "host test: dialog answered\n");
+        };
+        if (cWhen == "now")
+            ask();
+        else if (cWhen == "later")
+            QTimer::singleShot(0, this, ask);
     }
 
     void useHost()

@@ -38,11 +38,16 @@ using namespace ProjectExplorer;
 
 namespace {
 
-// Prints its arguments, folder and two variables, one line each; with PRINTER_RECORD also a build-log record.
+// Prints its arguments, folder and two variables, one line each; with PRINTER_RECORDS also two output records
+// of the kit's build log, one a line.
 const char g_cPrinter[] = "#!/bin/sh\n"
                           "for a in \"$@\"; do printf 'ARG[%s]\\n' \"$a\"; done\n"
                           "printf 'PWD[%s]\\n' \"$(pwd)\"\n"
                           "printf 'MAKE_TYPE[%s]\\n' \"${MAKE_TYPE-unset}\"\n"
+                          "if [ -n \"$PRINTER_RECORDS\" ]; then\n"
+                          "  printf '<buildlog id=\"%soutput\"><text>made a.o</text></buildlog>\\n' \"$PRINTER_RECORDS\"\n"
+                          "  printf '<buildlog id=\"%soutput\"><text>made b.o</text></buildlog>\\n' \"$PRINTER_RECORDS\"\n"
+                          "fi\n"
                           "printf 'KIT_ENV[%s]\\n' \"$KIT_ENV\"\n";
 
 // Build, clean and deploy commands that take every named parameter and the property LEVEL.
@@ -433,31 +438,47 @@ void TestBuildSteps::missingCommandIsNotStarted()
 void TestBuildSteps::buildLogHoldsTheCommandOutput_data()
 {
     QTest::addColumn<int>("busyMs");
-    QTest::newRow("output read as it comes") << 0;
+    QTest::addColumn<QString>("kind"); // "build" or "deploy"
+    QTest::addColumn<bool>("records"); // the command also prints output records of the kit's build log
+    QTest::newRow("output read as it comes") << 0 << "build" << false;
     // The command has printed and ended before the GUI thread learns that it started.
-    QTest::newRow("GUI thread busy while the command runs") << 300;
+    QTest::newRow("GUI thread busy while the command runs") << 300 << "build" << false;
+    QTest::newRow("build output records") << 0 << "build" << true;
+    QTest::newRow("deploy output records") << 0 << "deploy" << true;
 }
 
-// The build log beside the project (no workspace is open) holds what the command printed, not the start
-// message; an old log of the project goes when the step is initialised.
+// The log beside the project (no workspace is open) holds what the command printed, one line per line of
+// output (a record's text included), not the start message; an old log of the project goes when a build step
+// is initialised.
 void TestBuildSteps::buildLogHoldsTheCommandOutput()
 {
     QFETCH(int, busyMs);
+    QFETCH(QString, kind);
+    QFETCH(bool, records);
+    const bool bDeploy = kind == "deploy";
     const QString cOld = m_pDir->filePath("my projects/p q_261212090000_build.log");
     QFile cOldFile(cOld);
     QVERIFY(cOldFile.open(QIODevice::WriteOnly));
     cOldFile.close();
-    const QString cLog = m_pDir->filePath("my projects/p q_261213140500_build.log");
-    QVERIFY(build(Constants::BUILDSTEPS_BUILD, busyMs));
-    QVERIFY(!QFile::exists(cOld));
-    QCOMPARE(static_cast<Morvanth::Vrn::BuildStep*>(step(Constants::BUILDSTEPS_BUILD))->logFileName(), cLog);
+    const QString cLog = m_pDir->filePath("my projects/p q_261213140500_" + kind + ".log");
+    if (records)
+        qputenv("PRINTER_RECORDS", kind.toUtf8());
+    const Core::Id cList = bDeploy ? Constants::BUILDSTEPS_DEPLOY : Constants::BUILDSTEPS_BUILD;
+    const bool bBuilt = build(cList, busyMs);
+    qunsetenv("PRINTER_RECORDS");
+    QVERIFY(bBuilt);
+    QCOMPARE(QFile::exists(cOld), bDeploy);
+    QCOMPARE(static_cast<Morvanth::Vrn::KitProcessStep*>(step(cList))->logFileName(), cLog);
     QFile cFile(cLog);
     QVERIFY(cFile.open(QIODevice::ReadOnly));
     const QByteArray cBytes = cFile.readAll();
     QByteArray cExpected;
     for (const QString& cLine : linesWith(m_cOutput, "ARG["))
         cExpected += "ARG[" + cLine.toUtf8() + "]\n";
-    cExpected += "PWD[" + m_pDir->filePath("my projects").toUtf8() + "]\nMAKE_TYPE[unset]\nKIT_ENV[from-kit]\n";
+    cExpected += "PWD[" + m_pDir->filePath("my projects").toUtf8() + "]\nMAKE_TYPE[unset]\n";
+    if (records)
+        cExpected += "made a.o\nmade b.o\n";
+    cExpected += "KIT_ENV[from-kit]\n";
     QCOMPARE(cBytes, cExpected);
 }
 

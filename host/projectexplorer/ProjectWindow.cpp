@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ProjectExplorer {
@@ -55,6 +56,7 @@ void ProjectWindow::rebuild()
     Project* pProject = ProjectTree::currentProject();
     m_pShown = pProject;
     m_bBuilt = true;
+    followTargets(pProject);
     m_pTitle->setText(pProject ? pProject->displayName() : tr("No project is open."));
     if (!pProject)
         return;
@@ -69,6 +71,25 @@ void ProjectWindow::rebuild()
         const QString cTitle = tr("Build & Run: %1").arg(pTarget->kit() ? pTarget->kit()->displayName() : QString());
         m_pPanels->addTab(new BuildRunPanel(pTarget), QString(cTitle).replace(QLatin1Char('&'), QLatin1String("&&")));
     }
+}
+
+// A target added or removed (a kit came or went) shows the panels again, once the change is over.
+void ProjectWindow::followTargets(Project* in_pProject)
+{
+    for (const QMetaObject::Connection& cConnection : qAsConst(m_cTargetFollow))
+        disconnect(cConnection);
+    m_cTargetFollow.clear();
+    if (!in_pProject)
+        return;
+    const auto again = [this] {
+        m_bBuilt = false;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !m_bBuilt)
+                rebuild();
+        });
+    };
+    m_cTargetFollow << connect(in_pProject, &Project::addedTarget, this, again)
+                    << connect(in_pProject, &Project::removedTarget, this, again);
 }
 
 } // namespace ProjectExplorer

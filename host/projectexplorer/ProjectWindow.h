@@ -26,11 +26,13 @@ protected:
 
 private:
     void rebuild();
+    void followTargets(Project* in_pProject);
 
     QLabel* m_pTitle;
     QTabWidget* m_pPanels;
     QPointer<Project> m_pShown;
     bool m_bBuilt = false;
+    QList<QMetaObject::Connection> m_cTargetFollow;
 };
 
 } // namespace ProjectExplorer

@@ -3,7 +3,9 @@
 #include "vrn/build_deploy_run/BuildStep.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
+#include "vrn/build_deploy_run/DeployStepDeviceConfigWidget.h"
 #include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
 
 #include "KitModelFixture.h"
@@ -26,10 +28,13 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 using Morvanth::Config::Configurations;
 using Morvanth::Vrn::BuildLog;
@@ -144,6 +149,7 @@ private slots:
     void secondRunForgetsTheDeferral();
     void deployProjectOutsideTheRunDeploysItself();
     void projectStepChoosesTheDeployProject();
+    void kitRemovalRetiresItsWidgets();
 
 private:
     // Opens the projects of the specs (see specText) in a folder of their own, the first one the start-up
@@ -799,6 +805,51 @@ void TestBuildSteps::projectStepChoosesTheDeployProject()
     QCOMPARE(pProject->deployProject(pProject->activeTarget()->activeBuildConfiguration()), QStringLiteral("a"));
     QVERIFY(pWidget->summaryText().startsWith("<b>Using Project</b>:<br/>Optimize deploy"));
     QVERIFY(pWidget->summaryText().contains("--project P.x2p --configuration Debug --target device"));
+}
+
+// A kit removed and installed again, again and again, after a deploy and while its target's panel shows: the
+// plug-in's step widgets and pages of the removed target go with it, a device or settings notice sent meanwhile
+// reaches nothing of it, and the project's unsaved change stays in memory, still to be saved.
+void TestBuildSteps::kitRemovalRetiresItsWidgets()
+{
+    QVERIFY(build(Constants::BUILDSTEPS_DEPLOY));
+    const QString cFile = m_pProject->projectFilePath().toString();
+    QFile cSaved(cFile);
+    QVERIFY(cSaved.open(QIODevice::ReadOnly));
+    const QByteArray cOnDisk = cSaved.readAll();
+    cSaved.close();
+    for (const char* pName : {"extra.c", "more.c"})
+        QVERIFY(m_pProject->addFile(m_pDir->filePath(QStringLiteral("my projects/") + pName), true, true));
+    QVERIFY(m_pProject->projectFile()->isModified());
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        Target* pTarget = m_pProject->activeTarget();
+        QVERIFY(pTarget);
+        BuildRunPanel cPanel(pTarget);
+        QList<QPointer<QWidget>> cOwn;
+        for (QWidget* pWidget : cPanel.findChildren<QWidget*>())
+            if (QByteArray(pWidget->metaObject()->className()).startsWith("Morvanth::"))
+                cOwn << pWidget;
+        QCOMPARE(cPanel.findChildren<Morvanth::Vrn::DeployStepDeviceConfigWidget*>().size(), 1);
+        QVERIFY(cOwn.size() > 4);
+        Kit* pKit = pTarget->kit();
+        ToolChainManager::deregisterToolChain(ToolChainKitInformation::toolChain(pKit, "C"));
+        KitManager::deregisterKit(pKit);
+        QVERIFY(!m_pProject->activeTarget());
+        // What a timer of the debug mode and a change of the IDE's settings send while the panel still shows.
+        m_pProject->notifyDeviceURIchanged();
+        if (ProjectExplorerPlugin* pPlugin = ProjectExplorerPlugin::instance())
+            emit pPlugin->settingsChanged();
+        QTRY_VERIFY(std::none_of(cOwn.cbegin(), cOwn.cend(), [](const QPointer<QWidget>& p) { return bool(p); }));
+        m_pProject->notifyDeviceURIchanged();
+        QVERIFY(PluginKits::registerKit(m_cKit, Morvanth::Vrn::Constants::DEVICE_TYPE));
+        QVERIFY(m_pProject->activeTarget());
+    }
+    QVERIFY(m_pProject->projectFile()->isModified());
+    const QStringList cFiles = m_pProject->projectFile()->filesToWrite();
+    QVERIFY2(cFiles.join(' ').contains("extra.c") && cFiles.join(' ').contains("more.c"), qPrintable(cFiles.join(' ')));
+    QVERIFY(cSaved.open(QIODevice::ReadOnly));
+    QCOMPARE(cSaved.readAll(), cOnDisk);
+    QVERIFY(build(Constants::BUILDSTEPS_DEPLOY));
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSteps)

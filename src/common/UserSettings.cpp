@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace Morvanth {
 namespace Common {
@@ -21,6 +22,13 @@ tinyxml2::XMLElement* namedChild(tinyxml2::XMLElement* in_pParent, const char* i
             return pChild;
     }
     return nullptr;
+}
+
+// Nothing to lose: no file, or an empty one.
+bool isAbsentOrEmpty(const std::string& in_cPath)
+{
+    struct stat cInfo;
+    return ::stat(in_cPath.c_str(), &cInfo) != 0 || (S_ISREG(cInfo.st_mode) && cInfo.st_size == 0);
 }
 
 // A whole base-10 number of type T; anything else, out of range included, is 0.
@@ -55,17 +63,28 @@ bool UserSettings::open(const char* in_pName, const char* in_pGroup)
     save();
     m_bChanged = false;
     m_pGroup = nullptr;
+    m_cProblem.clear();
     m_cPath = std::string(in_pName ? in_pName : "") + ".settings";
 
     tinyxml2::XMLElement* pRoot = nullptr;
-    if (m_cDocument.LoadFile(m_cPath.c_str()) == tinyxml2::XML_SUCCESS) {
+    const tinyxml2::XMLError nLoaded = m_cDocument.LoadFile(m_cPath.c_str());
+    if (nLoaded == tinyxml2::XML_SUCCESS) {
         pRoot = m_cDocument.FirstChildElement("settings");
-    } else {
+    } else if (isAbsentOrEmpty(m_cPath)) {
         startFile();
         pRoot = m_cDocument.FirstChildElement("settings");
-    }
-    if (!pRoot)
+    } else {
+        // A damaged file stays as it is: its content is the user's, and nothing is read from it.
+        m_cProblem = XML::Document::errorText(nLoaded);
+        if (m_cDocument.ErrorLineNum() > 0)
+            m_cProblem += " at line " + std::to_string(m_cDocument.ErrorLineNum());
+        m_cDocument.Clear();
         return false;
+    }
+    if (!pRoot) {
+        m_cProblem = "it has no \"settings\" element";
+        return false;
+    }
 
     const char* pGroup = in_pGroup ? in_pGroup : "";
     m_pGroup = namedChild(pRoot, "group", pGroup);

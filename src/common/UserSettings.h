@@ -21,9 +21,13 @@ public:
     UserSettings(const UserSettings&) = delete;
     UserSettings& operator=(const UserSettings&) = delete;
 
-    // in_pName: path without extension (UTF-8). False only when the file has no "settings" root.
+    // in_pName: path without extension (UTF-8). False when the file has no "settings" root or cannot be read
+    // (see problem()); such a file is never written.
     bool open(const char* in_pName, const char* in_pGroup);
     bool isOpen() const;
+    // The file of the last open, and why it could not be read; empty when it was read or did not exist.
+    const std::string& path() const { return m_cPath; }
+    const std::string& problem() const { return m_cProblem; }
 
     bool getString(const std::string& in_cKey, std::string& out_cValue) const;
     bool setString(const std::string& in_cKey, const std::string& in_cValue);
@@ -46,6 +50,7 @@ private:
     void save();
 
     std::string m_cPath;
+    std::string m_cProblem;
     Morvanth::XML::Document m_cDocument;
     tinyxml2::XMLElement* m_pGroup;
     bool m_bChanged;

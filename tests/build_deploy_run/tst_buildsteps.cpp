@@ -3,7 +3,9 @@
 #include "vrn/build_deploy_run/BuildStep.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
+#include "vrn/build_deploy_run/DeployStepDeviceConfigWidget.h"
 #include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
 
 #include "KitModelFixture.h"
@@ -26,10 +28,13 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 using Morvanth::Config::Configurations;
 using Morvanth::Vrn::BuildLog;
@@ -38,11 +43,16 @@ using namespace ProjectExplorer;
 
 namespace {
 
-// Prints its arguments, folder and two variables, one line each; with PRINTER_RECORD also a build-log record.
+// Prints its arguments, folder and two variables, one line each; with PRINTER_RECORDS also two output records
+// of the kit's build log, one a line.
 const char g_cPrinter[] = "#!/bin/sh\n"
                           "for a in \"$@\"; do printf 'ARG[%s]\\n' \"$a\"; done\n"
                           "printf 'PWD[%s]\\n' \"$(pwd)\"\n"
                           "printf 'MAKE_TYPE[%s]\\n' \"${MAKE_TYPE-unset}\"\n"
+                          "if [ -n \"$PRINTER_RECORDS\" ]; then\n"
+                          "  printf '<buildlog id=\"%soutput\"><text>made a.o</text></buildlog>\\n' \"$PRINTER_RECORDS\"\n"
+                          "  printf '<buildlog id=\"%soutput\"><text>made b.o</text></buildlog>\\n' \"$PRINTER_RECORDS\"\n"
+                          "fi\n"
                           "printf 'KIT_ENV[%s]\\n' \"$KIT_ENV\"\n";
 
 // Build, clean and deploy commands that take every named parameter and the property LEVEL.
@@ -140,6 +150,7 @@ private slots:
     void secondRunForgetsTheDeferral();
     void deployProjectOutsideTheRunDeploysItself();
     void projectStepChoosesTheDeployProject();
+    void kitRemovalRetiresItsWidgets();
 
 private:
     // Opens the projects of the specs (see specText) in a folder of their own, the first one the start-up
@@ -434,31 +445,47 @@ void TestBuildSteps::missingCommandIsNotStarted()
 void TestBuildSteps::buildLogHoldsTheCommandOutput_data()
 {
     QTest::addColumn<int>("busyMs");
-    QTest::newRow("output read as it comes") << 0;
+    QTest::addColumn<QString>("kind"); // "build" or "deploy"
+    QTest::addColumn<bool>("records"); // the command also prints output records of the kit's build log
+    QTest::newRow("output read as it comes") << 0 << "build" << false;
     // The command has printed and ended before the GUI thread learns that it started.
-    QTest::newRow("GUI thread busy while the command runs") << 300;
+    QTest::newRow("GUI thread busy while the command runs") << 300 << "build" << false;
+    QTest::newRow("build output records") << 0 << "build" << true;
+    QTest::newRow("deploy output records") << 0 << "deploy" << true;
 }
 
-// The build log beside the project (no workspace is open) holds what the command printed, not the start
-// message; an old log of the project goes when the step is initialised.
+// The log beside the project (no workspace is open) holds what the command printed, one line per line of
+// output (a record's text included), not the start message; an old log of the project goes when a build step
+// is initialised.
 void TestBuildSteps::buildLogHoldsTheCommandOutput()
 {
     QFETCH(int, busyMs);
+    QFETCH(QString, kind);
+    QFETCH(bool, records);
+    const bool bDeploy = kind == "deploy";
     const QString cOld = m_pDir->filePath("my projects/p q_261212090000_build.log");
     QFile cOldFile(cOld);
     QVERIFY(cOldFile.open(QIODevice::WriteOnly));
     cOldFile.close();
-    const QString cLog = m_pDir->filePath("my projects/p q_261213140500_build.log");
-    QVERIFY(build(Constants::BUILDSTEPS_BUILD, busyMs));
-    QVERIFY(!QFile::exists(cOld));
-    QCOMPARE(static_cast<Morvanth::Vrn::BuildStep*>(step(Constants::BUILDSTEPS_BUILD))->logFileName(), cLog);
+    const QString cLog = m_pDir->filePath("my projects/p q_261213140500_" + kind + ".log");
+    if (records)
+        qputenv("PRINTER_RECORDS", kind.toUtf8());
+    const Core::Id cList = bDeploy ? Constants::BUILDSTEPS_DEPLOY : Constants::BUILDSTEPS_BUILD;
+    const bool bBuilt = build(cList, busyMs);
+    qunsetenv("PRINTER_RECORDS");
+    QVERIFY(bBuilt);
+    QCOMPARE(QFile::exists(cOld), bDeploy);
+    QCOMPARE(static_cast<Morvanth::Vrn::KitProcessStep*>(step(cList))->logFileName(), cLog);
     QFile cFile(cLog);
     QVERIFY(cFile.open(QIODevice::ReadOnly));
     const QByteArray cBytes = cFile.readAll();
     QByteArray cExpected;
     for (const QString& cLine : linesWith(m_cOutput, "ARG["))
         cExpected += "ARG[" + cLine.toUtf8() + "]\n";
-    cExpected += "PWD[" + m_pDir->filePath("my projects").toUtf8() + "]\nMAKE_TYPE[unset]\nKIT_ENV[from-kit]\n";
+    cExpected += "PWD[" + m_pDir->filePath("my projects").toUtf8() + "]\nMAKE_TYPE[unset]\n";
+    if (records)
+        cExpected += "made a.o\nmade b.o\n";
+    cExpected += "KIT_ENV[from-kit]\n";
     QCOMPARE(cBytes, cExpected);
 }
 
@@ -793,6 +820,51 @@ void TestBuildSteps::projectStepChoosesTheDeployProject()
     QCOMPARE(pProject->deployProject(pProject->activeTarget()->activeBuildConfiguration()), QStringLiteral("a"));
     QVERIFY(pWidget->summaryText().startsWith("<b>Using Project</b>:<br/>Optimize deploy"));
     QVERIFY(pWidget->summaryText().contains("--project P.x2p --configuration Debug --target device"));
+}
+
+// A kit removed and installed again, again and again, after a deploy and while its target's panel shows: the
+// plug-in's step widgets and pages of the removed target go with it, a device or settings notice sent meanwhile
+// reaches nothing of it, and the project's unsaved change stays in memory, still to be saved.
+void TestBuildSteps::kitRemovalRetiresItsWidgets()
+{
+    QVERIFY(build(Constants::BUILDSTEPS_DEPLOY));
+    const QString cFile = m_pProject->projectFilePath().toString();
+    QFile cSaved(cFile);
+    QVERIFY(cSaved.open(QIODevice::ReadOnly));
+    const QByteArray cOnDisk = cSaved.readAll();
+    cSaved.close();
+    for (const char* pName : {"extra.c", "more.c"})
+        QVERIFY(m_pProject->addFile(m_pDir->filePath(QStringLiteral("my projects/") + pName), true, true));
+    QVERIFY(m_pProject->projectFile()->isModified());
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        Target* pTarget = m_pProject->activeTarget();
+        QVERIFY(pTarget);
+        BuildRunPanel cPanel(pTarget);
+        QList<QPointer<QWidget>> cOwn;
+        for (QWidget* pWidget : cPanel.findChildren<QWidget*>())
+            if (QByteArray(pWidget->metaObject()->className()).startsWith("Morvanth::"))
+                cOwn << pWidget;
+        QCOMPARE(cPanel.findChildren<Morvanth::Vrn::DeployStepDeviceConfigWidget*>().size(), 1);
+        QVERIFY(cOwn.size() > 4);
+        Kit* pKit = pTarget->kit();
+        ToolChainManager::deregisterToolChain(ToolChainKitInformation::toolChain(pKit, "C"));
+        KitManager::deregisterKit(pKit);
+        QVERIFY(!m_pProject->activeTarget());
+        // What a timer of the debug mode and a change of the IDE's settings send while the panel still shows.
+        m_pProject->notifyDeviceURIchanged();
+        if (ProjectExplorerPlugin* pPlugin = ProjectExplorerPlugin::instance())
+            emit pPlugin->settingsChanged();
+        QTRY_VERIFY(std::none_of(cOwn.cbegin(), cOwn.cend(), [](const QPointer<QWidget>& p) { return bool(p); }));
+        m_pProject->notifyDeviceURIchanged();
+        QVERIFY(PluginKits::registerKit(m_cKit, Morvanth::Vrn::Constants::DEVICE_TYPE));
+        QVERIFY(m_pProject->activeTarget());
+    }
+    QVERIFY(m_pProject->projectFile()->isModified());
+    const QStringList cFiles = m_pProject->projectFile()->filesToWrite();
+    QVERIFY2(cFiles.join(' ').contains("extra.c") && cFiles.join(' ').contains("more.c"), qPrintable(cFiles.join(' ')));
+    QVERIFY(cSaved.open(QIODevice::ReadOnly));
+    QCOMPARE(cSaved.readAll(), cOnDisk);
+    QVERIFY(build(Constants::BUILDSTEPS_DEPLOY));
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSteps)

@@ -84,18 +84,24 @@ void TestUserSettings::written_data()
     QTest::addColumn<bool>("opened");
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("check"); // "key=value" or "!key", read back in the group afterwards
+    QTest::addColumn<QString>("problem"); // what open() tells of the file
 
-    QTest::newRow("untouched") << s_existing << "g" << "" << true << false << "a=1";
-    QTest::newRow("same value") << s_existing << "g" << "set a=1" << true << false << "a=1";
-    QTest::newRow("different value") << s_existing << "g" << "set a=2" << true << true << "a=2";
-    QTest::newRow("new item") << s_existing << "g" << "set d/e=5" << true << true << "d/e=5";
-    QTest::newRow("new group") << s_existing << "h" << "" << true << true << "!a";
-    QTest::newRow("missing file") << QByteArray() << "g" << "" << true << true << "!a";
-    QTest::newRow("malformed file") << QByteArray("<settings><group") << "g" << "" << true << true << "!a";
-    QTest::newRow("lone removal") << s_existing << "g" << "remove b/c" << true << true << "!b/c";
-    QTest::newRow("removal of a missing key") << s_existing << "g" << "remove x" << true << false << "a=1";
+    QTest::newRow("untouched") << s_existing << "g" << "" << true << false << "a=1" << "";
+    QTest::newRow("same value") << s_existing << "g" << "set a=1" << true << false << "a=1" << "";
+    QTest::newRow("different value") << s_existing << "g" << "set a=2" << true << true << "a=2" << "";
+    QTest::newRow("new item") << s_existing << "g" << "set d/e=5" << true << true << "d/e=5" << "";
+    QTest::newRow("new group") << s_existing << "h" << "" << true << true << "!a" << "";
+    QTest::newRow("missing file") << QByteArray() << "g" << "" << true << true << "!a" << "";
+    QTest::newRow("empty file") << QByteArray("") << "g" << "set a=1" << true << true << "a=1" << "";
+    // A file that cannot be read is the user's: it is never replaced, whatever is set.
+    QTest::newRow("malformed file") << QByteArray("<settings><group") << "g" << "" << false << false << ""
+                                    << "Error parsing element at line 1";
+    QTest::newRow("file cut short") << s_existing.left(s_existing.size() - 30) << "g" << "set a=2" << false << false
+                                    << "" << "Error parsing element at line 2";
+    QTest::newRow("lone removal") << s_existing << "g" << "remove b/c" << true << true << "!b/c" << "";
+    QTest::newRow("removal of a missing key") << s_existing << "g" << "remove x" << true << false << "a=1" << "";
     QTest::newRow("wrong root") << QByteArray("<other><group name=\"g\"/></other>") << "g" << "set a=1" << false
-                                << false << "";
+                                << false << "" << "it has no \"settings\" element";
 }
 
 void TestUserSettings::written()
@@ -106,6 +112,7 @@ void TestUserSettings::written()
     QFETCH(bool, opened);
     QFETCH(bool, written);
     QFETCH(QString, check);
+    QFETCH(QString, problem);
 
     const QString cPath = m_pDir->filePath("w.settings");
     if (!file.isNull())
@@ -113,6 +120,8 @@ void TestUserSettings::written()
     {
         UserSettings cSettings;
         QCOMPARE(cSettings.open(name("w").constData(), group.toUtf8().constData()), opened);
+        QCOMPARE(QString::fromStdString(cSettings.problem()), problem);
+        QCOMPARE(QString::fromStdString(cSettings.path()), cPath);
         const QString cArgument = action.section(' ', 1);
         if (action.startsWith("set ")) {
             QCOMPARE(cSettings.setString(cArgument.section('=', 0, 0).toStdString(),

@@ -6,6 +6,7 @@
 #include "TestProjectType.h"
 #include "TestSupport.h"
 
+#include "coreplugin/MessageManager.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/SessionManager.h"
 
@@ -51,6 +52,7 @@ private slots:
     void cleanupTestCase();
     void projectScope();
     void defaultStore();
+    void damagedFileIsKept();
 
 private:
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
@@ -139,6 +141,32 @@ void TestSettings::defaultStore()
         QCOMPARE(cSettings.value("a/b"), QStringLiteral("1"));
     }
     QVERIFY(!QFile::exists(m_cDir.filePath("plain.settings")));
+    QFile::remove(cFile);
+}
+
+// A store cut short (breakpoints and watches of a project) is neither replaced nor read; General Messages names
+// the file and the fault, once.
+void TestSettings::damagedFileIsKept()
+{
+    const QString cFile =
+        QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + QStringLiteral("/default.settings");
+    QDir().mkpath(QFileInfo(cFile).absolutePath());
+    const QByteArray cDamaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><group name=\"default\">"
+                                "<item name=\"breakpoints\"><item name=\"number\">2</item></item>"
+                                "<item name=\"a\"><item name=\"b\">1</ite";
+    TestSupport::writeBytes(cFile, cDamaged);
+    const int nBefore = Core::MessageManager::messages().size();
+    for (int i = 0; i < 2; ++i) {
+        Settings cSettings(static_cast<Project*>(nullptr));
+        QCOMPARE(cSettings.value("a/b"), QString());
+        QVERIFY(!cSettings.setValue("a/b", "2"));
+    }
+    QCOMPARE(TestSupport::readBytes(cFile), cDamaged);
+    const QStringList cMessages = Core::MessageManager::messages().mid(nBefore);
+    QCOMPARE(cMessages.size(), 1);
+    QVERIFY2(cMessages[0].contains("the settings file '" + QDir::toNativeSeparators(cFile) + "' cannot be read (")
+                 && cMessages[0].contains("at line 2"),
+             qPrintable(cMessages[0]));
     QFile::remove(cFile);
 }
 

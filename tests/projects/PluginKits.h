@@ -14,6 +14,7 @@
 
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
 #include "projectexplorer/Project.h"
@@ -40,9 +41,9 @@ struct Factories
     Morvanth::Vrn::RunConfigurationFactory run;
 };
 
-// A host kit whose "C" tool chain is the plug-in's tool chain of the installed kit with the identity; null
-// when no such kit is installed.
-inline ProjectExplorer::Kit* registerKit(const std::string& in_cIdentity)
+// A host kit whose "C" tool chain is the plug-in's tool chain of the installed kit with the identity, of the
+// device type when one is given; null when no such kit is installed.
+inline ProjectExplorer::Kit* registerKit(const std::string& in_cIdentity, Core::Id in_cDeviceType = Core::Id())
 {
     using namespace ProjectExplorer;
     const Morvanth::Config::Configurations::Kit* pRecord =
@@ -56,6 +57,8 @@ inline ProjectExplorer::Kit* registerKit(const std::string& in_cIdentity)
     auto pKit = std::make_unique<Kit>();
     pKit->setUnexpandedDisplayName(pToolChain->displayName());
     ToolChainKitInformation::setToolChain(pKit.get(), pToolChain);
+    if (in_cDeviceType.isValid())
+        DeviceTypeKitInformation::setDeviceTypeId(pKit.get(), in_cDeviceType);
     Kit* pResult = pKit.get();
     return KitManager::registerKit(std::move(pKit)) ? pResult : nullptr;
 }

@@ -181,6 +181,7 @@ private slots:
     void fileListsOfEveryProject();
     void badFilesReportedAndLeftAlone_data();
     void badFilesReportedAndLeftAlone();
+    void missingKitIsNamed();
 
 private:
     // Writes the workspace text and projects "<name>/<name>.x2p" for each name; opens the workspace.
@@ -905,6 +906,34 @@ void TestWorkspace::badFilesReportedAndLeftAlone()
     const QMap<QString, QByteArray> cAfter = folderContent(folder());
     QCOMPARE(cAfter.keys().join(QLatin1Char(' ')), cBefore.keys().join(QLatin1Char(' ')));
     QCOMPARE(cAfter, cBefore);
+}
+
+// A project whose kit is not installed is reported with the kit it names, and, not loaded cleanly, gets no host
+// settings file beside it when it closes.
+void TestWorkspace::missingKitIsNamed()
+{
+    const QByteArray cKit = "kitres://{0000abcd-0000-4000-8000-000000000000}";
+    QVERIFY(writeFile(m_pDir->filePath("app/app.x2p"), projectText("app").replace(g_cDemoKit, cKit)));
+    QVERIFY(writeFile(workspaceFile(), "<workspace><project name=\"app\" path=\"app/app.x2p\" default=\"yes\"/></workspace>"));
+    QString cShown;
+    DialogAnswerer cDialogs;
+    // No kit is chosen for it.
+    cDialogs.reject().withText("Missing Information In app.x2p Project");
+    cDialogs.run([&cShown](QWidget* in_pDialog) {
+        cShown = shownText(in_pDialog);
+        in_pDialog->close();
+    }).withText("Missing SDK(s)");
+    ProjectExplorerPlugin::openProject(workspaceFile());
+    QVERIFY(cDialogs.wait());
+    QVERIFY2(cShown.contains("no associated SDK installed:") && cShown.contains("app (kit " + cKit + ")"),
+             qPrintable(cShown));
+    QCOMPARE(sessionNames(), QStringList({"app"}));
+    QVERIFY(SessionManager::save());
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    QVERIFY(!QFileInfo::exists(m_pDir->filePath("app/app.x2p.user")));
 }
 
 void TestWorkspace::fileListsOfEveryProject_data()

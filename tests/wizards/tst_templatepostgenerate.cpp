@@ -86,6 +86,8 @@ private slots:
     void cleanup();
     void workspaceTemplate();
     void appendTemplate();
+    void appendTemplateAsksFirst_data();
+    void appendTemplateAsksFirst();
     void targetsOutside();
     void unsavedProjects_data();
     void unsavedProjects();
@@ -296,6 +298,71 @@ void TemplatePostGenerateTest::appendTemplate()
     QVERIFY(cReloaded.size() >= 1);
     QVERIFY(!pApp->projectFile()->isModified());
     QCOMPARE(TestSupport::readBytes(pLib->projectFilePath().toString()).count("uses Extra"), 0);
+    closeAll();
+}
+
+void TemplatePostGenerateTest::appendTemplateAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<bool>("editKept"); // the unsaved edit of App is in memory afterwards
+
+    QTest::newRow("save it") << "Save All" << true << true;
+    QTest::newRow("drop it") << "Do Not Save" << true << false;
+    QTest::newRow("cancel") << "Cancel" << false << true;
+}
+
+// An append template that patches and reloads an open project with unsaved edits asks about them first, as a
+// workspace template does: saved, they are in the patched file; a cancel generates nothing and keeps them.
+void TemplatePostGenerateTest::appendTemplateAsksFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, created);
+    QFETCH(bool, editKept);
+    QTemporaryDir cDir;
+    const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
+    {
+        TestSupport::DialogAnswerer cNoDialogs;
+        QVERIFY(createWorkspace(cFolder));
+    }
+    QTRY_COMPARE(Morvanth::Vrn::FileCopy::runningCopies(), 0);
+    const QPointer<ZelkProject> pApp = openProjectNamed("App");
+    QVERIFY(pApp);
+    const QString cAdded = QFileInfo(pApp->projectFilePath().toString()).absolutePath() + "/added.c";
+    TestSupport::writeBytes(cAdded, "int added;\n");
+    QVERIFY(pApp->addFile(cAdded, true, true));
+    QVERIFY(pApp->projectFile()->isModified());
+    const QByteArray cBefore = TestSupport::readBytes(pApp->projectFilePath().toString());
+
+    ProjectWizardFactory cFactory;
+    cFactory.setCopyWait(0);
+    QVERIFY(cFactory.load(*Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit),
+                          m_cKitRoot + "/templates/module"));
+    std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "Extra", QString());
+    QVERIFY(pWizard);
+    TestSupport::DialogAnswerer cDialogs;
+    if (answer == "Cancel")
+        cDialogs.button(QMessageBox::Cancel);
+    else
+        cDialogs.button(answer);
+    cDialogs.withText("The template changes these project files, which are then read again. Save their changes first?");
+    QString cError;
+    QCOMPARE(cFactory.finishWizard(pWizard.get(), &cError), created);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().size(), 1);
+    QVERIFY(pApp);
+    const QByteArray cAfter = TestSupport::readBytes(pApp->projectFilePath().toString());
+    QCOMPARE(pApp->projectFile()->filesToWrite().join(QLatin1Char('|')).contains("added.c"), editKept);
+    QCOMPARE(bool(openProjectNamed("Extra")), created);
+    if (!created) {
+        QCOMPARE(cError, QString("Nothing was generated: the projects keep their unsaved changes."));
+        QVERIFY(pApp->projectFile()->isModified());
+        QCOMPARE(cAfter, cBefore);
+    } else {
+        QVERIFY2(cAfter.contains("<!-- uses Extra -->"), cAfter.constData());
+        QCOMPARE(cAfter.contains("added.c"), editKept);
+        QVERIFY(!pApp->projectFile()->isModified());
+    }
     closeAll();
 }
 

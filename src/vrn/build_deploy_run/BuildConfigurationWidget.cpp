@@ -1,6 +1,7 @@
 #include "vrn/build_deploy_run/BuildConfigurationWidget.h"
 
 #include "vrn/build_deploy_run/BuildConfiguration.h"
+#include "vrn/build_deploy_run/BuildStepConfigWidget.h"
 #include "vrn/build_deploy_run/ComboBox.h"
 #include "vrn/build_deploy_run/ConfigurationManagerWidget.h"
 #include "vrn/build_deploy_run/TableWidgetItem.h"
@@ -215,6 +216,7 @@ BuildConfigurationWidget::BuildConfigurationWidget(BuildConfiguration* in_pBuild
     fillPropertyTable(m_pUi->tableWidget_project, ProjectKind);
     fillPropertyTable(m_pUi->tableWidget_user, User);
     applyExpansion(s_bExpanded);
+    Vrn::BuildStepConfigWidget::retireWith(this, in_pBuildConfiguration);
 }
 
 BuildConfigurationWidget::~BuildConfigurationWidget() = default;

@@ -73,10 +73,15 @@ void BuildLog::close()
         m_cFile.close();
 }
 
+// One line per piece of output, as Compile Output shows it: a text the parser took from a record has no line
+// end of its own; an empty one (a record still being collected) writes nothing.
 void BuildLog::write(const QString& in_cText)
 {
-    if (m_cFile.isOpen())
-        m_cFile.write(in_cText.toUtf8());
+    if (!m_cFile.isOpen() || in_cText.isEmpty())
+        return;
+    m_cFile.write(in_cText.toUtf8());
+    if (!in_cText.endsWith(QLatin1Char('\n')))
+        m_cFile.write("\n", 1);
 }
 
 } // namespace Vrn

@@ -33,6 +33,7 @@ public:
     bool open(const QString& in_cFileName);
     void close();
     bool isOpen() const { return m_cFile.isOpen(); }
+    // Writes the text as one line or more, adding the line end it lacks.
     void write(const QString& in_cText);
 
 private:

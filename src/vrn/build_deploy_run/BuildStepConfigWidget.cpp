@@ -37,6 +37,14 @@ BuildStepConfigWidget::BuildStepConfigWidget(BuildStep* in_pStep)
     m_pFinal->setCurrentIndex(pConfiguration && (pConfiguration->configurationFlags() & g_nFinalBuild) ? 1 : 0);
 }
 
+void BuildStepConfigWidget::retireWith(QWidget* in_pWidget, QObject* in_pShown)
+{
+    connect(in_pShown, &QObject::destroyed, in_pWidget, [in_pWidget] {
+        in_pWidget->hide();
+        in_pWidget->deleteLater();
+    });
+}
+
 QComboBox* BuildStepConfigWidget::buildFinalStepForm(QWidget* in_pWidget, const FinalStepForm& in_cForm)
 {
     if (in_pWidget->objectName().isEmpty())
@@ -67,7 +75,7 @@ QString BuildStepConfigWidget::summary(const QString& in_cName, const QString& i
 
 void BuildStepConfigWidget::onFinalIndexChanged(int in_nIndex)
 {
-    auto* pConfiguration = qobject_cast<BuildConfiguration*>(m_pStep->buildConfiguration());
+    auto* pConfiguration = m_pStep ? qobject_cast<BuildConfiguration*>(m_pStep->buildConfiguration()) : nullptr;
     if (!pConfiguration)
         return;
     const int nBits = pConfiguration->configurationFlags();
@@ -78,6 +86,8 @@ void BuildStepConfigWidget::onUpdateSettingsOverrrideLabel() {}
 
 void BuildStepConfigWidget::onUpdateDetails()
 {
+    if (!m_pStep)
+        return;
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
     const QString cArguments = m_pStep->commandLine(false, &cEnvironment);
     setSummaryText(summary(m_pStep->displayName(), m_pStep->summaryProgram(cEnvironment), cArguments));

@@ -8,6 +8,7 @@
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/Target.h"
 
+#include <QPointer>
 #include <QSize>
 
 class QComboBox;
@@ -43,8 +44,13 @@ public:
     };
     static QComboBox* buildFinalStepForm(QWidget* in_pWidget, const FinalStepForm& in_cForm);
 
+    // The widget hides at once and goes from the event loop when the object it shows is destroyed (a kit
+    // removal takes a target with its configurations and steps): none of its slots runs on that object again.
+    static void retireWith(QWidget* in_pWidget, QObject* in_pShown);
+
     // Calls the widget's label slot on changes of the IDE's settings, the target's kit and the project's name,
-    // and its details slot on changes of the settings, the project's name and its project file.
+    // and its details slot on changes of the settings, the project's name and its project file; the widget
+    // retires with the step.
     template <typename Widget>
     static void followChanges(Widget* in_pWidget, ProjectExplorer::BuildStep* in_pStep, void (Widget::*in_pLabel)(),
                               void (Widget::*in_pDetails)())
@@ -60,6 +66,7 @@ public:
         // A property edited on the build settings page changes the command at once.
         if (Projects::ProjectFile* pFile = Projects::ProjectFile::ofProject(in_pStep->project()))
             connect(pFile, &Projects::ProjectFile::projectFileChanged, in_pWidget, in_pDetails);
+        retireWith(in_pWidget, in_pStep);
     }
 
 private slots:
@@ -68,7 +75,7 @@ private slots:
     void onUpdateDetails();
 
 private:
-    BuildStep* m_pStep;
+    QPointer<BuildStep> m_pStep;
     QComboBox* m_pFinal = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "vrn/build_deploy_run/DeployConfigurationWidget.h"
 
+#include "vrn/build_deploy_run/BuildStepConfigWidget.h"
 #include "vrn/build_deploy_run/ComboBox.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/Project.h"
@@ -100,6 +101,8 @@ DeployConfigurationWidget::DeployConfigurationWidget(ProjectExplorer::DeployConf
     resumeSignals();
     fillDevices(pToolChain ? pToolChain->kitUri().toUtf8().toStdString() : std::string());
     showPanel(s_bExpanded);
+    if (in_pConfiguration)
+        BuildStepConfigWidget::retireWith(this, in_pConfiguration);
 }
 
 DeployConfigurationWidget::~DeployConfigurationWidget()

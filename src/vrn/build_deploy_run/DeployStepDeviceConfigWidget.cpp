@@ -45,7 +45,7 @@ DeployStepDeviceConfigWidget::DeployStepDeviceConfigWidget(DeployStepDevice* in_
 
 int DeployStepDeviceConfigWidget::finalIndex(ProjectExplorer::BuildConfiguration* in_pConfiguration) const
 {
-    auto* pProject = qobject_cast<Projects::Project*>(m_pStep->project());
+    auto* pProject = m_pStep ? qobject_cast<Projects::Project*>(m_pStep->project()) : nullptr;
     return pProject && in_pConfiguration && (pProject->configurationFlags(in_pConfiguration) & g_nFinalDeploy) ? 1 : 0;
 }
 
@@ -63,6 +63,8 @@ void DeployStepDeviceConfigWidget::onDeviceURIchanged()
 
 void DeployStepDeviceConfigWidget::onFinalIndexChanged(int in_nIndex)
 {
+    if (!m_pStep)
+        return;
     auto* pProject = qobject_cast<Projects::Project*>(m_pStep->project());
     ProjectExplorer::Target* pTarget = m_pStep->target();
     ProjectExplorer::BuildConfiguration* pConfiguration = pTarget ? pTarget->activeBuildConfiguration() : nullptr;
@@ -76,6 +78,8 @@ void DeployStepDeviceConfigWidget::onUpdateSettingsOverrrideLabel() {}
 
 void DeployStepDeviceConfigWidget::onUpdateDetails()
 {
+    if (!m_pStep)
+        return;
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
     const QString cArguments = m_pStep->commandLine(false, &cEnvironment);
     setSummaryText(Vrn::BuildStepConfigWidget::summary(tr("Using Device", "Device"), m_pStep->summaryProgram(cEnvironment),

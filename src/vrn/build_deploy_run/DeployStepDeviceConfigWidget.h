@@ -2,6 +2,8 @@
 
 #include "projectexplorer/BuildStepConfigWidget.h"
 
+#include <QPointer>
+
 class QComboBox;
 
 namespace ProjectExplorer {
@@ -32,7 +34,7 @@ private slots:
 private:
     int finalIndex(ProjectExplorer::BuildConfiguration* in_pConfiguration) const;
 
-    DeployStepDevice* m_pStep;
+    QPointer<DeployStepDevice> m_pStep;
     QComboBox* m_pFinal = nullptr;
 };
 

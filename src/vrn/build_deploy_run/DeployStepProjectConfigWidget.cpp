@@ -91,7 +91,7 @@ void DeployStepProjectConfigWidget::disconnectCombo()
 
 void DeployStepProjectConfigWidget::selectDeployProject(ProjectExplorer::BuildConfiguration* in_pConfiguration)
 {
-    auto* pProject = qobject_cast<Projects::Project*>(m_pStep->project());
+    auto* pProject = m_pStep ? qobject_cast<Projects::Project*>(m_pStep->project()) : nullptr;
     if (!pProject || !m_pStep->deployConfiguration() || !m_pStep->target() || !in_pConfiguration)
         return;
     const int nIndex = m_pProject->findText(pProject->deployProject(in_pConfiguration), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -110,6 +110,8 @@ void DeployStepProjectConfigWidget::onDeviceURIchanged()
 // The user's choice names the deploy project of the active build configuration only.
 void DeployStepProjectConfigWidget::onProjectIndexChanged(int in_nIndex)
 {
+    if (!m_pStep)
+        return;
     auto* pProject = qobject_cast<Projects::Project*>(m_pStep->project());
     ProjectExplorer::Target* pTarget = m_pStep->target();
     ProjectExplorer::BuildConfiguration* pConfiguration = pTarget ? pTarget->activeBuildConfiguration() : nullptr;
@@ -127,6 +129,8 @@ void DeployStepProjectConfigWidget::onUpdateSettingsOverrrideLabel() {}
 
 void DeployStepProjectConfigWidget::onUpdateDetails()
 {
+    if (!m_pStep)
+        return;
     const QString cCurrent = m_pProject->currentText();
     disconnectCombo();
     m_pProject->clear();

@@ -2,6 +2,8 @@
 
 #include "projectexplorer/BuildStepConfigWidget.h"
 
+#include <QPointer>
+
 class QComboBox;
 
 namespace ProjectExplorer {
@@ -37,7 +39,7 @@ private:
     void connectCombo();
     void disconnectCombo();
 
-    DeployStepProject* m_pStep;
+    QPointer<DeployStepProject> m_pStep;
     QComboBox* m_pProject = nullptr;
 };
 

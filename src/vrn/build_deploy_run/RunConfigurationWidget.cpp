@@ -1,5 +1,6 @@
 #include "vrn/build_deploy_run/RunConfigurationWidget.h"
 
+#include "vrn/build_deploy_run/BuildStepConfigWidget.h"
 #include "vrn/build_deploy_run/RunConfiguration.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/Project.h"
@@ -38,6 +39,7 @@ RunConfigurationWidget::RunConfigurationWidget(RunConfiguration* in_pConfigurati
             &RunConfigurationWidget::onSkipIndexChanged, Qt::UniqueConnection);
     if (auto* pProject = qobject_cast<Projects::Project*>(in_pConfiguration->project()))
         connect(pProject, &Projects::Project::deviceURIchanged, this, &RunConfigurationWidget::onDeviceURIchanged);
+    BuildStepConfigWidget::retireWith(this, in_pConfiguration);
 }
 
 void RunConfigurationWidget::buildForm()

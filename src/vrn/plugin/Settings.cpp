@@ -3,12 +3,16 @@
 #include "vrn/toolchain/ToolChain.h"
 
 #include "coreplugin/IDocument.h"
+#include "coreplugin/MessageManager.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace Morvanth {
@@ -57,6 +61,25 @@ void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
         cScope = QStringLiteral("default");
     }
     UserSettings::open(cFile.toUtf8().constData(), cScope.toUtf8().constData());
+    if (!problem().empty())
+        reportProblem();
+}
+
+// Once per file while the IDE runs.
+void Settings::reportProblem() const
+{
+    static QSet<QString> s_cReported;
+    const QString cPath = QDir::toNativeSeparators(QString::fromStdString(path()));
+    if (s_cReported.contains(cPath))
+        return;
+    s_cReported.insert(cPath);
+    Core::MessageManager::write(
+        QCoreApplication::translate("Morvanth::Vrn::Settings",
+                                    "WARNING: the settings file '%1' cannot be read (%2). It is left as it is: the "
+                                    "breakpoints, watches and other settings it holds are not used, and changes to "
+                                    "them are not saved, until it is repaired or moved aside.")
+            .arg(cPath, QString::fromStdString(problem())),
+        Core::MessageManager::ModeSwitch);
 }
 
 QString Settings::value(const QString& in_cKey) const

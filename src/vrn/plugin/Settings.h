@@ -16,6 +16,7 @@ namespace Vrn {
 // Text values of one project as built with one kit, one build configuration and one session: the file
 // beside the project file, the group "<kit group>/<build configuration>/<session>". Without a project of
 // the plug-in's kits: "default.settings" in the configuration folder, group "default". Written when destroyed.
+// A file that cannot be read is left as it is and named once in General Messages with the reason.
 class Settings : public Common::File::UserSettings
 {
 public:
@@ -28,6 +29,7 @@ public:
 
 private:
     void open(ProjectExplorer::BuildConfiguration* in_pConfiguration);
+    void reportProblem() const;
 };
 
 } // namespace Vrn

@@ -44,6 +44,8 @@
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 
+#include "utils/PersistentSettings.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -290,6 +292,7 @@ bool Project::loadProject()
         WorkspaceManager::instance()->resetKitChoice();
     Config::Configurations::instance()->markKitsForEnumeration();
     const bool bLoaded = m_pProjectFile->load();
+    m_bLoaded = bLoaded;
     emitParsingFinished(bLoaded);
     restartCodeModelDelay();
     if (!bLoaded) {
@@ -466,6 +469,10 @@ QVariantMap Project::toMap() const
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             m_pProjectFile->discardChanges();
     }
+    // A project that did not load cleanly (its file unread, or no kit of it installed) leaves its side file as
+    // it is, and makes none.
+    if (!m_bLoaded || targets().isEmpty())
+        return Utils::PersistentSettings::load(userSettingsFile());
     QVariantMap cMap = stripTargets(ProjectExplorer::Project::toMap());
     for (const char* pName : {"SessionWorkspace", "SessionKits"})
         if (property(pName).isValid())

@@ -189,6 +189,7 @@ private:
     bool m_bBuildingNodes = false;
     bool m_bRootKnown = false;
     bool m_bCodeModelPending = false;
+    bool m_bLoaded = false;
     bool m_bHasNetworkFiles = false;
     bool m_bCreatingTargets = false;
     // Set while a kit that came or went adds or removes a target.

@@ -1484,7 +1484,8 @@ void WorkspaceManager::watchLoaded(const QList<HostProject*>& in_cProjects)
     for (HostProject* pProject : in_cProjects) {
         if (!SessionManager::hasProject(pProject))
             continue;
-        const QString cName = QFileInfo(pProject->projectFilePath().toString()).completeBaseName().toHtmlEscaped();
+        const QString cName = tr("%1 (%2)").arg(QFileInfo(pProject->projectFilePath().toString()).completeBaseName(),
+                                                namedKits(pProject)).toHtmlEscaped();
         if (pProject->activeTarget())
             watchProjectFile(pProject);
         else if (!cMissing.contains(cName))
@@ -1502,6 +1503,25 @@ void WorkspaceManager::watchLoaded(const QList<HostProject*>& in_cProjects)
     }
     SessionManager::setProjectConfigurationCascading(false);
     m_pWatcher->addFile(m_cFileName, Utils::FileSystemWatcher::WatchAllChanges);
+}
+
+QString WorkspaceManager::namedKits(const HostProject* in_pProject)
+{
+    const auto* pOwn = qobject_cast<const Project*>(in_pProject);
+    QStringList cKits;
+    if (pOwn && !pOwn->projectFile()->defaultKit().isEmpty())
+        cKits.append(pOwn->projectFile()->defaultKit());
+    for (const QString& cKey : pOwn ? pOwn->projectFile()->configurations().keys() : QStringList()) {
+        const QString cKit = cKey.left(cKey.lastIndexOf(QLatin1Char('/')));
+        if (!cKit.isEmpty() && !cKits.contains(cKit, Qt::CaseInsensitive))
+            cKits.append(cKit);
+    }
+    if (cKits.isEmpty())
+        return tr("no kit named");
+    for (QString& cKit : cKits)
+        if (const Config::Configurations::Kit* pKit = Config::Configurations::instance()->findKit(cKit.toStdString()))
+            cKit = tr("%1 %2").arg(QString::fromUtf8(pKit->info.name), cKit);
+    return tr("kit %1").arg(cKits.join(QLatin1String(", ")));
 }
 
 // ---- Kit projects of a restored session

@@ -221,6 +221,8 @@ private:
     void refuseDependency(const QString& in_cDependent, const QString& in_cDependency, QString io_cTexts[3]);
     void report(QString io_cTexts[3]);
     void watchLoaded(const QList<ProjectExplorer::Project*>& in_cProjects);
+    // The kits the project's configurations name, by name and identity where the kit model knows them.
+    static QString namedKits(const ProjectExplorer::Project* in_pProject);
     void clearOutputPanes();
     QString computeRoot() const;
     // The projects of the workspace: those of the session that are no workspace themselves.

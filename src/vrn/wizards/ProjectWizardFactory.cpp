@@ -585,13 +585,17 @@ bool ProjectWizardFactory::appendMode() const
     return !createsWorkspace() && ProjectExplorer::SessionManager::hasProjects();
 }
 
-// A workspace template closes the open projects afterwards: their changes are saved first, as the user says.
+// A workspace template closes the open projects afterwards, and an appended one reloads the projects it patches:
+// their changes are saved first, as the user says.
 Core::GeneratedFiles ProjectWizardFactory::generateFiles(const QWizard* in_pWizard, QString* out_pErrorMessage) const
 {
     const auto* pDialog = qobject_cast<const ProjectWizardDialog*>(in_pWizard);
-    if (!pDialog || (!appendMode() && !saveOpenProjects(out_pErrorMessage)))
+    if (!pDialog)
         return Core::GeneratedFiles();
-    return generate(pDialog->values(), appendMode());
+    const bool bAppend = appendMode();
+    if (!(bAppend ? savePatchedProjects(out_pErrorMessage) : saveOpenProjects(out_pErrorMessage)))
+        return Core::GeneratedFiles();
+    return generate(pDialog->values(), bAppend);
 }
 
 // What one post-generation run collects on its way.
@@ -662,25 +666,61 @@ QList<Projects::Project*> openProjects()
 
 } // namespace
 
-bool ProjectWizardFactory::saveOpenProjects(QString* out_pErrorMessage)
+namespace {
+
+// The modified documents of open projects, those named in the list only when one is given.
+QList<Core::IDocument*> modifiedProjectDocuments(const QStringList* in_pFileNames = nullptr)
 {
     QList<Core::IDocument*> cDocuments;
     for (Core::IDocument* pDocument : Core::DocumentManager::modifiedDocuments()) {
-        if (ProjectExplorer::SessionManager::projectForFile(pDocument->filePath()))
+        if (ProjectExplorer::SessionManager::projectForFile(pDocument->filePath())
+            && (!in_pFileNames || in_pFileNames->contains(pDocument->filePath().fileName())))
             cDocuments.append(pDocument);
     }
-    if (cDocuments.isEmpty())
+    return cDocuments;
+}
+
+// Asks to save the documents; false, with the reason in the message, when the user cancelled or saving failed.
+bool askToSave(const QList<Core::IDocument*>& in_cDocuments, const QString& in_cQuestion, const QString& in_cCancelled,
+               const QString& in_cFailed, QString* out_pErrorMessage)
+{
+    if (in_cDocuments.isEmpty())
         return true;
     bool bCancelled = false;
-    const bool bSaved = Core::DocumentManager::saveModifiedDocuments(
-        cDocuments, tr("The open projects are closed for the new workspace. Save their changes first?"), &bCancelled);
+    const bool bSaved = Core::DocumentManager::saveModifiedDocuments(in_cDocuments, in_cQuestion, &bCancelled);
     if (bSaved && !bCancelled)
         return true;
     if (out_pErrorMessage)
-        *out_pErrorMessage = bCancelled ? tr("The new workspace was not created: the open projects stay open.")
-                                        : tr("The new workspace was not created: the changes of the open projects "
-                                             "could not be saved.");
+        *out_pErrorMessage = bCancelled ? in_cCancelled : in_cFailed;
     return false;
+}
+
+} // namespace
+
+bool ProjectWizardFactory::saveOpenProjects(QString* out_pErrorMessage)
+{
+    return askToSave(modifiedProjectDocuments(),
+                     tr("The open projects are closed for the new workspace. Save their changes first?"),
+                     tr("The new workspace was not created: the open projects stay open."),
+                     tr("The new workspace was not created: the changes of the open projects could not be saved."),
+                     out_pErrorMessage);
+}
+
+// A project patch names the project file as written (see patchTarget).
+bool ProjectWizardFactory::savePatchedProjects(QString* out_pErrorMessage) const
+{
+    QStringList cNames;
+    for (const TemplateGroup& cGroup : m_cGroups)
+        for (const TemplateItem& cItem : cGroup.items)
+            if (cItem.isPatch && cItem.isProject)
+                cNames.append(utf8(cItem.text.c_str()));
+    if (cNames.isEmpty())
+        return true;
+    return askToSave(modifiedProjectDocuments(&cNames),
+                     tr("The template changes these project files, which are then read again. Save their changes "
+                        "first?"),
+                     tr("Nothing was generated: the projects keep their unsaved changes."),
+                     tr("Nothing was generated: the changes of the projects could not be saved."), out_pErrorMessage);
 }
 
 // The report's FROM and TO lines of the first group's items.

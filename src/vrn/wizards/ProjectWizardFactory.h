@@ -110,6 +110,8 @@ private:
     static void warnTooDeep(const QSet<QString>& in_cNames, const QString& in_cSource, const QString& in_cTarget);
     // The projects' modified documents saved, or left as the user chose; false when the user cancelled.
     static bool saveOpenProjects(QString* out_pErrorMessage);
+    // The same for the open projects whose files the template's project patches change (and then reload).
+    bool savePatchedProjects(QString* out_pErrorMessage) const;
     void reportItems(PostGeneration& io_cRun) const;
     void prepareCopies(PostGeneration& io_cRun) const;
     void writeReport(PostGeneration& io_cRun) const;

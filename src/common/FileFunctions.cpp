@@ -60,17 +60,23 @@ bool replaceFile(const QString& in_cSource, const QString& in_cDestination)
     return true;
 }
 
-// The temporary names of a save: the file's name, a dot and six random ASCII letters, each of either case (so
-// also all small, all capitals or capitalised).
+// The temporary names of a save: the file's name, a dot and six random ASCII letters. Letters of one case,
+// or a capital and five small ones, may be a word the user chose (".backup", ".Backup"): those stay.
 bool isSaveLeftover(const QString& in_cName, const QString& in_cFileName)
 {
     const int nLength = in_cFileName.size();
     if (in_cName.size() != nLength + 7 || !in_cName.startsWith(in_cFileName) || in_cName[nLength] != QLatin1Char('.'))
         return false;
-    return std::all_of(in_cName.cbegin() + nLength + 1, in_cName.cend(), [](QChar in_cChar) {
-        const char cChar = in_cChar.toLatin1();
-        return (cChar >= 'A' && cChar <= 'Z') || (cChar >= 'a' && cChar <= 'z');
-    });
+    int nUpper = 0;
+    for (auto itChar = in_cName.cbegin() + nLength + 1; itChar != in_cName.cend(); ++itChar) {
+        const char cChar = itChar->toLatin1();
+        if (cChar >= 'A' && cChar <= 'Z')
+            ++nUpper;
+        else if (cChar < 'a' || cChar > 'z')
+            return false;
+    }
+    const bool bCapitalised = nUpper == 1 && in_cName[nLength + 1].isUpper();
+    return nUpper > 0 && nUpper < 6 && !bCapitalised;
 }
 
 void removeSaveLeftovers(const QFileInfo& in_cFile)

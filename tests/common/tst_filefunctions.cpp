@@ -300,10 +300,9 @@ void TestFileFunctions::atomicSaveRemovesItsOwnLeftovers_data()
     QTest::newRow("five letters") << "a.x2p.HDMsF" << true;
     QTest::newRow("seven letters") << "a.x2p.HDMsFdx" << true;
     QTest::newRow("digit") << "a.x2p.HDMs4d" << true;
-    // The six letters are random: every mix of cases is a temporary.
-    QTest::newRow("temporary in small letters") << "a.x2p.hdmsfd" << false;
-    QTest::newRow("temporary in capitals") << "a.x2p.HDMSFD" << false;
-    QTest::newRow("capitalised temporary") << "a.x2p.Hdmsfd" << false;
+    QTest::newRow("a word in small letters") << "a.x2p.backup" << true;
+    QTest::newRow("a word in capitals") << "a.x2p.BACKUP" << true;
+    QTest::newRow("a capitalised word") << "a.x2p.Backup" << true;
     QTest::newRow("temporary with one capital inside") << "a.x2p.hdmsFd" << false;
     QTest::newRow("non-ASCII letter") << "a.x2p.hdmsf\u00e9" << true;
     QTest::newRow("no dot") << "a.x2pHDMsFdx" << true;

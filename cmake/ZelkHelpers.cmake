@@ -1,6 +1,8 @@
 # Shared build settings for every target of the project.
 
-set(ZELK_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# clang's pedantic mode also flags a variadic macro given no variable argument, as Qt's QSKIP is used.
+set(ZELK_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-gnu-zero-variadic-macro-arguments>)
 
 # Precompiled Qt headers: compiled once per target, reused by every source. A target of one or two sources
 # gains nothing from them, so it gets none.

@@ -24,9 +24,10 @@ enum ManualDeviceResult : int {
 } // namespace Device
 } // namespace Morvanth
 
-extern "C" {
-
+// The list file beside the database (a C++ result, so not of C linkage like the others).
 std::string ds_device_list_path(const char* in_pDatabasePath);
+
+extern "C" {
 
 // Appends the file's devices (only those of in_pKit when given). A missing or unreadable file is an
 // empty list; false only when the file is XML without a devices element.

@@ -86,7 +86,8 @@ void TestArenaMap::copiesAndMovesKeepTheirTexts()
     cMoved.insert_or_assign("/c", "third");
     QCOMPARE(cCopy.toMap(), cReference);
     QCOMPARE(cAssigned.toMap(), cReference);
-    cCopy = cCopy;
+    const auto& cSelf = cCopy;
+    cCopy = cSelf;
     QCOMPARE(cCopy.toMap(), cReference);
     cCopy.clear();
     QVERIFY(cCopy.empty() && cCopy.begin() == cCopy.end());

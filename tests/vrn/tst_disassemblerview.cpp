@@ -42,6 +42,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QImage>
@@ -98,6 +99,8 @@ private slots:
     void refreshShowsWhatChangedMeanwhile();
     void refreshKeepsWhatAFreshViewShows();
     void contextHelpThroughTheHost();
+    void sessionEndUnderAView_data();
+    void sessionEndUnderAView();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -796,4 +799,51 @@ void TestDisassemblerView::contextHelpThroughTheHost()
 }
 
 HOST_GUI_TEST_MAIN(TestDisassemblerView)
+enum SessionEnd { StopSession, Detach, ConnectionLost, SymbolsFirst };
+
+void TestDisassemblerView::sessionEndUnderAView_data()
+{
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("stop") << int(StopSession) << true;
+    QTest::newRow("detach") << int(Detach) << true;
+    QTest::newRow("connection lost") << int(ConnectionLost) << false;
+    QTest::newRow("symbols unloaded, then the device") << int(SymbolsFirst) << false;
+}
+
+// The cores and their symbols go while a view of a stopped core is open: the view lets them go, the session's
+// own end closes it, and the next session finds the symbol files to load again.
+void TestDisassemblerView::sessionEndUnderAView()
+{
+    QFETCH(int, end);
+    QFETCH(bool, closed);
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    agent()->setLocation(cpu0Stop());
+    QVERIFY(pView->locationMark());
+    QPointer<DisassemblerView> pGuard(pView);
+    Morvanth::Debugger::SymbolManager* pSymbols = engine()->symbolManager();
+    if (end == StopSession)
+        m_pManager->stopSession(true);
+    else if (end == Detach)
+        m_pManager->handleDetach();
+    if (end == SymbolsFirst)
+        pSymbols->unloadSymbolFiles(std::string());
+    if (end == ConnectionLost || end == SymbolsFirst)
+        engine()->disconnectDevice(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!engine()->isDeviceConnected());
+    QVERIFY(!pSymbols->hasSymbolFiles("cpu0", true));
+    if (!closed) {
+        QVERIFY(!pView->textWidget()->isEnabled());
+        QVERIFY(!pView->locationMark());
+        QVERIFY(pView->textWidget()->toPlainText().startsWith(QStringLiteral("Connection to the device has been lost")));
+        pView->refreshContent();
+        QVERIFY(!pView->textWidget()->isEnabled());
+    }
+    QVERIFY(m_pFixture->connectDemoDual(engine()));
+    QVERIFY(pSymbols->hasSymbolFiles("cpu0", true));
+}
+
 #include "tst_disassemblerview.moc"

@@ -28,6 +28,7 @@
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/TextEditorWidget.h"
 #include "vrn/debugger/BreakpointHandler.h"
+#include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/projects/Project.h"
 #include "widgets/LineEdit.h"
 
@@ -171,6 +172,8 @@ private:
     QString globalBytes(const QString& in_cName, quint64* out_pAddress) const;
     void checkViews(int in_nLine);
     void watchFromEditor();
+    void disassemblerAtTheStop();
+    void stopWithADisassembler();
     // The core's program counter, read from the core-debug library.
     quint64 programCounter(const std::string& in_cCore) const;
     quint64 lineAddress(int in_nLine) const;
@@ -513,6 +516,27 @@ void TestWholePath::watchFromEditor()
     QCOMPARE(engine()->variableManager()->watches(), QStringList{QStringLiteral("app_last")});
 }
 
+// Window > Views > Disassembler at a stop of core 0: a view of the core with the location marked.
+void TestWholePath::disassemblerAtTheStop()
+{
+    command("Debugger.Disassembler.Editor")->trigger();
+    auto* pView = qobject_cast<Morvanth::Vrn::Editors::DisassemblerView*>(Core::EditorManager::currentEditor());
+    QVERIFY(pView);
+    QCOMPARE(pView->coreName(), std::string("cpu0"));
+    QVERIFY(pView->lines().bound(programCounter("cpu0")));
+    QTRY_VERIFY(pView->locationMark());
+    saveShot(QStringLiteral("disassembler"));
+}
+
+// Detach with disassembler views open: the IDE goes on without the session.
+void TestWholePath::stopWithADisassembler()
+{
+    command("Debugger.Stop")->trigger();
+    QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
+    QVERIFY(Core::ICore::mainWindow());
+    QTRY_VERIFY(command("Debugger.Start.Active")->isEnabled());
+}
+
 // A stage of the path; the path ends at the first that failed.
 #define STAGE(call)                                                                                               \
     call;                                                                                                         \
@@ -538,8 +562,8 @@ void TestWholePath::fromTemplateToVariables()
     WAIT_FOR_ROWS("Docks.Stack", (QStringList{"0x00000040!app_round(int n = "}));
     // F5 runs core 0 into the breakpoint of the next round; Detach ends the session.
     STAGE(continueToBreakpoint());
-    command("Debugger.Stop")->trigger();
-    QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
+    STAGE(disassemblerAtTheStop());
+    STAGE(stopWithADisassembler());
 }
 
 // The IDE shuts down; this program, started again as the IDE on the same configuration, reopens the

@@ -152,6 +152,15 @@ bool DisassemblerView::isCurrent() const
     return Core::EditorManager::currentEditor() == this;
 }
 
+// A core whose session ends (stop, detach, lost device, reload) is no longer active while it is taken down:
+// its library table and symbol handles are about to be freed and must not be used any more.
+bool DisassemblerView::coreAttached() const
+{
+    CoreServices* pServices = services();
+    return pServices && !m_cCoreName.empty() && pServices->isDeviceConnected() && pServices->isCoreActive(m_cCoreName)
+           && pServices->getCoreDebug(m_cCoreName, nullptr, nullptr);
+}
+
 void DisassemblerView::setup(Vrn::Debugger::DebugManager* in_pManager, const std::string& in_cCore)
 {
     m_pDebugManager = in_pManager;
@@ -324,9 +333,7 @@ void DisassemblerView::refreshContent()
             m_pDocument->setPreferredDisplayName(tr("Disassembler"));
             showMessage(tr("Content Protected\n- double-click to add a symbol file and disassemble this core"));
         } else {
-            Morvanth::Device::CORE_DEBUG* pApi = nullptr;
-            void* pHandle = nullptr;
-            if (!pServices->getCoreDebug(m_cCoreName, &pApi, &pHandle)) {
+            if (!coreAttached()) {
                 connectEditorSignals(true);
                 return;
             }
@@ -406,7 +413,7 @@ bool DisassemblerView::updateInstructionSets()
     if (!m_pInstructionSets)
         return false;
     Morvanth::Debugger::SymbolManager* pSymbols = services() ? services()->symbolManager() : nullptr;
-    if (pSymbols && pSymbols->hasSymbolFiles(m_cCoreName, false)) {
+    if (pSymbols && coreAttached() && pSymbols->hasSymbolFiles(m_cCoreName, false)) {
         pSymbols->loadSymbolFiles(m_cCoreName);
         m_cDisassemblerLines.clear();
     }
@@ -475,7 +482,7 @@ void DisassemblerView::updateActions(int in_nLine)
     CoreServices* pServices = services();
     bool bSource = false;
     quint64 nAddress = 0;
-    if (pServices && m_cDisassemblerLines.firstAddressFrom(in_nLine, &nAddress)) {
+    if (coreAttached() && m_cDisassemblerLines.firstAddressFrom(in_nLine, &nAddress)) {
         const void* pAddress = DisassemblyReader(pServices, m_cCoreName).createProgramAddress(nAddress);
         if (pAddress) {
             bSource = pServices->hasSourceFile(m_cCoreName, pAddress, true);
@@ -818,7 +825,7 @@ void DisassemblerView::onShowContextMenu(const QPoint&)
 
 void DisassemblerView::onSymbolsChanged(QString in_cCoreName, bool)
 {
-    if (in_cCoreName.toStdString() != m_cCoreName || !updateInstructionSets())
+    if (in_cCoreName.toStdString() != m_cCoreName || !coreAttached() || !updateInstructionSets())
         return;
     m_pInstructionSets->setCurrentIndex(0);
     resetLines();

@@ -131,6 +131,7 @@ private:
     void createContextMenu();
     Morvanth::Debugger::CoreServices* services() const;
     bool isCurrent() const;
+    bool coreAttached() const;
     void createWidgets();
     void connectEditorSignals(bool in_bOn);
     void fillRegions();

@@ -198,7 +198,7 @@ void DisassemblerAgent::closeAll()
 void DisassemblerAgent::showMessage(const std::string& in_cCore, const QString& in_cText)
 {
     for (DisassemblerView* pView : openedViews())
-        if (pView->coreName() == in_cCore)
+        if (in_cCore.empty() || pView->coreName() == in_cCore)
             pView->showMessage(in_cText);
 }
 

@@ -12,6 +12,7 @@
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolFile.h"
 #include "debugger/engine/SymbolManager.h"
+#include "debugger/engine/VariableManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorSettings.h"
@@ -282,12 +283,14 @@ void DisassemblerView::connectEditorSignals(bool in_bOn)
     QScrollBar* pOwn = m_pTextWidget->verticalScrollBar();
     if (in_bOn) {
         connect(m_pTextWidget, &QPlainTextEdit::cursorPositionChanged, this, &DisassemblerView::onCursorPositionChanged);
+        connect(m_pTextWidget, &TextEditor::TextEditorWidget::focusIn, this, &DisassemblerView::onFocusIn);
         connect(pOwn, &QScrollBar::valueChanged, this, &DisassemblerView::onScrollMoved);
         connect(m_pMappedRegions, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &DisassemblerView::onMappedIndexChanged);
     } else {
         disconnect(m_pTextWidget, &QPlainTextEdit::cursorPositionChanged, this,
                    &DisassemblerView::onCursorPositionChanged);
+        disconnect(m_pTextWidget, &TextEditor::TextEditorWidget::focusIn, this, &DisassemblerView::onFocusIn);
         disconnect(pOwn, &QScrollBar::valueChanged, this, &DisassemblerView::onScrollMoved);
         disconnect(m_pMappedRegions, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                    &DisassemblerView::onMappedIndexChanged);
@@ -565,8 +568,11 @@ void DisassemblerView::placeLocationMark(quint64 in_nAddress, const QIcon& in_cI
     CoreServices* pServices = services();
     const int nLine = m_cDisassemblerLines.indexOf(in_nAddress, false) + 1;
     removeMark(m_pLocationMark);
-    if (nLine && pServices && pServices->isCoreActive(m_cCoreName) && !pServices->isCoreRunning(m_cCoreName))
+    if (nLine && pServices && pServices->isCoreActive(m_cCoreName) && !pServices->isCoreRunning(m_cCoreName)) {
         m_pLocationMark = addMark(nLine, in_cIcon, true, QString());
+        if (pServices->trackVariablesPartially())
+            selectWordsAtCursor(true);
+    }
     if (!in_bScroll)
         return;
     const int nRows = rowCount();
@@ -856,8 +862,61 @@ void DisassemblerView::onCursorPositionChanged()
             setScrollValue(nLine - int(std::floor(0.2 * nRows)));
     }
     connectEditorSignals(true);
+    CoreServices* pServices = services();
+    const std::string& cCore = m_cLocation.core;
+    if (pServices && pServices->isCoreActive(cCore) && !pServices->isCoreRunning(cCore)
+        && pServices->trackVariablesFully()) {
+        if (Morvanth::Debugger::VariableManager* pVariables = pServices->variableManager())
+            pVariables->flushUpdate(QString::fromStdString(cCore));
+        selectWordsAtCursor(false);
+    }
     updateActions(m_nCurrentLine - 1);
     m_pDebugManager->setContextHelpAt(this, m_pTextWidget, m_pTextWidget->textCursor().position());
+}
+
+// The word at or before the cursor, with all the words after it on its line, are looked for in the variable
+// views.
+void DisassemblerView::selectWordsAtCursor(bool in_bAll)
+{
+    QTC_ASSERT(m_pDebugManager, return);
+    CoreServices* pServices = services();
+    const QTextDocument* pText = m_pTextWidget->document();
+    int nPosition = m_pTextWidget->textCursor().position();
+    if (!pServices || nPosition == 0)
+        return;
+    const auto isWord = [pText](int in_nAt) { return pText->characterAt(in_nAt).isLetterOrNumber(); };
+    while (nPosition > 0 && !isWord(nPosition))
+        --nPosition;
+    while (nPosition > 0 && isWord(nPosition - 1))
+        --nPosition;
+    QStringList cWords;
+    QString cWord;
+    for (QChar c = pText->characterAt(nPosition); !c.isNull() && c != QChar::ParagraphSeparator;
+         c = pText->characterAt(++nPosition)) {
+        if (c.isLetterOrNumber()) {
+            cWord += c;
+            continue;
+        }
+        if (!cWord.isEmpty())
+            cWords << cWord;
+        cWord.clear();
+        if (!in_bAll && !cWords.isEmpty())
+            break;
+    }
+    if (!cWord.isEmpty() && (in_bAll || cWords.isEmpty()))
+        cWords << cWord;
+    if (!cWords.isEmpty())
+        pServices->requestSelectByName(m_cCoreName, cWords.join(QLatin1Char('|')).toStdString(), false);
+}
+
+void DisassemblerView::onFocusIn()
+{
+    QTimer::singleShot(0, this, &DisassemblerView::onFocusInDelayed);
+}
+
+void DisassemblerView::onFocusInDelayed()
+{
+    blockTextEditorActions(true);
 }
 
 void DisassemblerView::onGoTo()

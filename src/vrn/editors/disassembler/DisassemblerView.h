@@ -126,6 +126,8 @@ public slots:
     void onShowContextMenu(const QPoint& in_cWidgetPos);
     void onSymbolsChanged(QString in_cCoreName, bool in_bShowSymbols);
     void onEditorAboutToClose(Core::IEditor* in_pEditor);
+    void onFocusIn();
+    void onFocusInDelayed();
 
 private:
     void createContextMenu();
@@ -144,6 +146,7 @@ private:
     void fetchWindow(quint64 in_nAddress);
     bool fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward, uint in_nCount);
     void placeLocationMark(quint64 in_nAddress, const QIcon& in_cIcon, bool in_bScroll);
+    void selectWordsAtCursor(bool in_bAll);
     QIcon locationIcon() const;
     void showAddress(quint64 in_nAddress, int in_nOffset, int in_nRow);
     TextEditor::TextMark* addMark(int in_nLine, const QIcon& in_cIcon, bool in_bHigh, const QString& in_cToolTip);

@@ -110,6 +110,7 @@ private slots:
     void editorSwitchSetsLineCommands();
     void trackVariables_data();
     void trackVariables();
+    void removedBreakpointIsNotRead();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -1004,6 +1005,27 @@ void TestDisassemblerView::trackVariables()
         pView->textWidget()->moveCursor(QTextCursor::Down);
     QCOMPARE(nAtTheMark > 0, tracking == 1);
     QCOMPARE(cLookups.count() > 0, tracking == 2);
+}
+
+// A breakpoint that left the list before the marks were redrawn is neither read nor handed out.
+void TestDisassemblerView::removedBreakpointIsNotRead()
+{
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", &m_pFixture->icons);
+    cBreakpoint.setAddress(0x10);
+    Morvanth::Debugger::Breakpoint* pHeld = m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, false);
+    QVERIFY(pHeld);
+    agent()->updateMarks();
+    QCOMPARE(pView->breakpointMarks().size(), size_t(1));
+    QVERIFY(agent()->findBreakpoint("cpu0", 0x10, pHeld->kind(), pHeld->resourceType()));
+    const int nKind = pHeld->kind();
+    const int nType = pHeld->resourceType();
+    QVERIFY(m_pManager->breakpointHandler()->removeBreakpoint(pHeld));
+    QVERIFY(!agent()->findBreakpoint("cpu0", 0x10, nKind, nType));
+    pView->refreshContent();
+    QCOMPARE(pView->breakpointMarks().front().address, quint64(0x10));
 }
 
 #include "tst_disassemblerview.moc"

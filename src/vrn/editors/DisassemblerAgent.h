@@ -63,6 +63,7 @@ public:
 
 private:
     QList<DisassemblerView*> openedViews() const;
+    bool listed(const Morvanth::Debugger::Breakpoint* in_pBreakpoint) const;
 
     Vrn::Debugger::DebugManager* m_pManager;
     Vrn::Debugger::CoreLocation m_cLocation;

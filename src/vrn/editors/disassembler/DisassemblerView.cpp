@@ -351,8 +351,7 @@ void DisassemblerView::refreshContent()
     }
     for (BreakpointMark& cEntry : m_cBreakpointMarks) {
         removeMark(cEntry.mark);
-        auto* pAddress = dynamic_cast<Morvanth::Debugger::AddressBreakpoint*>(cEntry.breakpoint);
-        const int nIndex = pAddress ? m_cDisassemblerLines.indexOf(pAddress->address(), false) : -1;
+        const int nIndex = m_cDisassemblerLines.indexOf(cEntry.address, false);
         if (nIndex != -1)
             cEntry.mark = addMark(nIndex + 1, cEntry.icon, true, QString());
     }
@@ -663,6 +662,9 @@ void DisassemblerView::addBreakpointMark(Morvanth::Debugger::Breakpoint* in_pBre
     BreakpointMark cEntry;
     cEntry.icon = in_cIcon;
     cEntry.breakpoint = in_pBreakpoint;
+    cEntry.address = pAddress->address();
+    cEntry.kind = pAddress->kind();
+    cEntry.resourceType = pAddress->resourceType();
     if (nIndex != -1)
         cEntry.mark = addMark(nIndex + 1, in_cIcon, false, in_pBreakpoint->stateText());
     m_cBreakpointMarks.push_back(cEntry);

@@ -44,11 +44,16 @@ public:
     static constexpr char id[] = "Zelk.Disassembler.Id";
     static constexpr char mimeType[] = "text/x-zelk-disasm";
 
+    // The breakpoint may go from its list at any time: only its address and kinds, read when it was marked,
+    // are used afterwards.
     struct BreakpointMark
     {
         TextEditor::TextMark* mark = nullptr;
         QIcon icon;
         Morvanth::Debugger::Breakpoint* breakpoint = nullptr;
+        quint64 address = 0;
+        int kind = 0;
+        int resourceType = 0;
     };
 
     DisassemblerView();

@@ -529,12 +529,21 @@ void TestWholePath::watchFromEditor()
 // Window > Views > Disassembler at a stop of core 0: a view of the core with the location marked.
 void TestWholePath::disassemblerAtTheStop()
 {
+    const int nWidth = m_pWindow->width();
+    const int nRegisters = view("Docks.Register")->width();
     command("Debugger.Disassembler.Editor")->trigger();
     auto* pView = qobject_cast<Morvanth::Vrn::Editors::DisassemblerView*>(Core::EditorManager::currentEditor());
     QVERIFY(pView);
     QCOMPARE(pView->coreName(), std::string("cpu0"));
     QVERIFY(pView->lines().bound(programCounter("cpu0")));
     QTRY_VERIFY(pView->locationMark());
+    // The editor's tool bar (a symbol file's path in the region chooser) asks for no more than half the window,
+    // which leaves the docks beside the editor area their size.
+    QTRY_VERIFY(pView->mappedRegions()->isVisible());
+    QVERIFY2(pView->widget()->minimumSizeHint().width() <= nWidth / 2,
+             qPrintable(QString::number(pView->widget()->minimumSizeHint().width())));
+    QTRY_COMPARE(m_pWindow->width(), nWidth);
+    QVERIFY(view("Docks.Register")->width() >= nRegisters);
     saveShot(QStringLiteral("disassembler"));
 }
 

@@ -25,6 +25,7 @@
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 #include "vrn/editors/disassembler/DisassemblyReader.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -224,8 +225,13 @@ void DisassemblerView::createWidgets()
     for (int n = 0; n < pToolBar->count(); ++n)
         if (QWidget* pOld = pToolBar->itemAt(n)->widget())
             pOld->hide();
+    // A region's label carries its symbol file's path: the chooser shows its start and offers the whole label
+    // in its list, so that the editor does not widen the window and squeeze the docks beside it.
     m_pMappedRegions = new QComboBox(m_pContainer);
-    m_pMappedRegions->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_pMappedRegions->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pMappedRegions->setMinimumContentsLength(24);
+    m_pMappedRegions->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_pMappedRegions->view()->setTextElideMode(Qt::ElideNone);
     pToolBar->addWidget(m_pMappedRegions);
     connectEditorSignals(true);
     m_pInstructionSets = new QComboBox(m_pContainer);

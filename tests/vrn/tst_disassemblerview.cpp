@@ -994,15 +994,22 @@ void TestDisassemblerView::trackVariables()
     engine()->setTrackVariables(tracking);
     DisassemblerView* pView = agent()->openView("cpu0", false);
     QVERIFY(pView);
-    for (int i = 0; i < 3; ++i)
-        pView->textWidget()->moveCursor(QTextCursor::Down);
+    // One line down, as the arrow key moves it (with or without a laid-out view).
+    const auto down = [pView] {
+        QTextCursor cCursor = pView->textWidget()->textCursor();
+        cCursor.movePosition(QTextCursor::NextBlock);
+        pView->textWidget()->setTextCursor(cCursor);
+    };
+    // The first stop moves the cursor to the location's line; the mark of the next one looks there.
+    agent()->setLocation(cpu0Stop());
+    QVERIFY(pView->textWidget()->textCursor().position() > 0);
     QSignalSpy cLookups(engine(), &DebugEngine::selectByName);
     agent()->setLocation(cpu0Stop());
     QVERIFY(pView->locationMark());
     const int nAtTheMark = cLookups.count();
     cLookups.clear();
     for (int i = 0; i < 10; ++i)
-        pView->textWidget()->moveCursor(QTextCursor::Down);
+        down();
     QCOMPARE(nAtTheMark > 0, tracking == 1);
     QCOMPARE(cLookups.count() > 0, tracking == 2);
 }

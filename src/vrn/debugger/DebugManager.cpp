@@ -2281,7 +2281,12 @@ void DebugManager::applyLocation(const std::string& in_cCore, const void* in_pAd
             return;
         pEditor = Core::EditorManager::openEditorAt(m_cLocation.file, m_cLocation.line, 0);
     }
-    if (!pEditor)
+    if (pEditor)
+        return;
+    // An open view of the core (it shows the location already) rather than one more at every stop.
+    if (Editors::DisassemblerView* pView = m_pDisassemblerAgent->findView(Editors::DisassemblerAgent::Opened, in_cCore))
+        Core::EditorManager::activateEditor(pView);
+    else
         m_pDisassemblerAgent->openView(in_cCore, false);
 }
 

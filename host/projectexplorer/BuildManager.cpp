@@ -151,8 +151,10 @@ bool BuildManager::start(const QList<BuildStep*>& in_cSteps, const QStringList& 
     m_cPaneFlush.stop();
     if (auto* pPane = compileOutput())
         pPane->clearContents();
+    // A queue with nothing to do ends at once, successfully: whoever waits for its end learns it.
     if (in_cSteps.isEmpty()) {
         addMessage(tr("Nothing to do."), BuildStep::OutputFormat::NormalMessage);
+        emit buildQueueFinished(true);
         return false;
     }
     m_bRunning = true;

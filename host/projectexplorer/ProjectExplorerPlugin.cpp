@@ -423,14 +423,22 @@ void ProjectExplorerPlugin::runProject(Project* in_pProject, Core::Id in_cRunMod
         return;
     }
     const QList<Core::Id> cLists{Constants::BUILDSTEPS_BUILD, Constants::BUILDSTEPS_DEPLOY};
-    // A queue that ends while it is set up (a step that cannot start) reports it before buildProject returns.
+    // A queue that ends while it is set up (nothing to do, or a step that cannot start) reports it before
+    // buildProject returns.
     bool bEnded = false;
+    bool bSucceeded = false;
     const QMetaObject::Connection cEarly = connect(pManager, &BuildManager::buildQueueFinished, g_pInstance,
-                                                  [&bEnded] { bEnded = true; });
+                                                  [&bEnded, &bSucceeded](bool in_bSuccess) {
+                                                      bEnded = true;
+                                                      bSucceeded = in_bSuccess;
+                                                  });
     const bool bQueued = BuildManager::buildProject(in_pProject, cLists, !in_bSkipDependencies);
     disconnect(cEarly);
-    if (bEnded)
+    if (bEnded) {
+        if (bSucceeded)
+            g_pInstance->startRun(in_pProject, in_cRunMode);
         return;
+    }
     if (!bQueued) {
         g_pInstance->startRun(in_pProject, in_cRunMode);
         return;

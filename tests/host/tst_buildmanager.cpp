@@ -480,13 +480,15 @@ void TestBuildManager::runProjectRunsAfterItsQueue_data()
     QTest::addColumn<bool>("succeed");
     QTest::addColumn<bool>("skipDeploy");
     QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("finished"); // the queue's end reported: -1 not at all, else its success
 
     QTest::newRow("queue succeeds") << true << true << true << false
-                                    << QStringList({"init A", "init D", "run A", "run D", "start worker"});
-    QTest::newRow("build and deploy skipped") << true << true << true << true << QStringList({"start worker"});
-    QTest::newRow("step fails") << true << true << false << false << QStringList({"init A", "init D", "run A"});
-    QTest::newRow("step cannot start") << true << false << true << false << QStringList({"init A"});
-    QTest::newRow("nothing to build") << false << true << true << false << QStringList({"start worker"});
+                                    << QStringList({"init A", "init D", "run A", "run D", "start worker"}) << 1;
+    QTest::newRow("build and deploy skipped") << true << true << true << true << QStringList({"start worker"}) << -1;
+    QTest::newRow("step fails") << true << true << false << false << QStringList({"init A", "init D", "run A"}) << 0;
+    QTest::newRow("step cannot start") << true << false << true << false << QStringList({"init A"}) << 0;
+    // Those waiting for the end of the queue (the mode bar's Cancel Build) learn it ended.
+    QTest::newRow("nothing to build") << false << true << true << false << QStringList({"start worker"}) << 1;
 }
 
 void TestBuildManager::runProjectRunsAfterItsQueue()
@@ -496,6 +498,7 @@ void TestBuildManager::runProjectRunsAfterItsQueue()
     QFETCH(bool, succeed);
     QFETCH(bool, skipDeploy);
     QFETCH(QStringList, log);
+    QFETCH(int, finished);
     if (withSteps) {
         RecordingStep* pBuild = addStep("A");
         pBuild->m_bInit = initOk;
@@ -504,10 +507,14 @@ void TestBuildManager::runProjectRunsAfterItsQueue()
         pDeployList->appendStep(new RecordingStep(pDeployList, "D"));
     }
     QSignalSpy cStarted(ProjectExplorerPlugin::instance(), &ProjectExplorerPlugin::runControlStarted);
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
     ProjectExplorerPlugin::runProject(m_pProject, Constants::DEBUG_RUN_MODE, skipDeploy, false);
     QVERIFY(QTest::qWaitFor([] { return !BuildManager::isBuilding(); }, 5000));
     QTest::qWait(20);
     QCOMPARE(g_cLog, log);
+    QCOMPARE(cFinished.count(), finished == -1 ? 0 : 1);
+    if (finished != -1)
+        QCOMPARE(cFinished[0][0].toBool(), finished == 1);
     const bool bRuns = log.endsWith("start worker");
     QCOMPARE(cStarted.count(), bRuns ? 1 : 0);
     RunControl* pControl = ProjectExplorerPlugin::currentRunControl();

@@ -42,8 +42,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QImage>
 #include <QTemporaryFile>
 #include <QTextBlock>
@@ -98,6 +100,17 @@ private slots:
     void refreshShowsWhatChangedMeanwhile();
     void refreshKeepsWhatAFreshViewShows();
     void contextHelpThroughTheHost();
+    void sessionEndUnderAView_data();
+    void sessionEndUnderAView();
+    void locationWithoutAnEditor_data();
+    void locationWithoutAnEditor();
+    void noPoweredCore();
+    void runningAndRefreshedViews();
+    void editorSwitchSetsLineCommands_data();
+    void editorSwitchSetsLineCommands();
+    void trackVariables_data();
+    void trackVariables();
+    void removedBreakpointIsNotRead();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -555,6 +568,10 @@ void TestDisassemblerView::blockedHostFeatures()
         Core::EditorManager::activateEditor(pView);
         QCOMPARE(blocked(), cAllOn);
     }
+    // Turned on behind the view's back: the view's focus turns them off again.
+    DisassemblerView::blockTextEditorActions(false);
+    emit pView->textWidget()->focusIn();
+    QTRY_COMPARE(blocked(), cAllOn);
     Core::EditorManager::closeEditor(pView, false);
     QCOMPARE(blocked(), cAllOff);
 }
@@ -796,4 +813,226 @@ void TestDisassemblerView::contextHelpThroughTheHost()
 }
 
 HOST_GUI_TEST_MAIN(TestDisassemblerView)
+enum SessionEnd { StopSession, Detach, ConnectionLost, SymbolsFirst };
+
+void TestDisassemblerView::sessionEndUnderAView_data()
+{
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("stop") << int(StopSession) << true;
+    QTest::newRow("detach") << int(Detach) << true;
+    QTest::newRow("connection lost") << int(ConnectionLost) << false;
+    QTest::newRow("symbols unloaded, then the device") << int(SymbolsFirst) << false;
+}
+
+// The cores and their symbols go while a view of a stopped core is open: the view lets them go, the session's
+// own end closes it, and the next session finds the symbol files to load again.
+void TestDisassemblerView::sessionEndUnderAView()
+{
+    QFETCH(int, end);
+    QFETCH(bool, closed);
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    agent()->setLocation(cpu0Stop());
+    QVERIFY(pView->locationMark());
+    QPointer<DisassemblerView> pGuard(pView);
+    Morvanth::Debugger::SymbolManager* pSymbols = engine()->symbolManager();
+    if (end == StopSession)
+        m_pManager->stopSession(true);
+    else if (end == Detach)
+        m_pManager->handleDetach();
+    if (end == SymbolsFirst)
+        pSymbols->unloadSymbolFiles(std::string());
+    if (end == ConnectionLost || end == SymbolsFirst)
+        engine()->disconnectDevice(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!engine()->isDeviceConnected());
+    QCOMPARE(pGuard.isNull() || !agent()->findView(DisassemblerAgent::Opened, "cpu0"), closed);
+    QVERIFY(!pSymbols->hasSymbolFiles("cpu0", true));
+    if (!closed) {
+        QVERIFY(!pView->textWidget()->isEnabled());
+        QVERIFY(!pView->locationMark());
+        QVERIFY(pView->textWidget()->toPlainText().startsWith(QStringLiteral("Connection to the device has been lost")));
+        pView->refreshContent();
+        QVERIFY(!pView->textWidget()->isEnabled());
+    }
+    // A new session starts without the views of the last.
+    const std::string cElf = (m_pFixture->kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    QVERIFY(m_pManager->startSession(m_pFixture->kitUri, "device://sim/dual", {ELF{"cpu0", cElf}}, 0, false));
+    QVERIFY(pGuard.isNull() || !agent()->findView(DisassemblerAgent::Opened, "cpu0"));
+    QVERIFY(engine()->loadSymbols("cpu0"));
+    QVERIFY(pSymbols->hasSymbolFiles("cpu0", true));
+}
+
+void TestDisassemblerView::locationWithoutAnEditor_data()
+{
+    QTest::addColumn<bool>("lineAddress"); // else an address without a source line
+    QTest::addColumn<bool>("addressBreakpoint");
+    QTest::addColumn<bool>("disassembly");
+    QTest::newRow("address without a line") << false << false << true;
+    QTest::newRow("line with an address breakpoint") << true << true << true;
+    QTest::newRow("line") << true << false << false;
+}
+
+// With every editor closed a stop is shown: in its source file, else, and at an address breakpoint, in a new
+// disassembler view of the core with the location marked.
+void TestDisassemblerView::locationWithoutAnEditor()
+{
+    QFETCH(bool, lineAddress);
+    QFETCH(bool, addressBreakpoint);
+    QFETCH(bool, disassembly);
+    QVERIFY(connectWithCpu0Paused());
+    m_pManager->selectCore(QStringLiteral("cpu0"));
+    Core::EditorManager::closeAllEditors(false);
+    QVERIFY(!Core::EditorManager::currentEditor());
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
+    quint64 nAddress = 0x84;
+    if (lineAddress) {
+        const void* pLine = nullptr;
+        uint64_t nValue = 0;
+        uint32_t nSpace = 0;
+        QCOMPARE(pApi->cd_get_single_break_address_from_source_location(pHandle, "/src/demo/demo.c", 11, &pLine), 0);
+        pApi->cd_get_logical_address_value(pLine, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pLine);
+        nAddress = nValue;
+    }
+    const void* pAddress = engine()->createProgramAddress("cpu0", nAddress);
+    QVERIFY(pAddress);
+    std::string cFile;
+    uint32_t nLine = uint32_t(-1);
+    QCOMPARE(engine()->symbolManager()->sourceLocation("cpu0", pAddress, cFile, nLine), lineAddress);
+    Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", &m_pFixture->icons);
+    cBreakpoint.setAddress(nAddress);
+    if (addressBreakpoint)
+        QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, false));
+    m_pManager->applyLocation("cpu0", pAddress, true);
+    QVERIFY(engine()->freeAddress("cpu0", &pAddress));
+    auto* pView = qobject_cast<DisassemblerView*>(Core::EditorManager::currentEditor());
+    QCOMPARE(pView != nullptr, disassembly);
+    QVERIFY(Core::EditorManager::currentEditor());
+    if (!pView)
+        return;
+    QCOMPARE(pView->coreName(), std::string("cpu0"));
+    QVERIFY(pView->locationMark());
+    QCOMPARE(pView->locationMark()->lineNumber(), pView->lines().indexOf(nAddress, false) + 1);
+}
+
+// Without a core to show the open views say so.
+void TestDisassemblerView::noPoweredCore()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu1", false);
+    QVERIFY(pView);
+    m_pManager->selectCore(QString());
+    QCOMPARE(pView->textWidget()->toPlainText(),
+             QStringLiteral("No cores are powered.  Disassembly is not possible at this time."));
+    QVERIFY(!pView->textWidget()->isEnabled());
+}
+
+// Refresh Views fetches the open views again; a core that runs has no location mark.
+void TestDisassemblerView::runningAndRefreshedViews()
+{
+    QVERIFY(connectWithCpu0Paused());
+    m_pManager->selectCore(QStringLiteral("cpu0"));
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QTRY_VERIFY(pView->locationMark());
+    const long nBefore = m_pFixture->calls("cd_disassemble_forward");
+    m_pManager->handleViewRefresh(false);
+    QVERIFY(m_pFixture->calls("cd_disassemble_forward") > nBefore);
+    QVERIFY(pView->locationMark());
+    QVERIFY(EngineFixture::runCore(engine(), "cpu0"));
+    QTRY_VERIFY(!pView->locationMark());
+}
+
+void TestDisassemblerView::editorSwitchSetsLineCommands_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("none") << "none";
+    QTest::newRow("text") << "text";
+    QTest::newRow("disassembler") << "disassembler";
+}
+
+// The breakpoint and tracepoint commands of a line are there while a text or disassembler editor is current.
+void TestDisassemblerView::editorSwitchSetsLineCommands()
+{
+    QFETCH(QString, editor);
+    QVERIFY(connectDual());
+    QTemporaryFile cFile(QDir::tempPath() + QStringLiteral("/XXXXXX.txt"));
+    QVERIFY(cFile.open());
+    cFile.close();
+    QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
+    Core::EditorManager::closeAllEditors(false);
+    if (editor == QLatin1String("text"))
+        QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
+    else if (editor == QLatin1String("disassembler"))
+        QVERIFY(agent()->openView("cpu0", false));
+    for (const char* pId : {"Debugger.Break.Toggle", "Debugger.Break.Toggle.Disabled", "Debugger.Break.Add",
+                            "Debugger.Break.Add.Disabled", "Debugger.Trace.In.Toggle", "Debugger.Trace.Out.Toggle",
+                            "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"})
+        QVERIFY2(Core::ActionManager::command(pId)->action()->isEnabled() == (editor != QLatin1String("none")), pId);
+}
+
+void TestDisassemblerView::trackVariables_data()
+{
+    QTest::addColumn<int>("tracking"); // 0 off, 1 partially, 2 fully
+    QTest::newRow("off") << 0;
+    QTest::newRow("partially") << 1;
+    QTest::newRow("fully") << 2;
+}
+
+// Tracking variables partially looks for the words of the cursor's line as the location mark is placed; tracking
+// them fully looks for the word at the cursor as it moves.
+void TestDisassemblerView::trackVariables()
+{
+    QFETCH(int, tracking);
+    QVERIFY(connectWithCpu0Paused());
+    // After the connection, which reads the setting stored by an earlier session.
+    engine()->setTrackVariables(tracking);
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    // One line down, as the arrow key moves it (with or without a laid-out view).
+    const auto down = [pView] {
+        QTextCursor cCursor = pView->textWidget()->textCursor();
+        cCursor.movePosition(QTextCursor::NextBlock);
+        pView->textWidget()->setTextCursor(cCursor);
+    };
+    // The first stop moves the cursor to the location's line; the mark of the next one looks there.
+    agent()->setLocation(cpu0Stop());
+    QVERIFY(pView->textWidget()->textCursor().position() > 0);
+    QSignalSpy cLookups(engine(), &DebugEngine::selectByName);
+    agent()->setLocation(cpu0Stop());
+    QVERIFY(pView->locationMark());
+    const int nAtTheMark = cLookups.count();
+    cLookups.clear();
+    for (int i = 0; i < 10; ++i)
+        down();
+    QCOMPARE(nAtTheMark > 0, tracking == 1);
+    QCOMPARE(cLookups.count() > 0, tracking == 2);
+}
+
+// A breakpoint that left the list before the marks were redrawn is neither read nor handed out.
+void TestDisassemblerView::removedBreakpointIsNotRead()
+{
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", &m_pFixture->icons);
+    cBreakpoint.setAddress(0x10);
+    Morvanth::Debugger::Breakpoint* pHeld = m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, false);
+    QVERIFY(pHeld);
+    agent()->updateMarks();
+    QCOMPARE(pView->breakpointMarks().size(), size_t(1));
+    QVERIFY(agent()->findBreakpoint("cpu0", 0x10, pHeld->kind(), pHeld->resourceType()));
+    const int nKind = pHeld->kind();
+    const int nType = pHeld->resourceType();
+    QVERIFY(m_pManager->breakpointHandler()->removeBreakpoint(pHeld));
+    QVERIFY(!agent()->findBreakpoint("cpu0", 0x10, nKind, nType));
+    pView->refreshContent();
+    QCOMPARE(pView->breakpointMarks().front().address, quint64(0x10));
+}
+
 #include "tst_disassemblerview.moc"

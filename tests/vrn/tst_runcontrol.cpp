@@ -366,9 +366,10 @@ void TestRunControl::actionStates()
     QVERIFY(pShown != cBar.end());
     QCOMPARE(*pShown, command(pauseShown ? "Debugger.Pause" : "Debugger.Continue"));
     QCOMPARE(m_pManager->action(51)->isEnabled(), locate);
-    // A new disassembler follows the locate actions; source to disassembly is the source agent's, still off.
+    // A new disassembler follows the locate actions; source to disassembly follows the source agent's rule for
+    // the cursor's line, the stop's line with code, and is off without a current core.
     QCOMPARE(m_pManager->action(32)->isEnabled(), locate);
-    QVERIFY(!m_pManager->action(47)->isEnabled());
+    QCOMPARE(m_pManager->action(47)->isEnabled(), locate);
 }
 
 void TestRunControl::locationInTheSource()

@@ -4,6 +4,7 @@
 
 #include "DialogAnswerer.h"
 #include "SandboxKits.h"
+#include "TestSupport.h"
 
 #include "common/FileFunctions.h"
 #include "coreplugin/ActionManager.h"
@@ -20,7 +21,9 @@
 #include "debugger/core/TreeWidget.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/SourceBreakpoint.h"
+#include "debugger/engine/SymbolManager.h"
 #include "debugger/engine/VariableManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "projectexplorer/BuildManager.h"
@@ -30,6 +33,8 @@
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/TextEditorWidget.h"
 #include "vrn/debugger/BreakpointHandler.h"
+#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/projects/Project.h"
 #include "widgets/LineEdit.h"
 
@@ -181,6 +186,14 @@ private:
     static QTreeWidgetItem* rowAt(Morvanth::Debugger::CoreTreeValues* in_pView, const QString& in_cPath);
     QStringList memoryLines() const;
     void waitForMemoryLine(const QString& in_cStart);
+    void disassemblerAtTheStop();
+    void stopWithADisassembler();
+    static Morvanth::Vrn::Editors::DisassemblerView* shownDisassembler(quint64 in_nAddress);
+    void disassemblerAtAnAddressBreakpoint();
+    void continueFollowsInTheView();
+    void refreshViewsFetchesAgain();
+    void disassemblerAtAnAddressWithoutALine();
+    long disassemblyCalls() const;
     // The core's program counter, read from the core-debug library.
     quint64 programCounter(const std::string& in_cCore) const;
     quint64 registerValue(uint32_t in_nIndex) const;
@@ -538,6 +551,112 @@ void TestWholePath::watchFromEditor()
     QCOMPARE(engine()->variableManager()->watches(), QStringList{QStringLiteral("app_last")});
 }
 
+// Window > Views > Disassembler at a stop of core 0: a view of the core with the location marked.
+void TestWholePath::disassemblerAtTheStop()
+{
+    const int nWidth = m_pWindow->width();
+    const int nRegisters = view("Docks.Register")->width();
+    command("Debugger.Disassembler.Editor")->trigger();
+    auto* pView = qobject_cast<Morvanth::Vrn::Editors::DisassemblerView*>(Core::EditorManager::currentEditor());
+    QVERIFY(pView);
+    QCOMPARE(pView->coreName(), std::string("cpu0"));
+    QVERIFY(pView->lines().bound(programCounter("cpu0")));
+    QTRY_VERIFY(pView->locationMark());
+    // The editor's tool bar (a symbol file's path in the region chooser) asks for no more than half the window,
+    // which leaves the docks beside the editor area their size.
+    QTRY_VERIFY(pView->mappedRegions()->isVisible());
+    QVERIFY2(pView->widget()->minimumSizeHint().width() <= nWidth / 2,
+             qPrintable(QString::number(pView->widget()->minimumSizeHint().width())));
+    QTRY_COMPARE(m_pWindow->width(), nWidth);
+    QVERIFY(view("Docks.Register")->width() >= nRegisters);
+    saveShot(QStringLiteral("disassembler"));
+}
+
+// Detach with disassembler views open closes them; the IDE goes on without the session.
+void TestWholePath::stopWithADisassembler()
+{
+    QVERIFY(qobject_cast<Morvanth::Vrn::Editors::DisassemblerView*>(Core::EditorManager::currentEditor()));
+    command("Debugger.Stop")->trigger();
+    QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
+    QVERIFY(Core::ICore::mainWindow());
+    QVERIFY(!manager()->disassemblerAgent()->findView(Morvanth::Vrn::Editors::DisassemblerAgent::Opened, "cpu0"));
+    QTRY_VERIFY(command("Debugger.Start.Active")->isEnabled());
+    saveShot(QStringLiteral("detached"));
+}
+
+// The current editor is a disassembler view of core 0 that marks the address as the location.
+Morvanth::Vrn::Editors::DisassemblerView* TestWholePath::shownDisassembler(quint64 in_nAddress)
+{
+    auto* pView = qobject_cast<Morvanth::Vrn::Editors::DisassemblerView*>(Core::EditorManager::currentEditor());
+    if (!pView || pView->coreName() != "cpu0" || !pView->locationMark()
+        || pView->locationMark()->lineNumber() != pView->lines().indexOf(in_nAddress, false) + 1)
+        return nullptr;
+    return pView;
+}
+
+// With every editor closed, F5 stops core 0 at an address breakpoint on line 11: the disassembler shows it.
+void TestWholePath::disassemblerAtAnAddressBreakpoint()
+{
+    Core::EditorManager::closeAllEditors(false);
+    const quint64 nAddress = lineAddress(11);
+    Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", engine()->breakpointIcons());
+    cBreakpoint.setAddress(nAddress);
+    QVERIFY(manager()->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
+    command("Debugger.Continue")->trigger();
+    waitForStop(11);
+    QTRY_VERIFY(shownDisassembler(nAddress));
+    saveShot(QStringLiteral("address-breakpoint"));
+    using Morvanth::Debugger::Breakpoint;
+    Breakpoint* pHeld = manager()->breakpointHandler()->findAddressBreakpoint("cpu0", nAddress, Breakpoint::Kind::Address,
+                                                                               Breakpoint::ResourceType::Program);
+    QVERIFY(pHeld);
+    manager()->breakpointHandler()->removeBreakpoint(pHeld);
+}
+
+// F5 from there: at the next stop, on a line with a source breakpoint, the current view follows the location.
+// (That the mark leaves while the core runs is checked where the run lasts: this round is too short for the
+// engine to report it.)
+void TestWholePath::continueFollowsInTheView()
+{
+    auto* pView = qobject_cast<Morvanth::Vrn::Editors::DisassemblerView*>(Core::EditorManager::currentEditor());
+    QVERIFY(pView);
+    continueToBreakpoint();
+    QTRY_VERIFY(shownDisassembler(lineAddress(g_nStepLine)) == pView);
+}
+
+long TestWholePath::disassemblyCalls() const
+{
+    using Count = long (*)(const char*);
+    const Count pCount = TestSupport::loadedFunction<Count>(m_cFolder.filePath(QStringLiteral("kit/lib/libsimcd.so")),
+                                                            "sim_call_count");
+    return pCount ? pCount("cd_disassemble_forward") : -1;
+}
+
+// Debug > Refresh Views fetches the disassembly again.
+void TestWholePath::refreshViewsFetchesAgain()
+{
+    const long nBefore = disassemblyCalls();
+    QVERIFY(nBefore > 0);
+    command("Debugger.Views.Refresh")->trigger();
+    QTRY_VERIFY(disassemblyCalls() > nBefore);
+    QTRY_VERIFY(shownDisassembler(lineAddress(g_nStepLine)));
+}
+
+// Set Program Location to an address without a source line, with every editor closed: the disassembler shows it.
+void TestWholePath::disassemblerAtAnAddressWithoutALine()
+{
+    Core::EditorManager::closeAllEditors(false);
+    const quint64 nAddress = 0x84;
+    const void* pAddress = engine()->createProgramAddress("cpu0", nAddress);
+    std::string cFile;
+    uint32_t nLine = uint32_t(-1);
+    QVERIFY(!engine()->symbolManager()->sourceLocation("cpu0", pAddress, cFile, nLine));
+    engine()->freeAddress("cpu0", &pAddress);
+    engine()->setProgramLocation("cpu0", nAddress);
+    QTRY_VERIFY(shownDisassembler(nAddress));
+    saveShot(QStringLiteral("address-without-a-line"));
+}
+
 // A stage of the path; the path ends at the first that failed.
 #define STAGE(call)                                                                                               \
     call;                                                                                                         \
@@ -709,8 +828,17 @@ void TestWholePath::fromTemplateToVariables()
     // F5 runs core 0 into the breakpoint of the next round; Detach ends the session.
     STAGE(continueToBreakpoint());
     STAGE(writesSeenEverywhere());
-    command("Debugger.Stop")->trigger();
-    QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
+    STAGE(disassemblerAtTheStop());
+    STAGE(stopWithADisassembler());
+    // Started again: the disassembler at the stops of the new session, then Detach.
+    STAGE(startDebugging());
+    STAGE(disassemblerAtAnAddressBreakpoint());
+    STAGE(continueFollowsInTheView());
+    STAGE(refreshViewsFetchesAgain());
+    STAGE(disassemblerAtAnAddressWithoutALine());
+    manager()->handleDetach();
+    QVERIFY(!engine()->isDeviceConnected());
+    QVERIFY(!manager()->disassemblerAgent()->findView(Morvanth::Vrn::Editors::DisassemblerAgent::Opened, "cpu0"));
 }
 
 // The IDE shuts down; this program, started again as the IDE on the same configuration, reopens the

@@ -611,6 +611,8 @@ void DebugEngine::disconnectDeviceOnly(UserSettings* in_pSettings)
         saveSettings(in_pSettings, "*");
         saveSettings(in_pSettings, m_cDeviceURI);
     }
+    // While the cores are taken down nothing may be loaded onto them: their handles are about to be closed.
+    m_bDeviceLost = true;
     m_cBreakpointAgent.resetBreakpoints();
     m_pVariableManager->reset(true, m_bDisconnectRequested);
     for (DebugEngineCore* pCore : m_cCores) {

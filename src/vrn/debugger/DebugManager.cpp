@@ -612,7 +612,14 @@ void DebugManager::stopSession(bool in_bToEditMode)
         // The hand-over may have run a nested loop: the engine may be gone since.
         if (m_pServices)
             m_pServices->disconnectDevice(pSettings.get());
+        m_pDisassemblerAgent->closeAll();
+        m_pDisassemblerAgent->clearLocation();
+        m_pSourceAgent->removeLocationMark();
+        m_cCurrentCore.clear();
+        m_cLocation.reset();
     }
+    m_pDisassemblerAgent->updateMarks();
+    m_pSourceAgent->updateBreakpointMarks();
     if (!m_pDebugMode)
         return;
     setSessionActions(false);
@@ -742,6 +749,7 @@ bool DebugManager::startSession(const std::string& in_cKitURI, const std::string
         m_bKitErrorsPending = false;
         Core::MessageManager::showOutputPane(Core::MessageManager::Flash);
     }
+    m_pDisassemblerAgent->closeAll();
     std::string cDebugCore;
     auto* pProject = qobject_cast<Projects::Project*>(m_pStartupProject.data());
     ProjectExplorer::Target* pTarget = pProject ? m_pTarget.data() : nullptr;
@@ -1243,6 +1251,8 @@ void DebugManager::connectHostSignals()
                 &DebugManager::onAboutToShowContextMenu, Qt::UniqueConnection);
     connect(Core::EditorManager::instance(), &Core::EditorManager::editorOpened, this, &DebugManager::onEditorOpened,
             Qt::UniqueConnection);
+    connect(Core::EditorManager::instance(), &Core::EditorManager::currentEditorChanged, this,
+            &DebugManager::onCurrentEditorChanged, Qt::UniqueConnection);
 }
 
 void DebugManager::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
@@ -2151,15 +2161,18 @@ void DebugManager::setRunActions(bool in_bRunning, bool in_bStopped)
     enableLocateActions(true);
 }
 
-// The locate and view actions that have their work; the source agent's disassembler commands stay off.
-// The source agent sets its own commands' states as the cursor moves.
+// Show Location, Memory Editor and Disassembler follow the session; the commands between source and
+// disassembly (current and new view) and Show Variable follow the current editor's cursor, and are off
+// without a current core.
 void DebugManager::enableLocateActions(bool in_bEnabled)
 {
-    // Show Location, Memory Editor, Disassembler; then source to disassembly (current and new view) and
-    // disassembly to source.
     for (int nAction : {51, 31, 32})
         m_pActions[nAction]->setEnabled(in_bEnabled);
-    for (int nAction : {47, 46, 58})
+    if (in_bEnabled) {
+        onCurrentEditorChanged(Core::EditorManager::currentEditor());
+        return;
+    }
+    for (int nAction : {47, 46, 58, 48})
         m_pActions[nAction]->setEnabled(false);
 }
 
@@ -2193,6 +2206,7 @@ void DebugManager::updateLocation(int in_nState, bool in_bShowInEditor)
         || !m_pServices->getCoreDebug(m_cCurrentCore, &pApi, &pHandle) || !pApi)
         return;
     if (isRunning(in_nState)) {
+        m_pDisassemblerAgent->clearLocation();
         m_pSourceAgent->removeLocationMark();
         m_cLocation.reset();
         if (!in_bShowInEditor)
@@ -2206,11 +2220,13 @@ void DebugManager::updateLocation(int in_nState, bool in_bShowInEditor)
         }
         m_pServices->reportError(pApi, "DebugManager::updateLocation() - cd_get_program_location()", nullptr);
     }
+    m_pDisassemblerAgent->clearLocation();
     m_pSourceAgent->removeLocationMark();
 }
 
 void DebugManager::resetRunActions()
 {
+    onCurrentEditorChanged(Core::EditorManager::currentEditor());
     for (int nAction : {DebugActions::Continue, DebugActions::Pause, DebugActions::StepOver, DebugActions::StepIn,
                         DebugActions::StepOut})
         m_pActions[nAction]->setEnabled(false);
@@ -2266,7 +2282,13 @@ void DebugManager::applyLocation(const std::string& in_cCore, const void* in_pAd
             return;
         pEditor = Core::EditorManager::openEditorAt(m_cLocation.file, m_cLocation.line, 0);
     }
-    // Without disassembler views a location without a source line shows in the views only.
+    if (pEditor)
+        return;
+    // An open view of the core (it shows the location already) rather than one more at every stop.
+    if (Editors::DisassemblerView* pView = m_pDisassemblerAgent->findView(Editors::DisassemblerAgent::Opened, in_cCore))
+        Core::EditorManager::activateEditor(pView);
+    else
+        m_pDisassemblerAgent->openView(in_cCore, false);
 }
 
 Core::IEditor* DebugManager::currentDisassemblerView() const
@@ -2291,10 +2313,14 @@ Core::IEditor* DebugManager::locationEditor(bool in_bPreferSource)
         return cEditors.first();
     }
     const QList<Core::IEditor*> cCurrentEditors = Core::DocumentModel::editorsForFilePath(cCurrentPath);
-    if (!cCurrentEditors.isEmpty())
+    if (!cCurrentEditors.isEmpty()) {
         Core::EditorManager::activateEditor(cCurrentEditors.first());
-    // A visible disassembler view of the current core would come next; there are none yet.
-    return nullptr;
+        return nullptr;
+    }
+    Editors::DisassemblerView* pView = m_pDisassemblerAgent->findView(Editors::DisassemblerAgent::Visible, m_cCurrentCore);
+    if (pView)
+        Core::EditorManager::activateEditor(pView);
+    return pView;
 }
 
 void DebugManager::selectCore(const QString& in_cCore)
@@ -2309,8 +2335,15 @@ void DebugManager::selectCore(const QString& in_cCore)
         nState = m_pServices->coreState(m_cCurrentCore);
         m_cLocation.reset();
     }
-    if (m_cCurrentCore.empty() || nState == Morvanth::Debugger::Unpowered)
+    if (m_cCurrentCore.empty() || nState == Morvanth::Debugger::Unpowered) {
+        m_pDisassemblerAgent->showMessage(m_cCurrentCore,
+                                          tr("No cores are powered.  Disassembly is not possible at this time."));
         m_pSourceAgent->removeLocationMark();
+    }
+    const bool bViewCurrent = currentDisassemblerView() != nullptr;
+    if (!locationEditor(!bViewCurrent))
+        if (Editors::DisassemblerView* pView = m_pDisassemblerAgent->findView(Editors::DisassemblerAgent::Current, {}))
+            Core::EditorManager::activateEditor(pView);
     updateRunState(m_cCurrentCore, nState, true);
     if (auto* pEngine = engine())
         pEngine->flushUpdates(m_cCurrentCore);
@@ -2609,6 +2642,22 @@ void DebugManager::onRemoveWidget(QWidget* in_pOwner)
     closeDock(in_pOwner);
 }
 
+// The breakpoint and tracepoint commands work on a text or disassembler editor's line; the cursor rule of the
+// editor then sets the locate, source and disassembler commands.
+void DebugManager::onCurrentEditorChanged(Core::IEditor* in_pEditor)
+{
+    auto* pView = qobject_cast<Editors::DisassemblerView*>(in_pEditor);
+    const bool bLines = pView || qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor);
+    for (const char* pId : {"Debugger.Break.Toggle", "Debugger.Break.Toggle.Disabled", "Debugger.Break.Add",
+                            "Debugger.Break.Add.Disabled", "Debugger.Trace.In.Toggle", "Debugger.Trace.Out.Toggle",
+                            "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"})
+        m_pActions[DebugActions::actionIndexOf(pId)]->setEnabled(bLines);
+    if (pView)
+        pView->onCursorPositionChanged();
+    else if (m_pSourceAgent && in_pEditor)
+        m_pSourceAgent->onSourceCursorPositionChanged();
+}
+
 void DebugManager::handleLocateAny(bool)
 {
     if (!m_pServices)
@@ -2627,6 +2676,7 @@ void DebugManager::handleViewRefresh(bool)
     m_cLocation.reset();
     if (m_pServices)
         m_pServices->requestSnapshot(m_cCurrentCore);
+    m_pDisassemblerAgent->refresh();
     refreshViews();
 }
 

@@ -337,6 +337,7 @@ public slots:
     void onSettingsChanged();
     void onAboutToShowContextMenu(ProjectExplorer::Project* in_pProject, ProjectExplorer::Node* in_pNode);
     void onCurrentModeChanged(Core::Id in_cMode, Core::Id in_cOldMode);
+    void onCurrentEditorChanged(Core::IEditor* in_pEditor);
     // The engine's kit or device changed: the command tabs follow.
     void onKitChanged();
     // A text editor's document changed: the Save actions follow it, and while connected a mapped source

@@ -30,6 +30,28 @@ enum { Enabled = 2, Partial = 5 };
 
 DisassemblerAgent::DisassemblerAgent(Vrn::Debugger::DebugManager* in_pManager) : m_pManager(in_pManager) {}
 
+namespace {
+
+bool holds(const Morvanth::Debugger::BreakpointContainer& in_cList, const Morvanth::Debugger::Breakpoint* in_pBreakpoint)
+{
+    for (int i = 0; i < in_cList.size(); ++i) {
+        const Morvanth::Debugger::Breakpoint* pEntry = in_cList.at(i);
+        const auto* pChildren = dynamic_cast<const Morvanth::Debugger::BreakpointContainer*>(pEntry);
+        if (pEntry == in_pBreakpoint || (pChildren && holds(*pChildren, in_pBreakpoint)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A marked breakpoint may have left the list (or a source breakpoint's resolved addresses) since it was marked.
+bool DisassemblerAgent::listed(const Morvanth::Debugger::Breakpoint* in_pBreakpoint) const
+{
+    Vrn::Debugger::BreakpointHandler* pList = m_pManager ? m_pManager->breakpointHandler() : nullptr;
+    return pList && holds(*pList, in_pBreakpoint);
+}
+
 DisassemblerAgent::~DisassemblerAgent()
 {
     closeAll();
@@ -198,7 +220,7 @@ void DisassemblerAgent::closeAll()
 void DisassemblerAgent::showMessage(const std::string& in_cCore, const QString& in_cText)
 {
     for (DisassemblerView* pView : openedViews())
-        if (pView->coreName() == in_cCore)
+        if (in_cCore.empty() || pView->coreName() == in_cCore)
             pView->showMessage(in_cText);
 }
 
@@ -223,12 +245,10 @@ Morvanth::Debugger::Breakpoint* DisassemblerAgent::findBreakpoint(const std::str
     for (DisassemblerView* pView : openedViews()) {
         if (pView->coreName() != in_cCore)
             continue;
-        for (const DisassemblerView::BreakpointMark& cEntry : pView->breakpointMarks()) {
-            auto* pAddress = dynamic_cast<Morvanth::Debugger::AddressBreakpoint*>(cEntry.breakpoint);
-            if (pAddress && pAddress->address() == in_nAddress && pAddress->kind() == in_nKind
-                && pAddress->resourceType() == in_nResourceType)
-                return pAddress;
-        }
+        for (const DisassemblerView::BreakpointMark& cEntry : pView->breakpointMarks())
+            if (cEntry.address == in_nAddress && cEntry.kind == in_nKind && cEntry.resourceType == in_nResourceType
+                && listed(cEntry.breakpoint))
+                return cEntry.breakpoint;
     }
     return nullptr;
 }

@@ -47,6 +47,7 @@ public:
     void markBreakpoint(Morvanth::Debugger::Breakpoint* in_pBreakpoint, const QIcon& in_cIcon);
     void clearLocation();
     void closeAll();
+    // Every view of the core, every view for an empty name, shows the text instead of code.
     void showMessage(const std::string& in_cCore, const QString& in_cText);
     // The core of the current view; empty without one.
     std::string currentCore() const;
@@ -62,6 +63,7 @@ public:
 
 private:
     QList<DisassemblerView*> openedViews() const;
+    bool listed(const Morvanth::Debugger::Breakpoint* in_pBreakpoint) const;
 
     Vrn::Debugger::DebugManager* m_pManager;
     Vrn::Debugger::CoreLocation m_cLocation;

@@ -12,6 +12,7 @@
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolFile.h"
 #include "debugger/engine/SymbolManager.h"
+#include "debugger/engine/VariableManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorSettings.h"
@@ -24,6 +25,7 @@
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 #include "vrn/editors/disassembler/DisassemblyReader.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -152,6 +154,15 @@ bool DisassemblerView::isCurrent() const
     return Core::EditorManager::currentEditor() == this;
 }
 
+// A core whose session ends (stop, detach, lost device, reload) is no longer active while it is taken down:
+// its library table and symbol handles are about to be freed and must not be used any more.
+bool DisassemblerView::coreAttached() const
+{
+    CoreServices* pServices = services();
+    return pServices && !m_cCoreName.empty() && pServices->isDeviceConnected() && pServices->isCoreActive(m_cCoreName)
+           && pServices->getCoreDebug(m_cCoreName, nullptr, nullptr);
+}
+
 void DisassemblerView::setup(Vrn::Debugger::DebugManager* in_pManager, const std::string& in_cCore)
 {
     m_pDebugManager = in_pManager;
@@ -214,8 +225,13 @@ void DisassemblerView::createWidgets()
     for (int n = 0; n < pToolBar->count(); ++n)
         if (QWidget* pOld = pToolBar->itemAt(n)->widget())
             pOld->hide();
+    // A region's label carries its symbol file's path: the chooser shows its start and offers the whole label
+    // in its list, so that the editor does not widen the window and squeeze the docks beside it.
     m_pMappedRegions = new QComboBox(m_pContainer);
-    m_pMappedRegions->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_pMappedRegions->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pMappedRegions->setMinimumContentsLength(24);
+    m_pMappedRegions->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_pMappedRegions->view()->setTextElideMode(Qt::ElideNone);
     pToolBar->addWidget(m_pMappedRegions);
     connectEditorSignals(true);
     m_pInstructionSets = new QComboBox(m_pContainer);
@@ -273,12 +289,14 @@ void DisassemblerView::connectEditorSignals(bool in_bOn)
     QScrollBar* pOwn = m_pTextWidget->verticalScrollBar();
     if (in_bOn) {
         connect(m_pTextWidget, &QPlainTextEdit::cursorPositionChanged, this, &DisassemblerView::onCursorPositionChanged);
+        connect(m_pTextWidget, &TextEditor::TextEditorWidget::focusIn, this, &DisassemblerView::onFocusIn);
         connect(pOwn, &QScrollBar::valueChanged, this, &DisassemblerView::onScrollMoved);
         connect(m_pMappedRegions, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &DisassemblerView::onMappedIndexChanged);
     } else {
         disconnect(m_pTextWidget, &QPlainTextEdit::cursorPositionChanged, this,
                    &DisassemblerView::onCursorPositionChanged);
+        disconnect(m_pTextWidget, &TextEditor::TextEditorWidget::focusIn, this, &DisassemblerView::onFocusIn);
         disconnect(pOwn, &QScrollBar::valueChanged, this, &DisassemblerView::onScrollMoved);
         disconnect(m_pMappedRegions, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                    &DisassemblerView::onMappedIndexChanged);
@@ -324,9 +342,7 @@ void DisassemblerView::refreshContent()
             m_pDocument->setPreferredDisplayName(tr("Disassembler"));
             showMessage(tr("Content Protected\n- double-click to add a symbol file and disassemble this core"));
         } else {
-            Morvanth::Device::CORE_DEBUG* pApi = nullptr;
-            void* pHandle = nullptr;
-            if (!pServices->getCoreDebug(m_cCoreName, &pApi, &pHandle)) {
+            if (!coreAttached()) {
                 connectEditorSignals(true);
                 return;
             }
@@ -341,8 +357,7 @@ void DisassemblerView::refreshContent()
     }
     for (BreakpointMark& cEntry : m_cBreakpointMarks) {
         removeMark(cEntry.mark);
-        auto* pAddress = dynamic_cast<Morvanth::Debugger::AddressBreakpoint*>(cEntry.breakpoint);
-        const int nIndex = pAddress ? m_cDisassemblerLines.indexOf(pAddress->address(), false) : -1;
+        const int nIndex = m_cDisassemblerLines.indexOf(cEntry.address, false);
         if (nIndex != -1)
             cEntry.mark = addMark(nIndex + 1, cEntry.icon, true, QString());
     }
@@ -406,7 +421,7 @@ bool DisassemblerView::updateInstructionSets()
     if (!m_pInstructionSets)
         return false;
     Morvanth::Debugger::SymbolManager* pSymbols = services() ? services()->symbolManager() : nullptr;
-    if (pSymbols && pSymbols->hasSymbolFiles(m_cCoreName, false)) {
+    if (pSymbols && coreAttached() && pSymbols->hasSymbolFiles(m_cCoreName, false)) {
         pSymbols->loadSymbolFiles(m_cCoreName);
         m_cDisassemblerLines.clear();
     }
@@ -475,7 +490,7 @@ void DisassemblerView::updateActions(int in_nLine)
     CoreServices* pServices = services();
     bool bSource = false;
     quint64 nAddress = 0;
-    if (pServices && m_cDisassemblerLines.firstAddressFrom(in_nLine, &nAddress)) {
+    if (coreAttached() && m_cDisassemblerLines.firstAddressFrom(in_nLine, &nAddress)) {
         const void* pAddress = DisassemblyReader(pServices, m_cCoreName).createProgramAddress(nAddress);
         if (pAddress) {
             bSource = pServices->hasSourceFile(m_cCoreName, pAddress, true);
@@ -558,8 +573,11 @@ void DisassemblerView::placeLocationMark(quint64 in_nAddress, const QIcon& in_cI
     CoreServices* pServices = services();
     const int nLine = m_cDisassemblerLines.indexOf(in_nAddress, false) + 1;
     removeMark(m_pLocationMark);
-    if (nLine && pServices && pServices->isCoreActive(m_cCoreName) && !pServices->isCoreRunning(m_cCoreName))
+    if (nLine && pServices && pServices->isCoreActive(m_cCoreName) && !pServices->isCoreRunning(m_cCoreName)) {
         m_pLocationMark = addMark(nLine, in_cIcon, true, QString());
+        if (pServices->trackVariablesPartially())
+            selectWordsAtCursor(true);
+    }
     if (!in_bScroll)
         return;
     const int nRows = rowCount();
@@ -650,6 +668,9 @@ void DisassemblerView::addBreakpointMark(Morvanth::Debugger::Breakpoint* in_pBre
     BreakpointMark cEntry;
     cEntry.icon = in_cIcon;
     cEntry.breakpoint = in_pBreakpoint;
+    cEntry.address = pAddress->address();
+    cEntry.kind = pAddress->kind();
+    cEntry.resourceType = pAddress->resourceType();
     if (nIndex != -1)
         cEntry.mark = addMark(nIndex + 1, in_cIcon, false, in_pBreakpoint->stateText());
     m_cBreakpointMarks.push_back(cEntry);
@@ -818,7 +839,7 @@ void DisassemblerView::onShowContextMenu(const QPoint&)
 
 void DisassemblerView::onSymbolsChanged(QString in_cCoreName, bool)
 {
-    if (in_cCoreName.toStdString() != m_cCoreName || !updateInstructionSets())
+    if (in_cCoreName.toStdString() != m_cCoreName || !coreAttached() || !updateInstructionSets())
         return;
     m_pInstructionSets->setCurrentIndex(0);
     resetLines();
@@ -849,8 +870,61 @@ void DisassemblerView::onCursorPositionChanged()
             setScrollValue(nLine - int(std::floor(0.2 * nRows)));
     }
     connectEditorSignals(true);
+    CoreServices* pServices = services();
+    const std::string& cCore = m_cLocation.core;
+    if (pServices && pServices->isCoreActive(cCore) && !pServices->isCoreRunning(cCore)
+        && pServices->trackVariablesFully()) {
+        if (Morvanth::Debugger::VariableManager* pVariables = pServices->variableManager())
+            pVariables->flushUpdate(QString::fromStdString(cCore));
+        selectWordsAtCursor(false);
+    }
     updateActions(m_nCurrentLine - 1);
     m_pDebugManager->setContextHelpAt(this, m_pTextWidget, m_pTextWidget->textCursor().position());
+}
+
+// The word at or before the cursor, with all the words after it on its line, are looked for in the variable
+// views.
+void DisassemblerView::selectWordsAtCursor(bool in_bAll)
+{
+    QTC_ASSERT(m_pDebugManager, return);
+    CoreServices* pServices = services();
+    const QTextDocument* pText = m_pTextWidget->document();
+    int nPosition = m_pTextWidget->textCursor().position();
+    if (!pServices || nPosition == 0)
+        return;
+    const auto isWord = [pText](int in_nAt) { return pText->characterAt(in_nAt).isLetterOrNumber(); };
+    while (nPosition > 0 && !isWord(nPosition))
+        --nPosition;
+    while (nPosition > 0 && isWord(nPosition - 1))
+        --nPosition;
+    QStringList cWords;
+    QString cWord;
+    for (QChar c = pText->characterAt(nPosition); !c.isNull() && c != QChar::ParagraphSeparator;
+         c = pText->characterAt(++nPosition)) {
+        if (c.isLetterOrNumber()) {
+            cWord += c;
+            continue;
+        }
+        if (!cWord.isEmpty())
+            cWords << cWord;
+        cWord.clear();
+        if (!in_bAll && !cWords.isEmpty())
+            break;
+    }
+    if (!cWord.isEmpty() && (in_bAll || cWords.isEmpty()))
+        cWords << cWord;
+    if (!cWords.isEmpty())
+        pServices->requestSelectByName(m_cCoreName, cWords.join(QLatin1Char('|')).toStdString(), false);
+}
+
+void DisassemblerView::onFocusIn()
+{
+    QTimer::singleShot(0, this, &DisassemblerView::onFocusInDelayed);
+}
+
+void DisassemblerView::onFocusInDelayed()
+{
+    blockTextEditorActions(true);
 }
 
 void DisassemblerView::onGoTo()

@@ -44,11 +44,16 @@ public:
     static constexpr char id[] = "Zelk.Disassembler.Id";
     static constexpr char mimeType[] = "text/x-zelk-disasm";
 
+    // The breakpoint may go from its list at any time: only its address and kinds, read when it was marked,
+    // are used afterwards.
     struct BreakpointMark
     {
         TextEditor::TextMark* mark = nullptr;
         QIcon icon;
         Morvanth::Debugger::Breakpoint* breakpoint = nullptr;
+        quint64 address = 0;
+        int kind = 0;
+        int resourceType = 0;
     };
 
     DisassemblerView();
@@ -126,11 +131,14 @@ public slots:
     void onShowContextMenu(const QPoint& in_cWidgetPos);
     void onSymbolsChanged(QString in_cCoreName, bool in_bShowSymbols);
     void onEditorAboutToClose(Core::IEditor* in_pEditor);
+    void onFocusIn();
+    void onFocusInDelayed();
 
 private:
     void createContextMenu();
     Morvanth::Debugger::CoreServices* services() const;
     bool isCurrent() const;
+    bool coreAttached() const;
     void createWidgets();
     void connectEditorSignals(bool in_bOn);
     void fillRegions();
@@ -143,6 +151,7 @@ private:
     void fetchWindow(quint64 in_nAddress);
     bool fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward, uint in_nCount);
     void placeLocationMark(quint64 in_nAddress, const QIcon& in_cIcon, bool in_bScroll);
+    void selectWordsAtCursor(bool in_bAll);
     QIcon locationIcon() const;
     void showAddress(quint64 in_nAddress, int in_nOffset, int in_nRow);
     TextEditor::TextMark* addMark(int in_nLine, const QIcon& in_cIcon, bool in_bHigh, const QString& in_cToolTip);

@@ -114,6 +114,7 @@ int SourceBreakpoint::lineNumber(bool in_bRequested) const
 void SourceBreakpoint::setLineNumber(int in_nLine)
 {
     m_nLine = in_nLine;
+    keyChanged();
 }
 
 void SourceBreakpoint::setLocation(const std::string& in_cFile, int in_nLine)
@@ -121,6 +122,7 @@ void SourceBreakpoint::setLocation(const std::string& in_cFile, int in_nLine)
     m_cFileName = in_cFile;
     m_nLine = in_nLine;
     m_nLineOffset = 0;
+    keyChanged();
     buildText();
 }
 
@@ -129,6 +131,7 @@ void SourceBreakpoint::setLineOffset(int in_nOffset)
     if (in_nOffset == m_nLineOffset)
         return;
     m_nLineOffset = in_nOffset;
+    keyChanged();
     buildText();
 }
 

@@ -2,6 +2,7 @@
 
 #include "debugger/engine/BreakpointManager.h"
 #include "debugger/engine/SourceBreakpoint.h"
+#include "vrn/debugger/BreakpointIndex.h"
 
 #include <QList>
 #include <QObject>
@@ -43,8 +44,8 @@ public:
     Breakpoint* findBreakpoint(Breakpoint* in_pLike, bool in_bDeep) const override;
     Breakpoint* findByKind(int in_nKind, int in_nResourceType) const override;
     bool hasPending() const override;
-    // Replaces the list by the entries under "breakpoints/"; source paths are re-rooted against the project
-    // folder. Null settings change nothing.
+    // Replaces the list by the entries under "breakpoints/" that are there, below the stored count; source paths
+    // are re-rooted against the project folder. Null settings change nothing.
     void load(Common::File::UserSettings* in_pProjectSettings, const BreakpointIcons* in_pIcons) override;
     void applyBreakpoints(bool in_bApplyNow) override;
     bool removeBreakpoint(Breakpoint* in_pBreakpoint) override;
@@ -81,6 +82,7 @@ private:
                    Breakpoint* in_pBreakpoint) const;
 
     QList<Breakpoint*> m_cBreakpoints;
+    BreakpointIndex m_cIndex;
     QString m_cProjectFolder;
     Morvanth::Debugger::SourceBreakpoint::TextBuilder m_cTextBuilder = &BreakpointHandler::sourceLineText;
 };

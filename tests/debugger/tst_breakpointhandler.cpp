@@ -268,6 +268,7 @@ private slots:
     void lookUpsFollowTheList();
     void lookUpsAreIndexed();
     void storedCountNotTrusted();
+    void linkedProjectKeepsItsPaths();
 };
 
 void TestBreakpointHandler::rules_data()
@@ -926,6 +927,41 @@ void TestBreakpointHandler::storedCountNotTrusted()
              qPrintable(QString::number(nElapsed)));
 }
 
+// A project opened through a link: after a save and a load the breakpoint keeps the path the user opened, is found
+// by that path and by the real one, and a second breakpoint on its line, by either path, is refused.
+void TestBreakpointHandler::linkedProjectKeepsItsPaths()
+{
+    SettingsFile cFile;
+    const QString cReal = cFile.m_cDir.filePath("real/proj");
+    const QString cLink = cFile.m_cDir.filePath("link");
+    writeFile(cReal + "/src/main.c", "int x;\nint y;\n");
+    QVERIFY(QFile::link(cFile.m_cDir.filePath("real"), cLink));
+    const QString cOpened = cLink + "/proj/src/main.c";
+    {
+        BreakpointHandler cHandler;
+        cHandler.setProjectFolder(cLink + "/proj");
+        SourceBreakpoint cSource(nullptr, {});
+        cSource.setLocation(cOpened.toStdString(), 2);
+        cHandler.addBreakpoint(&cSource, false);
+        cHandler.save(cFile.open().get());
+    }
+    QCOMPARE(cFile.value("breakpoints/0/Filename"), "src/main.c");
+
+    BreakpointHandler cHandler;
+    cHandler.setProjectFolder(cLink + "/proj");
+    cHandler.load(cFile.open().get(), nullptr);
+    QCOMPARE(cHandler.size(), 1);
+    auto pLoaded = qobject_cast<SourceBreakpoint*>(cHandler.at(0));
+    QCOMPARE(QString::fromStdString(pLoaded->fileName()), cOpened);
+    QCOMPARE(cHandler.findSourceBreakpoint(cOpened, 2, Breakpoint::Kind::Source, 0), pLoaded);
+    QCOMPARE(cHandler.findSourceBreakpoint(cReal + "/src/main.c", 2, Breakpoint::Kind::Source, 0), pLoaded);
+    for (const QString& cPath : {cOpened, cReal + "/src/main.c", cLink + "/proj/src/../src/main.c"}) {
+        SourceBreakpoint cAgain(nullptr, {});
+        cAgain.setLocation(cPath.toStdString(), 2);
+        QVERIFY2(!cHandler.addBreakpoint(&cAgain, false), qPrintable(cPath));
+    }
+    QCOMPARE(cHandler.size(), 1);
+}
 
 QTEST_MAIN(TestBreakpointHandler)
 #include "tst_breakpointhandler.moc"

@@ -331,9 +331,10 @@ QString BreakpointHandler::resolvePath(const QString& in_cStored, const QString&
         return in_cStored;
     if (in_cFolder.isEmpty())
         return in_cStored;
-    const QFileInfo cUnder(in_cFolder + QLatin1Char('/') + in_cStored);
-    if (cUnder.isFile())
-        return cUnder.canonicalFilePath();
+    // What the user opened stays what is shown: a folder reached through a link keeps the link.
+    const QString cUnder = QDir::cleanPath(in_cFolder + QLatin1Char('/') + in_cStored);
+    if (QFileInfo(cUnder).isFile())
+        return cUnder;
     const QString cRerooted = rerootedPath(in_cStored, in_cFolder);
     if (!cRerooted.isEmpty() && QFileInfo(cRerooted).isFile())
         return cRerooted;

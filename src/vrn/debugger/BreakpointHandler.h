@@ -63,8 +63,9 @@ public:
     // Text builder of source breakpoints: the trimmed text of the breakpoint's actual line in its file on
     // disk; empty when the file or the line is missing.
     static std::string sourceLineText(SourceBreakpoint* in_pBreakpoint);
-    // Where a stored source path is looked for: the absolute path itself, the path under the folder, then the
-    // path re-rooted where its trailing folder names meet the folder's; the stored path when none exists.
+    // Where a stored source path is looked for: the absolute path itself, the path under the folder (as the
+    // folder names it, links kept), then the path re-rooted where its trailing folder names meet the folder's;
+    // the stored path when none exists.
     static QString resolvePath(const QString& in_cStored, const QString& in_cFolder);
     // The folder's parts up to the last run of the path's folder names that it also holds, followed by the
     // path from that run on; empty when no name of the path occurs in the folder.

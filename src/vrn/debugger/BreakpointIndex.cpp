@@ -76,14 +76,15 @@ BreakpointIndex::Breakpoint* BreakpointIndex::findEqual(const Breakpoint* in_pLi
 SourceBreakpoint* BreakpointIndex::findSource(const std::string& in_cFile, int in_nLine, int in_nKind,
                                               int in_nResourceType) const
 {
-    const int nFile = textNumber(in_cFile);
+    const std::string cIdentity = SourceBreakpoint::fileIdentity(in_cFile);
+    const int nFile = textNumber(cIdentity);
     Keys cKeys;
     cKeys.add({Field::Actual, in_nKind, in_nResourceType, in_nLine, nFile, 0, 0});
     cKeys.add({Field::Requested, in_nKind, in_nResourceType, in_nLine, nFile, 0, 0});
     return static_cast<SourceBreakpoint*>(first(cKeys, [&](Breakpoint* in_pListed) {
         auto pSource = qobject_cast<SourceBreakpoint*>(in_pListed);
         return pSource && pSource->kind() == in_nKind && pSource->resourceType() == in_nResourceType &&
-               pSource->fileName() == in_cFile && pSource->lineNumber(false) == in_nLine;
+               pSource->fileIdentity() == cIdentity && pSource->lineNumber(false) == in_nLine;
     }));
 }
 
@@ -169,7 +170,7 @@ BreakpointIndex::Keys BreakpointIndex::keysLike(const Breakpoint* in_pLike, bool
     const int nKind = in_pLike->kind();
     const int nType = in_pLike->resourceType();
     if (auto pSource = qobject_cast<const SourceBreakpoint*>(in_pLike)) {
-        const int nFile = in_cTextNumber(pSource->fileName());
+        const int nFile = in_cTextNumber(pSource->fileIdentity());
         const int nRequested = pSource->lineNumber(true);
         const int nActual = pSource->lineNumber(false);
         cKeys.add({Field::Requested, nKind, nType, nRequested, nFile, 0, 0});

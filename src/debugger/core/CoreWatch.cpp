@@ -59,6 +59,10 @@ QVBoxLayout* CoreWatch::createLayout(const CoreViewDescriptor& in_cRow, CoreWidg
     connect(pTree, &QTreeWidget::itemDoubleClicked, this, &CoreWatch::onItemDoubleClicked, eUnique);
     connectWatchSignals();
     addAddRow();
+    // A view made after the watches were read lists them too.
+    if (VariableManager* pManager = variableManager())
+        for (const QString& cName : pManager->watches())
+            onWatchAdded(cName);
     return pLayout;
 }
 

@@ -1,6 +1,8 @@
 // Applying source breakpoints: the breakpoint agent's applyBreakpoints on the GUI thread with 100, 500 and
 // 2,000 source breakpoints of a generated program, one line each, on a simulated core with enough hardware slots.
 // The counter "library calls" is the number of core-debug calls of one application.
+// Listing: 1,000 and 10,000 source breakpoints of one file added to the list one by one without applying (what
+// a session restore does), and the same count read back from a project's settings file by the list's load.
 
 #include "debugger/engine/BreakpointAgent.h"
 #include "debugger/engine/SourceBreakpoint.h"
@@ -12,6 +14,7 @@
 #include "TestCoreServices.h"
 #include "TestSupport.h"
 #include "common/FileFunctions.h"
+#include "common/UserSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,12 +139,83 @@ void BM_ApplySourceBreakpoints(benchmark::State& io_cState)
 
 BENCHMARK(BM_ApplySourceBreakpoints)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+std::string emptyText(SourceBreakpoint*)
+{
+    return std::string();
+}
+
+void BM_ListBreakpoints(benchmark::State& io_cState)
+{
+    Fixture& cFixture = fixture();
+    const int nCount = int(io_cState.range(0));
+    std::vector<std::unique_ptr<SourceBreakpoint>> cBreakpoints;
+    for (int nLine = 1; nLine <= nCount; ++nLine) {
+        cBreakpoints.push_back(std::make_unique<SourceBreakpoint>(&cFixture.icons, &emptyText));
+        cBreakpoints.back()->setLocation(s_pUnit, nLine);
+    }
+    int nListed = 0;
+    for (auto _ : io_cState) {
+        auto pList = std::make_unique<Morvanth::Vrn::Debugger::BreakpointHandler>();
+        for (const auto& pBreakpoint : cBreakpoints)
+            pList->addBreakpoint(pBreakpoint.get(), false);
+        io_cState.PauseTiming();
+        nListed = pList->size();
+        pList.reset();
+        io_cState.ResumeTiming();
+    }
+    if (nListed != nCount)
+        io_cState.SkipWithError("not every breakpoint was listed");
+}
+
+BENCHMARK(BM_ListBreakpoints)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A project folder with one source file and a settings file listing that many breakpoints on its lines.
+void BM_LoadBreakpoints(benchmark::State& io_cState)
+{
+    Fixture& cFixture = fixture();
+    const int nCount = int(io_cState.range(0));
+    const QString cFolder = cFixture.folder.path() + "/project" + QString::number(nCount);
+    QDir().mkpath(cFolder + "/src");
+    TestSupport::writeBytes(cFolder + "/src/main.c", QByteArray("int x;\n").repeated(nCount));
+    const std::string cName = (cFolder + "/app").toStdString();
+    {
+        Morvanth::Vrn::Debugger::BreakpointHandler cList;
+        cList.setProjectFolder(cFolder);
+        for (int nLine = 1; nLine <= nCount; ++nLine) {
+            SourceBreakpoint cBreakpoint(&cFixture.icons, &emptyText);
+            cBreakpoint.setLocation((cFolder + "/src/main.c").toStdString(), nLine);
+            cList.addBreakpoint(&cBreakpoint, false);
+        }
+        Morvanth::Common::File::UserSettings cSettings;
+        cSettings.open(cName.c_str(), "Debug");
+        cList.save(&cSettings);
+    }
+    Morvanth::Common::File::UserSettings cSettings;
+    cSettings.open(cName.c_str(), "Debug");
+    int nListed = 0;
+    for (auto _ : io_cState) {
+        auto pList = std::make_unique<Morvanth::Vrn::Debugger::BreakpointHandler>();
+        pList->setProjectFolder(cFolder);
+        pList->setTextBuilder(&emptyText);
+        pList->load(&cSettings, &cFixture.icons);
+        io_cState.PauseTiming();
+        nListed = pList->size();
+        pList.reset();
+        io_cState.ResumeTiming();
+    }
+    if (nListed != nCount)
+        io_cState.SkipWithError("not every breakpoint was loaded");
+}
+
+BENCHMARK(BM_LoadBreakpoints)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication cApplication(argc, argv);
+    benchmark::AddCustomContext("build_type", ZELK_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -1,5 +1,6 @@
 #include "UserSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@ namespace {
 
 const char* const s_keyElements[] = {nullptr};
 const char* const s_keyAttributes[] = {"name", nullptr};
+// Children looked through one by one before an element's items are indexed by name.
+const int s_nIndexedFrom = 32;
 
 tinyxml2::XMLElement* namedChild(tinyxml2::XMLElement* in_pParent, const char* in_pElement, const char* in_pName)
 {
@@ -64,6 +67,7 @@ bool UserSettings::open(const char* in_pName, const char* in_pGroup)
     m_bChanged = false;
     m_pGroup = nullptr;
     m_cProblem.clear();
+    m_cItemIndexes.clear();
     m_cPath = std::string(in_pName ? in_pName : "") + ".settings";
 
     tinyxml2::XMLElement* pRoot = nullptr;
@@ -172,6 +176,7 @@ bool UserSettings::remove(const std::string& in_cKey)
     if (!pItem || !pItem->Parent())
         return false;
     pItem->Parent()->DeleteChild(pItem);
+    m_cItemIndexes.clear();
     m_bChanged = true;
     return true;
 }
@@ -192,6 +197,25 @@ bool UserSettings::childKeys(const std::string& in_cKey, std::vector<std::string
     return !out_cKeys.empty();
 }
 
+std::vector<int> UserSettings::entryNumbers(const std::string& in_cKey, int in_nCount, int in_nLimit) const
+{
+    std::vector<int> cNumbers;
+    const tinyxml2::XMLElement* pItem = lookUp(in_cKey);
+    for (const tinyxml2::XMLElement* pChild = pItem ? pItem->FirstChildElement("item") : nullptr; pChild;
+         pChild = pChild->NextSiblingElement("item")) {
+        const char* pName = pChild->Attribute("name");
+        const std::string cName = pName ? pName : "";
+        const int nNumber = toNumber<int>(cName);
+        if (nNumber >= 0 && nNumber < in_nCount && std::to_string(nNumber) == cName)
+            cNumbers.push_back(nNumber);
+    }
+    std::sort(cNumbers.begin(), cNumbers.end());
+    cNumbers.erase(std::unique(cNumbers.begin(), cNumbers.end()), cNumbers.end());
+    if (int(cNumbers.size()) > std::max(in_nLimit, 0))
+        cNumbers.resize(std::max(in_nLimit, 0));
+    return cNumbers;
+}
+
 tinyxml2::XMLElement* UserSettings::findItem(tinyxml2::XMLElement* in_pElement, const std::string& in_cKey, bool in_bCreate)
 {
     tinyxml2::XMLElement* pElement = in_pElement;
@@ -199,10 +223,13 @@ tinyxml2::XMLElement* UserSettings::findItem(tinyxml2::XMLElement* in_pElement, 
     while (pElement) {
         const size_t nSlash = in_cKey.find('/', nStart);
         const std::string cHead = in_cKey.substr(nStart, nSlash == std::string::npos ? std::string::npos : nSlash - nStart);
-        tinyxml2::XMLElement* pItem = namedChild(pElement, "item", cHead.c_str());
+        tinyxml2::XMLElement* pItem = childItem(pElement, cHead);
         if (!pItem && in_bCreate) {
             pItem = pElement->InsertNewChildElement("item");
             pItem->SetAttribute("name", cHead.c_str());
+            const auto it = m_cItemIndexes.find(pElement);
+            if (it != m_cItemIndexes.end())
+                it->second.emplace(cHead.c_str(), pItem);
             m_bChanged = true;
         }
         if (nSlash == std::string::npos)
@@ -211,6 +238,29 @@ tinyxml2::XMLElement* UserSettings::findItem(tinyxml2::XMLElement* in_pElement, 
         nStart = nSlash + 1;
     }
     return nullptr;
+}
+
+tinyxml2::XMLElement* UserSettings::childItem(tinyxml2::XMLElement* in_pParent, const std::string& in_cName)
+{
+    auto it = m_cItemIndexes.find(in_pParent);
+    if (it == m_cItemIndexes.end()) {
+        tinyxml2::XMLElement* pChild = in_pParent->FirstChildElement("item");
+        for (int n = 0; pChild && n < s_nIndexedFrom; pChild = pChild->NextSiblingElement("item"), ++n) {
+            const char* pName = pChild->Attribute("name");
+            if (pName && std::strcmp(pName, in_cName.c_str()) == 0)
+                return pChild;
+        }
+        if (!pChild)
+            return nullptr;
+        ItemIndex cIndex;
+        for (pChild = in_pParent->FirstChildElement("item"); pChild; pChild = pChild->NextSiblingElement("item")) {
+            if (const char* pName = pChild->Attribute("name"))
+                cIndex.emplace(pName, pChild);
+        }
+        it = m_cItemIndexes.emplace(in_pParent, std::move(cIndex)).first;
+    }
+    const auto itItem = it->second.find(in_cName.c_str());
+    return itItem == it->second.end() ? nullptr : itItem->second;
 }
 
 tinyxml2::XMLElement* UserSettings::lookUp(const std::string& in_cKey) const
@@ -222,6 +272,7 @@ tinyxml2::XMLElement* UserSettings::lookUp(const std::string& in_cKey) const
 void UserSettings::startFile()
 {
     m_cDocument.Clear();
+    m_cItemIndexes.clear();
     m_cDocument.SetBOM(true);
     m_cDocument.InsertFirstChild(m_cDocument.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
     m_cDocument.InsertEndChild(m_cDocument.NewElement("settings"));

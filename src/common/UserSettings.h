@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Morvanth {
@@ -40,12 +41,19 @@ public:
     bool remove(const std::string& in_cKey);
     // Appends key-up-to-the-last-'/' + "/" + name for every named child of that item.
     bool childKeys(const std::string& in_cKey, std::vector<std::string>& out_cKeys) const;
+    // The numbers n of the items in_cKey + "/" + n that are there (n written in decimal as setInt writes it),
+    // below in_nCount, ascending; at most in_nLimit of them, the lowest.
+    std::vector<int> entryNumbers(const std::string& in_cKey, int in_nCount, int in_nLimit) const;
 
 protected:
     tinyxml2::XMLElement* findItem(tinyxml2::XMLElement* in_pElement, const std::string& in_cKey, bool in_bCreate);
 
 private:
+    using ItemIndex = std::unordered_map<std::string, tinyxml2::XMLElement*>;
+
     tinyxml2::XMLElement* lookUp(const std::string& in_cKey) const;
+    // The first child item of that name, as a scan of the children finds it.
+    tinyxml2::XMLElement* childItem(tinyxml2::XMLElement* in_pParent, const std::string& in_cName);
     void startFile();
     void save();
 
@@ -54,6 +62,8 @@ private:
     Morvanth::XML::Document m_cDocument;
     tinyxml2::XMLElement* m_pGroup;
     bool m_bChanged;
+    // The child items of elements with many, by name; dropped when items are removed or the file is read again.
+    std::unordered_map<const tinyxml2::XMLElement*, ItemIndex> m_cItemIndexes;
 };
 
 } // namespace File

@@ -3,7 +3,10 @@
 
 #include <QtTest/QtTest>
 
+#include <QRandomGenerator>
+
 #include <limits>
+#include <map>
 #include <memory>
 
 using Morvanth::Common::File::UserSettings;
@@ -39,6 +42,7 @@ private slots:
     void roundTrip();
     void notOpen();
     void reopen();
+    void manyItemsAgainstAPlainMap();
 
 private:
     QByteArray name(const char* in_pName) const;
@@ -358,6 +362,48 @@ void TestUserSettings::reopen()
     std::string cValue;
     QVERIFY(cRead.getString("a", cValue));
     QCOMPARE(cValue, std::string("1"));
+}
+
+// Many items under one key: every read, write and removal gives what a plain map of the values gives, and an item
+// named twice in the file reads as its first.
+void TestUserSettings::manyItemsAgainstAPlainMap()
+{
+    QByteArray cFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><group name=\"g\"><item name=\"list\">";
+    for (int n = 0; n < 100; ++n)
+        cFile += "<item name=\"" + QByteArray::number(n) + "\"><item name=\"v\">" + QByteArray::number(n) + "</item></item>";
+    cFile += "<item name=\"7\"><item name=\"v\">second</item></item></item></group></settings>\n";
+    writeBytes(m_pDir->filePath("many.settings"), cFile);
+    std::map<int, std::string> cExpected;
+    for (int n = 0; n < 100; ++n)
+        cExpected[n] = std::to_string(n);
+    UserSettings cSettings;
+    QVERIFY(cSettings.open(name("many").constData(), "g"));
+    QRandomGenerator cRandom(83);
+    for (int nStep = 0; nStep < 3000; ++nStep) {
+        const int n = int(cRandom.bounded(160u));
+        const std::string cKey = "list/" + std::to_string(n) + "/v";
+        switch (cRandom.bounded(6u)) {
+        case 0:
+            QVERIFY(cSettings.setString(cKey, "s" + std::to_string(nStep)));
+            cExpected[n] = "s" + std::to_string(nStep);
+            break;
+        case 1:
+            QCOMPARE(cSettings.remove("list/" + std::to_string(n)), cExpected.count(n) != 0);
+            cExpected.erase(n);
+            // A second item of that name comes to light.
+            if (n == 7 && cFile.contains("second")) {
+                cExpected[7] = "second";
+                cFile.clear();
+            }
+            break;
+        default: {
+            std::string cValue;
+            QCOMPARE(cSettings.getString(cKey, cValue), cExpected.count(n) != 0);
+            if (cExpected.count(n))
+                QCOMPARE(cValue, cExpected[n]);
+        }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestUserSettings)

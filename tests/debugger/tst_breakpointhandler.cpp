@@ -5,7 +5,9 @@
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/BreakpointIcons.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -263,6 +265,10 @@ private slots:
     void resolvePath_data();
     void resolvePath();
     void storeMovedProject();
+    void lookUpsFollowTheList();
+    void lookUpsAreIndexed();
+    void storedCountNotTrusted();
+    void linkedProjectKeepsItsPaths();
 };
 
 void TestBreakpointHandler::rules_data()
@@ -701,6 +707,260 @@ void TestBreakpointHandler::storeMovedProject()
     QCOMPARE(describeAll(cHandler, QFileInfo(cNew).canonicalFilePath()),
              QStringList({"SourceBreakpoint c0 s0 p0 <folder>/src/main.c:1  [int x;]",
                           "SourceBreakpoint c0 s3 p-1 <folder>/lib/util.c:1  [int y;]"}));
+}
+
+namespace {
+
+// Equal to every address breakpoint of its core: a class the list does not know.
+class CoreWideBreakpoint : public AddressBreakpoint
+{
+public:
+    using AddressBreakpoint::AddressBreakpoint;
+    bool isEqual(const Breakpoint* in_pOther) const override
+    {
+        auto pOther = qobject_cast<const AddressBreakpoint*>(in_pOther);
+        return pOther && pOther->coreName() == coreName();
+    }
+    Breakpoint* clone() const override { return new CoreWideBreakpoint(*this); }
+};
+
+// A source breakpoint that counts how often it is asked for its kind, as each comparison with it does.
+class CountingSource : public SourceBreakpoint
+{
+public:
+    CountingSource() : SourceBreakpoint(nullptr, {}) {}
+    int kind() const override
+    {
+        ++m_nAsked;
+        return Kind::Source;
+    }
+    mutable int m_nAsked = 0;
+};
+
+// The look-ups as scans of the list in order.
+Breakpoint* scanEqual(const BreakpointHandler& in_cList, Breakpoint* in_pLike, bool in_bDeep)
+{
+    for (int i = 0; i < in_cList.size(); ++i) {
+        Breakpoint* pListed = in_cList.at(i);
+        if (pListed->isEqual(in_pLike))
+            return pListed;
+        auto pSource = in_bDeep ? qobject_cast<SourceBreakpoint*>(pListed) : nullptr;
+        for (int k = 0; pSource && k < pSource->size(); ++k)
+            if (pSource->at(k)->isEqual(in_pLike))
+                return pSource->at(k);
+    }
+    return nullptr;
+}
+
+Breakpoint* scanSource(const BreakpointHandler& in_cList, const std::string& in_cFile, int in_nLine, int in_nType)
+{
+    for (int i = 0; i < in_cList.size(); ++i) {
+        auto pSource = qobject_cast<SourceBreakpoint*>(in_cList.at(i));
+        if (pSource && pSource->resourceType() == in_nType && pSource->fileName() == in_cFile &&
+            pSource->lineNumber(false) == in_nLine)
+            return pSource;
+    }
+    return nullptr;
+}
+
+Breakpoint* scanAddress(const BreakpointHandler& in_cList, const std::string& in_cCore, int in_nAddress, int in_nType)
+{
+    for (int i = 0; i < in_cList.size(); ++i) {
+        auto pAddress = qobject_cast<AddressBreakpoint*>(in_cList.at(i));
+        if (pAddress && pAddress->coreName() == in_cCore && pAddress->address() == std::uint64_t(in_nAddress) &&
+            pAddress->resourceType() == in_nType)
+            return pAddress;
+    }
+    return nullptr;
+}
+
+Breakpoint* scanKind(const BreakpointHandler& in_cList, int in_nKind, int in_nType)
+{
+    for (int i = 0; i < in_cList.size(); ++i)
+        if (in_cList.at(i)->kind() == in_nKind && in_cList.at(i)->resourceType() == in_nType)
+            return in_cList.at(i);
+    return nullptr;
+}
+
+// Breakpoints of every class over a few files, lines, cores and addresses, so that many are equal.
+class RandomBreakpoints
+{
+public:
+    explicit RandomBreakpoints(quint32 in_nSeed) : m_cRandom(in_nSeed) {}
+
+    int pick(int in_nCount) { return int(m_cRandom.bounded(quint32(in_nCount))); }
+    std::string file() { return pick(2) ? "/src/a.c" : "/src/b.c"; }
+    std::string core() { return pick(2) ? "c0" : "c1"; }
+
+    std::unique_ptr<Breakpoint> make()
+    {
+        std::unique_ptr<Breakpoint> pNew;
+        switch (pick(6)) {
+        case 0:
+        case 1: {
+            auto pSource = pick(3) ? std::make_unique<SourceBreakpoint>(nullptr, SourceBreakpoint::TextBuilder())
+                                   : std::make_unique<SourceTracepoint>(pick(2), nullptr, SourceBreakpoint::TextBuilder());
+            pSource->setLocation(file(), 1 + pick(6));
+            pSource->setLineOffset(pick(3));
+            return pSource;
+        }
+        case 2:
+        case 3: {
+            auto pAddress = pick(3) ? std::make_unique<AddressBreakpoint>(core(), nullptr)
+                                    : std::make_unique<AddressTracepoint>(pick(2), core(), nullptr);
+            pAddress->setAddress(pick(6));
+            return pAddress;
+        }
+        case 4: {
+            auto pData = std::make_unique<DataBreakpoint>(core(), nullptr);
+            pData->setRange(pick(3), pick(3));
+            pData->setAccess(pick(2), pick(2));
+            return pData;
+        }
+        default: {
+            auto pWide = std::make_unique<CoreWideBreakpoint>(core(), nullptr);
+            pWide->setAddress(pick(6));
+            return pWide;
+        }
+        }
+    }
+
+    // Changes what the breakpoint is compared by, as the editors and the engine do to listed ones.
+    void change(Breakpoint* io_pBreakpoint)
+    {
+        if (auto pSource = qobject_cast<SourceBreakpoint*>(io_pBreakpoint)) {
+            if (pick(3) == 0) {
+                AddressBreakpoint cChild(core(), nullptr);
+                cChild.setAddress(pick(6));
+                pSource->addBreakpoint(&cChild, true);
+            } else if (pick(2)) {
+                pSource->setLineNumber(1 + pick(6));
+            } else {
+                pSource->setLineOffset(pick(3));
+            }
+        } else if (auto pAddress = qobject_cast<AddressBreakpoint*>(io_pBreakpoint)) {
+            if (pick(2))
+                pAddress->setAddress(pick(6));
+            else
+                pAddress->setCoreName(core());
+        } else if (auto pData = qobject_cast<DataBreakpoint*>(io_pBreakpoint)) {
+            if (pick(2))
+                pData->setRange(pick(3), pick(3));
+            else
+                pData->setAccess(pick(2), pick(2));
+        }
+    }
+
+private:
+    QRandomGenerator m_cRandom;
+};
+
+} // namespace
+
+// Adds, removals and changes of listed breakpoints in random order: after each, every look-up gives what a scan
+// of the list in order gives.
+void TestBreakpointHandler::lookUpsFollowTheList()
+{
+    RandomBreakpoints cRandom(84);
+    BreakpointHandler cList;
+    for (int nStep = 0; nStep < 600; ++nStep) {
+        const int nAction = cRandom.pick(10);
+        if (nAction < 4 || cList.size() == 0) {
+            cList.addBreakpoint(cRandom.make().get(), false);
+        } else if (nAction < 5) {
+            QVERIFY(cList.removeBreakpoint(cList.at(cRandom.pick(cList.size()))));
+        } else {
+            cRandom.change(cList.at(cRandom.pick(cList.size())));
+        }
+        for (int nProbe = 0; nProbe < 8; ++nProbe) {
+            const std::unique_ptr<Breakpoint> pLike = cRandom.make();
+            const bool bDeep = cRandom.pick(2);
+            QCOMPARE(cList.findBreakpoint(pLike.get(), bDeep), scanEqual(cList, pLike.get(), bDeep));
+            const std::string cFile = cRandom.file();
+            const int nLine = 1 + cRandom.pick(8);
+            const int nType = cRandom.pick(4);
+            QCOMPARE(cList.findSourceBreakpoint(QString::fromStdString(cFile), nLine, Breakpoint::Kind::Source, nType),
+                     scanSource(cList, cFile, nLine, nType));
+            const std::string cCore = cRandom.core();
+            const int nAddress = cRandom.pick(6);
+            QCOMPARE(cList.findAddressBreakpoint(cCore, nAddress, Breakpoint::Kind::Address, nType),
+                     scanAddress(cList, cCore, nAddress, nType));
+            const int nKind = 1 + cRandom.pick(3);
+            QCOMPARE(cList.findByKind(nKind, nType), scanKind(cList, nKind, nType));
+        }
+    }
+    QVERIFY2(cList.size() > 20, qPrintable(QString::number(cList.size())));
+}
+
+// Listing many breakpoints compares each new one with the few listed ones it may equal, not with all.
+void TestBreakpointHandler::lookUpsAreIndexed()
+{
+    BreakpointHandler cList;
+    SourceBreakpoint cSource(nullptr, {});
+    for (int nLine = 1; nLine <= 5000; ++nLine) {
+        cSource.setLocation("/src/a.c", nLine);
+        cList.addBreakpoint(&cSource, false);
+    }
+    CountingSource cLike;
+    cLike.setLocation("/src/a.c", 2500);
+    QVERIFY(cList.findBreakpoint(&cLike, false));
+    QVERIFY(cList.addBreakpoint(&cLike, false) == nullptr);
+    cLike.setLocation("/src/a.c", 6000);
+    QVERIFY(cList.addBreakpoint(&cLike, false) != nullptr);
+    QVERIFY2(cLike.m_nAsked < 20, qPrintable(QString::number(cLike.m_nAsked)));
+}
+
+// The stored count is not trusted: only the entries that are there are read, however large the count.
+void TestBreakpointHandler::storedCountNotTrusted()
+{
+    SettingsFile cFile;
+    cFile.write({"number=10000000", "0/Type=1", "0/Category=0", "0/Address=1", "9999999/Type=1",
+                 "9999999/Category=0", "9999999/Address=2", "10000000/Type=1", "10000000/Category=0"});
+    BreakpointHandler cHandler;
+    const std::unique_ptr<UserSettings> pSettings = cFile.open();
+    QElapsedTimer cTimer;
+    cTimer.start();
+    cHandler.load(pSettings.get(), nullptr);
+    const qint64 nElapsed = cTimer.elapsed();
+    QCOMPARE(describeAll(cHandler), QStringList({"AddressBreakpoint c0 s3 p-1  0x1 ", "AddressBreakpoint c0 s3 p-1  0x2 "}));
+    QVERIFY2(nElapsed < 1000 * qMax(1, qEnvironmentVariableIntValue("ZELK_TEST_TIME_SCALE")),
+             qPrintable(QString::number(nElapsed)));
+}
+
+// A project opened through a link: after a save and a load the breakpoint keeps the path the user opened, is found
+// by that path and by the real one, and a second breakpoint on its line, by either path, is refused.
+void TestBreakpointHandler::linkedProjectKeepsItsPaths()
+{
+    SettingsFile cFile;
+    const QString cReal = cFile.m_cDir.filePath("real/proj");
+    const QString cLink = cFile.m_cDir.filePath("link");
+    writeFile(cReal + "/src/main.c", "int x;\nint y;\n");
+    QVERIFY(QFile::link(cFile.m_cDir.filePath("real"), cLink));
+    const QString cOpened = cLink + "/proj/src/main.c";
+    {
+        BreakpointHandler cHandler;
+        cHandler.setProjectFolder(cLink + "/proj");
+        SourceBreakpoint cSource(nullptr, {});
+        cSource.setLocation(cOpened.toStdString(), 2);
+        cHandler.addBreakpoint(&cSource, false);
+        cHandler.save(cFile.open().get());
+    }
+    QCOMPARE(cFile.value("breakpoints/0/Filename"), "src/main.c");
+
+    BreakpointHandler cHandler;
+    cHandler.setProjectFolder(cLink + "/proj");
+    cHandler.load(cFile.open().get(), nullptr);
+    QCOMPARE(cHandler.size(), 1);
+    auto pLoaded = qobject_cast<SourceBreakpoint*>(cHandler.at(0));
+    QCOMPARE(QString::fromStdString(pLoaded->fileName()), cOpened);
+    QCOMPARE(cHandler.findSourceBreakpoint(cOpened, 2, Breakpoint::Kind::Source, 0), pLoaded);
+    QCOMPARE(cHandler.findSourceBreakpoint(cReal + "/src/main.c", 2, Breakpoint::Kind::Source, 0), pLoaded);
+    for (const QString& cPath : {cOpened, cReal + "/src/main.c", cLink + "/proj/src/../src/main.c"}) {
+        SourceBreakpoint cAgain(nullptr, {});
+        cAgain.setLocation(cPath.toStdString(), 2);
+        QVERIFY2(!cHandler.addBreakpoint(&cAgain, false), qPrintable(cPath));
+    }
+    QCOMPARE(cHandler.size(), 1);
 }
 
 QTEST_MAIN(TestBreakpointHandler)

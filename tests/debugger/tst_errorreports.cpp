@@ -158,6 +158,13 @@ void TestErrorReports::reportError_data()
                                        << "Agent::set(%1) - cd_set_program_bp() %2" << true
                                        << "Agent::set(%1) - cd_set_program_bp() %2 - %1 and %2" << "Core: "
                                        << "%1 and %2";
+    QTest::newRow("device without an error") << false << true << 0 << QByteArray("Success")
+                                             << "Unable to connect to device\n-check your transport, adapter and device."
+                                             << false
+                                             << "Unable to connect to device\n-check your transport, adapter and device."
+                                             << "Device: " << "untouched";
+    QTest::newRow("core without an error") << true << false << 0 << QByteArray("Success") << "ctx" << false << "ctx"
+                                           << "Core: " << "untouched";
     QTest::newRow("utf-8") << false << true << 4 << QByteArray("caf\xc3\xa9") << "ctx" << false
                              << QString::fromUtf8("ctx - caf\xc3\xa9") << "Device: " << "untouched";
 }

@@ -160,6 +160,7 @@ private slots:
     void descendantPaths();
     void watches();
     void load();
+    void storedCountsNotTrusted();
     void updates();
     void leavingAFunction();
     void minimalLibrary();
@@ -940,6 +941,33 @@ void TestVariableManager::load()
     QVERIFY(cEmpty.open(m_cDir.filePath("empty").toUtf8().constData(), "session"));
     m_pManager->load(cEmpty);
     QVERIFY(m_pManager->m_cWatches.isEmpty() && m_pManager->m_cPreferredFormats.isEmpty());
+}
+
+// The stored counts are not trusted: only the entries that are there, below the count, are read.
+void TestVariableManager::storedCountsNotTrusted()
+{
+    const QString cName = m_cDir.filePath("counts");
+    {
+        UserSettings cSettings;
+        QVERIFY(cSettings.open(cName.toUtf8().constData(), "session"));
+        cSettings.setInt("watches/number", 10000000);
+        cSettings.setString("watches/9999999/", "far");
+        cSettings.setString("watches/10000000/", "beyond");
+        cSettings.setInt("preferredFormats/number", 10000000);
+        cSettings.setString("preferredFormats/9999999/coreName", "cpu0");
+        cSettings.setString("preferredFormats/9999999/name", "/global/v");
+        cSettings.setString("preferredFormats/9999999/format", "Hex");
+    }
+    UserSettings cSettings;
+    QVERIFY(cSettings.open(cName.toUtf8().constData(), "session"));
+    QElapsedTimer cTimer;
+    cTimer.start();
+    m_pManager->load(cSettings);
+    const qint64 nElapsed = cTimer.elapsed();
+    QCOMPARE(m_pManager->m_cWatches, QStringList{"far"});
+    QCOMPARE(m_pManager->m_cPreferredFormats.keys(), QList<VariableKey>{global("v")});
+    QVERIFY2(nElapsed < 1000 * qMax(1, qEnvironmentVariableIntValue("ZELK_TEST_TIME_SCALE")),
+             qPrintable(QString::number(nElapsed)));
 }
 
 // The delayed update: a flush while idle does nothing; a pending one runs at once; changed symbols

@@ -10,7 +10,10 @@
 #include "debugger/core/CoreBox.h"
 #include "debugger/core/CoreManager.h"
 #include "debugger/core/CoreWidget.h"
+#include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/VariableManager.h"
+#include "vrn/debugger/BreakpointHandler.h"
 #include "utils/QtcAssert.h"
 #include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/debugger/DebugManager.h"
@@ -22,6 +25,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -91,6 +95,7 @@ private slots:
     void unclaimedViewsStayReachable();
     void viewsMadeOnFirstNeed_data();
     void viewsMadeOnFirstNeed();
+    void listsShownBeforeASession();
 
 private:
     CoreManager* views() const { return m_pManager->coreManager(); }
@@ -488,6 +493,27 @@ void TestDebugViews::viewsMadeOnFirstNeed()
     checkDefaultViews();
     for (const CoreWidget* pView : views()->views())
         QVERIFY(!dockOf(pView)->isFloating());
+}
+
+// The stored breakpoints and watches are shown by views made after the lists were read, before any session.
+void TestDebugViews::listsShownBeforeASession()
+{
+    Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", nullptr);
+    cBreakpoint.setAddress(0x40);
+    QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, false));
+    m_pManager->debugEngine()->variableManager()->addWatch(QStringLiteral("rounds"), false);
+    QVERIFY(!m_pManager->hasViews());
+    enterDebugMode();
+    const auto rows = [this](const QString& in_cPrefix) {
+        QStringList cRows;
+        const QList<CoreWidget*> cViews = views()->findViews(in_cPrefix);
+        auto* pTree = cViews.isEmpty() ? nullptr : cViews.first()->findChild<QTreeWidget*>();
+        for (int i = 0; pTree && i < pTree->topLevelItemCount(); ++i)
+            cRows << pTree->topLevelItem(i)->text(0);
+        return cRows;
+    };
+    QCOMPARE(rows(QStringLiteral("Docks.Watch")), QStringList({"rounds", ""}));
+    QCOMPARE(rows(QStringLiteral("Docks.Break")).size(), 1);
 }
 
 HOST_GUI_TEST_MAIN(TestDebugViews)

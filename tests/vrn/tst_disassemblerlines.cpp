@@ -40,6 +40,10 @@ private slots:
     void instructionText();
     void headersAndSourceLines_data();
     void headersAndSourceLines();
+    void libraryCountsBounded_data();
+    void libraryCountsBounded();
+    void addressCut_data();
+    void addressCut();
 };
 
 void TestDisassemblerLines::queries_data()
@@ -236,6 +240,66 @@ void TestDisassemblerLines::headersAndSourceLines()
     cInstruction.hasAddress = true;
     cInstruction.address = 0x1f0;
     QCOMPARE(cInstruction.displayText(true), QStringLiteral("000001f0 nop"));
+}
+
+// What a kit library answers sizes nothing beyond bounds: a byte count without bytes counts no bytes, and no
+// count or text makes a line longer than 64 bytes and 4,096 characters of text would.
+void TestDisassemblerLines::libraryCountsBounded_data()
+{
+    QTest::addColumn<bool>("withBytes");
+    QTest::addColumn<int>("byteCount");
+    QTest::addColumn<int>("textLength");
+    QTest::addColumn<int>("hexWidth");
+    QTest::addColumn<int>("lineLength");
+    QTest::newRow("huge count without bytes") << false << 728734528 << 2 << 0 << 3 + 2;
+    QTest::newRow("count without bytes") << false << 5000000 << 2 << 0 << 3 + 2;
+    QTest::newRow("negative count") << true << -4 << 2 << 0 << 3 + 2;
+    QTest::newRow("huge count with bytes") << true << (1 << 30) << 2 << 128 << 128 + 16 + 2;
+    QTest::newRow("huge text") << true << 4 << (1 << 20) << 8 << 11 + 4096;
+}
+
+void TestDisassemblerLines::libraryCountsBounded()
+{
+    QFETCH(bool, withBytes);
+    QFETCH(int, byteCount);
+    QFETCH(int, textLength);
+    QFETCH(int, hexWidth);
+    QFETCH(int, lineLength);
+    // Enough bytes for any bounded count; the library claims byteCount of them.
+    const QByteArray cBytes(4096, '\x5a');
+    const QByteArray cText(textLength, 'x');
+    const Morvanth::Device::InstructionSet cSet{"set", 4};
+    Morvanth::Device::DisassemblyInstruction cInstruction{};
+    cInstruction.length = 1;
+    cInstruction.bytes = withBytes ? reinterpret_cast<const uint8_t*>(cBytes.constData()) : nullptr;
+    cInstruction.byteCount = byteCount;
+    cInstruction.text = cText.constData();
+    Morvanth::Device::DisassemblyBlock cBlock{};
+    cBlock.instructions = &cInstruction;
+    cBlock.instructionCount = 1;
+    const Morvanth::Device::Disassembly cResult{&cBlock, 1};
+    QCOMPARE(DisassemblyReader::hexWidth(cResult), hexWidth);
+    QCOMPARE(DisassemblyReader::instructionText(cInstruction, &cSet, 1, hexWidth).size(), lineLength);
+}
+
+void TestDisassemblerLines::addressCut_data()
+{
+    QTest::addColumn<uint>("addressSize");
+    QTest::addColumn<int>("cut");
+    QTest::newRow("2 bytes") << 2u << 4;
+    QTest::newRow("4 bytes") << 4u << 0;
+    QTest::newRow("8 bytes") << 8u << 0;
+    QTest::newRow("no size") << 0u << 0;
+    QTest::newRow("2^30") << (1u << 30) << 0;
+    QTest::newRow("2^31") << (1u << 31) << 0;
+    QTest::newRow("largest") << 0xffffffffu << 0;
+}
+
+void TestDisassemblerLines::addressCut()
+{
+    QFETCH(uint, addressSize);
+    QFETCH(int, cut);
+    QCOMPARE(DisassemblyReader::addressCut(addressSize), cut);
 }
 
 QTEST_GUILESS_MAIN(TestDisassemblerLines)

@@ -202,6 +202,8 @@ QVBoxLayout* CoreBreakpoints::createLayout(const CoreViewDescriptor& in_cRow, Co
     connect(pModel, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(pModel, &QAbstractItemModel::layoutChanged, this, forget);
     connect(pModel, &QAbstractItemModel::modelReset, this, forget);
+    // A view made after the list was read shows it at once.
+    onRefresh();
     return pLayout;
 }
 

@@ -59,6 +59,10 @@ QVBoxLayout* CoreWatch::createLayout(const CoreViewDescriptor& in_cRow, CoreWidg
     connect(pTree, &QTreeWidget::itemDoubleClicked, this, &CoreWatch::onItemDoubleClicked, eUnique);
     connectWatchSignals();
     addAddRow();
+    // A view made after the watches were read lists them too.
+    if (VariableManager* pManager = variableManager())
+        for (const QString& cName : pManager->watches())
+            onWatchAdded(cName);
     return pLayout;
 }
 
@@ -136,6 +140,21 @@ void CoreWatch::setUnresolved(QTreeWidgetItem* in_pItem)
     in_pItem->setText(3, QString());
     forgetItemsBelow(in_pItem);
     removeChildren(in_pItem);
+    const QString cReason = QStringLiteral("<p>%1</p>").arg(unresolvedReason(in_pItem->text(0)).toHtmlEscaped());
+    for (int i = 0; i < 4; ++i)
+        in_pItem->setToolTip(i, cReason);
+}
+
+QString CoreWatch::unresolvedReason(const QString& in_cExpression) const
+{
+    const QString cCore = selectedCore();
+    if (cCore.isEmpty() || !m_pServices->isCoreActive(cCore.toStdString()))
+        return tr("'%1' is looked up when a core stops.").arg(in_cExpression);
+    if (m_pServices->isCoreRunning(cCore.toStdString()))
+        return tr("'%1' is looked up when core %2 stops.").arg(in_cExpression, cCore);
+    return tr("No variable '%1' is in scope on core %2: the locals, parameters, statics, file variables and "
+              "globals were searched.")
+        .arg(in_cExpression, cCore);
 }
 
 void CoreWatch::fillRow(QTreeWidgetItem* in_pItem, const VariableId& in_cId, CORE_DEBUG* in_pApi)

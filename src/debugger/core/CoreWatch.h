@@ -30,7 +30,10 @@ public:
     void addAddRow();
     void keepAddRowLast();
     QTreeWidgetItem* createWatchItem(const QString& in_cName, const VariableId& in_cId);
+    // The value "...", with the reason in the row's tool tip.
     void setUnresolved(QTreeWidgetItem* in_pItem);
+    // Why the expression resolves to no variable now.
+    QString unresolvedReason(const QString& in_cExpression) const;
     void deleteSelected();
     VariableId resolveName(const QString& in_cCore, const QString& in_cExpression);
     VariableId resolveExpression(const QString& in_cCore, const QString& in_cExpression);

@@ -50,6 +50,7 @@ QString AddressBreakpoint::kindName() const
 void AddressBreakpoint::setCoreName(const std::string& in_cCoreName)
 {
     m_cCoreName = in_cCoreName;
+    keyChanged();
 }
 
 std::uint64_t AddressBreakpoint::address() const
@@ -60,6 +61,7 @@ std::uint64_t AddressBreakpoint::address() const
 void AddressBreakpoint::setAddress(std::uint64_t in_nAddress)
 {
     m_nAddress = in_nAddress;
+    keyChanged();
 }
 
 const std::string& AddressBreakpoint::coreName() const

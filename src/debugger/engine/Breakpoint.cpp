@@ -1,5 +1,6 @@
 #include "debugger/engine/Breakpoint.h"
 
+#include "debugger/engine/BreakpointKeyWatcher.h"
 #include "vrn/debugger/BreakpointIcons.h"
 
 namespace Morvanth::Debugger {
@@ -18,6 +19,17 @@ Breakpoint::Breakpoint(const Breakpoint& in_cOther)
 bool Breakpoint::isEqual(const Breakpoint* in_pOther) const
 {
     return in_pOther && kind() == in_pOther->kind() && resourceType() == in_pOther->resourceType();
+}
+
+void Breakpoint::setKeyWatcher(BreakpointKeyWatcher* in_pWatcher)
+{
+    m_pKeyWatcher = in_pWatcher;
+}
+
+void Breakpoint::keyChanged()
+{
+    if (m_pKeyWatcher)
+        m_pKeyWatcher->breakpointKeyChanged(this);
 }
 
 const QIcon& Breakpoint::stateIcon() const

@@ -13,6 +13,7 @@ class BreakpointIcons;
 
 namespace Morvanth::Debugger {
 
+class BreakpointKeyWatcher;
 using Vrn::Debugger::BreakpointIcons;
 
 // What the user wants to stop or trace at, and how far that is met on the device. The icon set is
@@ -60,7 +61,11 @@ public:
     virtual int kind() const = 0;
     virtual QString kindName() const = 0;
 
+    // The one watcher told when a field that isEqual compares changes; null for none. A copy has none.
+    void setKeyWatcher(BreakpointKeyWatcher* in_pWatcher);
+
 protected:
+    void keyChanged();
     // The icon of that debugger icon number; an empty icon without an icon set.
     const QIcon& icon(int in_nNumber) const;
     QString hex(quint64 in_nValue) const;
@@ -70,6 +75,7 @@ private:
     int m_nAddressPadding;
     int m_nState;
     std::string m_cErrorText;
+    BreakpointKeyWatcher* m_pKeyWatcher = nullptr;
 };
 
 } // namespace Morvanth::Debugger

@@ -71,6 +71,7 @@ void DataBreakpoint::setRange(std::uint64_t in_nStart, std::uint64_t in_nLast)
 {
     m_nStart = in_nStart;
     m_nLast = in_nLast;
+    keyChanged();
 }
 
 bool DataBreakpoint::isRead() const
@@ -87,6 +88,7 @@ void DataBreakpoint::setAccess(bool in_bRead, bool in_bWrite)
 {
     m_bRead = in_bRead;
     m_bWrite = in_bWrite;
+    keyChanged();
 }
 
 const std::string& DataBreakpoint::coreName() const

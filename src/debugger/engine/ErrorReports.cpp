@@ -31,12 +31,12 @@ void ErrorReports::reportError(Device::CORE_DEBUG* in_pApi, Device::DEVICE_CONTR
     const char* pLast = nullptr;
     if (in_pApi) {
         const int nCode = in_pApi->cd_get_last_error(&pLast);
-        emit systemInfo(tr("Core: %1 - %2").arg(cMessage, QString::fromUtf8(pLast)));
+        emit systemInfo(tr("Core: %1").arg(withLibraryText(cMessage, nCode, pLast)));
         if (out_pErrorText)
             *out_pErrorText = errorText(in_pApi, nCode);
     } else if (in_pDeviceControl) {
         const int nCode = in_pDeviceControl->dc_get_last_error(&pLast);
-        emit systemInfo(tr("Device: %1 - %2").arg(cMessage, QString::fromUtf8(pLast)));
+        emit systemInfo(tr("Device: %1").arg(withLibraryText(cMessage, nCode, pLast)));
         if (out_pErrorText) {
             const char* pText = findErrorText(DEVICE_ERROR_TEXTS, nCode);
             *out_pErrorText = pText ? pText : "";
@@ -56,6 +56,12 @@ void ErrorReports::reportCoreFault(const std::string& in_cContext, const QString
 void ErrorReports::reportSystemInfo(const std::string& in_cMessage)
 {
     emit systemInfo(QString::fromStdString(in_cMessage));
+}
+
+// A library's text follows only an error it reports: with code 0 its text would be "Success" or the like.
+QString ErrorReports::withLibraryText(const QString& in_cMessage, int in_nCode, const char* in_pText)
+{
+    return in_nCode == 0 ? in_cMessage : in_cMessage + QStringLiteral(" - ") + QString::fromUtf8(in_pText);
 }
 
 QString ErrorReports::stampedContext(const std::string& in_cContext) const

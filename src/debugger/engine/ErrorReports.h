@@ -23,7 +23,8 @@ public:
     // The table's text of a core-debug code, or the library's own text when its last error has that code.
     static std::string errorText(Device::CORE_DEBUG* in_pApi, int in_nCode);
     // "Core: " with the core-debug library's last error when in_pApi is given, else "Device: " with the
-    // device-control library's when in_pDeviceControl is given, else the stamped context alone.
+    // device-control library's when in_pDeviceControl is given, else the stamped context alone. The library's
+    // text follows only when its last error code is not 0.
     void reportError(Device::CORE_DEBUG* in_pApi, Device::DEVICE_CONTROL* in_pDeviceControl,
                      const std::string& in_cContext, std::string* out_pErrorText);
     // "Core: " with the text a core's run-control report carried; no library is asked.
@@ -35,6 +36,7 @@ signals:
 
 private:
     QString stampedContext(const std::string& in_cContext) const;
+    static QString withLibraryText(const QString& in_cMessage, int in_nCode, const char* in_pText);
 };
 
 } // namespace Morvanth::Debugger

@@ -1,5 +1,7 @@
 #include "debugger/engine/SourceBreakpoint.h"
 
+#include <QFileInfo>
+
 namespace Morvanth::Debugger {
 
 SourceBreakpoint::SourceBreakpoint(const BreakpointIcons* in_pIcons, const TextBuilder& in_cTextBuilder)
@@ -9,7 +11,7 @@ SourceBreakpoint::SourceBreakpoint(const BreakpointIcons* in_pIcons, const TextB
 
 SourceBreakpoint::SourceBreakpoint(const SourceBreakpoint& in_cOther)
     : Breakpoint(in_cOther), BreakpointContainer(), m_cTextBuilder(in_cOther.m_cTextBuilder),
-      m_cFileName(in_cOther.m_cFileName), m_cFunctionName(in_cOther.m_cFunctionName), m_cText(in_cOther.m_cText),
+      m_cFileName(in_cOther.m_cFileName), m_cFileIdentity(in_cOther.m_cFileIdentity), m_cFunctionName(in_cOther.m_cFunctionName), m_cText(in_cOther.m_cText),
       m_nLine(in_cOther.m_nLine), m_nLineOffset(in_cOther.m_nLineOffset)
 {
 }
@@ -22,7 +24,7 @@ SourceBreakpoint::~SourceBreakpoint()
 bool SourceBreakpoint::isEqual(const Breakpoint* in_pOther) const
 {
     auto pOther = qobject_cast<const SourceBreakpoint*>(in_pOther);
-    return pOther && Breakpoint::isEqual(pOther) && m_cFileName == pOther->m_cFileName &&
+    return pOther && Breakpoint::isEqual(pOther) && m_cFileIdentity == pOther->m_cFileIdentity &&
            (m_nLine == pOther->m_nLine || lineNumber(false) == pOther->lineNumber(false));
 }
 
@@ -96,6 +98,17 @@ const std::string& SourceBreakpoint::fileName() const
     return m_cFileName;
 }
 
+const std::string& SourceBreakpoint::fileIdentity() const
+{
+    return m_cFileIdentity;
+}
+
+std::string SourceBreakpoint::fileIdentity(const std::string& in_cFile)
+{
+    const QString cCanonical = QFileInfo(QString::fromStdString(in_cFile)).canonicalFilePath();
+    return cCanonical.isEmpty() ? in_cFile : cCanonical.toStdString();
+}
+
 const std::string& SourceBreakpoint::functionName() const
 {
     return m_cFunctionName;
@@ -114,13 +127,16 @@ int SourceBreakpoint::lineNumber(bool in_bRequested) const
 void SourceBreakpoint::setLineNumber(int in_nLine)
 {
     m_nLine = in_nLine;
+    keyChanged();
 }
 
 void SourceBreakpoint::setLocation(const std::string& in_cFile, int in_nLine)
 {
     m_cFileName = in_cFile;
+    m_cFileIdentity = fileIdentity(in_cFile);
     m_nLine = in_nLine;
     m_nLineOffset = 0;
+    keyChanged();
     buildText();
 }
 
@@ -129,6 +145,7 @@ void SourceBreakpoint::setLineOffset(int in_nOffset)
     if (in_nOffset == m_nLineOffset)
         return;
     m_nLineOffset = in_nOffset;
+    keyChanged();
     buildText();
 }
 

@@ -25,7 +25,7 @@ public:
     SourceBreakpoint(const SourceBreakpoint& in_cOther);
     ~SourceBreakpoint() override;
 
-    // Equal file paths (byte for byte) and equal requested or equal actual lines.
+    // The same file (by identity) and equal requested or equal actual lines.
     bool isEqual(const Breakpoint* in_pOther) const override;
     int resourceType() const override;
     QString toString() const override;
@@ -42,6 +42,9 @@ public:
     int unsetAll() override;
 
     const std::string& fileName() const;
+    // What files are compared by: the canonical path of the file when it existed at setLocation, else the path.
+    const std::string& fileIdentity() const;
+    static std::string fileIdentity(const std::string& in_cFile);
     const std::string& functionName() const;
     void setFunctionName(const std::string& in_cName);
     // The requested line, or the line that has code (requested + offset).
@@ -57,6 +60,7 @@ private:
     TextBuilder m_cTextBuilder;
     std::vector<Breakpoint*> m_cChildren;
     std::string m_cFileName;
+    std::string m_cFileIdentity;
     std::string m_cFunctionName;
     std::string m_cText;
     int m_nLine;

@@ -159,7 +159,7 @@ bool SymbolManager::addSymbolFileToDevice(SymbolFile& io_cRecord)
             const int nResult = pApi->cd_add_symbol_file(io_cRecord.shadowPath.toUtf8().constData(), pHandle,
                                                          &io_cRecord.symbolHandle);
             if (nResult != 0) {
-                io_cRecord.status = processSystemError(pApi, "addSymbolFileToDevice");
+                io_cRecord.status = processSystemError(pApi, "SymbolManager::addSymbolFileToDevice() - cd_add_symbol_file()");
                 io_cRecord.symbolHandle = 0;
                 return false;
             }
@@ -173,10 +173,10 @@ bool SymbolManager::addSymbolFileToDevice(SymbolFile& io_cRecord)
     return bBuilt;
 }
 
-std::string SymbolManager::processSystemError(CORE_DEBUG* in_pApi, const std::string& in_cOperation)
+std::string SymbolManager::processSystemError(CORE_DEBUG* in_pApi, const std::string& in_cContext)
 {
     std::string cText;
-    m_pServices->reportError(in_pApi, in_cOperation + "processSystemError", &cText);
+    m_pServices->reportError(in_pApi, in_cContext, &cText);
     return cText;
 }
 
@@ -250,7 +250,7 @@ bool SymbolManager::removeSymbolFileFromDevice(SymbolFile& io_cRecord)
     freeUnitLists(io_cRecord, pApi);
     const int nResult = pApi->cd_remove_symbol_file(io_cRecord.symbolHandle);
     if (nResult != 0)
-        io_cRecord.status = processSystemError(pApi, "removeSymbolFileFromDevice");
+        io_cRecord.status = processSystemError(pApi, "SymbolManager::removeSymbolFileFromDevice() - cd_remove_symbol_file()");
     m_pServices->unwindCallStack(io_cRecord.core, 0);
     return nResult == 0;
 }

@@ -86,7 +86,8 @@ signals:
 private:
     SymbolFile newRecord(const std::string& in_cCore, const std::string& in_cElfPath) const;
     bool updateShadowCopy(const SymbolFile& in_cRecord);
-    std::string processSystemError(CORE_DEBUG* in_pApi, const std::string& in_cOperation);
+    // Reports the failed call under the context; the error text of the library's last error.
+    std::string processSystemError(CORE_DEBUG* in_pApi, const std::string& in_cContext);
     bool checkSignature(SymbolFile& io_cRecord);
     void renumber();
     void markDevicesChanged();

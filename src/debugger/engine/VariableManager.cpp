@@ -13,6 +13,8 @@ namespace Morvanth::Debugger {
 namespace {
 
 const char* const s_pUpdateName = "VariableManager::onDelayEventUpdate()";
+// More stored watches or formats than a project can sensibly hold are not read.
+constexpr int s_nMaxStoredEntries = 100000;
 
 bool isSoftFailure(int in_nResult)
 {
@@ -1684,14 +1686,15 @@ void VariableManager::load(Common::File::UserSettings& in_cSettings)
         std::string cValue;
         return in_cSettings.getString(in_cKey.toStdString(), cValue) ? QString::fromStdString(cValue) : QString();
     };
-    for (int n = 0, nCount = count("watches/number"); n < nCount; ++n) {
+    for (const int n : in_cSettings.entryNumbers("watches", count("watches/number"), s_nMaxStoredEntries)) {
         const QString cWatch = text(QStringLiteral("watches/%1/").arg(n));
         if (!cWatch.isEmpty() && !m_cWatches.contains(cWatch)) {
             m_cWatches.append(cWatch);
             emit watchAdded(cWatch);
         }
     }
-    for (int n = 0, nCount = count("preferredFormats/number"); n < nCount; ++n) {
+    for (const int n : in_cSettings.entryNumbers("preferredFormats", count("preferredFormats/number"),
+                                                 s_nMaxStoredEntries)) {
         const QString cKey = QStringLiteral("preferredFormats/%1/").arg(n);
         const VariableId cId(text(cKey + QLatin1String("coreName")), text(cKey + QLatin1String("name")));
         m_cPreferredFormats[cId] = formatFromName(text(cKey + QLatin1String("format")));

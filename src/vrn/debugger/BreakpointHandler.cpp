@@ -25,6 +25,8 @@ namespace {
 const std::string s_cRoot = "breakpoints";
 // A 64-bit address has at most 16 hex digits.
 constexpr int s_nMaxPadding = 16;
+// More stored entries than a project can sensibly hold are not read.
+constexpr int s_nMaxEntries = 100000;
 
 std::string entryPrefix(int in_nIndex)
 {
@@ -70,6 +72,7 @@ BreakpointHandler::Breakpoint* BreakpointHandler::addBreakpoint(Breakpoint* in_p
         return nullptr;
     Breakpoint* pClone = in_pBreakpoint->clone();
     m_cBreakpoints.append(pClone);
+    m_cIndex.append(pClone);
     if (in_bApply)
         applyBreakpoints(true);
     return pClone;
@@ -106,14 +109,7 @@ BreakpointHandler::SourceBreakpoint* BreakpointHandler::findSourceBreakpoint(con
                                                                              int in_nKind,
                                                                              int in_nResourceType) const
 {
-    const std::string cFile = in_cFile.toStdString();
-    for (Breakpoint* pBreakpoint : m_cBreakpoints) {
-        auto pSource = qobject_cast<SourceBreakpoint*>(pBreakpoint);
-        if (pSource && pSource->kind() == in_nKind && pSource->resourceType() == in_nResourceType &&
-            pSource->fileName() == cFile && pSource->lineNumber(false) == in_nLine)
-            return pSource;
-    }
-    return nullptr;
+    return m_cIndex.findSource(in_cFile.toStdString(), in_nLine, in_nKind, in_nResourceType);
 }
 
 BreakpointHandler::AddressBreakpoint* BreakpointHandler::findAddressBreakpoint(const std::string& in_cCore,
@@ -121,36 +117,30 @@ BreakpointHandler::AddressBreakpoint* BreakpointHandler::findAddressBreakpoint(c
                                                                                int in_nKind,
                                                                                int in_nResourceType) const
 {
-    for (Breakpoint* pBreakpoint : m_cBreakpoints) {
-        auto pAddress = qobject_cast<AddressBreakpoint*>(pBreakpoint);
-        if (pAddress && pAddress->coreName() == in_cCore && pAddress->address() == in_nAddress &&
-            pAddress->kind() == in_nKind && pAddress->resourceType() == in_nResourceType)
-            return pAddress;
-    }
-    return nullptr;
+    return m_cIndex.findAddress(in_cCore, in_nAddress, in_nKind, in_nResourceType);
 }
 
 BreakpointHandler::Breakpoint* BreakpointHandler::findBreakpoint(Breakpoint* in_pLike, bool in_bDeep) const
 {
+    Breakpoint* pFound = m_cIndex.findEqual(in_pLike);
+    if (!in_bDeep)
+        return pFound;
+    // The children of the breakpoints listed before the first equal one come first.
     for (Breakpoint* pBreakpoint : m_cBreakpoints) {
-        if (pBreakpoint->isEqual(in_pLike))
-            return pBreakpoint;
-        auto pContainer = in_bDeep ? qobject_cast<BreakpointContainer*>(pBreakpoint) : nullptr;
+        if (pBreakpoint == pFound)
+            break;
+        auto pContainer = qobject_cast<BreakpointContainer*>(pBreakpoint);
         for (int i = 0; pContainer && i < pContainer->size(); ++i) {
             if (pContainer->at(i)->isEqual(in_pLike))
                 return pContainer->at(i);
         }
     }
-    return nullptr;
+    return pFound;
 }
 
 BreakpointHandler::Breakpoint* BreakpointHandler::findByKind(int in_nKind, int in_nResourceType) const
 {
-    for (Breakpoint* pBreakpoint : m_cBreakpoints) {
-        if (pBreakpoint->kind() == in_nKind && pBreakpoint->resourceType() == in_nResourceType)
-            return pBreakpoint;
-    }
-    return nullptr;
+    return m_cIndex.findByKind(in_nKind, in_nResourceType);
 }
 
 bool BreakpointHandler::hasPending() const
@@ -168,7 +158,7 @@ void BreakpointHandler::load(Common::File::UserSettings* in_pProjectSettings, co
         return;
     clear();
     const int nCount = readInt(*in_pProjectSettings, s_cRoot + "/number", -1);
-    for (int i = 0; i < nCount; ++i) {
+    for (const int i : in_pProjectSettings->entryNumbers(s_cRoot, nCount, s_nMaxEntries)) {
         const std::string cPrefix = entryPrefix(i);
         std::unique_ptr<Breakpoint> pBreakpoint(loadEntry(*in_pProjectSettings, cPrefix, in_pIcons));
         if (!pBreakpoint)
@@ -228,9 +218,12 @@ void BreakpointHandler::applyBreakpoints(bool in_bApplyNow)
 
 bool BreakpointHandler::removeBreakpoint(Breakpoint* in_pBreakpoint)
 {
-    if (!m_cBreakpoints.contains(in_pBreakpoint))
+    if (!m_cIndex.contains(in_pBreakpoint))
         return false;
     emit unsetBreakpoint(in_pBreakpoint);
+    // What handled the signal may have removed it already.
+    if (!m_cIndex.remove(in_pBreakpoint))
+        return true;
     m_cBreakpoints.removeOne(in_pBreakpoint);
     delete in_pBreakpoint;
     applyBreakpoints(false);
@@ -240,6 +233,7 @@ bool BreakpointHandler::removeBreakpoint(Breakpoint* in_pBreakpoint)
 void BreakpointHandler::clear()
 {
     const QList<Breakpoint*> cBreakpoints = std::exchange(m_cBreakpoints, {});
+    m_cIndex.clear();
     for (Breakpoint* pBreakpoint : cBreakpoints) {
         emit unsetBreakpoint(pBreakpoint);
         delete pBreakpoint;
@@ -337,9 +331,10 @@ QString BreakpointHandler::resolvePath(const QString& in_cStored, const QString&
         return in_cStored;
     if (in_cFolder.isEmpty())
         return in_cStored;
-    const QFileInfo cUnder(in_cFolder + QLatin1Char('/') + in_cStored);
-    if (cUnder.isFile())
-        return cUnder.canonicalFilePath();
+    // What the user opened stays what is shown: a folder reached through a link keeps the link.
+    const QString cUnder = QDir::cleanPath(in_cFolder + QLatin1Char('/') + in_cStored);
+    if (QFileInfo(cUnder).isFile())
+        return cUnder;
     const QString cRerooted = rerootedPath(in_cStored, in_cFolder);
     if (!cRerooted.isEmpty() && QFileInfo(cRerooted).isFile())
         return cRerooted;

@@ -2,6 +2,7 @@
 
 #include "debugger/engine/BreakpointManager.h"
 #include "debugger/engine/SourceBreakpoint.h"
+#include "vrn/debugger/BreakpointIndex.h"
 
 #include <QList>
 #include <QObject>
@@ -43,8 +44,8 @@ public:
     Breakpoint* findBreakpoint(Breakpoint* in_pLike, bool in_bDeep) const override;
     Breakpoint* findByKind(int in_nKind, int in_nResourceType) const override;
     bool hasPending() const override;
-    // Replaces the list by the entries under "breakpoints/"; source paths are re-rooted against the project
-    // folder. Null settings change nothing.
+    // Replaces the list by the entries under "breakpoints/" that are there, below the stored count; source paths
+    // are re-rooted against the project folder. Null settings change nothing.
     void load(Common::File::UserSettings* in_pProjectSettings, const BreakpointIcons* in_pIcons) override;
     void applyBreakpoints(bool in_bApplyNow) override;
     bool removeBreakpoint(Breakpoint* in_pBreakpoint) override;
@@ -62,8 +63,9 @@ public:
     // Text builder of source breakpoints: the trimmed text of the breakpoint's actual line in its file on
     // disk; empty when the file or the line is missing.
     static std::string sourceLineText(SourceBreakpoint* in_pBreakpoint);
-    // Where a stored source path is looked for: the absolute path itself, the path under the folder, then the
-    // path re-rooted where its trailing folder names meet the folder's; the stored path when none exists.
+    // Where a stored source path is looked for: the absolute path itself, the path under the folder (as the
+    // folder names it, links kept), then the path re-rooted where its trailing folder names meet the folder's;
+    // the stored path when none exists.
     static QString resolvePath(const QString& in_cStored, const QString& in_cFolder);
     // The folder's parts up to the last run of the path's folder names that it also holds, followed by the
     // path from that run on; empty when no name of the path occurs in the folder.
@@ -81,6 +83,7 @@ private:
                    Breakpoint* in_pBreakpoint) const;
 
     QList<Breakpoint*> m_cBreakpoints;
+    BreakpointIndex m_cIndex;
     QString m_cProjectFolder;
     Morvanth::Debugger::SourceBreakpoint::TextBuilder m_cTextBuilder = &BreakpointHandler::sourceLineText;
 };

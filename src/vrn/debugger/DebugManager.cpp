@@ -2995,7 +2995,8 @@ int DebugManager::setSourceBreakpoint(int in_nMode, const QString& in_cFile, int
         if (!pExisting)
             pExisting = m_pBreakpoints->findByKind(Breakpoint::Kind::Address, nType);
         if (auto* pSource = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pExisting);
-            pSource && pSource->lineNumber(false) == nResult && pSource->fileName() == cFile)
+            pSource && pSource->lineNumber(false) == nResult
+            && pSource->fileIdentity() == Morvanth::Debugger::SourceBreakpoint::fileIdentity(cFile))
             bCreate = false;
         applyToBreakpoint(in_nMode, pExisting);
     }

@@ -75,6 +75,11 @@ QString documentPath(const Core::IDocument* in_pDocument)
     return in_pDocument ? in_pDocument->filePath().toString() : QString();
 }
 
+QString fileIdentity(const QString& in_cPath)
+{
+    return QString::fromStdString(Morvanth::Debugger::SourceBreakpoint::fileIdentity(in_cPath.toStdString()));
+}
+
 // A code address's source file and line through the symbol manager.
 bool sourceLine(CoreServices* in_pServices, const std::string& in_cCore, quint64 in_nAddress, QString* out_pFile,
                 int* out_pLine)
@@ -392,7 +397,15 @@ void SourceAgent::placeBreakpointMarks()
         return;
     Vrn::Debugger::BreakpointHandler* pList = m_pManager->breakpointHandler();
     CoreServices* pServices = m_pManager->services();
-    const QList<Core::IDocument*> cDocuments = Core::DocumentModel::openedDocuments();
+    // Open text documents by file identity: a breakpoint's file matches however either path reaches it.
+    QHash<QString, TextEditor::TextDocument*> cDocuments;
+    for (Core::IDocument* pOpen : Core::DocumentModel::openedDocuments()) {
+        auto* pDocument = qobject_cast<TextEditor::TextDocument*>(pOpen);
+        const QString cPath = documentPath(pDocument);
+        const QString cIdentity = cPath.isEmpty() ? QString() : fileIdentity(cPath);
+        if (pDocument && !cIdentity.isEmpty() && !cDocuments.contains(cIdentity))
+            cDocuments.insert(cIdentity, pDocument);
+    }
     // The manager draws an icon each time it is asked for one.
     QHash<int, QIcon> cIcons;
     const auto icon = [&](int in_nIndex) {
@@ -407,7 +420,7 @@ void SourceAgent::placeBreakpointMarks()
         int nLine = -1;
         QIcon cIcon;
         if (auto* pSource = dynamic_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoint)) {
-            cFile = QString::fromStdString(pSource->fileName());
+            cFile = QString::fromStdString(pSource->fileIdentity());
             nLine = pSource->lineNumber(false);
             cIcon = pSource->stateIcon();
         } else if (auto* pAddress = dynamic_cast<Morvanth::Debugger::AddressBreakpoint*>(pBreakpoint)) {
@@ -416,20 +429,16 @@ void SourceAgent::placeBreakpointMarks()
                 continue;
             const int nCategory = pAddress->resourceType();
             cIcon = icon(nCategory == 2 ? 12 : nCategory == 3 ? 13 : 1);
+            cFile = fileIdentity(cFile);
         }
-        if (cFile.isEmpty())
+        TextEditor::TextDocument* pDocument = cFile.isEmpty() ? nullptr : cDocuments.value(cFile);
+        if (!pDocument)
             continue;
-        for (Core::IDocument* pOpen : cDocuments) {
-            auto* pDocument = qobject_cast<TextEditor::TextDocument*>(pOpen);
-            if (!pDocument || documentPath(pDocument) != cFile)
-                continue;
-            auto* pMark = new TextEditor::TextMark(QString(), nLine, Core::Id(breakpointMarkId));
-            pMark->setToolTip(pBreakpoint->stateText());
-            pMark->setIcon(cIcon);
-            m_cBreakpointMarks.append({pDocument, pMark, pBreakpoint});
-            pDocument->addMark(pMark);
-            break;
-        }
+        auto* pMark = new TextEditor::TextMark(QString(), nLine, Core::Id(breakpointMarkId));
+        pMark->setToolTip(pBreakpoint->stateText());
+        pMark->setIcon(cIcon);
+        m_cBreakpointMarks.append({pDocument, pMark, pBreakpoint});
+        pDocument->addMark(pMark);
     }
 }
 

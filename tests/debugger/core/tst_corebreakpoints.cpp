@@ -436,7 +436,8 @@ void TestCoreBreakpoints::editReplacesTheEditedBreakpointOnly()
 {
     // The dialogs offer the kit's cores, known once connected.
     connectDual();
-    add(QStringLiteral("data"), data(0x100, 0x1ff, Breakpoint::State::Enabled));
+    // Named, as the replacement may take the freed address of the edited one.
+    add(QStringLiteral("data"), data(0x100, 0x1ff, Breakpoint::State::Enabled))->setObjectName(QStringLiteral("data"));
     add(QStringLiteral("other"), address("cpu0", 0x500, Breakpoint::State::Enabled));
     refresh();
     select({QStringLiteral("data"), QStringLiteral("other")});
@@ -452,9 +453,9 @@ void TestCoreBreakpoints::editReplacesTheEditedBreakpointOnly()
     });
     m_pView->onEditAction();
     QVERIFY(cDialogs.wait());
-    QVERIFY(!isListed(m_cNamed.value(QStringLiteral("data"))));
     QVERIFY(isListed(m_cNamed.value(QStringLiteral("other"))));
     QCOMPARE(list()->size(), 2);
+    QVERIFY(list()->at(0)->objectName().isEmpty() && list()->at(1)->objectName().isEmpty());
     auto* pData = qobject_cast<DataBreakpoint*>(list()->at(1));
     QVERIFY(pData);
     QCOMPARE(pData->startAddress(), quint64(0x80));

@@ -221,8 +221,12 @@ void TestCoreWatch::editedRows()
     commit(pEditor);
     QCOMPARE(manager()->watches(), watches);
     QCOMPARE(rowNames(), rows);
-    if (text == "nosuch")
+    if (text == "nosuch") {
         QCOMPARE(row(text)->text(1), QStringLiteral("..."));
+        // The row says why it shows no value.
+        QVERIFY2(row(text)->toolTip(1).contains("No variable 'nosuch' is in scope on core cpu0"),
+                 qPrintable(row(text)->toolTip(1)));
+    }
     else if (!text.isEmpty())
         QCOMPARE(CoreTree::storedPath(row(text)), "/global/" + text);
 }
@@ -270,8 +274,11 @@ void TestCoreWatch::rowsFollowTheFrame()
     QVERIFY(row("m")->text(1) != QStringLiteral("..."));
     QCOMPARE(row("n")->text(1), QStringLiteral("..."));
     QVERIFY(!row("m")->text(3).isEmpty());
+    QVERIFY(row("n")->toolTip(0).contains("No variable 'n' is in scope"));
     stopAt(22);
     QCOMPARE(row("m")->text(1), QStringLiteral("..."));
+    QVERIFY(row("m")->toolTip(0).contains("No variable 'm' is in scope"));
+    QVERIFY(!row("n")->toolTip(0).contains("is in scope"));
     QVERIFY(row("m")->text(3).isEmpty());
     QVERIFY(row("m")->data(2, Qt::StatusTipRole).toString().isEmpty());
     QVERIFY(row("n")->text(1) != QStringLiteral("..."));

@@ -19,6 +19,29 @@ namespace Morvanth::Vrn::Editors {
 namespace {
 
 const int s_nHeaderWidth = 80;
+// The most of a library's answer that is used: bytes of an instruction, characters of a text, lines of one
+// window and instruction sets.
+const int s_nMaxBytes = 64;
+const std::size_t s_nMaxText = 4096;
+const int s_nMaxLines = 100000;
+const uint32_t s_nMaxSets = 256;
+
+// The bytes shown of an instruction: none without bytes.
+int byteCount(const DisassemblyInstruction& in_cInstruction)
+{
+    return in_cInstruction.bytes ? std::clamp(in_cInstruction.byteCount, 0, s_nMaxBytes) : 0;
+}
+
+std::string_view boundedText(const char* in_pText)
+{
+    return in_pText ? std::string_view(in_pText, strnlen(in_pText, s_nMaxText)) : std::string_view();
+}
+
+QString utf8Text(const char* in_pText)
+{
+    const std::string_view cText = boundedText(in_pText);
+    return QString::fromUtf8(cText.data(), int(cText.size()));
+}
 
 // Bytes of one group: the unit width, or up to 4 bytes when it cannot fill a 32-bit word.
 int groupSize(const DisassemblyInstruction& in_cInstruction, const InstructionSet* in_pSets, uint in_nSets)
@@ -34,10 +57,10 @@ int groupSize(const DisassemblyInstruction& in_cInstruction, const InstructionSe
 // Whether the key is the first text, or the first and second joined by a slash when there is a second.
 bool sameKey(const std::string& in_cKey, const char* in_pFirst, const char* in_pSecond)
 {
-    const std::string_view cFirst(in_pFirst ? in_pFirst : "");
+    const std::string_view cFirst = boundedText(in_pFirst);
     if (!in_pSecond)
         return in_cKey == cFirst;
-    const std::string_view cSecond(in_pSecond);
+    const std::string_view cSecond = boundedText(in_pSecond);
     return in_cKey.size() == cFirst.size() + 1 + cSecond.size() && in_cKey.compare(0, cFirst.size(), cFirst) == 0
            && in_cKey[cFirst.size()] == '/' && in_cKey.compare(cFirst.size() + 1, std::string::npos, cSecond) == 0;
 }
@@ -76,8 +99,10 @@ bool DisassemblyReader::instructionSetNames(QStringList& io_cNames)
         return false;
     }
     io_cNames.clear();
-    for (uint32_t n = 0; n < nCount; ++n)
-        io_cNames << QString::fromLatin1(pList[n].name);
+    for (uint32_t n = 0; pList && n < std::min(nCount, s_nMaxSets); ++n) {
+        const std::string_view cName = boundedText(pList[n].name);
+        io_cNames << QString::fromLatin1(cName.data(), int(cName.size()));
+    }
     return !io_cNames.isEmpty();
 }
 
@@ -117,10 +142,12 @@ bool DisassemblyReader::fetchDisassembler(DisassemblerLines& io_cLines, quint64 
         m_pSets = nullptr;
         m_nSets = 0;
     }
+    m_nSets = std::min(m_nSets, s_nMaxSets);
     const int nHexWidth = hexWidth(cResult);
     BlockFile cPreviousFile;
-    for (int n = 0; n < cResult.count; ++n)
-        appendBlock(io_cLines, pApi, pHandle, cResult.blocks[n], cPreviousFile, nHexWidth);
+    const int nEnd = io_cLines.count() + s_nMaxLines;
+    for (int n = 0; cResult.blocks && n < cResult.count && io_cLines.count() < nEnd; ++n)
+        appendBlock(io_cLines, pApi, pHandle, cResult.blocks[n], cPreviousFile, nHexWidth, nEnd);
     if (pApi->cd_disassemble_free(&cResult))
         failed(pApi, "cd_disassemble_free()");
     return !m_bFailed;
@@ -139,7 +166,8 @@ int DisassemblyReader::disassemble(CORE_DEBUG* in_pApi, void* in_pHandle, const 
 // The instructions' addresses follow from the block's first one and their lengths, in the library's unit as
 // the cache counts them.
 bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in_pApi, void* in_pHandle,
-                                    const DisassemblyBlock& in_cBlock, BlockFile& io_cPrevious, int in_nHexWidth)
+                                    const DisassemblyBlock& in_cBlock, BlockFile& io_cPrevious, int in_nHexWidth,
+                                    int in_nEnd)
 {
     const char* pFolder = nullptr;
     const char* pFile = nullptr;
@@ -148,10 +176,10 @@ bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in
     if (in_pApi->cd_get_logical_file_path_for_code_address(in_pHandle, in_cBlock.address, &pFolder, &pFile, &pPath)
         == 0) {
         if (!sameKey(io_cPrevious.key, pFile ? pFolder : pPath, pFile)) {
-            std::string cKey = pFile ? std::string(pFolder ? pFolder : "") + '/' + pFile : std::string(pPath ? pPath : "");
-            const QString cName = QDir::toNativeSeparators(pFile ? QString::fromUtf8(pFolder) + QLatin1Char('/')
-                                                                       + QString::fromUtf8(pFile)
-                                                                 : QString::fromUtf8(pPath));
+            std::string cKey = pFile ? std::string(boundedText(pFolder)) + '/' + std::string(boundedText(pFile))
+                                     : std::string(boundedText(pPath));
+            const QString cName = QDir::toNativeSeparators(
+                pFile ? utf8Text(pFolder) + QLatin1Char('/') + utf8Text(pFile) : utf8Text(pPath));
             if (cName != io_cPrevious.name) {
                 io_cPrevious.name = cName;
                 io_cLines.append(DisassemblerLine(fileHeader(cName)));
@@ -159,13 +187,15 @@ bool DisassemblyReader::appendBlock(DisassemblerLines& io_cLines, CORE_DEBUG* in
             io_cPrevious.key = std::move(cKey);
         }
     }
-    for (int n = 0; n < in_cBlock.sourceLineCount; ++n)
+    for (int n = 0; in_cBlock.sourceLines && in_cBlock.sourceTexts && n < in_cBlock.sourceLineCount
+                    && io_cLines.count() < in_nEnd;
+         ++n)
         io_cLines.append(DisassemblerLine(sourceText(in_cBlock.sourceLines[n], in_cBlock.sourceTexts[n])));
     uint64_t nValue = 0;
     uint32_t nSpace = 0;
     const bool bAddress = in_cBlock.instructionCount == 0
                           || in_pApi->cd_get_logical_address_value(in_cBlock.address, 0, &nValue, &nSpace) == 0;
-    for (int n = 0; n < in_cBlock.instructionCount; ++n) {
+    for (int n = 0; in_cBlock.instructions && n < in_cBlock.instructionCount && io_cLines.count() < in_nEnd; ++n) {
         const DisassemblyInstruction& cInstruction = in_cBlock.instructions[n];
         io_cLines.append(DisassemblerLine(instructionText(cInstruction, m_pSets, m_nSets, in_nHexWidth)));
         if (!bAddress)
@@ -197,8 +227,13 @@ int DisassemblyReader::addressCut()
     const void* pSpace = nullptr;
     if (m_pServices && m_pServices->getCoreDebug(m_cCore, &pApi, &pHandle)
         && pApi->cd_get_program_address_space(pHandle, &pSpace) == 0 && pSpace)
-        return std::max(0, (4 - int(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize)) * 2);
+        return addressCut(static_cast<const Morvanth::Device::AddressSpace*>(pSpace)->addressSize);
     return 0;
+}
+
+int DisassemblyReader::addressCut(uint32_t in_nAddressSize)
+{
+    return in_nAddressSize >= 1 && in_nAddressSize < 4 ? int(4 - in_nAddressSize) * 2 : 0;
 }
 
 QString DisassemblyReader::textWithCut(const DisassemblerLines& in_cLines, int in_nCut)
@@ -245,9 +280,12 @@ int DisassemblyReader::addressColumn(char* out_pColumn, const DisassemblerLine& 
 int DisassemblyReader::hexWidth(const Disassembly& in_cResult)
 {
     int nWidest = 0;
-    for (int n = 0; n < in_cResult.count; ++n)
-        for (int i = 0; i < in_cResult.blocks[n].instructionCount; ++i)
-            nWidest = std::max(nWidest, in_cResult.blocks[n].instructions[i].byteCount);
+    int nSeen = 0;
+    for (int n = 0; in_cResult.blocks && n < in_cResult.count && nSeen < s_nMaxLines; ++n) {
+        const DisassemblyBlock& cBlock = in_cResult.blocks[n];
+        for (int i = 0; cBlock.instructions && i < cBlock.instructionCount && nSeen < s_nMaxLines; ++i, ++nSeen)
+            nWidest = std::max(nWidest, byteCount(cBlock.instructions[i]));
+    }
     return 2 * nWidest;
 }
 
@@ -256,10 +294,10 @@ QString DisassemblyReader::instructionText(const DisassemblyInstruction& in_cIns
 {
     static const char s_aDigits[] = "0123456789abcdef";
     const int nGroup = groupSize(in_cInstruction, in_pSets, in_nSets);
-    const int nBytes = in_cInstruction.bytes ? std::max(0, in_cInstruction.byteCount) : 0;
+    const int nBytes = byteCount(in_cInstruction);
     const int nHex = 2 * nBytes + (nBytes + nGroup - 1) / nGroup;
-    const int nPrefix = std::max(nHex, in_nHexWidth + 3);
-    const int nText = in_cInstruction.text ? int(std::strlen(in_cInstruction.text)) : 0;
+    const int nPrefix = std::max(nHex, std::clamp(in_nHexWidth, 0, 2 * s_nMaxBytes) + 3);
+    const int nText = int(boundedText(in_cInstruction.text).size());
     QString cText(nPrefix + nText, Qt::Uninitialized);
     QChar* pOut = cText.data();
     for (int nPos = 0; nPos < nBytes; nPos += nGroup) {
@@ -286,7 +324,8 @@ QString DisassemblyReader::fileHeader(const QString& in_cName)
 
 QString DisassemblyReader::sourceText(int in_nLine, const char* in_pText)
 {
-    const QLatin1String cText(in_pText);
+    const std::string_view cBounded = boundedText(in_pText);
+    const QLatin1String cText(cBounded.data(), int(cBounded.size()));
     // The number's digits from the end of the buffer on, then its sign.
     char aNumber[16];
     char* pNumber = aNumber + sizeof(aNumber);

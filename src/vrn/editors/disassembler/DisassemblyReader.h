@@ -33,10 +33,12 @@ public:
     QString displayText(const DisassemblerLines& in_cLines);
     // The address digits a core with short addresses leaves out of the column.
     int addressCut();
+    // The digits left out for addresses of that many bytes: none for sizes outside 1 to 3.
+    static int addressCut(uint32_t in_nAddressSize);
     // The lines as shown with that many leading characters of each left out.
     static QString textWithCut(const DisassemblerLines& in_cLines, int in_nCut);
 
-    // Twice the largest byte count of the result's instructions.
+    // Twice the largest byte count of the result's instructions that have bytes, each count bounded.
     static int hexWidth(const Morvanth::Device::Disassembly& in_cResult);
     // The bytes in groups of the unit width (up to 4 bytes when the width is outside 1 to 4 or unknown),
     // padded to the hex width, then the instruction's text.
@@ -61,9 +63,10 @@ private:
         QString name;
     };
 
-    // Appends the lines of one block; false when a library call failed.
+    // Appends the lines of one block while the cache has fewer than in_nEnd; false when a library call failed.
     bool appendBlock(DisassemblerLines& io_cLines, Morvanth::Device::CORE_DEBUG* in_pApi, void* in_pHandle,
-                     const Morvanth::Device::DisassemblyBlock& in_cBlock, BlockFile& io_cPrevious, int in_nHexWidth);
+                     const Morvanth::Device::DisassemblyBlock& in_cBlock, BlockFile& io_cPrevious, int in_nHexWidth,
+                     int in_nEnd);
     // Remembers the first failed call and reports it; false.
     bool failed(Morvanth::Device::CORE_DEBUG* in_pApi, const char* in_pFunction);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A program for the variable benchmarks: N globals g0.. and a function main with N locals l0.. (each also an
-// active variable of its frame), all int, in data room for c_nLargest of each.
+// active variable of its frame), all int, in data room for c_nRoom of each.
 
 // Before Qt's headers: the assembler has a member named emit.
 #include "Assembler.h"
@@ -17,17 +17,19 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace GeneratedVariables {
 
 const int c_nLargest = 1000;
+const int c_nRoom = 5000;
 
 inline std::string program(int in_nCount)
 {
     std::string cText = "        .compdir \"/bench\"\n        .unit \"/bench/gen.c\"\n        .type basic, int, 4\n"
                         "        .text\n        .entry main\nmain:   .func main, 1\n        .line 1\n        nop\n"
                         "        .line 2\n        b main\n        .endfunc\n        .data\n        .align 4\n";
-    cText += "g:      .space " + std::to_string(4 * c_nLargest) + "\nl:      .space " + std::to_string(4 * c_nLargest) + "\n";
+    cText += "g:      .space " + std::to_string(4 * c_nRoom) + "\nl:      .space " + std::to_string(4 * c_nRoom) + "\n";
     for (int n = 0; n < in_nCount; ++n) {
         cText += "        .variable global, g" + std::to_string(n) + ", int, addr(g + " + std::to_string(4 * n) + ")\n";
         cText += "        .variable local, main, l" + std::to_string(n) + ", int, addr(l + " + std::to_string(4 * n) + ")\n";
@@ -35,8 +37,8 @@ inline std::string program(int in_nCount)
     return cText;
 }
 
-// A copy of the demo kit with both programs written and the larger deployed onto the solo board's core,
-// attached through the test services.
+// A copy of the demo kit with a program for each count written and the largest deployed onto the solo board's
+// core, attached through the test services.
 struct Fixture
 {
     QTemporaryDir folder;
@@ -46,11 +48,11 @@ struct Fixture
     Morvanth::Debugger::SymbolManager symbols{&services};
     bool ready = false;
 
-    Fixture()
+    explicit Fixture(const std::vector<int>& in_cCounts = {250, c_nLargest})
     {
         const QString cKit = folder.path() + "/kit";
         Morvanth::Common::File::copyDirectory(DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr);
-        for (int nCount : {250, c_nLargest}) {
+        for (int nCount : in_cCounts) {
             Sim::Assembler cAssembler;
             cAssembler.addSource("gen.s", program(nCount));
             Sim::SymbolFile cFile;
@@ -61,7 +63,7 @@ struct Fixture
                 return;
         }
         ready = TestSupport::runTool(TestSupport::tool("simdeploy"),
-                                     {"--boards", cKit + "/boards", QString::fromStdString(elfs[c_nLargest]),
+                                     {"--boards", cKit + "/boards", QString::fromStdString(elfs.rbegin()->second),
                                       "device://sim/solo"}) == 0 &&
                 services.openKit(cKit) && services.attach("cpu0", "device://sim/solo/cpu0");
         services.setSymbolManager(&symbols);

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 
 using Morvanth::Device::VariableHandleList;
@@ -20,7 +22,7 @@ using GeneratedVariables::Fixture;
 
 Fixture& fixture()
 {
-    static Fixture s_cFixture;
+    static Fixture s_cFixture({250, 500, c_nLargest, 5000});
     return s_cFixture;
 }
 
@@ -98,14 +100,16 @@ void BM_ManagerRebuild(benchmark::State& io_cState)
     cManager.reset(true, false);
 }
 
-BENCHMARK(BM_LibraryCalls)->Arg(250)->Arg(c_nLargest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ManagerRebuild)->Arg(250)->Arg(c_nLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryCalls)->Arg(250)->Arg(500)->Arg(c_nLargest)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerRebuild)->Arg(250)->Arg(500)->Arg(c_nLargest)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication cApplication(argc, argv);
+    std::printf("build type: %s\n", ZELK_BUILD_TYPE);
+    benchmark::AddCustomContext("build type", ZELK_BUILD_TYPE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -2028,6 +2028,11 @@ void TestVariableManager::tableAgainstPlainMap()
         default:
             break;
         }
+        int nDeepest = -1;
+        for (auto it = cPlain.constBegin(); it != cPlain.constEnd(); ++it)
+            nDeepest = std::max(nDeepest, int(it.key().path.count('/')));
+        for (int nSlashes = 3; nSlashes <= 5; ++nSlashes)
+            QCOMPARE(cTable.hasDepth(nSlashes), nSlashes <= nDeepest);
         const auto itFound = cTable.constFind(cKey);
         const auto itPlain = qAsConst(cPlain).find(cKey);
         QCOMPARE(itFound == cTable.constEnd(), itPlain == cPlain.constEnd());

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 
 namespace Morvanth::Debugger {
@@ -1180,6 +1181,9 @@ uint VariableManager::countBelow(const VariableKey& in_cId) const
 // lose their handles, so that none outlives its list. A look-up resolves them again through their parents.
 void VariableManager::unresolveGrandchildren(VariableMap::iterator in_itEntry)
 {
+    // Without keys that deep anywhere there is nothing to visit.
+    if (!m_cVariables.hasDepth(depthOf(in_itEntry.key().path) + 2))
+        return;
     const int nFirst = in_itEntry.key().path.size() + 1;
     visitDescendants(m_cVariables.begin(), in_itEntry, [nFirst](VariableMap::iterator in_it) {
         if (in_it.key().path.indexOf(QLatin1Char('/'), nFirst) < 0)
@@ -1369,12 +1373,15 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
             cBefore.push_back(it);
     }
 
-    // Paths by order number, sorted stably below: those of one number keep the order they were found in.
-    std::vector<std::pair<quint64, QString>> cChanged;
+    // Paths by order number, sorted stably below: those of one number keep the order they were found in. A
+    // path is a map key (the loop only inserts, so the node stays put) or one an expansion found; each is copied
+    // once, into the list sent.
+    std::vector<std::pair<quint64, const QString*>> cChanged;
     cChanged.reserve(cBefore.size());
+    std::deque<QString> cFoundPaths;
     RemovedSet cRemoved;
     const auto changed = [&](const QString& in_cPath, const VariableRecord& in_cRecord) {
-        cChanged.emplace_back(quint64(in_cRecord.order), in_cPath);
+        cChanged.emplace_back(quint64(in_cRecord.order), &in_cPath);
     };
     for (const auto& itEntry : cBefore) {
         const VariableKey& cId = itEntry.key();
@@ -1390,29 +1397,31 @@ bool VariableManager::rebuildLists(const QString& in_cCoreName, bool in_bForce)
                 expandEntry(pApi, pHandle, itParent, cScratch);
             if (!itEntry.value().valid && !itEntry.value().childrenResolved)
                 expandEntry(pApi, pHandle, itEntry, cScratch);
-            for (const VariableId& cFound : cScratch)
-                changed(cFound.path, m_cVariables[cFound]);
+            for (const VariableId& cFound : cScratch) {
+                cFoundPaths.push_back(cFound.path);
+                changed(cFoundPaths.back(), m_cVariables[cFound]);
+            }
         }
         if (itEntry.value().valid)
             changed(cId.path, itEntry.value());
         else
             collectSubtree(cId, cRemoved);
     }
+    // The list is made before removed entries leave the map: their keys may be among the paths.
+    std::stable_sort(cChanged.begin(), cChanged.end(),
+                     [](const auto& in_cLeft, const auto& in_cRight) { return in_cLeft.first < in_cRight.first; });
+    QStringList cPaths;
+    cPaths.reserve(int(cChanged.size()));
+    for (const auto& cEntry : cChanged)
+        cPaths.append(*cEntry.second);
     if (!cRemoved.empty()) {
         for (const auto& cCore : topmost(cRemoved))
             emit variablesRemoved(cCore.second);
         for (const auto& cEntry : cRemoved)
             m_cVariables.remove(cEntry.first);
     }
-    if (!cChanged.empty()) {
-        std::stable_sort(cChanged.begin(), cChanged.end(),
-                         [](const auto& in_cLeft, const auto& in_cRight) { return in_cLeft.first < in_cRight.first; });
-        QStringList cPaths;
-        cPaths.reserve(int(cChanged.size()));
-        for (auto& cEntry : cChanged)
-            cPaths.append(std::move(cEntry.second));
+    if (!cPaths.isEmpty())
         emit variablesChanged(in_cCoreName, cPaths, false);
-    }
     return true;
 }
 

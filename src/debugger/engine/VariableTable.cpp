@@ -46,14 +46,15 @@ VariableTable::iterator VariableTable::insert(const VariableKey& in_cKey, const 
         return it;
     }
     it = m_cMap.insert(in_cKey, in_cRecord);
-    index(it);
+    index(it, true);
     return it;
 }
 
 VariableTable::iterator VariableTable::insertNew(const VariableKey& in_cKey, const VariableRecord& in_cRecord)
 {
+    const int nBefore = m_cMap.size();
     const auto it = m_cMap.insert(in_cKey, in_cRecord);
-    index(it);
+    index(it, m_cMap.size() != nBefore);
     return it;
 }
 
@@ -69,6 +70,7 @@ int VariableTable::remove(const VariableKey& in_cKey)
 VariableTable::iterator VariableTable::erase(iterator in_itEntry)
 {
     m_cIndex.remove(refOf(in_itEntry.key().coreName, in_itEntry.key().path));
+    countDepth(in_itEntry.key().path, -1);
     return m_cMap.erase(in_itEntry);
 }
 
@@ -76,11 +78,24 @@ void VariableTable::clear()
 {
     m_cIndex.clear();
     m_cMap.clear();
+    m_cDepths.clear();
 }
 
-void VariableTable::index(iterator in_itEntry)
+void VariableTable::index(iterator in_itEntry, bool in_bNew)
 {
     m_cIndex.insert(refOf(in_itEntry.key().coreName, in_itEntry.key().path), in_itEntry);
+    if (in_bNew)
+        countDepth(in_itEntry.key().path, 1);
+}
+
+void VariableTable::countDepth(const QString& in_cPath, int in_nChange)
+{
+    const size_t nSlashes = size_t(in_cPath.count(QLatin1Char('/')));
+    if (nSlashes >= m_cDepths.size())
+        m_cDepths.resize(nSlashes + 1, 0);
+    m_cDepths[nSlashes] += in_nChange;
+    while (!m_cDepths.empty() && m_cDepths.back() == 0)
+        m_cDepths.pop_back();
 }
 
 } // namespace Morvanth::Debugger

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QMap>
 
+#include <vector>
+
 namespace Morvanth::Debugger {
 
 // The variable manager's records in identity order, with a hash of the identities beside it: a look-up of
@@ -58,6 +60,8 @@ public:
     int remove(const VariableKey& in_cKey);
     iterator erase(iterator in_itEntry);
     void clear();
+    // Whether a key has at least that many '/' in its path.
+    bool hasDepth(int in_nSlashes) const { return in_nSlashes < int(m_cDepths.size()); }
 
 private:
     // Points to the key of a map node, or to a look-up's texts.
@@ -77,10 +81,13 @@ private:
     {
         return Ref{&in_cCoreName, &in_cPath, qHash(in_cPath)};
     }
-    void index(iterator in_itEntry);
+    void index(iterator in_itEntry, bool in_bNew);
+    void countDepth(const QString& in_cPath, int in_nChange);
 
     Map m_cMap;
     QHash<Ref, iterator> m_cIndex;
+    // Keys by the number of '/' in their paths; the last count is never zero.
+    std::vector<int> m_cDepths;
 };
 
 } // namespace Morvanth::Debugger

@@ -190,7 +190,7 @@ void TestWholePath::initTestCase()
         QVERIFY2(!pSpec->hasError(), qPrintable(pSpec->errorString()));
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
     // The kits load in the background; the template's wizard comes with them.
-    QVERIFY(QTest::qWaitFor([] { return workspaceWizard(); }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return workspaceWizard(); }, TestSupport::scaledTime(10000)));
 }
 
 void TestWholePath::cleanupTestCase()
@@ -238,7 +238,7 @@ void TestWholePath::buildAndDeploy()
             [&](const QString& in_cText) { cOutput << in_cText; });
     QTRY_VERIFY(command("ProjectExplorer.Build")->isEnabled());
     command("ProjectExplorer.Build")->trigger();
-    QVERIFY(cFinished.wait(20000));
+    QVERIFY(cFinished.wait(TestSupport::scaledTime(20000)));
     QCOMPARE(cFinished.takeFirst().value(0).toBool(), true);
     QStringList cImages;
     QDirIterator itImage(m_cWorkspace, {QStringLiteral("*.elf")}, QDir::Files, QDirIterator::Subdirectories);
@@ -253,7 +253,7 @@ void TestWholePath::buildAndDeploy()
             QVERIFY(pZelk->setDeviceURI(QStringLiteral("device"), "device://sim/dual", true, true));
     QTRY_VERIFY(command("ProjectExplorer.Deploy")->isEnabled());
     command("ProjectExplorer.Deploy")->trigger();
-    QVERIFY(cFinished.wait(20000));
+    QVERIFY(cFinished.wait(TestSupport::scaledTime(20000)));
     QVERIFY2(cFinished.takeFirst().value(0).toBool(), qPrintable(cOutput.join(QLatin1Char('\n')).right(900)));
 }
 
@@ -267,7 +267,7 @@ void TestWholePath::breakpointFromEditor()
     const Utils::FileName cSource = Utils::FileName::fromString(source());
     QVERIFY(QTest::qWaitFor([&] {
         return ProjectExplorer::SessionManager::startupProject()->files(ProjectExplorer::Project::SourceFiles).contains(cSource);
-    }, 10000));
+    }, TestSupport::scaledTime(10000)));
     pEditor->editorWidget()->gotoLine(g_nStepLine);
     command("Debugger.Break.Toggle")->trigger();
     QCOMPARE(manager()->breakpointHandler()->size(), 1);
@@ -308,16 +308,16 @@ void TestWholePath::startDebugging()
 {
     // The engine learns the start-up project's kit with the run actions' delayed update (before it, Start
     // Debugging answers that no suitable platform is installed).
-    QVERIFY(QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, TestSupport::scaledTime(5000)));
     QTRY_VERIFY(command("Debugger.Start.Active")->isEnabled());
     command("Debugger.Start.Active")->trigger();
     QVERIFY(QTest::qWaitFor([] {
         return engine()->isDeviceConnected() && engine()->coreState("cpu0") == Morvanth::Debugger::Paused
                && engine()->coreState("cpu1") == Morvanth::Debugger::Paused;
-    }, 20000));
+    }, TestSupport::scaledTime(20000)));
     manager()->selectCore(QStringLiteral("cpu1"));
     command("Debugger.Continue")->trigger();
-    QVERIFY(QTest::qWaitFor([] { return engine()->isCoreRunning("cpu1"); }, 5000));
+    QVERIFY(QTest::qWaitFor([] { return engine()->isCoreRunning("cpu1"); }, TestSupport::scaledTime(5000)));
     manager()->selectCore(QStringLiteral("cpu0"));
     command("Debugger.Continue")->trigger();
     waitForStop(g_nStepLine);
@@ -330,11 +330,11 @@ void TestWholePath::waitForStop(int in_nLine)
     QVERIFY2(QTest::qWaitFor([&] {
                  return engine()->coreState("cpu0") == Morvanth::Debugger::Paused
                         && programCounter("cpu0") == lineAddress(in_nLine);
-             }, 10000),
+             }, TestSupport::scaledTime(10000)),
              qPrintable(QStringLiteral("cpu0 in state %1 at 0x%2").arg(engine()->coreState("cpu0"))
                             .arg(programCounter("cpu0"), 0, 16)));
     const QString cPc = QStringLiteral("pc|0x%1|").arg(programCounter("cpu0"), 8, 16, QLatin1Char('0'));
-    QVERIFY(QTest::qWaitFor([&] { return shownRows(view("Docks.Register")).contains(cPc, Qt::CaseInsensitive); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return shownRows(view("Docks.Register")).contains(cPc, Qt::CaseInsensitive); }, TestSupport::scaledTime(5000)));
 }
 
 // F5: core 0 runs a round (app_count grows in the simulator) and stops at the breakpoint again.
@@ -343,7 +343,7 @@ void TestWholePath::continueToBreakpoint()
     quint64 nAddress = 0;
     const QString cBefore = globalBytes(QStringLiteral("app_count"), &nAddress);
     command("Debugger.Continue")->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, TestSupport::scaledTime(5000)));
     waitForStop(g_nStepLine);
 }
 
@@ -409,7 +409,7 @@ void TestWholePath::checkViews(int in_nLine)
     // After a step the program counter moved and is drawn as changed; at the breakpoint it is where it stopped
     // the round before.
     if (in_nLine != g_nStepLine)
-        QVERIFY2(QTest::qWaitFor([] { return redRows(view("Docks.Register")).contains(QStringLiteral("pc")); }, 5000),
+        QVERIFY2(QTest::qWaitFor([] { return redRows(view("Docks.Register")).contains(QStringLiteral("pc")); }, TestSupport::scaledTime(5000)),
                  qPrintable(redRows(view("Docks.Register")).join(QLatin1Char(' '))));
     quint64 nAddress = 0;
     const QString cBytes = globalBytes(QStringLiteral("app_count"), &nAddress);
@@ -465,7 +465,7 @@ void TestWholePath::checkViews(int in_nLine)
                  const QStringList cLines = shownLines();
                  return std::any_of(cLines.begin(), cLines.end(),
                                     [&](const QString& in_cLine) { return in_cLine.startsWith(cExpected, Qt::CaseInsensitive); });
-             }, 5000),
+             }, TestSupport::scaledTime(5000)),
              qPrintable(shownLines().join(QLatin1Char('\n'))));
     // The console answers.
     raise("Docks.Commands.Commands");
@@ -483,7 +483,7 @@ void TestWholePath::checkViews(int in_nLine)
     // Pasted, as a line (a typed one may ask for completions, whose replies can hold an answer back).
     QApplication::clipboard()->setText(QStringLiteral("1+1\n"));
     pInput->onPaste(false);
-    QVERIFY2(QTest::qWaitFor([&] { return twos() > nBefore; }, 10000),
+    QVERIFY2(QTest::qWaitFor([&] { return twos() > nBefore; }, TestSupport::scaledTime(10000)),
              qPrintable(pTrace->toPlainText().right(300)));
     for (const char* pPrefix : {"Docks.Variables", "Docks.Globals", "Docks.Watch"}) {
         raise(pPrefix);
@@ -539,7 +539,7 @@ void TestWholePath::fromTemplateToVariables()
     // F5 runs core 0 into the breakpoint of the next round; Detach ends the session.
     STAGE(continueToBreakpoint());
     command("Debugger.Stop")->trigger();
-    QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, TestSupport::scaledTime(5000)));
 }
 
 // The IDE shuts down; this program, started again as the IDE on the same configuration, reopens the
@@ -555,7 +555,7 @@ void TestWholePath::restartedIdeHasThemBack()
     cSecond.setProcessEnvironment(cEnvironment);
     cSecond.setProcessChannelMode(QProcess::MergedChannels);
     cSecond.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(cSecond.waitForFinished(60000));
+    QVERIFY(cSecond.waitForFinished(TestSupport::scaledTime(60000)));
     const QByteArray cOutput = cSecond.readAll();
     QVERIFY2(cSecond.exitStatus() == QProcess::NormalExit && cSecond.exitCode() == 0, cOutput.constData());
 }
@@ -581,7 +581,7 @@ private:
 void TestRestarted::breakpointAndWatchAreBack()
 {
     const QString cWorkspace = qEnvironmentVariable(g_cSecondLife);
-    QVERIFY(QTest::qWaitFor([] { return ProjectExplorer::SessionManager::startupProject(); }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return ProjectExplorer::SessionManager::startupProject(); }, TestSupport::scaledTime(10000)));
     QCOMPARE(ProjectExplorer::SessionManager::startupProject()->displayName(), QStringLiteral("App"));
     auto* pBreakpoints = DebugManager::instance()->breakpointHandler();
     QCOMPARE(pBreakpoints->size(), 1);

@@ -1,5 +1,6 @@
 #include "../platform/ProcessProbe.h"
 #include "CommandKitFixture.h"
+#include "TestSupport.h"
 #include "config/CommandProcess.h"
 #include "coreplugin/MessageManager.h"
 #include "vrn/plugin/DebugLog.h"
@@ -75,7 +76,7 @@ public:
     QString rest(const QString& in_cPrefix)
     {
         const QString& prefix = in_cPrefix;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(TestSupport::scaledTime(5000));
         for (;;) {
             for (const QString& line : lines()) {
                 if (line.startsWith(prefix))
@@ -91,7 +92,7 @@ public:
     QStringList lines() const { return QString::fromUtf8(m_cOutput).split(QLatin1Char('\n')); }
     bool waitFinished(int in_nCount = 1)
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(TestSupport::scaledTime(5000));
         while (m_cFinished.size() < in_nCount && !deadline.hasExpired())
             m_cFinished.wait(int(deadline.remainingTime()));
         return m_cFinished.size() >= in_nCount;

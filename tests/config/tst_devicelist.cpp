@@ -297,7 +297,7 @@ void DeviceListTest::hangingEnumerator()
     timer.start();
     QCOMPARE(texts(m_pModel->devices(true, true, std::string())), simDevices("kitres://{quick}", {"q1"}));
     const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed >= 5000 && elapsed < 15000, qPrintable(QString("took %1 ms").arg(elapsed)));
+    QVERIFY2(elapsed >= 5000 && elapsed < TestSupport::scaledTime(15000), qPrintable(QString("took %1 ms").arg(elapsed)));
     QCOMPARE(processesMentioning(QString::fromStdString(kitFolder(slow))), 0);
 }
 

@@ -385,7 +385,7 @@ void KitRegistryTest::twoProcessesAtOnce()
             QProcess second;
             first.start(tool("kitreg"), {command, path("amd")});
             second.start(tool("kitreg"), {command, path("x86")});
-            QVERIFY(first.waitForFinished(20000) && second.waitForFinished(20000));
+            QVERIFY(first.waitForFinished(TestSupport::scaledTime(20000)) && second.waitForFinished(TestSupport::scaledTime(20000)));
             QCOMPARE(first.exitCode(), 0);
             QCOMPARE(second.exitCode(), 0);
             QCOMPARE(Registry::storeStatus(Registry::storeFile()), Registry::StoreOk);
@@ -413,7 +413,7 @@ void KitRegistryTest::kitregTool()
     QProcess process;
     process.setWorkingDirectory(m_pDir->path());
     process.start(tool("kitreg"), {"add", "./amd/"});
-    QVERIFY(process.waitForFinished(20000));
+    QVERIFY(process.waitForFinished(TestSupport::scaledTime(20000)));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(sdkKey().openSubKey("{a}").readString("InstallDir"), windowsForm(path("amd")));
     QCOMPARE(run("kitreg", {"add", path("x86")}), 0);

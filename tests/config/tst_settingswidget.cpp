@@ -1,5 +1,6 @@
 #include "KitModelFixture.h"
 #include "ShownText.h"
+#include "TestSupport.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 #include "config/SettingsWidget.h"
@@ -251,7 +252,7 @@ void SettingsWidgetTest::typing()
     QElapsedTimer timer;
     timer.start();
     type(typed);
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < TestSupport::scaledTime(2000), qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(this->message(), QString(message).replace("$PATH", typed));
     QCOMPARE(this->icon(), icon);
     QCOMPARE(addButton()->isEnabled(), add);

@@ -317,7 +317,7 @@ void TestEngineConnection::deviceEvents()
     QObject::connect(f.engine.get(), &DebugEngine::deviceEvent, f.engine.get(), [&] { ++nEvents; },
                      Qt::DirectConnection);
     QCOMPARE(f.dc<int (*)(const char*, int)>("sim_raise_event")("device://sim/dual/cpu1", event), 1);
-    QVERIFY(QTest::qWaitFor([&] { return nEvents > 0; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return nEvents > 0; }, TestSupport::scaledTime(3000)));
     QTest::qWait(50);
     QStringList cLines = f.logOf({QStringLiteral("coreState"), QStringLiteral("coreListUpdated"),
                                   QStringLiteral("systemInfo"), QStringLiteral("requestDeviceDisconnect")});
@@ -359,7 +359,7 @@ void TestEngineConnection::resetOnAttachChecksCores()
     for (const char* pCore : {"cpu0", "cpu1", "cpu2"})
         QVERIFY(!f.engine->isCoreAttached(pCore));
     // Every core reports gone; the powered ones then wait for the debugger and are attached and run.
-    QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreRunning("cpu0") && f.engine->isCoreRunning("cpu1"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreRunning("cpu0") && f.engine->isCoreRunning("cpu1"); }, TestSupport::scaledTime(5000)));
     QCOMPARE(f.logOf({QStringLiteral("setCoreChecking")}),
              QStringList({QStringLiteral("setCoreChecking(false)"), QStringLiteral("setCoreChecking(true)")}));
     QVERIFY(!f.engine->isCoreAttached("cpu2"));
@@ -393,7 +393,7 @@ void TestEngineConnection::waitingCoreAttaches()
     auto reached = [&](const char* in_pCore) {
         return state == Running ? f.engine->isCoreRunning(in_pCore) : f.engine->coreState(in_pCore) == state;
     };
-    QVERIFY(QTest::qWaitFor([&] { return reached("cpu0") && reached("cpu1"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return reached("cpu0") && reached("cpu1"); }, TestSupport::scaledTime(5000)));
     QTest::qWait(200);
     QVERIFY(reached("cpu0"));
     // Left paused, whether asked to pause or only given the older signal: published. Run at once: not.
@@ -404,7 +404,7 @@ void TestEngineConnection::waitingCoreAttaches()
     QVERIFY(f.engine->getCoreDebug("cpu0", &pApi, &pHandle));
     if (state == Paused) {
         QCOMPARE(pApi->cd_run(pHandle), 0);
-        QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreRunning("cpu0"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreRunning("cpu0"); }, TestSupport::scaledTime(3000)));
     }
 }
 
@@ -414,14 +414,14 @@ void TestEngineConnection::powerLossDetachesCore()
     QVERIFY(f.connect("device://sim/dual"));
     // The core-debug library sees it too: one of the two reports detaches, the other finds it detached.
     QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 0), 0);
-    QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached("cpu1"); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached("cpu1"); }, TestSupport::scaledTime(3000)));
     QTest::qWait(100);
     QCOMPARE(f.engine->coreState("cpu1"), int(Unpowered));
     QVERIFY(f.engine->isCoreAttached("cpu0"));
     QCOMPARE(f.outstanding(true, "session"), 1L); // cpu0's
     // Powered again: event 4 attaches it again.
     QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 1), 0);
-    QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreAttached("cpu1"); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreAttached("cpu1"); }, TestSupport::scaledTime(3000)));
     QCOMPARE(f.engine->coreState("cpu1"), int(Paused));
 }
 
@@ -483,7 +483,7 @@ void TestEngineConnection::attachedCoresArePublished()
     }
     if (attach == AfterPowerCycle) {
         QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 0), 0);
-        QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached("cpu1"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached("cpu1"); }, TestSupport::scaledTime(3000)));
         QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 1), 0);
     }
     QVERIFY(QTest::qWaitFor([&] {
@@ -491,7 +491,7 @@ void TestEngineConnection::attachedCoresArePublished()
             if (f.engine->coreState(cores[i].toStdString()) != states[i])
                 return false;
         return true;
-    }, 5000));
+    }, TestSupport::scaledTime(5000)));
     QTest::qWait(100);
     for (int i = 0; i < cores.size(); ++i) {
         QCOMPARE(f.engine->coreState(cores[i].toStdString()), states[i]);
@@ -518,8 +518,8 @@ void TestEngineConnection::lostConnectionFailsCoreCalls()
     QVERIFY(QTest::qWaitFor([&] {
         int nState = 0;
         return pApi->cd_get_core_state(pHandle, &nState) == 16 || !f.engine->isDeviceConnected();
-    }, 3000));
-    QVERIFY(QTest::qWaitFor([&] { return cAsked.count() > 0; }, 3000));
+    }, TestSupport::scaledTime(3000)));
+    QVERIFY(QTest::qWaitFor([&] { return cAsked.count() > 0; }, TestSupport::scaledTime(3000)));
     QCOMPARE(cAsked.count(), 1);
     QVERIFY(!f.engine->isDeviceConnected());
     expectNothingOutstanding();

@@ -77,7 +77,7 @@ void TestEngineEndToEnd::step(int (*in_pStep)(CORE_DEBUG*, void*), const QString
     QVERIFY2(QTest::qWaitFor([&] {
         return !m_cFixture.logOf({QStringLiteral("setLocation")}).isEmpty()
                && m_cFixture.log.contains(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused)));
-    }, 5000), qPrintable(in_cWhat));
+    }, TestSupport::scaledTime(5000)), qPrintable(in_cWhat));
     QCOMPARE(m_cFixture.logOf({QStringLiteral("setLocation")}).value(0),
              QStringLiteral("setLocation(cpu0,0x%1,true)").arg(pc("cpu0"), 0, 16));
 }
@@ -149,7 +149,7 @@ void TestEngineEndToEnd::session()
                                    QStringLiteral("outer demo.c:22"), QStringLiteral("main demo.c:29")}));
 
     // The variables after the stop's list rebuild.
-    QVERIFY(QTest::qWaitFor([&] { return cChanged.count() > 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return cChanged.count() > 0; }, TestSupport::scaledTime(5000)));
     QCOMPARE(value(QStringLiteral("/frame/formal/m")), QStringLiteral("1"));
     VariableList cMembers;
     QVERIFY(cVariables.expandVariable(VariableId(QStringLiteral("cpu0"), QStringLiteral("/global/origin")), cMembers));
@@ -174,7 +174,7 @@ void TestEngineEndToEnd::session()
     step([](CORE_DEBUG* in_pApi, void* in_pHandle) { return in_pApi->cd_step_over(in_pHandle); }, QStringLiteral("over"));
     step([](CORE_DEBUG* in_pApi, void* in_pHandle) { return in_pApi->cd_step_over(in_pHandle); }, QStringLiteral("over"));
     cChanged.clear();
-    QVERIFY(QTest::qWaitFor([&] { return cChanged.count() > 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return cChanged.count() > 0; }, TestSupport::scaledTime(5000)));
     QCOMPARE(value(QStringLiteral("/frame/local/twice")), QStringLiteral("2"));
     step([](CORE_DEBUG* in_pApi, void* in_pHandle) { return in_pApi->cd_step_out(in_pHandle, 1); }, QStringLiteral("out"));
     const void* pHere = e.frameAddress("cpu0", 0);
@@ -193,7 +193,7 @@ void TestEngineEndToEnd::session()
         QVERIFY2(f.outstanding(true, pKind) == 0, pKind);
     QCOMPARE(f.outstanding(false, "connection"), 0L);
     // Every library thread ended with the connection.
-    QVERIFY(QTest::qWaitFor([&] { return threadCount() <= nThreads; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return threadCount() <= nThreads; }, TestSupport::scaledTime(3000)));
     f.engine.reset();
 }
 

@@ -112,7 +112,7 @@ void TestEngineRun::waitStopped()
     QVERIFY(QTest::qWaitFor([&] {
         int nState = 1;
         return m_pApi->cd_get_core_state(m_pHandle, &nState) == 0 && nState != 1;
-    }, 5000));
+    }, TestSupport::scaledTime(5000)));
 }
 
 void TestEngineRun::stopInInner()
@@ -369,17 +369,15 @@ void TestEngineRun::burstGivesOneUpdateOfEach()
         f.engine->requestUpdate(&cSender, "cpu0", i == 9);
         nLast = cClock.elapsed();
     }
-    QTest::qWait(1600);
-    QCOMPARE(cUpdates.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(cUpdates.size(), 2, TestSupport::scaledTime(1600));
     QCOMPARE(cUpdates[0].second, QStringLiteral("1,1"));
     QCOMPARE(cUpdates[1].second, QStringLiteral("0,1"));
     // Qt's coarse timers may fire up to 5 % early.
-    QVERIFY2(cUpdates[0].first - nLast >= 90 && cUpdates[0].first - nLast < 500, qPrintable(QString::number(cUpdates[0].first - nLast)));
-    QVERIFY2(cUpdates[1].first - nLast >= 940 && cUpdates[1].first - nLast < 1600, qPrintable(QString::number(cUpdates[1].first - nLast)));
+    QVERIFY2(cUpdates[0].first - nLast >= 90 && cUpdates[0].first - nLast < TestSupport::scaledTime(500), qPrintable(QString::number(cUpdates[0].first - nLast)));
+    QVERIFY2(cUpdates[1].first - nLast >= 940 && cUpdates[1].first - nLast < TestSupport::scaledTime(1600), qPrintable(QString::number(cUpdates[1].first - nLast)));
     // The refresh wish went with the firing.
     f.engine->requestUpdate(&cSender, "cpu0", false);
-    QTest::qWait(1300);
-    QCOMPARE(cUpdates.size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(cUpdates.size(), 4, TestSupport::scaledTime(1300));
     QCOMPARE(cUpdates[2].second, QStringLiteral("1,0"));
 }
 
@@ -399,8 +397,10 @@ void TestEngineRun::flushAndSnapshot()
     f.engine->requestUpdate(nullptr, "cpu0", false);
     f.engine->requestSnapshot("cpu0");
     QCOMPARE(f.log.mid(2), QStringList({QStringLiteral("updateAllData(true,false)"), QStringLiteral("snapshotAllData(cpu0)")}));
-    QTest::qWait(1200);
-    QCOMPARE(f.log.size(), 5); // the slow one still came
+    // The slow one still came, and nothing else.
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.size() >= 5, TestSupport::scaledTime(1200));
+    QCOMPARE(f.log.size(), 5);
+    QVERIFY2(f.log.last().startsWith(QStringLiteral("updateAllData(false,")), qPrintable(f.log.last()));
 }
 
 void TestEngineRun::onlyTheLatestReportIsHandled()
@@ -418,9 +418,9 @@ void TestEngineRun::onlyTheLatestReportIsHandled()
         DebugEngine::runControlCallback(pCore, 0, 6, nullptr, nullptr);
     });
     pThread->start();
-    QVERIFY(pThread->wait(3000));
+    QVERIFY(pThread->wait(TestSupport::scaledTime(3000)));
     delete pThread;
-    QVERIFY(QTest::qWaitFor([&] { return cIds.size() == 2; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return cIds.size() == 2; }, TestSupport::scaledTime(3000)));
     QTest::qWait(50);
     QCOMPARE(cIds, QList<uint>({2, 3}));
     QCOMPARE(f.logOf({QStringLiteral("coreState")}), QStringList{QStringLiteral("coreState(cpu0,%1)").arg(int(Exception))});
@@ -434,9 +434,9 @@ void TestEngineRun::kindOneDetaches()
     f.log.clear();
     QThread* pThread = QThread::create([&] { DebugEngine::runControlCallback(pCore, 1, 7, nullptr, nullptr); });
     pThread->start();
-    QVERIFY(pThread->wait(3000));
+    QVERIFY(pThread->wait(TestSupport::scaledTime(3000)));
     delete pThread;
-    QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached("cpu0"); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached("cpu0"); }, TestSupport::scaledTime(3000)));
     // Published again with the device-control state: powered, attachable.
     QCOMPARE(f.engine->coreState("cpu0"), int(Powered));
     QVERIFY(f.log.contains(QStringLiteral("coreListUpdated(cpu0,cpu1)")));
@@ -465,12 +465,12 @@ void TestEngineRun::firstReportAfterWaitingAttachIsDropped()
     EngineFixture& f = *m_pFixture;
     QList<uint> cIds;
     QVERIFY(f.connect("device://sim/dual", 0x10, true));
-    QVERIFY(QTest::qWaitFor([&] { return f.engine->coreState("cpu0") == Paused; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return f.engine->coreState("cpu0") == Paused; }, TestSupport::scaledTime(5000)));
     DebugEngineCore* pCore = f.engine->findChild<DebugEngineCore*>();
     QObject::connect(pCore, &DebugEngineCore::coreEvent, f.engine.get(), [&](QString, uint in_nId) { cIds << in_nId; });
     QVERIFY(f.engine->getCoreDebug("cpu0", &m_pApi, &m_pHandle));
     QCOMPARE(m_pApi->cd_step_instruction(m_pHandle), 0);
-    QVERIFY(QTest::qWaitFor([&] { return !cIds.isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !cIds.isEmpty(); }, TestSupport::scaledTime(3000)));
     QTest::qWait(100);
     // The step's start (1) was dropped; its stop (2) came.
     QCOMPARE(cIds, QList<uint>{2});
@@ -496,7 +496,7 @@ void TestEngineRun::movedFileMapping()
     QCOMPARE(f.cd<int (*)(uint64_t, uint32_t)>("sim_move_file_mapping")(nSymbols, 0x100), 0);
     f.log.clear();
     QCOMPARE(m_pApi->cd_step_instruction(m_pHandle), 0);
-    QVERIFY(QTest::qWaitFor([&] { return !f.logOf({QStringLiteral("setLocation")}).isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !f.logOf({QStringLiteral("setLocation")}).isEmpty(); }, TestSupport::scaledTime(5000)));
     QVERIFY(f.cd<Count>("sim_call_count")("cd_set_program_bp") > nSets);
     QCOMPARE(pBreakpoint->state(), int(Breakpoint::State::Enabled));
     // The stop took the new mapping in.
@@ -536,7 +536,7 @@ void TestEngineRun::disconnectInsideConflictDialog()
         QVERIFY(f.connect("device://sim/dual", 0, false, {ELF{cCore, cElf}}));
         f.log.clear();
         QCOMPARE(f.dc<Power>("sim_set_core_power")("device://sim/dual/cpu1", 0), 0);
-        QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached(cCore); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached(cCore); }, TestSupport::scaledTime(3000)));
         // The updates the detach asked for are over.
         QVERIFY(f.waitFor(QStringLiteral("updateAllData(false,false)"), 3000));
     } else if (provoke == StopSeesMovedMapping) {

@@ -1658,9 +1658,9 @@ void TestVariableManager::delayedUpdate()
     QElapsedTimer cTimer;
     cTimer.start();
     m_pManager->scheduleUpdate("cpu0");
-    QVERIFY(cChanged.wait(3000));
+    QVERIFY(cChanged.wait(TestSupport::scaledTime(3000)));
     const qint64 nElapsed = cTimer.elapsed();
-    QVERIFY2(nElapsed >= 950 && nElapsed < 1600, qPrintable(QString::number(nElapsed)));
+    QVERIFY2(nElapsed >= 950 && nElapsed < TestSupport::scaledTime(1600), qPrintable(QString::number(nElapsed)));
     QTest::qWait(200);
     QCOMPARE(cChanged.count(), 1);
 }

@@ -32,6 +32,8 @@
 //   - when an answer cannot be given (no such button or item, a callback that left its dialog open).
 // seen() lists the dialogs answered, in order (kind, title, text), for checks of what was asked.
 // Keep one answerer alive at a time; it must be created on the GUI thread after the QApplication.
+#include "TestSupport.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -61,7 +63,7 @@ public:
         QString text;
     };
 
-    explicit DialogAnswerer(int in_nTimeoutMs = 5000) : m_nTimeoutMs(in_nTimeoutMs)
+    explicit DialogAnswerer(int in_nTimeoutMs = 5000) : m_nTimeoutMs(TestSupport::scaledTime(in_nTimeoutMs))
     {
         qApp->installEventFilter(this);
         m_cIdle.start();

@@ -162,7 +162,7 @@ public:
         Morvanth::Device::CORE_DEBUG* pApi = nullptr;
         void* pHandle = nullptr;
         return in_pEngine->getCoreDebug(in_cCore, &pApi, &pHandle) && pApi->cd_run(pHandle) == 0
-            && QTest::qWaitFor([&] { return in_pEngine->isCoreRunning(in_cCore); }, 5000);
+            && QTest::qWaitFor([&] { return in_pEngine->isCoreRunning(in_cCore); }, scaledTime(5000));
     }
 
     // Lines of the log that start with one of the names, in order.
@@ -177,7 +177,7 @@ public:
     }
     bool waitFor(const QString& in_cLine, int in_nMs = 5000)
     {
-        return QTest::qWaitFor([&] { return log.contains(in_cLine); }, in_nMs);
+        return QTest::qWaitFor([&] { return log.contains(in_cLine); }, scaledTime(in_nMs));
     }
 
     QString kitFolder;

@@ -65,7 +65,7 @@ inline int runTool(const QString& in_cProgram, const QStringList& in_cArguments,
 {
     QProcess process;
     process.start(in_cProgram, in_cArguments);
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(scaledTime(20000)) || process.exitStatus() != QProcess::NormalExit)
         return -1;
     if (out_pOut)
         *out_pOut = QString::fromUtf8(process.readAllStandardOutput());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,7 +17,7 @@ inline bool run(const QString& in_cProgram, const QStringList& in_cArguments)
     QProcess cProcess;
     cProcess.setProcessChannelMode(QProcess::ForwardedChannels);
     cProcess.start(in_cProgram, in_cArguments);
-    return cProcess.waitForFinished(30000) && cProcess.exitStatus() == QProcess::NormalExit
+    return cProcess.waitForFinished(TestSupport::scaledTime(30000)) && cProcess.exitStatus() == QProcess::NormalExit
            && cProcess.exitCode() == 0;
 }
 

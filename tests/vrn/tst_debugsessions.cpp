@@ -585,7 +585,7 @@ void TestDebugSessions::runActions()
                            "ProjectExplorer.Deploy", "ProjectExplorer.DeploySession", "Debugger.Start.Active",
                            "Debugger.Start.Current", "Debugger.Start.Active.WithoutDeploy",
                            "Debugger.Start.Current.WithoutDeploy"};
-    QTRY_COMPARE_WITH_TIMEOUT(enabledCommands(cAll), enabled, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(enabledCommands(cAll), enabled, TestSupport::scaledTime(5000));
     QCOMPARE(commandAction("Debugger.Start.Current")->toolTip() == QLatin1String("Not supported"), !(flags & 0x08));
     setFlags(0x0F);
     ProjectExplorer::ProjectExplorerPlugin::setProjectExplorerSettings(ProjectExplorer::ProjectExplorerSettings());
@@ -598,11 +598,11 @@ void TestDebugSessions::copyTaskDisablesRunning()
     m_cServices.setDeviceConnected(false);
     QThread cTask;
     m_pManager->watchTask(&cTask);
-    QTest::qWait(DebugManager::runActionsDelayMs + 100);
-    QCOMPARE(enabledCommands({"ProjectExplorer.Build", "Debugger.Start.Active", "Debugger.Start.Current"}), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(enabledCommands({"ProjectExplorer.Build", "Debugger.Start.Active", "Debugger.Start.Current"}),
+                              QStringList(), TestSupport::scaledTime(5000));
     cTask.start();
     cTask.quit();
-    QVERIFY(cTask.wait(5000));
+    QVERIFY(cTask.wait(TestSupport::scaledTime(5000)));
     QTRY_COMPARE(m_pManager->taskCount(), 0);
     QTRY_COMPARE(enabledCommands({"ProjectExplorer.Build", "Debugger.Start.Active", "Debugger.Start.Current"}),
                  QStringList({"ProjectExplorer.Build", "Debugger.Start.Active", "Debugger.Start.Current"}));

@@ -168,7 +168,7 @@ bool TestDisassemblerView::connectDual()
     if (!m_pFixture->connectDemoDual(engine()))
         return false;
     QCoreApplication::processEvents();
-    return QTest::qWaitFor([&] { return engine()->isCoreActive("cpu0") && engine()->isCoreActive("cpu1"); }, 5000);
+    return QTest::qWaitFor([&] { return engine()->isCoreActive("cpu0") && engine()->isCoreActive("cpu1"); }, TestSupport::scaledTime(5000));
 }
 
 // Both cores connected, cpu0 paused.
@@ -177,7 +177,7 @@ bool TestDisassemblerView::connectWithCpu0Paused()
     Morvanth::Device::CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
     return connectDual() && engine()->getCoreDebug("cpu0", &pApi, &pHandle) && pApi->cd_pause(pHandle) == 0
-           && QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, 5000);
+           && QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, TestSupport::scaledTime(5000));
 }
 
 Morvanth::Vrn::Debugger::CoreLocation TestDisassemblerView::cpu0Stop()

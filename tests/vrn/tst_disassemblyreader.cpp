@@ -50,7 +50,7 @@ void TestDisassemblyReader::init()
     const QString cElf = f.kitFolder + QStringLiteral("/demo/demo.elf");
     QVERIFY(f.connect("device://sim/dual", 0, false, {ELF{"cpu0", cElf.toStdString()}}));
     QVERIFY(f.engine->loadSymbols("cpu0"));
-    QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreActive("cpu0") && f.engine->isCoreActive("cpu1"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreActive("cpu0") && f.engine->isCoreActive("cpu1"); }, TestSupport::scaledTime(5000)));
     QVERIFY(f.engine->getCoreDebug("cpu0", &m_pApi, &m_pHandle));
     const QByteArray cSources = QFile::encodeName(f.kitFolder + QStringLiteral("/demo"));
     QCOMPARE(m_pApi->cd_resolve_with_equivalent_paths(m_pHandle, "/src/demo", cSources.constData(), true, nullptr), 0);

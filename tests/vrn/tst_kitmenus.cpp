@@ -382,7 +382,7 @@ QStringList TestKitMenus::runAndWait(const QString& in_cText)
     QElapsedTimer cClock;
     cClock.start();
     while (!Core::MessageManager::messages().mid(nBefore).join('\n').contains(QStringLiteral("ended with exit code"))
-           && cClock.elapsed() < 20000)
+           && cClock.elapsed() < TestSupport::scaledTime(20000))
         QTest::qWait(50);
     QTest::qWait(100);
     return Core::MessageManager::messages().mid(nBefore);

@@ -197,7 +197,7 @@ bool TestKitSync::restartInstalling(const QString& in_cKitFolder, const std::fun
 
 void TestKitSync::waitForKits(const QStringList& in_cToolChains)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(pluginToolChains(), in_cToolChains, Plugin::pollMs * 4);
+    QTRY_COMPARE_WITH_TIMEOUT(pluginToolChains(), in_cToolChains, TestSupport::scaledTime(Plugin::pollMs * 4));
 }
 
 void TestKitSync::followsInstalledKits()
@@ -431,8 +431,8 @@ void TestKitSync::kitRegisteredDuringTheSync()
     disconnect(cKit);
     QVERIFY(bInstalled);
     QVERIFY(bRegistered);
-    QTRY_VERIFY_WITH_TIMEOUT(m_pPlugin->watchedKitFolders().contains(kit("five")), Plugin::pollMs * 4);
-    QTRY_VERIFY_WITH_TIMEOUT(hostKits().contains(QStringLiteral("Five - demo: Zelk.ToolChain.Type")), Plugin::pollMs * 4);
+    QTRY_VERIFY_WITH_TIMEOUT(m_pPlugin->watchedKitFolders().contains(kit("five")), TestSupport::scaledTime(Plugin::pollMs * 4));
+    QTRY_VERIFY_WITH_TIMEOUT(hostKits().contains(QStringLiteral("Five - demo: Zelk.ToolChain.Type")), TestSupport::scaledTime(Plugin::pollMs * 4));
     QVERIFY(hostKits().contains(QStringLiteral("Four - demo: Zelk.ToolChain.Type")));
     QStringList cWatched = m_pPlugin->watchedKitFolders();
     cWatched.sort();

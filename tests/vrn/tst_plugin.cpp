@@ -528,7 +528,7 @@ void TestPlugin::folderChangesGiveOneReload()
         QVERIFY(cFile.open(QIODevice::WriteOnly));
         nLastChange = cTrace.elapsed();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(cTrace.lines(QStringLiteral("Plugin::onKitsLoaded()")).size(), 1, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(cTrace.lines(QStringLiteral("Plugin::onKitsLoaded()")).size(), 1, TestSupport::scaledTime(6000));
     QTest::qWait(Plugin::folderDelayMs + 500);
     const QVector<TraceRecorder::Line> cReloads = cTrace.lines(QStringLiteral("Plugin::onKitsLoaded()"));
     QCOMPARE(cReloads.size(), 1);
@@ -560,7 +560,7 @@ void TestPlugin::folderChangedDuringLoad()
         cPlugin.initialize({}, nullptr);
         QTRY_VERIFY(!cPlugin.isLoadingKits());
         QTRY_COMPARE_WITH_TIMEOUT(cTrace.lines(QStringLiteral("Plugin::onDelayEventDevkitWatcher()")).size(), 1,
-                                  Plugin::folderDelayMs * 3);
+                                  TestSupport::scaledTime(Plugin::folderDelayMs * 3));
         cPlugin.aboutToShutdown();
     }
     QVERIFY(QFile::remove(cLate.fileName()));
@@ -647,7 +647,7 @@ void TestPlugin::kitsChangedBeforeTheirStep()
             return;
         QElapsedTimer cWaited;
         cWaited.start();
-        while (Configurations::isLoading() && cWaited.elapsed() < 10000)
+        while (Configurations::isLoading() && cWaited.elapsed() < TestSupport::scaledTime(10000))
             QThread::msleep(5);
         bChanged = applyKitChange(change, cSecond);
     };

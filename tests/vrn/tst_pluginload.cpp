@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "resources/ResourceTable.h"
 
 #include "coreplugin/HelpManager.h"
@@ -281,7 +282,7 @@ void TestPluginLoad::ideLoadsPlugin()
     cProcess.setProcessEnvironment(cEnvironment);
     cProcess.start(QStringLiteral(IDE_PROGRAM), {"--plugin-path", ZELK_IDE_PLUGIN_DIR, "--settings-path",
                                                  cConfig.path(), "--quit-after-start"});
-    QVERIFY(cProcess.waitForFinished(60000));
+    QVERIFY(cProcess.waitForFinished(TestSupport::scaledTime(60000)));
     QCOMPARE(cProcess.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cProcess.exitCode(), 0);
     const QString cErr = QString::fromLocal8Bit(cProcess.readAllStandardError());
@@ -327,7 +328,7 @@ void TestPluginLoad::ideReopensSessionWorkspace()
     cProcess.setProcessEnvironment(cEnvironment);
     cProcess.start(QStringLiteral(IDE_PROGRAM), {"--plugin-path", ZELK_IDE_PLUGIN_DIR, "--settings-path",
                                                  cFolder.filePath(QStringLiteral("config")), "--quit-after-start"});
-    const bool bFinished = cProcess.waitForFinished(60000);
+    const bool bFinished = cProcess.waitForFinished(TestSupport::scaledTime(60000));
     if (!bFinished)
         cProcess.kill();
     QVERIFY(bFinished);

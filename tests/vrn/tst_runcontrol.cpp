@@ -167,7 +167,7 @@ void TestRunControl::waitState(const std::string& in_cCore, int in_nState)
         const int nState = engine()->coreState(in_cCore);
         return nState == in_nState || (in_nState == Morvanth::Debugger::Running && nState == Morvanth::Debugger::Sleeping);
     };
-    QVERIFY2(QTest::qWaitFor(reached, 5000),
+    QVERIFY2(QTest::qWaitFor(reached, TestSupport::scaledTime(5000)),
              qPrintable(QStringLiteral("%1 in state %2").arg(QString::fromStdString(in_cCore)).arg(engine()->coreState(in_cCore))));
     QCoreApplication::processEvents();
 }
@@ -180,6 +180,10 @@ void TestRunControl::stopAt(const std::string& in_cCore, int in_nLine)
     const void* pAddress = engine()->createProgramAddress(in_cCore, lineAddress(in_cCore, in_nLine));
     QVERIFY(pAddress);
     QCOMPARE(pApi->cd_set_program_bp(pHandle, pAddress, -1, nullptr), 0);
+    // The engine learns of the stop queued: until it reported it, its Paused may be the one from before the run
+    // while the library's location is the line already.
+    QSignalSpy cStates(engine(), qOverload<QString, int>(&DebugEngine::coreState));
+    const QVariantList cStopped{QString::fromStdString(in_cCore), int(Morvanth::Debugger::Paused)};
     if (engine()->coreState(in_cCore) != Morvanth::Debugger::Running)
         QCOMPARE(pApi->cd_run(pHandle), 0);
     const uint64_t nLine = lineAddress(in_cCore, in_nLine);
@@ -187,12 +191,13 @@ void TestRunControl::stopAt(const std::string& in_cCore, int in_nLine)
         const void* pPc = nullptr;
         uint64_t nValue = 0;
         uint32_t nSpace = 0;
-        if (engine()->coreState(in_cCore) != Morvanth::Debugger::Paused || pApi->cd_get_program_location(pHandle, &pPc))
+        if (!cStates.contains(cStopped) || engine()->coreState(in_cCore) != Morvanth::Debugger::Paused
+            || pApi->cd_get_program_location(pHandle, &pPc))
             return false;
         pApi->cd_get_logical_address_value(pPc, 0, &nValue, &nSpace);
         pApi->cd_free_logical_address(pPc);
         return nValue == nLine;
-    }, 5000));
+    }, TestSupport::scaledTime(5000)));
     QCoreApplication::processEvents();
     QCOMPARE(pApi->cd_remove_program_bp(pHandle, pAddress), 0);
     QVERIFY(engine()->freeAddress(in_cCore, &pAddress));

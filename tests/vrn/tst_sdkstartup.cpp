@@ -168,7 +168,7 @@ void TestSdkStartup::optionsDialogListsDemoKit()
     // The registry watch counts net changes between polls: the addition must be seen before the removal.
     QTest::qWait(Plugin::pollMs + 500);
     QCOMPARE(dk_remove_kit(appliedKit().toUtf8().constData()), int(DK_OK));
-    QTRY_COMPARE_WITH_TIMEOUT(kitNames(), QStringList(QStringLiteral("Simulated Demo Kit")), 3 * Plugin::pollMs);
+    QTRY_COMPARE_WITH_TIMEOUT(kitNames(), QStringList(QStringLiteral("Simulated Demo Kit")), TestSupport::scaledTime(3 * Plugin::pollMs));
     QCOMPARE(m_pPlugin->watchedKitFolders(), QStringList(demoKit()));
 }
 
@@ -181,7 +181,7 @@ void TestSdkStartup::kitRegisteredByAnotherProcess()
     QElapsedTimer cClock;
     cClock.start();
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), secondKit()));
-    QTRY_COMPARE_WITH_TIMEOUT(kitNames(), QStringList({"Second Kit", "Simulated Demo Kit"}), 3 * Plugin::pollMs);
+    QTRY_COMPARE_WITH_TIMEOUT(kitNames(), QStringList({"Second Kit", "Simulated Demo Kit"}), TestSupport::scaledTime(3 * Plugin::pollMs));
     qInfo("picked up after %lld ms", cClock.elapsed());
     QStringList cWatched = m_pPlugin->watchedKitFolders();
     cWatched.sort();
@@ -190,7 +190,7 @@ void TestSdkStartup::kitRegisteredByAnotherProcess()
     QCOMPARE(cWatched, cExpected);
 
     QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), secondKit()));
-    QTRY_COMPARE_WITH_TIMEOUT(kitNames(), QStringList(QStringLiteral("Simulated Demo Kit")), 3 * Plugin::pollMs);
+    QTRY_COMPARE_WITH_TIMEOUT(kitNames(), QStringList(QStringLiteral("Simulated Demo Kit")), TestSupport::scaledTime(3 * Plugin::pollMs));
     QCOMPARE(m_pPlugin->watchedKitFolders(), QStringList(demoKit()));
 }
 

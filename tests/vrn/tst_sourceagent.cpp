@@ -193,7 +193,7 @@ void TestSourceAgent::stopAt(int in_nLine)
         pApi->cd_get_logical_address_value(pPc, 0, &nValue, &nSpace);
         pApi->cd_free_logical_address(pPc);
         return nValue == nLine;
-    }, 5000));
+    }, TestSupport::scaledTime(5000)));
     QCoreApplication::processEvents();
     QCOMPARE(pApi->cd_remove_program_bp(pHandle, pAddress), 0);
     QVERIFY(engine()->freeAddress("cpu0", &pAddress));

@@ -214,7 +214,7 @@ void TestWholePath::initTestCase()
         QVERIFY2(!pSpec->hasError(), qPrintable(pSpec->errorString()));
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
     // The kits load in the background; the template's wizard comes with them.
-    QVERIFY(QTest::qWaitFor([] { return workspaceWizard(); }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return workspaceWizard(); }, TestSupport::scaledTime(10000)));
 }
 
 void TestWholePath::cleanupTestCase()
@@ -262,7 +262,7 @@ void TestWholePath::buildAndDeploy()
             [&](const QString& in_cText) { cOutput << in_cText; });
     QTRY_VERIFY(command("ProjectExplorer.Build")->isEnabled());
     command("ProjectExplorer.Build")->trigger();
-    QVERIFY(cFinished.wait(20000));
+    QVERIFY(cFinished.wait(TestSupport::scaledTime(20000)));
     QCOMPARE(cFinished.takeFirst().value(0).toBool(), true);
     QStringList cImages;
     QDirIterator itImage(m_cWorkspace, {QStringLiteral("*.elf")}, QDir::Files, QDirIterator::Subdirectories);
@@ -277,7 +277,7 @@ void TestWholePath::buildAndDeploy()
             QVERIFY(pZelk->setDeviceURI(QStringLiteral("device"), "device://sim/dual", true, true));
     QTRY_VERIFY(command("ProjectExplorer.Deploy")->isEnabled());
     command("ProjectExplorer.Deploy")->trigger();
-    QVERIFY(cFinished.wait(20000));
+    QVERIFY(cFinished.wait(TestSupport::scaledTime(20000)));
     QVERIFY2(cFinished.takeFirst().value(0).toBool(), qPrintable(cOutput.join(QLatin1Char('\n')).right(900)));
     // The next session loads one symbol file per core: the image on it.
     QStringList cSymbolFiles;
@@ -297,7 +297,7 @@ void TestWholePath::breakpointFromEditor()
     const Utils::FileName cSource = Utils::FileName::fromString(source());
     QVERIFY(QTest::qWaitFor([&] {
         return ProjectExplorer::SessionManager::startupProject()->files(ProjectExplorer::Project::SourceFiles).contains(cSource);
-    }, 10000));
+    }, TestSupport::scaledTime(10000)));
     pEditor->editorWidget()->gotoLine(g_nStepLine);
     command("Debugger.Break.Toggle")->trigger();
     QCOMPARE(manager()->breakpointHandler()->size(), 1);
@@ -338,16 +338,16 @@ void TestWholePath::startDebugging()
 {
     // The engine learns the start-up project's kit with the run actions' delayed update (before it, Start
     // Debugging answers that no suitable platform is installed).
-    QVERIFY(QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, TestSupport::scaledTime(5000)));
     QTRY_VERIFY(command("Debugger.Start.Active")->isEnabled());
     command("Debugger.Start.Active")->trigger();
     QVERIFY(QTest::qWaitFor([] {
         return engine()->isDeviceConnected() && engine()->coreState("cpu0") == Morvanth::Debugger::Paused
                && engine()->coreState("cpu1") == Morvanth::Debugger::Paused;
-    }, 20000));
+    }, TestSupport::scaledTime(20000)));
     manager()->selectCore(QStringLiteral("cpu1"));
     command("Debugger.Continue")->trigger();
-    QVERIFY(QTest::qWaitFor([] { return engine()->isCoreRunning("cpu1"); }, 5000));
+    QVERIFY(QTest::qWaitFor([] { return engine()->isCoreRunning("cpu1"); }, TestSupport::scaledTime(5000)));
     manager()->selectCore(QStringLiteral("cpu0"));
     command("Debugger.Continue")->trigger();
     waitForStop(g_nStepLine);
@@ -360,11 +360,11 @@ void TestWholePath::waitForStop(int in_nLine)
     QVERIFY2(QTest::qWaitFor([&] {
                  return engine()->coreState("cpu0") == Morvanth::Debugger::Paused
                         && programCounter("cpu0") == lineAddress(in_nLine);
-             }, 10000),
+             }, TestSupport::scaledTime(10000)),
              qPrintable(QStringLiteral("cpu0 in state %1 at 0x%2").arg(engine()->coreState("cpu0"))
                             .arg(programCounter("cpu0"), 0, 16)));
     const QString cPc = QStringLiteral("pc|0x%1|").arg(programCounter("cpu0"), 8, 16, QLatin1Char('0'));
-    QVERIFY(QTest::qWaitFor([&] { return shownRows(view("Docks.Register")).contains(cPc, Qt::CaseInsensitive); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return shownRows(view("Docks.Register")).contains(cPc, Qt::CaseInsensitive); }, TestSupport::scaledTime(5000)));
 }
 
 // F5: core 0 runs a round (app_count grows in the simulator) and stops at the breakpoint again.
@@ -373,7 +373,7 @@ void TestWholePath::continueToBreakpoint()
     quint64 nAddress = 0;
     const QString cBefore = globalBytes(QStringLiteral("app_count"), &nAddress);
     command("Debugger.Continue")->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, TestSupport::scaledTime(5000)));
     waitForStop(g_nStepLine);
 }
 
@@ -407,7 +407,7 @@ void TestWholePath::raise(const char* in_pPrefix)
                                    [&](const QString& in_cRow) { return in_cRow.startsWith(in_cText); });         \
             });                                                                                                   \
         };                                                                                                        \
-        QVERIFY2(QTest::qWaitFor(shown, 5000), qPrintable(QStringLiteral(prefix ": ")                              \
+        QVERIFY2(QTest::qWaitFor(shown, TestSupport::scaledTime(5000)), qPrintable(QStringLiteral(prefix ": ")                              \
                                                            + shownRows(view(prefix)).join(QLatin1String(" / ")))); \
     } while (false)
 
@@ -455,7 +455,7 @@ void TestWholePath::waitForMemoryLine(const QString& in_cStart)
                  const QStringList cLines = memoryLines();
                  return std::any_of(cLines.begin(), cLines.end(),
                                     [&](const QString& in_cLine) { return in_cLine.startsWith(in_cStart, Qt::CaseInsensitive); });
-             }, 5000),
+             }, TestSupport::scaledTime(5000)),
              qPrintable(in_cStart + QStringLiteral(" not in:\n") + memoryLines().join(QLatin1Char('\n'))));
 }
 
@@ -468,7 +468,7 @@ void TestWholePath::checkViews(int in_nLine)
     // After a step the program counter moved and is drawn as changed; at the breakpoint it is where it stopped
     // the round before.
     if (in_nLine != g_nStepLine)
-        QVERIFY2(QTest::qWaitFor([] { return redRows(view("Docks.Register")).contains(QStringLiteral("pc")); }, 5000),
+        QVERIFY2(QTest::qWaitFor([] { return redRows(view("Docks.Register")).contains(QStringLiteral("pc")); }, TestSupport::scaledTime(5000)),
                  qPrintable(redRows(view("Docks.Register")).join(QLatin1Char(' '))));
     quint64 nAddress = 0;
     const QString cBytes = globalBytes(QStringLiteral("app_count"), &nAddress);
@@ -513,7 +513,7 @@ void TestWholePath::checkViews(int in_nLine)
     QVERIFY(pInput && pTrace);
     // A line sent before the tool runs is lost: wait for its greeting.
     QVERIFY2(QTest::qWaitFor([pTrace] { return pTrace->toPlainText().contains(QStringLiteral("Simulated kit console")); },
-                             10000),
+                             TestSupport::scaledTime(10000)),
              qPrintable(pTrace->toPlainText().right(300)));
     // One more "2" (standard output and error interleave: the answer may come before the greeting).
     const auto twos = [pTrace] { return pTrace->toPlainText().count(QLatin1Char('2')); };
@@ -521,7 +521,7 @@ void TestWholePath::checkViews(int in_nLine)
     // Pasted, as a line (a typed one may ask for completions, whose replies can hold an answer back).
     QApplication::clipboard()->setText(QStringLiteral("1+1\n"));
     pInput->onPaste(false);
-    QVERIFY2(QTest::qWaitFor([&] { return twos() > nBefore; }, 10000),
+    QVERIFY2(QTest::qWaitFor([&] { return twos() > nBefore; }, TestSupport::scaledTime(10000)),
              qPrintable(pTrace->toPlainText().right(300)));
     for (const char* pPrefix : {"Docks.Variables", "Docks.Globals", "Docks.Watch"}) {
         raise(pPrefix);
@@ -577,7 +577,7 @@ void TestWholePath::stopWithADisassembler()
 {
     QVERIFY(qobject_cast<Morvanth::Vrn::Editors::DisassemblerView*>(Core::EditorManager::currentEditor()));
     command("Debugger.Stop")->trigger();
-    QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([] { return !engine()->isDeviceConnected(); }, TestSupport::scaledTime(5000)));
     QVERIFY(Core::ICore::mainWindow());
     QVERIFY(!manager()->disassemblerAgent()->findView(Morvanth::Vrn::Editors::DisassemblerAgent::Opened, "cpu0"));
     QTRY_VERIFY(command("Debugger.Start.Active")->isEnabled());
@@ -714,7 +714,7 @@ void TestWholePath::editValue(const char* in_pPrefix, const QString& in_cPath, c
     auto* pView = qobject_cast<Morvanth::Debugger::CoreTreeValues*>(view(in_pPrefix));
     QVERIFY(pView);
     QTreeWidgetItem* pItem = nullptr;
-    QVERIFY2(QTest::qWaitFor([&] { return (pItem = rowAt(pView, in_cPath)) != nullptr; }, 5000),
+    QVERIFY2(QTest::qWaitFor([&] { return (pItem = rowAt(pView, in_cPath)) != nullptr; }, TestSupport::scaledTime(5000)),
              qPrintable(in_cPath + QStringLiteral(" not in: ") + shownRows(pView).join(QLatin1String(" / "))));
     QVERIFY(pView->beginEdit(pItem));
     auto* pEditor = pView->tree()->viewport()->findChild<QLineEdit*>();
@@ -738,10 +738,10 @@ void TestWholePath::writesSeenEverywhere()
             cUpdates << QLatin1String(in_pSender ? in_pSender->metaObject()->className() : "");
         nUpdates = cUpdates.size();
     });
-    const auto updated = [&](int in_nBefore) { return QTest::qWaitFor([&] { return nUpdates > in_nBefore; }, 5000); };
+    const auto updated = [&](int in_nBefore) { return QTest::qWaitFor([&] { return nUpdates > in_nBefore; }, TestSupport::scaledTime(5000)); };
     // The update asked for by the writer.
     const auto updatedBy = [&](const char* in_pWriter, int in_nBefore) {
-        return QTest::qWaitFor([&] { return cUpdates.mid(in_nBefore).contains(QLatin1String(in_pWriter)); }, 5000);
+        return QTest::qWaitFor([&] { return cUpdates.mid(in_nBefore).contains(QLatin1String(in_pWriter)); }, TestSupport::scaledTime(5000));
     };
     quint64 nAddress = 0;
     const int nRounds = QByteArray::fromHex(globalBytes(QStringLiteral("app_count"), &nAddress).toLatin1()).at(0);
@@ -795,7 +795,7 @@ void TestWholePath::writesSeenEverywhere()
     nBefore = nUpdates;
     QApplication::clipboard()->setText(QStringLiteral("poke(0x%1, 99)\n").arg(nAddress + 4, 0, 16));
     pInput->onPaste(false);
-    QVERIFY2(QTest::qWaitFor([&] { return pTrace->toPlainText().count(QStringLiteral("written")) > nWritten; }, 10000),
+    QVERIFY2(QTest::qWaitFor([&] { return pTrace->toPlainText().count(QStringLiteral("written")) > nWritten; }, TestSupport::scaledTime(10000)),
              qPrintable(pTrace->toPlainText().right(600)));
     quint64 nLast = 0;
     QCOMPARE(globalBytes(QStringLiteral("app_last"), &nLast), QStringLiteral("63 00 00 00"));
@@ -854,7 +854,7 @@ void TestWholePath::restartedIdeHasThemBack()
     cSecond.setProcessEnvironment(cEnvironment);
     cSecond.setProcessChannelMode(QProcess::MergedChannels);
     cSecond.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(cSecond.waitForFinished(60000));
+    QVERIFY(cSecond.waitForFinished(TestSupport::scaledTime(60000)));
     const QByteArray cOutput = cSecond.readAll();
     QVERIFY2(cSecond.exitStatus() == QProcess::NormalExit && cSecond.exitCode() == 0, cOutput.constData());
 }
@@ -880,7 +880,7 @@ private:
 void TestRestarted::breakpointAndWatchAreBack()
 {
     const QString cWorkspace = qEnvironmentVariable(g_cSecondLife);
-    QVERIFY(QTest::qWaitFor([] { return ProjectExplorer::SessionManager::startupProject(); }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return ProjectExplorer::SessionManager::startupProject(); }, TestSupport::scaledTime(10000)));
     QCOMPARE(ProjectExplorer::SessionManager::startupProject()->displayName(), QStringLiteral("App"));
     auto* pBreakpoints = DebugManager::instance()->breakpointHandler();
     QCOMPARE(pBreakpoints->size(), 1);

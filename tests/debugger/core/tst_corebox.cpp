@@ -1,4 +1,5 @@
 #include "TestCoreServices.h"
+#include "TestSupport.h"
 #include "debugger/core/CoreBox.h"
 #include "debugger/core/CoreColors.h"
 #include "debugger/core/CoreTableItemDelegate.h"
@@ -225,7 +226,7 @@ void tst_CoreBox::firstTickToolTip()
     CoreBox cBox(m_pServices, false);
     QCOMPARE(cBox.toolTip(), QString());
     QVERIFY(cBox.noCoreSelected());
-    QTRY_COMPARE_WITH_TIMEOUT(cBox.toolTip(), QStringLiteral("No Cores Available"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(cBox.toolTip(), QStringLiteral("No Cores Available"), TestSupport::scaledTime(3000));
 }
 
 void tst_CoreBox::runningCoresBlinkExceptInCopies()

@@ -250,7 +250,7 @@ void TestCoreCallstack::runningNote()
 {
     stopInInner();
     QCOMPARE(m_pApi->cd_run(m_pHandle), 0);
-    QVERIFY(QTest::qWaitFor([&] { return m_pFixture->engine->isCoreRunning("cpu0"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return m_pFixture->engine->isCoreRunning("cpu0"); }, TestSupport::scaledTime(5000)));
     m_pView->unwindStack();
     QCOMPARE(rowTexts(), QStringList{QStringLiteral("Callstack unavailable - core is probably running/sleeping - a "
                                                     "callstack is only available when a core is paused / uncontrolled")});
@@ -364,7 +364,7 @@ void TestCoreCallstack::unwoundOnceWhenShownAgain()
     auto* pOther = qobject_cast<QDockWidget*>(f.view<CoreWidget>(QStringLiteral("Docks.Break"))->parentWidget());
     f.window->tabifyDockWidget(dock(), pOther);
     pOther->raise();
-    QVERIFY(QTest::qWaitFor([&] { return m_pView->visibleRegion().isEmpty(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return m_pView->visibleRegion().isEmpty(); }, TestSupport::scaledTime(2000)));
     const long nBefore = calls("cd_get_source_info_for_code_address");
     for (int i = 0; i < 5; ++i) {
         m_pView->currentCoreStateChanged(Paused);
@@ -373,7 +373,7 @@ void TestCoreCallstack::unwoundOnceWhenShownAgain()
     }
     QCOMPARE(calls("cd_get_source_info_for_code_address"), nBefore);
     dock()->raise();
-    QVERIFY(QTest::qWaitFor([&] { return !m_pView->visibleRegion().isEmpty(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return !m_pView->visibleRegion().isEmpty(); }, TestSupport::scaledTime(2000)));
     QTest::qWait(50);
     QCOMPARE(calls("cd_get_source_info_for_code_address"), nBefore + 4);
     QCOMPARE(table()->rowCount(), 4);

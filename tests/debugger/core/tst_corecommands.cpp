@@ -183,7 +183,7 @@ CoreCommands* TestCoreCommands::startedConsole(const char* in_pTab)
     refreshNow(pConsole);
     if (!process(pConsole)->isRunning())
         button(pConsole, "Start Session")->click();
-    if (!QTest::qWaitFor([&] { return trace(pConsole)->toPlainText().contains("Simulated kit console"); }, 10000))
+    if (!QTest::qWaitFor([&] { return trace(pConsole)->toPlainText().contains("Simulated kit console"); }, TestSupport::scaledTime(10000)))
         return nullptr;
     return pConsole;
 }
@@ -236,7 +236,7 @@ bool TestCoreCommands::settle(CoreCommands* in_pConsole)
     // The answer's line end too: it can come in a read of its own.
     const int nBefore = trace(in_pConsole)->toPlainText().count("42\n");
     paste(in_pConsole, "6*7\n");
-    return QTest::qWaitFor([&] { return trace(in_pConsole)->toPlainText().count("42\n") > nBefore; }, 10000);
+    return QTest::qWaitFor([&] { return trace(in_pConsole)->toPlainText().count("42\n") > nBefore; }, TestSupport::scaledTime(10000));
 }
 
 QStringList TestCoreCommands::matches(CoreCommands* in_pConsole) const
@@ -418,7 +418,7 @@ void TestCoreCommands::output()
         return std::all_of(shown.begin(), shown.end(),
                            [&](const QString& in_cText) { return trace(pConsole)->toPlainText().contains(in_cText); });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(allShown(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(allShown(), TestSupport::scaledTime(10000));
     QTest::qWait(300); // standard error shows 100 ms after its last chunk
     const QString cText = trace(pConsole)->toPlainText();
     for (const QString& cShown : shown)
@@ -516,7 +516,7 @@ void TestCoreCommands::toolEndsByItself()
     CoreCommands* pConsole = startedConsole(kBoardTab);
     QVERIFY(pConsole);
     paste(pConsole, "import sys\nsys.exit(3)\n");
-    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("exit code 3"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("exit code 3"), TestSupport::scaledTime(10000));
     const QString cText = trace(pConsole)->toPlainText();
     QVERIFY2(cText.indexOf("exit code 3") < cText.lastIndexOf("Stopped Session"), qPrintable(cText));
     QVERIFY(button(pConsole, "Start Session"));
@@ -583,7 +583,7 @@ void TestCoreCommands::completion()
         QTest::keyClicks(input(pConsole), cText);
         QTest::qWait(700);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(this->matches(pConsole), matches, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(this->matches(pConsole), matches, TestSupport::scaledTime(10000));
     QTest::qWait(300);
     QVERIFY2(!trace(pConsole)->toPlainText().contains("Error"), qPrintable(trace(pConsole)->toPlainText()));
 }
@@ -615,7 +615,7 @@ void TestCoreCommands::completionRequests()
     QTest::qWait(500);
     paste(pConsole, "print(calls, set_up)\n");
     QTRY_VERIFY2_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains(requests + "\n"),
-                              qPrintable(trace(pConsole)->toPlainText()), 10000);
+                              qPrintable(trace(pConsole)->toPlainText()), TestSupport::scaledTime(10000));
 }
 
 // A request without an answer in time ends; a request asked for meanwhile follows it, and the late answer
@@ -628,10 +628,10 @@ void TestCoreCommands::completionTimeout()
                     "Norkcompleter.global_matches = lambda t: calls.append(t) or time.sleep(2.5) or ['slow']\n");
     QVERIFY(settle(pConsole));
     QTest::keyClicks(input(pConsole), "ab");
-    QTRY_VERIFY_WITH_TIMEOUT(matches(pConsole) == QStringList{"slow"}, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("['slow']"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(matches(pConsole) == QStringList{"slow"}, TestSupport::scaledTime(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("['slow']"), TestSupport::scaledTime(10000));
     paste(pConsole, "print(calls)\n");
-    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("['a', 'ab']\n"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("['a', 'ab']\n"), TestSupport::scaledTime(10000));
 }
 
 void TestCoreCommands::answerWhileCompleting_data()
@@ -655,7 +655,7 @@ void TestCoreCommands::answerWhileCompleting()
     QVERIFY(settle(pConsole));
     type(pConsole, line);
     QTRY_VERIFY2_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains(shown),
-                              qPrintable(trace(pConsole)->toPlainText()), 10000);
+                              qPrintable(trace(pConsole)->toPlainText()), TestSupport::scaledTime(10000));
     QTest::qWait(2500);
     QCOMPARE(trace(pConsole)->toPlainText().count(shown), 1);
 }
@@ -741,7 +741,7 @@ void TestCoreCommands::limitPolicies()
                        {"LogOverflow", overflow}, {"Logging", true}});
     QVERIFY(button(pConsole, "Stop Logging"));
     paste(pConsole, "print('x' * 150)\n");
-    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains(QString(150, 'x')), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains(QString(150, 'x')), TestSupport::scaledTime(10000));
     QVERIFY(settle(pConsole));
     const QString cNext = fileText(m_pLogs->filePath(next));
     const QRegularExpressionMatch cHeader = s_cHeader.match(cNext);
@@ -764,13 +764,13 @@ void TestCoreCommands::completionOutputLogged()
                     "Norkcompleter.global_matches = late\n");
     QVERIFY(settle(pConsole));
     QTest::keyClicks(input(pConsole), "a");
-    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("after"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(fileText(m_pLogs->filePath("Commands.log")).contains("after\n"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(trace(pConsole)->toPlainText().contains("after"), TestSupport::scaledTime(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(fileText(m_pLogs->filePath("Commands.log")).contains("after\n"), TestSupport::scaledTime(10000));
     QVERIFY(!fileText(m_pLogs->filePath("Commands.log")).contains("['a']"));
 
     input(pConsole)->clear();
     QTest::keyClicks(input(pConsole), "b");
-    QTRY_VERIFY_WITH_TIMEOUT(fileText(m_pLogs->filePath("Commands.log")).contains("partial\n"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(fileText(m_pLogs->filePath("Commands.log")).contains("partial\n"), TestSupport::scaledTime(10000));
     QVERIFY2(!trace(pConsole)->toPlainText().contains("partial"), qPrintable(trace(pConsole)->toPlainText()));
 }
 
@@ -881,7 +881,7 @@ void TestCoreCommands::picture()
     QVERIFY(settle(pConsole));
     QTest::keyClicks(input(pConsole), "os.pa");
     QTRY_VERIFY_WITH_TIMEOUT(input(pConsole)->completer() && input(pConsole)->completer()->popup()->isVisible(),
-                             10000);
+                             TestSupport::scaledTime(10000));
     QTest::qWait(200);
     // The popup is a window of its own: drawn onto the console's picture where it stands.
     QAbstractItemView* pPopup = input(pConsole)->completer()->popup();

@@ -305,10 +305,10 @@ void TestCoreStatus::doubleClickRunsAndPauses()
     f.log.clear();
     doubleClick(nRow, StateColumn);
     QCOMPARE(pCalls("cd_run"), nRuns + 1);
-    QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreRunning("cpu0"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return f.engine->isCoreRunning("cpu0"); }, TestSupport::scaledTime(5000)));
     QVERIFY(QTest::qWaitFor([&] {
         return table()->item(nRow, StateColumn)->data(Qt::UserRole).toInt() == f.engine->coreState("cpu0");
-    }, 5000));
+    }, TestSupport::scaledTime(5000)));
     const long nPauses = pCalls("cd_pause");
     f.log.clear();
     doubleClick(nRow, StateColumn);

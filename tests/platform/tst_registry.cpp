@@ -708,7 +708,7 @@ void tst_Registry::concurrentWriters()
         auto* process = new QProcess(this);
         processes << process;
         connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-                [&, in_nLane, process](int in_nCode, QProcess::ExitStatus in_nStatus) {
+                [&, in_nLane](int in_nCode, QProcess::ExitStatus in_nStatus) {
                     failures += in_nCode != 0 || in_nStatus != QProcess::NormalExit;
                     if (++done[in_nLane] < perLane) {
                         startNext(in_nLane);

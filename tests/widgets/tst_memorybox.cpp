@@ -434,7 +434,8 @@ void TestMemoryBox::blockCopies()
     MemoryBox::DataBlock cCopy(cBlock);
     MemoryBox::DataBlock cAssigned;
     cAssigned = cCopy;
-    cAssigned = cAssigned;
+    const MemoryBox::DataBlock& cSelf = cAssigned;
+    cAssigned = cSelf;
     cCopy.data[0] = 'W';
     QCOMPARE(QByteArray(cAssigned.data, 8), QByteArray("wxyz\0\0\0\0", 8));
     QCOMPARE(QByteArray(cCopy.data, 4), QByteArray("Wxyz"));

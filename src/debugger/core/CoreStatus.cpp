@@ -20,7 +20,6 @@ namespace {
 
 enum Column { CoreColumn, StateColumn, SymbolsColumn };
 
-const int s_nRowHeight = 24;
 const int s_nBlinkIcon = 30;
 
 // What a core state looks like in the table.

@@ -5,8 +5,7 @@
 
 namespace Core {
 
-// The find bar's place below an editor area. The host has no find bar yet, so the place stays empty and
-// hidden.
+// The find bar's place below an editor area. The host has no find bar: the place stays empty and hidden.
 class FindToolBarPlaceHolder : public QWidget
 {
     Q_OBJECT

@@ -6,8 +6,7 @@
 
 namespace Core {
 
-// The right side pane's place in a mode. The host has no right pane yet, so the place stays empty and
-// hidden.
+// The right side pane's place in a mode. The host has no right pane: the place stays empty and hidden.
 class RightPanePlaceHolder : public QWidget
 {
     Q_OBJECT

@@ -108,7 +108,7 @@ void CoreManager::setCurrentCore(const QString& in_cCore)
         pView->setCurrentCore(in_cCore);
 }
 
-// The kinds whose own classes are not there yet are made as the base they derive from.
+// Each kind of view is made as its own class; an unknown kind makes none.
 CoreWidget* CoreManager::constructView(int in_nType) const
 {
     CoreServices* pServices = m_pEngine;

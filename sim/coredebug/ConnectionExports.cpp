@@ -36,9 +36,10 @@ int cd_disconnect(void* in_pHandle)
 
 int cd_is_connected(void* in_pHandle, int* in_pConnected)
 {
-    return simCall(__func__, [&](CoreDebugLibrary& in_cLibrary) {
+    const char* const pFunction = __func__;
+    return simCall(pFunction, [&](CoreDebugLibrary& in_cLibrary) {
         if (!in_pConnected)
-            return refuse(__func__, CD_ERR_INVALID_PARAMETER, "no result pointer");
+            return refuse(pFunction, CD_ERR_INVALID_PARAMETER, "no result pointer");
         if (!in_cLibrary.ledger().contains("session", in_pHandle))
             return refuse("cd_is_connected", CD_ERR_INVALID_HANDLE, "not a session of this library");
         CoreConnection* pConnection = in_cLibrary.liveConnection(in_pHandle);

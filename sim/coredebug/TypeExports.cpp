@@ -87,9 +87,10 @@ int cd_get_type_cv_qualifiers(uint64_t in_nType, uint32_t* in_pQualifiers)
 
 int cd_get_array_type_size(uint64_t in_nType, uint32_t* in_pCount)
 {
-    return typeQuery(__func__, in_nType, in_pCount, [&](CoreDebugLibrary&, const VariableCatalog::TypeRef& in_cType) {
+    const char* const pFunction = __func__;
+    return typeQuery(pFunction, in_nType, in_pCount, [&](CoreDebugLibrary&, const VariableCatalog::TypeRef& in_cType) {
         if (in_cType.type->kind != 'a')
-            return notApplicable(__func__, *in_cType.type);
+            return notApplicable(pFunction, *in_cType.type);
         *in_pCount = in_cType.type->count;
         return int(CD_OK);
     });
@@ -97,10 +98,11 @@ int cd_get_array_type_size(uint64_t in_nType, uint32_t* in_pCount)
 
 int cd_get_type_size(uint64_t in_nType, uint32_t* in_pSize)
 {
-    return typeQuery(__func__, in_nType, in_pSize, [&](CoreDebugLibrary&, const VariableCatalog::TypeRef& in_cType) {
+    const char* const pFunction = __func__;
+    return typeQuery(pFunction, in_nType, in_pSize, [&](CoreDebugLibrary&, const VariableCatalog::TypeRef& in_cType) {
         const VariableInfo::Type& cType = *in_cType.type;
         if ((cType.kind == 's' || cType.kind == 'u') && cType.members.empty())
-            return LastError::set(CD_ERR_TYPE_INCOMPLETE, std::string(__func__) + ": '" + cType.name + "' has no members");
+            return LastError::set(CD_ERR_TYPE_INCOMPLETE, std::string(pFunction) + ": '" + cType.name + "' has no members");
         *in_pSize = cType.size;
         return int(CD_OK);
     });
@@ -108,11 +110,12 @@ int cd_get_type_size(uint64_t in_nType, uint32_t* in_pSize)
 
 int cd_get_type_enumerator_descriptions(uint64_t in_nType, const EnumeratorDescription** in_pEntries, uint32_t* in_pCount)
 {
-    return typeQuery(__func__, in_nType, in_pEntries, [&](CoreDebugLibrary& in_cLibrary, const VariableCatalog::TypeRef& in_cType) {
+    const char* const pFunction = __func__;
+    return typeQuery(pFunction, in_nType, in_pEntries, [&](CoreDebugLibrary& in_cLibrary, const VariableCatalog::TypeRef& in_cType) {
         if (!in_pCount)
-            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(__func__) + ": no count pointer");
+            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(pFunction) + ": no count pointer");
         if (in_cType.type->kind != 'e')
-            return notApplicable(__func__, *in_cType.type);
+            return notApplicable(pFunction, *in_cType.type);
         *in_pEntries = in_cLibrary.variables().enumerators(in_cType, *in_pCount);
         return int(CD_OK);
     });
@@ -128,9 +131,10 @@ int cd_get_type_name(uint64_t in_nType, const char** in_pName)
 
 int cd_get_child_types(uint64_t in_nType, HandleList* in_pTypes)
 {
-    return typeQuery(__func__, in_nType, in_pTypes, [&](CoreDebugLibrary& in_cLibrary, const VariableCatalog::TypeRef& in_cType) {
+    const char* const pFunction = __func__;
+    return typeQuery(pFunction, in_nType, in_pTypes, [&](CoreDebugLibrary& in_cLibrary, const VariableCatalog::TypeRef& in_cType) {
         if (in_cType.type->kind == 'b' || in_cType.type->kind == 'e')
-            return notApplicable(__func__, *in_cType.type);
+            return notApplicable(pFunction, *in_cType.type);
         in_pTypes->handles = const_cast<uint64_t*>(in_cLibrary.variables().childTypes(in_cType, in_pTypes->count));
         return int(CD_OK);
     });

@@ -194,13 +194,14 @@ int valueCall(const char* in_pFunction, void* in_pHandle, void* in_pVariable, Wo
 
 int cd_read_variable(void* in_pHandle, void* in_pVariable, void** in_pData)
 {
-    return valueCall(__func__, in_pHandle, in_pVariable,
+    const char* const pFunction = __func__;
+    return valueCall(pFunction, in_pHandle, in_pVariable,
                      [&](CoreDebugLibrary& in_cLibrary, CoreConnection& in_cConnection, const Variable& in_cVariable) {
         if (!in_pData)
-            return fail(__func__, CD_ERR_INVALID_PARAMETER, "no result pointer");
+            return fail(pFunction, CD_ERR_INVALID_PARAMETER, "no result pointer");
         Shape cShape;
         Place cPlace;
-        if (const int nResult = locateAndRead(__func__, in_cConnection, in_cVariable, cShape, cPlace))
+        if (const int nResult = locateAndRead(pFunction, in_cConnection, in_cVariable, cShape, cPlace))
             return nResult;
         ValueData* pData = new ValueData(std::move(cShape.value));
         in_cLibrary.ledger().add(s_pData, pData);
@@ -211,19 +212,20 @@ int cd_read_variable(void* in_pHandle, void* in_pVariable, void** in_pData)
 
 int cd_write_variable(void* in_pHandle, void* in_pVariable, const void* in_pData)
 {
-    return valueCall(__func__, in_pHandle, in_pVariable,
+    const char* const pFunction = __func__;
+    return valueCall(pFunction, in_pHandle, in_pVariable,
                      [&](CoreDebugLibrary& in_cLibrary, CoreConnection& in_cConnection, const Variable& in_cVariable) {
         if (!in_cLibrary.ledger().contains(s_pData, in_pData))
-            return fail(__func__, CD_ERR_INVALID_HANDLE, "not a value block of this library");
+            return fail(pFunction, CD_ERR_INVALID_HANDLE, "not a value block of this library");
         const ValueData& cData = *static_cast<const ValueData*>(in_pData);
         Shape cShape;
         Place cPlace;
-        int nResult = locateAndRead(__func__, in_cConnection, in_cVariable, cShape, cPlace);
+        int nResult = locateAndRead(pFunction, in_cConnection, in_cVariable, cShape, cPlace);
         uint64_t nBits = cData.bits;
         if (!nResult && cData.fromText)
             nResult = ValueText::bitsFor(cData, cShape.value, nBits);
         if (nResult)
-            return nResult == CD_ERR_INVALID_PARAMETER ? fail(__func__, nResult, "the value does not fit the variable") : nResult;
+            return nResult == CD_ERR_INVALID_PARAMETER ? fail(pFunction, nResult, "the value does not fit the variable") : nResult;
         const uint32_t nSize = cShape.size < 8 ? cShape.size : 8;
         const bool bBig = !cPlace.inRegister && bigEndian(in_cConnection);
         uint64_t nWhole = 0;
@@ -242,7 +244,7 @@ int cd_write_variable(void* in_pHandle, void* in_pVariable, const void* in_pData
                 nRegister |= uint32_t(cBytes[n]) << (8 * n);
             in_cConnection.runner().setRegister(cPlace.registerIndex, nRegister);
         } else if (!in_cConnection.runner().write(Sim::Processor::DataSpace, cPlace.address, cBytes.data(), cShape.size)) {
-            return fail(__func__, CD_ERR_INVALID_ADDRESS, "the variable's memory is not writable");
+            return fail(pFunction, CD_ERR_INVALID_ADDRESS, "the variable's memory is not writable");
         }
         return int(CD_OK);
     });
@@ -250,12 +252,13 @@ int cd_write_variable(void* in_pHandle, void* in_pVariable, const void* in_pData
 
 int cd_variable_data_to_string(int in_nFormat, const void* in_pData, const char** in_pText)
 {
-    return simCall(__func__, [&](CoreDebugLibrary& in_cLibrary) {
+    const char* const pFunction = __func__;
+    return simCall(pFunction, [&](CoreDebugLibrary& in_cLibrary) {
         if (!in_cLibrary.ledger().contains(s_pData, in_pData) || !in_pText)
-            return fail(__func__, CD_ERR_INVALID_HANDLE, "not a value block of this library");
+            return fail(pFunction, CD_ERR_INVALID_HANDLE, "not a value block of this library");
         std::string cText;
         if (const int nResult = ValueText::toText(in_nFormat, *static_cast<const ValueData*>(in_pData), cText))
-            return fail(__func__, nResult, "no text in format " + std::to_string(in_nFormat));
+            return fail(pFunction, nResult, "no text in format " + std::to_string(in_nFormat));
         char* pText = new char[cText.size() + 1];
         std::memcpy(pText, cText.c_str(), cText.size() + 1);
         in_cLibrary.ledger().add(s_pString, pText);
@@ -266,12 +269,13 @@ int cd_variable_data_to_string(int in_nFormat, const void* in_pData, const char*
 
 int cd_variable_string_to_data(int in_nFormat, const char* in_pText, void** in_pData)
 {
-    return simCall(__func__, [&](CoreDebugLibrary& in_cLibrary) {
+    const char* const pFunction = __func__;
+    return simCall(pFunction, [&](CoreDebugLibrary& in_cLibrary) {
         if (!in_pText || !in_pData)
-            return fail(__func__, CD_ERR_INVALID_PARAMETER, "no text or no result pointer");
+            return fail(pFunction, CD_ERR_INVALID_PARAMETER, "no text or no result pointer");
         auto pData = std::make_unique<ValueData>();
         if (ValueText::fromText(in_nFormat, in_pText, *pData) != 0)
-            return fail(__func__, CD_ERR_INVALID_PARAMETER,
+            return fail(pFunction, CD_ERR_INVALID_PARAMETER,
                         "'" + std::string(in_pText) + "' is no value in format " + std::to_string(in_nFormat));
         in_cLibrary.ledger().add(s_pData, pData.get());
         *in_pData = pData.release();
@@ -281,9 +285,10 @@ int cd_variable_string_to_data(int in_nFormat, const char* in_pText, void** in_p
 
 int cd_free_variable_data(void* in_pData)
 {
-    return simCall(__func__, [&](CoreDebugLibrary& in_cLibrary) {
+    const char* const pFunction = __func__;
+    return simCall(pFunction, [&](CoreDebugLibrary& in_cLibrary) {
         if (!in_cLibrary.ledger().remove(s_pData, in_pData))
-            return fail(__func__, CD_ERR_INVALID_HANDLE, "not a value block to give back");
+            return fail(pFunction, CD_ERR_INVALID_HANDLE, "not a value block to give back");
         delete static_cast<ValueData*>(in_pData);
         return int(CD_OK);
     });
@@ -291,9 +296,10 @@ int cd_free_variable_data(void* in_pData)
 
 int cd_free_string(const char* in_pText)
 {
-    return simCall(__func__, [&](CoreDebugLibrary& in_cLibrary) {
+    const char* const pFunction = __func__;
+    return simCall(pFunction, [&](CoreDebugLibrary& in_cLibrary) {
         if (!in_cLibrary.ledger().remove(s_pString, in_pText))
-            return fail(__func__, CD_ERR_INVALID_HANDLE, "not a text to give back");
+            return fail(pFunction, CD_ERR_INVALID_HANDLE, "not a text to give back");
         delete[] in_pText;
         return int(CD_OK);
     });
@@ -301,15 +307,16 @@ int cd_free_string(const char* in_pText)
 
 int cd_get_address_of_variable(void* in_pHandle, void* in_pVariable, const void** in_pAddress)
 {
-    return valueCall(__func__, in_pHandle, in_pVariable,
+    const char* const pFunction = __func__;
+    return valueCall(pFunction, in_pHandle, in_pVariable,
                      [&](CoreDebugLibrary& in_cLibrary, CoreConnection& in_cConnection, const Variable& in_cVariable) {
         if (!in_pAddress)
-            return fail(__func__, CD_ERR_INVALID_PARAMETER, "no result pointer");
+            return fail(pFunction, CD_ERR_INVALID_PARAMETER, "no result pointer");
         Place cPlace;
-        if (const int nResult = placeOf(__func__, in_cConnection, in_cVariable, cPlace))
+        if (const int nResult = placeOf(pFunction, in_cConnection, in_cVariable, cPlace))
             return nResult;
         if (cPlace.inRegister)
-            return fail(__func__, CD_ERR_REGISTER_ONLY, "the variable lives in a register");
+            return fail(pFunction, CD_ERR_REGISTER_ONLY, "the variable lives in a register");
         *in_pAddress = LogicalAddress::create(in_cLibrary.ledger(), cPlace.address, Sim::Processor::DataSpace);
         return int(CD_OK);
     });

@@ -167,17 +167,18 @@ int frameList(const char* in_pFunction, void* in_pHandle, void* in_pFrame, Frame
 
 int cd_get_globals(void* in_pHandle, VariableHandleList* in_pList)
 {
-    return simCall(__func__, [&](CoreDebugLibrary& in_cLibrary) {
+    const char* const pFunction = __func__;
+    return simCall(pFunction, [&](CoreDebugLibrary& in_cLibrary) {
         if (!isSession(in_cLibrary, in_pHandle))
-            return LastError::set(CD_ERR_INVALID_HANDLE, std::string(__func__) + ": not a session of this library");
+            return LastError::set(CD_ERR_INVALID_HANDLE, std::string(pFunction) + ": not a session of this library");
         if (!in_pList)
-            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(__func__) + ": no list");
+            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(pFunction) + ": no list");
         const std::vector<VariableCatalog::File> cFiles = in_cLibrary.variables().files(in_pHandle);
         std::vector<Variable> cGlobals;
         for (const VariableCatalog::File& cFile : cFiles) {
             if (!cFile.info->hasGlobalsTable && !cFile.info->variables.empty())
                 return LastError::set(CD_ERR_NO_GLOBALS_ACCELERATOR,
-                                      std::string(__func__) + ": a symbol file has no globals table");
+                                      std::string(pFunction) + ": a symbol file has no globals table");
             for (uint32_t nId : cFile.info->globals) {
                 if (const VariableInfo::Variable* pVariable = cFile.info->variable(nId))
                     cGlobals.push_back(VariableCatalog::variableOf(in_pHandle, cFile.info, *pVariable, nullptr));
@@ -185,7 +186,7 @@ int cd_get_globals(void* in_pHandle, VariableHandleList* in_pList)
         }
         in_cLibrary.variables().handOut(cGlobals, in_pList);
         if (cFiles.empty())
-            return LastError::set(CD_ERR_NO_SYMBOLS_LOADED, std::string(__func__) + ": no symbol file is loaded");
+            return LastError::set(CD_ERR_NO_SYMBOLS_LOADED, std::string(pFunction) + ": no symbol file is loaded");
         return int(CD_OK);
     });
 }
@@ -212,19 +213,21 @@ int cd_get_file_scope_statics_by_frame(void* in_pHandle, void* in_pFrame, Variab
 
 int cd_get_active_variables(void* in_pHandle, void* in_pFrame, int in_nScope, int, VariableHandleList* in_pList)
 {
+    const char* const pFunction = __func__;
     if (in_nScope != 1)
-        return simCall(__func__, [&](CoreDebugLibrary&) {
-            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(__func__) + ": the scope is 1");
+        return simCall(pFunction, [&](CoreDebugLibrary&) {
+            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(pFunction) + ": the scope is 1");
         });
-    return frameList(__func__, in_pHandle, in_pFrame, FrameList::Active, in_pList);
+    return frameList(pFunction, in_pHandle, in_pFrame, FrameList::Active, in_pList);
 }
 
 // The globals defined in a unit; its file statics are the frame's statics.
 int cd_get_file_globals(uint64_t in_nUnit, VariableHandleList* in_pList)
 {
-    return simCall(__func__, [&](CoreDebugLibrary& in_cLibrary) {
+    const char* const pFunction = __func__;
+    return simCall(pFunction, [&](CoreDebugLibrary& in_cLibrary) {
         if (!in_pList)
-            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(__func__) + ": no list");
+            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(pFunction) + ": no list");
         for (const VariableCatalog::File& cFile : in_cLibrary.variables().allFiles()) {
             for (size_t nUnit = 0; nUnit < cFile.unitHandles.size(); ++nUnit) {
                 if (cFile.unitHandles[nUnit] != in_nUnit)
@@ -238,27 +241,29 @@ int cd_get_file_globals(uint64_t in_nUnit, VariableHandleList* in_pList)
                 return int(CD_OK);
             }
         }
-        return LastError::set(CD_ERR_INVALID_HANDLE, std::string(__func__) + ": not a unit of a loaded symbol file");
+        return LastError::set(CD_ERR_INVALID_HANDLE, std::string(pFunction) + ": not a unit of a loaded symbol file");
     });
 }
 
 int cd_free_variables(void* in_pHandle, VariableHandleList* in_pList)
 {
-    return simCall(__func__, [&](CoreDebugLibrary& in_cLibrary) {
+    const char* const pFunction = __func__;
+    return simCall(pFunction, [&](CoreDebugLibrary& in_cLibrary) {
         if (!isSession(in_cLibrary, in_pHandle))
-            return LastError::set(CD_ERR_INVALID_HANDLE, std::string(__func__) + ": not a session of this library");
+            return LastError::set(CD_ERR_INVALID_HANDLE, std::string(pFunction) + ": not a session of this library");
         if (!in_cLibrary.variables().free(in_pList))
-            return LastError::set(CD_ERR_INVALID_HANDLE, std::string(__func__) + ": not a list handed out and not freed");
+            return LastError::set(CD_ERR_INVALID_HANDLE, std::string(pFunction) + ": not a list handed out and not freed");
         return int(CD_OK);
     });
 }
 
 int cd_get_variable_name(void* in_pVariable, const char** in_pName)
 {
-    return variableQuery(__func__, in_pVariable, in_pName, [&](CoreDebugLibrary&, const Variable& in_cVariable) {
+    const char* const pFunction = __func__;
+    return variableQuery(pFunction, in_pVariable, in_pName, [&](CoreDebugLibrary&, const Variable& in_cVariable) {
         *in_pName = in_cVariable.hasName ? in_cVariable.name.c_str() : nullptr;
         if (in_cVariable.nameResult)
-            return LastError::set(in_cVariable.nameResult, std::string(__func__) + (in_cVariable.nameResult == CD_ERR_NAMELESS_BITFIELD
+            return LastError::set(in_cVariable.nameResult, std::string(pFunction) + (in_cVariable.nameResult == CD_ERR_NAMELESS_BITFIELD
                                                                                         ? ": a nameless bit-field"
                                                                                         : ": a child without a name"));
         return int(CD_OK);
@@ -267,10 +272,11 @@ int cd_get_variable_name(void* in_pVariable, const char** in_pName)
 
 int cd_get_type_of_variable(void* in_pVariable, uint64_t* in_pType)
 {
-    return variableQuery(__func__, in_pVariable, in_pType, [&](CoreDebugLibrary&, const Variable& in_cVariable) {
+    const char* const pFunction = __func__;
+    return variableQuery(pFunction, in_pVariable, in_pType, [&](CoreDebugLibrary&, const Variable& in_cVariable) {
         *in_pType = VariableCatalog::typeHandle(in_cVariable.type);
         if (in_cVariable.nameResult)
-            return LastError::set(in_cVariable.nameResult, std::string(__func__) + ": the variable has no name");
+            return LastError::set(in_cVariable.nameResult, std::string(pFunction) + ": the variable has no name");
         return int(CD_OK);
     });
 }
@@ -285,10 +291,11 @@ int cd_get_variable_lifetime_class(void* in_pVariable, int* in_pClass)
 
 int cd_get_child_variables(void* in_pVariable, VariableHandleList* in_pList)
 {
-    return variableQuery(__func__, in_pVariable, in_pList, [&](CoreDebugLibrary& in_cLibrary, const Variable& in_cVariable) {
+    const char* const pFunction = __func__;
+    return variableQuery(pFunction, in_pVariable, in_pList, [&](CoreDebugLibrary& in_cLibrary, const Variable& in_cVariable) {
         std::vector<Variable> cChildren = childrenOf(in_cVariable);
         if (cChildren.empty())
-            return LastError::set(CD_ERR_NO_CHILDREN, std::string(__func__) + ": the variable has no children");
+            return LastError::set(CD_ERR_NO_CHILDREN, std::string(pFunction) + ": the variable has no children");
         in_cLibrary.variables().handOut(std::move(cChildren), in_pList);
         return int(CD_OK);
     });
@@ -296,12 +303,13 @@ int cd_get_child_variables(void* in_pVariable, VariableHandleList* in_pList)
 
 int cd_get_variable_array_entries(void* in_pVariable, uint32_t in_nFirst, uint32_t in_nCount, VariableHandleList* in_pList)
 {
-    return variableQuery(__func__, in_pVariable, in_pList, [&](CoreDebugLibrary& in_cLibrary, const Variable& in_cVariable) {
+    const char* const pFunction = __func__;
+    return variableQuery(pFunction, in_pVariable, in_pList, [&](CoreDebugLibrary& in_cLibrary, const Variable& in_cVariable) {
         const VariableInfo::Type* pType = VariableCatalog::underlying(*in_cVariable.info, in_cVariable.type);
         if (!pType || pType->kind != 'a')
-            return LastError::set(CD_ERR_NOT_APPLICABLE_TYPE, std::string(__func__) + ": not an array");
+            return LastError::set(CD_ERR_NOT_APPLICABLE_TYPE, std::string(pFunction) + ": not an array");
         if (in_nFirst > pType->count || in_nCount > pType->count - in_nFirst)
-            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(__func__) + ": elements " + std::to_string(in_nFirst) +
+            return LastError::set(CD_ERR_INVALID_PARAMETER, std::string(pFunction) + ": elements " + std::to_string(in_nFirst) +
                                                                 "+" + std::to_string(in_nCount) + " beyond " +
                                                                 std::to_string(pType->count));
         const VariableInfo::Type* pElement = in_cVariable.info->type(pType->target);

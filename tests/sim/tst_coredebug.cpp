@@ -148,6 +148,9 @@ void TestCoreDebug::variableListsWithoutSymbols()
     VariableHandleList cGlobals{};
     QCOMPARE(pGlobals(pHandle, &cGlobals), int(CD_ERR_NO_SYMBOLS_LOADED));
     QCOMPARE(cGlobals.count, 0u);
+    const char* pError = nullptr;
+    QCOMPARE(m_pLastError(&pError), int(CD_ERR_NO_SYMBOLS_LOADED));
+    QCOMPARE(QByteArray(pError), QByteArray("cd_get_globals: no symbol file is loaded"));
     QCOMPARE(m_pOutstanding("variable_list"), 1L);
     VariableHandleList cCopy = cGlobals;
     QCOMPARE(pFree(pHandle, &cGlobals), 0);

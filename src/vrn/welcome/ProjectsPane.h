@@ -90,6 +90,8 @@ private:
     void updateTemplates();
     // The SDK tree's columns fit their contents now, or when the tree is next shown while it is hidden.
     void fitSdkColumns();
+    void fitSdkLocation();
+    int sdkLocationShare() const;
     void fitSdkArea();
     QTreeWidgetItem* makeSdkItem(const DK_INFO& in_cInfo, bool in_bKit);
     void replaceWithLabel(QLayout* in_pLayout, QLabel*& in_pLabel);

@@ -267,6 +267,8 @@ void TestProjectsPane::sdkTableWholeAtTheDefaultWindowSize()
         QVERIFY2(cShown.endsWith(QFileInfo(cPath).fileName()), qPrintable(cShown + QStringLiteral(" of ") + cPath));
         QCOMPARE(pItem->toolTip(3), cPath);
     }
+    pTree->header()->resizeSection(0, pTree->columnWidth(0) + 20);
+    QVERIFY(pTree->columnViewportPosition(3) + pTree->columnWidth(3) <= pView->width());
 }
 
 void TestProjectsPane::noKit()

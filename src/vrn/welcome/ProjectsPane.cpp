@@ -160,6 +160,8 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     m_pUi->treeWidget_devKits->setItemDelegate(m_pFitDelegate);
     connect(m_pUi->treeWidget_devKits, &QWidget::customContextMenuRequested, this,
             &ProjectsPane::onCustomContextMenuRequested);
+    connect(m_pUi->treeWidget_devKits->header(), &QHeaderView::sectionResized, this,
+            &ProjectsPane::onSdkSectionResized);
     QFile cWhatsNew(whatsNewPath());
     if (cWhatsNew.open(QIODevice::ReadOnly | QIODevice::Text)) {
         m_pUi->label_whatsNew->setText(QString::fromUtf8(cWhatsNew.readAll()));
@@ -466,6 +468,13 @@ void ProjectsPane::fitSdkLocation()
     QHeaderView* pHeader = pTree->header();
     const int nRest = pTree->viewport()->width() - pHeader->sectionPosition(s_nLocationColumn);
     pHeader->resizeSection(s_nLocationColumn, qMax(nRest, pHeader->minimumSectionSize()));
+}
+
+// A column before Location resized (also by the user): Location keeps to the view.
+void ProjectsPane::onSdkSectionResized(int in_nSection)
+{
+    if (in_nSection < s_nLocationColumn)
+        fitSdkLocation();
 }
 
 // The width Location needs to show the file names of its paths after the ellipsis, at most s_nLocationMaxShare

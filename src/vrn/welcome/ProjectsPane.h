@@ -83,6 +83,7 @@ public slots:
     void onSessionProjectsChanged();
     void onSessionLoaded(QString in_cSessionName);
     void onSessionsChanged(const QString& in_cOldSession, const QString& in_nNewSession);
+    void onSdkSectionResized(int in_nSection);
     void onUserDataAvailable(const Morvanth::Vrn::Welcome::ActivityRecords& in_cRecords);
 
 private:

@@ -10,11 +10,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -69,6 +71,7 @@ private slots:
     void sdkRowsSortedWithTemplates();
     void sdkColumnsFitTheirRows_data();
     void sdkColumnsFitTheirRows();
+    void sdkTableWholeAtTheDefaultWindowSize_data();
     void sdkTableWholeAtTheDefaultWindowSize();
     void noKit();
     void unusableKitsOnly();
@@ -218,21 +221,31 @@ void TestProjectsPane::sdkColumnsFitTheirRows()
     const QList<int> cFitted = widths();
     QVERIFY(cFitted != cUnfitted);
     m_pPane->updateSdks();
-    QCOMPARE(widths(), cFitted);
+    QCOMPARE(widths().mid(0, 3), cFitted.mid(0, 3));
+    // Location takes what the others leave (sdkTableWholeAtTheDefaultWindowSize).
     tree()->setItemDelegate(new QStyledItemDelegate(tree()));
-    for (int nColumn = 0; nColumn < 4; ++nColumn)
+    for (int nColumn = 0; nColumn < 3; ++nColumn)
         tree()->resizeColumnToContents(nColumn);
-    QCOMPARE(widths(), cFitted);
+    QCOMPARE(widths().mid(0, 3), cFitted.mid(0, 3));
+}
+
+void TestProjectsPane::sdkTableWholeAtTheDefaultWindowSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default window") << QSize(1180, 560);
+    QTest::newRow("wider window") << QSize(1500, 760);
 }
 
 // At the default window (1280 x 800, the mode bar beside the home page) the SDK, Platform and Status columns
-// and the Close button are whole; Location's full path is its tool tip.
+// and the Close button are whole; Location ends in the view with each file name in sight (a path too long for
+// it elided), its full path in the tool tip.
 void TestProjectsPane::sdkTableWholeAtTheDefaultWindowSize()
 {
+    QFETCH(QSize, size);
     makePane();
     auto* pLayout = new QVBoxLayout(m_pWindow.get());
     pLayout->addWidget(m_pPane);
-    m_pWindow->resize(1180, 560);
+    m_pWindow->resize(size);
     m_pWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
     QTreeWidget* pTree = tree();
@@ -243,7 +256,19 @@ void TestProjectsPane::sdkTableWholeAtTheDefaultWindowSize()
     const QRect cClose(pClose->mapTo(pArea->viewport(), QPoint(0, 0)), pClose->size());
     QVERIFY2(pArea->viewport()->rect().contains(cClose), qPrintable(QStringLiteral("%1 in %2").arg(cClose.right()).arg(pArea->viewport()->width())));
     QVERIFY(pTree->columnWidth(2) >= pTree->fontMetrics().horizontalAdvance(pTree->topLevelItem(0)->text(2)));
-    QCOMPARE(pTree->topLevelItem(0)->toolTip(3), pTree->topLevelItem(0)->text(3));
+    QTRY_VERIFY2(pTree->columnViewportPosition(3) + pTree->columnWidth(3) <= pView->width(),
+                 qPrintable(QStringLiteral("%1 + %2 in %3").arg(pTree->columnViewportPosition(3))
+                                .arg(pTree->columnWidth(3)).arg(pView->width())));
+    const int nTextWidth = pTree->columnWidth(3) - 2 * (pTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    QTreeWidgetItem* pKit = pTree->topLevelItem(0);
+    for (const QTreeWidgetItem* pItem : QList<QTreeWidgetItem*>{pKit} + childItems(pKit)) {
+        const QString cPath = pItem->text(3);
+        const QString cShown = QFontMetrics(pItem->font(3)).elidedText(cPath, pTree->textElideMode(), nTextWidth);
+        QVERIFY2(cShown.endsWith(QFileInfo(cPath).fileName()), qPrintable(cShown + QStringLiteral(" of ") + cPath));
+        QCOMPARE(pItem->toolTip(3), cPath);
+    }
+    pTree->header()->resizeSection(0, pTree->columnWidth(0) + 20);
+    QVERIFY(pTree->columnViewportPosition(3) + pTree->columnWidth(3) <= pView->width());
 }
 
 void TestProjectsPane::noKit()

@@ -51,6 +51,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 namespace Morvanth::Vrn::Welcome {
@@ -59,6 +60,12 @@ namespace {
 
 using ProjectExplorer::ProjectExplorerPlugin;
 using ProjectExplorer::SessionManager;
+
+// The SDK tree's last column, the path of the kit file or template.
+constexpr int s_nLocationColumn = 3;
+// The most width the SDK tree asks for Location's file names, in characters, so that a long name does not
+// crowd the page.
+constexpr int s_nLocationMaxShare = 16;
 
 QString g_cApplicationFolder;
 std::function<Qt::KeyboardModifiers()> g_cModifiers;
@@ -146,10 +153,15 @@ ProjectsPane::ProjectsPane(QWidget* in_pParent)
     m_pUi->treeWidget_devKits->header()->setSortIndicator(0, Qt::AscendingOrder);
     m_pUi->treeWidget_devKits->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pUi->treeWidget_devKits->installEventFilter(this);
+    m_pUi->treeWidget_devKits->viewport()->installEventFilter(this);
+    m_pUi->treeWidget_devKits->setTextElideMode(Qt::ElideLeft);
+    m_pUi->treeWidget_devKits->header()->setStretchLastSection(false);
     m_pFitDelegate = new FitDelegate(m_pUi->treeWidget_devKits);
     m_pUi->treeWidget_devKits->setItemDelegate(m_pFitDelegate);
     connect(m_pUi->treeWidget_devKits, &QWidget::customContextMenuRequested, this,
             &ProjectsPane::onCustomContextMenuRequested);
+    connect(m_pUi->treeWidget_devKits->header(), &QHeaderView::sectionResized, this,
+            &ProjectsPane::onSdkSectionResized);
     QFile cWhatsNew(whatsNewPath());
     if (cWhatsNew.open(QIODevice::ReadOnly | QIODevice::Text)) {
         m_pUi->label_whatsNew->setText(QString::fromUtf8(cWhatsNew.readAll()));
@@ -441,29 +453,68 @@ void ProjectsPane::fitSdkColumns()
     if (m_bSdkColumnsStale)
         return;
     m_pFitDelegate->beginFit();
-    for (int nColumn = 0; nColumn < 4; ++nColumn)
+    for (int nColumn = 0; nColumn < s_nLocationColumn; ++nColumn)
         pTree->resizeColumnToContents(nColumn);
     m_pFitDelegate->endFit();
+    fitSdkLocation();
     fitSdkArea();
 }
 
-// The SDK, Platform and Status columns and the row of buttons below stay whole; Location (its path also in
-// the tool tip) takes what is left.
+// Location takes the width the other columns leave in the view; a longer path is elided at its start, so that
+// its file name stays in sight (the whole path is the tool tip).
+void ProjectsPane::fitSdkLocation()
+{
+    QTreeWidget* pTree = m_pUi->treeWidget_devKits;
+    QHeaderView* pHeader = pTree->header();
+    const int nRest = pTree->viewport()->width() - pHeader->sectionPosition(s_nLocationColumn);
+    pHeader->resizeSection(s_nLocationColumn, qMax(nRest, pHeader->minimumSectionSize()));
+}
+
+// A column before Location resized (also by the user): Location keeps to the view.
+void ProjectsPane::onSdkSectionResized(int in_nSection)
+{
+    if (in_nSection < s_nLocationColumn)
+        fitSdkLocation();
+}
+
+// The width Location needs to show the file names of its paths after the ellipsis, at most s_nLocationMaxShare
+// characters.
+int ProjectsPane::sdkLocationShare() const
+{
+    QTreeWidget* pTree = m_pUi->treeWidget_devKits;
+    const int nMargins = 2 * (pTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTree) + 1);
+    int nShare = 0;
+    for (QTreeWidgetItemIterator cItem(pTree); *cItem; ++cItem) {
+        const QVariant cFont = (*cItem)->data(s_nLocationColumn, Qt::FontRole);
+        const QFontMetrics cMetrics(cFont.isValid() ? cFont.value<QFont>() : pTree->font());
+        const QString cName = QChar(0x2026) + QFileInfo((*cItem)->text(s_nLocationColumn)).fileName();
+        nShare = qMax(nShare, cMetrics.horizontalAdvance(cName) + nMargins + 1);
+    }
+    return qMin(nShare, s_nLocationMaxShare * pTree->fontMetrics().averageCharWidth());
+}
+
+// The SDK, Platform and Status columns, the file names of Location and the row of buttons below stay whole.
 void ProjectsPane::fitSdkArea()
 {
     QTreeWidget* pTree = m_pUi->treeWidget_devKits;
     const int nScrollBar = pTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pTree);
     pTree->setMinimumWidth(pTree->columnWidth(0) + pTree->columnWidth(1) + pTree->columnWidth(2)
-                           + 2 * pTree->frameWidth() + nScrollBar);
+                           + sdkLocationShare() + 2 * pTree->frameWidth() + nScrollBar);
     QScrollArea* pArea = m_pUi->scrollArea_devKits;
-    if (QWidget* pContents = pArea->widget())
+    if (QWidget* pContents = pArea->widget()) {
+        // Its inner layouts keep their sizes until activated: the tree's new minimum reaches the hint through them.
+        if (QLayout* pLayout = pContents->layout())
+            pLayout->activate();
         pArea->setMinimumWidth(pContents->minimumSizeHint().width() + 2 * pArea->frameWidth() + nScrollBar);
+    }
 }
 
 bool ProjectsPane::eventFilter(QObject* in_pObject, QEvent* in_pEvent)
 {
     if (in_pEvent->type() == QEvent::Show && m_bSdkColumnsStale && in_pObject == m_pUi->treeWidget_devKits)
         fitSdkColumns();
+    else if (in_pEvent->type() == QEvent::Resize && in_pObject == m_pUi->treeWidget_devKits->viewport())
+        fitSdkLocation();
     return QWidget::eventFilter(in_pObject, in_pEvent);
 }
 

@@ -83,6 +83,7 @@ public slots:
     void onSessionProjectsChanged();
     void onSessionLoaded(QString in_cSessionName);
     void onSessionsChanged(const QString& in_cOldSession, const QString& in_nNewSession);
+    void onSdkSectionResized(int in_nSection);
     void onUserDataAvailable(const Morvanth::Vrn::Welcome::ActivityRecords& in_cRecords);
 
 private:
@@ -90,6 +91,8 @@ private:
     void updateTemplates();
     // The SDK tree's columns fit their contents now, or when the tree is next shown while it is hidden.
     void fitSdkColumns();
+    void fitSdkLocation();
+    int sdkLocationShare() const;
     void fitSdkArea();
     QTreeWidgetItem* makeSdkItem(const DK_INFO& in_cInfo, bool in_bKit);
     void replaceWithLabel(QLayout* in_pLayout, QLabel*& in_pLabel);

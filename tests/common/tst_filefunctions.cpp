@@ -1,8 +1,16 @@
+#include "common/AtomicFile.h"
 #include "common/FileFunctions.h"
 #include "common/RemotePathCache.h"
 
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Morvanth::Common::File;
 
@@ -40,6 +48,68 @@ QStringList relative(const std::vector<std::string>& in_cPaths, const QString& i
     for (const std::string& cPath : in_cPaths)
         cList.append(QString::fromStdString(cPath).replace(in_cRoot, QStringLiteral("<root>")));
     return cList;
+}
+
+QStringList entries(const QString& in_cFolder)
+{
+    return QDir(in_cFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+int modeOf(const QString& in_cPath)
+{
+    struct stat cStat;
+    return ::stat(QFile::encodeName(in_cPath).constData(), &cStat) == 0 ? int(cStat.st_mode & 07777) : -1;
+}
+
+// Writes beyond a few bytes fail ("File too large") while it lives.
+class FileSizeLimit
+{
+public:
+    FileSizeLimit()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_cOld);
+        rlimit cLimit = m_cOld;
+        cLimit.rlim_cur = 64;
+        m_pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &cLimit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_cOld);
+        std::signal(SIGXFSZ, m_pOldHandler);
+    }
+
+private:
+    rlimit m_cOld;
+    void (*m_pOldHandler)(int);
+};
+
+// A save killed midway, in a child process that a file size limit stops with SIGXFSZ; returns the names it
+// left in the file's folder.
+QStringList crashedSave(const QString& in_cFile)
+{
+    const QString cFolder = QFileInfo(in_cFile).absolutePath();
+    const QStringList cBefore = entries(cFolder);
+    const pid_t nChild = fork();
+    if (nChild == 0) {
+        rlimit cLimit;
+        getrlimit(RLIMIT_FSIZE, &cLimit);
+        cLimit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &cLimit);
+        const rlimit cNoCore{0, 0};
+        setrlimit(RLIMIT_CORE, &cNoCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        writeAtomically(in_cFile, QByteArray(1 << 16, 'n'));
+        _exit(0);
+    }
+    int nStatus = 0;
+    waitpid(nChild, &nStatus, 0);
+    if (!WIFSIGNALED(nStatus) || WTERMSIG(nStatus) != SIGXFSZ)
+        return {};
+    QStringList cLeft = entries(cFolder);
+    for (const QString& cName : cBefore)
+        cLeft.removeOne(cName);
+    return cLeft;
 }
 
 struct Progress
@@ -80,6 +150,14 @@ private slots:
     void makePath();
     void atomicSaveRemovesItsOwnLeftovers_data();
     void atomicSaveRemovesItsOwnLeftovers();
+    void atomicSaveRemovesWhatACrashedSaveLeft_data();
+    void atomicSaveRemovesWhatACrashedSaveLeft();
+    void atomicSaveKeepsPermissions_data();
+    void atomicSaveKeepsPermissions();
+    void atomicSaveThroughSymbolicLinks_data();
+    void atomicSaveThroughSymbolicLinks();
+    void atomicFileFailsAsQSaveFile_data();
+    void atomicFileFailsAsQSaveFile();
     void isRemotePath_data();
     void isRemotePath();
     void remotePathAnswersHeldWhileTheCacheLives();
@@ -294,19 +372,30 @@ void TestFileFunctions::atomicSaveRemovesItsOwnLeftovers_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("temporary of the file") << "a.x2p.HDMsFd" << false;
-    QTest::newRow("temporary of its copy") << "a.x2p.bak.HDMsFd" << true;
-    QTest::newRow("temporary of another file") << "b.x2p.HDMsFd" << true;
-    QTest::newRow("five letters") << "a.x2p.HDMsF" << true;
-    QTest::newRow("seven letters") << "a.x2p.HDMsFdx" << true;
-    QTest::newRow("digit") << "a.x2p.HDMs4d" << true;
+    QTest::newRow("temporary, mixed case") << "a.x2p.zelk4-save-q8ZrT2mKx0Pa" << false;
+    QTest::newRow("temporary, small letters") << "a.x2p.zelk4-save-qwertyuiopas" << false;
+    QTest::newRow("temporary, capitals") << "a.x2p.zelk4-save-QWERTYUIOPAS" << false;
+    QTest::newRow("temporary, capitalised") << "a.x2p.zelk4-save-Qwertyuiopas" << false;
+    QTest::newRow("temporary, digits") << "a.x2p.zelk4-save-012345678901" << false;
+    QTest::newRow("temporary of its copy") << "a.x2p.bak.zelk4-save-q8ZrT2mKx0Pa" << true;
+    QTest::newRow("temporary of another file") << "b.x2p.zelk4-save-q8ZrT2mKx0Pa" << true;
+    QTest::newRow("temporary of a longer name") << "xa.x2p.zelk4-save-q8ZrT2mKx0Pa" << true;
+    QTest::newRow("eleven random letters") << "a.x2p.zelk4-save-q8ZrT2mKx0P" << true;
+    QTest::newRow("thirteen random letters") << "a.x2p.zelk4-save-q8ZrT2mKx0Pab" << true;
+    QTest::newRow("punctuation in the random part") << "a.x2p.zelk4-save-q8ZrT2-Kx0Pa" << true;
+    QTest::newRow("non-ASCII letter in the random part") << "a.x2p.zelk4-save-q8ZrT2mKx0P\u00e9" << true;
+    QTest::newRow("folder of that pattern") << "a.x2p.zelk4-save-q8ZrT2mKx0Pa/" << true;
     QTest::newRow("a word in small letters") << "a.x2p.backup" << true;
     QTest::newRow("a word in capitals") << "a.x2p.BACKUP" << true;
     QTest::newRow("a capitalised word") << "a.x2p.Backup" << true;
-    QTest::newRow("temporary with one capital inside") << "a.x2p.hdmsFd" << false;
+    QTest::newRow("a word in mixed case") << "a.x2p.BackUp" << true;
+    QTest::newRow("a name in camel case") << "a.x2p.myCopy" << true;
+    QTest::newRow("letters and digits") << "a.x2p.orig12" << true;
+    QTest::newRow("six letters as an older save named its temporary") << "a.x2p.HDMsFd" << true;
+    QTest::newRow("five letters") << "a.x2p.HDMsF" << true;
+    QTest::newRow("seven letters") << "a.x2p.HDMsFdx" << true;
     QTest::newRow("non-ASCII letter") << "a.x2p.hdmsf\u00e9" << true;
     QTest::newRow("no dot") << "a.x2pHDMsFdx" << true;
-    QTest::newRow("folder of that pattern") << "a.x2p.Folder/" << true;
 }
 
 // A save and a copy both remove what an interrupted save of the same file left; nothing else.
@@ -330,6 +419,173 @@ void TestFileFunctions::atomicSaveRemovesItsOwnLeftovers()
     }
     QVERIFY(!copyAtomically(m_cRoot + QStringLiteral("/missing"), cFile));
     QCOMPARE(readFile(cFile), QByteArray("copied"));
+}
+
+void TestFileFunctions::atomicSaveRemovesWhatACrashedSaveLeft_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form");
+    const QString cLong = QString(240, QLatin1Char('l')) + QStringLiteral(".x2p");
+    const QString cLongWide = QString(120, QChar(0xe9)) + QStringLiteral(".x2p");
+    QTest::newRow("as left") << "a.x2p" << "as left";
+    QTest::newRow("last six in small letters") << "a.x2p" << "small";
+    QTest::newRow("last six in capitals") << "a.x2p" << "capitals";
+    QTest::newRow("last six capitalised") << "a.x2p" << "capitalised";
+    QTest::newRow("long name, as left") << cLong << "as left";
+    QTest::newRow("long name, capitalised") << cLong << "capitalised";
+    QTest::newRow("long name of two-byte letters, capitals") << cLongWide << "capitals";
+}
+
+// Whatever a save killed midway left, with its last six random letters in any case, goes with the next save;
+// the file keeps its old content until then.
+void TestFileFunctions::atomicSaveRemovesWhatACrashedSaveLeft()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, form);
+    const QString cFile = m_cRoot + QLatin1Char('/') + name;
+    writeFile(cFile, "old");
+    const QStringList cLeft = crashedSave(cFile);
+    QCOMPARE(cLeft.size(), 1);
+    QCOMPARE(readFile(cFile), QByteArray("old"));
+
+    QString cLeftover = cLeft.first();
+    QString cRandom = cLeftover.right(6);
+    if (form == "small")
+        cRandom = cRandom.toLower();
+    else if (form == "capitals")
+        cRandom = cRandom.toUpper();
+    else if (form == "capitalised")
+        cRandom = cRandom.left(1).toUpper() + cRandom.mid(1).toLower();
+    cLeftover = cLeftover.left(cLeftover.size() - 6) + cRandom;
+    if (cLeftover != cLeft.first())
+        QVERIFY(QFile::rename(m_cRoot + QLatin1Char('/') + cLeft.first(), m_cRoot + QLatin1Char('/') + cLeftover));
+
+    QVERIFY(writeAtomically(cFile, "new"));
+    QCOMPARE(readFile(cFile), QByteArray("new"));
+    QCOMPARE(entries(m_cRoot), QStringList{name});
+}
+
+void TestFileFunctions::atomicSaveKeepsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    const mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group reads") << 0640;
+    QTest::newRow("everyone reads") << 0644;
+    QTest::newRow("executable") << 0755;
+    QTest::newRow("missing file: as the umask leaves it") << -int(0666 & ~nMask);
+}
+
+void TestFileFunctions::atomicSaveKeepsPermissions()
+{
+    QFETCH(int, mode);
+    const QString cFile = m_cRoot + QStringLiteral("/a.x2p");
+    if (mode > 0) {
+        writeFile(cFile, "old");
+        QCOMPARE(::chmod(QFile::encodeName(cFile).constData(), mode_t(mode)), 0);
+    }
+    QVERIFY(writeAtomically(cFile, "new"));
+    QCOMPARE(readFile(cFile), QByteArray("new"));
+    QCOMPARE(QString::number(modeOf(cFile), 8), QString::number(qAbs(mode), 8));
+}
+
+void TestFileFunctions::atomicSaveThroughSymbolicLinks_data()
+{
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file in another folder") << QStringList{"link/a.x2p", "../real/a.x2p"} << true;
+    QTest::newRow("absolute link") << QStringList{"link/a.x2p", "<root>/real/a.x2p"} << true;
+    QTest::newRow("chain of links") << QStringList{"link/a.x2p", "b.x2p", "link/b.x2p", "../real/a.x2p"} << true;
+    QTest::newRow("link to a missing file") << QStringList{"link/a.x2p", "../real/a.x2p"} << false;
+}
+
+// As QSaveFile: the content goes to the link's last target, its own temporaries beside it; the links stay.
+void TestFileFunctions::atomicSaveThroughSymbolicLinks()
+{
+    QFETCH(QStringList, links);
+    QFETCH(bool, targetExists);
+    const QString cTarget = m_cRoot + QStringLiteral("/real/a.x2p");
+    QVERIFY(QDir().mkpath(m_cRoot + QStringLiteral("/real")));
+    QVERIFY(QDir().mkpath(m_cRoot + QStringLiteral("/link")));
+    if (targetExists) {
+        writeFile(cTarget, "old");
+        writeFile(cTarget + QStringLiteral(".zelk4-save-Qwertyuiopas"), "left by a crash");
+    }
+    for (int n = 0; n + 1 < links.size(); n += 2) {
+        const QString cLink = m_cRoot + QLatin1Char('/') + links[n];
+        QVERIFY(QFile::link(QString(links[n + 1]).replace(QStringLiteral("<root>"), m_cRoot), cLink));
+    }
+    const QString cLink = m_cRoot + QLatin1Char('/') + links.first();
+    const QStringList cLinkFolder = entries(m_cRoot + QStringLiteral("/link"));
+
+    QVERIFY(writeAtomically(cLink, "new"));
+    QVERIFY(QFileInfo(cLink).isSymLink());
+    QCOMPARE(readFile(cTarget), QByteArray("new"));
+    QCOMPARE(entries(m_cRoot + QStringLiteral("/real")), QStringList{"a.x2p"});
+    QCOMPARE(entries(m_cRoot + QStringLiteral("/link")), cLinkFolder);
+}
+
+void TestFileFunctions::atomicFileFailsAsQSaveFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder in the way") << "folder";
+    QTest::newRow("missing folder") << "missing folder";
+    QTest::newRow("write fails midway") << "file size limit";
+    QTest::newRow("read-only file") << "read-only file";
+    QTest::newRow("read-only folder, missing file") << "read-only folder";
+    QTest::newRow("read-only folder") << "read-only folder, file";
+}
+
+// A save that cannot be made says what QSaveFile says, leaves the file as it was and nothing beside it.
+void TestFileFunctions::atomicFileFailsAsQSaveFile()
+{
+    QFETCH(QString, kind);
+    if (kind.startsWith(QLatin1String("read-only")) && geteuid() == 0)
+        QSKIP("root writes where permissions forbid it");
+    const QString cFolder = m_cRoot + QStringLiteral("/f");
+    QString cFile = cFolder + QStringLiteral("/a.x2p");
+    QVERIFY(QDir().mkpath(cFolder));
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(cFile));
+    else if (kind == "missing folder")
+        cFile = cFolder + QStringLiteral("/none/a.x2p");
+    else if (kind != "read-only folder")
+        writeFile(cFile, "old");
+    if (kind == "read-only file")
+        QVERIFY(QFile::setPermissions(cFile, QFile::ReadOwner));
+    if (kind.startsWith(QLatin1String("read-only folder")))
+        QVERIFY(QFile::setPermissions(cFolder, QFile::ReadOwner | QFile::ExeOwner));
+    const QStringList cBefore = entries(cFolder);
+    const QByteArray cOld = readFile(cFile);
+    const QByteArray cContent(1 << 16, 'n');
+
+    QStringList cResults;
+    {
+        QSaveFile cSave(cFile);
+        const FileSizeLimit cLimit;
+        const bool bOpened = cSave.open(QIODevice::WriteOnly);
+        const bool bWritten = bOpened && cSave.write(cContent) == cContent.size();
+        const bool bCommitted = bWritten && cSave.commit();
+        cResults << QStringLiteral("%1 %2 %3").arg(bOpened).arg(bWritten).arg(bCommitted) << cSave.errorString();
+    }
+    QCOMPARE(readFile(cFile), cOld);
+    QCOMPARE(entries(cFolder), cBefore);
+    {
+        Morvanth::Common::AtomicFile cSave(cFile);
+        const FileSizeLimit cLimit;
+        const bool bOpened = cSave.open();
+        const bool bWritten = bOpened && cSave.write(cContent);
+        const bool bCommitted = cSave.commit();
+        cResults << QStringLiteral("%1 %2 %3").arg(bOpened).arg(bWritten).arg(bCommitted) << cSave.errorString();
+    }
+    QFile::setPermissions(cFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(cResults[2], cResults[0]);
+    QVERIFY(cResults[2] != QLatin1String("1 1 1"));
+    // A short write is no error to QSaveFile ("Unknown error"); it is to us.
+    QCOMPARE(cResults[3], kind == "file size limit" ? qt_error_string(EFBIG) : cResults[1]);
+    QCOMPARE(readFile(cFile), cOld);
+    QCOMPARE(entries(cFolder), cBefore);
 }
 
 void TestFileFunctions::isRemotePath_data()

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +26,8 @@ const QLatin1String s_cMarker(".zelk4-save-");
 constexpr int kRandomLength = 12;
 constexpr int kNameMax = 255;
 constexpr int kCreateTries = 16;
+
+std::atomic<bool> s_bNamedOnly{false};
 
 const char s_cRandomChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -59,6 +62,24 @@ QString finalTarget(const QString& in_cPath)
     while (--nDepth && cFile.isSymLink())
         cFile.setFile(cFile.symLinkTarget());
     return nDepth > 0 ? cFile.filePath() : in_cPath;
+}
+
+// A file without a name in the folder, gone when closed unless linked; -1 and errno EOPNOTSUPP where the
+// system makes none there or has no /proc to link it by, -1 and errno for other failures.
+int openUnnamed(const QString& in_cFolder, mode_t in_nMode)
+{
+#ifdef O_TMPFILE
+    if (!s_bNamedOnly && ::access("/proc/self/fd", F_OK) == 0) {
+        const int nHandle = ::open(QFile::encodeName(in_cFolder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, in_nMode);
+        if (nHandle >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return nHandle;
+    }
+#else
+    Q_UNUSED(in_cFolder)
+    Q_UNUSED(in_nMode)
+#endif
+    errno = EOPNOTSUPP;
+    return -1;
 }
 
 } // namespace
@@ -98,18 +119,14 @@ bool AtomicFile::open()
     m_cTarget = finalTarget(m_cPath);
     removeLeftovers();
 
-    const QFileInfo cTarget(m_cTarget);
-    const QString cStem = cTarget.absolutePath() + QLatin1Char('/') + temporaryStem(cTarget.fileName());
     struct stat cStat;
     const bool bExists = ::stat(QFile::encodeName(m_cTarget).constData(), &cStat) == 0;
     // Nobody else reads the temporary before it has the file's permissions.
     const mode_t nMode = bExists ? 0600 : 0666;
-    for (int nTry = 0; nTry < kCreateTries && m_nHandle < 0; ++nTry) {
-        m_cTemporary = cStem + randomPart();
-        m_nHandle = ::open(QFile::encodeName(m_cTemporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, nMode);
-        if (m_nHandle < 0 && errno != EEXIST)
-            break;
-    }
+    const QString cFolder = QFileInfo(m_cTarget).absolutePath();
+    m_nHandle = openUnnamed(cFolder, nMode);
+    if (m_nHandle < 0 && errno == EOPNOTSUPP)
+        openNamed(nMode);
     if (m_nHandle < 0) {
         failWithErrno();
         m_cTemporary.clear();
@@ -146,6 +163,8 @@ bool AtomicFile::commit()
         return false;
     if (!m_bFailed && ::fsync(m_nHandle) != 0)
         failWithErrno();
+    if (!m_bFailed && m_cTemporary.isEmpty())
+        nameUnnamed();
     const int nHandle = m_nHandle;
     m_nHandle = -1;
     if (::close(nHandle) != 0 && !m_bFailed)
@@ -154,7 +173,8 @@ bool AtomicFile::commit()
     if (!m_bFailed && std::rename(cTemporary.constData(), QFile::encodeName(m_cTarget).constData()) != 0)
         failWithErrno();
     if (m_bFailed) {
-        ::unlink(cTemporary.constData());
+        if (!cTemporary.isEmpty())
+            ::unlink(cTemporary.constData());
         m_cTemporary.clear();
         return false;
     }
@@ -169,8 +189,48 @@ void AtomicFile::cancel()
         return;
     ::close(m_nHandle);
     m_nHandle = -1;
-    ::unlink(QFile::encodeName(m_cTemporary).constData());
+    if (!m_cTemporary.isEmpty())
+        ::unlink(QFile::encodeName(m_cTemporary).constData());
     m_cTemporary.clear();
+}
+
+void AtomicFile::forceNamedTemporaries(bool in_bForce)
+{
+    s_bNamedOnly = in_bForce;
+}
+
+void AtomicFile::openNamed(unsigned in_nMode)
+{
+    for (int nTry = 0; nTry < kCreateTries; ++nTry) {
+        m_cTemporary = newTemporaryPath();
+        m_nHandle = ::open(QFile::encodeName(m_cTemporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           mode_t(in_nMode));
+        if (m_nHandle >= 0 || errno != EEXIST)
+            return;
+    }
+}
+
+QString AtomicFile::newTemporaryPath() const
+{
+    const QFileInfo cTarget(m_cTarget);
+    return cTarget.absolutePath() + QLatin1Char('/') + temporaryStem(cTarget.fileName()) + randomPart();
+}
+
+// The unnamed temporary gets a name of ours beside the file, to be renamed over it.
+void AtomicFile::nameUnnamed()
+{
+    const QByteArray cHandle = "/proc/self/fd/" + QByteArray::number(m_nHandle);
+    for (int nTry = 0; nTry < kCreateTries; ++nTry) {
+        const QString cTemporary = newTemporaryPath();
+        if (::linkat(AT_FDCWD, cHandle.constData(), AT_FDCWD, QFile::encodeName(cTemporary).constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            m_cTemporary = cTemporary;
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    failWithErrno();
 }
 
 void AtomicFile::fail(const QString& in_cError)

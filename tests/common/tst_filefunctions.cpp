@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,9 +85,31 @@ private:
     void (*m_pOldHandler)(int);
 };
 
-// A save killed midway, in a child process that a file size limit stops with SIGXFSZ; returns the names it
-// left in the file's folder.
-QStringList crashedSave(const QString& in_cFile)
+// The two ways of AtomicFile: its temporary unnamed until the commit, or named from the start.
+const char* const s_aPaths[] = {"unnamed", "named"};
+
+void useTemporaries(const QString& in_cPath)
+{
+    Morvanth::Common::AtomicFile::forceNamedTemporaries(in_cPath == QLatin1String("named"));
+}
+
+// Whether the folder's file system makes files without a name.
+bool makesUnnamedFiles(const QString& in_cFolder)
+{
+#ifdef O_TMPFILE
+    const int nHandle = ::open(QFile::encodeName(in_cFolder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (nHandle >= 0)
+        ::close(nHandle);
+    return nHandle >= 0;
+#else
+    Q_UNUSED(in_cFolder)
+    return false;
+#endif
+}
+
+// A save killed midway, in a child process that a file size limit stops with SIGXFSZ; false when it was not
+// killed so, else the names it left in the file's folder.
+bool crashedSave(const QString& in_cFile, QStringList& out_cLeft)
 {
     const QString cFolder = QFileInfo(in_cFile).absolutePath();
     const QStringList cBefore = entries(cFolder);
@@ -105,11 +128,11 @@ QStringList crashedSave(const QString& in_cFile)
     int nStatus = 0;
     waitpid(nChild, &nStatus, 0);
     if (!WIFSIGNALED(nStatus) || WTERMSIG(nStatus) != SIGXFSZ)
-        return {};
-    QStringList cLeft = entries(cFolder);
+        return false;
+    out_cLeft = entries(cFolder);
     for (const QString& cName : cBefore)
-        cLeft.removeOne(cName);
-    return cLeft;
+        out_cLeft.removeOne(cName);
+    return true;
 }
 
 struct Progress
@@ -172,6 +195,7 @@ void TestFileFunctions::init()
     m_pTemp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_pTemp->isValid());
     m_cRoot = m_pTemp->path();
+    useTemporaries(QStringLiteral("unnamed"));
 }
 
 void TestFileFunctions::separators_data()
@@ -423,30 +447,45 @@ void TestFileFunctions::atomicSaveRemovesItsOwnLeftovers()
 
 void TestFileFunctions::atomicSaveRemovesWhatACrashedSaveLeft_data()
 {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("form");
     const QString cLong = QString(240, QLatin1Char('l')) + QStringLiteral(".x2p");
     const QString cLongWide = QString(120, QChar(0xe9)) + QStringLiteral(".x2p");
-    QTest::newRow("as left") << "a.x2p" << "as left";
-    QTest::newRow("last six in small letters") << "a.x2p" << "small";
-    QTest::newRow("last six in capitals") << "a.x2p" << "capitals";
-    QTest::newRow("last six capitalised") << "a.x2p" << "capitalised";
-    QTest::newRow("long name, as left") << cLong << "as left";
-    QTest::newRow("long name, capitalised") << cLong << "capitalised";
-    QTest::newRow("long name of two-byte letters, capitals") << cLongWide << "capitals";
+    QTest::newRow("unnamed: nothing left") << "unnamed" << "a.x2p" << "";
+    QTest::newRow("unnamed: long name, nothing left") << "unnamed" << cLong << "";
+    QTest::newRow("named: as left") << "named" << "a.x2p" << "as left";
+    QTest::newRow("named: last six in small letters") << "named" << "a.x2p" << "small";
+    QTest::newRow("named: last six in capitals") << "named" << "a.x2p" << "capitals";
+    QTest::newRow("named: last six capitalised") << "named" << "a.x2p" << "capitalised";
+    QTest::newRow("named: long name, as left") << "named" << cLong << "as left";
+    QTest::newRow("named: long name, capitalised") << "named" << cLong << "capitalised";
+    QTest::newRow("named: long name of two-byte letters, capitals") << "named" << cLongWide << "capitals";
 }
 
-// Whatever a save killed midway left, with its last six random letters in any case, goes with the next save;
-// the file keeps its old content until then.
+// A save killed midway leaves nothing where the temporary is unnamed until the commit. Where it is named from
+// the start, what the save left, with its last six random letters in any case, goes with the next save. The
+// file keeps its old content until then.
 void TestFileFunctions::atomicSaveRemovesWhatACrashedSaveLeft()
 {
+    QFETCH(QString, path);
     QFETCH(QString, name);
     QFETCH(QString, form);
+    if (path == "unnamed" && !makesUnnamedFiles(m_cRoot))
+        QSKIP("the test folder's file system makes no unnamed files");
+    useTemporaries(path);
     const QString cFile = m_cRoot + QLatin1Char('/') + name;
     writeFile(cFile, "old");
-    const QStringList cLeft = crashedSave(cFile);
-    QCOMPARE(cLeft.size(), 1);
+    QStringList cLeft;
+    QVERIFY(crashedSave(cFile, cLeft));
+    QCOMPARE(cLeft.size(), path == "named" ? 1 : 0);
     QCOMPARE(readFile(cFile), QByteArray("old"));
+    if (cLeft.isEmpty()) {
+        QVERIFY(writeAtomically(cFile, "new"));
+        QCOMPARE(readFile(cFile), QByteArray("new"));
+        QCOMPARE(entries(m_cRoot), QStringList{name});
+        return;
+    }
 
     QString cLeftover = cLeft.first();
     QString cRandom = cLeftover.right(6);
@@ -467,19 +506,24 @@ void TestFileFunctions::atomicSaveRemovesWhatACrashedSaveLeft()
 
 void TestFileFunctions::atomicSaveKeepsPermissions_data()
 {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<int>("mode");
     const mode_t nMask = ::umask(0);
     ::umask(nMask);
-    QTest::newRow("owner only") << 0600;
-    QTest::newRow("group reads") << 0640;
-    QTest::newRow("everyone reads") << 0644;
-    QTest::newRow("executable") << 0755;
-    QTest::newRow("missing file: as the umask leaves it") << -int(0666 & ~nMask);
+    for (const char* pPath : s_aPaths) {
+        QTest::addRow("%s: owner only", pPath) << pPath << 0600;
+        QTest::addRow("%s: group reads", pPath) << pPath << 0640;
+        QTest::addRow("%s: everyone reads", pPath) << pPath << 0644;
+        QTest::addRow("%s: executable", pPath) << pPath << 0755;
+        QTest::addRow("%s: missing file, as the umask leaves it", pPath) << pPath << -int(0666 & ~nMask);
+    }
 }
 
 void TestFileFunctions::atomicSaveKeepsPermissions()
 {
+    QFETCH(QString, path);
     QFETCH(int, mode);
+    useTemporaries(path);
     const QString cFile = m_cRoot + QStringLiteral("/a.x2p");
     if (mode > 0) {
         writeFile(cFile, "old");
@@ -492,19 +536,26 @@ void TestFileFunctions::atomicSaveKeepsPermissions()
 
 void TestFileFunctions::atomicSaveThroughSymbolicLinks_data()
 {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("links");
     QTest::addColumn<bool>("targetExists");
-    QTest::newRow("link to a file in another folder") << QStringList{"link/a.x2p", "../real/a.x2p"} << true;
-    QTest::newRow("absolute link") << QStringList{"link/a.x2p", "<root>/real/a.x2p"} << true;
-    QTest::newRow("chain of links") << QStringList{"link/a.x2p", "b.x2p", "link/b.x2p", "../real/a.x2p"} << true;
-    QTest::newRow("link to a missing file") << QStringList{"link/a.x2p", "../real/a.x2p"} << false;
+    for (const char* pPath : s_aPaths) {
+        QTest::addRow("%s: link to a file in another folder", pPath)
+            << pPath << QStringList{"link/a.x2p", "../real/a.x2p"} << true;
+        QTest::addRow("%s: absolute link", pPath) << pPath << QStringList{"link/a.x2p", "<root>/real/a.x2p"} << true;
+        QTest::addRow("%s: chain of links", pPath)
+            << pPath << QStringList{"link/a.x2p", "b.x2p", "link/b.x2p", "../real/a.x2p"} << true;
+        QTest::addRow("%s: link to a missing file", pPath) << pPath << QStringList{"link/a.x2p", "../real/a.x2p"} << false;
+    }
 }
 
 // As QSaveFile: the content goes to the link's last target, its own temporaries beside it; the links stay.
 void TestFileFunctions::atomicSaveThroughSymbolicLinks()
 {
+    QFETCH(QString, path);
     QFETCH(QStringList, links);
     QFETCH(bool, targetExists);
+    useTemporaries(path);
     const QString cTarget = m_cRoot + QStringLiteral("/real/a.x2p");
     QVERIFY(QDir().mkpath(m_cRoot + QStringLiteral("/real")));
     QVERIFY(QDir().mkpath(m_cRoot + QStringLiteral("/link")));
@@ -528,21 +579,26 @@ void TestFileFunctions::atomicSaveThroughSymbolicLinks()
 
 void TestFileFunctions::atomicFileFailsAsQSaveFile_data()
 {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("folder in the way") << "folder";
-    QTest::newRow("missing folder") << "missing folder";
-    QTest::newRow("write fails midway") << "file size limit";
-    QTest::newRow("read-only file") << "read-only file";
-    QTest::newRow("read-only folder, missing file") << "read-only folder";
-    QTest::newRow("read-only folder") << "read-only folder, file";
+    for (const char* pPath : s_aPaths) {
+        QTest::addRow("%s: folder in the way", pPath) << pPath << "folder";
+        QTest::addRow("%s: missing folder", pPath) << pPath << "missing folder";
+        QTest::addRow("%s: write fails midway", pPath) << pPath << "file size limit";
+        QTest::addRow("%s: read-only file", pPath) << pPath << "read-only file";
+        QTest::addRow("%s: read-only folder, missing file", pPath) << pPath << "read-only folder";
+        QTest::addRow("%s: read-only folder", pPath) << pPath << "read-only folder, file";
+    }
 }
 
 // A save that cannot be made says what QSaveFile says, leaves the file as it was and nothing beside it.
 void TestFileFunctions::atomicFileFailsAsQSaveFile()
 {
+    QFETCH(QString, path);
     QFETCH(QString, kind);
     if (kind.startsWith(QLatin1String("read-only")) && geteuid() == 0)
         QSKIP("root writes where permissions forbid it");
+    useTemporaries(path);
     const QString cFolder = m_cRoot + QStringLiteral("/f");
     QString cFile = cFolder + QStringLiteral("/a.x2p");
     QVERIFY(QDir().mkpath(cFolder));

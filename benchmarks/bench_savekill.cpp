@@ -71,9 +71,10 @@ bool whole(const QString& in_cPath)
     }
 }
 
+// Every entry beside the file and its backup.
 int temporaries(const QString& in_cFolder)
 {
-    return QDir(in_cFolder).entryList({QStringLiteral("*.??????")}, QDir::Files | QDir::Hidden).size();
+    return QDir(in_cFolder).entryList(QDir::Files | QDir::Hidden).size() - 2;
 }
 
 } // namespace

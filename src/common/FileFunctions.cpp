@@ -1,17 +1,15 @@
 #include "common/FileFunctions.h"
 
+#include "common/AtomicFile.h"
 #include "common/RemotePathCache.h"
 
 #include "platform/FolderListing.h"
-#include "platform/FolderSync.h"
 #include "platform/LongPath.h"
 #include "platform/Volume.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -48,8 +46,8 @@ bool appendEntries(const std::string& in_cFolder, const QStringList& in_cNames, 
 bool replaceFile(const QString& in_cSource, const QString& in_cDestination)
 {
     QFile cSource(in_cSource);
-    QSaveFile cDestination(in_cDestination);
-    if (!cSource.open(QIODevice::ReadOnly) || !cDestination.open(QIODevice::WriteOnly))
+    AtomicFile cDestination(in_cDestination);
+    if (!cSource.open(QIODevice::ReadOnly) || !cDestination.open())
         return false;
     QByteArray cBlock;
     while (!(cBlock = cSource.read(1 << 20)).isEmpty())
@@ -58,36 +56,6 @@ bool replaceFile(const QString& in_cSource, const QString& in_cDestination)
         return false;
     QFile::setPermissions(in_cDestination, cSource.permissions());
     return true;
-}
-
-// The temporary names of a save: the file's name, a dot and six random ASCII letters. Letters of one case,
-// or a capital and five small ones, may be a word the user chose (".backup", ".Backup"): those stay.
-bool isSaveLeftover(const QString& in_cName, const QString& in_cFileName)
-{
-    const int nLength = in_cFileName.size();
-    if (in_cName.size() != nLength + 7 || !in_cName.startsWith(in_cFileName) || in_cName[nLength] != QLatin1Char('.'))
-        return false;
-    int nUpper = 0;
-    for (auto itChar = in_cName.cbegin() + nLength + 1; itChar != in_cName.cend(); ++itChar) {
-        const char cChar = itChar->toLatin1();
-        if (cChar >= 'A' && cChar <= 'Z')
-            ++nUpper;
-        else if (cChar < 'a' || cChar > 'z')
-            return false;
-    }
-    const bool bCapitalised = nUpper == 1 && in_cName[nLength + 1].isUpper();
-    return nUpper > 0 && nUpper < 6 && !bCapitalised;
-}
-
-void removeSaveLeftovers(const QFileInfo& in_cFile)
-{
-    const QString cFileName = in_cFile.fileName();
-    QDirIterator itEntry(in_cFile.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-    while (itEntry.hasNext()) {
-        itEntry.next();
-        if (isSaveLeftover(itEntry.fileName(), cFileName) && !itEntry.fileInfo().isSymLink())
-            QFile::remove(itEntry.filePath());
-    }
 }
 
 class DirectoryCopy
@@ -241,13 +209,8 @@ bool makePath(const QString& in_cFolder)
 
 bool writeAtomically(const QString& in_cPath, const QByteArray& in_cData)
 {
-    const QFileInfo cFile(in_cPath);
-    removeSaveLeftovers(cFile);
-    QSaveFile cTarget(in_cPath);
-    if (!cTarget.open(QIODevice::WriteOnly) || cTarget.write(in_cData) != in_cData.size() || !cTarget.commit())
-        return false;
-    Platform::syncFolder(cFile.absolutePath());
-    return true;
+    AtomicFile cTarget(in_cPath);
+    return cTarget.open() && cTarget.write(in_cData) && cTarget.commit();
 }
 
 bool copyAtomically(const QString& in_cFrom, const QString& in_cTo)

@@ -44,9 +44,8 @@ std::uint64_t copyDirectory(const std::string& in_cSource, const std::string& in
 // Creates a folder and its missing parents; false only when a missing folder's path has no '/' left.
 // Failures to create a folder are not reported.
 bool makePath(const QString& in_cFolder);
-// Replaces the file's content in one step: written beside it as "<name>.XXXXXX" (six letters), renamed over
-// it, then the folder synced; a crash or a power loss leaves the old content or the new one. Files of that
-// pattern left by an interrupted save of the same file are removed first.
+// Replaces the file's content in one step through an AtomicFile: a crash or a power loss leaves the old
+// content or the new one, and the temporaries of an interrupted save of the same file are removed first.
 bool writeAtomically(const QString& in_cPath, const QByteArray& in_cData);
 // writeAtomically with the content of in_cFrom; false when it cannot be read.
 bool copyAtomically(const QString& in_cFrom, const QString& in_cTo);

@@ -1,8 +1,17 @@
+#include "common/AtomicFile.h"
 #include "common/FileFunctions.h"
 #include "common/RemotePathCache.h"
 
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Morvanth::Common::File;
 
@@ -40,6 +49,90 @@ QStringList relative(const std::vector<std::string>& in_cPaths, const QString& i
     for (const std::string& cPath : in_cPaths)
         cList.append(QString::fromStdString(cPath).replace(in_cRoot, QStringLiteral("<root>")));
     return cList;
+}
+
+QStringList entries(const QString& in_cFolder)
+{
+    return QDir(in_cFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+int modeOf(const QString& in_cPath)
+{
+    struct stat cStat;
+    return ::stat(QFile::encodeName(in_cPath).constData(), &cStat) == 0 ? int(cStat.st_mode & 07777) : -1;
+}
+
+// Writes beyond a few bytes fail ("File too large") while it lives.
+class FileSizeLimit
+{
+public:
+    FileSizeLimit()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_cOld);
+        rlimit cLimit = m_cOld;
+        cLimit.rlim_cur = 64;
+        m_pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &cLimit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_cOld);
+        std::signal(SIGXFSZ, m_pOldHandler);
+    }
+
+private:
+    rlimit m_cOld;
+    void (*m_pOldHandler)(int);
+};
+
+// The two ways of AtomicFile: its temporary unnamed until the commit, or named from the start.
+const char* const s_aPaths[] = {"unnamed", "named"};
+
+void useTemporaries(const QString& in_cPath)
+{
+    Morvanth::Common::AtomicFile::forceNamedTemporaries(in_cPath == QLatin1String("named"));
+}
+
+// Whether the folder's file system makes files without a name.
+bool makesUnnamedFiles(const QString& in_cFolder)
+{
+#ifdef O_TMPFILE
+    const int nHandle = ::open(QFile::encodeName(in_cFolder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (nHandle >= 0)
+        ::close(nHandle);
+    return nHandle >= 0;
+#else
+    Q_UNUSED(in_cFolder)
+    return false;
+#endif
+}
+
+// A save killed midway, in a child process that a file size limit stops with SIGXFSZ; false when it was not
+// killed so, else the names it left in the file's folder.
+bool crashedSave(const QString& in_cFile, QStringList& out_cLeft)
+{
+    const QString cFolder = QFileInfo(in_cFile).absolutePath();
+    const QStringList cBefore = entries(cFolder);
+    const pid_t nChild = fork();
+    if (nChild == 0) {
+        rlimit cLimit;
+        getrlimit(RLIMIT_FSIZE, &cLimit);
+        cLimit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &cLimit);
+        const rlimit cNoCore{0, 0};
+        setrlimit(RLIMIT_CORE, &cNoCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        writeAtomically(in_cFile, QByteArray(1 << 16, 'n'));
+        _exit(0);
+    }
+    int nStatus = 0;
+    waitpid(nChild, &nStatus, 0);
+    if (!WIFSIGNALED(nStatus) || WTERMSIG(nStatus) != SIGXFSZ)
+        return false;
+    out_cLeft = entries(cFolder);
+    for (const QString& cName : cBefore)
+        out_cLeft.removeOne(cName);
+    return true;
 }
 
 struct Progress
@@ -80,6 +173,14 @@ private slots:
     void makePath();
     void atomicSaveRemovesItsOwnLeftovers_data();
     void atomicSaveRemovesItsOwnLeftovers();
+    void atomicSaveRemovesWhatACrashedSaveLeft_data();
+    void atomicSaveRemovesWhatACrashedSaveLeft();
+    void atomicSaveKeepsPermissions_data();
+    void atomicSaveKeepsPermissions();
+    void atomicSaveThroughSymbolicLinks_data();
+    void atomicSaveThroughSymbolicLinks();
+    void atomicFileFailsAsQSaveFile_data();
+    void atomicFileFailsAsQSaveFile();
     void isRemotePath_data();
     void isRemotePath();
     void remotePathAnswersHeldWhileTheCacheLives();
@@ -94,6 +195,7 @@ void TestFileFunctions::init()
     m_pTemp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_pTemp->isValid());
     m_cRoot = m_pTemp->path();
+    useTemporaries(QStringLiteral("unnamed"));
 }
 
 void TestFileFunctions::separators_data()
@@ -294,19 +396,30 @@ void TestFileFunctions::atomicSaveRemovesItsOwnLeftovers_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("temporary of the file") << "a.x2p.HDMsFd" << false;
-    QTest::newRow("temporary of its copy") << "a.x2p.bak.HDMsFd" << true;
-    QTest::newRow("temporary of another file") << "b.x2p.HDMsFd" << true;
-    QTest::newRow("five letters") << "a.x2p.HDMsF" << true;
-    QTest::newRow("seven letters") << "a.x2p.HDMsFdx" << true;
-    QTest::newRow("digit") << "a.x2p.HDMs4d" << true;
+    QTest::newRow("temporary, mixed case") << "a.x2p.zelk4-save-q8ZrT2mKx0Pa" << false;
+    QTest::newRow("temporary, small letters") << "a.x2p.zelk4-save-qwertyuiopas" << false;
+    QTest::newRow("temporary, capitals") << "a.x2p.zelk4-save-QWERTYUIOPAS" << false;
+    QTest::newRow("temporary, capitalised") << "a.x2p.zelk4-save-Qwertyuiopas" << false;
+    QTest::newRow("temporary, digits") << "a.x2p.zelk4-save-012345678901" << false;
+    QTest::newRow("temporary of its copy") << "a.x2p.bak.zelk4-save-q8ZrT2mKx0Pa" << true;
+    QTest::newRow("temporary of another file") << "b.x2p.zelk4-save-q8ZrT2mKx0Pa" << true;
+    QTest::newRow("temporary of a longer name") << "xa.x2p.zelk4-save-q8ZrT2mKx0Pa" << true;
+    QTest::newRow("eleven random letters") << "a.x2p.zelk4-save-q8ZrT2mKx0P" << true;
+    QTest::newRow("thirteen random letters") << "a.x2p.zelk4-save-q8ZrT2mKx0Pab" << true;
+    QTest::newRow("punctuation in the random part") << "a.x2p.zelk4-save-q8ZrT2-Kx0Pa" << true;
+    QTest::newRow("non-ASCII letter in the random part") << "a.x2p.zelk4-save-q8ZrT2mKx0P\u00e9" << true;
+    QTest::newRow("folder of that pattern") << "a.x2p.zelk4-save-q8ZrT2mKx0Pa/" << true;
     QTest::newRow("a word in small letters") << "a.x2p.backup" << true;
     QTest::newRow("a word in capitals") << "a.x2p.BACKUP" << true;
     QTest::newRow("a capitalised word") << "a.x2p.Backup" << true;
-    QTest::newRow("temporary with one capital inside") << "a.x2p.hdmsFd" << false;
+    QTest::newRow("a word in mixed case") << "a.x2p.BackUp" << true;
+    QTest::newRow("a name in camel case") << "a.x2p.myCopy" << true;
+    QTest::newRow("letters and digits") << "a.x2p.orig12" << true;
+    QTest::newRow("six letters as an older save named its temporary") << "a.x2p.HDMsFd" << true;
+    QTest::newRow("five letters") << "a.x2p.HDMsF" << true;
+    QTest::newRow("seven letters") << "a.x2p.HDMsFdx" << true;
     QTest::newRow("non-ASCII letter") << "a.x2p.hdmsf\u00e9" << true;
     QTest::newRow("no dot") << "a.x2pHDMsFdx" << true;
-    QTest::newRow("folder of that pattern") << "a.x2p.Folder/" << true;
 }
 
 // A save and a copy both remove what an interrupted save of the same file left; nothing else.
@@ -330,6 +443,205 @@ void TestFileFunctions::atomicSaveRemovesItsOwnLeftovers()
     }
     QVERIFY(!copyAtomically(m_cRoot + QStringLiteral("/missing"), cFile));
     QCOMPARE(readFile(cFile), QByteArray("copied"));
+}
+
+void TestFileFunctions::atomicSaveRemovesWhatACrashedSaveLeft_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form");
+    const QString cLong = QString(240, QLatin1Char('l')) + QStringLiteral(".x2p");
+    const QString cLongWide = QString(120, QChar(0xe9)) + QStringLiteral(".x2p");
+    QTest::newRow("unnamed: nothing left") << "unnamed" << "a.x2p" << "";
+    QTest::newRow("unnamed: long name, nothing left") << "unnamed" << cLong << "";
+    QTest::newRow("named: as left") << "named" << "a.x2p" << "as left";
+    QTest::newRow("named: last six in small letters") << "named" << "a.x2p" << "small";
+    QTest::newRow("named: last six in capitals") << "named" << "a.x2p" << "capitals";
+    QTest::newRow("named: last six capitalised") << "named" << "a.x2p" << "capitalised";
+    QTest::newRow("named: long name, as left") << "named" << cLong << "as left";
+    QTest::newRow("named: long name, capitalised") << "named" << cLong << "capitalised";
+    QTest::newRow("named: long name of two-byte letters, capitals") << "named" << cLongWide << "capitals";
+}
+
+// A save killed midway leaves nothing where the temporary is unnamed until the commit. Where it is named from
+// the start, what the save left, with its last six random letters in any case, goes with the next save. The
+// file keeps its old content until then.
+void TestFileFunctions::atomicSaveRemovesWhatACrashedSaveLeft()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFETCH(QString, form);
+    if (path == "unnamed" && !makesUnnamedFiles(m_cRoot))
+        QSKIP("the test folder's file system makes no unnamed files");
+    useTemporaries(path);
+    const QString cFile = m_cRoot + QLatin1Char('/') + name;
+    writeFile(cFile, "old");
+    QStringList cLeft;
+    QVERIFY(crashedSave(cFile, cLeft));
+    QCOMPARE(cLeft.size(), path == "named" ? 1 : 0);
+    QCOMPARE(readFile(cFile), QByteArray("old"));
+    if (cLeft.isEmpty()) {
+        QVERIFY(writeAtomically(cFile, "new"));
+        QCOMPARE(readFile(cFile), QByteArray("new"));
+        QCOMPARE(entries(m_cRoot), QStringList{name});
+        return;
+    }
+
+    QString cLeftover = cLeft.first();
+    QString cRandom = cLeftover.right(6);
+    if (form == "small")
+        cRandom = cRandom.toLower();
+    else if (form == "capitals")
+        cRandom = cRandom.toUpper();
+    else if (form == "capitalised")
+        cRandom = cRandom.left(1).toUpper() + cRandom.mid(1).toLower();
+    cLeftover = cLeftover.left(cLeftover.size() - 6) + cRandom;
+    if (cLeftover != cLeft.first())
+        QVERIFY(QFile::rename(m_cRoot + QLatin1Char('/') + cLeft.first(), m_cRoot + QLatin1Char('/') + cLeftover));
+
+    QVERIFY(writeAtomically(cFile, "new"));
+    QCOMPARE(readFile(cFile), QByteArray("new"));
+    QCOMPARE(entries(m_cRoot), QStringList{name});
+}
+
+void TestFileFunctions::atomicSaveKeepsPermissions_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("mode");
+    const mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    for (const char* pPath : s_aPaths) {
+        QTest::addRow("%s: owner only", pPath) << pPath << 0600;
+        QTest::addRow("%s: group reads", pPath) << pPath << 0640;
+        QTest::addRow("%s: everyone reads", pPath) << pPath << 0644;
+        QTest::addRow("%s: executable", pPath) << pPath << 0755;
+        QTest::addRow("%s: missing file, as the umask leaves it", pPath) << pPath << -int(0666 & ~nMask);
+    }
+}
+
+void TestFileFunctions::atomicSaveKeepsPermissions()
+{
+    QFETCH(QString, path);
+    QFETCH(int, mode);
+    useTemporaries(path);
+    const QString cFile = m_cRoot + QStringLiteral("/a.x2p");
+    if (mode > 0) {
+        writeFile(cFile, "old");
+        QCOMPARE(::chmod(QFile::encodeName(cFile).constData(), mode_t(mode)), 0);
+    }
+    QVERIFY(writeAtomically(cFile, "new"));
+    QCOMPARE(readFile(cFile), QByteArray("new"));
+    QCOMPARE(QString::number(modeOf(cFile), 8), QString::number(qAbs(mode), 8));
+}
+
+void TestFileFunctions::atomicSaveThroughSymbolicLinks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<bool>("targetExists");
+    for (const char* pPath : s_aPaths) {
+        QTest::addRow("%s: link to a file in another folder", pPath)
+            << pPath << QStringList{"link/a.x2p", "../real/a.x2p"} << true;
+        QTest::addRow("%s: absolute link", pPath) << pPath << QStringList{"link/a.x2p", "<root>/real/a.x2p"} << true;
+        QTest::addRow("%s: chain of links", pPath)
+            << pPath << QStringList{"link/a.x2p", "b.x2p", "link/b.x2p", "../real/a.x2p"} << true;
+        QTest::addRow("%s: link to a missing file", pPath) << pPath << QStringList{"link/a.x2p", "../real/a.x2p"} << false;
+    }
+}
+
+// As QSaveFile: the content goes to the link's last target, its own temporaries beside it; the links stay.
+void TestFileFunctions::atomicSaveThroughSymbolicLinks()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, links);
+    QFETCH(bool, targetExists);
+    useTemporaries(path);
+    const QString cTarget = m_cRoot + QStringLiteral("/real/a.x2p");
+    QVERIFY(QDir().mkpath(m_cRoot + QStringLiteral("/real")));
+    QVERIFY(QDir().mkpath(m_cRoot + QStringLiteral("/link")));
+    if (targetExists) {
+        writeFile(cTarget, "old");
+        writeFile(cTarget + QStringLiteral(".zelk4-save-Qwertyuiopas"), "left by a crash");
+    }
+    for (int n = 0; n + 1 < links.size(); n += 2) {
+        const QString cLink = m_cRoot + QLatin1Char('/') + links[n];
+        QVERIFY(QFile::link(QString(links[n + 1]).replace(QStringLiteral("<root>"), m_cRoot), cLink));
+    }
+    const QString cLink = m_cRoot + QLatin1Char('/') + links.first();
+    const QStringList cLinkFolder = entries(m_cRoot + QStringLiteral("/link"));
+
+    QVERIFY(writeAtomically(cLink, "new"));
+    QVERIFY(QFileInfo(cLink).isSymLink());
+    QCOMPARE(readFile(cTarget), QByteArray("new"));
+    QCOMPARE(entries(m_cRoot + QStringLiteral("/real")), QStringList{"a.x2p"});
+    QCOMPARE(entries(m_cRoot + QStringLiteral("/link")), cLinkFolder);
+}
+
+void TestFileFunctions::atomicFileFailsAsQSaveFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    for (const char* pPath : s_aPaths) {
+        QTest::addRow("%s: folder in the way", pPath) << pPath << "folder";
+        QTest::addRow("%s: missing folder", pPath) << pPath << "missing folder";
+        QTest::addRow("%s: write fails midway", pPath) << pPath << "file size limit";
+        QTest::addRow("%s: read-only file", pPath) << pPath << "read-only file";
+        QTest::addRow("%s: read-only folder, missing file", pPath) << pPath << "read-only folder";
+        QTest::addRow("%s: read-only folder", pPath) << pPath << "read-only folder, file";
+    }
+}
+
+// A save that cannot be made says what QSaveFile says, leaves the file as it was and nothing beside it.
+void TestFileFunctions::atomicFileFailsAsQSaveFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    if (kind.startsWith(QLatin1String("read-only")) && geteuid() == 0)
+        QSKIP("root writes where permissions forbid it");
+    useTemporaries(path);
+    const QString cFolder = m_cRoot + QStringLiteral("/f");
+    QString cFile = cFolder + QStringLiteral("/a.x2p");
+    QVERIFY(QDir().mkpath(cFolder));
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(cFile));
+    else if (kind == "missing folder")
+        cFile = cFolder + QStringLiteral("/none/a.x2p");
+    else if (kind != "read-only folder")
+        writeFile(cFile, "old");
+    if (kind == "read-only file")
+        QVERIFY(QFile::setPermissions(cFile, QFile::ReadOwner));
+    if (kind.startsWith(QLatin1String("read-only folder")))
+        QVERIFY(QFile::setPermissions(cFolder, QFile::ReadOwner | QFile::ExeOwner));
+    const QStringList cBefore = entries(cFolder);
+    const QByteArray cOld = readFile(cFile);
+    const QByteArray cContent(1 << 16, 'n');
+
+    QStringList cResults;
+    {
+        QSaveFile cSave(cFile);
+        const FileSizeLimit cLimit;
+        const bool bOpened = cSave.open(QIODevice::WriteOnly);
+        const bool bWritten = bOpened && cSave.write(cContent) == cContent.size();
+        const bool bCommitted = bWritten && cSave.commit();
+        cResults << QStringLiteral("%1 %2 %3").arg(bOpened).arg(bWritten).arg(bCommitted) << cSave.errorString();
+    }
+    QCOMPARE(readFile(cFile), cOld);
+    QCOMPARE(entries(cFolder), cBefore);
+    {
+        Morvanth::Common::AtomicFile cSave(cFile);
+        const FileSizeLimit cLimit;
+        const bool bOpened = cSave.open();
+        const bool bWritten = bOpened && cSave.write(cContent);
+        const bool bCommitted = cSave.commit();
+        cResults << QStringLiteral("%1 %2 %3").arg(bOpened).arg(bWritten).arg(bCommitted) << cSave.errorString();
+    }
+    QFile::setPermissions(cFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(cResults[2], cResults[0]);
+    QVERIFY(cResults[2] != QLatin1String("1 1 1"));
+    // A short write is no error to QSaveFile ("Unknown error"); it is to us.
+    QCOMPARE(cResults[3], kind == "file size limit" ? qt_error_string(EFBIG) : cResults[1]);
+    QCOMPARE(readFile(cFile), cOld);
+    QCOMPARE(entries(cFolder), cBefore);
 }
 
 void TestFileFunctions::isRemotePath_data()

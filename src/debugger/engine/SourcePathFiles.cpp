@@ -1,8 +1,9 @@
 #include "debugger/engine/SourcePathFiles.h"
 
+#include "common/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Morvanth::Debugger {
 
@@ -34,10 +35,8 @@ bool SourcePathFiles::writeLines(const std::string& in_cPath, const std::vector<
         QFileInfo(cPath).isWritable() && QFileInfo(QFileInfo(cPath).absolutePath()).isWritable())
         return true;
     cOld.close();
-    QSaveFile cFile(cPath);
-    if (!cFile.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    return cFile.write(cText) == cText.size() && cFile.commit();
+    Common::AtomicFile cFile(cPath);
+    return cFile.open() && cFile.write(cText) && cFile.commit();
 }
 
 bool SourcePathFiles::appendLine(const std::string& in_cPath, const std::string& in_cLine)

@@ -1,5 +1,6 @@
 #include "debugger/engine/SymbolManager.h"
 
+#include "common/AtomicFile.h"
 #include "common/StringFunctions.h"
 #include "common/UserSettings.h"
 #include "config/Configurations.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -127,11 +127,8 @@ bool SymbolManager::updateShadowCopy(const SymbolFile& in_cRecord)
     bool bCopied = false;
     QFile cInput(cElf);
     if (!in_cRecord.shadowPath.isEmpty() && QDir().mkpath(cShadow.absolutePath()) && cInput.open(QIODevice::ReadOnly)) {
-        QSaveFile cOutput(in_cRecord.shadowPath);
-        if (cOutput.open(QIODevice::WriteOnly)) {
-            cOutput.write(cInput.readAll());
-            bCopied = cOutput.commit();
-        }
+        Common::AtomicFile cOutput(in_cRecord.shadowPath);
+        bCopied = cOutput.open() && cOutput.write(cInput.readAll()) && cOutput.commit();
     }
     if (bCopied) {
         QFile cCopy(in_cRecord.shadowPath);

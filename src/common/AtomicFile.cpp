@@ -1,0 +1,261 @@
+#include "common/AtomicFile.h"
+
+#include "platform/FolderSync.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <atomic>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Morvanth {
+namespace Common {
+
+namespace {
+
+const QLatin1String s_cMarker(".zelk4-save-");
+constexpr int kRandomLength = 12;
+constexpr int kNameMax = 255;
+constexpr int kCreateTries = 16;
+
+std::atomic<bool> s_bNamedOnly{false};
+
+const char s_cRandomChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+bool isRandomChar(QChar in_cChar)
+{
+    const ushort nChar = in_cChar.unicode();
+    return (nChar >= 'a' && nChar <= 'z') || (nChar >= 'A' && nChar <= 'Z') || (nChar >= '0' && nChar <= '9');
+}
+
+// The file's name and the marker; the name cut short where the temporary's name would be too long.
+QString temporaryStem(const QString& in_cFileName)
+{
+    QString cStem = in_cFileName;
+    while (!cStem.isEmpty() && QFile::encodeName(cStem).size() + s_cMarker.size() + kRandomLength > kNameMax)
+        cStem.chop(cStem.size() > 1 && cStem.at(cStem.size() - 1).isLowSurrogate() ? 2 : 1);
+    return cStem + s_cMarker;
+}
+
+QString randomPart()
+{
+    QString cPart;
+    for (int n = 0; n < kRandomLength; ++n)
+        cPart += QLatin1Char(s_cRandomChars[QRandomGenerator::global()->bounded(int(sizeof(s_cRandomChars) - 1))]);
+    return cPart;
+}
+
+// As QSaveFile: the last target of a chain of links, the path itself when the chain is too long.
+QString finalTarget(const QString& in_cPath)
+{
+    QFileInfo cFile(in_cPath);
+    int nDepth = 128;
+    while (--nDepth && cFile.isSymLink())
+        cFile.setFile(cFile.symLinkTarget());
+    return nDepth > 0 ? cFile.filePath() : in_cPath;
+}
+
+// A file without a name in the folder, gone when closed unless linked; -1 and errno EOPNOTSUPP where the
+// system makes none there or has no /proc to link it by, -1 and errno for other failures.
+int openUnnamed(const QString& in_cFolder, mode_t in_nMode)
+{
+#ifdef O_TMPFILE
+    if (!s_bNamedOnly && ::access("/proc/self/fd", F_OK) == 0) {
+        const int nHandle = ::open(QFile::encodeName(in_cFolder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, in_nMode);
+        if (nHandle >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return nHandle;
+    }
+#else
+    Q_UNUSED(in_cFolder)
+    Q_UNUSED(in_nMode)
+#endif
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString& in_cPath) : m_cPath(in_cPath)
+{
+}
+
+AtomicFile::~AtomicFile()
+{
+    cancel();
+}
+
+bool AtomicFile::isTemporaryName(const QString& in_cName, const QString& in_cFileName)
+{
+    const QString cStem = temporaryStem(in_cFileName);
+    if (in_cName.size() != cStem.size() + kRandomLength || !in_cName.startsWith(cStem))
+        return false;
+    return std::all_of(in_cName.cbegin() + cStem.size(), in_cName.cend(), isRandomChar);
+}
+
+bool AtomicFile::open()
+{
+    if (m_nHandle >= 0)
+        return false;
+    m_bFailed = false;
+    m_cError.clear();
+    const QFileInfo cExisting(m_cPath);
+    if (cExisting.exists() && !cExisting.isWritable()) {
+        fail(QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable").arg(m_cPath));
+        return false;
+    }
+    if (cExisting.isDir()) {
+        fail(QCoreApplication::translate("QSaveFile", "Filename refers to a directory"));
+        return false;
+    }
+    m_cTarget = finalTarget(m_cPath);
+    removeLeftovers();
+
+    struct stat cStat;
+    const bool bExists = ::stat(QFile::encodeName(m_cTarget).constData(), &cStat) == 0;
+    // Nobody else reads the temporary before it has the file's permissions.
+    const mode_t nMode = bExists ? 0600 : 0666;
+    const QString cFolder = QFileInfo(m_cTarget).absolutePath();
+    m_nHandle = openUnnamed(cFolder, nMode);
+    if (m_nHandle < 0 && errno == EOPNOTSUPP)
+        openNamed(nMode);
+    if (m_nHandle < 0) {
+        failWithErrno();
+        m_cTemporary.clear();
+        return false;
+    }
+    if (bExists)
+        ::fchmod(m_nHandle, cStat.st_mode & 0777);
+    return true;
+}
+
+bool AtomicFile::write(const char* in_pData, qint64 in_nSize)
+{
+    if (m_nHandle < 0 || m_bFailed)
+        return false;
+    while (in_nSize > 0) {
+        const ssize_t nWritten = ::write(m_nHandle, in_pData, size_t(in_nSize));
+        if (nWritten < 0 && errno == EINTR)
+            continue;
+        if (nWritten <= 0) {
+            if (nWritten == 0)
+                errno = EIO;
+            failWithErrno();
+            return false;
+        }
+        in_pData += nWritten;
+        in_nSize -= nWritten;
+    }
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    if (m_nHandle < 0)
+        return false;
+    if (!m_bFailed && ::fsync(m_nHandle) != 0)
+        failWithErrno();
+    if (!m_bFailed && m_cTemporary.isEmpty())
+        nameUnnamed();
+    const int nHandle = m_nHandle;
+    m_nHandle = -1;
+    if (::close(nHandle) != 0 && !m_bFailed)
+        failWithErrno();
+    const QByteArray cTemporary = QFile::encodeName(m_cTemporary);
+    if (!m_bFailed && std::rename(cTemporary.constData(), QFile::encodeName(m_cTarget).constData()) != 0)
+        failWithErrno();
+    if (m_bFailed) {
+        if (!cTemporary.isEmpty())
+            ::unlink(cTemporary.constData());
+        m_cTemporary.clear();
+        return false;
+    }
+    m_cTemporary.clear();
+    Platform::syncFolder(QFileInfo(m_cTarget).absolutePath());
+    return true;
+}
+
+void AtomicFile::cancel()
+{
+    if (m_nHandle < 0)
+        return;
+    ::close(m_nHandle);
+    m_nHandle = -1;
+    if (!m_cTemporary.isEmpty())
+        ::unlink(QFile::encodeName(m_cTemporary).constData());
+    m_cTemporary.clear();
+}
+
+void AtomicFile::forceNamedTemporaries(bool in_bForce)
+{
+    s_bNamedOnly = in_bForce;
+}
+
+void AtomicFile::openNamed(unsigned in_nMode)
+{
+    for (int nTry = 0; nTry < kCreateTries; ++nTry) {
+        m_cTemporary = newTemporaryPath();
+        m_nHandle = ::open(QFile::encodeName(m_cTemporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           mode_t(in_nMode));
+        if (m_nHandle >= 0 || errno != EEXIST)
+            return;
+    }
+}
+
+QString AtomicFile::newTemporaryPath() const
+{
+    const QFileInfo cTarget(m_cTarget);
+    return cTarget.absolutePath() + QLatin1Char('/') + temporaryStem(cTarget.fileName()) + randomPart();
+}
+
+// The unnamed temporary gets a name of ours beside the file, to be renamed over it.
+void AtomicFile::nameUnnamed()
+{
+    const QByteArray cHandle = "/proc/self/fd/" + QByteArray::number(m_nHandle);
+    for (int nTry = 0; nTry < kCreateTries; ++nTry) {
+        const QString cTemporary = newTemporaryPath();
+        if (::linkat(AT_FDCWD, cHandle.constData(), AT_FDCWD, QFile::encodeName(cTemporary).constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            m_cTemporary = cTemporary;
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    failWithErrno();
+}
+
+void AtomicFile::fail(const QString& in_cError)
+{
+    if (!m_bFailed)
+        m_cError = in_cError;
+    m_bFailed = true;
+}
+
+void AtomicFile::failWithErrno()
+{
+    fail(qt_error_string(errno));
+}
+
+void AtomicFile::removeLeftovers() const
+{
+    const QFileInfo cTarget(m_cTarget);
+    const QString cFileName = cTarget.fileName();
+    QDirIterator itEntry(cTarget.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (itEntry.hasNext()) {
+        itEntry.next();
+        if (isTemporaryName(itEntry.fileName(), cFileName) && !itEntry.fileInfo().isSymLink())
+            QFile::remove(itEntry.filePath());
+    }
+}
+
+} // namespace Common
+} // namespace Morvanth

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Morvanth {
+namespace Common {
+
+// Replaces a file's content in one step. The content goes to a temporary in the file's folder, unnamed where
+// the system allows it (a crash while writing leaves nothing), which commit() syncs, names "<name>.zelk4-save-"
+// and twelve random ASCII letters or digits (the name cut short where the whole would be too long) and renames
+// over the file; where the system has no unnamed files the temporary has that name from the start. A crash
+// leaves the old content or the new one.
+// Like QSaveFile: a symbolic link is written through (the temporary beside its last target, the link kept),
+// an existing file that is not writable or is a folder is refused, and the file's permissions are kept.
+// Temporaries left by an interrupted save of the same file are removed when the next one opens.
+class AtomicFile
+{
+public:
+    explicit AtomicFile(const QString& in_cPath);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool open();
+    bool write(const char* in_pData, qint64 in_nSize);
+    bool write(const QByteArray& in_cData) { return write(in_cData.constData(), in_cData.size()); }
+    // Syncs the temporary, names it, renames it over the file and syncs the folder. False, and the temporary removed,
+    // when anything failed since open().
+    bool commit();
+    // Removes the temporary; the file stays as it was.
+    void cancel();
+    QString errorString() const { return m_cError; }
+
+    // A name this class gives the temporaries of a file of that name (no folder).
+    static bool isTemporaryName(const QString& in_cName, const QString& in_cFileName);
+    // For tests: temporaries named from the start, as where the system has no unnamed files.
+    static void forceNamedTemporaries(bool in_bForce);
+
+private:
+    void fail(const QString& in_cError);
+    void failWithErrno();
+    void removeLeftovers() const;
+    void openNamed(unsigned in_nMode);
+    QString newTemporaryPath() const;
+    void nameUnnamed();
+
+    QString m_cPath;
+    QString m_cTarget;
+    QString m_cTemporary; // empty while the temporary has no name
+    QString m_cError;
+    int m_nHandle = -1;
+    bool m_bFailed = false;
+};
+
+} // namespace Common
+} // namespace Morvanth

@@ -554,11 +554,12 @@ void Project::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
         m_pPluginsDelay->trigger(true);
         return;
     }
-    // A session that named its workspace has reopened it already. The same file reached through another path
-    // (a symbolic link, its real path) stays under the path the user opened.
+    // A session that named its workspace has reopened it already, or is loading it now: a second load would
+    // clear what the first reported. The same file reached through another path (a symbolic link, its real path)
+    // stays under the path the user opened.
     QString cOpen = cWorkspace;
     if (sameFile(pWorkspace->fileInfo(), QFileInfo(cWorkspace))) {
-        if (!pWorkspace->isLoading())
+        if (!pWorkspace->isLoading() || ProjectExplorer::SessionManager::loadingSession())
             return;
         cOpen = pWorkspace->fileInfo().absoluteFilePath();
     }

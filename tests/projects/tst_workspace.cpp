@@ -328,6 +328,7 @@ void TestWorkspace::restartReopensTheWorkspace()
         QFile::remove(m_pDir->filePath("probe/probe.x2p.user"));
     }
 
+    const int nMessages = Core::MessageManager::messages().size();
     QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
     QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->fileName(), cWorkspace, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}), 5000);
@@ -336,6 +337,8 @@ void TestWorkspace::restartReopensTheWorkspace()
     // Wait out the projects' own delayed loads: none of them asks for a kit.
     QTest::qWait(1500);
     QVERIFY(cDialogs.seen().isEmpty());
+    // Loaded once: a second load would clear General Messages of what the first one reported.
+    QCOMPARE(Core::MessageManager::messages().mid(nMessages).join('\n').count("Loading Workspace:"), 1);
 }
 
 // A session saved before the kit was registered from another folder names the kit's project in the folder the

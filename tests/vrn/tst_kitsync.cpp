@@ -318,9 +318,23 @@ void TestKitSync::startupProject()
     SessionManager::closeAllProjects();
 }
 
+// The kit's properties a save writes into the project file: none while they are the kit's defaults.
+static QString savedProperties(Morvanth::Vrn::Projects::Project* in_pProject)
+{
+    QString cError;
+    if (!in_pProject->projectFile()->write(cError))
+        return QStringLiteral("not written: ") + cError;
+    QFile cFile(in_pProject->projectFilePath().toString());
+    if (!cFile.open(QIODevice::ReadOnly))
+        return QStringLiteral("not read");
+    const QByteArray cText = cFile.readAll();
+    return cText.contains("<property") ? QString::fromUtf8(cText) : QString();
+}
+
 // Open projects follow a kit that is removed and installed again while the IDE runs: the kit's target goes
 // with it and comes back, the project file keeps the kit's configurations and stays unmodified, the panels
-// and the kit's menu commands follow without touching the gone kit.
+// and the kit's menu commands follow without touching the gone kit. A save meanwhile or after it came back
+// writes the kit's defaults no more than one before.
 void TestKitSync::kitGoesAndComesBack()
 {
     using ZelkProject = Morvanth::Vrn::Projects::Project;
@@ -349,6 +363,7 @@ void TestKitSync::kitGoesAndComesBack()
     cOrphans.onKitsChanged();
     QVERIFY(treeTexts(cOrphans.findChild<QTreeWidget*>()).contains(QStringLiteral("Release")));
     QTRY_COMPARE(simulatorTools(), QStringList());
+    QCOMPARE(savedProperties(pProject), QString());
 
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), kit("one")));
     m_pPlugin->onApplySettings();
@@ -358,6 +373,7 @@ void TestKitSync::kitGoesAndComesBack()
     QVERIFY(!pProject->projectFile()->isModified());
     QTRY_VERIFY(!simulatorTools().isEmpty());
     QVERIFY(treeTexts(cOrphans.findChild<QTreeWidget*>()).contains(QStringLiteral("No orphaned projects")));
+    QCOMPARE(savedProperties(pProject), QString());
     Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(true);
     SessionManager::closeAllProjects();
     Morvanth::Vrn::Projects::WorkspaceManager::instance()->setSuppressSavePrompt(false);

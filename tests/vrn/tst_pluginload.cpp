@@ -87,6 +87,7 @@ private slots:
     void helpFile();
     void shutdown();
     void ideLoadsPlugin();
+    void ideReopensSessionWorkspace_data();
     void ideReopensSessionWorkspace();
 
 private:
@@ -295,17 +296,33 @@ void TestPluginLoad::ideLoadsPlugin()
              QStringList(QFileInfo(QStringLiteral(IDE_PROGRAM)).absolutePath() + QStringLiteral("/ide.qch")));
 }
 
+void TestPluginLoad::ideReopensSessionWorkspace_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("as saved") << false;
+    QTest::newRow("through a link, its project naming the real path") << true;
+}
+
 // A session saved with a workspace reopens as that workspace at start-up, also when the IDE ended before its
 // projects' own settings were written: no kit is asked for (a question would hold the IDE), and the start-up
-// project's settings name the workspace at the end.
+// project's settings name the workspace at the end. A workspace opened through a symbolic link stays under the
+// path the user opened, though its start-up project names the same file by its real path.
 void TestPluginLoad::ideReopensSessionWorkspace()
 {
+    QFETCH(bool, throughLink);
     QTemporaryDir cFolder;
-    const QDir cWorkspace(cFolder.filePath(QStringLiteral("ws")));
+    const QDir cReal(cFolder.filePath(QStringLiteral("ws")));
     for (const char* pFile : {"demo.x2w", "app/app.x2p", "app/app.c", "lib/lib.x2p", "lib/lib.c", "probe/probe.x2p",
                               "probe/probe_cpu1.asm"}) {
-        QVERIFY(QDir().mkpath(QFileInfo(cWorkspace.filePath(pFile)).absolutePath()));
-        QVERIFY(QFile::copy(QStringLiteral(ZELK_DEMO_WORKSPACE "/") + pFile, cWorkspace.filePath(pFile)));
+        QVERIFY(QDir().mkpath(QFileInfo(cReal.filePath(pFile)).absolutePath()));
+        QVERIFY(QFile::copy(QStringLiteral(ZELK_DEMO_WORKSPACE "/") + pFile, cReal.filePath(pFile)));
+    }
+    const QDir cWorkspace(throughLink ? cFolder.filePath(QStringLiteral("link")) : cReal.path());
+    if (throughLink) {
+        QVERIFY(QFile::link(cReal.path(), cWorkspace.path()));
+        QFile cUser(cReal.filePath(QStringLiteral("app/app.x2p.user")));
+        QVERIFY(cUser.open(QIODevice::WriteOnly));
+        cUser.write(QJsonDocument(QJsonObject{{"Zelk.Project.SessionWorkspace", cReal.filePath("demo.x2w")}}).toJson());
     }
     QCOMPARE(QProcess::execute(QStringLiteral(KITREG_PROGRAM), {"add", ZELK_DEMO_KIT}), 0);
     QVERIFY(QDir().mkpath(cFolder.filePath(QStringLiteral("config"))));
@@ -335,8 +352,15 @@ void TestPluginLoad::ideReopensSessionWorkspace()
     QCOMPARE(cProcess.exitCode(), 0);
     QFile cSettings(cApp + QStringLiteral(".user"));
     QVERIFY(cSettings.open(QIODevice::ReadOnly));
-    QCOMPARE(QJsonDocument::fromJson(cSettings.readAll()).object().value("Zelk.Project.SessionWorkspace").toString(),
+    const QString cNamed =
+        QJsonDocument::fromJson(cSettings.readAll()).object().value("Zelk.Project.SessionWorkspace").toString();
+    const QString cRealWorkspace = QFileInfo(cReal.filePath(QStringLiteral("demo.x2w"))).canonicalFilePath();
+    QCOMPARE(QFileInfo(cNamed).canonicalFilePath(), cRealWorkspace);
+    QVERIFY(cSession.open(QIODevice::ReadOnly));
+    const QJsonObject cSaved = QJsonDocument::fromJson(cSession.readAll()).object();
+    QCOMPARE(cSaved.value("SessionValues").toObject().value("Zelk.Workspace").toString(),
              cWorkspace.filePath(QStringLiteral("demo.x2w")));
+    QCOMPARE(cSaved.value("StartupProject").toString(), cApp);
 }
 
 // The configuration folder, the registry and a data folder for MIME documents are fresh temporary folders.

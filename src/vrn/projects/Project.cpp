@@ -132,6 +132,15 @@ bool sameKit(const QStringRef& in_cA, const QString& in_cB)
     return in_cA == in_cB || in_cA.compare(in_cB, Qt::CaseInsensitive) == 0;
 }
 
+// The same file however it was named: through a symbolic link or by its real path.
+bool sameFile(const QFileInfo& in_cA, const QFileInfo& in_cB)
+{
+    if (in_cA.absoluteFilePath() == in_cB.absoluteFilePath())
+        return true;
+    const QString cA = in_cA.canonicalFilePath();
+    return !cA.isEmpty() && cA == in_cB.canonicalFilePath();
+}
+
 // Calls one slot of the projects added to it, in the order they were added, when its action triggers: one
 // connection per tree command serves every project. A project that is gone is skipped, one added while the
 // slots run is called from the next trigger on, as with a connection of its own.
@@ -545,15 +554,21 @@ void Project::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
         m_pPluginsDelay->trigger(true);
         return;
     }
-    // A session that named its workspace has reopened it already.
-    if (pWorkspace->fileInfo().absoluteFilePath() == cWorkspace && !pWorkspace->isLoading())
-        return;
+    // A session that named its workspace has reopened it already, or is loading it now: a second load would
+    // clear what the first reported. The same file reached through another path (a symbolic link, its real path)
+    // stays under the path the user opened.
+    QString cOpen = cWorkspace;
+    if (sameFile(pWorkspace->fileInfo(), QFileInfo(cWorkspace))) {
+        if (!pWorkspace->isLoading() || ProjectExplorer::SessionManager::loadingSession())
+            return;
+        cOpen = pWorkspace->fileInfo().absoluteFilePath();
+    }
     pWorkspace->setSessionKits(property("SessionKits").toStringList());
     // A session being restored opens its projects first; the workspace closes and reopens them after that.
     if (ProjectExplorer::SessionManager::loadingSession())
-        QTimer::singleShot(0, pWorkspace, [cWorkspace] { ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace); });
+        QTimer::singleShot(0, pWorkspace, [cOpen] { ProjectExplorer::ProjectExplorerPlugin::openProject(cOpen); });
     else
-        ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace);
+        ProjectExplorer::ProjectExplorerPlugin::openProject(cOpen);
 }
 
 void Project::onCurrentProjectChanged(ProjectExplorer::Project* in_pProject)

@@ -720,8 +720,13 @@ bool ProjectFile::copyConfiguration(const QString& in_cFromKey, const QString& i
     if (in_cFromKey == in_cToKey) {
         Configuration& cRecord = *m_cConfigurations.find(in_cToKey);
         const std::string cBase = g_cConfigurations + cRecord.devkitConfiguration + '/';
-        for (const QString& cName : cRecord.properties.keys())
-            readPropertyDefinition(kitOf(in_cToKey), cBase + cName.toStdString(), *cRecord.properties.find(cName));
+        // A kit's default stays the kit's (unwritten) when its definition is read again, as when the kit comes back.
+        for (const QString& cName : cRecord.properties.keys()) {
+            Property& cProperty = *cRecord.properties.find(cName);
+            const std::uint8_t nFromKit = cProperty.state & 8;
+            readPropertyDefinition(kitOf(in_cToKey), cBase + cName.toStdString(), cProperty);
+            cProperty.state |= nFromKit;
+        }
         // A load merges the property files itself once the configurations are made.
         if (!m_bLoading) {
             const QStringList cFiles = m_cWatchedFiles;

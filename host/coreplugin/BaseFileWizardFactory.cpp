@@ -18,11 +18,12 @@ QString BaseFileWizardFactory::buildFileName(const QString& in_cPath, const QStr
     if (!cName.isEmpty() && !cName.endsWith(QLatin1Char('/')))
         cName += QLatin1Char('/');
     cName += in_cBaseName;
-    if (!in_cExtension.isEmpty()) {
-        if (!in_cExtension.startsWith(QLatin1Char('.')))
-            cName += QLatin1Char('.');
-        cName += in_cExtension;
-    }
+    if (in_cExtension.isEmpty())
+        return cName;
+    const QString cSuffix = in_cExtension.startsWith(QLatin1Char('.')) ? in_cExtension : QLatin1Char('.') + in_cExtension;
+    // A name typed with the suffix keeps it once.
+    if (!in_cBaseName.endsWith(cSuffix) || in_cBaseName == cSuffix)
+        cName += cSuffix;
     return cName;
 }
 

@@ -84,6 +84,8 @@ class FileWizardTest : public QObject
     Q_OBJECT
 
 private slots:
+    void fileNames_data();
+    void fileNames();
     void finish_data();
     void finish();
     void newItemDialog_data();
@@ -92,6 +94,29 @@ private slots:
     void utf8Contents();
     void stepListShowsWholeTitles();
 };
+
+void FileWizardTest::fileNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "a" << "c" << "/p/a.c";
+    QTest::newRow("suffix typed") << "a.c" << "c" << "/p/a.c";
+    QTest::newRow("dotted extension, suffix typed") << "a.c" << ".c" << "/p/a.c";
+    QTest::newRow("another suffix") << "a.h" << "c" << "/p/a.h.c";
+    QTest::newRow("suffix in another case") << "a.C" << "c" << "/p/a.C.c";
+    QTest::newRow("only a dot") << "a." << "c" << "/p/a..c";
+    QTest::newRow("no extension") << "a" << "" << "/p/a";
+}
+
+// A name typed with the file kind's suffix does not get it twice.
+void FileWizardTest::fileNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, extension);
+    QFETCH(QString, name);
+    QCOMPARE(Core::BaseFileWizardFactory::buildFileName(QStringLiteral("/p"), typed, extension), name);
+}
 
 void FileWizardTest::finish_data()
 {

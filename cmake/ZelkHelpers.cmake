@@ -4,8 +4,9 @@
 set(ZELK_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter
     $<$<CXX_COMPILER_ID:Clang>:-Wno-gnu-zero-variadic-macro-arguments>)
 
-# Precompiled Qt headers: compiled once per target, reused by every source. A target of one or two sources
-# gains nothing from them, so it gets none.
+# Precompiled Qt headers: one precompiled header of Qt Core's and the standard library's headers, made once
+# with the product's options (zelk_pch, below) and reused by every target of three sources or more. A target
+# of one or two sources gains nothing from it, so it gets none.
 function(zelk_precompile target)
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.(cpp|cc)$")
@@ -13,10 +14,7 @@ function(zelk_precompile target)
     if(count LESS 3)
         return()
     endif()
-    target_precompile_headers(${target} PRIVATE
-        <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVector>
-        <QtCore/QMap> <QtCore/QHash> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
-        <QtCore/QTimer> <string> <vector> <map>)
+    target_precompile_headers(${target} REUSE_FROM zelk_pch)
 endfunction()
 
 function(zelk_target target)
@@ -44,6 +42,9 @@ function(zelk_add_tests)
         target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
         target_compile_options(${target} PRIVATE ${ZELK_WARNINGS} ${ZELK_TEST_OPTIMIZATION})
         target_precompile_headers(${target} REUSE_FROM zelk_test_pch)
+        # moc's output is included by the test's source: what automoc compiles beside it is empty.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         add_test(NAME ${ARG_PREFIX}.${name} COMMAND ${ZELK_TEST_RUNNER} $<TARGET_FILE:${target}>)
         set_tests_properties(${ARG_PREFIX}.${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -1,0 +1,1 @@
+// The product's precompiled header (zelk_pch) is made for this file.

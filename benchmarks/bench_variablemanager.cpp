@@ -46,6 +46,28 @@ void describe(Morvanth::Debugger::CORE_DEBUG* in_pApi, const VariableHandleList&
     io_cKept.push_back(in_cList);
 }
 
+using ListCall = int (*)(void*, void*, VariableHandleList*);
+
+// One pass of the bare calls; a function of its own so that a profiler can count it alone.
+[[gnu::noinline]] void bareCalls(Morvanth::Debugger::CORE_DEBUG* in_pApi, void* in_pHandle, void* in_pFrame,
+                                 std::vector<VariableHandleList>& io_cKept)
+{
+    const ListCall aLists[] = {in_pApi->cd_get_asm_cu_variables, in_pApi->cd_get_locals,
+                               in_pApi->cd_get_formal_parameters, in_pApi->cd_get_file_scope_statics_by_frame};
+    VariableHandleList cList{0, nullptr};
+    in_pApi->cd_get_globals(in_pHandle, &cList);
+    describe(in_pApi, cList, io_cKept);
+    for (ListCall pList : aLists) {
+        pList(in_pHandle, in_pFrame, &cList);
+        describe(in_pApi, cList, io_cKept);
+    }
+    in_pApi->cd_get_active_variables(in_pHandle, in_pFrame, 1, 0, &cList);
+    describe(in_pApi, cList, io_cKept);
+    for (VariableHandleList& cHeld : io_cKept)
+        in_pApi->cd_free_variables(in_pHandle, &cHeld);
+    io_cKept.clear();
+}
+
 void BM_LibraryCalls(benchmark::State& io_cState)
 {
     Fixture& cFixture = fixture();
@@ -56,24 +78,9 @@ void BM_LibraryCalls(benchmark::State& io_cState)
     auto* pApi = cFixture.services.table("cpu0");
     void* pHandle = cFixture.services.handle("cpu0");
     void* pFrame = cFixture.services.callStack("cpu0")->frames[0];
-    using ListCall = int (*)(void*, void*, VariableHandleList*);
-    const ListCall aLists[] = {pApi->cd_get_asm_cu_variables, pApi->cd_get_locals, pApi->cd_get_formal_parameters,
-                               pApi->cd_get_file_scope_statics_by_frame};
     std::vector<VariableHandleList> cKept;
-    for (auto _ : io_cState) {
-        VariableHandleList cList{0, nullptr};
-        pApi->cd_get_globals(pHandle, &cList);
-        describe(pApi, cList, cKept);
-        for (ListCall pList : aLists) {
-            pList(pHandle, pFrame, &cList);
-            describe(pApi, cList, cKept);
-        }
-        pApi->cd_get_active_variables(pHandle, pFrame, 1, 0, &cList);
-        describe(pApi, cList, cKept);
-        for (VariableHandleList& cHeld : cKept)
-            pApi->cd_free_variables(pHandle, &cHeld);
-        cKept.clear();
-    }
+    for (auto _ : io_cState)
+        bareCalls(pApi, pHandle, pFrame, cKept);
 }
 
 void BM_ManagerRebuild(benchmark::State& io_cState)
@@ -84,6 +91,8 @@ void BM_ManagerRebuild(benchmark::State& io_cState)
         return;
     }
     Morvanth::Debugger::VariableManager cManager(&cFixture.services);
+    // The records exist before the first timed rebuild, as at every stop after the first.
+    cManager.rebuildLists("cpu0", true);
     int nVariables = 0;
     for (auto _ : io_cState) {
         if (!cManager.rebuildLists("cpu0", true)) {

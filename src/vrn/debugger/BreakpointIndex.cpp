@@ -64,6 +64,7 @@ void BreakpointIndex::clear()
         cEntry.first->setKeyWatcher(nullptr);
     m_cEntries.clear();
     m_cBuckets.clear();
+    m_aFiled.fill(0);
     m_cUnindexed.clear();
     m_cTexts.clear();
 }
@@ -147,7 +148,7 @@ bool BreakpointIndex::isIndexed(const Breakpoint* in_pBreakpoint)
 BreakpointIndex::Keys BreakpointIndex::keysOf(const Breakpoint* in_pBreakpoint)
 {
     Keys cKeys = keysLike(in_pBreakpoint, false, [this](const std::string& in_cText) {
-        return m_cTexts.emplace(in_cText, int(m_cTexts.size())).first->second;
+        return m_cTexts.try_emplace(in_cText, int(m_cTexts.size())).first->second;
     });
     cKeys.add({Field::Kind, in_pBreakpoint->kind(), in_pBreakpoint->resourceType(), 0, -1, 0, 0});
     return cKeys;
@@ -208,8 +209,13 @@ void BreakpointIndex::file(Breakpoint* in_pBreakpoint, Entry& io_cEntry)
 void BreakpointIndex::putIn(const Key& in_cKey, quint64 in_nPlace, Breakpoint* in_pBreakpoint)
 {
     Bucket& cBucket = m_cBuckets[in_cKey];
+    ++m_aFiled[std::size_t(in_cKey.field)];
     const std::pair<quint64, Breakpoint*> cItem(in_nPlace, in_pBreakpoint);
-    cBucket.insert(std::upper_bound(cBucket.begin(), cBucket.end(), cItem), cItem);
+    // An appended breakpoint comes after every one held: no search.
+    if (cBucket.empty() || cBucket.back() < cItem)
+        cBucket.push_back(cItem);
+    else
+        cBucket.insert(std::upper_bound(cBucket.begin(), cBucket.end(), cItem), cItem);
 }
 
 void BreakpointIndex::takeOut(const Key& in_cKey, quint64 in_nPlace, Breakpoint* in_pBreakpoint)
@@ -220,8 +226,10 @@ void BreakpointIndex::takeOut(const Key& in_cKey, quint64 in_nPlace, Breakpoint*
     Bucket& cBucket = it->second;
     const std::pair<quint64, Breakpoint*> cItem(in_nPlace, in_pBreakpoint);
     const auto itItem = std::lower_bound(cBucket.begin(), cBucket.end(), cItem);
-    if (itItem != cBucket.end() && *itItem == cItem)
+    if (itItem != cBucket.end() && *itItem == cItem) {
         cBucket.erase(itItem);
+        --m_aFiled[std::size_t(in_cKey.field)];
+    }
     if (cBucket.empty())
         m_cBuckets.erase(it);
 }
@@ -248,6 +256,9 @@ BreakpointIndex::Breakpoint* BreakpointIndex::first(const Keys& in_cKeys, Test i
         return true;
     };
     for (const Key& cKey : in_cKeys) {
+        // A field nothing is filed under is not looked up: most source breakpoints have no actual line of their own.
+        if (m_aFiled[std::size_t(cKey.field)] == 0)
+            continue;
         const auto it = m_cBuckets.find(cKey);
         if (it == m_cBuckets.end())
             continue;

@@ -2,6 +2,7 @@
 
 #include "debugger/engine/BreakpointKeyWatcher.h"
 
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 #include <array>
@@ -73,8 +74,8 @@ private:
     {
         std::size_t operator()(const Key& in_cKey) const;
     };
-    // Breakpoints under one key by place in the list, ascending.
-    using Bucket = std::vector<std::pair<quint64, Breakpoint*>>;
+    // Breakpoints under one key by place in the list, ascending; most keys hold one, kept without an allocation.
+    using Bucket = QVarLengthArray<std::pair<quint64, Breakpoint*>, 1>;
     struct Entry
     {
         quint64 place;
@@ -98,6 +99,8 @@ private:
 
     std::unordered_map<Breakpoint*, Entry> m_cEntries;
     std::unordered_map<Key, Bucket, KeyHash> m_cBuckets;
+    // Items filed under each field, over all its buckets.
+    std::array<int, 5> m_aFiled{};
     std::map<quint64, Breakpoint*> m_cUnindexed;
     std::unordered_map<std::string, int> m_cTexts;
     quint64 m_nNextPlace = 0;

@@ -47,6 +47,7 @@
 #include <QDirIterator>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
@@ -173,6 +174,7 @@ private:
     void startDebugging();
     void step(const char* in_pCommand, int in_nLine);
     void continueToBreakpoint();
+    void valuesAtTheStopsFirstUpdate();
     void waitForStop(int in_nLine);
     static Morvanth::Debugger::CoreWidget* view(const char* in_pPrefix);
     static void raise(const char* in_pPrefix);
@@ -375,6 +377,55 @@ void TestWholePath::continueToBreakpoint()
     command("Debugger.Continue")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, TestSupport::scaledTime(5000)));
     waitForStop(g_nStepLine);
+}
+
+// F5 with the variable views shown side by side (Watch and Globals out of their tabs): when the views have taken
+// the first update after the stop (the 100 ms one; the 1000 ms one has not come yet), each shows this stop's values.
+void TestWholePath::valuesAtTheStopsFirstUpdate()
+{
+    const QList<const char*> cPrefixes{"Docks.Variables", "Docks.Watch", "Docks.Globals"};
+    auto* pWatch = qobject_cast<QDockWidget*>(view("Docks.Watch")->parentWidget());
+    auto* pGlobals = qobject_cast<QDockWidget*>(view("Docks.Globals")->parentWidget());
+    auto* pWindow = qobject_cast<QMainWindow*>(pWatch->parentWidget());
+    QVERIFY(pWindow);
+    pWindow->addDockWidget(Qt::LeftDockWidgetArea, pWatch);
+    pWindow->addDockWidget(Qt::TopDockWidgetArea, pGlobals);
+    raise("Docks.Variables");
+    quint64 nAddress = 0;
+    const QString cBefore = globalBytes(QStringLiteral("app_count"), &nAddress);
+    // 0: Continue not given yet; 1: given; 2: the engine reported the stop; 3: the first update after it taken.
+    int nStage = 0;
+    QList<QStringList> cFirst;
+    QObject cScope;
+    connect(engine(), qOverload<QString, int>(&DebugEngine::coreState), &cScope, [&](const QString& in_cCore, int in_nState) {
+        if (nStage == 1 && in_cCore == QLatin1String("cpu0") && in_nState == Morvanth::Debugger::Paused)
+            nStage = 2;
+    });
+    // Connected after the views: they have taken the update when this runs.
+    connect(engine(), &DebugEngine::updateAllData, &cScope, [&](QObject*, bool in_bHighPriority, bool) {
+        if (nStage == 2 && in_bHighPriority) {
+            nStage = 3;
+            for (const char* pPrefix : cPrefixes)
+                cFirst << shownRows(view(pPrefix));
+        }
+    });
+    // Continue delivers the updates still pending before the core runs.
+    command("Debugger.Continue")->trigger();
+    nStage = 1;
+    QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, TestSupport::scaledTime(5000)));
+    waitForStop(g_nStepLine);
+    QVERIFY(QTest::qWaitFor([&] { return nStage == 3; }, TestSupport::scaledTime(5000)));
+    pWindow->addDockWidget(Qt::RightDockWidgetArea, pWatch);
+    pWindow->addDockWidget(Qt::RightDockWidgetArea, pGlobals);
+    const int nRounds = QByteArray::fromHex(globalBytes(QStringLiteral("app_count"), &nAddress).toLatin1()).at(0);
+    const QStringList cWanted{QStringLiteral("m|%1|").arg(nRounds + 1), QStringLiteral("app_last|%1|").arg(2 * nRounds + 1),
+                              QStringLiteral("app_count|%1|").arg(nRounds)};
+    QStringList cMissing;
+    for (int i = 0; i < cPrefixes.size(); ++i)
+        if (std::none_of(cFirst[i].begin(), cFirst[i].end(), [&](const QString& in_cRow) { return in_cRow.startsWith(cWanted[i]); }))
+            cMissing << QLatin1String(cPrefixes[i]) + QStringLiteral(": ") + cWanted[i] + QStringLiteral(" not in ")
+                            + cFirst[i].join(QLatin1String(" / "));
+    QVERIFY2(cMissing.isEmpty(), qPrintable(cMissing.join(QLatin1Char('\n'))));
 }
 
 void TestWholePath::step(const char* in_pCommand, int in_nLine)
@@ -825,8 +876,9 @@ void TestWholePath::fromTemplateToVariables()
     STAGE(step("Debugger.Step.In", 12));
     STAGE(step("Debugger.Step.Out", 17));
     WAIT_FOR_ROWS("Docks.Stack", (QStringList{"0x00000040!app_round(int n = "}));
-    // F5 runs core 0 into the breakpoint of the next round; Detach ends the session.
+    // F5 runs core 0 into the breakpoint of the next rounds; Detach ends the session.
     STAGE(continueToBreakpoint());
+    STAGE(valuesAtTheStopsFirstUpdate());
     STAGE(writesSeenEverywhere());
     STAGE(disassemblerAtTheStop());
     STAGE(stopWithADisassembler());

@@ -132,6 +132,8 @@ QVBoxLayout* CoreVariableTree::createLayout(const CoreViewDescriptor& in_cRow, C
     if (VariableManager* pManager = variableManager()) {
         connect(pManager, &VariableManager::variableShow, this, &CoreVariableTree::onVariableShow, eUnique);
         connect(pManager, &VariableManager::variableReload, this, &CoreVariableTree::onVariableReload, eUnique);
+        connect(pManager, &VariableManager::variablesChanged, this, &CoreVariableTree::onListsChanged, eUnique);
+        connect(pManager, &VariableManager::variablesRemoved, this, &CoreVariableTree::onListsRemoved, eUnique);
     }
     connect(pTree, &QTreeWidget::itemDoubleClicked, this, &CoreVariableTree::onItemDoubleClicked, eUnique);
     return pLayout;
@@ -509,11 +511,58 @@ bool CoreVariableTree::showMoreElements(QTreeWidgetItem* in_pArrayItem)
 
 // ---- values
 
+void CoreVariableTree::currentCoreStateChanged(int in_nState)
+{
+    if (in_nState == Paused || in_nState == Unavailable || in_nState == Exception)
+        m_bValuesOwed = true;
+    CoreTreeValues::currentCoreStateChanged(in_nState);
+}
+
+void CoreVariableTree::onListsChanged(const QString& in_cCoreName)
+{
+    if (in_cCoreName == selectedCore())
+        m_bValuesOwed = true;
+}
+
+void CoreVariableTree::onListsRemoved(const VariableList& in_cVariableList)
+{
+    const QString cCore = selectedCore();
+    for (const VariableId& cId : in_cVariableList)
+        if (cId.coreName == cCore)
+            m_bValuesOwed = true;
+}
+
+void CoreVariableTree::flushLists(int in_nFlags)
+{
+    VariableManager* pManager = variableManager();
+    if (pManager && (in_nFlags & (HighPriorityFlag | ExpandFlag)) == HighPriorityFlag)
+        pManager->flushUpdate(selectedCore());
+}
+
+// After a stop the first pass reads, be it the high-priority one: a shown view has the stop's values at once.
+// Other high-priority passes read nothing, and the low-priority pass after one that read reads nothing new.
+bool CoreVariableTree::passReads(QTreeWidgetItem* in_pFrom, int in_nFlags)
+{
+    if (in_nFlags & ExpandFlag)
+        return true;
+    if (in_nFlags & HighPriorityFlag) {
+        flushLists(in_nFlags);
+        if (!m_bValuesOwed)
+            m_bReadEarly = false;
+        return m_bValuesOwed;
+    }
+    if (!in_pFrom && m_bReadEarly && !m_bValuesOwed) {
+        m_bReadEarly = false;
+        return false;
+    }
+    return true;
+}
+
 bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
 {
     if (!CoreTreeValues::refreshItems(in_pFrom, in_nFlags))
         return false;
-    if ((in_nFlags & (HighPriorityFlag | ExpandFlag)) == HighPriorityFlag)
+    if (!passReads(in_pFrom, in_nFlags))
         return true;
     VariableManager* pManager = variableManager();
     if (!pManager || !tree())
@@ -521,6 +570,10 @@ bool CoreVariableTree::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     if (m_pServices->isCoreRunning(selectedCore().toStdString())) {
         setRefreshPending(in_nFlags, true);
         return false;
+    }
+    if (!in_pFrom && !(in_nFlags & ExpandFlag)) {
+        m_bValuesOwed = false;
+        m_bReadEarly = (in_nFlags & HighPriorityFlag) != 0;
     }
     QTreeWidgetItem* pFrom = in_pFrom ? in_pFrom : tree()->invisibleRootItem();
     QList<QTreeWidgetItem*> cItems;

@@ -46,6 +46,7 @@ public:
     bool canShowMemory(QTreeWidgetItem* in_pItem, bool in_bByValue) override;
     bool isReadOnly(QTreeWidgetItem* in_pItem) override;
     bool refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags) override;
+    void currentCoreStateChanged(int in_nState) override;
     bool write(QTreeWidgetItem* in_pItem, const QString& in_cText) override;
 
     virtual void editValue(QTreeWidgetItem* in_pItem);
@@ -82,6 +83,8 @@ public:
     void setTypeColumns(QTreeWidgetItem* in_pItem, quint64 in_nType, const QString& in_cTags, int in_nSize, bool in_bBits);
 
     VariableManager* variableManager() const;
+    // A pending rebuild of the core's lists is done now, before a high-priority pass looks at them.
+    void flushLists(int in_nFlags);
 
     // The details tip of the variable at the path: type, name and value, escaped for rich text.
     static QString detailsToolTip(const QString& in_cPath, const QString& in_cType, const QString& in_cValue);
@@ -97,6 +100,8 @@ private slots:
     void onResetFormatAction();
     void onVariableReload(Morvanth::Debugger::VariableId in_sId);
     void onVariableShow(Morvanth::Debugger::VariableId in_sId, bool in_bRaise);
+    void onListsChanged(const QString& in_cCoreName);
+    void onListsRemoved(const Morvanth::Debugger::VariableList& in_cVariableList);
 
 private:
     // collectShownItems, with the items' ids.
@@ -110,6 +115,9 @@ private:
     void setComboStyle(QComboBox* in_pBox, QTreeWidgetItem* in_pItem) const;
     // Sets the tip of every column; true when one changed.
     static bool setToolTips(QTreeWidgetItem* in_pItem, const QString& in_cText);
+
+    // Whether the pass reads the values (an expansion always does).
+    bool passReads(QTreeWidgetItem* in_pFrom, int in_nFlags);
 
     // Names and values are shown whole: their columns grow to the texts shown.
     void widenTextColumns();
@@ -125,6 +133,11 @@ private:
     // The ids of the last refresh's rows, kept as objects for the next refresh.
     VariableList m_cRefreshIds;
     bool m_bRefreshIdsInUse = false;
+    // The core stopped or its lists changed since the values were last read: the next pass reads them, a
+    // high-priority one included.
+    bool m_bValuesOwed = false;
+    // The last high-priority pass read the values: the low-priority pass after it has nothing new to read.
+    bool m_bReadEarly = false;
 };
 
 } // namespace Morvanth::Debugger

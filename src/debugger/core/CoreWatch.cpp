@@ -199,6 +199,8 @@ bool CoreWatch::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
     if (!canRefresh(in_nFlags) || !pManager || cCore.isEmpty()
         || !m_pServices->getCoreDebug(cCore.toStdString(), &pApi, &pHandle))
         return false;
+    // The names are resolved in the lists of the stop.
+    flushLists(in_nFlags);
     TreeWidget* pTree = tree();
     const QStringList cWatches = pManager->watches();
     for (const QString& cName : cWatches) {

@@ -57,6 +57,8 @@ private slots:
     void textsShownWhole_data();
     void textsShownWhole();
     void refreshShowsWhatARebuildShows();
+    void firstPassAfterAStopReads_data();
+    void firstPassAfterAStopReads();
     void refreshWritesNothingBack();
     void refreshesOverOtherRows();
     void refreshRepaintsTheChangedRowsAlone();
@@ -677,6 +679,38 @@ void TestCoreVariables::refreshShowsWhatARebuildShows()
     m_pGlobals->reloadItems(false);
     m_pGlobals->updateData(nullptr, false, true);
     QCOMPARE(shownCells(pTree), cRefreshed);
+}
+
+void TestCoreVariables::firstPassAfterAStopReads_data()
+{
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<bool>("readByTheFastPass");
+    QTest::newRow("no stop") << 0 << false;
+    QTest::newRow("lists rebuilt") << 1 << true;
+    QTest::newRow("core stopped") << 2 << true;
+}
+
+// The 100 ms pass reads the values only when the core stopped or the lists changed since the last read; the
+// 1000 ms pass after it leaves the change marked.
+void TestCoreVariables::firstPassAfterAStopReads()
+{
+    QFETCH(int, stop);
+    QFETCH(bool, readByTheFastPass);
+    QTreeWidgetItem* pCounter = item(m_pGlobals, "/global/counter");
+    QVERIFY(pCounter);
+    const QString cBefore = pCounter->text(1).trimmed();
+    QVERIFY(cBefore != QStringLiteral("93"));
+    if (stop == 1)
+        QVERIFY(manager()->rebuildLists("cpu0", false));
+    for (int nState : {int(Running), int(Paused)})
+        if (stop == 2)
+            m_pGlobals->coreStateChanged(QStringLiteral("cpu0"), nState);
+    QVERIFY(manager()->setValue(VariableId("cpu0", "/global/counter"), "0x5d"));
+    m_pGlobals->updateData(nullptr, true, true);
+    QCOMPARE(pCounter->text(1).trimmed(), readByTheFastPass ? QStringLiteral("93") : cBefore);
+    m_pGlobals->updateData(nullptr, false, true);
+    QCOMPARE(pCounter->text(1).trimmed(), QStringLiteral("93"));
+    QCOMPARE(pCounter->foreground(1).color(), QColor(Qt::red));
 }
 
 // Refreshes over more rows, fewer, one item's alone and more again each show every shown row's own value and

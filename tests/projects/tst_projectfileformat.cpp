@@ -51,6 +51,7 @@ private slots:
     void roundTrip();
     void unchangedWhenSaved_data();
     void unchangedWhenSaved();
+    void unchangedWhileTheKitIsAway();
     void editChangesOnlyIt();
     void reading();
     void sectionsInFolders_data();
@@ -204,6 +205,22 @@ void TestProjectFileFormat::unchangedWhenSaved()
     QString cError;
     QVERIFY2(pModel->save(&cError, cPath), qPrintable(cError));
     QCOMPARE(QString::fromUtf8(readFile(cPath)), QString::fromUtf8(file));
+}
+
+// A kit that went away while its project was open (its target removed) leaves the configurations' kit folder
+// and revision as the file had them.
+void TestProjectFileFormat::unchangedWhileTheKitIsAway()
+{
+    const QString cPath = m_cEnvironment.projectFolder() + "/plain.x2p";
+    const QByteArray cFile = writtenProject(QString(), "            <target>device</target>\n");
+    QVERIFY(writeFile(cPath, cFile));
+    Model* pModel = m_cEnvironment.model(cPath);
+    QVERIFY(pModel->load());
+    pModel->setTreeType(2);
+    QVERIFY(m_cEnvironment.project()->removeTarget(m_cEnvironment.target()));
+    QString cError;
+    QVERIFY2(pModel->save(&cError, cPath), qPrintable(cError));
+    QCOMPARE(QString::fromUtf8(readFile(cPath)), QString::fromUtf8(cFile));
 }
 
 // A file added to the project is written among the files, the rest of the file as it was.

@@ -1194,6 +1194,8 @@ bool ProjectFile::readConfiguration(const tinyxml2::XMLElement* in_pElement, boo
     const Config::Configurations::Kit* pKit = pKits->findKit(cKit);
     cRecord.kitValid = pKit && (pKit->info.flags & 0xf0) == 0;
     cRecord.unsettledGroup = cUnsettled;
+    cRecord.devkitPath = cPath.isEmpty() ? QString() : QDir(m_cDirectory).absoluteFilePath(cPath);
+    cRecord.devkitRevision = childText(in_pElement, "devkitRevision");
     cRecord.options = parseConfigurationOptions(cOptions);
     if (cOptions.contains(QLatin1String("default")))
         m_cDefaultConfiguration = cName;
@@ -1641,6 +1643,11 @@ void ProjectFile::writeConfiguration(tinyxml2::XMLElement* in_pConfigurations, c
         appendText(pElement, "devkitPath",
                    QDir(m_cDirectory).relativeFilePath(in_pToolChain->devkitPath(false)).toStdString());
         appendText(pElement, "devkitRevision", std::to_string(in_pToolChain->devkitRevision()));
+    } else if (in_bKitReferences) {
+        if (!in_cRecord.devkitPath.isEmpty())
+            appendText(pElement, "devkitPath", QDir(m_cDirectory).relativeFilePath(in_cRecord.devkitPath).toStdString());
+        if (!in_cRecord.devkitRevision.empty())
+            appendText(pElement, "devkitRevision", in_cRecord.devkitRevision);
     }
     const std::string cGroup = !in_cRecord.unsettledGroup.empty() ? in_cRecord.unsettledGroup
                                : in_pToolChain                   ? in_pToolChain->devkitGroup()

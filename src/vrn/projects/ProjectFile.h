@@ -95,6 +95,9 @@ public:
         bool targetElement = false;
         // The group text as read when it was not settled ("@@@"); written back in place of the kit's group.
         std::string unsettledGroup;
+        // The kit folder (absolute) and revision as read; written back while the kit is not installed.
+        QString devkitPath;
+        std::string devkitRevision;
         bool kitValid = false;
         std::uint8_t options = 0;
         Properties properties;

@@ -20,6 +20,13 @@ Wizard::Wizard(QWidget* in_pParent, Qt::WindowFlags in_nFlags)
     connect(this, &QWizard::currentIdChanged, this, &Wizard::onPageChanged);
 }
 
+// The side widget is placed (and owned) only once the wizard lays out its pages; one never placed is ours.
+Wizard::~Wizard()
+{
+    if (!m_pProgress->parent())
+        delete m_pProgress;
+}
+
 QStringList Wizard::progressTitles() const
 {
     QStringList cTitles;

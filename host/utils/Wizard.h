@@ -14,6 +14,7 @@ class Wizard : public QWizard
 
 public:
     explicit Wizard(QWidget* in_pParent = nullptr, Qt::WindowFlags in_nFlags = Qt::WindowFlags());
+    ~Wizard() override;
 
     // The entries of the progress list, in page order.
     QStringList progressTitles() const;

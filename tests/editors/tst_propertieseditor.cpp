@@ -338,7 +338,8 @@ void PropertiesEditorTest::aliasesFromBuildConfiguration()
     auto* pConfiguration =
         qobject_cast<Morvanth::Vrn::BuildConfiguration*>(pProject->activeTarget()->activeBuildConfiguration());
     QVERIFY(pConfiguration);
-    const auto* pFromFile = pConfiguration->properties().find("FROMFILE");
+    const auto cProperties = pConfiguration->properties();
+    const auto* pFromFile = cProperties.find("FROMFILE");
     QVERIFY(pFromFile && (pFromFile->state & 4));
     // The fixture kit's own properties come with the project's.
     const QStringList cExpected{"<default>", "Alpha", "DEFINES", "OPT", "PATHS", "PRE", "PRIVATE_DEFINES", "beta", "gamma"};

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <memory>
 
@@ -204,6 +205,11 @@ void TestEditorCommands::lineFilter()
     QCOMPARE(pEditor->currentLine(), line);
     QCOMPARE(pEditor->editorWidget()->textCursor().positionInBlock(), column);
     QCOMPARE(pLocator->text().isEmpty(), line != 1);
+    // The clear button fades in and out through an animation that frees itself when it ends; it ends here,
+    // not after the program.
+    for (QToolButton* pButton : pLocator->findChildren<QToolButton*>())
+        if (pButton->property("opacity").isValid())
+            QTRY_COMPARE(pButton->property("opacity").toReal(), pLocator->text().isEmpty() ? 0.0 : 1.0);
 }
 
 void TestEditorCommands::gotoLineAsks()

@@ -365,17 +365,17 @@ void TestCoreCallstack::unwoundOnceWhenShownAgain()
     f.window->tabifyDockWidget(dock(), pOther);
     pOther->raise();
     QVERIFY(QTest::qWaitFor([&] { return m_pView->visibleRegion().isEmpty(); }, TestSupport::scaledTime(2000)));
-    const long nBefore = calls("cd_get_source_info_for_code_address");
+    // Unwinding is the view's own read; source look-ups are also made by other views' passes after the stop.
+    const long nBefore = calls("cd_unwind_call_stack");
     for (int i = 0; i < 5; ++i) {
         m_pView->currentCoreStateChanged(Paused);
         m_pView->updateData(nullptr, false, true);
         QTest::qWait(10);
     }
-    QCOMPARE(calls("cd_get_source_info_for_code_address"), nBefore);
+    QCOMPARE(calls("cd_unwind_call_stack"), nBefore);
     dock()->raise();
     QVERIFY(QTest::qWaitFor([&] { return !m_pView->visibleRegion().isEmpty(); }, TestSupport::scaledTime(2000)));
-    QTest::qWait(50);
-    QCOMPARE(calls("cd_get_source_info_for_code_address"), nBefore + 4);
+    QTRY_COMPARE(calls("cd_unwind_call_stack"), nBefore + 1);
     QCOMPARE(table()->rowCount(), 4);
 }
 

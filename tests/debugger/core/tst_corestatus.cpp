@@ -257,8 +257,9 @@ void TestCoreStatus::stateReportedAgain()
     m_pView->coreStateChanged(QStringLiteral("cpu1"), second);
     const QList<QVariant> cFresh = rowLook(table(), nRow);
     m_pView->coreStateChanged(QStringLiteral("cpu1"), first);
-    // The window's repaint comes from a timer of its own; what came before is painted before counting.
-    TestSupport::settlePaints(table()->viewport());
+    // The window's repaint comes from a timer of its own; what came before is painted before counting, in
+    // every view of the window (the other views' work after the connection lays the window out anew).
+    TestSupport::settlePaints(m_pFixture->window.get());
     const QImage cBefore = table()->viewport()->grab().toImage();
 
     TestSupport::PaintCounter cPaints(table()->viewport());

@@ -338,7 +338,7 @@ QTreeWidgetItem* CoreTree::findOrCreate(const QString& in_cPath, const QString& 
             pItem = (*in_pMake)(in_cPath, cText);
         if (!pItem)
             pItem = createItem(nullptr, cText);
-        // A new row has no stored path yet: it goes straight under its own.
+        // An indexed row of an empty path stores none: it goes straight under its own.
         if (!io_pIndex || !cItemPath.isEmpty())
             pItem->setData(0, Qt::UserRole, cItemPath);
         if (io_pIndex)

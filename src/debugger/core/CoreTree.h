@@ -46,7 +46,7 @@ public:
     void restoreState(QSettings& io_cDockSettings, QSettings& io_cTypeSettings) override;
 
     virtual void clear();
-    // A new item under the parent with the text in column 0; with a null parent it is in no tree yet.
+    // A new item under the parent with the text in column 0; with a null parent the caller places it.
     virtual QTreeWidgetItem* createItem(QTreeWidgetItem* in_pParent, const QString& in_cText);
 
     // The item of that stored path below the parent (the whole tree for null), looking inside items whose

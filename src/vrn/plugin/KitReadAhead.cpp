@@ -69,7 +69,8 @@ struct KitReadAhead::Shared
     bool adopted = false;
     bool ended = false;
 
-    // A watch that could not be made (no kit key yet) cannot tell: taken as a change. The watch ends.
+    // A watch that could not be made (the registry has no kits key) or was not made before this asks cannot
+    // tell: taken as a change. The watch ends.
     bool outdated(const Config::Configurations& in_cModel)
     {
         const std::intptr_t nWatch = watch.load();

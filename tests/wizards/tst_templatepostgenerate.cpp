@@ -71,6 +71,16 @@ QString reportLines(const QString& in_cFrom, const QString& in_cFromStatus, cons
         .arg(in_cFrom, in_cFromStatus, in_cTo, in_cToStatus);
 }
 
+// Answers the question about unsaved projects with the button of that text ("Cancel": the box's own).
+void answerSaveQuestion(TestSupport::DialogAnswerer& io_cDialogs, const QString& in_cAnswer, const QString& in_cText)
+{
+    if (in_cAnswer == "Cancel")
+        io_cDialogs.button(QMessageBox::Cancel);
+    else
+        io_cDialogs.button(in_cAnswer);
+    io_cDialogs.withText(in_cText);
+}
+
 } // namespace
 
 // What follows the host's writing of a template's files: the copy report, the background copies, the patches and
@@ -341,11 +351,7 @@ void TemplatePostGenerateTest::appendTemplateAsksFirst()
     std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "Extra", QString());
     QVERIFY(pWizard);
     TestSupport::DialogAnswerer cDialogs;
-    if (answer == "Cancel")
-        cDialogs.button(QMessageBox::Cancel);
-    else
-        cDialogs.button(answer);
-    cDialogs.withText("The template changes these project files, which are then read again. Save their changes first?");
+    answerSaveQuestion(cDialogs, answer, "The template changes these project files, which are then read again. Save their changes first?");
     QString cError;
     QCOMPARE(cFactory.finishWizard(pWizard.get(), &cError), created);
     QVERIFY(cDialogs.wait());
@@ -429,11 +435,7 @@ void TemplatePostGenerateTest::unsavedProjects()
     QTemporaryDir cDir;
     const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
     TestSupport::DialogAnswerer cDialogs;
-    if (answer == "Cancel")
-        cDialogs.button(QMessageBox::Cancel);
-    else
-        cDialogs.button(answer);
-    cDialogs.withText("The open projects are closed for the new workspace. Save their changes first?");
+    answerSaveQuestion(cDialogs, answer, "The open projects are closed for the new workspace. Save their changes first?");
     ProjectWizardFactory cFactory;
     cFactory.setCopyWait(0);
     QVERIFY(cFactory.load(*Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit),

@@ -12,6 +12,7 @@
 #include "debugger/core/CoreManager.h"
 #include "debugger/core/CoreWidget.h"
 #include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/SymbolManager.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
@@ -110,6 +111,8 @@ private slots:
     void defaultArrangement();
     void coreTracking_data();
     void coreTracking();
+    void waitingCoreRunsBeforeItsItem_data();
+    void waitingCoreRunsBeforeItsItem();
     void trackSwitches();
     void deviceLabel_data();
     void deviceLabel();
@@ -396,6 +399,45 @@ void TestDebugWindow::coreTracking()
     QVERIFY(cWindow.pendingCore().isEmpty());
     if (events.first().endsWith("stale"))
         QCOMPARE(cWindow.coreBox()->itemData(cWindow.coreBox()->findText("cpu1")).toInt(), 2);
+    m_pManager->attachEngine(m_pManager->debugEngine());
+}
+
+void TestDebugWindow::waitingCoreRunsBeforeItsItem_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tracking's own pick, stopped when picked") << false << "cpu0";
+    QTest::newRow("a core asked for") << true << "cpu1";
+}
+
+// Both cores have symbol files; cpu1 is stopped but not in the box yet (the list came before it was
+// attached), so showing it waits. It is then reported running: a pick of tracking, made because it was
+// stopped, is stale, and the window stays on the stopped core it shows; a core asked for is shown.
+void TestDebugWindow::waitingCoreRunsBeforeItsItem()
+{
+    QFETCH(bool, asked);
+    QFETCH(QString, expected);
+    TestSupport::TestCoreServices cServices;
+    Morvanth::Debugger::SymbolManager cSymbols(&cServices);
+    cServices.setSymbolManager(&cSymbols);
+    cServices.addListedCore("cpu0", Morvanth::Debugger::Paused);
+    cSymbols.addSymbolFile("cpu0", "/absent/cpu0.elf");
+    cSymbols.addSymbolFile("cpu1", "/absent/cpu1.elf");
+    m_pManager->attachEngine(&cServices);
+    DebugMainWindow cWindow(m_pManager.get());
+    cWindow.initialize(nullptr);
+    cWindow.onCoreListUpdated({"cpu0", "cpu1"});
+    QCOMPARE(cWindow.coreBox()->currentCoreName(), QStringLiteral("cpu0"));
+    cServices.addListedCore("cpu1", Morvanth::Debugger::Paused);
+    if (asked)
+        cWindow.selectCore("cpu1");
+    else
+        cWindow.updateTrackedCore();
+    QCOMPARE(cWindow.pendingCore(), QStringLiteral("cpu1"));
+    cServices.setCoreState("cpu1", Morvanth::Debugger::Sleeping);
+    cWindow.onCoreState("cpu1", Morvanth::Debugger::Sleeping);
+    QCOMPARE(cWindow.coreBox()->currentCoreName(), expected);
+    QVERIFY(cWindow.pendingCore().isEmpty());
     m_pManager->attachEngine(m_pManager->debugEngine());
 }
 

@@ -756,6 +756,16 @@ QString DebugMainWindow::pickCore(const QString& in_cFallback, bool in_bAnyState
 
 bool DebugMainWindow::selectCore(const QString& in_cCore)
 {
+    return showCore(in_cCore, false);
+}
+
+bool DebugMainWindow::trackCore(const QString& in_cCore)
+{
+    return showCore(in_cCore, true);
+}
+
+bool DebugMainWindow::showCore(const QString& in_cCore, bool in_bPicked)
+{
     if (!m_pCoreBox)
         return false;
     const QString cName = in_cCore.isEmpty() ? pickCore(in_cCore, true) : in_cCore;
@@ -768,6 +778,7 @@ bool DebugMainWindow::selectCore(const QString& in_cCore)
             pControl->selectCore(cName);
     } else {
         m_cPendingCore = cName;
+        m_bPendingPicked = in_bPicked;
     }
     return true;
 }
@@ -788,7 +799,7 @@ void DebugMainWindow::onCoreListUpdated(QStringList in_cCoreList)
         const QString cCurrent = m_pCoreBox->currentCoreName();
         const QString cPicked = pickCore(cCurrent, true);
         if (cPicked != cCurrent)
-            selectCore(cPicked);
+            trackCore(cPicked);
         else if ((m_pCoreBox->noCoreSelected() || cBefore != cCurrent) && control())
             control()->selectCore(cCurrent);
     }
@@ -825,6 +836,9 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
     case 3:
         if (!bTrack)
             break;
+        // The window wanted this core while it was stopped; it runs now.
+        if (in_cName == m_cPendingCore && m_bPendingPicked)
+            m_cPendingCore.clear();
         if (in_cName == cCurrent)
             cPicked = pickCore(in_cName, false);
         if (m_cPendingCore.isEmpty() && pServices->isCoreRunning(cPicked.toStdString()) && !cCurrent.isEmpty()) {
@@ -845,14 +859,18 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
     if (eNext == KeepShown)
         eNext = nPrevState != -1 ? Pending : Select;
     if (eNext == Select && cPicked != cCurrent) {
-        bSelected = selectCore(cPicked);
-        if (!bSelected && m_cPendingCore.isEmpty())
+        bSelected = trackCore(cPicked);
+        if (!bSelected && m_cPendingCore.isEmpty()) {
             m_cPendingCore = cPicked;
+            m_bPendingPicked = true;
+        }
     }
     if (!m_cPendingCore.isEmpty() && !pServices->isCoreActive(m_cPendingCore.toStdString())
-        && pServices->isCoreActive(cPicked.toStdString()))
+        && pServices->isCoreActive(cPicked.toStdString())) {
         m_cPendingCore = cPicked;
-    if (!bSelected && !m_cPendingCore.isEmpty() && !selectCore(m_cPendingCore)) {
+        m_bPendingPicked = true;
+    }
+    if (!bSelected && !m_cPendingCore.isEmpty() && !showCore(m_cPendingCore, m_bPendingPicked)) {
         const QString cCore = std::exchange(m_cPendingCore, QString());
         if (Morvanth::Debugger::UI::Control* pControl = control())
             pControl->selectCore(cCore);
@@ -866,7 +884,7 @@ void DebugMainWindow::updateTrackedCore()
     const QString cCurrent = m_pCoreBox->currentCoreName();
     const QString cPicked = pickCore(cCurrent, true);
     if (cPicked != cCurrent)
-        selectCore(cPicked);
+        trackCore(cPicked);
 }
 
 void DebugMainWindow::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)

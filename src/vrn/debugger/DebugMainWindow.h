@@ -147,6 +147,9 @@ private:
     // show; the fallback when there is none.
     QString pickCore(const QString& in_cFallback, bool in_bAnyState) const;
     QString pickCoreByState(int in_nState) const;
+    // selectCore for a core the window picked itself, not one asked for.
+    bool trackCore(const QString& in_cCore);
+    bool showCore(const QString& in_cCore, bool in_bPicked);
     Morvanth::Debugger::CoreServices* services() const;
     void restoreSplitterCursor();
     // Opens (or closes) the user group layout/kit and the system group "Session.default"/kit.
@@ -167,6 +170,8 @@ private:
     QPointer<ProjectExplorer::RunConfiguration> m_pRunConfiguration;
     QList<QWidget*> m_cToolBarWidgets;
     QString m_cPendingCore;
+    // The pending core is the window's own pick (a stopped core to follow), not one asked for.
+    bool m_bPendingPicked = false;
     bool m_bLayoutBlocked = false;
     bool m_bDebugMode = false;
     QCheckBox* m_pTrackCores;

@@ -132,6 +132,9 @@ MimeType MimeDatabase::mimeTypeForName(const QString& in_cName)
 
 MimeType MimeDatabase::mimeTypeForFile(const QString& in_cPath)
 {
+    // A document not saved yet: no name to match, no file to read.
+    if (in_cPath.isEmpty())
+        return mimeTypeForName(QStringLiteral("application/octet-stream"));
     // The name after the last separator, as QFileInfo gives it.
     const QString cFileName = in_cPath.mid(in_cPath.lastIndexOf(QLatin1Char('/')) + 1);
     const Glob* pBest = nullptr;

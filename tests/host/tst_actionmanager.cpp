@@ -1,4 +1,5 @@
 #include "HostTestMain.h"
+#include "WarningRecorder.h"
 
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/internal/MainWindow.h"
@@ -12,14 +13,6 @@
 using namespace Core;
 
 namespace {
-
-QStringList g_cWarnings;
-
-void recordWarning(QtMsgType in_nType, const QMessageLogContext&, const QString& in_cText)
-{
-    if (in_nType == QtWarningMsg)
-        g_cWarnings.append(in_cText);
-}
 
 // Whether the menu can be reached from the menu bar through menus and sub-menus.
 bool reachable(const QWidget* in_pFrom, const QMenu* in_pMenu)
@@ -110,11 +103,12 @@ void TestActionManager::standardMenusAndGroups()
     QVERIFY(reachable(m_pWindow->menuBar(), pContainer->menu()));
     auto* pAction = new QAction(QStringLiteral("Row item"), this);
     Command* pCommand = ActionManager::registerAction(pAction, Id("Test.Row.").withSuffix(container + group));
-    g_cWarnings.clear();
-    const QtMessageHandler pPrevious = qInstallMessageHandler(recordWarning);
-    pContainer->addAction(pCommand, Id::fromString(group));
-    qInstallMessageHandler(pPrevious);
-    QVERIFY2(g_cWarnings.isEmpty(), qPrintable(g_cWarnings.join('\n')));
+    {
+        TestSupport::WarningRecorder cRecorder;
+        pContainer->addAction(pCommand, Id::fromString(group));
+    }
+    const QStringList cWarnings = TestSupport::WarningRecorder::warnings();
+    QVERIFY2(cWarnings.isEmpty(), qPrintable(cWarnings.join('\n')));
     QVERIFY(pContainer->menu()->actions().contains(pCommand->action()));
 }
 
@@ -142,11 +136,11 @@ void TestActionManager::itemsFollowGroupOrder()
     QCOMPARE(texts(pMenu->menu()),
              QStringList({"one.a", "default.a", "first.a", "first.b", "--", "second.a", "sub"}));
 
-    g_cWarnings.clear();
-    const QtMessageHandler pPrevious = qInstallMessageHandler(recordWarning);
-    add("unknown.a", "Test.Group.Unknown");
-    qInstallMessageHandler(pPrevious);
-    QCOMPARE(g_cWarnings.size(), 1);
+    {
+        TestSupport::WarningRecorder cRecorder;
+        add("unknown.a", "Test.Group.Unknown");
+    }
+    QCOMPARE(TestSupport::WarningRecorder::warnings().size(), 1);
     QCOMPARE(texts(pMenu->menu()).last(), QStringLiteral("unknown.a"));
 }
 

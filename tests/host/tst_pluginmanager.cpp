@@ -1,4 +1,5 @@
 #include "HostTestMain.h"
+#include "WarningRecorder.h"
 
 #include "coreplugin/HelpManager.h"
 #include "coreplugin/MessageManager.h"
@@ -249,7 +250,8 @@ void TestPluginManager::delayedInitializeLaterInTheSameOrder()
     QCOMPARE(calls().mid(5), QStringList({"HostTestDependent.delayedInitialize", "HostTestGood.delayedInitialize"}));
 }
 
-// The declared patterns win over the system's; among them the higher weight, then the longer pattern.
+// The declared patterns win over the system's; among them the higher weight, then the longer pattern. A name
+// alone is looked up without a warning, whether or not a file has it.
 void TestPluginManager::mimeTypesOfPluginsRegistered_data()
 {
     QTest::addColumn<QString>("file");
@@ -258,13 +260,19 @@ void TestPluginManager::mimeTypesOfPluginsRegistered_data()
     QTest::newRow("same weight, longer pattern") << "b.hlong" << "text/x-hosttest-long";
     QTest::newRow("declared over the system's") << "c.hpp" << "text/x-hosttest-any";
     QTest::newRow("the system's") << "d.png" << "image/png";
+    QTest::newRow("no name") << "" << "application/octet-stream";
 }
 
 void TestPluginManager::mimeTypesOfPluginsRegistered()
 {
     QFETCH(QString, file);
     QFETCH(QString, type);
-    QCOMPARE(Utils::mimeTypeForFile(file).name(), type);
+    {
+        TestSupport::WarningRecorder cRecorder;
+        QCOMPARE(Utils::mimeTypeForFile(file).name(), type);
+    }
+    QVERIFY2(TestSupport::WarningRecorder::warnings().isEmpty(),
+             qPrintable(TestSupport::WarningRecorder::warnings().join('\n')));
     const Utils::MimeType cProject = Utils::mimeTypeForName(QStringLiteral("text/x-hosttest-project"));
     QCOMPARE(cProject.comment(), QStringLiteral("Host Test Project"));
     QCOMPARE(cProject.preferredSuffix(), QStringLiteral("htp"));

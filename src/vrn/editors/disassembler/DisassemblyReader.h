@@ -56,7 +56,7 @@ private:
     // The library call of a window, retried without mixed mode when the library cannot give it.
     int disassemble(Morvanth::Device::CORE_DEBUG* in_pApi, void* in_pHandle, const void* in_pStart, bool in_bBackward,
                     uint in_nCount, bool in_bMixedMode, int in_nSet, Morvanth::Device::Disassembly* out_pResult);
-    // The file a block names, kept until the next one. Its name is built only when the library's texts differ.
+    // The file the last block named and its shown name; the name is built again only when a block's texts differ.
     struct BlockFile
     {
         std::string key;

@@ -63,7 +63,10 @@ void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
         cScope = QString::fromStdString(cGroup) + '/' + in_pConfiguration->displayName() + '/' +
                  ProjectExplorer::SessionManager::activeSession();
     } else {
-        cFile = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + QStringLiteral("/default");
+        // A new home has no configuration folder yet: the store's changes are saved all the same.
+        const QString cFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+        QDir().mkpath(cFolder);
+        cFile = cFolder + QStringLiteral("/default");
         cScope = QStringLiteral("default");
     }
     UserSettings::open(cFile.toUtf8().constData(), cScope.toUtf8().constData());

@@ -10,11 +10,36 @@
 #include <algorithm>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Utils {
 
 namespace {
+
+// Opens the file read-only when it is a regular file, without waiting on anything else (a named pipe).
+bool openRegular(QFile& io_cFile, QString& out_cError)
+{
+    const int nHandle = ::open(QFile::encodeName(io_cFile.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (nHandle < 0) {
+        out_cError = qt_error_string(errno);
+        return false;
+    }
+    struct stat cStat;
+    const bool bStat = ::fstat(nHandle, &cStat) == 0;
+    if (!bStat || !S_ISREG(cStat.st_mode)) {
+        out_cError = bStat ? QStringLiteral("it is not a regular file") : qt_error_string(errno);
+        ::close(nHandle);
+        return false;
+    }
+    ::fcntl(nHandle, F_SETFL, ::fcntl(nHandle, F_GETFL) & ~O_NONBLOCK);
+    if (io_cFile.open(nHandle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    out_cError = io_cFile.errorString();
+    ::close(nHandle);
+    return false;
+}
 
 // Values written the same: equal values of equal types, and the few pairs of types that are written alike. A
 // number and its text compare equal as variants but are written differently.
@@ -163,14 +188,15 @@ QVariantMap PersistentSettings::load(const QString& in_cPath, Saved* out_pRead, 
     QFile cFile(in_cPath);
     QJsonParseError cError;
     QByteArray cText;
-    if (cFile.open(QIODevice::ReadOnly))
+    QString cOpenError;
+    if (openRegular(cFile, cOpenError))
         cText = cFile.readAll();
     const QJsonDocument cDocument = cFile.isOpen() ? QJsonDocument::fromJson(cText, &cError) : QJsonDocument();
     if (!cDocument.isObject()) {
         if (out_pError)
             *out_pError = QStringLiteral("Cannot read %1: %2")
                               .arg(QDir::toNativeSeparators(in_cPath),
-                                   cFile.isOpen() ? cError.errorString() : cFile.errorString());
+                                   cFile.isOpen() ? cError.errorString() : cOpenError);
         return {};
     }
     const QVariantMap cMap = cDocument.object().toVariantMap();

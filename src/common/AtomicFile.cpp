@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,31 @@ int openUnnamed(const QString& in_cFolder, mode_t in_nMode)
     return -1;
 }
 
+// The open file is still the one of that name.
+bool isNamedBy(int in_nHandle, const QString& in_cPath)
+{
+    struct stat cOpen;
+    struct stat cNamed;
+    return ::fstat(in_nHandle, &cOpen) == 0 && ::lstat(QFile::encodeName(in_cPath).constData(), &cNamed) == 0
+        && cOpen.st_dev == cNamed.st_dev && cOpen.st_ino == cNamed.st_ino;
+}
+
+// A temporary no save owns: a regular file whose exclusive lock is free (its save ended without removing it).
+// Anything that cannot be opened or locked is left alone.
+bool removeIfUnowned(const QString& in_cPath)
+{
+    const int nHandle = ::open(QFile::encodeName(in_cPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (nHandle < 0)
+        return false;
+    struct stat cStat;
+    bool bRemoved = false;
+    if (::fstat(nHandle, &cStat) == 0 && S_ISREG(cStat.st_mode) && ::flock(nHandle, LOCK_EX | LOCK_NB) == 0
+        && isNamedBy(nHandle, in_cPath))
+        bRemoved = ::unlink(QFile::encodeName(in_cPath).constData()) == 0;
+    ::close(nHandle);
+    return bRemoved;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(const QString& in_cPath) : m_cPath(in_cPath)
@@ -134,6 +160,19 @@ bool AtomicFile::open()
     }
     if (bExists)
         ::fchmod(m_nHandle, cStat.st_mode & 0777);
+    if (m_cTemporary.isEmpty())
+        ::flock(m_nHandle, LOCK_EX);
+    return true;
+}
+
+bool AtomicFile::setPermissions(unsigned in_nMode)
+{
+    if (m_nHandle < 0 || m_bFailed)
+        return false;
+    if (::fchmod(m_nHandle, mode_t(in_nMode & 07777)) != 0) {
+        failWithErrno();
+        return false;
+    }
     return true;
 }
 
@@ -165,20 +204,19 @@ bool AtomicFile::commit()
         failWithErrno();
     if (!m_bFailed && m_cTemporary.isEmpty())
         nameUnnamed();
+    // Renamed and removed while still open: the lock keeps other saves from taking it for a leftover.
+    const QByteArray cTemporary = QFile::encodeName(m_cTemporary);
+    if (!m_bFailed && std::rename(cTemporary.constData(), QFile::encodeName(m_cTarget).constData()) != 0)
+        failWithErrno();
+    if (m_bFailed && !cTemporary.isEmpty())
+        ::unlink(cTemporary.constData());
     const int nHandle = m_nHandle;
     m_nHandle = -1;
     if (::close(nHandle) != 0 && !m_bFailed)
         failWithErrno();
-    const QByteArray cTemporary = QFile::encodeName(m_cTemporary);
-    if (!m_bFailed && std::rename(cTemporary.constData(), QFile::encodeName(m_cTarget).constData()) != 0)
-        failWithErrno();
-    if (m_bFailed) {
-        if (!cTemporary.isEmpty())
-            ::unlink(cTemporary.constData());
-        m_cTemporary.clear();
-        return false;
-    }
     m_cTemporary.clear();
+    if (m_bFailed)
+        return false;
     Platform::syncFolder(QFileInfo(m_cTarget).absolutePath());
     return true;
 }
@@ -187,10 +225,10 @@ void AtomicFile::cancel()
 {
     if (m_nHandle < 0)
         return;
-    ::close(m_nHandle);
-    m_nHandle = -1;
     if (!m_cTemporary.isEmpty())
         ::unlink(QFile::encodeName(m_cTemporary).constData());
+    ::close(m_nHandle);
+    m_nHandle = -1;
     m_cTemporary.clear();
 }
 
@@ -205,9 +243,23 @@ void AtomicFile::openNamed(unsigned in_nMode)
         m_cTemporary = newTemporaryPath();
         m_nHandle = ::open(QFile::encodeName(m_cTemporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                            mode_t(in_nMode));
-        if (m_nHandle >= 0 || errno != EEXIST)
+        if (m_nHandle < 0 && errno != EEXIST)
+            return;
+        if (m_nHandle >= 0 && lockNamed())
             return;
     }
+    errno = EEXIST;
+}
+
+// Locks the new temporary; false (the handle closed) when another save's clean-up removed it before the lock.
+// Where the file system has no locks the temporary goes unlocked: no clean-up can lock it either.
+bool AtomicFile::lockNamed()
+{
+    if (::flock(m_nHandle, LOCK_EX) != 0 || isNamedBy(m_nHandle, m_cTemporary))
+        return true;
+    ::close(m_nHandle);
+    m_nHandle = -1;
+    return false;
 }
 
 QString AtomicFile::newTemporaryPath() const
@@ -252,8 +304,8 @@ void AtomicFile::removeLeftovers() const
     QDirIterator itEntry(cTarget.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
     while (itEntry.hasNext()) {
         itEntry.next();
-        if (isTemporaryName(itEntry.fileName(), cFileName) && !itEntry.fileInfo().isSymLink())
-            QFile::remove(itEntry.filePath());
+        if (isTemporaryName(itEntry.fileName(), cFileName))
+            removeIfUnowned(itEntry.filePath());
     }
 }
 

@@ -13,7 +13,9 @@ namespace Common {
 // leaves the old content or the new one.
 // Like QSaveFile: a symbolic link is written through (the temporary beside its last target, the link kept),
 // an existing file that is not writable or is a folder is refused, and the file's permissions are kept.
-// Temporaries left by an interrupted save of the same file are removed when the next one opens.
+// Temporaries left by an interrupted save of the same file are removed when the next one opens; a save holds
+// an exclusive flock on its temporary while it lives, so the live temporary of another save (another process
+// included) is never taken for one.
 class AtomicFile
 {
 public:
@@ -25,6 +27,8 @@ public:
     bool open();
     bool write(const char* in_pData, qint64 in_nSize);
     bool write(const QByteArray& in_cData) { return write(in_cData.constData(), in_cData.size()); }
+    // The permissions the file has once committed (by default those of the file it replaces).
+    bool setPermissions(unsigned in_nMode);
     // Syncs the temporary, names it, renames it over the file and syncs the folder. False, and the temporary removed,
     // when anything failed since open().
     bool commit();
@@ -42,6 +46,7 @@ private:
     void failWithErrno();
     void removeLeftovers() const;
     void openNamed(unsigned in_nMode);
+    bool lockNamed();
     QString newTemporaryPath() const;
     void nameUnnamed();
 

@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -98,10 +100,19 @@ tinyxml2::XMLError Document::LoadFile(const char* in_pFilename)
 {
     const char* pName = in_pFilename ? in_pFilename : "";
     Clear();
-    FILE* pFile = std::fopen(pName, "rb");
+    m_cFileProblem.clear();
+    QString cProblem;
+    const int nHandle = Common::File::openRegularFile(QFile::decodeName(pName), &cProblem);
+    FILE* pFile = nHandle >= 0 ? ::fdopen(nHandle, "rb") : nullptr;
     if (!pFile) {
-        // Lets tinyxml2 record XML_ERROR_FILE_NOT_FOUND with the file name.
-        return tinyxml2::XMLDocument::LoadFile(pName);
+        if (nHandle < 0 && errno == ENOENT) // lets tinyxml2 record XML_ERROR_FILE_NOT_FOUND with the file name
+            return tinyxml2::XMLDocument::LoadFile(pName);
+        if (nHandle >= 0) {
+            cProblem = qt_error_string(errno);
+            ::close(nHandle);
+        }
+        m_cFileProblem = cProblem.toStdString();
+        return tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED;
     }
     tinyxml2::XMLDocument::LoadFile(pFile);
     std::fclose(pFile);
@@ -111,14 +122,15 @@ tinyxml2::XMLError Document::LoadFile(const char* in_pFilename)
 tinyxml2::XMLError Document::SaveFile(const char* in_pFilename, bool in_bOverwrite)
 {
     ClearError();
+    m_cFileProblem.clear();
     if (in_bOverwrite)
-        return writeFile(*this, in_pFilename);
+        return writeFile(*this, in_pFilename, m_cFileProblem);
 
     Document cFile(nullptr, nullptr, ProcessEntities(), WhitespaceMode());
     if (cFile.LoadFile(in_pFilename) != tinyxml2::XML_SUCCESS)
-        return writeFile(*this, in_pFilename);
+        return writeFile(*this, in_pFilename, m_cFileProblem);
     mergeNode(this, &cFile);
-    return writeFile(cFile, in_pFilename);
+    return writeFile(cFile, in_pFilename, m_cFileProblem);
 }
 
 bool Document::Accept(tinyxml2::XMLVisitor* in_pVisitor) const
@@ -258,22 +270,26 @@ bool Document::sameAttributes(const tinyxml2::XMLElement* in_pA, const tinyxml2:
     return !pA && !pB;
 }
 
-tinyxml2::XMLError Document::writeFile(const tinyxml2::XMLDocument& in_cDocument, const char* in_pFilename)
+tinyxml2::XMLError Document::writeFile(const tinyxml2::XMLDocument& in_cDocument, const char* in_pFilename,
+                                       std::string& out_cProblem)
 {
-    if (!in_pFilename)
-        return tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED;
-    const QByteArray cName(in_pFilename);
+    const QByteArray cName(in_pFilename ? in_pFilename : "");
     const QString cPath = QFile::decodeName(cName);
-    if (cPath.isEmpty() || QFile::encodeName(cPath) != cName)
+    if (cPath.isEmpty() || QFile::encodeName(cPath) != cName) {
+        out_cProblem = "the file name cannot be written";
         return tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED;
+    }
 
     tinyxml2::XMLPrinter cPrinter;
     in_cDocument.Print(&cPrinter);
     const QByteArray cData = withCrLf(cPrinter.CStr(), static_cast<size_t>(cPrinter.CStrSize() - 1));
 
     // The old file stays whole on any failure.
-    if (!Common::File::writeAtomically(cPath, cData))
+    QString cProblem;
+    if (!Common::File::writeAtomically(cPath, cData, &cProblem)) {
+        out_cProblem = cProblem.toStdString();
         return tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED;
+    }
     return tinyxml2::XML_SUCCESS;
 }
 

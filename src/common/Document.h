@@ -30,7 +30,8 @@ public:
     using tinyxml2::XMLDocument::LoadFile;
     using tinyxml2::XMLDocument::SaveFile;
 
-    // Clears the document and loads the file; XML_ERROR_FILE_NOT_FOUND when it cannot be opened.
+    // Clears the document and loads the file; XML_ERROR_FILE_NOT_FOUND when it is missing,
+    // XML_ERROR_FILE_COULD_NOT_BE_OPENED (see fileProblem()) when it cannot be opened or is no regular file.
     tinyxml2::XMLError LoadFile(const char* in_pFilename);
 
     // overwrite: writes this document. Otherwise merges it into the file on disk: nodes
@@ -39,6 +40,9 @@ public:
     // the file's byte-order mark is kept. A file that cannot be loaded is overwritten.
     // XML_ERROR_FILE_COULD_NOT_BE_OPENED when the file cannot be written; it is then untouched.
     tinyxml2::XMLError SaveFile(const char* in_pFilename, bool in_bOverwrite = false);
+
+    // Why the last LoadFile could not open the file or the last SaveFile could not write it; empty otherwise.
+    const std::string& fileProblem() const { return m_cFileProblem; }
 
     // With the sort flag set, every traversal of the document (Print, SaveFile) visits
     // the child elements of each element in SortedVisitor::compareElements order.
@@ -62,10 +66,12 @@ private:
     static void mergeAttributes(const tinyxml2::XMLElement* in_pSource, tinyxml2::XMLElement* in_pTarget);
     static void copyChildren(const tinyxml2::XMLNode* in_pSource, tinyxml2::XMLNode* in_pTarget);
     static bool sameAttributes(const tinyxml2::XMLElement* in_pA, const tinyxml2::XMLElement* in_pB);
-    static tinyxml2::XMLError writeFile(const tinyxml2::XMLDocument& in_cDocument, const char* in_pFilename);
+    static tinyxml2::XMLError writeFile(const tinyxml2::XMLDocument& in_cDocument, const char* in_pFilename,
+                                        std::string& out_cProblem);
 
     bool m_bSortElements;
     bool m_bPlaceNewInOrder = false;
+    std::string m_cFileProblem;
 };
 
 } // namespace XML

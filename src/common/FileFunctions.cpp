@@ -13,6 +13,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Morvanth {
 namespace Common {
 namespace File {
@@ -207,19 +211,79 @@ bool makePath(const QString& in_cFolder)
     return true;
 }
 
-bool writeAtomically(const QString& in_cPath, const QByteArray& in_cData)
+namespace {
+
+bool writeWithMode(const QString& in_cPath, const QByteArray& in_cData, int in_nMode, QString* out_pError)
 {
     AtomicFile cTarget(in_cPath);
-    return cTarget.open() && cTarget.write(in_cData) && cTarget.commit();
+    const bool bWritten = cTarget.open() && cTarget.write(in_cData)
+                       && (in_nMode < 0 || cTarget.setPermissions(unsigned(in_nMode))) && cTarget.commit();
+    if (!bWritten && out_pError)
+        *out_pError = cTarget.errorString();
+    return bWritten;
 }
 
-bool copyAtomically(const QString& in_cFrom, const QString& in_cTo)
+} // namespace
+
+bool writeAtomically(const QString& in_cPath, const QByteArray& in_cData, QString* out_pError)
+{
+    return writeWithMode(in_cPath, in_cData, -1, out_pError);
+}
+
+bool copyAtomically(const QString& in_cFrom, const QString& in_cTo, QString* out_pError)
 {
     QFile cSource(in_cFrom);
-    if (!cSource.open(QIODevice::ReadOnly))
+    struct stat cStat;
+    if (!openRegularFile(cSource, out_pError))
         return false;
+    if (::fstat(cSource.handle(), &cStat) != 0) {
+        if (out_pError)
+            *out_pError = qt_error_string(errno);
+        return false;
+    }
     const QByteArray cData = cSource.readAll();
-    return cSource.error() == QFileDevice::NoError && writeAtomically(in_cTo, cData);
+    if (cSource.error() != QFileDevice::NoError) {
+        if (out_pError)
+            *out_pError = cSource.errorString();
+        return false;
+    }
+    return writeWithMode(in_cTo, cData, int(cStat.st_mode & 07777), out_pError);
+}
+
+int openRegularFile(const QString& in_cPath, QString* out_pError)
+{
+    const int nHandle = ::open(QFile::encodeName(in_cPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (nHandle < 0) {
+        if (out_pError)
+            *out_pError = qt_error_string(errno);
+        return -1;
+    }
+    struct stat cStat;
+    const bool bStat = ::fstat(nHandle, &cStat) == 0;
+    if (!bStat || !S_ISREG(cStat.st_mode)) {
+        const int nError = bStat ? EINVAL : errno;
+        ::close(nHandle);
+        if (out_pError)
+            *out_pError = bStat ? QStringLiteral("it is not a regular file") : qt_error_string(nError);
+        errno = nError;
+        return -1;
+    }
+    // Reads wait for data again.
+    ::fcntl(nHandle, F_SETFL, ::fcntl(nHandle, F_GETFL) & ~O_NONBLOCK);
+    return nHandle;
+}
+
+bool openRegularFile(QFile& io_cFile, QString* out_pError)
+{
+    const int nHandle = openRegularFile(io_cFile.fileName(), out_pError);
+    if (nHandle < 0)
+        return false;
+    if (io_cFile.open(nHandle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    if (out_pError)
+        *out_pError = io_cFile.errorString();
+    ::close(nHandle);
+    return false;
 }
 
 bool isRemotePath(const std::string& in_cPath)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,9 +48,15 @@ std::uint64_t copyDirectory(const std::string& in_cSource, const std::string& in
 bool makePath(const QString& in_cFolder);
 // Replaces the file's content in one step through an AtomicFile: a crash or a power loss leaves the old
 // content or the new one, and the temporaries of an interrupted save of the same file are removed first.
-bool writeAtomically(const QString& in_cPath, const QByteArray& in_cData);
-// writeAtomically with the content of in_cFrom; false when it cannot be read.
-bool copyAtomically(const QString& in_cFrom, const QString& in_cTo);
+// out_pError: why it failed.
+bool writeAtomically(const QString& in_cPath, const QByteArray& in_cData, QString* out_pError = nullptr);
+// writeAtomically with the content and the permissions of in_cFrom; false when it cannot be read.
+bool copyAtomically(const QString& in_cFrom, const QString& in_cTo, QString* out_pError = nullptr);
+// Opens an existing file for reading only when it is a regular file (a named pipe or a device is never waited
+// on); -1 and why otherwise (errno set).
+int openRegularFile(const QString& in_cPath, QString* out_pError = nullptr);
+// The same for the file of io_cFile's name, opened read-only in it.
+bool openRegularFile(QFile& io_cFile, QString* out_pError = nullptr);
 // Paths starting with "//" and paths on network volumes. Backslashes are not recognised.
 bool isRemotePath(const std::string& in_cPath);
 

@@ -1,8 +1,14 @@
 #include "UserSettings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
 #include <sys/stat.h>
 
 namespace Morvanth {
@@ -31,8 +37,31 @@ tinyxml2::XMLElement* namedChild(tinyxml2::XMLElement* in_pParent, const char* i
 bool isAbsentOrEmpty(const std::string& in_cPath)
 {
     struct stat cInfo;
-    return ::stat(in_cPath.c_str(), &cInfo) != 0 || (S_ISREG(cInfo.st_mode) && cInfo.st_size == 0);
+    if (::stat(in_cPath.c_str(), &cInfo) != 0)
+        return errno == ENOENT;
+    return S_ISREG(cInfo.st_mode) && cInfo.st_size == 0;
 }
+
+// A key with parts left out: a leading '/', or two in a row.
+bool hasSkippedParts(const std::string& in_cKey)
+{
+    return !in_cKey.empty() && (in_cKey.front() == '/' || in_cKey.find("//") != std::string::npos);
+}
+
+// The file's path with its folder resolved, and the thread: the objects that share one tree.
+std::string sharingKey(const std::string& in_cPath)
+{
+    const size_t nSlash = in_cPath.rfind('/');
+    const std::string cFolder = nSlash == std::string::npos ? std::string(".") : in_cPath.substr(0, nSlash + 1);
+    char* pReal = ::realpath(cFolder.c_str(), nullptr);
+    std::string cKey = pReal ? std::string(pReal) + '/' + in_cPath.substr(nSlash + 1) : in_cPath;
+    std::free(pReal);
+    std::ostringstream cThread;
+    cThread << std::this_thread::get_id();
+    return cThread.str() + ':' + cKey;
+}
+
+std::mutex s_cSharingLock;
 
 // A whole base-10 number of type T; anything else, out of range included, is 0.
 template <typename T>
@@ -48,43 +77,71 @@ T toNumber(const std::string& in_cText)
 
 } // namespace
 
-UserSettings::UserSettings()
-    : m_cDocument(s_keyElements, s_keyAttributes, true, tinyxml2::PRESERVE_WHITESPACE, false)
-    , m_pGroup(nullptr)
-    , m_bChanged(false)
+struct UserSettings::SharedFile
+{
+    using ItemIndex = std::unordered_map<std::string, tinyxml2::XMLElement*>;
+    using Registry = std::unordered_map<std::string, std::weak_ptr<SharedFile>>;
+
+    ~SharedFile()
+    {
+        std::lock_guard<std::mutex> cLock(s_cSharingLock);
+        const auto it = registry().find(cKey);
+        if (it != registry().end() && it->second.expired())
+            registry().erase(it);
+    }
+
+    static Registry& registry()
+    {
+        static Registry s_cRegistry;
+        return s_cRegistry;
+    }
+
+    std::string cKey;
+    Morvanth::XML::Document cDocument{s_keyElements, s_keyAttributes, true, tinyxml2::PRESERVE_WHITESPACE, false};
+    bool bChanged = false;
+    // The child items of elements with many, by name; dropped when items are removed.
+    std::unordered_map<const tinyxml2::XMLElement*, ItemIndex> cItemIndexes;
+};
+
+UserSettings::UserSettings() : m_pGroup(nullptr)
 {
 }
 
 UserSettings::~UserSettings()
 {
-    save();
+    if (!m_bSaveFailed)
+        save();
 }
 
 bool UserSettings::open(const char* in_pName, const char* in_pGroup)
 {
-    // Changes to a file opened before are written before the tree is reloaded.
-    save();
-    m_bChanged = false;
+    // Changes to a file opened before are written before another is opened.
+    if (!m_bSaveFailed)
+        save();
+    m_pFile.reset();
     m_pGroup = nullptr;
+    m_bSaveFailed = false;
     m_cProblem.clear();
-    m_cItemIndexes.clear();
+    m_cSaveProblem.clear();
     m_cPath = std::string(in_pName ? in_pName : "") + ".settings";
 
-    tinyxml2::XMLElement* pRoot = nullptr;
-    const tinyxml2::XMLError nLoaded = m_cDocument.LoadFile(m_cPath.c_str());
-    if (nLoaded == tinyxml2::XML_SUCCESS) {
-        pRoot = m_cDocument.FirstChildElement("settings");
-    } else if (isAbsentOrEmpty(m_cPath)) {
-        startFile();
-        pRoot = m_cDocument.FirstChildElement("settings");
-    } else {
-        // A damaged file stays as it is: its content is the user's, and nothing is read from it.
-        m_cProblem = XML::Document::errorText(nLoaded);
-        if (m_cDocument.ErrorLineNum() > 0)
-            m_cProblem += " at line " + std::to_string(m_cDocument.ErrorLineNum());
-        m_cDocument.Clear();
-        return false;
+    const std::string cKey = sharingKey(m_cPath);
+    {
+        std::lock_guard<std::mutex> cLock(s_cSharingLock);
+        const auto it = SharedFile::registry().find(cKey);
+        if (it != SharedFile::registry().end())
+            m_pFile = it->second.lock();
     }
+    if (!m_pFile) {
+        auto pFile = std::make_shared<SharedFile>();
+        pFile->cKey = cKey;
+        if (!load(*pFile))
+            return false;
+        std::lock_guard<std::mutex> cLock(s_cSharingLock);
+        SharedFile::registry()[cKey] = pFile;
+        m_pFile = std::move(pFile);
+    }
+    tinyxml2::XMLElement* pRoot = m_pFile->cDocument.FirstChildElement("settings");
     if (!pRoot) {
         m_cProblem = "it has no \"settings\" element";
         return false;
@@ -95,14 +152,62 @@ bool UserSettings::open(const char* in_pName, const char* in_pGroup)
     if (!m_pGroup) {
         m_pGroup = pRoot->InsertNewChildElement("group");
         m_pGroup->SetAttribute("name", pGroup);
-        m_bChanged = true;
+        markChanged();
     }
     return true;
 }
 
+// Reads the file into the shared tree, or starts one where there is nothing to lose.
+bool UserSettings::load(SharedFile& io_cFile)
+{
+    XML::Document& cDocument = io_cFile.cDocument;
+    const tinyxml2::XMLError nLoaded = cDocument.LoadFile(m_cPath.c_str());
+    if (nLoaded == tinyxml2::XML_SUCCESS)
+        return true;
+    if (nLoaded != tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED && isAbsentOrEmpty(m_cPath)) {
+        cDocument.Clear();
+        cDocument.SetBOM(true);
+        cDocument.InsertFirstChild(cDocument.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
+        cDocument.InsertEndChild(cDocument.NewElement("settings"));
+        io_cFile.bChanged = true;
+        return true;
+    }
+    // A damaged or unreadable file stays as it is: its content is the user's, and nothing is read from it.
+    if (!cDocument.fileProblem().empty()) {
+        m_cProblem = cDocument.fileProblem();
+    } else {
+        m_cProblem = XML::Document::errorText(nLoaded);
+        if (cDocument.ErrorLineNum() > 0)
+            m_cProblem += " at line " + std::to_string(cDocument.ErrorLineNum());
+    }
+    return false;
+}
+
 bool UserSettings::isOpen() const
 {
-    return m_cDocument.RootElement() != nullptr;
+    return m_pFile && m_pFile->cDocument.RootElement() != nullptr;
+}
+
+bool UserSettings::save()
+{
+    if (!m_pFile || !m_pFile->bChanged || m_cPath.empty())
+        return true;
+    XML::Document& cDocument = m_pFile->cDocument;
+    const tinyxml2::XMLError nSaved = cDocument.SaveFile(m_cPath.c_str());
+    m_bSaveFailed = nSaved != tinyxml2::XML_SUCCESS;
+    if (m_bSaveFailed) {
+        m_cSaveProblem = cDocument.fileProblem().empty() ? XML::Document::errorText(nSaved) : cDocument.fileProblem();
+        return false;
+    }
+    m_pFile->bChanged = false;
+    m_cSaveProblem.clear();
+    return true;
+}
+
+void UserSettings::markChanged()
+{
+    m_pFile->bChanged = true;
+    m_bSaveFailed = false;
 }
 
 bool UserSettings::getString(const std::string& in_cKey, std::string& out_cValue) const
@@ -122,12 +227,15 @@ bool UserSettings::setString(const std::string& in_cKey, const std::string& in_c
         return false;
     tinyxml2::XMLText* pText = pItem->FirstChild() ? pItem->FirstChild()->ToText() : nullptr;
     if (!pText) {
-        pItem->InsertEndChild(m_cDocument.NewText(in_cValue.c_str()));
-        m_bChanged = true;
+        pItem->InsertEndChild(m_pFile->cDocument.NewText(in_cValue.c_str()));
+        markChanged();
     } else if (in_cValue != pText->Value()) {
         pText->SetValue(in_cValue.c_str());
-        m_bChanged = true;
+        markChanged();
     }
+    // The value an older writer kept under the key's empty parts would come back once this one is removed.
+    if (tinyxml2::XMLElement* pLegacy = legacyItem(in_cKey))
+        removeItem(pLegacy);
     return true;
 }
 
@@ -172,13 +280,27 @@ bool UserSettings::getUInt64(const std::string& in_cKey, std::uint64_t& out_nVal
 
 bool UserSettings::remove(const std::string& in_cKey)
 {
-    tinyxml2::XMLElement* pItem = lookUp(in_cKey);
-    if (!pItem || !pItem->Parent())
-        return false;
-    pItem->Parent()->DeleteChild(pItem);
-    m_cItemIndexes.clear();
-    m_bChanged = true;
-    return true;
+    tinyxml2::XMLElement* pItem = findItem(m_pGroup, in_cKey, false);
+    tinyxml2::XMLElement* pLegacy = legacyItem(in_cKey);
+    if (pItem)
+        removeItem(pItem);
+    if (pLegacy)
+        removeItem(pLegacy);
+    return pItem || pLegacy;
+}
+
+// Removes the item, and the parents it leaves empty up to the group.
+void UserSettings::removeItem(tinyxml2::XMLElement* in_pItem)
+{
+    tinyxml2::XMLNode* pParent = in_pItem->Parent();
+    pParent->DeleteChild(in_pItem);
+    while (pParent != m_pGroup && !pParent->FirstChild()) {
+        tinyxml2::XMLNode* pUp = pParent->Parent();
+        pUp->DeleteChild(pParent);
+        pParent = pUp;
+    }
+    m_pFile->cItemIndexes.clear();
+    markChanged();
 }
 
 bool UserSettings::childKeys(const std::string& in_cKey, std::vector<std::string>& out_cKeys) const
@@ -187,7 +309,13 @@ bool UserSettings::childKeys(const std::string& in_cKey, std::vector<std::string
     if (nSlash == std::string::npos)
         return false;
     const std::string cParent = in_cKey.substr(0, nSlash);
-    const tinyxml2::XMLElement* pItem = lookUp(cParent);
+    // The parent of children, not its value slot: "a//" lists the children of "a".
+    const size_t nEnd = cParent.find_last_not_of('/');
+    const tinyxml2::XMLElement* pItem = nullptr;
+    if (nEnd != std::string::npos)
+        pItem = const_cast<UserSettings*>(this)->findItem(m_pGroup, cParent.substr(0, nEnd + 1), false);
+    if (!pItem)
+        pItem = lookUp(cParent);
     if (!pItem)
         return false;
     for (const tinyxml2::XMLElement* pChild = pItem->FirstChildElement(); pChild; pChild = pChild->NextSiblingElement()) {
@@ -218,32 +346,57 @@ std::vector<int> UserSettings::entryNumbers(const std::string& in_cKey, int in_n
 
 tinyxml2::XMLElement* UserSettings::findItem(tinyxml2::XMLElement* in_pElement, const std::string& in_cKey, bool in_bCreate)
 {
+    if (!in_pElement || in_cKey.find_first_not_of('/') == std::string::npos)
+        return nullptr;
     tinyxml2::XMLElement* pElement = in_pElement;
     size_t nStart = 0;
-    while (pElement) {
+    for (;;) {
         const size_t nSlash = in_cKey.find('/', nStart);
-        const std::string cHead = in_cKey.substr(nStart, nSlash == std::string::npos ? std::string::npos : nSlash - nStart);
-        tinyxml2::XMLElement* pItem = childItem(pElement, cHead);
-        if (!pItem && in_bCreate) {
-            pItem = pElement->InsertNewChildElement("item");
-            pItem->SetAttribute("name", cHead.c_str());
-            const auto it = m_cItemIndexes.find(pElement);
-            if (it != m_cItemIndexes.end())
-                it->second.emplace(cHead.c_str(), pItem);
-            m_bChanged = true;
+        const size_t nEnd = nSlash == std::string::npos ? in_cKey.size() : nSlash;
+        // A key ending in '/' names its item's value slot, the child item named "".
+        if (nEnd > nStart || nSlash == std::string::npos) {
+            const std::string cHead = in_cKey.substr(nStart, nEnd - nStart);
+            tinyxml2::XMLElement* pItem = childItem(pElement, cHead);
+            if (!pItem && in_bCreate) {
+                pItem = pElement->InsertNewChildElement("item");
+                pItem->SetAttribute("name", cHead.c_str());
+                const auto it = m_pFile->cItemIndexes.find(pElement);
+                if (it != m_pFile->cItemIndexes.end())
+                    it->second.emplace(cHead, pItem);
+                markChanged();
+            }
+            if (!pItem)
+                return nullptr;
+            pElement = pItem;
         }
         if (nSlash == std::string::npos)
-            return pItem;
-        pElement = pItem;
+            return pElement == in_pElement ? nullptr : pElement;
         nStart = nSlash + 1;
     }
-    return nullptr;
+}
+
+tinyxml2::XMLElement* UserSettings::legacyItem(const std::string& in_cKey) const
+{
+    if (!m_pGroup || !hasSkippedParts(in_cKey))
+        return nullptr;
+    auto* pThis = const_cast<UserSettings*>(this);
+    tinyxml2::XMLElement* pElement = m_pGroup;
+    size_t nStart = 0;
+    for (;;) {
+        const size_t nSlash = in_cKey.find('/', nStart);
+        const size_t nLength = nSlash == std::string::npos ? nSlash : nSlash - nStart;
+        pElement = pThis->childItem(pElement, in_cKey.substr(nStart, nLength));
+        if (!pElement || nSlash == std::string::npos)
+            return pElement;
+        nStart = nSlash + 1;
+    }
 }
 
 tinyxml2::XMLElement* UserSettings::childItem(tinyxml2::XMLElement* in_pParent, const std::string& in_cName)
 {
-    auto it = m_cItemIndexes.find(in_pParent);
-    if (it == m_cItemIndexes.end()) {
+    auto& cItemIndexes = m_pFile->cItemIndexes;
+    auto it = cItemIndexes.find(in_pParent);
+    if (it == cItemIndexes.end()) {
         tinyxml2::XMLElement* pChild = in_pParent->FirstChildElement("item");
         for (int n = 0; pChild && n < s_nIndexedFrom; pChild = pChild->NextSiblingElement("item"), ++n) {
             const char* pName = pChild->Attribute("name");
@@ -252,12 +405,12 @@ tinyxml2::XMLElement* UserSettings::childItem(tinyxml2::XMLElement* in_pParent, 
         }
         if (!pChild)
             return nullptr;
-        ItemIndex cIndex;
+        SharedFile::ItemIndex cIndex;
         for (pChild = in_pParent->FirstChildElement("item"); pChild; pChild = pChild->NextSiblingElement("item")) {
             if (const char* pName = pChild->Attribute("name"))
                 cIndex.emplace(pName, pChild);
         }
-        it = m_cItemIndexes.emplace(in_pParent, std::move(cIndex)).first;
+        it = cItemIndexes.emplace(in_pParent, std::move(cIndex)).first;
     }
     const auto itItem = it->second.find(in_cName.c_str());
     return itItem == it->second.end() ? nullptr : itItem->second;
@@ -266,23 +419,8 @@ tinyxml2::XMLElement* UserSettings::childItem(tinyxml2::XMLElement* in_pParent, 
 tinyxml2::XMLElement* UserSettings::lookUp(const std::string& in_cKey) const
 {
     // Without creation, findItem changes nothing.
-    return const_cast<UserSettings*>(this)->findItem(m_pGroup, in_cKey, false);
-}
-
-void UserSettings::startFile()
-{
-    m_cDocument.Clear();
-    m_cItemIndexes.clear();
-    m_cDocument.SetBOM(true);
-    m_cDocument.InsertFirstChild(m_cDocument.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
-    m_cDocument.InsertEndChild(m_cDocument.NewElement("settings"));
-    m_bChanged = true;
-}
-
-void UserSettings::save()
-{
-    if (m_bChanged && !m_cPath.empty())
-        m_cDocument.SaveFile(m_cPath.c_str());
+    tinyxml2::XMLElement* pItem = const_cast<UserSettings*>(this)->findItem(m_pGroup, in_cKey, false);
+    return pItem ? pItem : legacyItem(in_cKey);
 }
 
 } // namespace File

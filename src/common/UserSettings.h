@@ -3,6 +3,7 @@
 #include "Document.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,8 +12,12 @@ namespace Morvanth {
 namespace Common {
 namespace File {
 
-// Typed values under '/'-separated keys in one group of the XML file name + ".settings".
+// Typed values under '/'-separated keys in one group of the XML file name + ".settings". A key ending in '/'
+// names the item's own value (the child item named ""); other empty parts of a key (a leading '/', two in a
+// row) are left out, and what an older writer stored under them as items named "" is still read.
 // The file is merged back into what is on disk when the object is destroyed after a change.
+// The objects open on one file at once (in one thread) share its tree: what one changes the others read, and
+// whichever saves writes the changes of all.
 class UserSettings
 {
 public:
@@ -26,6 +31,10 @@ public:
     // (see problem()); such a file is never written.
     bool open(const char* in_pName, const char* in_pGroup);
     bool isOpen() const;
+    // Writes the changes made to the file (by any object open on it); false, with saveProblem() saying why,
+    // when it could not be written: the changes are kept for the next save.
+    bool save();
+    const std::string& saveProblem() const { return m_cSaveProblem; }
     // The file of the last open, and why it could not be read; empty when it was read or did not exist.
     const std::string& path() const { return m_cPath; }
     const std::string& problem() const { return m_cProblem; }
@@ -49,21 +58,24 @@ protected:
     tinyxml2::XMLElement* findItem(tinyxml2::XMLElement* in_pElement, const std::string& in_cKey, bool in_bCreate);
 
 private:
-    using ItemIndex = std::unordered_map<std::string, tinyxml2::XMLElement*>;
+    struct SharedFile;
 
     tinyxml2::XMLElement* lookUp(const std::string& in_cKey) const;
+    // The item an older writer stored under a key with parts left out, named "" where they are.
+    tinyxml2::XMLElement* legacyItem(const std::string& in_cKey) const;
     // The first child item of that name, as a scan of the children finds it.
     tinyxml2::XMLElement* childItem(tinyxml2::XMLElement* in_pParent, const std::string& in_cName);
-    void startFile();
-    void save();
+    bool load(SharedFile& io_cFile);
+    void markChanged();
+    void removeItem(tinyxml2::XMLElement* in_pItem);
 
     std::string m_cPath;
     std::string m_cProblem;
-    Morvanth::XML::Document m_cDocument;
+    std::string m_cSaveProblem;
+    std::shared_ptr<SharedFile> m_pFile;
     tinyxml2::XMLElement* m_pGroup;
-    bool m_bChanged;
-    // The child items of elements with many, by name; dropped when items are removed or the file is read again.
-    std::unordered_map<const tinyxml2::XMLElement*, ItemIndex> m_cItemIndexes;
+    // This object's last save failed and it changed nothing since: the destructor does not try again.
+    bool m_bSaveFailed = false;
 };
 
 } // namespace File

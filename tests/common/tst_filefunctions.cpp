@@ -1,12 +1,14 @@
 #include "common/AtomicFile.h"
 #include "common/FileFunctions.h"
 #include "common/RemotePathCache.h"
+#include "TestSupport.h"
 
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -62,28 +64,7 @@ int modeOf(const QString& in_cPath)
     return ::stat(QFile::encodeName(in_cPath).constData(), &cStat) == 0 ? int(cStat.st_mode & 07777) : -1;
 }
 
-// Writes beyond a few bytes fail ("File too large") while it lives.
-class FileSizeLimit
-{
-public:
-    FileSizeLimit()
-    {
-        getrlimit(RLIMIT_FSIZE, &m_cOld);
-        rlimit cLimit = m_cOld;
-        cLimit.rlim_cur = 64;
-        m_pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &cLimit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_cOld);
-        std::signal(SIGXFSZ, m_pOldHandler);
-    }
-
-private:
-    rlimit m_cOld;
-    void (*m_pOldHandler)(int);
-};
+using TestSupport::FileSizeLimit;
 
 // The two ways of AtomicFile: its temporary unnamed until the commit, or named from the start.
 const char* const s_aPaths[] = {"unnamed", "named"};
@@ -181,6 +162,12 @@ private slots:
     void atomicSaveThroughSymbolicLinks();
     void atomicFileFailsAsQSaveFile_data();
     void atomicFileFailsAsQSaveFile();
+    void twoProcessesSaveOneFile_data();
+    void twoProcessesSaveOneFile();
+    void copyKeepsTheSourceMode_data();
+    void copyKeepsTheSourceMode();
+    void copyReadsOnlyRegularFiles_data();
+    void copyReadsOnlyRegularFiles();
     void isRemotePath_data();
     void isRemotePath();
     void remotePathAnswersHeldWhileTheCacheLives();
@@ -642,6 +629,109 @@ void TestFileFunctions::atomicFileFailsAsQSaveFile()
     QCOMPARE(cResults[3], kind == "file size limit" ? qt_error_string(EFBIG) : cResults[1]);
     QCOMPARE(readFile(cFile), cOld);
     QCOMPARE(entries(cFolder), cBefore);
+}
+
+void TestFileFunctions::twoProcessesSaveOneFile_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char* pPath : s_aPaths)
+        QTest::newRow(pPath) << pPath;
+}
+
+// Two processes saving one file at once: no save fails for the other's temporary, and none is left.
+void TestFileFunctions::twoProcessesSaveOneFile()
+{
+    QFETCH(QString, path);
+    if (path == "unnamed" && !makesUnnamedFiles(m_cRoot))
+        QSKIP("the test folder's file system makes no unnamed files");
+    useTemporaries(path);
+    const QString cFile = m_cRoot + QStringLiteral("/a.x2p");
+    constexpr int kSaves = 300;
+    pid_t aChildren[2];
+    for (int n = 0; n < 2; ++n) {
+        aChildren[n] = fork();
+        if (aChildren[n] == 0) {
+            int nFailed = 0;
+            for (int nSave = 0; nSave < kSaves; ++nSave)
+                nFailed += writeAtomically(cFile, QByteArray(4096, char('a' + n))) ? 0 : 1;
+            _exit(std::min(nFailed, 100));
+        }
+        QVERIFY(aChildren[n] > 0);
+    }
+    for (pid_t nChild : aChildren) {
+        int nStatus = 0;
+        QCOMPARE(waitpid(nChild, &nStatus, 0), nChild);
+        QVERIFY(WIFEXITED(nStatus));
+        QCOMPARE(WEXITSTATUS(nStatus), 0);
+    }
+    const QByteArray cLast = readFile(cFile);
+    QVERIFY(cLast == QByteArray(4096, 'a') || cLast == QByteArray(4096, 'b'));
+    QCOMPARE(entries(m_cRoot), QStringList{QStringLiteral("a.x2p")});
+}
+
+void TestFileFunctions::copyKeepsTheSourceMode_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("copyMode"); // of the copy there before; 0: none
+    for (const char* pPath : s_aPaths) {
+        QTest::addRow("%s: owner only, new copy", pPath) << pPath << 0600 << 0;
+        QTest::addRow("%s: owner only over a copy everyone reads", pPath) << pPath << 0600 << 0644;
+        QTest::addRow("%s: group reads, new copy", pPath) << pPath << 0640 << 0;
+        QTest::addRow("%s: everyone reads over an owner-only copy", pPath) << pPath << 0644 << 0600;
+    }
+}
+
+// A copy (a project's ".bak" or ".original") has the mode of the file it copies, whatever was there before.
+void TestFileFunctions::copyKeepsTheSourceMode()
+{
+    QFETCH(QString, path);
+    QFETCH(int, mode);
+    QFETCH(int, copyMode);
+    useTemporaries(path);
+    const QString cFile = m_cRoot + QStringLiteral("/a.x2p");
+    const QString cCopy = cFile + QStringLiteral(".bak");
+    writeFile(cFile, "mine");
+    QCOMPARE(::chmod(QFile::encodeName(cFile).constData(), mode_t(mode)), 0);
+    if (copyMode) {
+        writeFile(cCopy, "older");
+        QCOMPARE(::chmod(QFile::encodeName(cCopy).constData(), mode_t(copyMode)), 0);
+    }
+    QVERIFY(copyAtomically(cFile, cCopy));
+    QCOMPARE(readFile(cCopy), QByteArray("mine"));
+    QCOMPARE(QString::number(modeOf(cCopy), 8), QString::number(mode, 8));
+}
+
+void TestFileFunctions::copyReadsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << "pipe" << "it is not a regular file";
+    QTest::newRow("folder") << "folder" << "it is not a regular file";
+    QTest::newRow("missing") << "missing" << qt_error_string(ENOENT);
+}
+
+// A source that is no regular file is refused at once, with the reason, and the copy there stays.
+void TestFileFunctions::copyReadsOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString cSource = m_cRoot + QStringLiteral("/a.x2p");
+    const QString cCopy = cSource + QStringLiteral(".original");
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(cSource).constData(), 0600), 0);
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(cSource));
+    writeFile(cCopy, "kept");
+    QString cError;
+    bool bCopied = false;
+    {
+        const TestSupport::PipeRescue cRescue(cSource);
+        bCopied = copyAtomically(cSource, cCopy, &cError);
+    }
+    QVERIFY(!bCopied);
+    QCOMPARE(cError, reason);
+    QCOMPARE(readFile(cCopy), QByteArray("kept"));
 }
 
 void TestFileFunctions::isRemotePath_data()

@@ -8,6 +8,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 using Morvanth::Common::File::UserSettings;
 
@@ -43,6 +46,14 @@ private slots:
     void notOpen();
     void reopen();
     void manyItemsAgainstAPlainMap();
+    void unreadableFileIsKept_data();
+    void unreadableFileIsKept();
+    void failedSaveIsTold_data();
+    void failedSaveIsTold();
+    void twoObjectsOnOneFile_data();
+    void twoObjectsOnOneFile();
+    void keysWithEmptyParts_data();
+    void keysWithEmptyParts();
 
 private:
     QByteArray name(const char* in_pName) const;
@@ -404,6 +415,179 @@ void TestUserSettings::manyItemsAgainstAPlainMap()
         }
         }
     }
+}
+
+void TestUserSettings::unreadableFileIsKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("no read permission") << "mode 000" << qt_error_string(EACCES);
+    QTest::newRow("named pipe") << "pipe" << "it is not a regular file";
+    QTest::newRow("folder") << "folder" << "it is not a regular file";
+}
+
+// A file that cannot be read says why, is not waited on, and is never written whatever is set.
+void TestUserSettings::unreadableFileIsKept()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    const QString cPath = m_pDir->filePath("u.settings");
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(cPath).constData(), 0600), 0);
+    else if (kind == "folder")
+        QVERIFY(QDir().mkdir(cPath));
+    else
+        writeBytes(cPath, s_existing);
+    {
+        std::optional<TestSupport::UnprivilegedFileAccess> cAccess;
+        if (kind == "mode 000") {
+            QVERIFY(QFile::setPermissions(cPath, QFileDevice::Permissions()));
+            cAccess.emplace();
+        }
+        const TestSupport::PipeRescue cRescue(cPath);
+        UserSettings cSettings;
+        QVERIFY(!cSettings.open(name("u").constData(), "g"));
+        QCOMPARE(QString::fromStdString(cSettings.problem()), problem);
+        QVERIFY(!cSettings.setString("a", "2"));
+    }
+    const QFileInfo cAfter(cPath);
+    QCOMPARE(cAfter.isDir(), kind == "folder");
+    QCOMPARE(cAfter.isFile(), kind == "mode 000");
+    if (kind == "mode 000") {
+        struct stat cStat;
+        QCOMPARE(::stat(QFile::encodeName(cPath).constData(), &cStat), 0);
+        QCOMPARE(cStat.st_mode & 07777, 0u);
+        QCOMPARE(readBytes(cPath), s_existing);
+    }
+}
+
+void TestUserSettings::failedSaveIsTold_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("disk full") << "file size limit" << qt_error_string(EFBIG);
+    QTest::newRow("folder gone") << "folder moved" << qt_error_string(ENOENT);
+}
+
+// A save that fails says why and leaves the file as it was; the changes stay for the next save.
+void TestUserSettings::failedSaveIsTold()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, problem);
+    const QString cPath = m_pDir->filePath("s.settings");
+    writeBytes(cPath, s_existing);
+    const std::string cValue(200, 'v');
+    UserSettings cSettings;
+    QVERIFY(cSettings.open(name("s").constData(), "g"));
+    QVERIFY(cSettings.setString("a", cValue));
+    const QString cMoved = m_pDir->path() + "-moved";
+    {
+        std::optional<TestSupport::FileSizeLimit> cLimit;
+        if (cause == "file size limit")
+            cLimit.emplace();
+        else
+            QVERIFY(QDir().rename(m_pDir->path(), cMoved));
+        QVERIFY(!cSettings.save());
+    }
+    if (cause == "folder moved")
+        QVERIFY(QDir().rename(cMoved, m_pDir->path()));
+    QCOMPARE(QString::fromStdString(cSettings.saveProblem()), problem);
+    QCOMPARE(readBytes(cPath), s_existing);
+
+    QVERIFY(cSettings.save());
+    QVERIFY(cSettings.saveProblem().empty());
+    UserSettings cRead;
+    QVERIFY(cRead.open(name("s").constData(), "g"));
+    std::string cStored;
+    QVERIFY(cRead.getString("a", cStored));
+    QCOMPARE(cStored, cValue);
+}
+
+void TestUserSettings::twoObjectsOnOneFile_data()
+{
+    QTest::addColumn<QString>("secondGroup");
+    QTest::addColumn<bool>("firstSavedLast");
+    QTest::newRow("one group, the first saved last") << "g" << true;
+    QTest::newRow("one group, the first saved first") << "g" << false;
+    QTest::newRow("two groups, the first saved last") << "h" << true;
+    QTest::newRow("two groups, the first saved first") << "h" << false;
+}
+
+// Two objects open on one file at once: each reads what the other changed, and the file ends with the changes
+// of both, whichever is saved last.
+void TestUserSettings::twoObjectsOnOneFile()
+{
+    QFETCH(QString, secondGroup);
+    QFETCH(bool, firstSavedLast);
+    writeBytes(m_pDir->filePath("t.settings"), s_existing);
+    auto pFirst = std::make_unique<UserSettings>();
+    QVERIFY(pFirst->open(name("t").constData(), "g"));
+    QVERIFY(pFirst->setString("first/x", "1"));
+    auto pSecond = std::make_unique<UserSettings>();
+    QVERIFY(pSecond->open(name("t").constData(), secondGroup.toUtf8().constData()));
+    std::string cValue;
+    QCOMPARE(pSecond->getString("first/x", cValue), secondGroup == "g");
+    QVERIFY(pSecond->setString("second/y", "2"));
+    QVERIFY(pSecond->remove("a") == (secondGroup == "g"));
+    QCOMPARE(pFirst->getString("second/y", cValue), secondGroup == "g");
+    if (firstSavedLast)
+        pSecond.reset();
+    pFirst.reset();
+    pSecond.reset();
+
+    UserSettings cFirst;
+    QVERIFY(cFirst.open(name("t").constData(), "g"));
+    QVERIFY(cFirst.getString("first/x", cValue));
+    QCOMPARE(cValue, std::string("1"));
+    QCOMPARE(cFirst.getString("a", cValue), secondGroup != "g");
+    UserSettings cSecond;
+    QVERIFY(cSecond.open(name("t").constData(), secondGroup.toUtf8().constData()));
+    QVERIFY(cSecond.getString("second/y", cValue));
+    QCOMPARE(cValue, std::string("2"));
+}
+
+void TestUserSettings::keysWithEmptyParts_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the group's items in the file before; empty: no file
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("written"); // the group's items as written
+    const QByteArray cLegacy = "<item name=\"\"><item name=\"deploy\"><item name=\"x\">old</item></item></item>";
+    const QByteArray cDeploy = "<item name=\"deploy\">\r\n            <item name=\"x\">v</item>\r\n        </item>";
+    QTest::newRow("leading slash") << QByteArray() << "/deploy/x" << cDeploy;
+    QTest::newRow("two slashes") << QByteArray() << "deploy//x" << cDeploy;
+    QTest::newRow("trailing slash: the item's own value")
+        << QByteArray() << "deploy/x/"
+        << QByteArray("<item name=\"deploy\">\r\n            <item name=\"x\">\r\n                <item name=\"\">v"
+                      "</item>\r\n            </item>\r\n        </item>");
+    QTest::newRow("leading slash stored as an item named \"\" before") << cLegacy << "/deploy/x" << cDeploy;
+}
+
+// Empty parts of a key make no items named "", but for the value slot a trailing '/' names; a value stored so
+// before is read, and moves where it belongs when written.
+void TestUserSettings::keysWithEmptyParts()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, written);
+    const QString cPath = m_pDir->filePath("k.settings");
+    if (!before.isEmpty())
+        writeBytes(cPath, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><group name=\"g\">" + before
+                              + "</group></settings>\n");
+    std::string cValue;
+    {
+        UserSettings cSettings;
+        QVERIFY(cSettings.open(name("k").constData(), "g"));
+        QCOMPARE(cSettings.getString(key.toStdString(), cValue), !before.isEmpty());
+        if (!before.isEmpty())
+            QCOMPARE(cValue, std::string("old"));
+        QVERIFY(cSettings.setString(key.toStdString(), "v"));
+    }
+    const QByteArray cFile = readBytes(cPath);
+    QVERIFY2(cFile.contains("<group name=\"g\">\r\n        " + written + "\r\n    </group>"), cFile.constData());
+    UserSettings cRead;
+    QVERIFY(cRead.open(name("k").constData(), "g"));
+    QVERIFY(cRead.getString(key.toStdString(), cValue));
+    QCOMPARE(cValue, std::string("v"));
 }
 
 QTEST_APPLESS_MAIN(TestUserSettings)

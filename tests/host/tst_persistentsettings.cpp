@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestSupport.h"
+
+#include <sys/stat.h>
+
 // Settings files: written whole, read back, and left untouched when what would be written is there already.
 class TestPersistentSettings : public QObject
 {
@@ -65,9 +69,11 @@ void TestPersistentSettings::loadTellsMissingFromUnreadable_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("error");
-    QTest::newRow("missing: no settings yet") << "missing" << false;
-    QTest::newRow("a folder") << "folder" << true;
-    QTest::newRow("not settings") << "text" << true;
+    QTest::addColumn<QString>("reason"); // in the error, where given
+    QTest::newRow("missing: no settings yet") << "missing" << false << QString();
+    QTest::newRow("a folder") << "folder" << true << QString();
+    QTest::newRow("not settings") << "text" << true << QString();
+    QTest::newRow("a named pipe: not waited on") << "pipe" << true << "it is not a regular file";
 }
 
 // A missing file is an empty map without an error; one that is there but cannot be read gives an error.
@@ -75,9 +81,12 @@ void TestPersistentSettings::loadTellsMissingFromUnreadable()
 {
     QFETCH(QString, kind);
     QFETCH(bool, error);
+    QFETCH(QString, reason);
     QTemporaryDir cDir;
     const QString cPath = cDir.filePath("settings.json");
-    if (kind == QLatin1String("folder")) {
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(cPath).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(cDir.path()).mkdir("settings.json"));
     } else if (kind == QLatin1String("text")) {
         QFile cFile(cPath);
@@ -85,8 +94,12 @@ void TestPersistentSettings::loadTellsMissingFromUnreadable()
         QVERIFY(cFile.write("not json\n") > 0);
     }
     QString cError;
-    QVERIFY(Utils::PersistentSettings::load(cPath, &cError).isEmpty());
+    {
+        const TestSupport::PipeRescue cRescue(cPath);
+        QVERIFY(Utils::PersistentSettings::load(cPath, &cError).isEmpty());
+    }
     QCOMPARE(!cError.isEmpty(), error);
+    QVERIFY2(cError.contains(reason), qPrintable(cError));
 }
 
 // A save that remembers what it wrote skips the next one only for the same values of the same types and the

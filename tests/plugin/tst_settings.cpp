@@ -12,6 +12,10 @@
 
 #include <QStandardPaths>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 #include <tinyxml2.h>
 
 using Morvanth::Vrn::Settings;
@@ -53,12 +57,18 @@ private slots:
     void projectScope();
     void defaultStore();
     void damagedFileIsKept();
+    void unreadableFileIsReported_data();
+    void unreadableFileIsReported();
+    void failedSaveIsReported();
 
 private:
+    Project* openProject(const QString& in_cName);
+
     std::unique_ptr<TestProjects::ExplorerFixture> m_pExplorer;
     std::unique_ptr<TestProjects::TestProjectType> m_pType;
     QTemporaryDir m_cKitDir;
     QTemporaryDir m_cDir;
+    Kit* m_pKit = nullptr;
 };
 
 void TestSettings::initTestCase()
@@ -95,7 +105,7 @@ void TestSettings::projectScope()
         QVERIFY(cSettings.setValue("view/left", "yes"));
         QVERIFY(!QFile::exists(cFile));
     }
-    QCOMPARE(itemText(cFile, cScope, {"", "deploy", "board 1"}), QString::fromUtf8("sim://b\xc3\xa4"));
+    QCOMPARE(itemText(cFile, cScope, {"deploy", "board 1"}), QString::fromUtf8("sim://b\xc3\xa4"));
     {
         Settings cSettings(pTarget);
         QCOMPARE(cSettings.value("/deploy/board 1"), QString::fromUtf8("sim://b\xc3\xa4"));
@@ -112,9 +122,9 @@ void TestSettings::projectScope()
         QCOMPARE(cSettings.value("/deploy/board 1"), QString());
         QVERIFY(cSettings.setValue("/deploy/board 1", "release"));
     }
-    QCOMPARE(itemText(cFile, cGroup + "/Release/" + SessionManager::activeSession(), {"", "deploy", "board 1"}),
+    QCOMPARE(itemText(cFile, cGroup + "/Release/" + SessionManager::activeSession(), {"deploy", "board 1"}),
              QStringLiteral("release"));
-    QCOMPARE(itemText(cFile, cScope, {"", "deploy", "board 1"}), QString::fromUtf8("sim://b\xc3\xa4"));
+    QCOMPARE(itemText(cFile, cScope, {"deploy", "board 1"}), QString::fromUtf8("sim://b\xc3\xa4"));
 }
 
 void TestSettings::defaultStore()
@@ -168,6 +178,79 @@ void TestSettings::damagedFileIsKept()
                  && cMessages[0].contains("at line 2"),
              qPrintable(cMessages[0]));
     QFile::remove(cFile);
+}
+
+// A project of the plug-in's first kit in the test's folder; its settings file is "<name>.settings" there.
+Project* TestSettings::openProject(const QString& in_cName)
+{
+    if (!m_pKit)
+        m_pKit = PluginKits::registerKit(PluginKits::firstKit());
+    Project* pProject = m_pKit ? PluginKits::openProject(m_cDir.filePath(in_cName + ".tproj")) : nullptr;
+    return pProject && PluginKits::addTarget(pProject, m_pKit) ? pProject : nullptr;
+}
+
+void TestSettings::unreadableFileIsReported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no read permission") << "mode 000" << qt_error_string(EACCES);
+    QTest::newRow("named pipe") << "pipe" << "it is not a regular file";
+}
+
+// A settings file that cannot be read (as a project's, restored with the session) is not waited on, and
+// General Messages tells which file and why.
+void TestSettings::unreadableFileIsReported()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString cName = kind == "pipe" ? QStringLiteral("piped") : QStringLiteral("locked");
+    Project* pProject = openProject(cName);
+    QVERIFY(pProject);
+    const QString cFile = m_cDir.filePath(cName + ".settings");
+    if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(cFile).constData(), 0600), 0);
+    } else {
+        TestSupport::writeBytes(cFile, "<?xml version=\"1.0\"?>\n<settings/>\n");
+        QVERIFY(QFile::setPermissions(cFile, QFileDevice::Permissions()));
+    }
+    const int nBefore = Core::MessageManager::messages().size();
+    {
+        std::optional<TestSupport::UnprivilegedFileAccess> cAccess;
+        if (kind == "mode 000")
+            cAccess.emplace();
+        const TestSupport::PipeRescue cRescue(cFile);
+        Settings cSettings(pProject);
+        QVERIFY(!cSettings.isOpen());
+        QVERIFY(!cSettings.setValue("a/b", "2"));
+    }
+    const QStringList cMessages = Core::MessageManager::messages().mid(nBefore);
+    QCOMPARE(cMessages.size(), 1);
+    const QString cExpected =
+        "the settings file '" + QDir::toNativeSeparators(cFile) + "' cannot be read (" + reason + ")";
+    QVERIFY2(cMessages[0].contains(cExpected), qPrintable(cMessages[0]));
+    QFile::remove(cFile);
+}
+
+// Changes that cannot be saved (a full disk) are not lost in silence: General Messages tells which file and why,
+// once while the saves keep failing.
+void TestSettings::failedSaveIsReported()
+{
+    Project* pProject = openProject(QStringLiteral("full"));
+    QVERIFY(pProject);
+    const QString cFile = m_cDir.filePath("full.settings");
+    const int nBefore = Core::MessageManager::messages().size();
+    for (int i = 0; i < 2; ++i) {
+        auto pSettings = std::make_unique<Settings>(pProject);
+        QVERIFY(pSettings->setValue("watches/0/", QString(200, QLatin1Char('w')) + QString::number(i)));
+        const TestSupport::FileSizeLimit cLimit;
+        pSettings.reset();
+    }
+    QVERIFY(!QFile::exists(cFile));
+    const QStringList cMessages = Core::MessageManager::messages().mid(nBefore);
+    QCOMPARE(cMessages.size(), 1);
+    QVERIFY2(cMessages[0].contains("the settings file '" + QDir::toNativeSeparators(cFile) + "' could not be saved ("
+                                   + qt_error_string(EFBIG) + ")"),
+             qPrintable(cMessages[0]));
 }
 
 HOST_GUI_TEST_MAIN(TestSettings)

@@ -81,6 +81,7 @@ private slots:
     void rename();
     void renameOtherProject();
     void snapshotAndRevert();
+    void failedSnapshotIsTold();
     void showInFileManager();
     void paths_data();
     void paths();
@@ -305,6 +306,29 @@ void TestProjectActions::snapshotAndRevert()
         QCOMPARE(readFile(path("a.x2p")), nAnswer == QMessageBox::Yes ? cSnapshot : cLater);
     }
     QCOMPARE(readFile(path("b.x2p")), readFile(path("b.x2p.original")));
+}
+
+// A revert point that cannot be written is told, naming the file and why; the others are taken.
+void TestProjectActions::failedSnapshotIsTold()
+{
+    ZelkProject* pFirst = open("a.x2p");
+    ZelkProject* pSecond = open("b.x2p");
+    QVERIFY(pFirst && pSecond);
+    QFile::remove(path("b.x2p.original"));
+    QVERIFY(QDir().mkpath(path("a.x2p.original")));
+    select(pSecond);
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        cDialogs.button(QMessageBox::Yes).withText("snapshot ALL your projects");
+        cDialogs.accept().withText("The snapshot could not be written for:\n" + QDir::toNativeSeparators(path("a.x2p"))
+                                   + ": " + QCoreApplication::translate("QSaveFile", "Filename refers to a directory")
+                                   + "\nThe earlier snapshot");
+        trigger(g_cSnapshot);
+        QVERIFY(cDialogs.wait());
+    }
+    QVERIFY(QFileInfo(path("a.x2p.original")).isDir());
+    QCOMPARE(readFile(path("b.x2p.original")), readFile(path("b.x2p")));
+    QVERIFY(QDir(path("a.x2p.original")).removeRecursively());
 }
 
 // The desktop's file manager is started with the project's folder as its one argument.

@@ -9,6 +9,8 @@
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/Target.h"
 
+#include <sys/stat.h>
+
 using ProjectFileFixture::Model;
 using ProjectFileFixture::readFile;
 using ProjectFileFixture::writeFile;
@@ -51,6 +53,8 @@ private slots:
     void rename_data();
     void rename();
     void snapshotAndRevert();
+    void failedSnapshotKeepsTheLastOne();
+    void copiesKeepTheMode();
     void messages();
     void outsideChange();
     void includePaths_data();
@@ -319,6 +323,48 @@ void TestProjectHousekeeping::snapshotAndRevert()
     QVERIFY(!pModel->snapshot(true));
     QVERIFY(!pModel->revert());
     QFile::setPermissions(cPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The revert point is replaced in one step: a snapshot that cannot be written (a full disk) says why and leaves
+// the last one.
+void TestProjectHousekeeping::failedSnapshotKeepsTheLastOne()
+{
+    const QString cPath = m_cEnvironment.copy(g_cData + "/minimal.x2p");
+    const QString cSnapshot = cPath + ".original";
+    Model* pModel = m_cEnvironment.model(cPath);
+    QVERIFY(pModel->load());
+    QVERIFY(writeFile(cSnapshot, "<project name='last'/>"));
+    QString cError;
+    {
+        const TestSupport::FileSizeLimit cLimit;
+        QVERIFY(!pModel->snapshot(true, &cError));
+    }
+    QCOMPARE(cError, qt_error_string(EFBIG));
+    QCOMPARE(readFile(cSnapshot), QByteArray("<project name='last'/>"));
+    QVERIFY(pModel->snapshot(true, &cError));
+    QCOMPARE(readFile(cSnapshot), readFile(cPath));
+}
+
+// The copies made beside a project file at a save have its mode, whatever the umask.
+void TestProjectHousekeeping::copiesKeepTheMode()
+{
+    const QString cPath = m_cEnvironment.copy(g_cData + "/minimal.x2p");
+    QFile::remove(cPath + ".original");
+    QFile::remove(cPath + ".bak");
+    QVERIFY(QFile::setPermissions(cPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    Model* pModel = m_cEnvironment.model(cPath);
+    QVERIFY(pModel->load());
+    pModel->setPathsText("inc");
+    const mode_t nMask = ::umask(022);
+    QString cError;
+    const bool bSaved = pModel->save(&cError);
+    ::umask(nMask);
+    QVERIFY2(bSaved, qPrintable(cError));
+    for (const char* pCopy : {".original", ".bak"}) {
+        struct stat cStat;
+        QCOMPARE(::stat(QFile::encodeName(cPath + pCopy).constData(), &cStat), 0);
+        QCOMPARE(QString::number(cStat.st_mode & 07777, 8), QStringLiteral("600"));
+    }
 }
 
 void TestProjectHousekeeping::messages()

@@ -177,6 +177,7 @@ private slots:
     void noKitMenusWithoutStartupProject();
     void loadAndCloseReachTheDebugManager();
     void snapshotAndRevert();
+    void failedSaveSaysWhy();
     void fileListsOfEveryProject_data();
     void fileListsOfEveryProject();
     void badFilesReportedAndLeftAlone_data();
@@ -808,6 +809,23 @@ void TestWorkspace::snapshotAndRevert()
     SessionManager::removeProject(byName("b"));
     pManager->snapshot(true);
     QCOMPARE(fileEntries(workspaceFile() + ".original"), QStringList({"a a/a.x2p yes"}));
+}
+
+// A workspace that cannot be saved (a full disk) is told with the file and the reason, and stays as it was.
+void TestWorkspace::failedSaveSaysWhy()
+{
+    DialogAnswerer cDialogs;
+    openWorkspace("<workspace><project name=\"a\" path=\"a/a.x2p\" default=\"yes\"/></workspace>", {"a"});
+    QCOMPARE(sessionNames(), QStringList({"a"}));
+    const QByteArray cBefore = readFile(workspaceFile());
+    cDialogs.accept().withText("Unable to save the workspace '" + QDir::toNativeSeparators(workspaceFile()) + "':\n"
+                               + qt_error_string(EFBIG) + '.');
+    {
+        const TestSupport::FileSizeLimit cLimit;
+        QVERIFY(!WorkspaceManager::instance()->saveWorkspace());
+    }
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(readFile(workspaceFile()), cBefore);
 }
 
 void TestWorkspace::badFilesReportedAndLeftAlone_data()

@@ -470,12 +470,14 @@ QChar TestCoreServices::scopeSeparator()
     return result
 
 bool TestCoreServices::loadSymbols(const std::string&) { TEST_SERVICES_UNEXPECTED("loadSymbols", false); }
-void TestCoreServices::disconnectDevice(Morvanth::Common::File::UserSettings*)
+void TestCoreServices::disconnectDevice(Morvanth::Common::File::UserSettings* in_pSettings)
 {
     if (!answerSessions)
         return fail("disconnectDevice");
     ++disconnects;
     m_bConnected = false;
+    if (onDisconnect)
+        onDisconnect(in_pSettings);
 }
 
 uint32_t TestCoreServices::debuggingOptions()

@@ -88,6 +88,8 @@ public:
     std::vector<Connect> connects;
     int disconnects = 0;
     int devicesLost = 0;
+    // Called by disconnectDevice with the settings it is handed: what an engine stores as a session ends.
+    std::function<void(Morvanth::Common::File::UserSettings*)> onDisconnect;
 
     // Answered.
     bool isDeviceConnected() override;

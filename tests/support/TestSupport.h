@@ -9,7 +9,18 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -73,5 +84,92 @@ inline int runTool(const QString& in_cProgram, const QStringList& in_cArguments,
         *out_pErr = QString::fromUtf8(process.readAllStandardError());
     return process.exitCode();
 }
+
+// Writes of this process beyond a few bytes fail ("File too large", as on a full disk) while it lives.
+class FileSizeLimit
+{
+public:
+    FileSizeLimit()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_cOld);
+        rlimit cLimit = m_cOld;
+        cLimit.rlim_cur = 64;
+        m_pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &cLimit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_cOld);
+        std::signal(SIGXFSZ, m_pOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_cOld;
+    void (*m_pOldHandler)(int);
+};
+
+// While it lives, this thread's file accesses follow the permissions even where the tests run as root: the
+// capabilities to read and write past them are left out of its effective set (a file of mode 000 is unreadable).
+class UnprivilegedFileAccess
+{
+public:
+    UnprivilegedFileAccess()
+    {
+        m_bChanged = ::syscall(SYS_capget, &m_cHeader, m_aSaved) == 0;
+        __user_cap_data_struct aReduced[2] = {m_aSaved[0], m_aSaved[1]};
+        aReduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_bChanged = m_bChanged && ::syscall(SYS_capset, &m_cHeader, aReduced) == 0;
+    }
+    ~UnprivilegedFileAccess()
+    {
+        if (m_bChanged)
+            ::syscall(SYS_capset, &m_cHeader, m_aSaved);
+    }
+    UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
+    UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
+
+private:
+    __user_cap_header_struct m_cHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_aSaved[2] = {};
+    bool m_bChanged = false;
+};
+
+// For a test that a named pipe is never opened to wait for a writer: should the test's thread wait in such an
+// open longer than the bound, this opens the pipe for writing and closes it, so the test fails rather than hangs.
+class PipeRescue
+{
+public:
+    explicit PipeRescue(const QString& in_cPipe)
+        : m_cPipe(QFile::encodeName(in_cPipe)), m_cThread([this] { run(); })
+    {
+    }
+    ~PipeRescue()
+    {
+        {
+            std::lock_guard<std::mutex> cLock(m_cMutex);
+            m_bDone = true;
+        }
+        m_cCondition.notify_all();
+        m_cThread.join();
+    }
+    PipeRescue(const PipeRescue&) = delete;
+    PipeRescue& operator=(const PipeRescue&) = delete;
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> cLock(m_cMutex);
+        if (!m_cCondition.wait_for(cLock, std::chrono::milliseconds(scaledTime(5000)), [this] { return m_bDone; }))
+            ::close(::open(m_cPipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+
+    const QByteArray m_cPipe;
+    std::mutex m_cMutex;
+    std::condition_variable m_cCondition;
+    bool m_bDone = false;
+    std::thread m_cThread;
+};
 
 } // namespace TestSupport

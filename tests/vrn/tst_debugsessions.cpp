@@ -118,6 +118,7 @@ private slots:
     void attachWithoutProject();
     void shutdownSavesWatchesAndBreakpoints();
     void closingWithoutSessionKeepsSymbolFiles();
+    void endingSessionKeepsTheRunPageSymbols();
 
 private:
     ZelkProject* openZelkProject();
@@ -720,6 +721,42 @@ void TestDebugSessions::closingWithoutSessionKeepsSymbolFiles()
     emit Core::ICore::instance()->coreAboutToClose();
     QCOMPARE(m_pManager->symbolFilesForSet("device://sim/dual", 0), cDual);
     pEngine->setDeviceProperty("device", std::string(), false);
+}
+
+// Ending a session stores what the engine keeps and, through the run page, the session's symbol files of the
+// followed target's device: the file ends with both.
+void TestDebugSessions::endingSessionKeepsTheRunPageSymbols()
+{
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    const std::string cElf = (m_cKit.kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    const Morvanth::Debugger::ELFlist cDual{{"cpu0", cElf}, {"cpu1", cElf}};
+    m_pManager->attachEngine(pEngine);
+    m_pManager->setSessionSymbolFiles("device://sim/dual", cDual);
+    {
+        Morvanth::Vrn::Settings cStored(m_pProject->activeTarget());
+        cStored.remove(QStringLiteral("settings"));
+        cStored.remove(QStringLiteral("watches"));
+    }
+    useTestServices();
+    m_cServices.onDisconnect = [](Morvanth::Common::File::UserSettings* in_pSettings) {
+        QVERIFY(in_pSettings);
+        in_pSettings->setString("watches/number", "0");
+    };
+    QVERIFY(m_pManager->startSession(m_cDemo, "device://sim/dual", {}, 0, false));
+    m_pManager->stopSession(false);
+    m_cServices.onDisconnect = nullptr;
+
+    Morvanth::Vrn::Settings cSettings(m_pProject->activeTarget());
+    QCOMPARE(cSettings.value(QStringLiteral("watches/number")), QStringLiteral("0"));
+    std::vector<std::string> cDevices;
+    cSettings.childKeys("settings/devices/device.", cDevices);
+    QStringList cStored;
+    for (const std::string& cDevice : cDevices) {
+        const QString cKey = QString::fromStdString(cDevice);
+        cStored << cSettings.value(cKey + "/uri") + ' ' + cSettings.value(cKey + "/symbols/files") + ' '
+                       + cSettings.value(cKey + "/symbols/1/corename");
+    }
+    QCOMPARE(cStored, QStringList({QStringLiteral("device://sim/vault 2 cpu1")}));
 }
 
 HOST_GUI_TEST_MAIN(TestDebugSessions)

@@ -1,5 +1,6 @@
 #include "vrn/debugger/BreakpointHandler.h"
 
+#include "common/FileFunctions.h"
 #include "common/UserSettings.h"
 #include "debugger/engine/AddressTracepoint.h"
 #include "debugger/engine/DataBreakpoint.h"
@@ -316,7 +317,7 @@ std::string BreakpointHandler::sourceLineText(SourceBreakpoint* in_pBreakpoint)
 {
     QFile cFile(QString::fromStdString(in_pBreakpoint->fileName()));
     const int nLine = in_pBreakpoint->lineNumber(false);
-    if (nLine < 1 || !cFile.open(QIODevice::ReadOnly))
+    if (nLine < 1 || !Common::File::openRegularFile(cFile))
         return std::string();
     for (int i = 1; i < nLine; ++i) {
         if (cFile.readLine().isEmpty())

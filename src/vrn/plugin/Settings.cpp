@@ -37,6 +37,12 @@ Settings::Settings(ProjectExplorer::Target* in_pTarget)
     open(activeConfiguration(in_pTarget));
 }
 
+Settings::~Settings()
+{
+    save();
+    reportSaveProblem();
+}
+
 void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
 {
     Core::IDocument* pDocument = nullptr;
@@ -57,7 +63,10 @@ void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
         cScope = QString::fromStdString(cGroup) + '/' + in_pConfiguration->displayName() + '/' +
                  ProjectExplorer::SessionManager::activeSession();
     } else {
-        cFile = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + QStringLiteral("/default");
+        // A new home has no configuration folder yet: the store's changes are saved all the same.
+        const QString cFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+        QDir().mkpath(cFolder);
+        cFile = cFolder + QStringLiteral("/default");
         cScope = QStringLiteral("default");
     }
     UserSettings::open(cFile.toUtf8().constData(), cScope.toUtf8().constData());
@@ -79,6 +88,26 @@ void Settings::reportProblem() const
                                     "breakpoints, watches and other settings it holds are not used, and changes to "
                                     "them are not saved, until it is repaired or moved aside.")
             .arg(cPath, QString::fromStdString(problem())),
+        Core::MessageManager::ModeSwitch);
+}
+
+// Once per file until a save of it succeeds.
+void Settings::reportSaveProblem() const
+{
+    static QSet<QString> s_cFailing;
+    const QString cPath = QDir::toNativeSeparators(QString::fromStdString(path()));
+    if (saveProblem().empty()) {
+        s_cFailing.remove(cPath);
+        return;
+    }
+    if (s_cFailing.contains(cPath))
+        return;
+    s_cFailing.insert(cPath);
+    Core::MessageManager::write(
+        QCoreApplication::translate("Morvanth::Vrn::Settings",
+                                    "WARNING: the settings file '%1' could not be saved (%2). The breakpoints, "
+                                    "watches and other settings changed since it was last saved are not stored.")
+            .arg(cPath, QString::fromStdString(saveProblem())),
         Core::MessageManager::ModeSwitch);
 }
 

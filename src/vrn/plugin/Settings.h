@@ -16,12 +16,14 @@ namespace Vrn {
 // Text values of one project as built with one kit, one build configuration and one session: the file
 // beside the project file, the group "<kit group>/<build configuration>/<session>". Without a project of
 // the plug-in's kits: "default.settings" in the configuration folder, group "default". Written when destroyed.
-// A file that cannot be read is left as it is and named once in General Messages with the reason.
+// A file that cannot be read is left as it is and named once in General Messages with the reason; so is a
+// file that cannot be written, again after it was written once more.
 class Settings : public Common::File::UserSettings
 {
 public:
     explicit Settings(ProjectExplorer::Project* in_pProject);
     explicit Settings(ProjectExplorer::Target* in_pTarget);
+    ~Settings() override;
 
     QString value(const QString& in_cKey) const;
     bool setValue(const QString& in_cKey, const QString& in_cValue);
@@ -30,6 +32,7 @@ public:
 private:
     void open(ProjectExplorer::BuildConfiguration* in_pConfiguration);
     void reportProblem() const;
+    void reportSaveProblem() const;
 };
 
 } // namespace Vrn

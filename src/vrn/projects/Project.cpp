@@ -48,6 +48,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -107,6 +108,13 @@ private:
     bool& m_bFlag;
     bool m_bWas;
 };
+
+QString snapshotFailure(const QString& in_cPath, QString& io_cError)
+{
+    const QString cLine = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(in_cPath), io_cError);
+    io_cError.clear();
+    return cLine;
+}
 
 QString deployKey(const QString& in_cName)
 {
@@ -1380,9 +1388,23 @@ void Project::onSnapshotAllAction()
     bool bCancelled = false;
     if (!Core::DocumentManager::saveAllModifiedDocuments(QString(), &bCancelled) || bCancelled)
         return;
+    QStringList cFailures;
+    QString cError;
     for (Project* pProject : sessionProjects())
-        pProject->projectFile()->snapshot(true);
-    WorkspaceManager::instance()->snapshot(true);
+        if (!pProject->projectFile()->snapshot(true, &cError) && !cError.isEmpty())
+            cFailures << snapshotFailure(pProject->projectFile()->filePath().toString(), cError);
+    WorkspaceManager* pWorkspace = WorkspaceManager::instance();
+    if (!pWorkspace->snapshot(true, &cError))
+        cFailures << snapshotFailure(pWorkspace->fileName(), cError);
+    if (cFailures.isEmpty())
+        return;
+    QMessageBox cBox(QMessageBox::Warning, QStringLiteral("Snapshot Changes"),
+                     QStringLiteral("The snapshot could not be written for:\n%1\nThe earlier snapshot of these files "
+                                    "is kept.")
+                         .arg(cFailures.join(QLatin1Char('\n'))),
+                     QMessageBox::Ok, Core::ICore::mainWindow());
+    cBox.setTextFormat(Qt::PlainText);
+    cBox.exec();
 }
 
 void Project::onRevertAllAction()

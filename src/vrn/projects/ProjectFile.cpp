@@ -1549,7 +1549,8 @@ bool ProjectFile::write(QString& io_cError)
     if (bSaved)
         setModified(false);
     else
-        io_cError = tr("Could not write '%1'.").arg(QDir::toNativeSeparators(cPath));
+        io_cError = tr("Could not write '%1': %2.")
+                        .arg(QDir::toNativeSeparators(cPath), QString::fromStdString(cDocument.fileProblem()));
     setDocumentsRegistered(true);
     return bSaved;
 }
@@ -2113,15 +2114,15 @@ bool ProjectFile::rename(const QString& in_cNewBase)
     return save(nullptr);
 }
 
-bool ProjectFile::snapshot(bool in_bReplace)
+bool ProjectFile::snapshot(bool in_bReplace, QString* out_pError)
 {
     const QString cPath = filePath().toString();
     const QString cSnapshot = cPath + QLatin1String(".original");
     if (!(QFile::permissions(cPath) & QFileDevice::WriteOwner))
         return false;
-    if (in_bReplace)
-        QFile::remove(cSnapshot);
-    return !QFileInfo::exists(cSnapshot) && copyAtomically(cPath, cSnapshot);
+    if (!in_bReplace && QFileInfo::exists(cSnapshot))
+        return false;
+    return copyAtomically(cPath, cSnapshot, out_pError);
 }
 
 bool ProjectFile::revert()

@@ -232,7 +232,10 @@ public:
 
     // Project actions.
     bool rename(const QString& in_cNewBase);
-    bool snapshot(bool in_bReplace);
+    // Copies the file to its revert point ("<file>.original"), which is replaced in one step; false, with why
+    // in out_pError, when the copy could not be made; false without a reason when the file is read-only or a
+    // revert point it was not to replace is there.
+    bool snapshot(bool in_bReplace, QString* out_pError = nullptr);
     bool revert();
     void discardChanges();
     void clear();

@@ -17,6 +17,14 @@ const char* const g_cKeyAttributes[] = {"name", "path", "src", nullptr};
 using XmlText::appendText;
 using XmlText::childText;
 
+// Why the file could not be read: the reason it could not be opened, or the parser's words.
+QString detail(const XML::Document& in_cDocument)
+{
+    if (!in_cDocument.fileProblem().empty())
+        return QString::fromStdString(in_cDocument.fileProblem());
+    return QString::fromUtf8(in_cDocument.ErrorStr());
+}
+
 } // namespace
 
 PropertiesDocument::PropertiesDocument()
@@ -39,7 +47,7 @@ Core::IDocument::OpenResult PropertiesDocument::open(QString* out_pErrorString, 
         if (out_pErrorString)
             *out_pErrorString = QStringLiteral("<b>%1</b>: %2.  Possible additional information: %3 - %4")
                                     .arg(cSource.toHtmlEscaped(), QString::fromStdString(XML::Document::errorText(nError)),
-                                         QString::fromUtf8(cDocument.ErrorStr()).toHtmlEscaped(),
+                                         detail(cDocument).toHtmlEscaped(),
                                          cDocument.ErrorLineNum() > 0 ? QString::number(cDocument.ErrorLineNum()) : QString());
         return CannotHandle;
     }

@@ -686,19 +686,22 @@ bool WorkspaceManager::save(const QString& in_cPath, const QString& in_cDefaultP
     if (cDocument.SaveFile(in_cPath.toUtf8().constData()) == tinyxml2::XML_SUCCESS)
         return true;
     QMessageBox cBox(QMessageBox::Critical, tr("Save Workspace (%1)").arg(QFileInfo(in_cPath).fileName()),
-                     tr("Unable to save the workspace.\nPlease check the file is not read-only."), QMessageBox::Ok,
-                     Core::ICore::mainWindow());
+                     tr("Unable to save the workspace '%1':\n%2.")
+                         .arg(QDir::toNativeSeparators(in_cPath), QString::fromStdString(cDocument.fileProblem())),
+                     QMessageBox::Ok, Core::ICore::mainWindow());
+    cBox.setTextFormat(Qt::PlainText);
     cBox.exec();
     return false;
 }
 
-void WorkspaceManager::snapshot(bool in_bReplace)
+bool WorkspaceManager::snapshot(bool in_bReplace, QString* out_pError)
 {
     if (!writableByOwner(m_cFileName))
-        return;
+        return true;
     const QString cOriginal = m_cFileName + QStringLiteral(".original");
     if (in_bReplace || !QFile::exists(cOriginal))
-        Common::File::copyAtomically(m_cFileName, cOriginal);
+        return Common::File::copyAtomically(m_cFileName, cOriginal, out_pError);
+    return true;
 }
 
 void WorkspaceManager::revert()

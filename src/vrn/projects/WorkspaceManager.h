@@ -111,7 +111,8 @@ public:
     // Writes the workspace file unless no start-up project exists or a load runs.
     bool saveWorkspace();
     // The ".original" copy of the workspace file: made again (replace) or when missing; copied back.
-    void snapshot(bool in_bReplace);
+    // False, with why in out_pError, when the revert point could not be written.
+    bool snapshot(bool in_bReplace, QString* out_pError = nullptr);
     void revert();
     // Closes the session and opens the workspace file's projects into it.
     // False when the workspace file could not be read; that was reported.

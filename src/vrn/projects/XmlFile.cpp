@@ -1,5 +1,7 @@
 #include "vrn/projects/XmlFile.h"
 
+#include "common/FileFunctions.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -72,8 +74,9 @@ QString load(const QString& in_cPath, tinyxml2::XMLDocument& out_cDocument)
     if (QFileInfo(in_cPath).isDir())
         return tr("'%1' is a folder, not a file.").arg(cName);
     QFile cFile(in_cPath);
-    if (!cFile.open(QIODevice::ReadOnly))
-        return tr("Cannot read '%1': %2.").arg(cName, cFile.errorString());
+    QString cProblem;
+    if (!Common::File::openRegularFile(cFile, &cProblem))
+        return tr("Cannot read '%1': %2.").arg(cName, cProblem);
     const QByteArray cData = cFile.readAll();
     if (cFile.error() != QFileDevice::NoError)
         return tr("Cannot read '%1': %2.").arg(cName, cFile.errorString());

@@ -542,6 +542,9 @@ bool ProjectFile::addFile(const QString& in_cPath, bool in_bForce, QStringList& 
     if (in_cPath.contains(QLatin1String("://")))
         m_bNetworkFiles = true;
     const QString cPath = resolveAliases(in_cPath);
+    // A property file added reaches the configurations at once and is watched, as after a load.
+    if (updateProperties(cPath, false))
+        refreshEnvironment();
     if (!m_cFiles.contains(cPath)) {
         m_cIgnoredFiles.removeAll(cPath);
         m_cFiles.append(cPath);

@@ -186,8 +186,7 @@ public:
 
     bool setDeviceURI(const QString& in_cName, const std::string& in_cUri);
     int setPaths(const QString& in_cText);
-    // The form the file tree takes; one chosen for an automatic form is saved with the file.
-    void setTreeType(int in_nType) { m_nTreeType = m_nFileTreeType = in_nType; }
+    void setTreeType(int in_nType) { m_nTreeType = in_nType; }
     void setKeepConfigurations(bool in_bKeep) { m_bKeepConfigurations = in_bKeep; }
     void setSdkAlias(const std::string& in_cKitIdentity);
     // Starts a load's alias table from the workspace's; the opened path takes its "sdk" form. The "sdk"

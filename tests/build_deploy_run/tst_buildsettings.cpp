@@ -131,6 +131,7 @@ private slots:
     void doubleClickByColumn_data();
     void doubleClickByColumn();
     void expansionShowsTheGroups();
+    void tabOrder();
 
 private:
     // The page of alpha's active configuration with the properties given added; shown when asked (sorted tables).
@@ -301,6 +302,9 @@ void TestBuildSettings::propertyRows()
     QCOMPARE(pName->font().italic(), italic);
     QCOMPARE(pValue->font().italic(), italic);
     QCOMPARE(pValue->toolTip(), italic ? QString("SDK Default") : QString());
+    // The third cell holds the button or nothing, never typed text.
+    table(tab)->editItem(table(tab)->item(nRow, 2));
+    QVERIFY(!table(tab)->viewport()->findChild<QLineEdit*>());
 }
 
 void TestBuildSettings::options_data()
@@ -788,4 +792,37 @@ void TestBuildSettings::expansionShowsTheGroups()
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSettings)
+// Tab goes from the tabs through the three tables, the alias, Add, Delete/Reset and expand/shrink to the
+// Also Applies To table and its check buttons.
+void TestBuildSettings::tabOrder()
+{
+    makePage();
+    QList<QWidget*> cOrder;
+    for (const char* pName : {"qt_tabwidget_tabbar", "tableWidget_general", "tableWidget_project", "tableWidget_user",
+                              "lineEdit_alias", "pushButton_add", "pushButton_delete_reset"})
+        cOrder << m_pPage->findChild<QWidget*>(pName);
+    for (QToolButton* pButton : m_pPage->findChildren<QToolButton*>("toolButton_expandShrink"))
+        if (pButton->toolTip().contains("where this property applies"))
+            cOrder << pButton;
+    for (const char* pName : {"tableWidget_otherProjects", "toolButton_otherCheckAll", "toolButton_otherCheckSame",
+                              "toolButton_otherCheckNone"})
+        cOrder << m_pPage->findChild<QWidget*>(pName);
+    QCOMPARE(cOrder.size(), 12);
+    QVERIFY(!cOrder.contains(nullptr));
+    QList<QWidget*> cChain;
+    QWidget* pWidget = cOrder.first();
+    do {
+        if (cOrder.contains(pWidget) && !cChain.contains(pWidget))
+            cChain << pWidget;
+        pWidget = pWidget->nextInFocusChain();
+    } while (pWidget != cOrder.first());
+    QStringList cNames;
+    for (QWidget* pInChain : qAsConst(cChain))
+        cNames << pInChain->objectName();
+    QStringList cExpected;
+    for (QWidget* pListed : qAsConst(cOrder))
+        cExpected << pListed->objectName();
+    QCOMPARE(cNames, cExpected);
+}
+
 #include "tst_buildsettings.moc"

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 using Morvanth::Vrn::ConfigurationManagerWidget;
@@ -82,6 +83,7 @@ private slots:
     void changeActive_data();
     void changeActive();
     void addMakesTheConfigurationActive();
+    void addOfANameHeldInAnotherGroupIsRefused();
     void remove_data();
     void remove();
     void removeFromRelatedProjects_data();
@@ -261,6 +263,33 @@ void TestConfigurationManager::addMakesTheConfigurationActive()
     QCOMPARE(activeName(m_cProjects[0]), QString("Extra"));
     QCOMPARE(active(m_cProjects[0])->baseConfigurations().value(0), QString("Debug"));
     QCOMPARE(m_cProjects[0]->activeTarget()->buildConfigurations().size(), 3);
+}
+
+// Adding a configuration whose name the target holds in another group is refused with the reason; nothing
+// changes and the manager goes on following the target.
+void TestConfigurationManager::addOfANameHeldInAnotherGroupIsRefused()
+{
+    m_pHost = std::make_unique<QWidget>();
+    m_pManager = new ConfigurationManagerWidget(m_pHost.get(), new QHBoxLayout(m_pHost.get()), active(m_cProjects[1]));
+    Target* pTarget = m_cProjects[1]->activeTarget();
+    const QStringList cBefore = rows(defined());
+    QVERIFY(cBefore.contains("Debug/Fast: alpha, beta, gamma"));
+    available()->setCurrentItem(row(available(), "Release", "Extra"));
+    QVERIFY(available()->currentItem());
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(QMessageBox::Ok).withText("<b>Extra</b> already exists in the group <b>Debug</b>");
+    button("toolButton_addConfig")->click();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(activeName(m_cProjects[1]), QString("Extra"));
+    QCOMPARE(pTarget->buildConfigurations().size(), 3);
+    QCOMPARE(rows(defined()), cBefore);
+    BuildConfiguration* pFast = nullptr;
+    for (BuildConfiguration* pConfiguration : pTarget->buildConfigurations())
+        if (pConfiguration->displayName() == "Fast")
+            pFast = pConfiguration;
+    QSignalSpy cFollowed(pTarget, &Target::kitChanged);
+    QVERIFY(pFast && pTarget->removeBuildConfiguration(pFast));
+    QVERIFY(!cFollowed.isEmpty());
 }
 
 void TestConfigurationManager::remove_data()

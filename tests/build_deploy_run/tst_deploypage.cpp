@@ -104,6 +104,8 @@ private slots:
     void duplicateQuestion_data();
     void duplicateQuestion();
     void refusedEditKeepsTheOldDevice();
+    void changingTheSelectedDevice_data();
+    void changingTheSelectedDevice();
     void otherKitsDevicesAreNotListed();
     void deployToAllTargets();
     void rowOfAClosedProjectDoesNothing();
@@ -391,6 +393,55 @@ void TestDeployPage::refusedEditKeepsTheOldDevice()
     pPage->findChild<QPushButton*>("pushButton_edit")->click();
     QVERIFY(cDialogs.wait());
     QVERIFY(TestSupport::manualDevices().contains("First|device://sim/x"));
+}
+
+void TestDeployPage::changingTheSelectedDevice_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("stored");
+    for (const bool bSecond : {false, true}) {
+        const char* pCount = bSecond ? "two devices: " : "one device: ";
+        QTest::addRow("%sedit name", pCount) << bSecond << "name" << "Renamed - device://sim/a" << "device://sim/a";
+        QTest::addRow("%sedit location", pCount)
+            << bSecond << "location" << "A - device://sim/moved" << "device://sim/moved";
+        QTest::addRow("%sremove", pCount) << bSecond << "remove" << QString() << "device://sim/a";
+    }
+}
+
+// Editing the selected device keeps it selected (a new location is stored as the projects' device); removing
+// it selects nothing and leaves every project's device as it was, whatever device is left.
+void TestDeployPage::changingTheSelectedDevice()
+{
+    QFETCH(bool, second);
+    QFETCH(QString, action);
+    QFETCH(QString, selected);
+    QFETCH(QString, stored);
+    keepBoards({});
+    Configurations::instance()->devices(true, true, std::string());
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cKit, "device://sim/a", "A")));
+    if (second)
+        QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cKit, "device://sim/b", "B")));
+    for (ZelkProject* pProject : qAsConst(m_cProjects))
+        pProject->setDeviceURI("device", "device://sim/a", true, false);
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
+    QCOMPARE(pDevices->currentText(), QStringLiteral("A - device://sim/a"));
+    TestSupport::DialogAnswerer cDialogs;
+    if (action == "remove") {
+        pPage->findChild<QPushButton*>("pushButton_remove")->click();
+    } else {
+        TestSupport::fillEntryDialog(action == "name" ? "Renamed" : "A",
+                                     action == "name" ? "device://sim/a" : "device://sim/moved", cDialogs);
+        pPage->findChild<QPushButton*>("pushButton_edit")->click();
+        QVERIFY(cDialogs.wait());
+    }
+    QCOMPARE(pDevices->currentText(), selected);
+    QCOMPARE(pDevices->currentIndex() >= 0, !selected.isEmpty());
+    QCOMPARE(pPage->findChild<QPushButton*>("pushButton_edit")->isEnabled(), !selected.isEmpty());
+    for (ZelkProject* pProject : qAsConst(m_cProjects))
+        QCOMPARE(QString::fromStdString(pProject->projectFile()->deviceURI("device")), stored);
 }
 
 // A device added for another kit is not listed on the page.

@@ -164,10 +164,10 @@ void TestEngineEndToEnd::session()
 
     // A value written goes to the core's memory.
     QVERIFY(cVariables.setValue(VariableId(QStringLiteral("cpu0"), QStringLiteral("/global/last")), QStringLiteral("0x1F")));
-    uint32_t nWritten = 0;
+    quint64 nWritten = 0;
     QVERIFY(cVariables.readUnsigned(m_pApi, m_pHandle, VariableId(QStringLiteral("cpu0"), QStringLiteral("/global/last")),
                                     nWritten));
-    QCOMPARE(nWritten, 0x1Fu);
+    QCOMPARE(nWritten, quint64(0x1F));
 
     // Steps through the core's table, each stop shown: over two instructions (twice comes into scope), out
     // of inner, into the next instruction.

@@ -1810,10 +1810,10 @@ void TestVariableManager::setValue()
     if (!report.isEmpty())
         QVERIFY(m_pServices->systemInfo.back().find(report.toStdString()) != std::string::npos);
     QCOMPARE(m_pServices->updates.size(), size_t(path == "nowhere" ? 0 : 1));
-    uint32_t nValue = 0;
+    quint64 nValue = 0;
     QCOMPARE(m_pManager->readUnsigned(m_pServices->table("cpu0"), m_pServices->handle("cpu0"), global(path), nValue),
              path != "nowhere");
-    QCOMPARE(nValue, stored);
+    QCOMPARE(nValue, quint64(stored));
     if (path != "nowhere")
         QVERIFY(record(global(path)).valueText != "...");
     QCOMPARE(outstanding("variable_data"), 0L);

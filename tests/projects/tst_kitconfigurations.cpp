@@ -146,6 +146,8 @@ void TestKitConfigurations::findConfigurations_data()
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("exact name, not its longer sibling")
         << "Debug" << true << "Debug" << QStringList({"kit://configurations/Debug/G/default=-g"});
+    QTest::newRow("longer sibling, its own entries")
+        << "DebugFast" << true << "DebugFast" << QStringList({"kit://configurations/DebugFast/F/default=-O3"});
     QTest::newRow("longer name falls back to the folder")
         << "Release2" << true << "Release" << QStringList({"kit://configurations/Release/R/default=-O2"});
     QTest::newRow("unknown") << "Other" << false << "Other" << QStringList();

@@ -105,6 +105,8 @@ private slots:
     void deploySteps();
     void treeForm_data();
     void treeForm();
+    void treeFormSaved_data();
+    void treeFormSaved();
     void commonFolder_data();
     void commonFolder();
     void fileOperations();
@@ -395,6 +397,47 @@ void TestProject::treeForm()
     pProject->rebuildFileNodes();
     QCOMPARE(pProject->projectFile()->treeType(), tree ? 1 : 2);
     QVERIFY(!pProject->findNode(cFirst));
+}
+
+void TestProject::treeFormSaved_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("20 files, one added: still a list") << 20 << true << 2 << QByteArray("type=\"list\"");
+    QTest::newRow("21 files, one removed: still a tree") << 21 << false << 1 << QByteArray("type=\"tree\"");
+}
+
+// The form the first tree build chose is saved with the project, so the next session keeps it whatever the
+// number of files has become.
+void TestProject::treeFormSaved()
+{
+    QFETCH(int, count);
+    QFETCH(bool, add);
+    QFETCH(int, type);
+    QFETCH(QByteArray, written);
+    QStringList cFiles;
+    for (int i = 0; i < count; ++i)
+        cFiles.append(QStringLiteral("src/m%1/f%2.c").arg(i % 2).arg(i));
+    ZelkProject* pProject = open("a.x2p", projectText(cFiles));
+    QVERIFY(pProject);
+    pProject->rebuildFileNodes();
+    QCOMPARE(pProject->projectFile()->treeType(), type);
+    if (add)
+        QVERIFY(pProject->addFile(path("src/extra.c"), true, false));
+    else
+        QVERIFY(pProject->removeFiles({path("src/m0/f0.c")}, nullptr));
+    QString cError;
+    QVERIFY2(pProject->projectFile()->save(&cError), qPrintable(cError));
+    QVERIFY(ProjectFileFixture::readFile(path("a.x2p")).contains(written));
+    m_cEnvironment.close();
+    auto* pAgain = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(path("a.x2p")).project());
+    QVERIFY(pAgain);
+    QSignalSpy cParsed(pAgain, &ZelkProject::parsingFinished);
+    QVERIFY(!pAgain->isParsing() || cParsed.wait(TestSupport::scaledTime(5000)));
+    pAgain->rebuildFileNodes();
+    QCOMPARE(pAgain->projectFile()->treeType(), type);
 }
 
 void TestProject::commonFolder_data()

@@ -13,6 +13,7 @@
 #include "coreplugin/ActionContainer.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
+#include "coreplugin/CoreConstants.h"
 #include "coreplugin/ICore.h"
 #include "projectexplorer/ContainerNode.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
@@ -184,10 +185,14 @@ void TestProjectActions::registration()
     QVERIFY(pRename->isEnabled());
 }
 
-// Without a current node the start-up project's file is saved, alone.
+// Without a current node the start-up project's file is saved, alone. Save All follows the project files too.
 void TestProjectActions::saveProject()
 {
     Morvanth::Vrn::Debugger::DebugManager cManager;
+    if (!Core::ActionManager::command(Core::Constants::SAVEALL))
+        Core::ActionManager::registerAction(new QAction(this), Core::Constants::SAVEALL);
+    QAction* pSaveAll = Core::ActionManager::command(Core::Constants::SAVEALL)->action();
+    pSaveAll->setEnabled(false);
     ZelkProject* pFirst = open("a.x2p");
     ZelkProject* pSecond = open("b.x2p");
     QVERIFY(pFirst && pSecond);
@@ -197,6 +202,7 @@ void TestProjectActions::saveProject()
     const QByteArray cSecondBefore = readFile(path("b.x2p"));
     pFirst->projectFile()->setPathsText(QStringLiteral("inc"));
     QVERIFY(pSave->isEnabled());
+    QVERIFY(pSaveAll->isEnabled());
     // A project opened later leaves the command to the changes of the others.
     QVERIFY(open("c.x2p"));
     QVERIFY(pSave->isEnabled());
@@ -208,9 +214,11 @@ void TestProjectActions::saveProject()
     QVERIFY(pSecond->projectFile()->isModified());
     QCOMPARE(readFile(path("b.x2p")), cSecondBefore);
     QVERIFY(pSave->isEnabled());
+    QVERIFY(pSaveAll->isEnabled());
     select(pSecond);
     trigger(g_cSave);
     QVERIFY(!pSave->isEnabled());
+    QVERIFY(!pSaveAll->isEnabled());
 }
 
 void TestProjectActions::rename_data()

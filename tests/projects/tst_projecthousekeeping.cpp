@@ -50,6 +50,8 @@ private slots:
     void removedTarget();
     void fileLists();
     void propertyWatcher();
+    void addedPropertyFile_data();
+    void addedPropertyFile();
     void rename_data();
     void rename();
     void snapshotAndRevert();
@@ -241,6 +243,36 @@ void TestProjectHousekeeping::propertyWatcher()
     QVERIFY(!pModel->isModified());
     QCOMPARE(int(pModel->configurations().find(g_cDebug)->properties.value("LEVEL").state), 2);
     QVERIFY(pModel->watchedFiles().contains(cProps));
+}
+
+void TestProjectHousekeeping::addedPropertyFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("override") << "extra.override";
+    QTest::newRow("props") << "more.props";
+}
+
+// A property file added to a loaded project reaches its configurations at once and is watched from then on.
+void TestProjectHousekeeping::addedPropertyFile()
+{
+    QFETCH(QString, name);
+    const QString cFolder = m_cEnvironment.projectFolder();
+    const QString cPath = cFolder + "/props.x2p";
+    QVERIFY(writeFile(cPath, readFile(g_cData + "/props.x2p").replace("<file path=\"extra.override\"/>", "")));
+    const QString cFile = cFolder + '/' + name;
+    QVERIFY(writeFile(cFile, readFile(g_cData + "/extra.override")));
+    Model* pModel = m_cEnvironment.model(cPath);
+    QVERIFY(pModel->load());
+    const auto description = [pModel] {
+        return QString::fromStdString(pModel->configurations().find(g_cDebug)->properties.value("OPT").description);
+    };
+    QCOMPARE(description(), QString());
+    QStringList cAdded;
+    QVERIFY(pModel->addFile(cFile, false, cAdded));
+    QCOMPARE(description(), QStringLiteral("Forced optimisation"));
+    QVERIFY(pModel->watchedFiles().contains(cFile));
+    QVERIFY(writeFile(cFile, readFile(cFile).replace("Forced", "Changed")));
+    QTRY_COMPARE(description(), QStringLiteral("Changed optimisation"));
 }
 
 void TestProjectHousekeeping::rename_data()

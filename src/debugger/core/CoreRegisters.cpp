@@ -459,14 +459,18 @@ bool CoreRegisters::write(QTreeWidgetItem* in_pItem, const QString& in_cText)
     void* pHandle = nullptr;
     if (!coreDebug(&pApi, &pHandle))
         return false;
+    const bool bField = isField(pEntry);
+    QTreeWidgetItem* pRegister = in_pItem->parent();
+    const quint64 nRows = rowsBuilt();
     const int nResult = pApi->cd_write_register_set(pHandle, &pEntry->index, &pData, 1);
+    pApi->cd_free_variable_data(pData);
     if (nResult != 0) {
         m_pServices->reportError(pApi, "CoreRegisters::write()", nullptr);
         onRefresh();
     }
-    pApi->cd_free_variable_data(pData);
-    if (isField(pEntry) && in_pItem->parent())
-        updateItem(in_pItem->parent(), HighPriorityFlag | MarkFlag);
+    // The refresh can have rebuilt the rows: the register's row is used only while they stand.
+    if (bField && pRegister && rowsBuilt() == nRows)
+        updateItem(pRegister, HighPriorityFlag | MarkFlag);
     // The other views read what a register holds too (variables in registers, the call stack): they read
     // anew, as after the memory pane's writes.
     if (nResult == 0)
@@ -520,6 +524,8 @@ void CoreRegisters::onFormatChanged()
     updateItem(pItem, HighPriorityFlag | MarkFlag);
 }
 
+// A placeholder shown marks the view unavailable: the next refresh decides again and brings the registers
+// back where the core's state allows.
 bool CoreRegisters::showUnavailable()
 {
     const std::string cCore = selectedCore().toStdString();
@@ -550,6 +556,7 @@ bool CoreRegisters::showUnavailable()
         cList = QStringList{tr("/Content Unavailable"), tr("/(no symbol information for current location)")};
     }
     forgetEntries();
+    m_bUnavailable = true;
     QList<QTreeWidgetItem*> cItems;
     addItems(nullptr, QString(), cList, &cItems);
     for (QTreeWidgetItem* pItem : qAsConst(cItems))

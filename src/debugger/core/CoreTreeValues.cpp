@@ -95,6 +95,7 @@ QVBoxLayout* CoreTreeValues::createLayout(const CoreViewDescriptor& in_cRow, Cor
 
 void CoreTreeValues::clear()
 {
+    ++m_nRowsBuilt;
     CoreTree::clear();
     m_pSearchHit = nullptr;
     m_pEditItem = nullptr;
@@ -296,7 +297,9 @@ bool CoreTreeValues::beginEdit(QTreeWidgetItem* in_pItem)
     return true;
 }
 
-// After a commit the item is read again, whatever the writes gave: it shows what the target holds.
+// After a commit the item is read again, whatever the writes gave: it shows what the target holds. A value
+// that cannot be read is written all the same; the write says why when it cannot be done. A write or read
+// that rebuilds the rows (a placeholder shown instead) ends the commit: the item is gone.
 void CoreTreeValues::onItemChanged(QTreeWidgetItem* in_pItem, int in_eColumn)
 {
     if (in_pItem != m_pEditItem) {
@@ -308,24 +311,30 @@ void CoreTreeValues::onItemChanged(QTreeWidgetItem* in_pItem, int in_eColumn)
         return;
     disconnectItemChanged();
     m_pEditItem = nullptr;
+    const quint64 nRows = m_nRowsBuilt;
     const QString cNew = in_pItem->text(1);
     QString cOld;
-    bool bOk = valueText(in_pItem, cOld);
-    if (bOk && cNew.trimmed() != cOld.trimmed()) {
+    const bool bRead = valueText(in_pItem, cOld);
+    bool bOk = bRead;
+    if (m_nRowsBuilt != nRows)
+        return;
+    if (!bRead || cNew.trimmed() != cOld.trimmed()) {
         bOk = write(in_pItem, cNew);
+        if (m_nRowsBuilt != nRows)
+            return;
         in_pItem->setForeground(1, QBrush(Qt::red, Qt::SolidPattern));
-        if (!bOk)
+        if (!bOk && bRead) {
             write(in_pItem, cOld);
+            if (m_nRowsBuilt != nRows)
+                return;
+        }
     }
     // The typed text goes: the read below shows the value in the view's own form, padding included.
     in_pItem->setText(1, QString());
-    if (bOk) {
-        updateItem(in_pItem, HighPriorityFlag | MarkFlag);
-        updateItem(in_pItem, MarkFlag);
-    } else {
-        updateItem(in_pItem, HighPriorityFlag | ResetFlag);
-        updateItem(in_pItem, ResetFlag);
-    }
+    const int nFlags = bOk ? MarkFlag : ResetFlag;
+    updateItem(in_pItem, HighPriorityFlag | nFlags);
+    if (m_nRowsBuilt == nRows)
+        updateItem(in_pItem, nFlags);
 }
 
 void CoreTreeValues::onCurrentItemChanged(QTreeWidgetItem* in_pCurrent, QTreeWidgetItem* in_pPrevious)
@@ -347,8 +356,10 @@ void CoreTreeValues::onCurrentItemChanged(QTreeWidgetItem* in_pCurrent, QTreeWid
         QTreeWidgetItem* pItem = m_pEditItem;
         m_pEditItem = nullptr;
         const QColor cColor = pItem->foreground(1).color();
+        const quint64 nRows = m_nRowsBuilt;
         updateItem(pItem, 0);
-        pItem->setForeground(1, QBrush(cColor, Qt::SolidPattern));
+        if (m_nRowsBuilt == nRows)
+            pItem->setForeground(1, QBrush(cColor, Qt::SolidPattern));
     }
 }
 

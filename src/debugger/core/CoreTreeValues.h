@@ -126,6 +126,8 @@ public:
     QTreeWidgetItem* searchHit() const { return m_pSearchHit; }
     QTreeWidgetItem* editItem() const { return m_pEditItem; }
     bool isViewVisible() const { return m_bVisible; }
+    // Counts the rebuilds of the rows: an item held across a call is used only while this is unchanged.
+    quint64 rowsBuilt() const { return m_nRowsBuilt; }
     const QList<ExpandedItems>& expandedItems() const { return m_cExpandedItems; }
 
 public slots:
@@ -169,6 +171,7 @@ private:
     bool m_bForcedVisible = false;
     bool m_bReloadNeeded[2] = {false, false};
     bool m_bRefreshPending[2] = {false, false};
+    quint64 m_nRowsBuilt = 0;
     QSpinBox* m_pSpin = nullptr;
     QPointer<QMenu> m_pMenu; // the last popup, deleted at the next
 };

@@ -800,7 +800,7 @@ bool CoreVariableTree::valueAddress(QTreeWidgetItem* in_pItem, uchar& out_nAddre
     const VariableId cId = variableId(in_pItem, true);
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
-    uint32_t nValue = 0;
+    quint64 nValue = 0;
     if (cId.isEmpty() || !m_pServices->getCoreDebug(cId.coreName.toStdString(), &pApi, &pHandle)
         || !variableManager()->readUnsigned(pApi, pHandle, cId, nValue))
         return false;
@@ -1001,7 +1001,20 @@ void CoreVariableTree::onItemDoubleClicked(QTreeWidgetItem* in_pItem, int in_nCo
     if (!in_pItem || in_nColumn != 2)
         return;
     findReferences(in_pItem);
-    in_pItem->setExpanded(!in_pItem->isExpanded());
+    if (!togglesOnDoubleClick(in_pItem))
+        in_pItem->setExpanded(!in_pItem->isExpanded());
+}
+
+// The tree toggles a row with shown children itself, after the double-click signal.
+bool CoreVariableTree::togglesOnDoubleClick(QTreeWidgetItem* in_pItem) const
+{
+    TreeWidget* pTree = tree();
+    if (!pTree || !pTree->expandsOnDoubleClick() || !pTree->itemsExpandable())
+        return false;
+    for (int i = 0; i < in_pItem->childCount(); ++i)
+        if (!in_pItem->child(i)->isHidden())
+            return true;
+    return false;
 }
 
 // ---- manager notifications

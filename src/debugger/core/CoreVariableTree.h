@@ -104,6 +104,7 @@ private slots:
     void onListsRemoved(const Morvanth::Debugger::VariableList& in_cVariableList);
 
 private:
+    bool togglesOnDoubleClick(QTreeWidgetItem* in_pItem) const;
     // collectShownItems, with the items' ids.
     void collectShown(QTreeWidgetItem* in_pParent, QList<QTreeWidgetItem*>& io_cItems, VariableList& io_cIds);
     // With the ids from io_nIds on: those in the list are given the texts, the others appended.

@@ -1909,7 +1909,8 @@ bool VariableManager::findDisplayValue(const VariableId& in_cId, QString& out_cT
     return true;
 }
 
-bool VariableManager::readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, uint32_t& out_nValue)
+// The value in the variable's own width (a pointer of a 64-bit core whole); false when it is no number.
+bool VariableManager::readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, quint64& out_nValue)
 {
     auto it = m_cVariables.constFind(in_cId);
     if (it == m_cVariables.constEnd())
@@ -1922,10 +1923,13 @@ bool VariableManager::readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const 
         in_pApi->cd_free_variable_data(pData);
         return false;
     }
-    out_nValue = QString::fromLatin1(pText).toUInt();
+    bool bOk = false;
+    const quint64 nValue = QString::fromLatin1(pText).trimmed().toULongLong(&bOk);
     in_pApi->cd_free_string(pText);
     in_pApi->cd_free_variable_data(pData);
-    return true;
+    if (bOk)
+        out_nValue = nValue;
+    return bOk;
 }
 
 // ---- Reports of nameless variables

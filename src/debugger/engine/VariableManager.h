@@ -148,7 +148,7 @@ public:
     int variableSize(const VariableRecord& in_cRecord, bool& out_bIsBitfield) const;
     QString displayValue(const VariableId& in_cId) const;
     bool findDisplayValue(const VariableId& in_cId, QString& out_cText) const;
-    bool readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, uint32_t& out_nValue);
+    bool readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, quint64& out_nValue);
 
     // Watches and updates.
     bool addWatch(const QString& in_cName, bool in_bShow);

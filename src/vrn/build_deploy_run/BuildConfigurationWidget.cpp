@@ -83,6 +83,14 @@ void makeReadOnly(QTableWidgetItem* in_pItem)
     in_pItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
 }
 
+// The third cell holds the "..." button or nothing: it takes no typing.
+QTableWidgetItem* buttonCell()
+{
+    auto* pCell = new TableWidgetItem;
+    pCell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return pCell;
+}
+
 QTableWidgetItem* cellOfEntry(const QComboBox* in_pBox, int in_nIndex)
 {
     return static_cast<QTableWidgetItem*>(in_pBox->itemData(in_nIndex).value<void*>());
@@ -319,6 +327,16 @@ void BuildConfigurationWidget::setupForm()
     pGroupLayout->addLayout(pChecks);
     pMain->addWidget(ui.groupBox_appliesTo);
 
+    // The tables follow the tabs inside the tab widget; from them on the order is set.
+    QWidget* pPrevious = ui.tableWidget_general;
+    for (QWidget* pNext : std::initializer_list<QWidget*>{
+             ui.tableWidget_project, ui.tableWidget_user, ui.lineEdit_alias, ui.pushButton_add,
+             ui.pushButton_delete_reset, ui.toolButton_expandShrink, ui.tableWidget_otherProjects,
+             ui.toolButton_otherCheckAll, ui.toolButton_otherCheckSame, ui.toolButton_otherCheckNone}) {
+        setTabOrder(pPrevious, pNext);
+        pPrevious = pNext;
+    }
+
     ui.label_description = named(new QLabel(tr("Description")), "label_description");
     ui.label_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui.label_description->setWordWrap(true);
@@ -419,7 +437,7 @@ void BuildConfigurationWidget::appendPropertyRow(QTableWidget* in_pTable, const 
         makeReadOnly(pValue);
     in_pTable->setItem(nRow, 0, pName);
     in_pTable->setItem(nRow, 1, pValue);
-    in_pTable->setItem(nRow, 2, new TableWidgetItem);
+    in_pTable->setItem(nRow, 2, buttonCell());
     if (!in_cProperty.options.empty())
         in_pTable->setCellWidget(nRow, 1, makeOptionsBox(in_cProperty, pValue));
     else if (in_cProperty.permission == 2)
@@ -708,7 +726,7 @@ void BuildConfigurationWidget::onAddClicked()
     pName->setForeground(Qt::blue);
     pTable->setItem(nRow, 0, pName);
     pTable->setItem(nRow, 1, new TableWidgetItem);
-    pTable->setItem(nRow, 2, new TableWidgetItem);
+    pTable->setItem(nRow, 2, buttonCell());
     addExpansionButton(pTable, nRow);
     pTable->setRowHeight(nRow, 20);
     pTable->setCurrentItem(pName);

@@ -614,6 +614,15 @@ void ConfigurationManagerWidget::onAddClicked()
         return;
     const QString cGroup = pRow->parent()->text(0);
     const QString cName = pRow->text(0);
+    // Names are the configurations' keys in the project: one held in another group refuses the add.
+    if (const HostConfiguration* pHeld = configurationNamed(pTarget, cName)) {
+        QMessageBox::warning(m_pParent, tr("Add Configuration"),
+                             tr("A build configuration named <b>%1</b> already exists in the group <b>%2</b>. "
+                                "Rename it before adding this one.")
+                                 .arg(cName.toHtmlEscaped(), groupName(pHeld).toHtmlEscaped()),
+                             QMessageBox::Ok);
+        return;
+    }
     disconnectTarget();
     createConfiguration(pTarget, cGroup, cName);
 }

@@ -228,6 +228,12 @@ void DeployConfigurationWidget::resumeSignals()
     }
 }
 
+// The record's kit field is compared within its size: it need not end in a NUL.
+bool DeployConfigurationWidget::isKitDevice(const Device::DeviceEntry& in_cDevice) const
+{
+    return !m_cKit.empty() && std::strncmp(in_cDevice.kit, m_cKit.c_str(), sizeof(in_cDevice.kit)) == 0;
+}
+
 QString DeployConfigurationWidget::deviceKey(const Device::DeviceEntry& in_cDevice)
 {
     return fieldText(in_cDevice.uri, sizeof(in_cDevice.uri)) + QLatin1Char(':')
@@ -253,7 +259,7 @@ void DeployConfigurationWidget::fillDevices(const std::string& in_cKit)
     const Config::Configurations::DeviceList cDevices = Config::Configurations::instance()->devices(false, true, m_cKit);
     m_cDevices.clear();
     for (const Device::DeviceEntry& cDevice : cDevices) {
-        if (!m_cKit.empty() && std::strncmp(cDevice.kit, m_cKit.c_str(), sizeof(cDevice.kit)) == 0)
+        if (isKitDevice(cDevice))
             addDeviceItem(cDevice);
     }
     m_pDevice->model()->sort(0, Qt::AscendingOrder);
@@ -401,7 +407,7 @@ void DeployConfigurationWidget::onAddClicked()
     const QString cCurrent = m_cDevices.value(m_pDevice->currentData().toString()).uri;
     if (m_pDevice->currentIndex() >= 0) {
         for (const Device::DeviceEntry& cDevice : Config::Configurations::instance()->devices(false, true, m_cKit)) {
-            if (m_cKit == cDevice.kit && fieldText(cDevice.uri, sizeof(cDevice.uri)) == cCurrent) {
+            if (isKitDevice(cDevice) && fieldText(cDevice.uri, sizeof(cDevice.uri)) == cCurrent) {
                 cPreset = cDevice;
                 bPreset = true;
                 break;
@@ -423,7 +429,7 @@ void DeployConfigurationWidget::onEditClicked()
     Device::DeviceEntry cOld{};
     int nFound = 0;
     for (const Device::DeviceEntry& cDevice : Config::Configurations::instance()->devices(false, true, m_cKit)) {
-        if (m_cKit != cDevice.kit)
+        if (!isKitDevice(cDevice))
             continue;
         if (cUri.isEmpty())
             cUri = fieldText(cDevice.uri, sizeof(cDevice.uri));
@@ -443,9 +449,13 @@ void DeployConfigurationWidget::onEditClicked()
         removeDeviceAt(nOld);
     QPointer<DeployConfigurationWidget> pThis(this);
     const int nAdded = addWithDuplicateTest(cNew);
+    if (nAdded == 1 && pThis)
+        selectEdited(cUri, fieldText(cNew.uri, sizeof(cNew.uri)));
     if (nAdded == 1 || (cOld.options & g_nDiscovered))
         return;
     Config::Configurations::instance()->addDevice(cOld);
+    if (pThis)
+        selectEdited(cUri, cUri);
     if (nAdded >= 0 || !pThis)
         return;
     auto* pRefusal = new QMessageBox(QMessageBox::Warning, tr("Edit Device"),
@@ -453,6 +463,24 @@ void DeployConfigurationWidget::onEditClicked()
                                      QMessageBox::Ok, this);
     pRefusal->setAttribute(Qt::WA_DeleteOnClose);
     pRefusal->exec();
+}
+
+// The edited device stays selected; when it was the project's device and moved, the projects follow it.
+void DeployConfigurationWidget::selectEdited(const QString& in_cOldUri, const QString& in_cNewUri)
+{
+    const int nIndex = findItem(in_cNewUri, true);
+    if (nIndex < 0)
+        return;
+    suspendSignals();
+    m_pDevice->setCurrentIndex(nIndex);
+    resumeSignals();
+    updateToolTip();
+    updateButtons();
+    Projects::Project* pProject = project();
+    const QString cTarget = targetName();
+    if (in_cNewUri != in_cOldUri && pProject
+        && QString::fromStdString(pProject->projectFile()->deviceURI(cTarget)) == in_cOldUri)
+        applyDevice(nIndex);
 }
 
 int DeployConfigurationWidget::addWithDuplicateTest(const Device::DeviceEntry& in_cDevice)
@@ -502,13 +530,10 @@ void DeployConfigurationWidget::onDeviceNotice(void* in_pContext, int in_nRemove
 // Devices of other kits are not listed.
 void DeployConfigurationWidget::deviceNotice(bool in_bRemoved, const Device::DeviceEntry& in_cDevice)
 {
-    if (m_cKit.empty() || std::strncmp(in_cDevice.kit, m_cKit.c_str(), sizeof(in_cDevice.kit)) != 0)
+    if (!isKitDevice(in_cDevice))
         return;
     if (in_bRemoved) {
-        const int nIndex = findItem(fieldText(in_cDevice.uri, sizeof(in_cDevice.uri)), false);
-        if (nIndex >= 0)
-            m_pDevice->removeItem(nIndex);
-        updateButtons();
+        removeItem(findItem(fieldText(in_cDevice.uri, sizeof(in_cDevice.uri)), false));
         return;
     }
     const QString cKey = deviceKey(in_cDevice);
@@ -521,6 +546,22 @@ void DeployConfigurationWidget::deviceNotice(bool in_bRemoved, const Device::Dev
     m_pDevice->model()->sort(0, Qt::AscendingOrder);
     m_pDevice->setCurrentIndex(m_pDevice->findText(cCurrent, Qt::MatchExactly | Qt::MatchCaseSensitive));
     resumeSignals();
+    updateButtons();
+}
+
+// The removal applies no other device: with the current item gone nothing is selected, and the projects
+// keep their device until the user chooses one.
+void DeployConfigurationWidget::removeItem(int in_nIndex)
+{
+    if (in_nIndex < 0)
+        return;
+    const bool bCurrent = in_nIndex == m_pDevice->currentIndex();
+    suspendSignals();
+    m_pDevice->removeItem(in_nIndex);
+    if (bCurrent)
+        m_pDevice->setCurrentIndex(-1);
+    resumeSignals();
+    updateToolTip();
     updateButtons();
 }
 

@@ -99,6 +99,9 @@ private:
     // Adds the record after the duplicate question: 1 added, 0 declined, -1 refused by the kit model.
     int addWithDuplicateTest(const Device::DeviceEntry& in_cDevice);
     void removeDeviceAt(int in_nIndex);
+    void removeItem(int in_nIndex);
+    void selectEdited(const QString& in_cOldUri, const QString& in_cNewUri);
+    bool isKitDevice(const Device::DeviceEntry& in_cDevice) const;
     void deviceNotice(bool in_bRemoved, const Device::DeviceEntry& in_cDevice);
     void refreshTable();
     void addTableRow(Projects::Project* in_pProject);

@@ -683,6 +683,7 @@ void DebugManager::onUpdateRunActions()
     m_cRunActionsDelay.start();
 }
 
+// Save All saves the project files too: it follows them as Save Project does.
 void DebugManager::onProjectFileChanged(Projects::ProjectFile* in_pProjectFile)
 {
     Core::Command* pSave = Core::ActionManager::command("Zelk.ProjectExplorer.SaveProject");
@@ -694,6 +695,12 @@ void DebugManager::onProjectFileChanged(Projects::ProjectFile* in_pProjectFile)
         bModified = bModified || (pOwn && pOwn->projectFile() && pOwn->projectFile()->isModified());
     }
     pSave->action()->setEnabled(bModified);
+    if (QAction* pSaveAll = commandAction("QtCreator.SaveAll")) {
+        bool bSaveAll = bModified;
+        for (Core::IEditor* pEditor : Core::EditorManager::visibleEditors())
+            bSaveAll = bSaveAll || (pEditor->document() && pEditor->document()->isModified());
+        pSaveAll->setEnabled(bSaveAll);
+    }
 }
 
 // Sessions and their symbol files.

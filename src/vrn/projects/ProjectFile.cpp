@@ -542,6 +542,9 @@ bool ProjectFile::addFile(const QString& in_cPath, bool in_bForce, QStringList& 
     if (in_cPath.contains(QLatin1String("://")))
         m_bNetworkFiles = true;
     const QString cPath = resolveAliases(in_cPath);
+    // A property file added reaches the configurations at once and is watched, as after a load.
+    if (updateProperties(cPath, false))
+        refreshEnvironment();
     if (!m_cFiles.contains(cPath)) {
         m_cIgnoredFiles.removeAll(cPath);
         m_cFiles.append(cPath);
@@ -1524,8 +1527,11 @@ bool ProjectFile::write(QString& io_cError)
     pProject->SetAttribute("name", cName.toUtf8().constData());
     m_cAliases.writeAliases(cDocument, pProject);
     static const char* const s_cTreeTypes[] = {"auto", "tree", "list"};
-    if (m_nFileTreeType >= 0)
-        pProject->SetAttribute("type", s_cTreeTypes[m_nFileTreeType <= 2 ? m_nFileTreeType : 0]);
+    // The form the tree build chose for an automatic one goes with edits, so the next session keeps it; a
+    // save with nothing edited leaves the file's own.
+    const int nTreeType = m_bModified && m_nFileTreeType <= 0 && m_nTreeType > 0 ? m_nTreeType : m_nFileTreeType;
+    if (nTreeType >= 0)
+        pProject->SetAttribute("type", s_cTreeTypes[nTreeType <= 2 ? nTreeType : 0]);
     const QString cPaths = pathsText(false);
     if (m_bFilePaths || !cPaths.isEmpty())
         pProject->SetAttribute("path", cPaths.toUtf8().constData());

@@ -170,6 +170,8 @@ bool ToolChain::findConfigurations(std::string& io_cName, Entries& out_cEntries)
     const Config::Configurations::Kit* pKit = Config::Configurations::instance()->findKit(m_cKit.info.uri);
     if (io_cName.empty() || !pKit)
         return false;
+    // Only the configuration's own folder: a longer sibling's entries (DebugFast's for Debug) would give the
+    // record that configuration's properties and, coming later, its steps.
     const std::string cPrefix = s_cBase + io_cName + '/';
     for (const auto& cEntry : pKit->allConfigurations)
         if (cEntry.first.find(cPrefix) != std::string::npos)

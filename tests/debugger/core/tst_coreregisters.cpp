@@ -66,6 +66,10 @@ private slots:
     void formatEntries();
     void placeholders_data();
     void placeholders();
+    void eachStopDecidesAfresh();
+    void placeholderDuringAFieldWrite();
+    void unreadValueCommitted_data();
+    void unreadValueCommitted();
     void selectByName_data();
     void selectByName();
     void search_data();
@@ -353,6 +357,81 @@ void TestCoreRegisters::placeholders()
     emit m_pView->tree()->itemDoubleClicked(m_pView->tree()->topLevelItem(1), 0);
     const bool bAsked = !m_pServices->requests.empty() && m_pServices->requests.back() == "add symbol file cpu0 ''";
     QCOMPARE(bAsked, items.first() == "Content Protected");
+}
+
+// On a protected kit with symbols, each stop shows the registers where the core stopped with source and the
+// placeholder elsewhere, whatever earlier stops showed.
+void TestCoreRegisters::eachStopDecidesAfresh()
+{
+    m_pServices->kitProtected = true;
+    m_pServices->withSymbols.insert("cpu0");
+    for (const bool bSource : {true, false, true, false, false, true}) {
+        m_pServices->sourceFound = bSource;
+        m_pView->updateData(nullptr, true, true);
+        const QString cFirst = m_pView->tree()->topLevelItemCount() ? m_pView->tree()->topLevelItem(0)->text(0) : QString();
+        QVERIFY2(bSource ? item("/r0") != nullptr : cFirst == "Content Unavailable", qPrintable(cFirst));
+        if (bSource)
+            QCOMPARE(item("/r0")->text(1).trimmed(), QStringLiteral("0x20000010"));
+    }
+}
+
+// A field write after which the core has no source where it stands turns the view into its placeholder: the
+// rows go, and none of them is used after (AddressSanitizer tells); the next stop with source shows them.
+void TestCoreRegisters::placeholderDuringAFieldWrite()
+{
+    m_pServices->kitProtected = true;
+    m_pServices->withSymbols.insert("cpu0");
+    m_pServices->sourceFound = true;
+    m_pView->updateData(nullptr, true, true);
+    m_pView->tree()->expandAll();
+    QTreeWidgetItem* pMode = item("/psr/mode");
+    QVERIFY(pMode && m_pView->beginEdit(pMode));
+    auto* pEditor = m_pView->tree()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(pEditor);
+    m_pServices->sourceFound = false;
+    pEditor->setText("0");
+    QTest::keyClick(pEditor, Qt::Key_Enter);
+    QTRY_VERIFY(!m_pView->editItem());
+    QCOMPARE(registerHex(17), QString("F00000F0"));
+    QVERIFY(!item("/psr"));
+    m_pServices->sourceFound = true;
+    m_pView->updateData(nullptr, true, true);
+    QVERIFY(item("/psr/mode"));
+}
+
+void TestCoreRegisters::unreadValueCommitted_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("failedReads");
+    QTest::addColumn<uint>("index");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("register written") << "/r0" << "0x30" << 1 << 0u << "30" << false;
+    QTest::newRow("field merged and written") << "/psr/mode" << "0" << 1 << 17u << "F00000F0" << false;
+    QTest::newRow("field of a register still unreadable: told") << "/psr/mode" << "0" << 2 << 17u << "F00000F5" << true;
+}
+
+// A value whose read fails when the edit is committed is written all the same, or the user is told why not.
+void TestCoreRegisters::unreadValueCommitted()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, typed);
+    QFETCH(int, failedReads);
+    QFETCH(uint, index);
+    QFETCH(QString, value);
+    QFETCH(bool, told);
+    m_pView->tree()->expandAll();
+    QTreeWidgetItem* pItem = item(path);
+    QVERIFY(pItem && m_pView->beginEdit(pItem));
+    auto* pEditor = m_pView->tree()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(pEditor);
+    pEditor->setText(typed);
+    inject("cd_read_register_set", 13, failedReads);
+    QTest::keyClick(pEditor, Qt::Key_Enter);
+    QTRY_VERIFY(!m_pView->editItem());
+    QCOMPARE(registerHex(index), value);
+    QCOMPARE(!m_pServices->systemInfo.empty(), told);
 }
 
 void TestCoreRegisters::selectByName_data()

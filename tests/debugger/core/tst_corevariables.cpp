@@ -503,6 +503,9 @@ void TestCoreVariables::valueAsAddress()
     QVERIFY(m_pGlobals->valueAddress(item(m_pGlobals, "/global/ticks"), nSpace, nAddress));
     QCOMPARE(nAddress, quint64(42));
     QVERIFY(!m_pGlobals->valueAddress(item(m_pGlobals, "/global/shape"), nSpace, nAddress));
+    // A value past 32 bits is taken whole.
+    QVERIFY(m_pGlobals->valueAddress(item(m_pGlobals, "/global/big"), nSpace, nAddress));
+    QCOMPARE(nAddress, quint64(0xFFFFFFFFFFFFFFFEull));
 }
 
 void TestCoreVariables::rawActsOnItsParent()
@@ -529,11 +532,13 @@ void TestCoreVariables::findReferencesName_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("name");
     QTest::newRow("element of an array in a structure") << "/global/journal/entries/[1]" << 2 << "entries";
+    QTest::newRow("collapsed element of an array") << "/global/journal/entries/[2]" << 2 << "entries";
     QTest::newRow("member of an element") << "/global/journal/entries/[1]/y" << 2 << "y";
     QTest::newRow("raw of an array") << "/global/samples/<raw>" << 2 << "samples";
     QTest::newRow("value cell") << "/global/journal/entries/[1]" << 1 << "";
 }
 
+// A real double-click on the type cell asks for the references of the name and toggles the row once.
 void TestCoreVariables::findReferencesName()
 {
     QFETCH(QString, path);
@@ -547,7 +552,12 @@ void TestCoreVariables::findReferencesName()
     QVERIFY(pItem);
     QSignalSpy cSpy(m_pFixture->engine.get(), &DebugEngine::findAllReferences);
     const bool bExpanded = pItem->isExpanded();
-    emit m_pGlobals->tree()->itemDoubleClicked(pItem, column);
+    TreeWidget* pTree = m_pGlobals->tree();
+    pTree->scrollTo(indexOf(pTree, pItem, column));
+    const QPoint cAt = pTree->visualRect(indexOf(pTree, pItem, column)).intersected(pTree->viewport()->rect()).center();
+    // What a user's double-click brings: a click, then the double-click.
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, cAt);
+    QTest::mouseDClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, cAt);
     QCOMPARE(cSpy.size(), name.isEmpty() ? 0 : 1);
     if (!name.isEmpty()) {
         QCOMPARE(cSpy.first().first().toString(), name);

@@ -387,9 +387,12 @@ void CoreWatch::deleteSelected()
 {
     TreeWidget* pTree = tree();
     VariableManager* pManager = variableManager();
-    for (QTreeWidgetItem* pItem : pTree->selectedItems()) {
-        if (isAddRow(pItem) || !isTopLevelItem(pItem))
-            continue;
+    // The top rows are taken before any goes: deleting one deletes its selected member rows with it.
+    QList<QTreeWidgetItem*> cRows;
+    for (QTreeWidgetItem* pItem : pTree->selectedItems())
+        if (!isAddRow(pItem) && isTopLevelItem(pItem))
+            cRows.append(pItem);
+    for (QTreeWidgetItem* pItem : qAsConst(cRows)) {
         const QString cName = pItem->text(0);
         discardItem(pItem);
         bool bLeft = false;

@@ -31,6 +31,8 @@ private slots:
     void editedRows_data();
     void editedRows();
     void deleteTopLevelRowsOnly();
+    void deleteRowsWithTheirMembers_data();
+    void deleteRowsWithTheirMembers();
     void removedWatchLeavesMemberRows();
     void rowsFollowTheFrame();
     void changedTypeRebuilt();
@@ -250,6 +252,45 @@ void TestCoreWatch::deleteTopLevelRowsOnly()
     QTest::keyClick(tree(), Qt::Key_Delete);
     QCOMPARE(rowNames(), QStringList({"counter", ""}));
     QCOMPARE(manager()->watches(), QStringList{"counter"});
+}
+
+void TestCoreWatch::deleteRowsWithTheirMembers_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Delete key, a member row current") << true;
+    QTest::newRow("menu entry, a watch row current") << false;
+}
+
+// A watch row selected, then one of its member rows and another watch row: each watch goes once, and nothing
+// freed with its row is read.
+void TestCoreWatch::deleteRowsWithTheirMembers()
+{
+    QFETCH(bool, byKey);
+    for (const char* pName : {"origin", "counter", "shape"})
+        manager()->addWatch(pName, false);
+    QTreeWidgetItem* pOrigin = row("origin");
+    pOrigin->setExpanded(true);
+    QTreeWidgetItem* pMember = pOrigin->child(0);
+    QVERIFY(pMember);
+    tree()->setCurrentItem(pOrigin);
+    pMember->setSelected(true);
+    row("counter")->setSelected(true);
+    QCOMPARE(tree()->selectedItems().size(), 3);
+    QCOMPARE(tree()->selectedItems().first(), pOrigin);
+    if (byKey) {
+        tree()->setCurrentItem(pMember, 0, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(tree(), Qt::Key_Delete);
+    } else {
+        m_pView->prepareContextMenu(pOrigin, nullptr);
+        QAction* pDelete = nullptr;
+        for (QAction* pAction : tree()->actions())
+            if (pAction->text() == "&Delete")
+                pDelete = pAction;
+        QVERIFY(pDelete && pDelete->isEnabled());
+        pDelete->trigger();
+    }
+    QCOMPARE(rowNames(), QStringList({"shape", ""}));
+    QCOMPARE(manager()->watches(), QStringList{"shape"});
 }
 
 void TestCoreWatch::removedWatchLeavesMemberRows()

@@ -276,6 +276,39 @@ bool SymbolManager::removeSymbolFile(const std::string& in_cCore, const std::str
     return true;
 }
 
+SymbolFile* SymbolManager::findSymbolFile(const std::string& in_cCore, const std::string& in_cElfPath)
+{
+    for (SymbolFile& cRecord : m_cSymbolFiles)
+        if (cRecord.core == in_cCore && cRecord.elfPath == in_cElfPath)
+            return &cRecord;
+    return nullptr;
+}
+
+bool SymbolManager::rereadSymbolFile(const std::string& in_cCore, const std::string& in_cElfPath)
+{
+    if (!findSymbolFile(in_cCore, in_cElfPath))
+        return false;
+    SymbolFile cNew = newRecord(in_cCore, in_cElfPath);
+    if (m_pServices->isDeviceConnected() && !addSymbolFileToDevice(cNew)) {
+        if (cNew.symbolHandle != 0)
+            removeSymbolFileFromDevice(cNew);
+        return false;
+    }
+    // Looked up again: loading reports through the services, whose handlers may change the list.
+    SymbolFile* pOld = findSymbolFile(in_cCore, in_cElfPath);
+    if (!pOld) {
+        m_cSymbolFiles.push_back(std::move(cNew));
+    } else {
+        if (pOld->symbolHandle != 0)
+            removeSymbolFileFromDevice(*pOld);
+        *pOld = std::move(cNew);
+    }
+    renumber();
+    m_bChangePending = true;
+    markDevicesChanged();
+    return true;
+}
+
 ELFlist SymbolManager::setCores(const ELFlist& in_cWanted)
 {
     ELFlist cResult = in_cWanted;

@@ -66,7 +66,9 @@ private slots:
     void remapAnswered107ReloadsTheCore();
     void hideAndShow();
     void hideAppendsToTheExcludeFile();
+    void excludeFileReadPastEmptyLines();
     void folderWithoutLocalRootIsMapped();
+    void emptyLocalRootSearchedAgain();
     void mapFileChangedOnDiskIsRewritten();
     void logicalPathOfAnyEntryKeepsItsKey();
     void foreignPhysicalPath();
@@ -366,18 +368,29 @@ void TestSymbolManager::hideAndShow()
 void TestSymbolManager::hideAppendsToTheExcludeFile()
 {
     const QString cElf = copyDemo("appended");
-    // Reading stops at the empty line; a line is added while the file is loaded, without a line break.
+    // Reading passes the empty line; a line is added while the file is loaded, without a line break.
     TestSupport::writeBytes(cElf + ".exclude", "/kept\n\n/after\n");
     QVERIFY(attach());
     QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
-    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, std::vector<std::string>{"/kept"});
+    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, (std::vector<std::string>{"/kept", "/after"}));
     QFile cFile(cElf + ".exclude");
     QVERIFY(cFile.open(QIODevice::Append));
     cFile.write("/outside");
     cFile.close();
     QVERIFY(m_pManager->hideUnmappedFile(m_pManager->symbolFile(0)->symbolHandle, "/src/demo"));
     QCOMPARE(text(cElf + ".exclude"), QString("/kept\n\n/after\n/outside\n/src/demo\n"));
-    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, (std::vector<std::string>{"/kept", "/src/demo"}));
+    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, (std::vector<std::string>{"/kept", "/after", "/src/demo"}));
+}
+
+// A folder hidden after an empty line stays hidden when the file is read again.
+void TestSymbolManager::excludeFileReadPastEmptyLines()
+{
+    const QString cElf = copyDemo("gaps");
+    TestSupport::writeBytes(cElf + ".exclude", "/elsewhere\n\n  \n/src/demo\n");
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
+    QVERIFY(m_pManager->symbolFile(0)->loaded);
+    QCOMPARE(m_pManager->symbolFile(0)->fileTree.count("/demo/COMPDIR.  1"), size_t(0));
 }
 
 // No local file of the folder was found: the folder is stored with an empty root.
@@ -388,6 +401,21 @@ void TestSymbolManager::folderWithoutLocalRootIsMapped()
     QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
     QCOMPARE(text(cElf + ".map"), QString("/src/demo,\n"));
     QCOMPARE(m_pManager->symbolFile(0)->remapTable, (std::map<std::string, std::string>{{"/src/demo", ""}}));
+}
+
+// A folder stored without a local root is searched for again: sources that turn up later are found.
+void TestSymbolManager::emptyLocalRootSearchedAgain()
+{
+    const QString cElf = copyDemo("late/demo", false);
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
+    QCOMPARE(text(cElf + ".map"), QString("/src/demo,\n"));
+    copyDemo("late/demo");
+    const QString cFolder = QFileInfo(cElf).absolutePath();
+    QVERIFY(m_pManager->getFileList(*m_pManager->symbolFile(0), {cFolder}));
+    const SymbolFile* pRecord = m_pManager->symbolFile(0);
+    QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/PHYSICAL"), cFolder + "/demo.c");
+    QCOMPARE(QString::fromStdString(pRecord->remapTable.at("/src/demo")), cFolder);
 }
 
 // Lines after an empty line are not read: a rebuild writes the whole file again, whatever it held.

@@ -64,6 +64,7 @@ private slots:
     void rootSearchFindsMovedSources();
     void mapFileWithKitFolder();
     void remapAnswered107ReloadsTheCore();
+    void remapAnnouncementMayChangeTheList();
     void hideAndShow();
     void hideAppendsToTheExcludeFile();
     void excludeFileReadPastEmptyLines();
@@ -345,6 +346,34 @@ void TestSymbolManager::remapAnswered107ReloadsTheCore()
     QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/PHYSICAL"), cOther + "/demo.c");
     QCOMPARE(text(cElf + ".map"), "/src/demo,sdk:/" + cOther + "\n");
     QVERIFY(!m_pManager->remapFile(true, 12345, "/x", "/y")); // no such record
+}
+
+// A handler of the announcement grows the list (as a dialog's event loop may): the remap goes on with the
+// record where it now is.
+void TestSymbolManager::remapAnnouncementMayChangeTheList()
+{
+    const QString cElf = copyDemo("growing/demo");
+    const QString cOther = m_cDir.path() + "/growing/other";
+    QDir().mkpath(cOther);
+    QFile::copy(m_cKit + "/demo/demo.c", cOther + "/demo.c");
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
+    const uint64_t nFirst = m_pManager->symbolFile(0)->symbolHandle;
+    bool bGrown = false;
+    connect(m_pManager.get(), &SymbolManager::symbolsChanged, this, [&] {
+        if (bGrown)
+            return;
+        bGrown = true;
+        for (int i = 0; i < 16; ++i)
+            m_pManager->addSymbolFile("cpu1", QString("/elsewhere/f%1.elf").arg(i).toStdString());
+    });
+    QVERIFY(m_pManager->remapFile(true, nFirst, "/src/demo", cOther.toStdString()));
+    QVERIFY(bGrown);
+    QCOMPARE(m_pManager->symbolFileCount(), size_t(17));
+    const SymbolFile* pRecord = m_pManager->symbolFile(0);
+    QCOMPARE(QString::fromStdString(pRecord->elfPath), cElf);
+    QVERIFY(pRecord->loaded);
+    QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/PHYSICAL"), cOther + "/demo.c");
 }
 
 void TestSymbolManager::hideAndShow()

@@ -761,6 +761,7 @@ bool SymbolManager::remapFile(bool in_bFolder, uint64_t in_nSymbolHandle, const 
     writeMapFile(*pRecord, pRecord->remapTable);
     checkSignature(*pRecord);
     const std::string cCore = pRecord->core;
+    const std::string cElfPath = pRecord->elfPath;
     if (nResult == Device::CD_ERR_MAPPING_ADDED) {
         // The library asks for the symbols again.
         unloadSymbolFiles(cCore);
@@ -772,6 +773,10 @@ bool SymbolManager::remapFile(bool in_bFolder, uint64_t in_nSymbolHandle, const 
             m_bChangePending = true;
             notifySymbolsChanged(QString::fromStdString(cCore), false);
         }
+        // The handlers of the announcement may have changed the list (a dialog's event loop).
+        pRecord = findSymbolFile(cCore, cElfPath);
+        if (!pRecord)
+            return true;
     }
     const QString cTo = QString::fromStdString(in_cTo);
     const QString cFirst = in_bFolder ? cTo : QFileInfo(cTo).absolutePath();

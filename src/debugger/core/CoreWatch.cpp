@@ -559,8 +559,9 @@ void CoreWatch::prepareContextMenu(QTreeWidgetItem* in_pItem, QAction** out_pLas
         return pLast ? insertMenuAction(this, pLast, in_cText) : addMenuAction(this, in_cText);
     };
     QAction* pShow = add(tr("&Show in Variables"));
-    if (!variableId(in_pItem, true).isEmpty())
-        connect(pShow, &QAction::triggered, this, &CoreWatch::onShowAction, Qt::UniqueConnection);
+    // Only a row that names a variable now can show it.
+    pShow->setEnabled(!isAddRow(in_pItem) && !variableId(in_pItem, true).isEmpty());
+    connect(pShow, &QAction::triggered, this, &CoreWatch::onShowAction, Qt::UniqueConnection);
     QAction* pDelete = add(tr("&Delete"));
     QTreeWidgetItem* pCurrent = tree()->currentItem();
     pDelete->setEnabled(pCurrent && isTopLevelItem(pCurrent) && !pCurrent->text(0).isEmpty());

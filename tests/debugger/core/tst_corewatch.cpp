@@ -34,6 +34,8 @@ private slots:
     void deleteRowsWithTheirMembers_data();
     void deleteRowsWithTheirMembers();
     void removedWatchLeavesMemberRows();
+    void showInVariablesOnlyForAVariable_data();
+    void showInVariablesOnlyForAVariable();
     void rowsFollowTheFrame();
     void changedTypeRebuilt();
 
@@ -304,6 +306,33 @@ void TestCoreWatch::removedWatchLeavesMemberRows()
     CoreTreeValues::findItemsByName(tree(), "origin", true, cMembers);
     QCOMPARE(cMembers.size(), 1);
     QCOMPARE(cMembers.first()->parent(), row("shape"));
+}
+
+void TestCoreWatch::showInVariablesOnlyForAVariable_data()
+{
+    QTest::addColumn<QString>("row"); // empty: the add row
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("a watch of a variable") << "counter" << true;
+    QTest::newRow("a watch that names no variable") << "nosuch" << false;
+    QTest::newRow("the add row") << "" << false;
+}
+
+void TestCoreWatch::showInVariablesOnlyForAVariable()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, enabled);
+    manager()->addWatch("counter", false);
+    manager()->addWatch("nosuch", false);
+    QTreeWidgetItem* pRow = row.isEmpty() ? tree()->topLevelItem(tree()->topLevelItemCount() - 1) : this->row(row);
+    QVERIFY(pRow);
+    tree()->setCurrentItem(pRow);
+    m_pView->prepareContextMenu(pRow, nullptr);
+    QAction* pShow = nullptr;
+    for (QAction* pAction : tree()->actions())
+        if (pAction->text() == "&Show in Variables")
+            pShow = pAction;
+    QVERIFY(pShow);
+    QCOMPARE(pShow->isEnabled(), enabled);
 }
 
 void TestCoreWatch::rowsFollowTheFrame()

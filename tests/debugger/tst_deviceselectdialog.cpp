@@ -468,13 +468,14 @@ void TestDeviceSelectDialog::locationWithCapitalsChosenAgain_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("wanted");
     QTest::newRow("session named as the dialog hands it on") << "session" << "device://sim/mine";
-    QTest::newRow("session named as the device gives it") << "session" << "Device://Sim/Mine";
+    QTest::newRow("session named as the device was entered") << "session" << "Device://Sim/Mine";
     QTest::newRow("refresh") << "refresh" << "";
     QTest::newRow("last choice in the settings") << "settings" << "";
 }
 
-// A device whose address has capitals (listed after another manual device, so that the first row is not
-// it) is chosen again however its address comes back.
+// A device entered with capitals in its address (listed after another manual device, so that the first row
+// is not it) is chosen again however its address comes back: as the dialog handed it on, as the device was
+// entered, after Refresh and from the last choice.
 void TestDeviceSelectDialog::locationWithCapitalsChosenAgain()
 {
     QFETCH(QString, how);

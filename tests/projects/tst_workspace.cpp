@@ -14,6 +14,7 @@
 
 #include "DialogAnswerer.h"
 #include "ShownText.h"
+#include "TestSupport.h"
 #include "HostTestMain.h"
 #include "resources/Resources.h"
 #include "ProjectFileFixture.h"
@@ -361,7 +362,7 @@ void TestWorkspace::loneProjectOpensAlone()
     QCOMPARE(SessionManager::projects().size(), 1);
     auto* pApp = qobject_cast<ZelkProject*>(SessionManager::startupProject());
     QVERIFY(pApp);
-    QTRY_VERIFY_WITH_TIMEOUT(!pApp->isParsing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pApp->isParsing(), TestSupport::scaledTime(5000));
     QCoreApplication::processEvents();
     QVERIFY(WorkspaceManager::instance()->fileName().isEmpty());
     QCOMPARE(sessionNames(), QStringList{"App"});

@@ -74,6 +74,8 @@ private slots:
     void load();
     void errorText_data();
     void errorText();
+    void errorTextOfABadFile_data();
+    void errorTextOfABadFile();
     void fileNames_data();
     void fileNames();
 
@@ -429,6 +431,32 @@ void TestDocument::errorText()
     QFETCH(QString, text);
 
     QCOMPARE(QString::fromStdString(Document::errorText(static_cast<XMLError>(code))), text);
+}
+
+void TestDocument::errorTextOfABadFile_data()
+{
+    QTest::addColumn<QByteArray>("file"); // null: no file
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing") << QByteArray() << "File not found";
+    QTest::newRow("empty") << QByteArray("") << "File is empty";
+    QTest::newRow("blanks only") << QByteArray(" \n") << "File is empty";
+    QTest::newRow("mismatched") << QByteArray("<a></b>") << "Mismatched element found";
+    QTest::newRow("attribute without quotes") << QByteArray("<a x=1/>") << "Error parsing attribute";
+    QTest::newRow("open comment") << QByteArray("<a/><!-- x") << "Error parsing comment";
+}
+
+// What the user reads about a file that does not load.
+void TestDocument::errorTextOfABadFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    const QString cPath = path("bad.xml");
+    QFile::remove(cPath);
+    if (!file.isNull())
+        writeBytes(cPath, file);
+    Document cDocument(s_empty, s_name);
+    cDocument.LoadFile(cPath.toUtf8().constData());
+    QCOMPARE(QString::fromStdString(Document::errorText(cDocument.ErrorID())), text);
 }
 
 void TestDocument::fileNames_data()

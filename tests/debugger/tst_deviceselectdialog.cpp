@@ -121,6 +121,8 @@ private slots:
     void doubleClickAcceptsOnlyWithOk_data();
     void doubleClickAcceptsOnlyWithOk();
     void symbolsFollowTheDevice();
+    void locationWithCapitalsChosenAgain_data();
+    void locationWithCapitalsChosenAgain();
 
 private:
     // A dialog filled for the kit (the demo kit's identity when empty) and device.
@@ -459,6 +461,44 @@ void TestDeviceSelectDialog::symbolsFollowTheDevice()
     tree(*pDialog)->setCurrentItem(row(*pDialog, ""));
     QCOMPARE(pDialog->symbolFiles(), QList<ELF>());
     QVERIFY(!okButton(*pDialog)->isEnabled());
+}
+
+void TestDeviceSelectDialog::locationWithCapitalsChosenAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("wanted");
+    QTest::newRow("session named as the dialog hands it on") << "session" << "device://sim/mine";
+    QTest::newRow("session named as the device was entered") << "session" << "Device://Sim/Mine";
+    QTest::newRow("refresh") << "refresh" << "";
+    QTest::newRow("last choice in the settings") << "settings" << "";
+}
+
+// A device entered with capitals in its address (listed after another manual device, so that the first row
+// is not it) is chosen again however its address comes back: as the dialog handed it on, as the device was
+// entered, after Refresh and from the last choice.
+void TestDeviceSelectDialog::locationWithCapitalsChosenAgain()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, wanted);
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cDemo, "device://sim/first", "First")));
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cDemo, "Device://Sim/Mine", "Mine")));
+    std::unique_ptr<DeviceSelectDialog> pDialog = dialog(wanted.toStdString());
+    if (how == "refresh" || how == "settings") {
+        tree(*pDialog)->setCurrentItem(row(*pDialog, "device://sim/mine"));
+        QCOMPARE(tree(*pDialog)->currentItem()->text(0), QString("Mine"));
+    }
+    if (how == "refresh")
+        button(*pDialog, "pushButton_refresh_devices")->click();
+    if (how == "settings") {
+        QTemporaryDir cDir;
+        QSettings cSettings(cDir.filePath("ide.ini"), QSettings::IniFormat);
+        pDialog->writeSettings(&cSettings);
+        pDialog = std::make_unique<DeviceSelectDialog>(nullptr, DK_INVALID_HANDLE, false, false);
+        pDialog->readSettings(&cSettings, false);
+    }
+    QVERIFY(tree(*pDialog)->currentItem());
+    QCOMPARE(tree(*pDialog)->currentItem()->text(0), QString("Mine"));
+    QCOMPARE(QString::fromStdString(pDialog->deviceUri()), QString("device://sim/mine"));
 }
 
 QTEST_MAIN(TestDeviceSelectDialog)

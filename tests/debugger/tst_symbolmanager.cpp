@@ -64,9 +64,12 @@ private slots:
     void rootSearchFindsMovedSources();
     void mapFileWithKitFolder();
     void remapAnswered107ReloadsTheCore();
+    void remapAnnouncementMayChangeTheList();
     void hideAndShow();
     void hideAppendsToTheExcludeFile();
+    void excludeFileReadPastEmptyLines();
     void folderWithoutLocalRootIsMapped();
+    void emptyLocalRootSearchedAgain();
     void mapFileChangedOnDiskIsRewritten();
     void logicalPathOfAnyEntryKeepsItsKey();
     void foreignPhysicalPath();
@@ -345,6 +348,34 @@ void TestSymbolManager::remapAnswered107ReloadsTheCore()
     QVERIFY(!m_pManager->remapFile(true, 12345, "/x", "/y")); // no such record
 }
 
+// A handler of the announcement grows the list (as a dialog's event loop may): the remap goes on with the
+// record where it now is.
+void TestSymbolManager::remapAnnouncementMayChangeTheList()
+{
+    const QString cElf = copyDemo("growing/demo");
+    const QString cOther = m_cDir.path() + "/growing/other";
+    QDir().mkpath(cOther);
+    QFile::copy(m_cKit + "/demo/demo.c", cOther + "/demo.c");
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
+    const uint64_t nFirst = m_pManager->symbolFile(0)->symbolHandle;
+    bool bGrown = false;
+    connect(m_pManager.get(), &SymbolManager::symbolsChanged, this, [&] {
+        if (bGrown)
+            return;
+        bGrown = true;
+        for (int i = 0; i < 16; ++i)
+            m_pManager->addSymbolFile("cpu1", QString("/elsewhere/f%1.elf").arg(i).toStdString());
+    });
+    QVERIFY(m_pManager->remapFile(true, nFirst, "/src/demo", cOther.toStdString()));
+    QVERIFY(bGrown);
+    QCOMPARE(m_pManager->symbolFileCount(), size_t(17));
+    const SymbolFile* pRecord = m_pManager->symbolFile(0);
+    QCOMPARE(QString::fromStdString(pRecord->elfPath), cElf);
+    QVERIFY(pRecord->loaded);
+    QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/PHYSICAL"), cOther + "/demo.c");
+}
+
 void TestSymbolManager::hideAndShow()
 {
     const QString cElf = copyDemo("hidden");
@@ -366,18 +397,29 @@ void TestSymbolManager::hideAndShow()
 void TestSymbolManager::hideAppendsToTheExcludeFile()
 {
     const QString cElf = copyDemo("appended");
-    // Reading stops at the empty line; a line is added while the file is loaded, without a line break.
+    // Reading passes the empty line; a line is added while the file is loaded, without a line break.
     TestSupport::writeBytes(cElf + ".exclude", "/kept\n\n/after\n");
     QVERIFY(attach());
     QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
-    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, std::vector<std::string>{"/kept"});
+    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, (std::vector<std::string>{"/kept", "/after"}));
     QFile cFile(cElf + ".exclude");
     QVERIFY(cFile.open(QIODevice::Append));
     cFile.write("/outside");
     cFile.close();
     QVERIFY(m_pManager->hideUnmappedFile(m_pManager->symbolFile(0)->symbolHandle, "/src/demo"));
     QCOMPARE(text(cElf + ".exclude"), QString("/kept\n\n/after\n/outside\n/src/demo\n"));
-    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, (std::vector<std::string>{"/kept", "/src/demo"}));
+    QCOMPARE(m_pManager->symbolFile(0)->hiddenPaths, (std::vector<std::string>{"/kept", "/after", "/src/demo"}));
+}
+
+// A folder hidden after an empty line stays hidden when the file is read again.
+void TestSymbolManager::excludeFileReadPastEmptyLines()
+{
+    const QString cElf = copyDemo("gaps");
+    TestSupport::writeBytes(cElf + ".exclude", "/elsewhere\n\n  \n/src/demo\n");
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
+    QVERIFY(m_pManager->symbolFile(0)->loaded);
+    QCOMPARE(m_pManager->symbolFile(0)->fileTree.count("/demo/COMPDIR.  1"), size_t(0));
 }
 
 // No local file of the folder was found: the folder is stored with an empty root.
@@ -388,6 +430,21 @@ void TestSymbolManager::folderWithoutLocalRootIsMapped()
     QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
     QCOMPARE(text(cElf + ".map"), QString("/src/demo,\n"));
     QCOMPARE(m_pManager->symbolFile(0)->remapTable, (std::map<std::string, std::string>{{"/src/demo", ""}}));
+}
+
+// A folder stored without a local root is searched for again: sources that turn up later are found.
+void TestSymbolManager::emptyLocalRootSearchedAgain()
+{
+    const QString cElf = copyDemo("late/demo", false);
+    QVERIFY(attach());
+    QVERIFY(m_pManager->addSymbolFile("cpu0", cElf.toStdString()));
+    QCOMPARE(text(cElf + ".map"), QString("/src/demo,\n"));
+    copyDemo("late/demo");
+    const QString cFolder = QFileInfo(cElf).absolutePath();
+    QVERIFY(m_pManager->getFileList(*m_pManager->symbolFile(0), {cFolder}));
+    const SymbolFile* pRecord = m_pManager->symbolFile(0);
+    QCOMPARE(path(pRecord, "/demo/COMPDIR.  1/FILE.  1/PHYSICAL"), cFolder + "/demo.c");
+    QCOMPARE(QString::fromStdString(pRecord->remapTable.at("/src/demo")), cFolder);
 }
 
 // Lines after an empty line are not read: a rebuild writes the whole file again, whatever it held.

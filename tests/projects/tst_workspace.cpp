@@ -14,6 +14,7 @@
 
 #include "DialogAnswerer.h"
 #include "ShownText.h"
+#include "TestSupport.h"
 #include "HostTestMain.h"
 #include "resources/Resources.h"
 #include "ProjectFileFixture.h"
@@ -158,6 +159,7 @@ private slots:
     void demoWorkspace();
     void restartReopensTheWorkspace_data();
     void restartReopensTheWorkspace();
+    void loneProjectOpensAlone();
     void movedKitProjectOpensOnce();
     void dependencies_data();
     void dependencies();
@@ -340,6 +342,31 @@ void TestWorkspace::restartReopensTheWorkspace()
     QVERIFY(cDialogs.seen().isEmpty());
     // Loaded once: a second load would clear General Messages of what the first one reported.
     QCOMPARE(Core::MessageManager::messages().mid(nMessages).join('\n').count("Loading Workspace:"), 1);
+}
+
+// The start-up project of a workspace, opened later on its own, opens alone: its settings name the workspace,
+// which only a session brings back.
+void TestWorkspace::loneProjectOpensAlone()
+{
+    copyDemoWorkspace();
+    DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(m_pDir->filePath("demo.x2w"));
+    QCOMPARE(SessionManager::startupProject(), byName("App"));
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    const QString cApp = m_pDir->filePath("app/app.x2p");
+    QVERIFY(Utils::PersistentSettings::load(cApp + ".user").contains("Zelk.Project.SessionWorkspace"));
+
+    ProjectExplorerPlugin::openProject(cApp);
+    QCOMPARE(SessionManager::projects().size(), 1);
+    auto* pApp = qobject_cast<ZelkProject*>(SessionManager::startupProject());
+    QVERIFY(pApp);
+    QTRY_VERIFY_WITH_TIMEOUT(!pApp->isParsing(), TestSupport::scaledTime(5000));
+    QCoreApplication::processEvents();
+    QVERIFY(WorkspaceManager::instance()->fileName().isEmpty());
+    QCOMPARE(sessionNames(), QStringList{"App"});
 }
 
 // A session saved before the kit was registered from another folder names the kit's project in the folder the

@@ -58,6 +58,8 @@ private slots:
     void output();
     void lineEnd_data();
     void lineEnd();
+    void asTheStepsFeedIt_data();
+    void asTheStepsFeedIt();
     void symbolFiles();
 
 private:
@@ -227,6 +229,57 @@ void TestParser::lineEnd()
         cResults[nEnd].append(QString::number(cParser.hasFatalErrors()));
     }
     QCOMPARE(cResults[1], cResults[0]);
+}
+
+void TestParser::asTheStepsFeedIt_data()
+{
+    QTest::addColumn<QStringList>("lines"); // "E:" for standard error; each line with its line end
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("tasks");
+    const QString cStart = "<buildlog id=\"buildoutput\"><text>one\n";
+    const QString cEnd = "two</text></buildlog>\n";
+    QTest::newRow("a record over lines")
+        << QStringList({"<buildlog id=\"buildoutput\">\n", "<text>one\n", "two</text>\n", "</buildlog>\n", "after\n"})
+        << QStringList({"one\ntwo", "after\n"}) << QStringList();
+    QTest::newRow("an error line inside a record")
+        << QStringList({cStart, "E:x.c:3: error: bad\n", cEnd, record("buildend", "", " exit_status=\"2\"") + '\n'})
+        << QStringList({"x.c:3: error: bad\n", "one\ntwo"}) << QStringList({"error|x.c|3| error: bad"});
+    QTest::newRow("an error line with markup inside a record")
+        << QStringList({cStart, "E:a < b & c\n", cEnd}) << QStringList({"a < b & c\n", "one\ntwo"})
+        << QStringList({"error||-1|a < b & c\n"});
+}
+
+// Each line through the records by the step, then the rewritten line through the host's chain, which hands
+// an emptied line to the parser again; what the step shows is what the first pass leaves.
+void TestParser::asTheStepsFeedIt()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, tasks);
+    Parser cParser;
+    cParser.appendOutputParser(new Recorder);
+    QSignalSpy cTasks(&cParser, &ProjectExplorer::IOutputParser::addTask);
+    QStringList cShown;
+    for (const QString& cLine : lines) {
+        const bool bError = cLine.startsWith("E:");
+        QString cRewritten = bError ? cLine.mid(2) : cLine;
+        if (bError)
+            cParser.parseErrorOutput(cRewritten);
+        else
+            cParser.parseXmlOutput(cRewritten);
+        if (!cRewritten.isEmpty())
+            cShown.append(cRewritten);
+        if (bError)
+            cParser.stdError(cRewritten);
+        else
+            cParser.stdOutput(cRewritten);
+    }
+    cParser.flush();
+    QCOMPARE(cShown, shown);
+    QStringList cTexts;
+    for (const QList<QVariant>& cArguments : cTasks)
+        cTexts.append(text(cArguments.at(0).value<Task>()));
+    QCOMPARE(cTexts, tasks);
 }
 
 void TestParser::symbolFiles()

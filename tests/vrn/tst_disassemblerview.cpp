@@ -331,7 +331,7 @@ void TestDisassemblerView::goToOutsideTheWindowKeepsTheMark()
     QCOMPARE(pView->locationMark()->lineNumber(), pView->lines().indexOf(0x10, false) + 1);
 }
 
-// An address outside every line, or a fetch that fails, leaves the window as it was.
+// An address outside every line, or a fetch that fails, leaves the window as it was, and shown.
 void TestDisassemblerView::extendWindowKeepsTheCacheOnFailure()
 {
     QVERIFY(connectDual());
@@ -343,9 +343,16 @@ void TestDisassemblerView::extendWindowKeepsTheCacheOnFailure()
     QCOMPARE(pView->lines().count(), nCount);
     m_pFixture->inject(true, "cd_disassemble_forward", 10);
     const quint64 nNearEnd = pView->lines().addressAfter(nCount - 10);
+    const QString cShown = pView->textWidget()->toPlainText();
+    QStringList cReports;
+    connect(engine(), &DebugEngine::systemInfo, this, [&cReports](const QString& in_cText) { cReports << in_cText; });
     QVERIFY(!pView->extendWindow(nNearEnd, false, 10));
     QCOMPARE(pView->lines().count(), nCount);
     QCOMPARE(pView->lines().lastAddress(), nLast);
+    // The lines it has stay on show, the failure said once in the log.
+    QVERIFY(pView->textWidget()->isEnabled());
+    QCOMPARE(pView->textWidget()->toPlainText(), cShown);
+    QCOMPARE(cReports.filter("Unabled to disassemble: 10").size(), 1);
     QVERIFY(pView->extendWindow(nNearEnd, false, 10));
     QVERIFY(pView->lines().lastAddress() > nLast);
     QVERIFY(pView->lines().bound(nLast));

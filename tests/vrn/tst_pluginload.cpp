@@ -2,6 +2,8 @@
 #include "resources/ResourceTable.h"
 
 #include "coreplugin/HelpManager.h"
+#include "coreplugin/IMode.h"
+#include "coreplugin/ModeManager.h"
 #include "extensionsystem/PluginManager.h"
 
 #include <QApplication>
@@ -262,6 +264,12 @@ void TestPluginLoad::helpFile()
     QVERIFY(cBytes.startsWith(QByteArray("SQLite format 3", 16)));
     for (const char* pPage : {"devicesdks.html", "enumerator.html", "demokit.html", "org.zelk.ide"})
         QVERIFY2(cBytes.contains(pPage), pPage);
+    // F1 on the home page opens the contents page of the help.
+    Core::ModeManager::activateMode(Core::Id("Welcome"));
+    Core::IMode* pHome = Core::ModeManager::currentMode();
+    QVERIFY(pHome && pHome->widget());
+    QCOMPARE(Core::HelpManager::urlForItem(Core::HelpManager::contextHelpFor(pHome->widget())),
+             QUrl("qthelp://org.zelk.ide/doc/index.html"));
 }
 
 void TestPluginLoad::shutdown()

@@ -81,6 +81,7 @@ private slots:
     void actionStatesFollowTheLine();
     void runToLineWithoutCodeAsks();
     void variablesUnderTheCursor();
+    void macroGivingAnElementNamesIt();
     void disassemblerAtTheCursorLine_data();
     void disassemblerAtTheCursorLine();
     void showDisassemblerOnReturningToTheEditor();
@@ -517,6 +518,24 @@ void TestSourceAgent::variablesUnderTheCursor()
         QVERIFY2(cId.path.endsWith(QStringLiteral("/m")), qPrintable(cId.path));
     }
     QVERIFY(agent()->variablesFromText(QStringLiteral("nosuchname")).isEmpty());
+}
+
+// A macro that stands for an array element names that element, as the element written out does.
+void TestSourceAgent::macroGivingAnElementNamesIt()
+{
+    QVERIFY(connectDual());
+    stopAt(11);
+    QString cText = QStringLiteral("#define S2 samples[2]\nv = |S2;");
+    const int nPosition = cText.indexOf(QLatin1Char('|'));
+    cText.remove(nPosition, 1);
+    CPlusPlus::Document::Ptr pDocument = CPlusPlus::Document::create(QStringLiteral("/x/a.c"));
+    pDocument->scan(cText, {});
+    const QStringList cExpressions = SourceAgent::expressionsAt(cText, nPosition, pDocument.data(), nullptr);
+    QCOMPARE(cExpressions.size(), 1);
+    QStringList cPaths;
+    for (const Morvanth::Debugger::VariableId& cId : agent()->variablesFromText(cExpressions.first()))
+        cPaths << cId.path;
+    QCOMPARE(cPaths, QStringList{"/global/samples/[2]"});
 }
 
 void TestSourceAgent::disassemblerAtTheCursorLine_data()

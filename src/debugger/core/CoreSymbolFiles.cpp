@@ -410,7 +410,7 @@ void CoreSymbolFiles::onHideUnmappedAction()
     buildMenu();
 }
 
-// Hidden compile folders come back when the file is read again.
+// Hidden compile folders come back when the file is read again; a file that cannot be read keeps its record.
 void CoreSymbolFiles::onShowUnmappedAction()
 {
     SymbolManager* pSymbols = m_pServices->symbolManager();
@@ -430,8 +430,14 @@ void CoreSymbolFiles::onShowUnmappedAction()
         QStringList cCores;
         for (const auto& cEntry : cFiles) {
             const auto& [cCore, cPath] = cEntry.second;
-            pSymbols->removeSymbolFile(cCore, cPath);
-            pSymbols->addSymbolFile(cCore, cPath);
+            if (!pSymbols->rereadSymbolFile(cCore, cPath)) {
+                m_pServices->reportSystemInfo(tr("Could not read the symbol file '%1' of core %2 again: its symbols "
+                                                 "stay as they were loaded.")
+                                                  .arg(QDir::toNativeSeparators(QString::fromStdString(cPath)),
+                                                       QString::fromStdString(cCore))
+                                                  .toStdString());
+                continue;
+            }
             if (!cCores.contains(QString::fromStdString(cCore)))
                 cCores << QString::fromStdString(cCore);
         }

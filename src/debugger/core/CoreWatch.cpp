@@ -387,9 +387,12 @@ void CoreWatch::deleteSelected()
 {
     TreeWidget* pTree = tree();
     VariableManager* pManager = variableManager();
-    for (QTreeWidgetItem* pItem : pTree->selectedItems()) {
-        if (isAddRow(pItem) || !isTopLevelItem(pItem))
-            continue;
+    // The top rows are taken before any goes: deleting one deletes its selected member rows with it.
+    QList<QTreeWidgetItem*> cRows;
+    for (QTreeWidgetItem* pItem : pTree->selectedItems())
+        if (!isAddRow(pItem) && isTopLevelItem(pItem))
+            cRows.append(pItem);
+    for (QTreeWidgetItem* pItem : qAsConst(cRows)) {
         const QString cName = pItem->text(0);
         discardItem(pItem);
         bool bLeft = false;
@@ -556,8 +559,9 @@ void CoreWatch::prepareContextMenu(QTreeWidgetItem* in_pItem, QAction** out_pLas
         return pLast ? insertMenuAction(this, pLast, in_cText) : addMenuAction(this, in_cText);
     };
     QAction* pShow = add(tr("&Show in Variables"));
-    if (!variableId(in_pItem, true).isEmpty())
-        connect(pShow, &QAction::triggered, this, &CoreWatch::onShowAction, Qt::UniqueConnection);
+    // Only a row that names a variable now can show it.
+    pShow->setEnabled(!isAddRow(in_pItem) && !variableId(in_pItem, true).isEmpty());
+    connect(pShow, &QAction::triggered, this, &CoreWatch::onShowAction, Qt::UniqueConnection);
     QAction* pDelete = add(tr("&Delete"));
     QTreeWidgetItem* pCurrent = tree()->currentItem();
     pDelete->setEnabled(pCurrent && isTopLevelItem(pCurrent) && !pCurrent->text(0).isEmpty());

@@ -544,14 +544,14 @@ void MemoryWidget::onAddressChanged(const QString& in_cAddress)
     }
     setAddressText(m_cSingle, nAddress);
     setAddressText(m_cDouble, nAddress);
+    // Both forms keep the same history: the box typed in has the typed text already, the other one not.
     const QString cShown = addressText();
-    if (cShown != in_cAddress) {
+    if (cShown != in_cAddress)
         removeAddressItem(in_cAddress);
-        for (Form* pForm : {&m_cSingle, &m_cDouble}) {
-            if (m_pCurrentForm->address->findText(cShown, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-                pForm->address->addItem(cShown);
-            pForm->address->setEditText(cShown);
-        }
+    for (Form* pForm : {&m_cSingle, &m_cDouble}) {
+        if (pForm->address->findText(cShown, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            pForm->address->addItem(cShown);
+        pForm->address->setEditText(cShown);
     }
     connectForms();
     quint64 nShown = 0;

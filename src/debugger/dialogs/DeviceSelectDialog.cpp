@@ -69,6 +69,13 @@ QString fieldText(const char* in_pField, size_t in_nSize)
     return QString::fromUtf8(in_pField, int(strnlen(in_pField, in_nSize)));
 }
 
+// A device's location as the rows show it and the dialog hands it on; also the form in which a wanted
+// location is matched.
+QString storedLocation(const QString& in_cUri)
+{
+    return in_cUri.toLower();
+}
+
 void copyField(char* out_pField, size_t in_nSize, const QString& in_cText)
 {
     const QByteArray cBytes = EditDeviceDialog::utf8Within(in_cText, int(in_nSize) - 1);
@@ -297,6 +304,7 @@ void DeviceSelectDialog::refreshDevices(const std::string& in_cKit, const std::s
     QApplication::restoreOverrideCursor();
     m_pForm->tree->clear();
     const QString cWantedKit = QString::fromStdString(in_cKit);
+    const QString cWantedLocation = storedLocation(QString::fromStdString(in_cDevice));
     bool bFirst = true;
     for (const Config::Configurations::Kit* pKit : pKits->kits(false)) {
         const QString cIdentity = fieldText(pKit->info.uri, sizeof(pKit->info.uri));
@@ -313,7 +321,7 @@ void DeviceSelectDialog::refreshDevices(const std::string& in_cKit, const std::s
             if (fieldText(cDevice.kit, sizeof(cDevice.kit)) != cIdentity)
                 continue;
             const bool bMatch = fieldText(cDevice.kit, sizeof(cDevice.kit)).compare(cWantedKit, Qt::CaseInsensitive) == 0
-                                && std::strncmp(cDevice.uri, in_cDevice.c_str(), sizeof(cDevice.uri)) == 0
+                                && storedLocation(fieldText(cDevice.uri, sizeof(cDevice.uri))) == cWantedLocation
                                 && in_cDevice.size() < sizeof(cDevice.uri);
             addDeviceItem(pGroup, &cDevice, bMatch || bFirst);
             bFirst = false;
@@ -326,7 +334,7 @@ void DeviceSelectDialog::refreshDevices(const std::string& in_cKit, const std::s
 QTreeWidgetItem* DeviceSelectDialog::addDeviceItem(QTreeWidgetItem* in_pGroup, const Device::DeviceEntry* in_pDevice,
                                                    bool in_bSelect)
 {
-    const QString cLocation = fieldText(in_pDevice->uri, sizeof(in_pDevice->uri)).toLower();
+    const QString cLocation = storedLocation(fieldText(in_pDevice->uri, sizeof(in_pDevice->uri)));
     if (in_pGroup) {
         for (int i = 0; i < in_pGroup->childCount(); ++i) {
             if (isManual(in_pGroup->child(i)) && in_pGroup->child(i)->text(1) == cLocation)

@@ -7,7 +7,7 @@
 
 namespace Morvanth::Debugger {
 
-bool SourcePathFiles::readLines(const std::string& in_cPath, std::vector<std::string>& out_cLines)
+bool SourcePathFiles::readLines(const std::string& in_cPath, std::vector<std::string>& out_cLines, EmptyLine in_nEmpty)
 {
     out_cLines.clear();
     QFile cFile(QString::fromStdString(in_cPath));
@@ -15,6 +15,8 @@ bool SourcePathFiles::readLines(const std::string& in_cPath, std::vector<std::st
         return false;
     while (!cFile.atEnd()) {
         const QByteArray cLine = cFile.readLine().trimmed();
+        if (cLine.isEmpty() && in_nEmpty == SkipEmptyLines)
+            continue;
         if (cLine.isEmpty())
             break;
         out_cLines.push_back(cLine.toStdString());

@@ -96,7 +96,7 @@ SymbolFile SymbolManager::newRecord(const std::string& in_cCore, const std::stri
     cRecord.core = in_cCore;
     cRecord.elfPath = in_cElfPath;
     cRecord.shadowPath = shadowPathOf(in_cElfPath);
-    SourcePathFiles::readLines(in_cElfPath + ".exclude", cRecord.hiddenPaths);
+    SourcePathFiles::readLines(in_cElfPath + ".exclude", cRecord.hiddenPaths, SourcePathFiles::SkipEmptyLines);
     return cRecord;
 }
 
@@ -270,6 +270,39 @@ bool SymbolManager::removeSymbolFile(const std::string& in_cCore, const std::str
     if (cMatches.size() == 1)
         removeSymbolFileFromDevice(m_cSymbolFiles[cMatches.front()]);
     m_cSymbolFiles.erase(m_cSymbolFiles.begin() + long(cMatches.front()));
+    renumber();
+    m_bChangePending = true;
+    markDevicesChanged();
+    return true;
+}
+
+SymbolFile* SymbolManager::findSymbolFile(const std::string& in_cCore, const std::string& in_cElfPath)
+{
+    for (SymbolFile& cRecord : m_cSymbolFiles)
+        if (cRecord.core == in_cCore && cRecord.elfPath == in_cElfPath)
+            return &cRecord;
+    return nullptr;
+}
+
+bool SymbolManager::rereadSymbolFile(const std::string& in_cCore, const std::string& in_cElfPath)
+{
+    if (!findSymbolFile(in_cCore, in_cElfPath))
+        return false;
+    SymbolFile cNew = newRecord(in_cCore, in_cElfPath);
+    if (m_pServices->isDeviceConnected() && !addSymbolFileToDevice(cNew)) {
+        if (cNew.symbolHandle != 0)
+            removeSymbolFileFromDevice(cNew);
+        return false;
+    }
+    // Looked up again: loading reports through the services, whose handlers may change the list.
+    SymbolFile* pOld = findSymbolFile(in_cCore, in_cElfPath);
+    if (!pOld) {
+        m_cSymbolFiles.push_back(std::move(cNew));
+    } else {
+        if (pOld->symbolHandle != 0)
+            removeSymbolFileFromDevice(*pOld);
+        *pOld = std::move(cNew);
+    }
     renumber();
     m_bChangePending = true;
     markDevicesChanged();
@@ -512,6 +545,9 @@ bool SymbolManager::getFileList(SymbolFile& io_cRecord, const QStringList& in_cF
     Helper::collapseToParentFolders(cRoots, '/');
     Helper::collapseToParentFolders(cRoots, '/');
     for (const auto& cEntry : io_cRecord.remapTable) {
+        // What was stored without a local root gives way to what this read found.
+        if (cEntry.second.empty())
+            continue;
         for (auto it = cRoots.begin(); it != cRoots.end();)
             it = it->second == cEntry.second ? cRoots.erase(it) : std::next(it);
         cRoots[cEntry.first] = cEntry.second;
@@ -653,8 +689,10 @@ bool SymbolManager::resolveCompileRoots(SymbolFile& io_cRecord, const QStringLis
     Helper::collapseToParentFolders(cRoots, '/');
     for (const auto& cEntry : cRoots) {
         const std::string& cRoot = cEntry.first;
-        const bool bCovered = std::any_of(io_cRecord.remapTable.begin(), io_cRecord.remapTable.end(),
-                                          [&](const auto& in_cRemap) { return cRoot.find(in_cRemap.first) != std::string::npos; });
+        // An entry without a local root is not set: the search still runs for its folder.
+        const bool bCovered = std::any_of(io_cRecord.remapTable.begin(), io_cRecord.remapTable.end(), [&](const auto& in_cRemap) {
+            return !in_cRemap.second.empty() && cRoot.find(in_cRemap.first) != std::string::npos;
+        });
         if (bCovered)
             continue;
         bool bFound = false;
@@ -723,6 +761,7 @@ bool SymbolManager::remapFile(bool in_bFolder, uint64_t in_nSymbolHandle, const 
     writeMapFile(*pRecord, pRecord->remapTable);
     checkSignature(*pRecord);
     const std::string cCore = pRecord->core;
+    const std::string cElfPath = pRecord->elfPath;
     if (nResult == Device::CD_ERR_MAPPING_ADDED) {
         // The library asks for the symbols again.
         unloadSymbolFiles(cCore);
@@ -734,6 +773,10 @@ bool SymbolManager::remapFile(bool in_bFolder, uint64_t in_nSymbolHandle, const 
             m_bChangePending = true;
             notifySymbolsChanged(QString::fromStdString(cCore), false);
         }
+        // The handlers of the announcement may have changed the list (a dialog's event loop).
+        pRecord = findSymbolFile(cCore, cElfPath);
+        if (!pRecord)
+            return true;
     }
     const QString cTo = QString::fromStdString(in_cTo);
     const QString cFirst = in_bFolder ? cTo : QFileInfo(cTo).absolutePath();
@@ -746,7 +789,7 @@ bool SymbolManager::hideUnmappedFile(uint64_t in_nSymbolHandle, const std::strin
     SymbolFile* pRecord = symbolFileByHandle(in_nSymbolHandle);
     if (!pRecord || contains(pRecord->hiddenPaths, in_cPath))
         return false;
-    // Appended: what the file holds beyond the list read (after an empty line, or written meanwhile) stays.
+    // Appended: what the file holds beyond the list read (written meanwhile) stays.
     if (!SourcePathFiles::appendLine(pRecord->elfPath + ".exclude", in_cPath))
         return false;
     pRecord->hiddenPaths.push_back(in_cPath);
@@ -905,7 +948,7 @@ bool SymbolManager::restoreSymbolFiles(UserSettings& in_cSettings, const std::st
         in_cSettings.getString(cItem + "name", cRecord.name);
         in_cSettings.getString(cItem + "filename", cRecord.elfPath);
         in_cSettings.getString(cItem + "corename", cRecord.core);
-        SourcePathFiles::readLines(cRecord.elfPath + ".exclude", cRecord.hiddenPaths);
+        SourcePathFiles::readLines(cRecord.elfPath + ".exclude", cRecord.hiddenPaths, SourcePathFiles::SkipEmptyLines);
         cRecord.shadowPath = shadowPathOf(cRecord.elfPath);
         bool bReplaced = false;
         for (SymbolFile& cExisting : m_cSymbolFiles)

@@ -40,6 +40,9 @@ public:
 
     bool addSymbolFile(const std::string& in_cCore, const std::string& in_cElfPath, size_t* out_pIndex = nullptr);
     bool removeSymbolFile(const std::string& in_cCore, const std::string& in_cElfPath);
+    // Reads the listed file again into a new record, which replaces the old one only once it is loaded; false
+    // (the old record kept as it was) when the file is not listed or could not be loaded.
+    bool rereadSymbolFile(const std::string& in_cCore, const std::string& in_cElfPath);
     ELFlist setCores(const ELFlist& in_cWanted);
     bool loadSymbolFiles(const std::string& in_cCore);
     bool unloadSymbolFiles(const std::string& in_cCore);
@@ -85,6 +88,7 @@ signals:
 
 private:
     SymbolFile newRecord(const std::string& in_cCore, const std::string& in_cElfPath) const;
+    SymbolFile* findSymbolFile(const std::string& in_cCore, const std::string& in_cElfPath);
     bool updateShadowCopy(const SymbolFile& in_cRecord);
     // Reports the failed call under the context; the error text of the library's last error.
     std::string processSystemError(CORE_DEBUG* in_pApi, const std::string& in_cContext);

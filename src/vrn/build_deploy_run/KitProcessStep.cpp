@@ -154,10 +154,12 @@ void KitProcessStep::processFinished(int in_nExitCode, QProcess::ExitStatus in_n
     m_pParser.clear();
 }
 
-QString KitProcessStep::rewritten(const QString& in_cLine)
+QString KitProcessStep::rewritten(const QString& in_cLine, bool in_bError)
 {
     QString cLine = in_cLine;
-    if (m_pParser)
+    if (m_pParser && in_bError)
+        m_pParser->parseErrorOutput(cLine);
+    else if (m_pParser)
         m_pParser->parseXmlOutput(cLine);
     m_cLog.write(cLine);
     return cLine;
@@ -165,12 +167,12 @@ QString KitProcessStep::rewritten(const QString& in_cLine)
 
 void KitProcessStep::stdOutput(const QString& in_cLine)
 {
-    ProjectExplorer::AbstractProcessStep::stdOutput(rewritten(in_cLine));
+    ProjectExplorer::AbstractProcessStep::stdOutput(rewritten(in_cLine, false));
 }
 
 void KitProcessStep::stdError(const QString& in_cLine)
 {
-    ProjectExplorer::AbstractProcessStep::stdError(rewritten(in_cLine));
+    ProjectExplorer::AbstractProcessStep::stdError(rewritten(in_cLine, true));
 }
 
 void KitProcessStep::addIssue(const QString& in_cText)

@@ -52,7 +52,8 @@ protected:
     void stdError(const QString& in_cLine) override;
 
 private:
-    QString rewritten(const QString& in_cLine);
+    // The line as shown and logged: a record's text, or nothing while a record is being collected.
+    QString rewritten(const QString& in_cLine, bool in_bError);
     void addIssue(const QString& in_cText);
 
     BuildLog& m_cLog;

@@ -719,7 +719,10 @@ VariableList SourceAgent::variablesFromText(const QString& in_cText) const
     if (in_cText.isEmpty() || !pVariables)
         return {};
     QString cName = in_cText;
-    cName.replace(QLatin1String("->"), QLatin1String("/")).replace(QLatin1Char('.'), QLatin1Char('/'));
+    // An element (".[2]" as the pieces give it) is a step of its own in the path, one '/' before it.
+    cName.replace(QLatin1String("->"), QLatin1String("/"))
+        .replace(QLatin1String(".["), QLatin1String("["))
+        .replace(QLatin1Char('.'), QLatin1Char('/'));
     const QString cPath = Helper::nameToVariablePath(cName);
     VariableList cFound;
     for (const QString& cRoot : Morvanth::Debugger::VariableManager::variableRoots()) {

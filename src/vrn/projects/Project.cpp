@@ -521,9 +521,11 @@ ProjectExplorer::Project::RestoreResult Project::fromMap(const QVariantMap& in_c
     const RestoreResult nResult = ProjectExplorer::Project::fromMap(stripTargets(in_cMap), out_pErrorMessage);
     if (nResult != Ok)
         return nResult;
-    for (const char* pName : {"SessionWorkspace", "SessionKits"})
-        if (in_cMap.contains(sessionKey(pName)))
-            setProperty(pName, in_cMap.value(sessionKey(pName)));
+    // Only a session brings its workspace back: a project opened on its own opens alone.
+    if (ProjectExplorer::SessionManager::loadingSession())
+        for (const char* pName : {"SessionWorkspace", "SessionKits"})
+            if (in_cMap.contains(sessionKey(pName)))
+                setProperty(pName, in_cMap.value(sessionKey(pName)));
     if (!WorkspaceManager::instance()->isLoading()) {
         emitParsingStarted();
         m_pLoadDelay->trigger(false);

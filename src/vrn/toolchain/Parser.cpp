@@ -267,6 +267,12 @@ bool Parser::parseXmlOutput(QString& io_cLine)
     return false;
 }
 
+// Error output never joins a record being collected: it is shown, and the record stays whole.
+bool Parser::parseErrorOutput(QString& io_cLine)
+{
+    return m_cBuffer.isEmpty() && parseXmlOutput(io_cLine);
+}
+
 // Only the new line is searched: a record held over many lines costs no more than its lines.
 bool Parser::collect(QString& io_cLine)
 {
@@ -279,8 +285,12 @@ bool Parser::collect(QString& io_cLine)
             return false;
         m_cBuffer = io_cLine;
     } else {
+        // A line handed back emptied adds nothing; a line break joins only lines that came without their own.
+        if (io_cLine.isEmpty())
+            return true;
         nFrom = m_cBuffer.size();
-        m_cBuffer += QLatin1Char('\n');
+        if (!m_cBuffer.endsWith(QLatin1Char('\n')))
+            m_cBuffer += QLatin1Char('\n');
         m_cBuffer += io_cLine;
     }
     io_cLine.clear();

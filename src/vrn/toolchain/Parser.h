@@ -36,6 +36,8 @@ public:
     void setBuildConfiguration(BuildConfiguration* in_pConfiguration) { m_pBuildConfiguration = in_pConfiguration; }
     // Collects record lines; true when the line was taken (the line is then rewritten to the record's text).
     bool parseXmlOutput(QString& io_cLine);
+    // The same for a line of standard error; false and the line untouched while a record is being collected.
+    bool parseErrorOutput(QString& io_cLine);
     bool parseLine(const QString& in_cLine);
     bool addOrMergeTask(const LinePatterns::Groups& in_cGroups, int in_nKind, int in_nFile, int in_nLine,
                         int in_nMessage);

@@ -1,6 +1,7 @@
 #include "vrn/welcome/WelcomeMode.h"
 
 #include "coreplugin/Context.h"
+#include "coreplugin/ICore.h"
 #include "vrn/plugin/PictureReadAhead.h"
 #include "vrn/welcome/ProjectsPane.h"
 #include "vrn/welcome/WelcomeScreen.h"
@@ -15,6 +16,9 @@ WelcomeMode::WelcomeMode(QObject* in_pParent) : Core::IMode(in_pParent)
     setDisplayName(QCoreApplication::translate("Morvanth::Vrn::Welcome::WelcomeScreen", "Home"));
     setPriority(101);
     setId(Core::Id("Welcome"));
+    // F1 on the home page: the host asks the context whose widget holds the focus.
+    setContextHelp(Core::HelpItem(QStringLiteral("Contents")));
+    Core::ICore::addContextObject(this);
     setIcon(Plugin::PictureReadAhead::icon(pictures().mid(0, 3)));
     m_pScreen = new WelcomeScreen(nullptr);
     setWidget(m_pScreen);

@@ -279,6 +279,9 @@ void TestCoreMemory::typedAddresses()
     QCOMPARE(pPane->addressText(), shown);
     QCOMPARE(pForm->region->currentText(), region.section('@', 1));
     QCOMPARE(pPane->singleForm().address->currentText(), pPane->doubleForm().address->currentText());
+    // What was shown is in the history of both forms.
+    for (const MemoryWidget::Form* pEither : {&pPane->singleForm(), &pPane->doubleForm()})
+        QVERIFY2(pEither->address->findText(shown) >= 0, qPrintable(pEither->widget->objectName()));
     if (typed == "zz")
         QCOMPARE(pForm->address->findText("zz"), -1);
     QStringList cSaid;

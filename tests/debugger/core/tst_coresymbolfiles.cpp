@@ -82,6 +82,7 @@ private slots:
     void functionsReadOnceOnExpansion();
     void includedFilesOnExpansion();
     void hideAndShowUnmapped();
+    void showUnmappedKeepsAFileThatNoLongerReads();
     void removeSeveralNotifiesEachCoreOnce();
     void remap_data();
     void remap();
@@ -353,6 +354,36 @@ void TestCoreSymbolFiles::hideAndShowUnmapped()
     pFile = fileRow("fixture", "cpu1");
     QCOMPARE(childNames(pFile), QStringList({"COMPDIR.  1", "COMPDIR.  2", "COMPDIR.  3"}));
     QVERIFY(symbols()->symbolFile(1)->hiddenPaths.empty());
+}
+
+// The file changed on disk into something the library refuses: the loaded file stays, row and symbols, and the
+// user is told.
+void TestCoreSymbolFiles::showUnmappedKeepsAFileThatNoLongerReads()
+{
+    QTreeWidgetItem* pFile = fileRow("fixture", "cpu1");
+    select({pFile});
+    m_pView->onHideUnmappedAction();
+    QCOMPARE(childNames(pFile), QStringList{QStringLiteral("COMPDIR.  1")});
+    const size_t nCount = symbols()->symbolFileCount();
+    const uint64_t nHandle = symbols()->symbolFile(1)->symbolHandle;
+    QVERIFY(nHandle != 0);
+    TestSupport::writeBytes(m_cFixture, "not a symbol file");
+    QStringList cMessages;
+    connect(m_pFixture->engine.get(), &DebugEngine::systemInfo, this,
+            [&cMessages](const QString& in_cText) { cMessages << in_cText; });
+    QSignalSpy cChanged(symbols(), &SymbolManager::symbolsChanged);
+    select({fileRow("fixture", "cpu1")});
+    m_pView->onShowUnmappedAction();
+    QCOMPARE(cChanged.count(), 0);
+    QCOMPARE(symbols()->symbolFileCount(), nCount);
+    const SymbolFile* pRecord = symbols()->symbolFileByHandle(nHandle);
+    QVERIFY(pRecord);
+    QCOMPARE(QString::fromStdString(pRecord->elfPath), m_cFixture);
+    QVERIFY(pRecord->loaded);
+    QVERIFY(fileRow("fixture", "cpu1"));
+    QVERIFY2(cMessages.join('\n').contains("Could not read the symbol file '" + QDir::toNativeSeparators(m_cFixture)
+                                           + "' of core cpu1 again"),
+             qPrintable(cMessages.join('\n')));
 }
 
 void TestCoreSymbolFiles::removeSeveralNotifiesEachCoreOnce()

@@ -31,7 +31,11 @@ private slots:
     void editedRows_data();
     void editedRows();
     void deleteTopLevelRowsOnly();
+    void deleteRowsWithTheirMembers_data();
+    void deleteRowsWithTheirMembers();
     void removedWatchLeavesMemberRows();
+    void showInVariablesOnlyForAVariable_data();
+    void showInVariablesOnlyForAVariable();
     void rowsFollowTheFrame();
     void changedTypeRebuilt();
 
@@ -252,6 +256,45 @@ void TestCoreWatch::deleteTopLevelRowsOnly()
     QCOMPARE(manager()->watches(), QStringList{"counter"});
 }
 
+void TestCoreWatch::deleteRowsWithTheirMembers_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Delete key, a member row current") << true;
+    QTest::newRow("menu entry, a watch row current") << false;
+}
+
+// A watch row selected, then one of its member rows and another watch row: each watch goes once, and nothing
+// freed with its row is read.
+void TestCoreWatch::deleteRowsWithTheirMembers()
+{
+    QFETCH(bool, byKey);
+    for (const char* pName : {"origin", "counter", "shape"})
+        manager()->addWatch(pName, false);
+    QTreeWidgetItem* pOrigin = row("origin");
+    pOrigin->setExpanded(true);
+    QTreeWidgetItem* pMember = pOrigin->child(0);
+    QVERIFY(pMember);
+    tree()->setCurrentItem(pOrigin);
+    pMember->setSelected(true);
+    row("counter")->setSelected(true);
+    QCOMPARE(tree()->selectedItems().size(), 3);
+    QCOMPARE(tree()->selectedItems().first(), pOrigin);
+    if (byKey) {
+        tree()->setCurrentItem(pMember, 0, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(tree(), Qt::Key_Delete);
+    } else {
+        m_pView->prepareContextMenu(pOrigin, nullptr);
+        QAction* pDelete = nullptr;
+        for (QAction* pAction : tree()->actions())
+            if (pAction->text() == "&Delete")
+                pDelete = pAction;
+        QVERIFY(pDelete && pDelete->isEnabled());
+        pDelete->trigger();
+    }
+    QCOMPARE(rowNames(), QStringList({"shape", ""}));
+    QCOMPARE(manager()->watches(), QStringList{"shape"});
+}
+
 void TestCoreWatch::removedWatchLeavesMemberRows()
 {
     manager()->addWatch("shape", false);
@@ -263,6 +306,33 @@ void TestCoreWatch::removedWatchLeavesMemberRows()
     CoreTreeValues::findItemsByName(tree(), "origin", true, cMembers);
     QCOMPARE(cMembers.size(), 1);
     QCOMPARE(cMembers.first()->parent(), row("shape"));
+}
+
+void TestCoreWatch::showInVariablesOnlyForAVariable_data()
+{
+    QTest::addColumn<QString>("row"); // empty: the add row
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("a watch of a variable") << "counter" << true;
+    QTest::newRow("a watch that names no variable") << "nosuch" << false;
+    QTest::newRow("the add row") << "" << false;
+}
+
+void TestCoreWatch::showInVariablesOnlyForAVariable()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, enabled);
+    manager()->addWatch("counter", false);
+    manager()->addWatch("nosuch", false);
+    QTreeWidgetItem* pRow = row.isEmpty() ? tree()->topLevelItem(tree()->topLevelItemCount() - 1) : this->row(row);
+    QVERIFY(pRow);
+    tree()->setCurrentItem(pRow);
+    m_pView->prepareContextMenu(pRow, nullptr);
+    QAction* pShow = nullptr;
+    for (QAction* pAction : tree()->actions())
+        if (pAction->text() == "&Show in Variables")
+            pShow = pAction;
+    QVERIFY(pShow);
+    QCOMPARE(pShow->isEnabled(), enabled);
 }
 
 void TestCoreWatch::rowsFollowTheFrame()

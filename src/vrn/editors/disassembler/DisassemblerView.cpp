@@ -508,14 +508,14 @@ void DisassemblerView::updateActions(int in_nLine)
 }
 
 bool DisassemblerView::fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward,
-                                         uint in_nCount)
+                                         uint in_nCount, bool in_bKeepShown)
 {
     const QVariant cSet = m_pInstructionSets ? m_pInstructionSets->currentData() : QVariant();
     QString cMessage;
     const bool bResult = DisassemblyReader(services(), m_cCoreName)
                              .fetchDisassembler(io_cLines, in_nAddress, in_bBackward, in_nCount, m_bMixedMode,
                                                 cSet.isValid() ? cSet.toInt() : 0, &cMessage);
-    if (!cMessage.isEmpty())
+    if (!cMessage.isEmpty() && !in_bKeepShown)
         showMessage(cMessage);
     return bResult;
 }
@@ -762,13 +762,13 @@ bool DisassemblerView::extendWindow(quint64 in_nAddress, bool in_bBackward, int 
             QTC_ASSERT(m_cDisassemblerLines.bound(nCursor), return false);
         }
     }
-    // A failed fetch leaves the window as it was.
+    // A failed fetch leaves the window as it was, its lines still shown.
     const DisassemblerLines cOld = m_cDisassemblerLines;
     m_cDisassemblerLines.clear();
     if (!in_bBackward)
         m_cDisassemblerLines.appendAll(cKeep);
     const uint nCount = in_bBackward && in_nAddress < quint64(s_nHalfWindow) ? uint(750 - in_nAddress) : uint(s_nWindow);
-    if (!fetchDisassembler(m_cDisassemblerLines, in_nAddress, in_bBackward, nCount)) {
+    if (!fetchDisassembler(m_cDisassemblerLines, in_nAddress, in_bBackward, nCount, cOld.count() > 0)) {
         m_cDisassemblerLines = cOld;
         return false;
     }

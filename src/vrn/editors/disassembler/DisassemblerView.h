@@ -149,7 +149,10 @@ private:
     void selectMapping(quint64 in_nAddress);
     void updateActions(int in_nLine);
     void fetchWindow(quint64 in_nAddress);
-    bool fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward, uint in_nCount);
+    // A failure shows the library's text in place of the lines unless in_bKeepShown (the engine's log says it
+    // either way).
+    bool fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward, uint in_nCount,
+                           bool in_bKeepShown = false);
     void placeLocationMark(quint64 in_nAddress, const QIcon& in_cIcon, bool in_bScroll);
     void selectWordsAtCursor(bool in_bAll);
     QIcon locationIcon() const;

@@ -605,8 +605,9 @@ void DebugManager::stopSession(bool in_bToEditMode)
         const std::string cDevice = m_pServices->deviceURI();
         if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(m_pServices))
             pEngine->saveSettings(pSettings.get(), cDevice);
+        // Read back from the store just written: another store on the same file would not see it yet.
         if (RunConfiguration* pRun = startupRunConfiguration())
-            pRun->updateSymbols(sessionSymbolFiles(cDevice), false);
+            pRun->updateSymbols(sessionSymbolFiles(pSettings.get(), cDevice), false);
         if (m_pDebugMode)
             m_pDebugMainWindow->onAboutToQuit();
         // The hand-over may have run a nested loop: the engine may be gone since.
@@ -817,9 +818,14 @@ void DebugManager::setBuildSymbolFiles(const Morvanth::Debugger::ELFlist& in_cFi
 Morvanth::Debugger::ELFlist DebugManager::sessionSymbolFiles(const std::string& in_cDeviceURI)
 {
     const std::unique_ptr<Settings> pSettings = followedSettings();
-    if (!m_pDebugEngine || !pSettings || !pSettings->isOpen())
+    return sessionSymbolFiles(pSettings.get(), in_cDeviceURI);
+}
+
+Morvanth::Debugger::ELFlist DebugManager::sessionSymbolFiles(Settings* in_pSettings, const std::string& in_cDeviceURI)
+{
+    if (!m_pDebugEngine || !in_pSettings || !in_pSettings->isOpen())
         return {};
-    return m_pDebugEngine->loadSettings(pSettings.get(), in_cDeviceURI.empty() ? std::string("*") : in_cDeviceURI);
+    return m_pDebugEngine->loadSettings(in_pSettings, in_cDeviceURI.empty() ? std::string("*") : in_cDeviceURI);
 }
 
 void DebugManager::setSessionSymbolFiles(const std::string& in_cDeviceURI, const Morvanth::Debugger::ELFlist& in_cFiles)

@@ -495,6 +495,7 @@ private:
     static void clearOutputPanes();
     // The followed project's settings; null without a followed project.
     std::unique_ptr<Settings> followedSettings() const;
+    Morvanth::Debugger::ELFlist sessionSymbolFiles(Settings* in_pSettings, const std::string& in_cDeviceURI);
     void addCommandTabs(const Morvanth::Config::UriList& in_cUris, bool in_bDevice);
     void setEngineProperty(const char* in_pName, const QString& in_cValue, bool in_bPath);
     void updateWorkspaceLabel();

@@ -410,8 +410,8 @@ void TestDebugWindow::waitingCoreRunsBeforeItsItem_data()
     QTest::newRow("a core asked for") << true << "cpu1";
 }
 
-// Both cores have symbol files; cpu1 is stopped but not in the box yet (the list came before it was
-// attached), so showing it waits. It is then reported running: a pick of tracking, made because it was
+// Only cpu1 has a symbol file, which tracking prefers; cpu1 is stopped but not in the box yet (the list came
+// before it was attached), so showing it waits. It is then reported running: a pick of tracking, made because it was
 // stopped, is stale, and the window stays on the stopped core it shows; a core asked for is shown.
 void TestDebugWindow::waitingCoreRunsBeforeItsItem()
 {
@@ -421,7 +421,6 @@ void TestDebugWindow::waitingCoreRunsBeforeItsItem()
     Morvanth::Debugger::SymbolManager cSymbols(&cServices);
     cServices.setSymbolManager(&cSymbols);
     cServices.addListedCore("cpu0", Morvanth::Debugger::Paused);
-    cSymbols.addSymbolFile("cpu0", "/absent/cpu0.elf");
     cSymbols.addSymbolFile("cpu1", "/absent/cpu1.elf");
     m_pManager->attachEngine(&cServices);
     DebugMainWindow cWindow(m_pManager.get());

@@ -86,6 +86,11 @@ bool isStopped(int in_nState)
     return in_nState == 4 || in_nState == 5 || in_nState == 7;
 }
 
+bool isRunning(int in_nState)
+{
+    return in_nState == 2 || in_nState == 3;
+}
+
 // A parentless tool button showing the action, its tool tip without '&'.
 QToolButton* createActionButton(QAction* in_pAction)
 {
@@ -732,7 +737,7 @@ QString DebugMainWindow::pickCoreByState(int in_nState) const
         cCandidate = nItem < 0 ? QString() : m_pCoreBox->coreName(nItem);
     }
     Morvanth::Debugger::SymbolManager* pSymbols = pServices->symbolManager();
-    if (!pSymbols)
+    if (!pSymbols || (!cCandidate.isEmpty() && pSymbols->coresWithSymbolFiles().count(cCandidate.toStdString())))
         return cCandidate;
     for (const auto& cCore : pSymbols->coresWithSymbolFiles()) {
         const QString cName = QString::fromStdString(cCore.first);
@@ -822,6 +827,8 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
     bool bSelected = false;
     if (pServices->coreState(in_cName.toStdString()) != in_eState)
         return;
+    const int nItem = m_pCoreBox->findText(in_cName);
+    const int nOwnPrevState = nItem < 0 ? -1 : m_pCoreBox->itemData(nItem).toInt();
     m_pCoreBox->setCoreState(in_cName, in_eState);
 
     // What to do next: pick among the stopped cores, keep what is shown, or only retry the pending core.
@@ -850,7 +857,9 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
     case 4:
     case 5:
     case 7:
-        if (bTrack && !isStopped(nPrevState))
+        // A core found stopped when it became debuggable (at a connect) did not just stop: it is only a
+        // candidate of the pick.
+        if (bTrack && !isStopped(nPrevState) && (isRunning(nOwnPrevState) || isStopped(nOwnPrevState)))
             cPicked = in_cName;
         break;
     default:

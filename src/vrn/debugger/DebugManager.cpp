@@ -618,6 +618,7 @@ void DebugManager::stopSession(bool in_bToEditMode)
         m_pSourceAgent->removeLocationMark();
         m_cCurrentCore.clear();
         m_cLocation.reset();
+        m_cStopAddresses.clear();
     }
     m_pDisassemblerAgent->updateMarks();
     m_pSourceAgent->updateBreakpointMarks();
@@ -1188,18 +1189,59 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
         for (size_t i = 0; i < pSymbols->symbolFileCount(); ++i)
             if (const Morvanth::Debugger::SymbolFile* pFile = pSymbols->symbolFile(i))
                 cFiles.append({pFile->core, pFile->elfPath});
+    // The session goes on with the core it showed.
+    const QString cCore = QString::fromStdString(m_cCurrentCore);
+    const std::map<std::string, uint64_t> cStops = m_cStopAddresses;
+    m_bReconnecting = true;
     stopSession(false);
     if (!in_bKeepReset)
         nOptions &= ~Device::DC_OPTION_RESET_ON_ATTACH;
-    while (!startSession(cKit, cDevice, cFiles, nOptions, bAttach)) {
+    QPointer<DebugManager> pGuard(this);
+    bool bConnected = startSession(cKit, cDevice, cFiles, nOptions, bAttach);
+    while (!bConnected && pGuard) {
         QMessageBox cBox(QMessageBox::Critical, tr("Unable To Reconnect"),
                          tr("Unable to connect to device.  This may be due to it rebooting.\n\nDo you wish to try again?"),
                          QMessageBox::Yes | QMessageBox::No, m_pDebugMainWindow,
                          Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-        if (cBox.exec() != QMessageBox::Yes) {
-            Core::ModeManager::activateMode("Edit");
-            return;
-        }
+        if (cBox.exec() != QMessageBox::Yes || !pGuard)
+            break;
+        bConnected = startSession(cKit, cDevice, cFiles, nOptions, bAttach);
+    }
+    if (!pGuard)
+        return;
+    m_bReconnecting = false;
+    onKitChanged();
+    if (!bConnected) {
+        Core::ModeManager::activateMode("Edit");
+        return;
+    }
+    reportResetCores(cStops);
+    if (!cCore.isEmpty() && m_pDebugMainWindow)
+        m_pDebugMainWindow->selectCore(cCore);
+}
+
+void DebugManager::reportResetCores(const std::map<std::string, uint64_t>& in_cStops)
+{
+    for (const auto& cStop : in_cStops) {
+        Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        const void* pPc = nullptr;
+        if (!m_pServices || !m_pServices->getCoreDebug(cStop.first, &pApi, &pHandle) || !pApi || !pHandle
+            || m_pServices->isCoreRunning(cStop.first) || pApi->cd_get_program_location(pHandle, &pPc) != 0)
+            continue;
+        uint64_t nPc = 0;
+        uint32_t nSpace = 0;
+        const bool bRead = m_pServices->getAddressValue(cStop.first, pPc, &nPc, &nSpace);
+        pApi->cd_free_logical_address(pPc);
+        if (!bRead || nPc == cStop.second)
+            continue;
+        const int nDigits = m_pServices->addressPadding(cStop.first, true);
+        Core::MessageManager::write(
+            tr("The reconnect reset the program of %1: it had stopped at 0x%2 and starts again at 0x%3.")
+                .arg(QString::fromStdString(cStop.first))
+                .arg(cStop.second, nDigits, 16, QLatin1Char('0'))
+                .arg(nPc, nDigits, 16, QLatin1Char('0')),
+            Core::MessageManager::Flash);
     }
 }
 
@@ -1488,7 +1530,7 @@ void DebugManager::onKitChanged()
     updateDeviceStatus();
     onDeployConfigurationChanged();
     // Without views yet, the consoles are added when the views are made.
-    if (!m_pCoreManager || !m_pDebugMainWindow->firstDockInArea(Qt::BottomDockWidgetArea))
+    if (!m_pCoreManager || !m_pDebugMainWindow->firstDockInArea(Qt::BottomDockWidgetArea) || m_bReconnecting)
         return;
     if (cKit == m_cKitURI && (cDevice == m_cDeviceURI || cDevice == "nodevice"))
         return;
@@ -2263,6 +2305,8 @@ void DebugManager::applyLocation(const std::string& in_cCore, const void* in_pAd
         cLocation.address = nValue;
         cLocation.frame = int(m_pServices->currentFrame(in_cCore));
         cLocation.callSite = m_pServices->showCallSiteLocation();
+        if (cLocation.frame == 0)
+            m_cStopAddresses[in_cCore] = nValue;
         m_pDisassemblerAgent->setLocation(cLocation);
         const bool bHasSource = m_pSourceAgent->setLocation(cLocation, cLocation);
         bPreferSource = preferSourceAt(in_cCore, nValue, bHasSource);
@@ -2400,6 +2444,8 @@ void DebugManager::openMemoryView(const std::string& in_cCore, const void* in_pA
 
 void DebugManager::onCoreState(QString in_cName, int in_eState)
 {
+    if (isRunning(in_eState))
+        m_cStopAddresses.erase(in_cName.toStdString());
     updateRunState(in_cName.toStdString(), in_eState, false);
 }
 

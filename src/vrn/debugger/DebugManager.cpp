@@ -617,6 +617,7 @@ void DebugManager::stopSession(bool in_bToEditMode)
         m_pDisassemblerAgent->clearLocation();
         m_pSourceAgent->removeLocationMark();
         m_cCurrentCore.clear();
+        m_cSessionCore.clear();
         m_cLocation.reset();
         m_cStopAddresses.clear();
     }
@@ -1189,8 +1190,8 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
         for (size_t i = 0; i < pSymbols->symbolFileCount(); ++i)
             if (const Morvanth::Debugger::SymbolFile* pFile = pSymbols->symbolFile(i))
                 cFiles.append({pFile->core, pFile->elfPath});
-    // The session goes on with the core it showed.
-    const QString cCore = QString::fromStdString(m_cCurrentCore);
+    // The session goes on with the core it showed (the loss may have left no current core).
+    const QString cCore = m_cSessionCore;
     const std::map<std::string, uint64_t> cStops = m_cStopAddresses;
     m_bReconnecting = true;
     stopSession(false);
@@ -2378,6 +2379,8 @@ void DebugManager::selectCore(const QString& in_cCore)
     if (!m_pServices || !m_pServices->isDeviceConnected())
         return;
     m_cCurrentCore = in_cCore.toStdString();
+    if (!in_cCore.isEmpty())
+        m_cSessionCore = in_cCore;
     if (m_pCoreManager)
         m_pCoreManager->setCurrentCore(in_cCore);
     int nState = Morvanth::Debugger::Unpowered;

@@ -522,6 +522,8 @@ private:
     QStringList m_cCoreList;
     // Where each core stopped last (the top frame), while it has not run since.
     std::map<std::string, uint64_t> m_cStopAddresses;
+    // The last core the session showed; a lost connection clears the current core before the reconnect.
+    QString m_cSessionCore;
     // A reconnect keeps the kit's command tabs (and their history) of the same kit and device.
     bool m_bReconnecting = false;
     std::string m_cCurrentCore;

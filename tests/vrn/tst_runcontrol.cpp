@@ -546,8 +546,8 @@ void TestRunControl::transportDead()
 
 // The device is lost while cpu0 is stopped at a line and cpu1 runs; Yes reconnects. The reconnect restarts
 // the demo on both cores, paused at its entry: General Messages says so for cpu0, the kit's console tabs stay
-// as they were, cpu0 stays the current core and no view opens for cpu1. The next stop of cpu0 is followed as
-// before the loss.
+// as they were, cpu0 stays the current core, no view opens for cpu1 and cpu1 runs again. The next stop of
+// cpu0 is followed as before the loss.
 void TestRunControl::reconnectFollowsTheStoppedCore()
 {
     QVERIFY(connectDual());
@@ -573,7 +573,8 @@ void TestRunControl::reconnectFollowsTheStoppedCore()
     QCOMPARE(m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands")), cTabs);
     QVERIFY(!m_pManager->disassemblerAgent()->findView(Morvanth::Vrn::Editors::DisassemblerAgent::Opened, "cpu1"));
 
-    QVERIFY(EngineFixture::runCore(engine(), "cpu1"));
+    // cpu1 ran before the loss: it runs again.
+    waitState("cpu1", Morvanth::Debugger::Running);
     stopAt("cpu0", 11);
     QTRY_COMPARE(shownCore(), QStringLiteral("cpu0"));
     QCOMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));

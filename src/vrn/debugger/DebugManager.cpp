@@ -620,6 +620,7 @@ void DebugManager::stopSession(bool in_bToEditMode)
         m_cSessionCore.clear();
         m_cLocation.reset();
         m_cStopAddresses.clear();
+        m_cRunningCores.clear();
     }
     m_pDisassemblerAgent->updateMarks();
     m_pSourceAgent->updateBreakpointMarks();
@@ -1193,6 +1194,7 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
     // The session goes on with the core it showed (the loss may have left no current core).
     const QString cCore = m_cSessionCore;
     const std::map<std::string, uint64_t> cStops = m_cStopAddresses;
+    const std::set<std::string> cRunning = m_cRunningCores;
     m_bReconnecting = true;
     stopSession(false);
     if (!in_bKeepReset)
@@ -1217,8 +1219,22 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
         return;
     }
     reportResetCores(cStops);
+    resumeCores(cRunning);
     if (!cCore.isEmpty() && m_pDebugMainWindow)
         m_pDebugMainWindow->selectCore(cCore);
+}
+
+void DebugManager::resumeCores(const std::set<std::string>& in_cCores)
+{
+    for (const std::string& cCore : in_cCores) {
+        Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        if (!m_pServices || !m_pServices->isCoreActive(cCore) || m_pServices->isCoreRunning(cCore)
+            || !m_pServices->getCoreDebug(cCore, &pApi, &pHandle) || !pApi || !pHandle)
+            continue;
+        if (pApi->cd_run(pHandle) != 0)
+            m_pServices->reportError(pApi, "DebugManager::reconnectSession() - cd_run()", nullptr);
+    }
 }
 
 void DebugManager::reportResetCores(const std::map<std::string, uint64_t>& in_cStops)
@@ -2447,8 +2463,12 @@ void DebugManager::openMemoryView(const std::string& in_cCore, const void* in_pA
 
 void DebugManager::onCoreState(QString in_cName, int in_eState)
 {
-    if (isRunning(in_eState))
+    if (isRunning(in_eState)) {
         m_cStopAddresses.erase(in_cName.toStdString());
+        m_cRunningCores.insert(in_cName.toStdString());
+    } else if (isStopped(in_eState)) {
+        m_cRunningCores.erase(in_cName.toStdString());
+    }
     updateRunState(in_cName.toStdString(), in_eState, false);
 }
 

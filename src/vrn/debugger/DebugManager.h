@@ -29,6 +29,7 @@
 #include <initializer_list>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -498,6 +499,8 @@ private:
     std::unique_ptr<Settings> followedSettings() const;
     // General Messages names every core that a reconnect found elsewhere than where it had stopped.
     void reportResetCores(const std::map<std::string, uint64_t>& in_cStops);
+    // Runs again the cores that ran before the loss and were found stopped by the reconnect.
+    void resumeCores(const std::set<std::string>& in_cCores);
     Morvanth::Debugger::ELFlist sessionSymbolFiles(Settings* in_pSettings, const std::string& in_cDeviceURI);
     void addCommandTabs(const Morvanth::Config::UriList& in_cUris, bool in_bDevice);
     void setEngineProperty(const char* in_pName, const QString& in_cValue, bool in_bPath);
@@ -522,6 +525,8 @@ private:
     QStringList m_cCoreList;
     // Where each core stopped last (the top frame), while it has not run since.
     std::map<std::string, uint64_t> m_cStopAddresses;
+    // The cores last reported running (a loss leaves them so): a reconnect runs them again.
+    std::set<std::string> m_cRunningCores;
     // The last core the session showed; a lost connection clears the current core before the reconnect.
     QString m_cSessionCore;
     // A reconnect keeps the kit's command tabs (and their history) of the same kit and device.

@@ -113,6 +113,8 @@ private slots:
     void coreTracking();
     void waitingCoreRunsBeforeItsItem_data();
     void waitingCoreRunsBeforeItsItem();
+    void trackingOffReplaysOnlyAskedCores_data();
+    void trackingOffReplaysOnlyAskedCores();
     void trackSwitches();
     void deviceLabel_data();
     void deviceLabel();
@@ -435,6 +437,42 @@ void TestDebugWindow::waitingCoreRunsBeforeItsItem()
     QCOMPARE(cWindow.pendingCore(), QStringLiteral("cpu1"));
     cServices.setCoreState("cpu1", Morvanth::Debugger::Sleeping);
     cWindow.onCoreState("cpu1", Morvanth::Debugger::Sleeping);
+    QCOMPARE(cWindow.coreBox()->currentCoreName(), expected);
+    QVERIFY(cWindow.pendingCore().isEmpty());
+    m_pManager->attachEngine(m_pManager->debugEngine());
+}
+
+void TestDebugWindow::trackingOffReplaysOnlyAskedCores_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the window's own pick") << false << "cpu0";
+    QTest::newRow("a core asked for") << true << "cpu1";
+}
+
+// Track Cores off. The engine's list names only cpu0 while cpu1, stopped and with the only symbol file, has no
+// item yet: the window picks among the cores the box shows and waits for nothing; a core the user asked for is
+// shown once its item appears.
+void TestDebugWindow::trackingOffReplaysOnlyAskedCores()
+{
+    QFETCH(bool, asked);
+    QFETCH(QString, expected);
+    TestSupport::TestCoreServices cServices;
+    Morvanth::Debugger::SymbolManager cSymbols(&cServices);
+    cServices.setSymbolManager(&cSymbols);
+    cServices.addListedCore("cpu0", Morvanth::Debugger::Paused);
+    cServices.addListedCore("cpu1", Morvanth::Debugger::Paused);
+    cSymbols.addSymbolFile("cpu1", "/absent/cpu1.elf");
+    m_pManager->attachEngine(&cServices);
+    DebugMainWindow cWindow(m_pManager.get());
+    cWindow.initialize(nullptr);
+    cWindow.trackCores()->setChecked(false);
+    cWindow.onCoreListUpdated({"cpu0"});
+    QCOMPARE(cWindow.coreBox()->currentCoreName(), QStringLiteral("cpu0"));
+    if (asked)
+        cWindow.selectCore("cpu1");
+    QCOMPARE(cWindow.pendingCore(), asked ? QStringLiteral("cpu1") : QString());
+    cWindow.onCoreState("cpu1", Morvanth::Debugger::Paused);
     QCOMPARE(cWindow.coreBox()->currentCoreName(), expected);
     QVERIFY(cWindow.pendingCore().isEmpty());
     m_pManager->attachEngine(m_pManager->debugEngine());

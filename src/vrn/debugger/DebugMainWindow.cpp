@@ -802,7 +802,10 @@ void DebugMainWindow::onCoreListUpdated(QStringList in_cCoreList)
     m_pCoreBox->setCoreList(in_cCoreList);
     if (!in_cCoreList.isEmpty()) {
         const QString cCurrent = m_pCoreBox->currentCoreName();
-        const QString cPicked = pickCore(cCurrent, true);
+        QString cPicked = pickCore(cCurrent, true);
+        // Without tracking the window picks only among the cores the box shows.
+        if (!m_pTrackCores->isChecked() && m_pCoreBox->findText(cPicked) < 0)
+            cPicked = cCurrent;
         if (cPicked != cCurrent)
             trackCore(cPicked);
         else if ((m_pCoreBox->noCoreSelected() || cBefore != cCurrent) && control())
@@ -879,6 +882,9 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
         m_cPendingCore = cPicked;
         m_bPendingPicked = true;
     }
+    // Without tracking only a core asked for is shown once its item exists.
+    if (!bTrack && m_bPendingPicked)
+        m_cPendingCore.clear();
     if (!bSelected && !m_cPendingCore.isEmpty() && !showCore(m_cPendingCore, m_bPendingPicked)) {
         const QString cCore = std::exchange(m_cPendingCore, QString());
         if (Morvanth::Debugger::UI::Control* pControl = control())

@@ -634,12 +634,12 @@ void TestEngineRun::settings()
     QCOMPARE(cFiles.size(), 1);
     QCOMPARE(cFiles.value(0).core, std::string("cpu0"));
     QVERIFY(!f.engine->showCallSiteLocation());
-    // Without the key call sites are off.
+    // Without the key call sites are on, as in a new engine.
     Morvanth::Common::File::UserSettings cEmpty;
     QVERIFY(cEmpty.open(cDir.filePath(QStringLiteral("q")).toUtf8().constData(), "session"));
-    f.engine->setShowCallSiteLocation(true);
+    f.engine->setShowCallSiteLocation(false);
     f.engine->loadSettings(&cEmpty, std::string());
-    QVERIFY(!f.engine->showCallSiteLocation());
+    QVERIFY(f.engine->showCallSiteLocation());
 }
 
 QTEST_MAIN(TestEngineRun)

@@ -13,6 +13,7 @@
 
 #include "config/Configurations.h"
 #include "coreplugin/ActionManager.h"
+#include "coreplugin/EditorManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/ModeManager.h"
@@ -30,6 +31,7 @@
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 #include "resources/Resources.h"
+#include "texteditor/PlainTextEditorFactory.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/debugger/DebugMainWindow.h"
@@ -119,12 +121,17 @@ private slots:
     void shutdownSavesWatchesAndBreakpoints();
     void closingWithoutSessionKeepsSymbolFiles();
     void endingSessionKeepsTheRunPageSymbols();
+    void callerFramesAlikeInEverySession_data();
+    void callerFramesAlikeInEverySession();
 
 private:
     ZelkProject* openZelkProject();
     void useTestServices();
     QStringList commandTabTitles() const;
     void setFlags(std::uint8_t in_nFlags);
+    // A session on the dual board with cpu0 stopped at the first line of the demo's inner function; the address
+    // of the caller's frame (after the user's choice of call sites, 0 or 1, when given), 0 when there is none.
+    uint64_t callerFrameAtInner(int in_nChoice = -1);
 
     TestSupport::EngineFixture m_cKit;
     std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
@@ -145,7 +152,7 @@ void TestDebugSessions::initTestCase()
     m_pWindow->show();
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
     m_pType = std::make_unique<TestProjects::TestProjectType>();
-    QVERIFY(m_cKit.setUp(QStringLiteral(DEMO_KIT), QString(), [](const QString& in_cFolder) {
+    QVERIFY(m_cKit.setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM), [](const QString& in_cFolder) {
         const Sim::BoardStore cStore((in_cFolder + "/boards").toStdString());
         return addLockedBoard(cStore, "vault");
     }));
@@ -760,4 +767,88 @@ void TestDebugSessions::endingSessionKeepsTheRunPageSymbols()
 }
 
 HOST_GUI_TEST_MAIN(TestDebugSessions)
+uint64_t TestDebugSessions::callerFrameAtInner(int in_nChoice)
+{
+    using CORE_DEBUG = Morvanth::Device::CORE_DEBUG;
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    const std::string cElf = (m_cKit.kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    if (!m_pManager->startSession(m_cDemo, "device://sim/dual", {{"cpu0", cElf}}, 0, false))
+        return 0;
+    // Loaded already when the session loaded them itself.
+    pEngine->loadSymbols("cpu0");
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pLine = nullptr;
+    const std::string cSource = (m_cKit.kitFolder + QStringLiteral("/demo/demo.c")).toStdString();
+    if (!pEngine->getCoreDebug("cpu0", &pApi, &pHandle)
+        || pApi->cd_get_single_break_address_from_source_location(pHandle, cSource.c_str(), 11, &pLine) != 0)
+        return 0;
+    uint64_t nLine = 0;
+    uint32_t nSpace = 0;
+    pApi->cd_get_logical_address_value(pLine, 0, &nLine, &nSpace);
+    const bool bSet = pApi->cd_set_program_bp(pHandle, pLine, -1, nullptr) == 0;
+    pApi->cd_free_logical_address(pLine);
+    if (!bSet || (pEngine->coreState("cpu0") != Morvanth::Debugger::Running && pApi->cd_run(pHandle) != 0))
+        return 0;
+    const bool bStopped = QTest::qWaitFor([&] {
+        const void* pPc = nullptr;
+        uint64_t nPc = 0;
+        if (pEngine->coreState("cpu0") != Morvanth::Debugger::Paused || pApi->cd_get_program_location(pHandle, &pPc))
+            return false;
+        pApi->cd_get_logical_address_value(pPc, 0, &nPc, &nSpace);
+        pApi->cd_free_logical_address(pPc);
+        return nPc == nLine;
+    }, TestSupport::scaledTime(5000));
+    if (in_nChoice >= 0)
+        pEngine->setShowCallSiteLocation(in_nChoice == 1);
+    pEngine->unwindCallStack("cpu0", 3);
+    const void* pCaller = bStopped ? pEngine->frameAddress("cpu0", 1) : nullptr;
+    uint64_t nCaller = 0;
+    if (pCaller && !pEngine->getAddressValue("cpu0", pCaller, &nCaller, &nSpace))
+        nCaller = 0;
+    if (pCaller)
+        pEngine->freeAddress("cpu0", &pCaller);
+    return nCaller;
+}
+
+void TestDebugSessions::callerFramesAlikeInEverySession_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<bool>("callSite");
+    QTest::newRow("nothing stored") << QString() << -1 << true;
+    QTest::newRow("return locations stored") << "false" << -1 << false;
+    QTest::newRow("call sites chosen in the session") << "false" << 1 << true;
+    QTest::newRow("return locations chosen in the session") << "true" << 0 << false;
+}
+
+// The same stop in two sessions one after the other: the caller's frame is at the same address in both, with
+// the convention last chosen, call sites when none was.
+void TestDebugSessions::callerFramesAlikeInEverySession()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, chosen);
+    QFETCH(bool, callSite);
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    m_pManager->attachEngine(pEngine);
+    // The stop opens its source file.
+    TextEditor::PlainTextEditorFactory cEditors;
+    {
+        Morvanth::Vrn::Settings cStore(m_pProject);
+        cStore.remove(QStringLiteral("settings/CallSiteLocation"));
+        if (!stored.isEmpty())
+            cStore.setValue(QStringLiteral("settings/CallSiteLocation"), stored);
+    }
+    m_pManager->sessionSymbolFiles("device://sim/dual");
+    const uint64_t nFirst = callerFrameAtInner(chosen);
+    m_pManager->stopSession(false);
+    QVERIFY(nFirst != 0);
+    QCOMPARE(pEngine->showCallSiteLocation(), callSite);
+    const uint64_t nSecond = callerFrameAtInner();
+    m_pManager->stopSession(false);
+    Core::EditorManager::closeAllEditors(false);
+    QCOMPARE(nSecond, nFirst);
+    QCOMPARE(pEngine->showCallSiteLocation(), callSite);
+}
+
 #include "tst_debugsessions.moc"

@@ -113,6 +113,8 @@ private slots:
     void coreTracking();
     void waitingCoreRunsBeforeItsItem_data();
     void waitingCoreRunsBeforeItsItem();
+    void trackingOffReplaysOnlyAskedCores_data();
+    void trackingOffReplaysOnlyAskedCores();
     void trackSwitches();
     void deviceLabel_data();
     void deviceLabel();
@@ -410,8 +412,8 @@ void TestDebugWindow::waitingCoreRunsBeforeItsItem_data()
     QTest::newRow("a core asked for") << true << "cpu1";
 }
 
-// Both cores have symbol files; cpu1 is stopped but not in the box yet (the list came before it was
-// attached), so showing it waits. It is then reported running: a pick of tracking, made because it was
+// Only cpu1 has a symbol file, which tracking prefers; cpu1 is stopped but not in the box yet (the list came
+// before it was attached), so showing it waits. It is then reported running: a pick of tracking, made because it was
 // stopped, is stale, and the window stays on the stopped core it shows; a core asked for is shown.
 void TestDebugWindow::waitingCoreRunsBeforeItsItem()
 {
@@ -421,7 +423,6 @@ void TestDebugWindow::waitingCoreRunsBeforeItsItem()
     Morvanth::Debugger::SymbolManager cSymbols(&cServices);
     cServices.setSymbolManager(&cSymbols);
     cServices.addListedCore("cpu0", Morvanth::Debugger::Paused);
-    cSymbols.addSymbolFile("cpu0", "/absent/cpu0.elf");
     cSymbols.addSymbolFile("cpu1", "/absent/cpu1.elf");
     m_pManager->attachEngine(&cServices);
     DebugMainWindow cWindow(m_pManager.get());
@@ -436,6 +437,42 @@ void TestDebugWindow::waitingCoreRunsBeforeItsItem()
     QCOMPARE(cWindow.pendingCore(), QStringLiteral("cpu1"));
     cServices.setCoreState("cpu1", Morvanth::Debugger::Sleeping);
     cWindow.onCoreState("cpu1", Morvanth::Debugger::Sleeping);
+    QCOMPARE(cWindow.coreBox()->currentCoreName(), expected);
+    QVERIFY(cWindow.pendingCore().isEmpty());
+    m_pManager->attachEngine(m_pManager->debugEngine());
+}
+
+void TestDebugWindow::trackingOffReplaysOnlyAskedCores_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the window's own pick") << false << "cpu0";
+    QTest::newRow("a core asked for") << true << "cpu1";
+}
+
+// Track Cores off. The engine's list names only cpu0 while cpu1, stopped and with the only symbol file, has no
+// item yet: the window picks among the cores the box shows and waits for nothing; a core the user asked for is
+// shown once its item appears.
+void TestDebugWindow::trackingOffReplaysOnlyAskedCores()
+{
+    QFETCH(bool, asked);
+    QFETCH(QString, expected);
+    TestSupport::TestCoreServices cServices;
+    Morvanth::Debugger::SymbolManager cSymbols(&cServices);
+    cServices.setSymbolManager(&cSymbols);
+    cServices.addListedCore("cpu0", Morvanth::Debugger::Paused);
+    cServices.addListedCore("cpu1", Morvanth::Debugger::Paused);
+    cSymbols.addSymbolFile("cpu1", "/absent/cpu1.elf");
+    m_pManager->attachEngine(&cServices);
+    DebugMainWindow cWindow(m_pManager.get());
+    cWindow.initialize(nullptr);
+    cWindow.trackCores()->setChecked(false);
+    cWindow.onCoreListUpdated({"cpu0"});
+    QCOMPARE(cWindow.coreBox()->currentCoreName(), QStringLiteral("cpu0"));
+    if (asked)
+        cWindow.selectCore("cpu1");
+    QCOMPARE(cWindow.pendingCore(), asked ? QStringLiteral("cpu1") : QString());
+    cWindow.onCoreState("cpu1", Morvanth::Debugger::Paused);
     QCOMPARE(cWindow.coreBox()->currentCoreName(), expected);
     QVERIFY(cWindow.pendingCore().isEmpty());
     m_pManager->attachEngine(m_pManager->debugEngine());

@@ -8,9 +8,12 @@
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
+#include "coreplugin/MessageManager.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "debugger/core/CoreBox.h"
+#include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreWidget.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/SymbolManager.h"
@@ -21,6 +24,7 @@
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/editors/DisassemblerAgent.h"
 #include "vrn/editors/SourceAgent.h"
 
 #include <QAbstractButton>
@@ -78,6 +82,7 @@ private slots:
     void noCoresDebuggable();
     void transportDead_data();
     void transportDead();
+    void reconnectFollowsTheStoppedCore();
     void questionsNeverStack();
     void connectionLostDuringCheckLeavesNoWaitCursor();
     void marksRedrawnOnceAfterBurst();
@@ -537,6 +542,44 @@ void TestRunControl::transportDead()
     QVERIFY(cDialogs.wait());
     QCOMPARE(engine()->isDeviceConnected(), reconnect);
     QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(reconnect ? "Debugger.DebugMode" : "Edit"));
+}
+
+// The device is lost while cpu0 is stopped at a line and cpu1 runs; Yes reconnects. The reconnect restarts
+// the demo on both cores, paused at its entry: General Messages says so for cpu0, the kit's console tabs stay
+// as they were, cpu0 stays the current core, no view opens for cpu1 and cpu1 runs again. The next stop of
+// cpu0 is followed as before the loss.
+void TestRunControl::reconnectFollowsTheStoppedCore()
+{
+    QVERIFY(connectDual());
+    Core::ModeManager::activateMode("Debugger.DebugMode");
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    const QList<Morvanth::Debugger::CoreWidget*> cTabs = m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands"));
+    QVERIFY(!cTabs.isEmpty());
+    const int nMessages = Core::MessageManager::messages().size();
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(QMessageBox::Yes).withText(QStringLiteral("Transport Dead"));
+    using Drop = int (*)(const char*);
+    QCOMPARE(m_pFixture->dc<Drop>("sim_drop_connection")("device://sim/dual"), 1);
+    QVERIFY(cDialogs.wait());
+    QTRY_VERIFY(engine()->isDeviceConnected());
+    waitState("cpu0", Morvanth::Debugger::Paused);
+    QVERIFY(engine()->loadSymbols("cpu0"));
+    QTRY_COMPARE(shownCore(), QStringLiteral("cpu0"));
+    QCOMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    const QStringList cReset = Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("reset the program"));
+    QCOMPARE(cReset.size(), 1);
+    QVERIFY(cReset.first().contains(QStringLiteral("of cpu0:")));
+    QCOMPARE(m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands")), cTabs);
+    QVERIFY(!m_pManager->disassemblerAgent()->findView(Morvanth::Vrn::Editors::DisassemblerAgent::Opened, "cpu1"));
+
+    // cpu1 ran before the loss: it runs again.
+    waitState("cpu1", Morvanth::Debugger::Running);
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(shownCore(), QStringLiteral("cpu0"));
+    QCOMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    QCOMPARE(m_pManager->location().line, 11);
+    QVERIFY(!m_pManager->disassemblerAgent()->findView(Morvanth::Vrn::Editors::DisassemblerAgent::Opened, "cpu1"));
 }
 
 // While one question is open the other is not asked.

@@ -197,6 +197,8 @@ void CoreCommands::refreshSession(bool in_bRestart)
     if (!m_pProcess || m_bRefreshing || (!in_bRestart && m_pProcess->isRunning()))
         return;
     const QScopedValueRollback<bool> guard(m_bRefreshing, true);
+    // The session's output stays while the same kit goes on (a reconnect); a note or another kit's goes.
+    const bool bClear = m_bNoteShown || m_cKitUri != m_pServices->kitURI();
     m_cKitUri = m_pServices->kitURI();
     const bool canLock = m_pServices->deviceProperty("canLock") == "yes";
     const bool locked = m_pServices->deviceProperty("locked") == "yes";
@@ -208,6 +210,7 @@ void CoreCommands::refreshSession(bool in_bRestart)
         m_pProcess->setKit(kit);
         if (!kit) {
             trace()->setHtml(tr("<center><h2>SDK doesn't support commands</h2><center>"));
+            m_bNoteShown = true;
             return;
         }
         m_cPrompt = QString::fromStdString(Config::Configurations::uriValue(kit->plugins, m_cCommand + "/prompt"));
@@ -220,7 +223,9 @@ void CoreCommands::refreshSession(bool in_bRestart)
         m_pInputLine->setVisible(!m_cPrompt.isEmpty());
         m_pInputLine->setPlaceholderText(m_cPrompt.isEmpty() ? QString() : tr("%1 command").arg(m_cPrompt));
     }
-    trace()->clear();
+    if (bClear)
+        trace()->clear();
+    m_bNoteShown = m_cKitUri.empty() || (canLock && locked);
     if (m_cKitUri.empty())
         trace()->setHtml(tr("<center><h2>Open a project or attach to a device to use commands</h2><center>"));
     else if (canLock && locked)

@@ -141,6 +141,8 @@ private:
     bool m_bCompleterBusy = false;
     bool m_bCompleterAgain = false;
     bool m_bRunning = false;
+    // The trace shows a note (no kit, a locked device) rather than the session's output.
+    bool m_bNoteShown = true;
     bool m_bUseKitDefault = true;
     bool m_bRefreshing = false;
     bool m_bLineAnswerPending = false;

@@ -1544,7 +1544,9 @@ ELFlist DebugEngine::loadSettings(UserSettings* in_pSettings, const std::string&
     if (!in_pSettings)
         return cResult;
     const std::string cPrefix = "settings/";
-    m_bShowCallSiteLocation = in_pSettings->getBool(cPrefix + "CallSiteLocation");
+    // Without a stored choice frames show their call sites, as in a new engine.
+    std::string cCallSite;
+    m_bShowCallSiteLocation = !in_pSettings->getString(cPrefix + "CallSiteLocation", cCallSite) || cCallSite == "true";
     if (!isDeviceConnected() && !in_cDeviceURI.empty()) {
         m_pSymbolManager->loadLastBrowse(*in_pSettings, cPrefix);
         m_pSymbolManager->restoreSymbolFiles(*in_pSettings, cPrefix, in_cDeviceURI);

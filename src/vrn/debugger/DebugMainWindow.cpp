@@ -86,6 +86,11 @@ bool isStopped(int in_nState)
     return in_nState == 4 || in_nState == 5 || in_nState == 7;
 }
 
+bool isRunning(int in_nState)
+{
+    return in_nState == 2 || in_nState == 3;
+}
+
 // A parentless tool button showing the action, its tool tip without '&'.
 QToolButton* createActionButton(QAction* in_pAction)
 {
@@ -732,7 +737,7 @@ QString DebugMainWindow::pickCoreByState(int in_nState) const
         cCandidate = nItem < 0 ? QString() : m_pCoreBox->coreName(nItem);
     }
     Morvanth::Debugger::SymbolManager* pSymbols = pServices->symbolManager();
-    if (!pSymbols)
+    if (!pSymbols || (!cCandidate.isEmpty() && pSymbols->coresWithSymbolFiles().count(cCandidate.toStdString())))
         return cCandidate;
     for (const auto& cCore : pSymbols->coresWithSymbolFiles()) {
         const QString cName = QString::fromStdString(cCore.first);
@@ -797,7 +802,10 @@ void DebugMainWindow::onCoreListUpdated(QStringList in_cCoreList)
     m_pCoreBox->setCoreList(in_cCoreList);
     if (!in_cCoreList.isEmpty()) {
         const QString cCurrent = m_pCoreBox->currentCoreName();
-        const QString cPicked = pickCore(cCurrent, true);
+        QString cPicked = pickCore(cCurrent, true);
+        // Without tracking the window picks only among the cores the box shows.
+        if (!m_pTrackCores->isChecked() && m_pCoreBox->findText(cPicked) < 0)
+            cPicked = cCurrent;
         if (cPicked != cCurrent)
             trackCore(cPicked);
         else if ((m_pCoreBox->noCoreSelected() || cBefore != cCurrent) && control())
@@ -822,6 +830,8 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
     bool bSelected = false;
     if (pServices->coreState(in_cName.toStdString()) != in_eState)
         return;
+    const int nItem = m_pCoreBox->findText(in_cName);
+    const int nOwnPrevState = nItem < 0 ? -1 : m_pCoreBox->itemData(nItem).toInt();
     m_pCoreBox->setCoreState(in_cName, in_eState);
 
     // What to do next: pick among the stopped cores, keep what is shown, or only retry the pending core.
@@ -850,7 +860,9 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
     case 4:
     case 5:
     case 7:
-        if (bTrack && !isStopped(nPrevState))
+        // A core found stopped when it became debuggable (at a connect) did not just stop: it is only a
+        // candidate of the pick.
+        if (bTrack && !isStopped(nPrevState) && (isRunning(nOwnPrevState) || isStopped(nOwnPrevState)))
             cPicked = in_cName;
         break;
     default:
@@ -870,6 +882,9 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
         m_cPendingCore = cPicked;
         m_bPendingPicked = true;
     }
+    // Without tracking only a core asked for is shown once its item exists.
+    if (!bTrack && m_bPendingPicked)
+        m_cPendingCore.clear();
     if (!bSelected && !m_cPendingCore.isEmpty() && !showCore(m_cPendingCore, m_bPendingPicked)) {
         const QString cCore = std::exchange(m_cPendingCore, QString());
         if (Morvanth::Debugger::UI::Control* pControl = control())

@@ -605,8 +605,9 @@ void DebugManager::stopSession(bool in_bToEditMode)
         const std::string cDevice = m_pServices->deviceURI();
         if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(m_pServices))
             pEngine->saveSettings(pSettings.get(), cDevice);
+        // Read back from the store just written: another store on the same file would not see it yet.
         if (RunConfiguration* pRun = startupRunConfiguration())
-            pRun->updateSymbols(sessionSymbolFiles(cDevice), false);
+            pRun->updateSymbols(sessionSymbolFiles(pSettings.get(), cDevice), false);
         if (m_pDebugMode)
             m_pDebugMainWindow->onAboutToQuit();
         // The hand-over may have run a nested loop: the engine may be gone since.
@@ -616,7 +617,10 @@ void DebugManager::stopSession(bool in_bToEditMode)
         m_pDisassemblerAgent->clearLocation();
         m_pSourceAgent->removeLocationMark();
         m_cCurrentCore.clear();
+        m_cSessionCore.clear();
         m_cLocation.reset();
+        m_cStopAddresses.clear();
+        m_cRunningCores.clear();
     }
     m_pDisassemblerAgent->updateMarks();
     m_pSourceAgent->updateBreakpointMarks();
@@ -824,9 +828,14 @@ void DebugManager::setBuildSymbolFiles(const Morvanth::Debugger::ELFlist& in_cFi
 Morvanth::Debugger::ELFlist DebugManager::sessionSymbolFiles(const std::string& in_cDeviceURI)
 {
     const std::unique_ptr<Settings> pSettings = followedSettings();
-    if (!m_pDebugEngine || !pSettings || !pSettings->isOpen())
+    return sessionSymbolFiles(pSettings.get(), in_cDeviceURI);
+}
+
+Morvanth::Debugger::ELFlist DebugManager::sessionSymbolFiles(Settings* in_pSettings, const std::string& in_cDeviceURI)
+{
+    if (!m_pDebugEngine || !in_pSettings || !in_pSettings->isOpen())
         return {};
-    return m_pDebugEngine->loadSettings(pSettings.get(), in_cDeviceURI.empty() ? std::string("*") : in_cDeviceURI);
+    return m_pDebugEngine->loadSettings(in_pSettings, in_cDeviceURI.empty() ? std::string("*") : in_cDeviceURI);
 }
 
 void DebugManager::setSessionSymbolFiles(const std::string& in_cDeviceURI, const Morvanth::Debugger::ELFlist& in_cFiles)
@@ -1189,18 +1198,74 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
         for (size_t i = 0; i < pSymbols->symbolFileCount(); ++i)
             if (const Morvanth::Debugger::SymbolFile* pFile = pSymbols->symbolFile(i))
                 cFiles.append({pFile->core, pFile->elfPath});
+    // The session goes on with the core it showed (the loss may have left no current core).
+    const QString cCore = m_cSessionCore;
+    const std::map<std::string, uint64_t> cStops = m_cStopAddresses;
+    const std::set<std::string> cRunning = m_cRunningCores;
+    m_bReconnecting = true;
     stopSession(false);
     if (!in_bKeepReset)
         nOptions &= ~Device::DC_OPTION_RESET_ON_ATTACH;
-    while (!startSession(cKit, cDevice, cFiles, nOptions, bAttach)) {
+    QPointer<DebugManager> pGuard(this);
+    bool bConnected = startSession(cKit, cDevice, cFiles, nOptions, bAttach);
+    while (!bConnected && pGuard) {
         QMessageBox cBox(QMessageBox::Critical, tr("Unable To Reconnect"),
                          tr("Unable to connect to device.  This may be due to it rebooting.\n\nDo you wish to try again?"),
                          QMessageBox::Yes | QMessageBox::No, m_pDebugMainWindow,
                          Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-        if (cBox.exec() != QMessageBox::Yes) {
-            Core::ModeManager::activateMode("Edit");
-            return;
-        }
+        if (cBox.exec() != QMessageBox::Yes || !pGuard)
+            break;
+        bConnected = startSession(cKit, cDevice, cFiles, nOptions, bAttach);
+    }
+    if (!pGuard)
+        return;
+    m_bReconnecting = false;
+    onKitChanged();
+    if (!bConnected) {
+        Core::ModeManager::activateMode("Edit");
+        return;
+    }
+    reportResetCores(cStops);
+    resumeCores(cRunning);
+    if (!cCore.isEmpty() && m_pDebugMainWindow)
+        m_pDebugMainWindow->selectCore(cCore);
+}
+
+void DebugManager::resumeCores(const std::set<std::string>& in_cCores)
+{
+    for (const std::string& cCore : in_cCores) {
+        Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        if (!m_pServices || !m_pServices->isCoreActive(cCore) || m_pServices->isCoreRunning(cCore)
+            || !m_pServices->getCoreDebug(cCore, &pApi, &pHandle) || !pApi || !pHandle)
+            continue;
+        if (pApi->cd_run(pHandle) != 0)
+            m_pServices->reportError(pApi, "DebugManager::reconnectSession() - cd_run()", nullptr);
+    }
+}
+
+void DebugManager::reportResetCores(const std::map<std::string, uint64_t>& in_cStops)
+{
+    for (const auto& cStop : in_cStops) {
+        Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        const void* pPc = nullptr;
+        if (!m_pServices || !m_pServices->getCoreDebug(cStop.first, &pApi, &pHandle) || !pApi || !pHandle
+            || m_pServices->isCoreRunning(cStop.first) || pApi->cd_get_program_location(pHandle, &pPc) != 0)
+            continue;
+        uint64_t nPc = 0;
+        uint32_t nSpace = 0;
+        const bool bRead = m_pServices->getAddressValue(cStop.first, pPc, &nPc, &nSpace);
+        pApi->cd_free_logical_address(pPc);
+        if (!bRead || nPc == cStop.second)
+            continue;
+        const int nDigits = m_pServices->addressPadding(cStop.first, true);
+        Core::MessageManager::write(
+            tr("The reconnect reset the program of %1: it had stopped at 0x%2 and starts again at 0x%3.")
+                .arg(QString::fromStdString(cStop.first))
+                .arg(cStop.second, nDigits, 16, QLatin1Char('0'))
+                .arg(nPc, nDigits, 16, QLatin1Char('0')),
+            Core::MessageManager::Flash);
     }
 }
 
@@ -1489,7 +1554,7 @@ void DebugManager::onKitChanged()
     updateDeviceStatus();
     onDeployConfigurationChanged();
     // Without views yet, the consoles are added when the views are made.
-    if (!m_pCoreManager || !m_pDebugMainWindow->firstDockInArea(Qt::BottomDockWidgetArea))
+    if (!m_pCoreManager || !m_pDebugMainWindow->firstDockInArea(Qt::BottomDockWidgetArea) || m_bReconnecting)
         return;
     if (cKit == m_cKitURI && (cDevice == m_cDeviceURI || cDevice == "nodevice"))
         return;
@@ -2264,6 +2329,8 @@ void DebugManager::applyLocation(const std::string& in_cCore, const void* in_pAd
         cLocation.address = nValue;
         cLocation.frame = int(m_pServices->currentFrame(in_cCore));
         cLocation.callSite = m_pServices->showCallSiteLocation();
+        if (cLocation.frame == 0)
+            m_cStopAddresses[in_cCore] = nValue;
         m_pDisassemblerAgent->setLocation(cLocation);
         const bool bHasSource = m_pSourceAgent->setLocation(cLocation, cLocation);
         bPreferSource = preferSourceAt(in_cCore, nValue, bHasSource);
@@ -2335,6 +2402,8 @@ void DebugManager::selectCore(const QString& in_cCore)
     if (!m_pServices || !m_pServices->isDeviceConnected())
         return;
     m_cCurrentCore = in_cCore.toStdString();
+    if (!in_cCore.isEmpty())
+        m_cSessionCore = in_cCore;
     if (m_pCoreManager)
         m_pCoreManager->setCurrentCore(in_cCore);
     int nState = Morvanth::Debugger::Unpowered;
@@ -2401,6 +2470,12 @@ void DebugManager::openMemoryView(const std::string& in_cCore, const void* in_pA
 
 void DebugManager::onCoreState(QString in_cName, int in_eState)
 {
+    if (isRunning(in_eState)) {
+        m_cStopAddresses.erase(in_cName.toStdString());
+        m_cRunningCores.insert(in_cName.toStdString());
+    } else if (isStopped(in_eState)) {
+        m_cRunningCores.erase(in_cName.toStdString());
+    }
     updateRunState(in_cName.toStdString(), in_eState, false);
 }
 

@@ -28,6 +28,8 @@
 #include <array>
 #include <initializer_list>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -495,6 +497,11 @@ private:
     static void clearOutputPanes();
     // The followed project's settings; null without a followed project.
     std::unique_ptr<Settings> followedSettings() const;
+    // General Messages names every core that a reconnect found elsewhere than where it had stopped.
+    void reportResetCores(const std::map<std::string, uint64_t>& in_cStops);
+    // Runs again the cores that ran before the loss and were found stopped by the reconnect.
+    void resumeCores(const std::set<std::string>& in_cCores);
+    Morvanth::Debugger::ELFlist sessionSymbolFiles(Settings* in_pSettings, const std::string& in_cDeviceURI);
     void addCommandTabs(const Morvanth::Config::UriList& in_cUris, bool in_bDevice);
     void setEngineProperty(const char* in_pName, const QString& in_cValue, bool in_bPath);
     void updateWorkspaceLabel();
@@ -516,6 +523,14 @@ private:
 
     // Run control and the current core's location.
     QStringList m_cCoreList;
+    // Where each core stopped last (the top frame), while it has not run since.
+    std::map<std::string, uint64_t> m_cStopAddresses;
+    // The cores last reported running (a loss leaves them so): a reconnect runs them again.
+    std::set<std::string> m_cRunningCores;
+    // The last core the session showed; a lost connection clears the current core before the reconnect.
+    QString m_cSessionCore;
+    // A reconnect keeps the kit's command tabs (and their history) of the same kit and device.
+    bool m_bReconnecting = false;
     std::string m_cCurrentCore;
     CoreLocation m_cLocation;
     Morvanth::Helper::DelayEvent m_cDelayEventCheckCores;

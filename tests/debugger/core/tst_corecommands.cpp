@@ -78,6 +78,8 @@ private slots:
     void output_data();
     void output();
     void paste();
+    void outputKeptWhileTheKitStays_data();
+    void outputKeptWhileTheKitStays();
     void history_data();
     void history();
     void missingTool();
@@ -425,6 +427,33 @@ void TestCoreCommands::output()
         QVERIFY2(cText.count(cShown) == 1, qPrintable(cShown + " in:\n" + cText));
     for (const QString& cHidden : hidden)
         QVERIFY2(!cText.contains(cHidden), qPrintable(cHidden + " in:\n" + cText));
+}
+
+void TestCoreCommands::outputKeptWhileTheKitStays_data()
+{
+    QTest::addColumn<QString>("kit"); // "demo": the demo kit
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("same kit (a reconnect)") << "demo" << true << "42";
+    QTest::newRow("another kit") << "{00000000-0000-4000-8000-000000000000}" << false << "SDK doesn't support commands";
+    QTest::newRow("no kit") << "" << false << "Open a project or attach to a device to use commands";
+}
+
+// The update after a change of the session: the output so far stays while the kit stays; another kit or none
+// shows its note instead.
+void TestCoreCommands::outputKeptWhileTheKitStays()
+{
+    QFETCH(QString, kit);
+    QFETCH(bool, kept);
+    QFETCH(QString, shown);
+    CoreCommands* pConsole = startedConsole(kCommandsTab);
+    QVERIFY(pConsole);
+    QVERIFY(settle(pConsole));
+    m_pServices->setKitURI(kit == "demo" ? m_cKit : kit.toStdString());
+    refreshNow(pConsole);
+    const QString cText = trace(pConsole)->toPlainText();
+    QVERIFY2(cText.contains(shown), qPrintable(cText));
+    QCOMPARE(cText.contains(QStringLiteral("6*7\n42\n")), kept);
 }
 
 // Complete lines are sent and stored, the rest replaces the input line; carriage returns are dropped.

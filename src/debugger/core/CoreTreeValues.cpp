@@ -311,11 +311,11 @@ void CoreTreeValues::onItemChanged(QTreeWidgetItem* in_pItem, int in_eColumn)
     const QString cNew = in_pItem->text(1);
     QString cOld;
     bool bOk = valueText(in_pItem, cOld);
+    // A refused write leaves the target as it was: the shown text is not written back, as it may stand for
+    // another value (fewer digits of a float).
     if (bOk && cNew.trimmed() != cOld.trimmed()) {
         bOk = write(in_pItem, cNew);
         in_pItem->setForeground(1, QBrush(Qt::red, Qt::SolidPattern));
-        if (!bOk)
-            write(in_pItem, cOld);
     }
     // The typed text goes: the read below shows the value in the view's own form, padding included.
     in_pItem->setText(1, QString());

@@ -652,12 +652,15 @@ void TestSymbolManager::restoreRenumbers()
     QCOMPARE(m_pManager->lastSymbolPath(), QString("/x"));
 }
 
-// Sessions on device A, then B, then A again, each ended as a disconnect does (the list saved under "*", then
-// under the device): A's list comes back as A left it; "*" reads the last list saved.
+// Device A's list stored first (by an earlier session), then sessions on B and on A again, each ended as a
+// disconnect does (the list saved under "*", then under the device): each device's list comes back as it
+// was left; "*" reads the last list saved.
 void TestSymbolManager::eachDeviceKeepsItsList()
 {
     UserSettings cSettings;
     QVERIFY(cSettings.open(m_cDir.filePath("devices").toUtf8().constData(), "project"));
+    m_pManager->addSymbolFile("cpu0", "/a/app.elf");
+    m_pManager->saveSymbolFiles(cSettings, "settings/", "device://sim/a");
     const auto endSession = [&](const std::string& in_cDevice) {
         m_pManager->saveSymbolFiles(cSettings, "settings/", "*");
         m_pManager->saveSymbolFiles(cSettings, "settings/", in_cDevice);
@@ -668,19 +671,17 @@ void TestSymbolManager::eachDeviceKeepsItsList()
             cFiles << QString::fromStdString(m_pManager->symbolFile(i)->elfPath);
         return cFiles;
     };
-    m_pManager->restoreSymbolFiles(cSettings, "settings/", "device://sim/a");
-    m_pManager->addSymbolFile("cpu0", "/a/app.elf");
-    endSession("device://sim/a");
     m_pManager->restoreSymbolFiles(cSettings, "settings/", "device://sim/b");
     QCOMPARE(files(), QStringList());
     m_pManager->addSymbolFile("cpu0", "/b/app.elf");
     endSession("device://sim/b");
     m_pManager->restoreSymbolFiles(cSettings, "settings/", "device://sim/a");
     QCOMPARE(files(), QStringList{"/a/app.elf"});
+    endSession("device://sim/a");
     m_pManager->restoreSymbolFiles(cSettings, "settings/", "device://sim/b");
     QCOMPARE(files(), QStringList{"/b/app.elf"});
     m_pManager->restoreSymbolFiles(cSettings, "settings/", "*");
-    QCOMPARE(files(), QStringList{"/b/app.elf"});
+    QCOMPARE(files(), QStringList{"/a/app.elf"});
 }
 
 // A source-line step of cpu0 to its end: the program counter it stopped at.

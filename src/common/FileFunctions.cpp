@@ -62,6 +62,18 @@ bool replaceFile(const QString& in_cSource, const QString& in_cDestination)
     return true;
 }
 
+} // namespace
+
+bool isExcludedPath(const QString& in_cPath, const QString& in_cExcluded)
+{
+    if (in_cExcluded.isEmpty() || !in_cPath.startsWith(in_cExcluded, Qt::CaseInsensitive))
+        return false;
+    return in_cPath.size() == in_cExcluded.size() || in_cExcluded.endsWith(QLatin1Char('/'))
+           || in_cPath.at(in_cExcluded.size()) == QLatin1Char('/');
+}
+
+namespace {
+
 class DirectoryCopy
 {
 public:
@@ -83,8 +95,8 @@ public:
 private:
     bool isExcluded(const QString& in_cPath) const
     {
-        return std::any_of(m_cExcluded.begin(), m_cExcluded.end(), [&in_cPath](const QString& in_cPrefix) {
-            return in_cPath.startsWith(in_cPrefix, Qt::CaseInsensitive);
+        return std::any_of(m_cExcluded.begin(), m_cExcluded.end(), [&in_cPath](const QString& in_cExcluded) {
+            return isExcludedPath(in_cPath, in_cExcluded);
         });
     }
 

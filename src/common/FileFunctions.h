@@ -36,8 +36,11 @@ bool listFolders(const std::string& in_cFolder, std::vector<std::string>& out_cF
 // Visible files in the folder and all its visible sub-folders; 0 for a missing folder.
 std::uint64_t countFiles(const std::string& in_cFolder);
 
-// Copies a file or folder tree; hidden entries and entries whose source or destination path starts with
-// an excluded prefix (ignoring case) are left out. Existing files are replaced only with in_bOverwrite.
+// The path is the excluded one or lies below it, whole names compared ignoring case: "a/Makefile" excludes
+// "a/makefile" and "a/Makefile/x", not "a/Makefile.am".
+bool isExcludedPath(const QString& in_cPath, const QString& in_cExcluded);
+// Copies a file or folder tree; hidden entries and entries whose source or destination path is excluded
+// (isExcludedPath) are left out. Existing files are replaced only with in_bOverwrite.
 // in_pProgress (may be null) is asked after each entry that leaves a folder's count at a multiple of 10.
 // Returns the number of files copied.
 std::uint64_t copyDirectory(const std::string& in_cSource, const std::string& in_cDestination, bool in_bOverwrite,

@@ -114,9 +114,10 @@ bool isComponent(const std::string& in_cRest)
     return true;
 }
 
+// As the kit record reads its target: in any letter case.
 bool is64BitKit(const Configurations::Kit& in_cKit)
 {
-    return std::strcmp(in_cKit.info.target, "amd64") == 0;
+    return equalsNoCase(in_cKit.info.target, "amd64");
 }
 
 // What the program printed on its standard output; empty when it did not start. A program that has not ended

@@ -497,9 +497,11 @@ bool DevkitManager::extensionFolders(const std::string& in_cFolder, const XMLdoc
     extensions = extensions ? extensions->FirstChildElement("extensions") : nullptr;
     if (!extensions)
         return !in_cFolders.empty();
+    // One folder named two ways ("./ext", "./ext/") is read once.
     const auto add = [&in_cFolders](const std::string& in_cPath) {
-        if (std::find(in_cFolders.begin(), in_cFolders.end(), in_cPath) == in_cFolders.end())
-            in_cFolders.push_back(in_cPath);
+        const std::string cPath = QDir::cleanPath(QString::fromStdString(in_cPath)).toStdString();
+        if (std::find(in_cFolders.begin(), in_cFolders.end(), cPath) == in_cFolders.end())
+            in_cFolders.push_back(cPath);
     };
     for (const XMLElement* path = extensions->FirstChildElement("path"); path;
          path = path->NextSiblingElement("path")) {

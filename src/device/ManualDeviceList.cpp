@@ -2,6 +2,8 @@
 
 #include "common/Document.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 using Morvanth::Device::DeviceEntry;
@@ -47,6 +49,22 @@ bool readDevice(const tinyxml2::XMLElement* in_pDevice, const char* in_pKit, std
     cEntry.description = pDescription;
     in_cEntries.push_back(cEntry);
     return true;
+}
+
+// The devices of the file to change; false when it is there but could not be read whole: the hand-entered
+// devices it holds are not written over.
+bool readForChange(const char* in_pDatabasePath, std::vector<DeviceListEntry>& out_cEntries)
+{
+    const std::string cPath = ds_device_list_path(in_pDatabasePath);
+    if (std::FILE* pFile = std::fopen(cPath.c_str(), "rb")) {
+        std::fclose(pFile);
+        Morvanth::XML::Document cDocument(s_aNoKeyElements, s_aKeyAttributes);
+        if (cDocument.LoadFile(cPath.c_str()) != tinyxml2::XML_SUCCESS)
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return ds_read_device_list(in_pDatabasePath, nullptr, out_cEntries);
 }
 
 void addText(tinyxml2::XMLElement* in_pParent, const char* in_pName, const std::string& in_cText)
@@ -108,7 +126,7 @@ int ds_add_manual_device(const char* in_pDatabasePath, const DeviceEntry* in_pDe
     if (!in_pDatabasePath || !in_pDevice)
         return DS_DEVICE_BAD_ARGUMENT;
     std::vector<DeviceListEntry> cEntries;
-    if (!ds_read_device_list(in_pDatabasePath, nullptr, cEntries))
+    if (!readForChange(in_pDatabasePath, cEntries))
         return DS_DEVICE_FILE_ERROR;
     DeviceListEntry cEntry;
     cEntry.kit = field(in_pDevice->kit, sizeof(in_pDevice->kit));
@@ -128,7 +146,7 @@ int ds_remove_manual_device(const char* in_pDatabasePath, const char* in_pKit, c
     if (!in_pDatabasePath || !in_pKit || !in_pUri)
         return DS_DEVICE_BAD_ARGUMENT;
     std::vector<DeviceListEntry> cEntries;
-    if (!ds_read_device_list(in_pDatabasePath, nullptr, cEntries))
+    if (!readForChange(in_pDatabasePath, cEntries))
         return DS_DEVICE_FILE_ERROR;
     for (auto it = cEntries.begin(); it != cEntries.end(); ++it) {
         if (it->kit == in_pKit && it->uri == in_pUri) {

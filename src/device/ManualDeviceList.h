@@ -37,6 +37,7 @@ bool ds_read_device_list(const char* in_pDatabasePath, const char* in_pKit,
 bool ds_write_device_list(const char* in_pDatabasePath,
                           const std::vector<Morvanth::Device::DeviceListEntry>& in_cEntries);
 
+// Adding and removing leave a list file that is there but cannot be read whole as it is: DS_DEVICE_FILE_ERROR.
 int ds_add_manual_device(const char* in_pDatabasePath, const Morvanth::Device::DeviceEntry* in_pDevice);
 
 // in_pUri is compared as given: callers pass it in lower case.

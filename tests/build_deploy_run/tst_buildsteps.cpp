@@ -4,6 +4,8 @@
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 #include "vrn/build_deploy_run/DeployStepDeviceConfigWidget.h"
+#include "vrn/build_deploy_run/DeployStepProject.h"
+#include "vrn/projects/DependenciesWidget.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
@@ -148,8 +150,13 @@ private slots:
     void finalisation_data();
     void finalisation();
     void secondRunForgetsTheDeferral();
+    void disabledStepsStayOut_data();
+    void disabledStepsStayOut();
     void deployProjectOutsideTheRunDeploysItself();
+    void orderPreviewLeavesTheStepsAlone();
     void projectStepChoosesTheDeployProject();
+    void projectStepShowsNoChoiceUntilOneIsMade_data();
+    void projectStepShowsNoChoiceUntilOneIsMade();
     void kitRemovalRetiresItsWidgets();
 
 private:
@@ -157,6 +164,7 @@ private:
     // project, and runs the list of the named ones ("build:" names the build list instead) through the build
     // manager; answers the run's success.
     bool runQueue(const QStringList& in_cSpecs, Core::Id in_cList, const QStringList& in_cRun);
+    bool runOpened(const QHash<QString, ZelkProject*>& in_cProjects, Core::Id in_cList, const QStringList& in_cRun);
     QHash<QString, ZelkProject*> openSpecs(const QStringList& in_cSpecs);
     // A project beside "p q" whose configuration and target have the names given and which names "p q" as its
     // deploy project.
@@ -288,6 +296,13 @@ bool TestBuildSteps::runQueue(const QStringList& in_cSpecs, Core::Id in_cList, c
     const QHash<QString, ZelkProject*> cProjects = openSpecs(in_cSpecs);
     if (cProjects.size() != in_cSpecs.size())
         return false;
+    return runOpened(cProjects, in_cList, in_cRun);
+}
+
+bool TestBuildSteps::runOpened(const QHash<QString, ZelkProject*>& in_cProjects, Core::Id in_cList,
+                               const QStringList& in_cRun)
+{
+    const QHash<QString, ZelkProject*>& cProjects = in_cProjects;
     QList<BuildStepList*> cLists;
     QStringList cNames;
     for (QString cName : in_cRun) {
@@ -759,6 +774,55 @@ void TestBuildSteps::finalisation()
     QCOMPARE(cListed, listed);
 }
 
+void TestBuildSteps::disabledStepsStayOut_data()
+{
+    QTest::addColumn<QStringList>("projects");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("run");
+    // "Name" switches off the first step of the project's list; "Name+" adds a second step, switched off.
+    QTest::addColumn<QStringList>("disabled");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QStringList>("trace");
+    const QString cBuild = Constants::BUILDSTEPS_BUILD;
+    const QString cDeploy = Constants::BUILDSTEPS_DEPLOY;
+    QTest::newRow("final build")
+        << QStringList({"A", "F:finalBuild", "B"}) << cBuild << QStringList({"A", "F", "B"}) << QStringList({"F+"})
+        << true << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"});
+    QTest::newRow("final deploy outside the run")
+        << QStringList({"A", "F:finalDeploy"}) << cDeploy << QStringList({"A"}) << QStringList({"F"}) << true
+        << QStringList({"[A]", "A"});
+    QTest::newRow("deploy project deferred to")
+        << QStringList({"B", "Q", "P>Q"}) << cDeploy << QStringList({"B", "P"}) << QStringList({"Q"}) << false
+        << QStringList({"[B]", "B", "[P]", "DEPLOY DEFERRED TO PROJECT: Q"});
+}
+
+// A step the user switched off never runs, whatever the finalisation moves into the queue.
+void TestBuildSteps::disabledStepsStayOut()
+{
+    QFETCH(QStringList, projects);
+    QFETCH(QString, list);
+    QFETCH(QStringList, run);
+    QFETCH(QStringList, disabled);
+    QFETCH(bool, success);
+    QFETCH(QStringList, trace);
+    const QHash<QString, ZelkProject*> cProjects = openSpecs(projects);
+    QCOMPARE(cProjects.size(), projects.size());
+    const Core::Id cList = Core::Id::fromString(list);
+    for (QString cName : disabled) {
+        const bool bAdded = cName.endsWith('+');
+        cName.remove('+');
+        QVERIFY(cProjects.contains(cName));
+        Target* pTarget = cProjects.value(cName)->activeTarget();
+        BuildStepList* pList = cList == Constants::BUILDSTEPS_DEPLOY ? pTarget->activeDeployConfiguration()->stepList()
+                                                                     : pTarget->activeBuildConfiguration()->stepList(cList);
+        if (bAdded)
+            pList->insertStep(pList->count(), new Morvanth::Vrn::BuildStep(pList));
+        pList->at(bAdded ? pList->count() - 1 : 0)->setEnabled(false);
+    }
+    QCOMPARE(runOpened(cProjects, cList, run), success);
+    QCOMPARE(this->trace(), trace);
+}
+
 // A later run without the deferring project passes no deploy list and writes none.
 void TestBuildSteps::secondRunForgetsTheDeferral()
 {
@@ -799,6 +863,35 @@ void TestBuildSteps::deployProjectOutsideTheRunDeploysItself()
     QVERIFY(!QFile::exists(m_pDir->filePath("ws/R_deploy.lst")));
 }
 
+// The Dependencies panel's order of P alone, after a run that deferred P's deploy to Q: P's step stays
+// deferred, Q's keeps P and its deploy list, and the run's output gets nothing.
+void TestBuildSteps::orderPreviewLeavesTheStepsAlone()
+{
+    QVERIFY(runQueue({"Q", "P>Q"}, Constants::BUILDSTEPS_DEPLOY, {"Q", "P"}));
+    QHash<QString, Project*> cByName;
+    for (Project* pProject : SessionManager::projects())
+        cByName.insert(pProject->displayName(), pProject);
+    auto* pP = qobject_cast<Morvanth::Vrn::DeployStepProject*>(
+        cByName.value("P")->activeTarget()->activeDeployConfiguration()->stepList()->at(0));
+    auto* pQ = qobject_cast<Morvanth::Vrn::DeployStepDevice*>(
+        cByName.value("Q")->activeTarget()->activeDeployConfiguration()->stepList()->at(0));
+    QVERIFY(pP && pQ);
+    QVERIFY(pP->isDeferred());
+    QCOMPARE(pQ->deferredSteps(), QList<BuildStep*>{pP});
+    const QString cList = pQ->deployListPath();
+    const QStringList cArguments = pQ->processParameters()->arguments();
+    QVERIFY(!cList.isEmpty());
+    m_cOutput.clear();
+    Morvanth::Vrn::Projects::DependenciesWidget cPanel(qobject_cast<ZelkProject*>(cByName.value("P")), nullptr);
+    QVERIFY(cPanel.orderTable()->rowCount() > 0);
+    QVERIFY(pP->isDeferred());
+    QVERIFY(pP->isTakenOver());
+    QCOMPARE(pQ->deferredSteps(), QList<BuildStep*>{pP});
+    QCOMPARE(pQ->deployListPath(), cList);
+    QCOMPARE(pQ->processParameters()->arguments(), cArguments);
+    QCOMPARE(m_cOutput, QStringList());
+}
+
 // The project step's widget lists every open project once, in code-unit order, shows the configuration's
 // deploy project and names the one chosen for the active build configuration.
 void TestBuildSteps::projectStepChoosesTheDeployProject()
@@ -820,6 +913,35 @@ void TestBuildSteps::projectStepChoosesTheDeployProject()
     QCOMPARE(pProject->deployProject(pProject->activeTarget()->activeBuildConfiguration()), QStringLiteral("a"));
     QVERIFY(pWidget->summaryText().startsWith("<b>Using Project</b>:<br/>Optimize deploy"));
     QVERIFY(pWidget->summaryText().contains("--project P.x2p --configuration Debug --target device"));
+}
+
+void TestBuildSteps::projectStepShowsNoChoiceUntilOneIsMade_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a project not open") << "Gone";
+    QTest::newRow("none") << QString();
+}
+
+// Without an open deploy project named the box shows none; picking its first entry stores it.
+void TestBuildSteps::projectStepShowsNoChoiceUntilOneIsMade()
+{
+    QFETCH(QString, named);
+    const QHash<QString, ZelkProject*> cProjects = openSpecs({"b", "a", "P>Gone"});
+    QCOMPARE(cProjects.size(), 3);
+    ZelkProject* pProject = cProjects.value("P");
+    BuildConfiguration* pConfiguration = pProject->activeTarget()->activeBuildConfiguration();
+    pProject->setDeployProject(pConfiguration, named);
+    BuildStep* pStep = pProject->activeTarget()->activeDeployConfiguration()->stepList()->at(0);
+    std::unique_ptr<BuildStepConfigWidget> pWidget(pStep->createConfigWidget());
+    auto* pCombo = pWidget->findChild<QComboBox*>("comboBox_project");
+    QVERIFY(pCombo);
+    QCOMPARE(pCombo->count(), 3);
+    QCOMPARE(pCombo->currentIndex(), -1);
+    // Filled again, as when a device changes, the box still shows none.
+    pProject->notifyDeviceURIchanged();
+    QCOMPARE(pCombo->currentIndex(), -1);
+    pCombo->setCurrentIndex(0);
+    QCOMPARE(pProject->deployProject(pConfiguration), QStringLiteral("P"));
 }
 
 // A kit removed and installed again, again and again, after a deploy and while its target's panel shows: the

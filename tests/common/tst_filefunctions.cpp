@@ -283,7 +283,8 @@ void TestFileFunctions::copyDirectory_data()
     QTest::newRow("everything visible") << QStringList{} << 4 << cAll;
     QTest::newRow("source folder, other case")
         << QStringList{"<root>/SRC/Sub"} << 2 << QStringList{"out/a", "out/zz/d"};
-    QTest::newRow("destination prefix") << QStringList{"<root>/out/z"} << 3 << QStringList(cAll.mid(0, 3));
+    QTest::newRow("destination folder") << QStringList{"<root>/out/zz"} << 3 << QStringList(cAll.mid(0, 3));
+    QTest::newRow("names that only begin others") << QStringList{"<root>/out/z", "<root>/src/su"} << 4 << cAll;
     QTest::newRow("one file") << QStringList{"<root>/src/sub/deep/c"} << 3
                               << QStringList{"out/a", "out/sub/b", "out/zz/d"};
 }

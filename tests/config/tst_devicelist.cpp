@@ -115,6 +115,7 @@ private slots:
     void programOutput();
     void thirtyTwoBitKit_data();
     void thirtyTwoBitKit();
+    void upperCaseTargetIs64Bit();
     void testConnection();
     void bestDeviceUri_data();
     void bestDeviceUri();
@@ -177,7 +178,8 @@ void DeviceListTest::writeKit(const FixtureKit& in_cKit)
         addBoard(in_cKit, board(name));
     for (const std::string& name : in_cKit.lockedBoards)
         addBoard(in_cKit, board(name, true));
-    const QString libraries = in_cKit.target == "amd64" ? QString(SIM_LIBRARY_FOLDER) : m_cI386Folder;
+    const bool b64 = QString::fromStdString(in_cKit.target).compare("amd64", Qt::CaseInsensitive) == 0;
+    const QString libraries = b64 ? QString(SIM_LIBRARY_FOLDER) : m_cI386Folder;
     QVERIFY(QDir().mkpath(QString::fromStdString(kit + "/bin")));
     for (const char* library : {"libsimdc.so", "libsimcounters.so"})
         QVERIFY(QFile::copy(libraries + "/" + library, QString::fromStdString(kit + "/bin/") + library));
@@ -386,6 +388,13 @@ void DeviceListTest::thirtyTwoBitKit()
     QCOMPARE(texts(m_pModel->devices(true, true, std::string())),
              simDevices("kitres://{narrow}", {"n1"}) + simDevices("kitres://{wide}", {"w1"}));
     QCOMPARE(texts(m_pModel->devices(false, false, std::string())), simDevices("kitres://{wide}", {"w1"}));
+}
+
+// "AMD64" is a 64-bit kit to the device list as to the kit record.
+void DeviceListTest::upperCaseTargetIs64Bit()
+{
+    install({{"{Upper}", "AMD64", {"u1"}, {}, 0}});
+    QCOMPARE(texts(m_pModel->devices(true, false, std::string())), simDevices("kitres://{upper}", {"u1"}));
 }
 
 void DeviceListTest::testConnection()

@@ -244,6 +244,9 @@ void KitDescriptionTest::extensionFolders_data()
     QTest::newRow("folder named twice is read once")
         << QStringList{"./ext", "./ext/sub"} << QStringList{"kit/ext/a.xml:e1", "kit/ext/sub/b.xml:e2"}
         << QStringList{"e1", "e2", "sdk"};
+    QTest::newRow("folder named with and without a closing slash is read once")
+        << QStringList{"./ext", "./ext/"} << QStringList{"kit/ext/a.xml:e1", "kit/ext/sub/b.xml:e2"}
+        << QStringList{"e1", "e2", "sdk"};
     QTest::newRow("unchecked, hidden and unparsable files skipped")
         << QStringList{"./ext"}
         << QStringList{"kit/ext/a.xml:e1", "kit/ext/a.unchecked.xml:u", "kit/ext/.h.xml:h", "kit/ext/bad.xml:!",

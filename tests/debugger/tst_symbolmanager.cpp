@@ -81,6 +81,7 @@ private slots:
     void storedLists_data();
     void storedLists();
     void restoreRenumbers();
+    void eachDeviceKeepsItsList();
     void lineTableAndSourceSteps();
 
 private:
@@ -629,8 +630,10 @@ void TestSymbolManager::storedLists_data()
                                        << "settings/devices/device.8" << 3;
     QTest::newRow("existing entry") << "device://sim/solo" << QStringList{"device.2=device://sim/solo"}
                                     << "settings/devices/device.2" << 1;
-    QTest::newRow("star takes the first with a uri") << "*" << QStringList{"device.3=x", "device.4=y"}
-                                                     << "settings/devices/device.3" << 2;
+    QTest::newRow("star has an entry of its own") << "*" << QStringList{"device.3=x", "device.4=y"}
+                                                  << "settings/devices/device.5" << 3;
+    QTest::newRow("star's own entry again") << "*" << QStringList{"device.3=x", "device.4=*"}
+                                            << "settings/devices/device.4" << 2;
     QTest::newRow("star without entries") << "*" << QStringList() << "settings/devices/device.1" << 1;
 }
 
@@ -704,6 +707,38 @@ void TestSymbolManager::restoreRenumbers()
     cSettings.setString("settings/symbols/lastBrowse", "/x");
     m_pManager->loadLastBrowse(cSettings, "settings/");
     QCOMPARE(m_pManager->lastSymbolPath(), QString("/x"));
+}
+
+// Device A's list stored first (by an earlier session), then sessions on B and on A again, each ended as a
+// disconnect does (the list saved under "*", then under the device): each device's list comes back as it
+// was left; "*" reads the last list saved.
+void TestSymbolManager::eachDeviceKeepsItsList()
+{
+    UserSettings cSettings;
+    QVERIFY(cSettings.open(m_cDir.filePath("devices").toUtf8().constData(), "project"));
+    m_pManager->addSymbolFile("cpu0", "/a/app.elf");
+    m_pManager->saveSymbolFiles(cSettings, "settings/", "device://sim/a");
+    const auto endSession = [&](const std::string& in_cDevice) {
+        m_pManager->saveSymbolFiles(cSettings, "settings/", "*");
+        m_pManager->saveSymbolFiles(cSettings, "settings/", in_cDevice);
+    };
+    const auto files = [this] {
+        QStringList cFiles;
+        for (size_t i = 0; i < m_pManager->symbolFileCount(); ++i)
+            cFiles << QString::fromStdString(m_pManager->symbolFile(i)->elfPath);
+        return cFiles;
+    };
+    m_pManager->restoreSymbolFiles(cSettings, "settings/", "device://sim/b");
+    QCOMPARE(files(), QStringList());
+    m_pManager->addSymbolFile("cpu0", "/b/app.elf");
+    endSession("device://sim/b");
+    m_pManager->restoreSymbolFiles(cSettings, "settings/", "device://sim/a");
+    QCOMPARE(files(), QStringList{"/a/app.elf"});
+    endSession("device://sim/a");
+    m_pManager->restoreSymbolFiles(cSettings, "settings/", "device://sim/b");
+    QCOMPARE(files(), QStringList{"/b/app.elf"});
+    m_pManager->restoreSymbolFiles(cSettings, "settings/", "*");
+    QCOMPARE(files(), QStringList{"/a/app.elf"});
 }
 
 // A source-line step of cpu0 to its end: the program counter it stopped at.

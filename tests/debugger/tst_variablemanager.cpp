@@ -95,6 +95,17 @@ trio:   .word 0x11223344, 0x55667788, 0x99aabbcc
         .variable global, trio, struct trio, addr(trio)
 )";
 
+// An enumeration whose first enumerator's name begins the second's.
+const char* const s_pModes = R"(
+        .type enum, "enum mode", 4, MODE_A=1, MODE_AB=2
+        .compdir "/src/demo"
+        .unit "/src/demo/modes.c"
+        .data
+        .align 4
+mode:   .word 0
+        .variable global, mode, enum mode, addr(mode)
+)";
+
 // A board whose data space has a read-only region beside the RAM, in little-endian order (flag 0).
 const char* const s_pLayoutBoard = R"(<?xml version="1.0" encoding="UTF-8"?>
 <board name="layout" description="Test board with a read-only data region" type="sim-board" reset="no">
@@ -190,6 +201,9 @@ private slots:
     void saveAndLoad();
     void setValue_data();
     void setValue();
+    void enumeratorByWholeName_data();
+    void enumeratorByWholeName();
+    void typesReadAgainForAWrite();
     void displayFormats();
     void queries();
     void variablePaths();
@@ -1818,6 +1832,46 @@ void TestVariableManager::setValue()
         QVERIFY(record(global(path)).valueText != "...");
     QCOMPARE(outstanding("variable_data"), 0L);
     QCOMPARE(outstanding("string"), 0L);
+}
+
+void TestVariableManager::enumeratorByWholeName_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<uint>("stored");
+    QTest::newRow("longer name") << "MODE_AB" << 2u;
+    QTest::newRow("longer name as shown") << "MODE_AB (2)" << 2u;
+    QTest::newRow("shorter name") << "MODE_A" << 1u;
+    QTest::newRow("shorter name as shown") << "MODE_A (1)" << 1u;
+    QTest::newRow("number") << "2" << 2u;
+}
+
+void TestVariableManager::enumeratorByWholeName()
+{
+    QFETCH(QString, text);
+    QFETCH(uint, stored);
+    const QString cElf = assemble("modes", {}, s_pModes);
+    QVERIFY(!cElf.isEmpty() && attach(cElf));
+    QVERIFY(m_pManager->updateGlobalList("cpu0"));
+    QVERIFY(known(global("mode")));
+    m_pManager->m_cVariables[global("mode")].format = 13;
+    QVERIFY(m_pManager->setValue(global("mode"), text));
+    uint32_t nValue = 0;
+    QVERIFY(m_pManager->readUnsigned(m_pServices->table("cpu0"), m_pServices->handle("cpu0"), global("mode"), nValue));
+    QCOMPARE(nValue, stored);
+}
+
+// Another core's attach or detach drops every core's types; a write reads its variable's type again.
+void TestVariableManager::typesReadAgainForAWrite()
+{
+    QVERIFY(attachValues());
+    resolveGlobals();
+    m_pManager->releaseTypeInfo("cpu1", nullptr);
+    QVERIFY(m_pManager->m_cTypeCache.isEmpty());
+    m_pManager->m_cVariables[global("red")].format = 13;
+    QVERIFY(m_pManager->setValue(global("red"), "BLUE"));
+    uint32_t nValue = 0;
+    QVERIFY(m_pManager->readUnsigned(m_pServices->table("cpu0"), m_pServices->handle("cpu0"), global("red"), nValue));
+    QCOMPARE(nValue, uint32_t(-1));
 }
 
 // One format for the same variable under every root; resetting puts the default back.

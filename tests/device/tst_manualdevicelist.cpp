@@ -218,16 +218,20 @@ void TestManualDeviceList::otherRootElement()
     QCOMPARE(readAll(), cContent.toStdString());
 }
 
+// Read as an empty list (the kit's own devices are still listed), but never written over: it may hold every
+// hand-entered device of a list damaged by one bad character.
 void TestManualDeviceList::unparsableFileIsEmpty()
 {
-    writeFile("this is <not xml");
+    const QByteArray cContent("<devices><device id=\"0\"><kit>kitres://{a}</kit><uri>device://sim/x</uri>"
+                              "<description>mine</description></device><device id=\"1\"><kit>&bad;</kit></devices>");
+    writeFile(cContent);
     std::vector<DeviceListEntry> cAll;
     QVERIFY(ds_read_device_list(m_cDatabase.c_str(), nullptr, cAll));
     QVERIFY(cAll.empty());
     const DeviceEntry cDevice = entry(s_pKitA, "device://sim/a", "board");
-    QCOMPARE(ds_add_manual_device(m_cDatabase.c_str(), &cDevice), int(DS_DEVICE_DONE));
-    QVERIFY(ds_read_device_list(m_cDatabase.c_str(), nullptr, cAll));
-    QCOMPARE(uris(cAll), QStringList({"device://sim/a"}));
+    QCOMPARE(ds_add_manual_device(m_cDatabase.c_str(), &cDevice), int(DS_DEVICE_FILE_ERROR));
+    QCOMPARE(ds_remove_manual_device(m_cDatabase.c_str(), s_pKitA, "device://sim/x"), int(DS_DEVICE_FILE_ERROR));
+    QCOMPARE(readAll(), cContent.toStdString());
 }
 
 void TestManualDeviceList::unwritableFolder()

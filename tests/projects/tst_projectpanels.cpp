@@ -118,6 +118,8 @@ private slots:
     void circularDependency_data();
     void circularDependency();
     void treeMoveCopyDelete();
+    void refusedMoveChangesNothing_data();
+    void refusedMoveChangesNothing();
     void buildAndDeployOrder();
     void dragRulesShowArrows();
 
@@ -412,6 +414,46 @@ void TestProjectPanels::treeMoveCopyDelete()
     QVERIFY(!SessionManager::hasDependency(pA, pB));
     QCOMPARE(treeLines(pTree->invisibleRootItem()), QStringList({"a"}));
     QTRY_COMPARE_WITH_TIMEOUT(pTree->currentItem(), pTop, 2000);
+}
+
+void TestProjectPanels::refusedMoveChangesNothing_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+// c, a dependency of a that uses b, moved onto b in the tree: the session refuses b using c. On No the
+// dependencies and the tree stay as they were; on Yes c no longer uses b and moves under it.
+void TestProjectPanels::refusedMoveChangesNothing()
+{
+    QFETCH(bool, yes);
+    ZelkProject* pA = open("a.x2p", {{ProjectFileFixture::g_cKit, "Debug"}});
+    ZelkProject* pB = open("b.x2p", {{ProjectFileFixture::g_cKit, "Debug"}});
+    ZelkProject* pC = open("c.x2p", {{ProjectFileFixture::g_cKit, "Debug"}});
+    QVERIFY(pA && pB && pC);
+    QVERIFY(SessionManager::addDependency(pA, pB));
+    QVERIFY(SessionManager::addDependency(pA, pC));
+    QVERIFY(SessionManager::addDependency(pC, pB));
+    DependenciesWidget cPanel(pA, nullptr);
+    QTreeWidget* pTree = cPanel.tree();
+    const QStringList cBefore{"a", "  b", "  c", "    b"};
+    QCOMPARE(treeLines(pTree->invisibleRootItem()), cBefore);
+    QTreeWidgetItem* pTop = pTree->topLevelItem(0);
+    pTree->setCurrentItem(pTop->child(1));
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(yes ? QMessageBox::Yes : QMessageBox::No)
+        .withText("Unable to add '<b>c</b>' as it would create a <b>circular dependency</b> with:<br/><br/>"
+                  "&nbsp;&nbsp;&nbsp;&nbsp;c<br/><br/>The above use(s) '<b>b</b>'");
+    QTreeWidgetItem* pResult = cPanel.dropOn(pTree, Qt::MoveAction, nullptr, pTop->child(0));
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(pResult != nullptr, yes);
+    QCOMPARE(SessionManager::hasDependency(pA, pC), !yes);
+    QCOMPARE(SessionManager::hasDependency(pC, pB), !yes);
+    QCOMPARE(SessionManager::hasDependency(pB, pC), yes);
+    QVERIFY(SessionManager::hasDependency(pA, pB));
+    if (!yes)
+        QCOMPARE(treeLines(pTree->invisibleRootItem()), cBefore);
 }
 
 // The order table lists the build steps of the shown projects in build order, then their deploy steps by

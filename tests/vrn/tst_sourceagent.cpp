@@ -33,6 +33,7 @@
 #include "vrn/editors/disassembler/DisassemblerView.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -76,6 +77,8 @@ private slots:
     void addressBreakpointMarks_data();
     void addressBreakpointMarks();
     void closingTheEditorTakesItsMarks();
+    void tracepointShownFromTheDisassemblerToggled_data();
+    void tracepointShownFromTheDisassemblerToggled();
     void networkFileWarnsOnce();
     void actionStatesFollowTheLine_data();
     void actionStatesFollowTheLine();
@@ -436,6 +439,46 @@ void TestSourceAgent::closingTheEditorTakesItsMarks()
     QVERIFY(Core::EditorManager::closeEditor(pEditor, false));
     QVERIFY(agent()->breakpointMarks().isEmpty());
     QVERIFY(!agent()->locationMark());
+}
+
+void TestSourceAgent::tracepointShownFromTheDisassemblerToggled_data()
+{
+    QTest::addColumn<bool>("fromMarginMenu");
+    QTest::newRow("Tracepoint In toggle") << false;
+    QTest::newRow("margin menu Trace In Add") << true;
+}
+
+// The address tracepoint marked on line 17 goes at the toggle while its mark stays until the marks are drawn
+// again: the toggle's look-up among the marks skips it.
+void TestSourceAgent::tracepointShownFromTheDisassemblerToggled()
+{
+    QFETCH(bool, fromMarginMenu);
+    QVERIFY(connectDual());
+    stopAt(11);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    Morvanth::Debugger::AddressTracepoint cTracepoint(1, "cpu0", &m_pFixture->icons);
+    cTracepoint.setAddress(lineAddress(17));
+    Morvanth::Vrn::Debugger::BreakpointHandler* pList = m_pManager->breakpointHandler();
+    Morvanth::Debugger::Breakpoint* pHeld = pList->addBreakpoint(&cTracepoint, true);
+    QVERIFY(pHeld);
+    pHeld->setState(Morvanth::Debugger::Breakpoint::State::Enabled);
+    agent()->updateBreakpointMarks();
+    QCOMPARE(agent()->breakpointMarks().size(), 1);
+    QCOMPARE(agent()->breakpointMarks().first()->lineNumber(), 17);
+    pEditor->gotoLine(17);
+    if (fromMarginMenu) {
+        QMenu cMenu;
+        emit pEditor->editorWidget()->markContextMenuRequested(pEditor->editorWidget(), 17, &cMenu);
+        QAction* pAdd = m_pManager->action(14);
+        QVERIFY(cMenu.actions().contains(pAdd));
+        pAdd->trigger();
+    } else {
+        command("Debugger.Trace.In.Toggle")->trigger();
+    }
+    for (int i = 0; i < pList->size(); ++i)
+        QVERIFY(!qobject_cast<Morvanth::Debugger::AddressBreakpoint*>(pList->at(i)));
+    QVERIFY(pList->size() <= 1);
 }
 
 void TestSourceAgent::networkFileWarnsOnce()

@@ -57,6 +57,7 @@ private slots:
     void kitFolder_data();
     void kitFolder();
     void workspaceRoot();
+    void folderLinksNotFollowed();
     void nothingToCheck();
     void demoKit();
     void shippedDemoKitIsClean();
@@ -243,6 +244,17 @@ void TestHealthCheck::workspaceRoot()
                  .arg(cRoot));
     QCOMPARE(cReport[HealthReport::Warnings], QStringLiteral("<b>Missing</b> %1/ws/w.wsroot file<hr/>").arg(cRoot));
     QCOMPARE(cReport[HealthReport::Information], QStringLiteral("before"));
+}
+
+// A link back to a parent folder is not walked: each finding shows once.
+void TestHealthCheck::folderLinksNotFollowed()
+{
+    QTemporaryDir cDir;
+    const QString cRoot = writeFiles(cDir, {{"b/b.x2p", "@@@" + group("one")}});
+    QVERIFY(QFile::link(cRoot, cRoot + QStringLiteral("/b/up")));
+    HealthReport cReport;
+    HealthCheck(nullptr, cRoot).run(cReport);
+    QCOMPARE(cReport[HealthReport::Errors].count(QStringLiteral("<b>Bad project</b>")), 1);
 }
 
 void TestHealthCheck::nothingToCheck()

@@ -79,8 +79,11 @@ void FileCopyTest::copy_data()
     QTest::newRow("folder") << "lib" << "copy" << cNone
                             << QStringList({"copy/a.c", "copy/kept.h", "copy/skip/s.c", "copy/sub/b.c"}) << "Copy Complete";
     QTest::newRow("skipped sources and targets, any case")
-        << "lib" << "copy" << QStringList({"TEMPLATE/LIB/SKIP", "OUTPUT/copy/a"})
+        << "lib" << "copy" << QStringList({"TEMPLATE/LIB/SKIP", "OUTPUT/copy/A.C"})
         << QStringList({"copy/kept.h", "copy/sub/b.c"}) << "Copy Complete";
+    QTest::newRow("names that only begin others")
+        << "lib" << "copy" << QStringList({"TEMPLATE/lib/ski", "OUTPUT/copy/a"})
+        << QStringList({"copy/a.c", "copy/kept.h", "copy/skip/s.c", "copy/sub/b.c"}) << "Copy Complete";
     QTest::newRow("one file") << "lib/sub/b.c" << "one/b.c" << cNone << QStringList({"copy/kept.h", "one/b.c"})
                               << "Copy Complete";
     QTest::newRow("unreadable file") << "lib" << "copy" << QStringList({"TEMPLATE/lib/skip"})

@@ -45,6 +45,8 @@ private slots:
     void update_data();
     void update();
     void missingLocationReportedOnce();
+    void kitFolderWithNonAsciiLetters_data();
+    void kitFolderWithNonAsciiLetters();
     void unchangedWhileWizardRuns();
 };
 
@@ -120,6 +122,29 @@ void ProjectWizardsTest::missingLocationReportedOnce()
     QCOMPARE(cMessages, QStringList("WARNING: Template location 'C:/nowhere/templates' doesn't exist.  Before mapping, "
                                     "defined as: C:/nowhere/templates"));
     QVERIFY(cWizards.factories().isEmpty());
+}
+
+void ProjectWizardsTest::kitFolderWithNonAsciiLetters_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::newRow("relative to the kit") << "./tpl";
+    QTest::newRow("below the kit") << "tpl";
+}
+
+// The kit's folder is read as UTF-8, as everywhere else: its templates are found.
+void ProjectWizardsTest::kitFolderWithNonAsciiLetters()
+{
+    QFETCH(QString, location);
+    QTemporaryDir cDir;
+    const QString cKitFolder = cDir.path() + QString::fromUtf8("/K\xc3\xaft \xe6\xb8\xac");
+    TemplateFixture::write(cKitFolder, {{"tpl/one/template.xml", TemplateFixture::templateText("", g_cWorkspace)}});
+    Config::Configurations::Kit cKit = TemplateFixture::kit(cKitFolder);
+    cKit.plugins.append("kit://plugins/templates/path", location.toStdString());
+    const int nMessages = Core::MessageManager::messages().size();
+    Vrn::Plugin::ProjectWizards cWizards;
+    QVERIFY(cWizards.update({&cKit}, ""));
+    QCOMPARE(cWizards.factories().size(), 1);
+    QCOMPARE(Core::MessageManager::messages().size(), nMessages);
 }
 
 void ProjectWizardsTest::unchangedWhileWizardRuns()

@@ -136,8 +136,13 @@ void TemplateGenerateTest::generate()
     QCOMPARE(TestSupport::readBytes(cFiles[0].path()), expected.toUtf8());
     const QStringList cMessages = Core::MessageManager::messages().mid(nMessages);
     QCOMPARE(cMessages.size(), warnings.size());
-    for (int i = 0; i < warnings.size(); ++i)
+    const QString cDefinedIn = " is not defined in '" + QDir::toNativeSeparators(cDir.path() + "/t/template.xml") + "'";
+    for (int i = 0; i < warnings.size(); ++i) {
         QVERIFY2(cMessages[i].startsWith("WARNING: ") && cMessages[i].contains(warnings[i]), qPrintable(cMessages[i]));
+        // An undefined field is named with the template file that defines the fields.
+        QVERIFY2(!cMessages[i].contains(" is not defined in ") || cMessages[i].contains(cDefinedIn),
+                 qPrintable(cMessages[i]));
+    }
 }
 
 // The project items of a workspace template and of an append template: files, attributes, "root", the workspace.

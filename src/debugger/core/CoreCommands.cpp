@@ -616,6 +616,11 @@ void CoreCommands::showMatches(QString in_cInner)
     QStringList matches = in_cInner.split(QLatin1Char(','));
     matches.sort();
     matches.removeDuplicates();
+    // The completer filters by the whole line: each match is the line with its token completed.
+    const QString line = m_pInputLine->text();
+    const QString head = line.left(completionTokenStart(line));
+    for (QString& match : matches)
+        match.prepend(head);
     QCompleter* completer = m_pInputLine->completer();
     if (completer) {
         if (auto* model = qobject_cast<QStringListModel*>(completer->model()))

@@ -318,16 +318,13 @@ void CoreTreeValues::onItemChanged(QTreeWidgetItem* in_pItem, int in_eColumn)
     bool bOk = bRead;
     if (m_nRowsBuilt != nRows)
         return;
+    // A refused write leaves the target as it was: the shown text is not written back, as it may stand for
+    // another value (fewer digits of a float).
     if (!bRead || cNew.trimmed() != cOld.trimmed()) {
         bOk = write(in_pItem, cNew);
         if (m_nRowsBuilt != nRows)
             return;
         in_pItem->setForeground(1, QBrush(Qt::red, Qt::SolidPattern));
-        if (!bOk && bRead) {
-            write(in_pItem, cOld);
-            if (m_nRowsBuilt != nRows)
-                return;
-        }
     }
     // The typed text goes: the read below shows the value in the view's own form, padding included.
     in_pItem->setText(1, QString());

@@ -2,6 +2,7 @@
 
 #include "debugger/dialogs/EditDeviceDialog.h"
 
+#include "common/FileFunctions.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 #include "device/DeviceEntry.h"
@@ -308,7 +309,8 @@ void DeviceSelectDialog::refreshDevices(const std::string& in_cKit, const std::s
     bool bFirst = true;
     for (const Config::Configurations::Kit* pKit : pKits->kits(false)) {
         const QString cIdentity = fieldText(pKit->info.uri, sizeof(pKit->info.uri));
-        if ((!cRestriction.isEmpty() && cIdentity != cRestriction) || std::strcmp(pKit->info.target, "amd64") != 0)
+        if ((!cRestriction.isEmpty() && cIdentity != cRestriction)
+            || !Common::File::equalsNoCase(pKit->info.target, "amd64"))
             continue;
         QTreeWidgetItem* pGroup = nullptr;
         if (cRestriction.isEmpty()) {

@@ -884,8 +884,11 @@ int SymbolManager::findDeviceKeys(UserSettings& in_cSettings, const std::string&
         if (cUri == in_cDeviceURI)
             out_cKeys.push_back(cKey);
     }
-    if (in_cDeviceURI == "*" && !cWithUri.empty())
-        out_cKeys.assign(cWithUri.begin(), cWithUri.end());
+    // Any device's list stands in for "*", its own entry first.
+    if (in_cDeviceURI == "*")
+        for (const std::string& cKey : cWithUri)
+            if (std::find(out_cKeys.begin(), out_cKeys.end(), cKey) == out_cKeys.end())
+                out_cKeys.push_back(cKey);
     return int(out_cKeys.size());
 }
 
@@ -900,10 +903,14 @@ void SymbolManager::saveSymbolFiles(UserSettings& in_cSettings, const std::strin
     std::list<std::string> cKeys;
     uint32_t nHighest = 0;
     findDeviceKeys(in_cSettings, in_cPrefix, in_cDeviceURI, cKeys, nHighest);
+    // Written to the entry of this URI only ("*" has one of its own): never onto another device's list.
     std::string cBase;
-    if (!cKeys.empty()) {
-        cBase = cKeys.front() + "/";
-    } else {
+    for (const std::string& cKey : cKeys) {
+        std::string cUri;
+        if (cBase.empty() && in_cSettings.getString(cKey + "/uri", cUri) && cUri == in_cDeviceURI)
+            cBase = cKey + "/";
+    }
+    if (cBase.empty()) {
         cBase = in_cPrefix + "devices/device." + std::to_string(nHighest + 1) + "/";
         in_cSettings.setString(cBase + "uri", in_cDeviceURI);
     }

@@ -76,6 +76,25 @@ void visitDescendants(Iterator in_itBegin, Iterator in_itEntry, Visit in_fVisit)
     }
 }
 
+bool isNameCharacter(const QString& in_cText, int in_nIndex)
+{
+    if (in_nIndex < 0 || in_nIndex >= in_cText.size())
+        return false;
+    const QChar c = in_cText.at(in_nIndex);
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The text holds the name as a whole word: no name character right before or after it.
+bool namesWholly(const QString& in_cText, const QString& in_cName)
+{
+    if (in_cName.isEmpty())
+        return false;
+    for (int i = in_cText.indexOf(in_cName); i >= 0; i = in_cText.indexOf(in_cName, i + 1))
+        if (!isNameCharacter(in_cText, i - 1) && !isNameCharacter(in_cText, i + in_cName.size()))
+            return true;
+    return false;
+}
+
 } // namespace
 
 VariableManager::VariableManager(CoreServices* in_pEngine)
@@ -1764,16 +1783,17 @@ bool VariableManager::setValue(const VariableId& in_cId, const QString& in_cText
     auto it = m_cVariables.constFind(in_cId);
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
-    if (it == m_cVariables.constEnd() || !it.value().typeHandle || !coreDebug(in_cId.coreName, &pApi, &pHandle) ||
-        !m_cTypeCache.contains(it.value().typeHandle))
+    if (it == m_cVariables.constEnd() || !it.value().typeHandle || !coreDebug(in_cId.coreName, &pApi, &pHandle))
         return false;
     const VariableRecord cRecord = it.value();
-    const TypeInfo cType = m_cTypeCache.value(cRecord.typeHandle);
+    // Read again when dropped (another core attached or detached since).
+    const TypeInfo cType = getTypeInfo(pApi, cRecord.typeHandle);
     QString cText = in_cText.trimmed();
     int nFormat = cRecord.format;
     if (nFormat == FormatSymbolicAlt) {
+        // "MODE_AB" and the shown "MODE_AB (2)" name MODE_AB, not MODE_A.
         for (const EnumeratorEntry& cEntry : cType.enumerators) {
-            if (cText.contains(cEntry.name)) {
+            if (namesWholly(cText, cEntry.name)) {
                 cText = tr("%1").arg(cEntry.value);
                 break;
             }

@@ -90,9 +90,13 @@ void BuildStep::finalizeSteps(size_t in_nStage, const QList<const ProjectExplore
             continue;
         ProjectExplorer::BuildStepList* pList = pConfiguration->stepList(ProjectExplorer::Constants::BUILDSTEPS_BUILD);
         for (ProjectExplorer::BuildStep* pStep : pList ? pList->steps() : QList<ProjectExplorer::BuildStep*>()) {
+            // A step the user switched off stays out of the run.
+            if (!pStep->enabled())
+                continue;
             cQueue.insert(nPosition, pStep, cQueue.take(pStep));
-            emit addOutput(tr("MOVED FINAL BUILD TO END OF BUILD STEPS: %1").arg(pProject->displayName()),
-                           OutputFormat::NormalMessage);
+            if (!StepQueue::previewing())
+                emit addOutput(tr("MOVED FINAL BUILD TO END OF BUILD STEPS: %1").arg(pProject->displayName()),
+                               OutputFormat::NormalMessage);
         }
     }
 }

@@ -67,6 +67,8 @@ void DeployStepDevice::finalizeSteps(size_t in_nStage, const QList<const Project
 {
     ProjectExplorer::BuildStep::finalizeSteps(in_nStage, in_cAllSteps, io_cSteps, io_cNames);
     if (in_nStage == 0) {
+        if (StepQueue::previewing())
+            return;
         if (firstDeviceStep(in_cAllSteps) == this)
             resetDeviceSteps();
         updateAllSteps(in_cAllSteps);
@@ -141,9 +143,12 @@ void DeployStepDevice::placeFinalDeploys(const QList<const ProjectExplorer::Buil
             if (!pBuild || !(pFinal->configurationFlags(pBuild) & Projects::OptionFinalDeploy))
                 continue;
             for (ProjectExplorer::BuildStep* pStep : pConfiguration->stepList()->steps()) {
+                if (!pStep->enabled())
+                    continue;
                 cQueue.placeDeploy(pStep);
-                emit addOutput(tr("MOVED FINAL DEPLOY TO END: %1").arg(pProject->displayName()),
-                               OutputFormat::NormalMessage);
+                if (!StepQueue::previewing())
+                    emit addOutput(tr("MOVED FINAL DEPLOY TO END: %1").arg(pProject->displayName()),
+                                   OutputFormat::NormalMessage);
             }
         }
     }

@@ -45,10 +45,13 @@ void DeployStepProject::finalizeSteps(size_t in_nStage, const QList<const Projec
     const auto nCount = std::count_if(in_cAllSteps.cbegin(), in_cAllSteps.cend(), [](const ProjectExplorer::BuildStep* in_pStep) {
         return qobject_cast<const DeployStepDevice*>(in_pStep) != nullptr;
     });
-    m_bDeferred = nCount > 1;
-    m_cReceivers.clear();
+    const bool bDeferred = nCount > 1;
+    if (!StepQueue::previewing()) {
+        m_bDeferred = bDeferred;
+        m_cReceivers.clear();
+    }
     const QString cName = deployProjectName();
-    if (m_bDeferred && !cName.isEmpty())
+    if (bDeferred && !cName.isEmpty())
         deferTo(cName, io_cSteps, io_cNames);
 }
 
@@ -59,18 +62,23 @@ void DeployStepProject::deferTo(const QString& in_cName, QList<ProjectExplorer::
     const auto it = std::find_if(cProjects.cbegin(), cProjects.cend(), [&in_cName](const ProjectExplorer::Project* in_pProject) {
         return in_pProject->displayName() == in_cName;
     });
+    const bool bPreview = StepQueue::previewing();
     if (it == cProjects.cend() || !StepQueue::pluginProject(*it)) {
-        emit addOutput(tr("ABORTED ADDING DEFERRED DEPLOY PROJECT: %1 requested by %2").arg(in_cName, project()->displayName()),
-                       OutputFormat::NormalMessage);
+        if (!bPreview)
+            emit addOutput(tr("ABORTED ADDING DEFERRED DEPLOY PROJECT: %1 requested by %2")
+                               .arg(in_cName, project()->displayName()),
+                           OutputFormat::NormalMessage);
         return;
     }
     StepQueue cQueue(io_cSteps, io_cNames);
     for (DeployStepDevice* pStep : StepQueue::deviceSteps(StepQueue::deployConfigurations(*it))) {
-        if (pStep == this)
+        if (pStep == this || !pStep->enabled())
+            continue;
+        cQueue.placeDeploy(pStep);
+        if (bPreview)
             continue;
         pStep->addDeferredStep(this);
         m_cReceivers.append(pStep);
-        cQueue.placeDeploy(pStep);
         emit addOutput(tr("ADDING DEFERRED DEPLOY: %1 on behalf of %2").arg(in_cName, project()->displayName()),
                        OutputFormat::NormalMessage);
     }

@@ -94,9 +94,8 @@ void DeployStepProjectConfigWidget::selectDeployProject(ProjectExplorer::BuildCo
     auto* pProject = m_pStep ? qobject_cast<Projects::Project*>(m_pStep->project()) : nullptr;
     if (!pProject || !m_pStep->deployConfiguration() || !m_pStep->target() || !in_pConfiguration)
         return;
+    // No entry shows as chosen until the configuration names an open project.
     const int nIndex = m_pProject->findText(pProject->deployProject(in_pConfiguration), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (nIndex < 0)
-        return;
     disconnectCombo();
     m_pProject->setCurrentIndex(nIndex);
     connectCombo();
@@ -140,9 +139,9 @@ void DeployStepProjectConfigWidget::onUpdateDetails()
     cNames.removeDuplicates();
     std::sort(cNames.begin(), cNames.end());
     m_pProject->addItems(cNames);
+    // Filling the box shows its first entry: only the choice shown before stays shown.
     const int nIndex = m_pProject->findText(cCurrent, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (nIndex >= 0)
-        m_pProject->setCurrentIndex(nIndex);
+    m_pProject->setCurrentIndex(cCurrent.isEmpty() ? -1 : nIndex);
     connectCombo();
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
     const QString cCommand = Helper::stripPathPrefixes(tr("%1 %2").arg(m_pStep->summaryProgram(cEnvironment),

@@ -14,6 +14,27 @@
 namespace Morvanth {
 namespace Vrn {
 
+namespace {
+
+int g_nPreviews = 0;
+
+} // namespace
+
+StepQueue::Preview::Preview()
+{
+    ++g_nPreviews;
+}
+
+StepQueue::Preview::~Preview()
+{
+    --g_nPreviews;
+}
+
+bool StepQueue::previewing()
+{
+    return g_nPreviews > 0;
+}
+
 StepQueue::StepQueue(QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames)
     : m_cSteps(io_cSteps), m_cNames(io_cNames)
 {

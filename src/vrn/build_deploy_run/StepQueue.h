@@ -23,7 +23,20 @@ class DeployStepDevice;
 class StepQueue
 {
 public:
+    // While one lives, the stages only order the queue they are given: the steps keep the state of their
+    // last run and report nothing (a preview of the order).
+    class Preview
+    {
+    public:
+        Preview();
+        ~Preview();
+        Preview(const Preview&) = delete;
+        Preview& operator=(const Preview&) = delete;
+    };
+
     StepQueue(QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames);
+
+    static bool previewing();
 
     // Removes every occurrence of the step with its name; the name of the last one removed, empty if none.
     QString take(ProjectExplorer::BuildStep* in_pStep);

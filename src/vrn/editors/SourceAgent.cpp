@@ -35,6 +35,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QMessageBox>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -442,12 +443,24 @@ void SourceAgent::placeBreakpointMarks()
     }
 }
 
+// A marked breakpoint may have left the list since its mark was drawn: the marks are drawn again later.
+QSet<const Breakpoint*> SourceAgent::listedBreakpoints() const
+{
+    QSet<const Breakpoint*> cListed;
+    Vrn::Debugger::BreakpointHandler* pList = m_pManager ? m_pManager->breakpointHandler() : nullptr;
+    for (int i = 0; pList && i < pList->size(); ++i)
+        cListed.insert(pList->at(i));
+    return cListed;
+}
+
 Breakpoint* SourceAgent::findBreakpointAt(const QString& in_cFile, int in_nLine, int in_nKind, int in_nCategory) const
 {
     const QString cFile = QFileInfo(in_cFile).absoluteFilePath();
+    const QSet<const Breakpoint*> cListed = listedBreakpoints();
     for (const BreakpointMarkEntry& cEntry : m_cBreakpointMarks) {
-        if (cEntry.document && sameFile(documentPath(cEntry.document), cFile) && cEntry.mark->lineNumber() == in_nLine
-            && cEntry.breakpoint->kind() == in_nKind && cEntry.breakpoint->resourceType() == in_nCategory)
+        if (cEntry.document && cListed.contains(cEntry.breakpoint) && sameFile(documentPath(cEntry.document), cFile)
+            && cEntry.mark->lineNumber() == in_nLine && cEntry.breakpoint->kind() == in_nKind
+            && cEntry.breakpoint->resourceType() == in_nCategory)
             return cEntry.breakpoint;
     }
     return nullptr;
@@ -505,9 +518,12 @@ void SourceAgent::onTextChanged()
         return;
     m_nLastLine = nLine;
     bool bChanged = false;
+    const QSet<const Breakpoint*> cListed = listedBreakpoints();
     for (const BreakpointMarkEntry& cEntry : qAsConst(m_cBreakpointMarks)) {
+        if (!cEntry.document || !cListed.contains(cEntry.breakpoint))
+            continue;
         auto* pSource = dynamic_cast<Morvanth::Debugger::SourceBreakpoint*>(cEntry.breakpoint);
-        if (!pSource || !cEntry.document)
+        if (!pSource)
             continue;
         const int nMoved = cEntry.mark->lineNumber() - pSource->lineNumber(false);
         if (nMoved == 0)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QStringList>
 
@@ -117,6 +118,7 @@ private:
     void updateLocationMark(Core::IEditor* in_pEditor);
     int locationIcon() const;
     void removeBreakpointMarks(TextEditor::TextDocument* in_pDocument);
+    QSet<const Morvanth::Debugger::Breakpoint*> listedBreakpoints() const;
     static void removeMark(const QPointer<TextEditor::TextDocument>& in_pDocument, TextEditor::TextMark* in_pMark);
     // The breakpoint marks made again, the documents' signals left to the caller.
     void placeBreakpointMarks();

@@ -113,7 +113,7 @@ QList<Projects::Wizards::ProjectWizardFactory*> ProjectWizards::projectWizards(c
 QString ProjectWizards::templateFolder(const Config::Configurations::Kit& in_cKit, const QString& in_cLocation)
 {
     const QString cLocation = expandAliases(in_cLocation);
-    const QString cKitFolder = QString::fromLatin1(in_cKit.path);
+    const QString cKitFolder = QString::fromUtf8(in_cKit.path);
     if (cLocation.startsWith(QLatin1String("./")))
         return cKitFolder + cLocation.mid(1);
     if (QFile::exists(cLocation))

@@ -1,5 +1,6 @@
 #include "vrn/projects/DependenciesWidget.h"
 
+#include "vrn/build_deploy_run/StepQueue.h"
 #include "vrn/projects/Project.h"
 
 #include "coreplugin/FileIconProvider.h"
@@ -414,11 +415,14 @@ QTreeWidgetItem* DependenciesWidget::applyDrop(QObject* in_pSource, Qt::DropActi
             return addDependencyTo(in_pTarget, out_pDragged);
         if (in_nAction != Qt::MoveAction)
             return nullptr;
+        // A move the session refuses leaves the old dependency in place.
+        ProjectExplorer::Project* pNewOwner = projectOf(in_pTarget);
+        if (!pNewOwner || !SessionManager::canAddDependency(pNewOwner, out_pDragged))
+            return nullptr;
         QTreeWidgetItem* pResult = nullptr;
         if (ProjectExplorer::Project* pOldOwner = projectOf(pDragged->parent()))
             removeProjectDependency(pOldOwner, out_pDragged, pDragged);
-        ProjectExplorer::Project* pNewOwner = projectOf(in_pTarget);
-        if (pNewOwner && addProjectDependency(pNewOwner, out_pDragged))
+        if (addProjectDependency(pNewOwner, out_pDragged))
             pResult = childItem(out_pDragged, in_pTarget);
         updateOrder();
         return pResult;
@@ -557,6 +561,8 @@ void DependenciesWidget::updateOrder()
             for (ProjectExplorer::BuildStep* pStep : pDeploy->stepList()->steps())
                 append(pStep, tr("%1: Deploy %2 to '%3' device")
                                   .arg(pDeploy->project()->displayName(), pStep->displayName(), cEntry.first));
+    // The stages only order the preview: the steps keep what their last run set.
+    const StepQueue::Preview cPreview;
     size_t nStages = 0;
     for (ProjectExplorer::BuildStep* pStep : cQueue)
         if (pStep->enabled())

@@ -347,7 +347,8 @@ HealthCheck::Files HealthCheck::walk(const QString& in_cRoot, const QString& in_
     return cFiles;
 }
 
-// The folder is listed once; files and sub-folders each in name order, as QDir::entryList sorts them.
+// The folder is listed once; files and sub-folders each in name order, as QDir::entryList sorts them. Links
+// to folders are not followed: one back to a parent would repeat every finding below it without end.
 void HealthCheck::walkFolder(const QString& in_cFolder, const QString& in_cMapFolder, Files& io_cFiles)
 {
     QStringList cNames;
@@ -355,7 +356,11 @@ void HealthCheck::walkFolder(const QString& in_cFolder, const QString& in_cMapFo
     QDirIterator cEntries(in_cFolder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     while (cEntries.hasNext()) {
         cEntries.next();
-        (cEntries.fileInfo().isDir() ? cFolders : cNames).append(cEntries.fileName());
+        const QFileInfo cEntry = cEntries.fileInfo();
+        if (!cEntry.isDir())
+            cNames.append(cEntries.fileName());
+        else if (!cEntry.isSymLink())
+            cFolders.append(cEntries.fileName());
     }
     cNames.sort();
     cFolders.sort();

@@ -124,8 +124,8 @@ void FileCopy::onCancelCopying()
 
 bool FileCopy::isExcluded(const QString& in_cPath) const
 {
-    return std::any_of(m_cExclusions.begin(), m_cExclusions.end(), [&in_cPath](const QString& in_cPrefix) {
-        return in_cPath.startsWith(in_cPrefix, Qt::CaseInsensitive);
+    return std::any_of(m_cExclusions.begin(), m_cExclusions.end(), [&in_cPath](const QString& in_cExcluded) {
+        return Common::File::isExcludedPath(in_cPath, in_cExcluded);
     });
 }
 

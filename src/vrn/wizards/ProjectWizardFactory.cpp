@@ -524,12 +524,14 @@ void ProjectWizardFactory::expandBlocks(QByteArray& io_cText, const QString& in_
     TemplateText::expandBlocks(io_cText, cInstance);
     warnTooDeep(cTooDeep, in_cSource, in_cTarget);
     const std::string_view cText(io_cText.constData(), std::size_t(io_cText.size()));
+    // The fields are defined in the template file, not in the item's source.
+    const QString cTemplate = QDir::toNativeSeparators(m_cPath + QLatin1Char('/') + QLatin1String(g_cTemplateFile));
     for (const QString& cName : TemplateText::markerNames(cText)) {
         // A marker left only because its value kept bringing markers was reported already.
         if (!fieldValue(in_cMain, cName).isEmpty())
             continue;
         Core::MessageManager::write(tr("WARNING: field '%1' is not defined in '%2' but is referenced in '%3'")
-                                        .arg(cName, in_cSource, in_cTarget),
+                                        .arg(cName, cTemplate, in_cTarget),
                                     Core::MessageManager::ModeSwitch);
     }
 }

@@ -583,6 +583,7 @@ void TestCoreCommands::completion_data()
     QTest::addColumn<QStringList>("matches");
 
     QTest::newRow("global names") << "" << QStringList{"formf"} << QStringList{"formfeed()"};
+    QTest::newRow("call argument: the whole line") << "" << QStringList{"len(formf"} << QStringList{"len(formfeed()"};
     QTest::newRow("attributes by '.'") << "k = type('K', (), {})()\nk.alpha = 1\nk.alps = 2\nk.beta = 3\n"
                                        << QStringList{"k.al"} << QStringList{"k.alpha", "k.alps"};
     QTest::newRow("sorted without duplicates") << "Norkcompleter.global_matches = lambda t: ['b', 'a', 'b']\n"

@@ -506,8 +506,8 @@ void TestCoreRegisters::commits_data()
     QTest::addColumn<QString>("value");
     QTest::newRow("same text writes nothing") << "0x20000010" << 0 << 0L << "20000010";
     QTest::newRow("written") << "0x30" << 0 << 1L << "30";
-    QTest::newRow("refused, old value written back") << "0x30" << 1 << 2L << "20000010";
-    QTest::newRow("refused, old value refused too") << "0x30" << 2 << 2L << "20000010";
+    QTest::newRow("refused: the old text is not written back") << "0x30" << 1 << 1L << "20000010";
+    QTest::newRow("refused, a second refusal waiting: one write") << "0x30" << 2 << 1L << "20000010";
 }
 
 void TestCoreRegisters::commits()

@@ -1855,9 +1855,9 @@ void TestVariableManager::enumeratorByWholeName()
     QVERIFY(known(global("mode")));
     m_pManager->m_cVariables[global("mode")].format = 13;
     QVERIFY(m_pManager->setValue(global("mode"), text));
-    uint32_t nValue = 0;
+    quint64 nValue = 0;
     QVERIFY(m_pManager->readUnsigned(m_pServices->table("cpu0"), m_pServices->handle("cpu0"), global("mode"), nValue));
-    QCOMPARE(nValue, stored);
+    QCOMPARE(nValue, quint64(stored));
 }
 
 // Another core's attach or detach drops every core's types; a write reads its variable's type again.
@@ -1869,9 +1869,9 @@ void TestVariableManager::typesReadAgainForAWrite()
     QVERIFY(m_pManager->m_cTypeCache.isEmpty());
     m_pManager->m_cVariables[global("red")].format = 13;
     QVERIFY(m_pManager->setValue(global("red"), "BLUE"));
-    uint32_t nValue = 0;
+    quint64 nValue = 0;
     QVERIFY(m_pManager->readUnsigned(m_pServices->table("cpu0"), m_pServices->handle("cpu0"), global("red"), nValue));
-    QCOMPARE(nValue, uint32_t(-1));
+    QCOMPARE(nValue, quint64(uint32_t(-1)));
 }
 
 // One format for the same variable under every root; resetting puts the default back.

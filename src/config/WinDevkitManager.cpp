@@ -240,7 +240,8 @@ std::intptr_t WinDevkitManager::watch()
 {
     const RegistryKey sdk = openSdkKey(false);
     auto watch = std::make_unique<Platform::RegistryWatch>();
-    if (!sdk.isOpen() || !watch->arm(sdk))
+    // A kit registered again from another folder changes only its entry's values.
+    if (!sdk.isOpen() || !watch->arm(sdk, true))
         return -1;
     const std::lock_guard<std::mutex> lock(m_cWatchMutex);
     const std::intptr_t handle = ++m_nLastWatch;

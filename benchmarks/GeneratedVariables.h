@@ -4,6 +4,7 @@
 // active variable of its frame), all int, in data room for c_nRoom of each.
 
 // Before Qt's headers: the assembler has a member named emit.
+#include "ShippedKit.h"
 #include "Assembler.h"
 #include "SymbolFile.h"
 
@@ -51,7 +52,7 @@ struct Fixture
     explicit Fixture(const std::vector<int>& in_cCounts = {250, c_nLargest})
     {
         const QString cKit = folder.path() + "/kit";
-        Morvanth::Common::File::copyDirectory(DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr);
+        Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), cKit.toStdString(), true, {}, nullptr, nullptr);
         for (int nCount : in_cCounts) {
             Sim::Assembler cAssembler;
             cAssembler.addSource("gen.s", program(nCount));

@@ -4,6 +4,7 @@
 // Listing: 1,000 and 10,000 source breakpoints of one file added to the list one by one without applying (what
 // a session restore does), and the same count read back from a project's settings file by the list's load.
 
+#include "ShippedKit.h"
 #include "debugger/engine/BreakpointAgent.h"
 #include "debugger/engine/SourceBreakpoint.h"
 #include "vrn/debugger/BreakpointHandler.h"
@@ -56,7 +57,7 @@ struct Fixture
     Fixture()
     {
         const QString cKit = folder.path() + "/kit";
-        Morvanth::Common::File::copyDirectory(DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr);
+        Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), cKit.toStdString(), true, {}, nullptr, nullptr);
         QDir().mkpath(cKit + "/boards/bench");
         TestSupport::writeBytes(cKit + "/boards/bench/board.xml",
                                 "<board name=\"bench\" description=\"many slots\" type=\"sim-board\" reset=\"no\">"

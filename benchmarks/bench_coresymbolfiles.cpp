@@ -2,6 +2,7 @@
 // for it, in one run, on a simulated core of a copy of the demo kit (the generated file of
 // GeneratedSymbolFile.h: 1,000 units in 10 compile folders).
 
+#include "ShippedKit.h"
 #include "debugger/core/CoreSymbolFiles.h"
 #include "debugger/core/TreeWidget.h"
 #include "debugger/engine/SymbolFile.h"
@@ -30,7 +31,7 @@ struct Fixture
     Fixture()
     {
         const QString cKit = folder.path() + "/kit";
-        Morvanth::Common::File::copyDirectory(DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr);
+        Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), cKit.toStdString(), true, {}, nullptr, nullptr);
         elf = GeneratedSymbolFile::write(folder.path());
         symbols = std::make_unique<Morvanth::Debugger::SymbolManager>(&services);
         services.setSymbolManager(symbols.get());

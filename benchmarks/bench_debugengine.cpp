@@ -4,6 +4,7 @@
 // the library's and the engine's own (engine_ms: the engine and its managers).
 
 // Before Qt's headers: the assembler has a member named emit.
+#include "ShippedKit.h"
 #include "Assembler.h"
 #include "SymbolFile.h"
 
@@ -45,7 +46,7 @@ void BM_Stop(benchmark::State& io_cState)
 {
     const int nCount = int(io_cState.range(0));
     TestSupport::EngineFixture cFixture;
-    if (!cFixture.setUp(QStringLiteral(DEMO_KIT))) {
+    if (!cFixture.setUp(QString(TestSupport::shippedKit(DEMO_KIT)))) {
         io_cState.SkipWithError("no kit");
         return;
     }

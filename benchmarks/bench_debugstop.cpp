@@ -8,6 +8,7 @@
 // own cost (two clock reads a call, measured once) is left out of both: own_raw_ms still holds it.
 
 // Before Qt's headers: the assembler has a member named emit.
+#include "ShippedKit.h"
 #include "Assembler.h"
 #include "SymbolFile.h"
 
@@ -277,7 +278,7 @@ struct Session
     explicit Session(int in_nCount)
     {
         Morvanth::Vrn::Plugin::registerResources();
-        if (!fixture.setUp(QStringLiteral(DEMO_KIT))) {
+        if (!fixture.setUp(QString(TestSupport::shippedKit(DEMO_KIT)))) {
             error = "no kit";
             return;
         }

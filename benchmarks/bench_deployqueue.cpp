@@ -1,6 +1,7 @@
 // Finalising the deploy queue of a generated session of 50 projects (25 deploying themselves, 25 deferring to
 // one of them; p10, p20, p30 and p40 are final deploys left out of the run, p0 is the start-up project) through the deploy steps' three stages, against
 // queueing the same run's steps and names as the build manager does without any stage, in one run, and their ratio.
+#include "ShippedKit.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 #include "vrn/projects/Project.h"
@@ -70,7 +71,7 @@ struct Fixture
 
     Fixture()
     {
-        if (!PluginKits::installWithDemoKit(base, {}, ZELK_DEMO_KIT))
+        if (!PluginKits::installWithDemoKit(base, {}, TestSupport::shippedKit(ZELK_DEMO_KIT)))
             fail("the demo kit cannot be installed");
         if (!Utils::MimeDatabase::addMimeTypes(kMime))
             fail("the project MIME type cannot be added");

@@ -4,6 +4,7 @@
 // instructions with a source line every second one), long enough that the scroll never reaches its end.
 
 // Before Qt's headers: the assembler has a member named emit.
+#include "ShippedKit.h"
 #include "Assembler.h"
 #include "SymbolFile.h"
 
@@ -73,7 +74,7 @@ struct Fixture
         host = std::make_unique<Core::Internal::MainWindow>();
         plain = std::make_unique<TextEditor::PlainTextEditorFactory>();
         factory = std::make_unique<Morvanth::Vrn::Editors::DisassemblerFactory>();
-        if (!engineFixture.setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)))
+        if (!engineFixture.setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)))
             return;
         engineFixture.engine.reset();
         const std::string cScrollElf = scrollElf();

@@ -2,6 +2,7 @@
 // redrawing the marks of 500 enabled address breakpoints over 10 open documents against the symbol manager's
 // look-ups of the same addresses alone; one keystroke (a line break, then its removal) in a 50,000-line file
 // with 500 breakpoint marks, the agent's text and cursor handling against the editor's own.
+#include "ShippedKit.h"
 #include "EngineFixture.h"
 
 #include "coreplugin/EditorManager.h"
@@ -48,7 +49,7 @@ struct Session
     Session()
     {
         Morvanth::Vrn::Plugin::registerResources();
-        if (!fixture.setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)))
+        if (!fixture.setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)))
             std::abort();
         fixture.engine.reset();
         manager = std::make_unique<DebugManager>();

@@ -2,6 +2,7 @@
 // the library's cd_add_symbol_file alone, on a simulated core of a copy of the demo kit. The generated
 // file has 10,000 functions in 1,000 units of 10 compile folders; every unit's source exists.
 
+#include "ShippedKit.h"
 #include "debugger/engine/SymbolManager.h"
 
 #include "GeneratedSymbolFile.h"
@@ -26,7 +27,7 @@ struct Fixture
     Fixture()
     {
         const QString cKit = folder.path() + "/kit";
-        Morvanth::Common::File::copyDirectory(DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr);
+        Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), cKit.toStdString(), true, {}, nullptr, nullptr);
         elf = GeneratedSymbolFile::write(folder.path());
         services.openKit(cKit);
         services.attach("cpu0", "device://sim/solo/cpu0");

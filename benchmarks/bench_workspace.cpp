@@ -1,6 +1,7 @@
 // Loading a generated workspace of 50 projects with 200 files each through the IDE host (offscreen), side by
 // side with reading and parsing the same files with the XML document alone. The ratio of the two is the cost
 // of turning the files into projects, targets and configurations.
+#include "ShippedKit.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/Workspace.h"
@@ -68,7 +69,7 @@ struct Fixture
 
     Fixture()
     {
-        if (!PluginKits::installWithDemoKit(base, {}, ZELK_DEMO_KIT) || !Utils::MimeDatabase::addMimeTypes(kMime))
+        if (!PluginKits::installWithDemoKit(base, {}, TestSupport::shippedKit(ZELK_DEMO_KIT)) || !Utils::MimeDatabase::addMimeTypes(kMime))
             std::abort();
         explorer = std::make_unique<TestProjects::ExplorerFixture>();
         ProjectExplorer::Kit* pKit = PluginKits::registerKit(kDemoKit);

@@ -116,6 +116,8 @@ IEditor* EditorManager::openEditor(const QString& in_cFileName, Id in_cEditorId,
         return nullptr;
     }
     pEditor->document()->setMimeType(Utils::mimeTypeForFile(cFileName).name());
+    // Reading the file left the cursor behind its text: a file opens at its start.
+    pEditor->gotoLine(1, 0, false);
     DocumentManager::addDocument(pEditor->document());
     pManager->addEditor(pEditor, bVisible);
     return pEditor;
@@ -165,11 +167,11 @@ IEditor* EditorManager::openEditorAt(const QString& in_cFileName, int in_nLine, 
     return pEditor;
 }
 
-void EditorManager::activateEditor(IEditor* in_pEditor, int)
+void EditorManager::activateEditor(IEditor* in_pEditor, int in_nFlags)
 {
     EditorManager* pManager = instance();
     if (in_pEditor && pManager->m_cEditors.contains(in_pEditor))
-        pManager->activate(in_pEditor);
+        pManager->activate(in_pEditor, !(in_nFlags & DoNotSwitchToEditMode));
 }
 
 // The current mode has a place for the editor area, which holds it now.
@@ -179,11 +181,11 @@ bool EditorManager::modeShowsEditorArea() const
     return pPlace && pPlace->mode() == ModeManager::currentModeId();
 }
 
-void EditorManager::activate(IEditor* in_pEditor)
+void EditorManager::activate(IEditor* in_pEditor, bool in_bSwitchMode)
 {
     if (m_pArea && in_pEditor->widget()) {
         m_pArea->setCurrentWidget(in_pEditor->widget());
-        if (!modeShowsEditorArea())
+        if (in_bSwitchMode && !modeShowsEditorArea())
             ModeManager::activateMode(g_cEditModeId);
     }
     if (m_pCurrent == in_pEditor)

@@ -33,14 +33,15 @@ public:
     // the factory with the id, else the first factory for the file's MIME type, else the plain text
     // editor's factory ("text/plain"). Null, after telling the user, when the file cannot be opened.
     static IEditor* openEditor(const QString& in_cFileName, Id in_cEditorId = Id());
-    enum OpenEditorFlag { NoFlags = 0, DoNotMakeVisible = 4 };
+    enum OpenEditorFlag { NoFlags = 0, DoNotSwitchToEditMode = 1, DoNotMakeVisible = 4 };
     // As openEditor; with DoNotMakeVisible the editor is opened (or found) without being brought to the
     // front, made current or switching modes.
     static IEditor* openEditor(const QString& in_cFileName, Id in_cEditorId, int in_nFlags);
     // As openEditor, then the editor goes to the line (from 1) and column (from 0), the line centred.
     static IEditor* openEditorAt(const QString& in_cFileName, int in_nLine, int in_nColumn = 0,
                                  Id in_cEditorId = Id(), int in_nFlags = NoFlags);
-    // Brings an open editor to the front and makes it the current one.
+    // Brings an open editor to the front and makes it the current one; with DoNotSwitchToEditMode the mode
+    // stays as it is.
     static void activateEditor(IEditor* in_pEditor, int in_nFlags = NoFlags);
     // A new editor of the factory with the id, for contents that are no file, titled in_cTitle and shown
     // like a file's editor. Null when no factory has the id.
@@ -98,7 +99,7 @@ private:
 
     static void setEditorArea(QTabWidget* in_pArea);
     IEditor* findEditor(const QString& in_cFileName) const;
-    void activate(IEditor* in_pEditor);
+    void activate(IEditor* in_pEditor, bool in_bSwitchMode = true);
     bool modeShowsEditorArea() const;
     void addEditor(IEditor* in_pEditor);
     void addEditor(IEditor* in_pEditor, bool in_bActivate);

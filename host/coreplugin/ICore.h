@@ -59,6 +59,8 @@ public:
 signals:
     // After all plug-ins are initialized, before the main window shows.
     void coreAboutToOpen();
+    // The user closes the main window: its editors are closed next, then the IDE quits.
+    void windowAboutToClose();
     // After the main window closed, before the plug-ins shut down.
     void coreAboutToClose();
     // saveSettings was called: the first of its signals.

@@ -11,6 +11,11 @@ int IEditor::currentLine() const
     return 0;
 }
 
+int IEditor::currentColumn() const
+{
+    return 0;
+}
+
 IEditor* IEditor::duplicate()
 {
     return nullptr;

@@ -18,8 +18,9 @@ public:
     virtual IDocument* document() const = 0;
     // Moves the cursor to the line (from 1) and column (from 0); editors without lines ignore it.
     virtual void gotoLine(int in_nLine, int in_nColumn = 0, bool in_bCenterLine = true);
-    // The cursor's line (from 1); 0 for editors without lines.
+    // The cursor's line (from 1) and column (from 0); 0 for editors without lines.
     virtual int currentLine() const;
+    virtual int currentColumn() const;
 
     // Several editors on one document: a duplicate shows the same document in a new editor (a split),
     // null when the editor cannot be duplicated.

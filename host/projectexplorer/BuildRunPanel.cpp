@@ -14,6 +14,7 @@
 #include "projectexplorer/Target.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -34,6 +35,17 @@ BuildRunPanel::BuildRunPanel(Target* in_pTarget) : m_pTarget(in_pTarget), m_pLay
     connect(in_pTarget, &Target::activeDeployConfigurationChanged, this, &BuildRunPanel::rebuild);
     connect(in_pTarget, &Target::activeRunConfigurationChanged, this, &BuildRunPanel::rebuild);
     rebuild();
+}
+
+// An ignored event goes on to the parent widgets, up to the scroll area.
+bool BuildRunPanel::eventFilter(QObject* in_pWatched, QEvent* in_pEvent)
+{
+    auto* pWidget = qobject_cast<QWidget*>(in_pWatched);
+    if (in_pEvent->type() == QEvent::Wheel && pWidget && !pWidget->hasFocus()) {
+        in_pEvent->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(in_pWatched, in_pEvent);
 }
 
 void BuildRunPanel::rebuild()
@@ -121,6 +133,8 @@ void BuildRunPanel::addConfigurationChooser(BuildConfiguration* in_pActive)
     pLayout->addWidget(new QLabel(tr("Build configuration:")));
     auto* pChooser = new QComboBox;
     pChooser->setObjectName(QStringLiteral("comboBox_buildConfiguration"));
+    pChooser->setFocusPolicy(Qt::StrongFocus);
+    pChooser->installEventFilter(this);
     for (BuildConfiguration* pConfiguration : m_pTarget->buildConfigurations())
         pChooser->addItem(pConfiguration->displayName());
     pChooser->setCurrentIndex(m_pTarget->buildConfigurations().indexOf(in_pActive));

@@ -22,6 +22,10 @@ class BuildRunPanel : public QWidget
 public:
     explicit BuildRunPanel(Target* in_pTarget);
 
+protected:
+    // The wheel over the configuration chooser scrolls the panel unless the chooser has focus.
+    bool eventFilter(QObject* in_pWatched, QEvent* in_pEvent) override;
+
 private:
     void rebuild();
     void addBuildConfigurationPage(BuildConfiguration* in_pConfiguration);

@@ -7,8 +7,10 @@
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/Target.h"
 
+#include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
 
 #include "utils/PersistentSettings.h"
 #include "utils/QtcAssert.h"
@@ -32,6 +34,11 @@ const char g_cProjectListKey[] = "ProjectList";
 const char g_cStartupProjectKey[] = "StartupProject";
 const char g_cDependenciesKey[] = "ProjectDependencies";
 const char g_cValuesKey[] = "SessionValues";
+const char g_cEditorsKey[] = "OpenEditors";
+const char g_cCurrentEditorKey[] = "CurrentEditor";
+const char g_cFileKey[] = "File";
+const char g_cLineKey[] = "Line";
+const char g_cColumnKey[] = "Column";
 
 // Setting a value, even an equal one, makes the settings file be written again.
 void storeStartupSession(const QString& in_cName)
@@ -47,6 +54,11 @@ void storeStartupSession(const QString& in_cName)
 SessionManager::SessionManager() : m_cActiveSession(QLatin1String(g_cDefaultSession))
 {
     g_pInstance = this;
+    // The window closes its editors before the session is saved for the last time: what they were is kept.
+    connect(Core::ICore::instance(), &Core::ICore::windowAboutToClose, this, [this] {
+        m_cEditorsAtClose = openEditors();
+        m_bWindowClosed = true;
+    });
 }
 
 SessionManager::~SessionManager()
@@ -469,6 +481,9 @@ bool SessionManager::save()
     cData.insert(QLatin1String(g_cDependenciesKey), cDependencies);
     if (!g_pInstance->m_cValues.isEmpty())
         cData.insert(QLatin1String(g_cValuesKey), g_pInstance->m_cValues);
+    const QVariantMap cEditors = g_pInstance->m_bWindowClosed ? g_pInstance->m_cEditorsAtClose : openEditors();
+    for (auto it = cEditors.cbegin(); it != cEditors.cend(); ++it)
+        cData.insert(it.key(), it.value());
     QString cError;
     if (!Utils::PersistentSettings::save(sessionNameToFileName(activeSession()), cData, &g_pInstance->m_cSaved,
                                          &cError)) {
@@ -497,6 +512,7 @@ bool SessionManager::loadSession(const QString& in_cName)
     closeAllProjects();
     emit g_pInstance->sessionUnloaded(cOld);
     g_pInstance->m_cActiveSession = in_cName;
+    g_pInstance->m_bWindowClosed = false;
     g_pInstance->m_cValues = cData.value(QLatin1String(g_cValuesKey)).toMap();
     emit g_pInstance->aboutToLoadSession(in_cName);
     g_pInstance->restoreSession(cData);
@@ -533,6 +549,53 @@ void SessionManager::restoreSession(const QVariantMap& in_cData)
     ProjectExplorerPlugin::openProjects(cFiles);
     if (Project* pStartup = projectForFile(Utils::FileName::fromString(cStartup)))
         setStartupProject(pStartup);
+    restoreEditors(in_cData);
+}
+
+// The editors of files, in tab order, each file once, with the cursor; and the current editor's file.
+QVariantMap SessionManager::openEditors()
+{
+    QVariantList cEditors;
+    QStringList cFiles;
+    for (Core::IEditor* pEditor : Core::EditorManager::visibleEditors()) {
+        const QString cFile = pEditor->document()->filePath().toString();
+        if (cFile.isEmpty() || cFiles.contains(cFile))
+            continue;
+        cFiles.append(cFile);
+        cEditors.append(QVariantMap{{QLatin1String(g_cFileKey), cFile},
+                                    {QLatin1String(g_cLineKey), pEditor->currentLine()},
+                                    {QLatin1String(g_cColumnKey), pEditor->currentColumn()}});
+    }
+    QVariantMap cState;
+    if (cEditors.isEmpty())
+        return cState;
+    cState.insert(QLatin1String(g_cEditorsKey), cEditors);
+    const Core::IEditor* pCurrent = Core::EditorManager::currentEditor();
+    if (pCurrent && !pCurrent->document()->filePath().isEmpty())
+        cState.insert(QLatin1String(g_cCurrentEditorKey), pCurrent->document()->filePath().toString());
+    return cState;
+}
+
+// Files that are no longer regular files are left out; the mode stays as it is.
+void SessionManager::restoreEditors(const QVariantMap& in_cData)
+{
+    const QString cCurrent = in_cData.value(QLatin1String(g_cCurrentEditorKey)).toString();
+    Core::IEditor* pCurrent = nullptr;
+    for (const QVariant& cEntry : in_cData.value(QLatin1String(g_cEditorsKey)).toList()) {
+        const QVariantMap cEditor = cEntry.toMap();
+        const QString cFile = cEditor.value(QLatin1String(g_cFileKey)).toString();
+        if (!QFileInfo(cFile).isFile())
+            continue;
+        Core::IEditor* pEditor = Core::EditorManager::openEditor(cFile, Core::Id(), Core::EditorManager::DoNotMakeVisible);
+        if (!pEditor)
+            continue;
+        pEditor->gotoLine(qMax(1, cEditor.value(QLatin1String(g_cLineKey)).toInt()),
+                          qMax(0, cEditor.value(QLatin1String(g_cColumnKey)).toInt()), true);
+        if (cFile == cCurrent)
+            pCurrent = pEditor;
+    }
+    if (pCurrent)
+        Core::EditorManager::activateEditor(pCurrent, Core::EditorManager::DoNotSwitchToEditMode);
 }
 
 } // namespace ProjectExplorer

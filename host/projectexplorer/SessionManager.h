@@ -115,6 +115,8 @@ private:
     bool dependsOn(const QString& in_cProject, const QString& in_cDependency) const;
     void appendWithDependencies(const QString& in_cProject, QStringList& io_cOrder) const;
     void restoreSession(const QVariantMap& in_cData);
+    static QVariantMap openEditors();
+    static void restoreEditors(const QVariantMap& in_cData);
     template <class Configuration>
     static void setActiveConfiguration(Target* in_pTarget, Configuration* in_pConfiguration, SetActive in_nCascade,
                                        QList<Configuration*> (Target::*in_pList)() const,
@@ -128,6 +130,8 @@ private:
     bool m_bCascading = true;
     Utils::PersistentSettings::Saved m_cSaved; // the session as last saved, to skip saving it unchanged
     QVariantMap m_cValues;
+    QVariantMap m_cEditorsAtClose;
+    bool m_bWindowClosed = false;
 };
 
 } // namespace ProjectExplorer

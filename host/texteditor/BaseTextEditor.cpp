@@ -63,6 +63,12 @@ int BaseTextEditor::currentLine() const
     return pWidget ? pWidget->currentLine() : 0;
 }
 
+int BaseTextEditor::currentColumn() const
+{
+    TextEditorWidget* pWidget = editorWidget();
+    return pWidget ? pWidget->textCursor().positionInBlock() : 0;
+}
+
 void BaseTextEditor::setParts(TextDocument* in_pDocument, TextEditorWidget* in_pWidget)
 {
     delete widget();

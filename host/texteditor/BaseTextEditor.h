@@ -23,6 +23,7 @@ public:
     TextEditorWidget* editorWidget() const;
     void gotoLine(int in_nLine, int in_nColumn = 0, bool in_bCenterLine = true) override;
     int currentLine() const override;
+    int currentColumn() const override;
     // Takes the document and widget an editor factory made instead of its own; owns both.
     void setParts(TextDocument* in_pDocument, TextEditorWidget* in_pWidget);
 

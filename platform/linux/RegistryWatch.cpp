@@ -3,6 +3,7 @@
 #include "platform/linux/RegistryStore.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <cerrno>
 #include <system_error>
@@ -12,16 +13,18 @@
 
 namespace Platform {
 
-// The serial of a watched key and the names below it, or that it is missing.
+// The serial of a watched key and the names below it (with the values, when watched), or that it is missing.
 struct SubtreeNames
 {
     bool exists = false;
     quint64 serial = 0;
     QStringList paths;
+    QByteArray values;
 
     bool operator==(const SubtreeNames& in_cOther) const
     {
-        return exists == in_cOther.exists && serial == in_cOther.serial && paths == in_cOther.paths;
+        return exists == in_cOther.exists && serial == in_cOther.serial && paths == in_cOther.paths
+               && values == in_cOther.values;
     }
 };
 
@@ -59,6 +62,7 @@ public:
     QByteArray m_cFileName;
     QStringList m_cPath;
     SubtreeNames m_cArmed;
+    bool m_bValues = false;
     bool m_bChanged = false;
     bool m_bPending = false;
 };
@@ -93,6 +97,7 @@ bool RegistryWatch::Private::readNames(SubtreeNames& out_cNames) const
     out_cNames.paths.clear();
     if (node)
         node->collectPaths(QString(), out_cNames.paths);
+    out_cNames.values = node && m_bValues ? QJsonDocument(node->toJson(false)).toJson(QJsonDocument::Compact) : QByteArray();
     return true;
 }
 
@@ -100,7 +105,7 @@ RegistryWatch::RegistryWatch() = default;
 
 RegistryWatch::~RegistryWatch() = default;
 
-bool RegistryWatch::arm(const RegistryKey& in_cKey)
+bool RegistryWatch::arm(const RegistryKey& in_cKey, bool in_bValues)
 {
     disarm();
     if (!in_cKey.isOpen())
@@ -109,6 +114,7 @@ bool RegistryWatch::arm(const RegistryKey& in_cKey)
     const QFileInfo file(in_cKey.storeFile());
     watch->m_cFile = file.absoluteFilePath();
     watch->m_cFileName = QFile::encodeName(file.fileName());
+    watch->m_bValues = in_bValues;
     watch->m_cPath = RegistryStore::rootPath(in_cKey.root(), in_cKey.view());
     if (!in_cKey.path().isEmpty())
         watch->m_cPath += in_cKey.path().split(QLatin1Char('\\'));

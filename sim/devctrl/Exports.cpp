@@ -337,13 +337,21 @@ int sim_drop_connection(const char* in_pDeviceUri)
 {
     std::string cBoard;
     std::string cCore;
-    if (!in_pDeviceUri || !Sim::DeviceUri::parse(in_pDeviceUri, cBoard, cCore))
-        return 0;
+    if (!in_pDeviceUri || !Sim::DeviceUri::parse(in_pDeviceUri, cBoard, cCore)) {
+        Sim::LastError::set(Morvanth::Device::DC_ERR_INVALID_DEVICE_URI, "sim_drop_connection: not a device URI");
+        return -1;
+    }
     // Every process's connections to the board see it, the core-debug library's too.
-    Sim::DeviceControlLibrary::instance().store().update(cBoard, [](Sim::Board& in_cBoard) {
+    const Sim::BoardStore cStore = Sim::DeviceControlLibrary::instance().store();
+    const bool bDropped = cStore.update(cBoard, [](Sim::Board& in_cBoard) {
         in_cBoard.linkDown = true;
         return true;
     });
+    if (!bDropped) {
+        Sim::LastError::set(Morvanth::Device::DC_ERR_INVALID_DEVICE_URI,
+                            "sim_drop_connection: no board " + cBoard + " in the boards folder \"" + cStore.folder() + "\"");
+        return -1;
+    }
     return forConnections(in_pDeviceUri, [](Sim::Connection& in_cConnection) { in_cConnection.drop(); });
 }
 

@@ -19,7 +19,9 @@ SIM_CONTROL_EXPORT long sim_load_count();
 SIM_CONTROL_EXPORT int sim_global_default(const char* in_pName, char* out_pValue, int in_nSize);
 // Queues a core event on every connection to the URI's board; returns the number of connections.
 SIM_CONTROL_EXPORT int sim_raise_event(const char* in_pUri, int in_nEvent);
-// Ends the transport of every connection to the board (event 5); returns the number of connections.
+// Ends the transport of every connection to the board (event 5); returns the number of connections in this
+// process, or -1 (last error 5) when the board's state could not be changed: not a device URI, no boards
+// folder known to this process, no such board.
 SIM_CONTROL_EXPORT int sim_drop_connection(const char* in_pDeviceUri);
 // Up 0: the link goes down as with sim_drop_connection and stays down, dc_connect answering 4, until
 // it is brought up (1). Returns 0, or 5 for an unknown device.

@@ -41,7 +41,7 @@ int dk_list_installed(DK_LIST** list);
 int dk_add_kit(const char* folder);
 int dk_remove_kit(const char* folder);
 DK_WATCH dk_watch_kits(void);
-/* 1 once after kits were added to or removed from the registry, else 0. */
+/* 1 once after kits were added to or removed from the registry or registered from another folder, else 0. */
 int dk_kits_changed(DK_WATCH watch);
 /* DK_OK, or DK_NOT_FOUND for a watch that is not open. */
 int dk_unwatch_kits(DK_WATCH watch);

@@ -236,25 +236,48 @@ bool WinDevkitManager::prune()
     return pruned;
 }
 
+WinDevkitManager::PairList WinDevkitManager::installedFolders()
+{
+    PairList folders;
+    listInstalled(true, folders);
+    listInstalled(false, folders);
+    return folders;
+}
+
 std::intptr_t WinDevkitManager::watch()
 {
     const RegistryKey sdk = openSdkKey(false);
-    auto watch = std::make_unique<Platform::RegistryWatch>();
-    if (!sdk.isOpen() || !watch->arm(sdk))
+    KitWatch watch{std::make_unique<Platform::RegistryWatch>(), std::make_unique<Platform::RegistryWatch>(), {}};
+    if (!sdk.isOpen() || !watch.names->arm(sdk) || !watch.values->arm(sdk, true))
         return -1;
+    watch.folders = installedFolders();
     const std::lock_guard<std::mutex> lock(m_cWatchMutex);
     const std::intptr_t handle = ++m_nLastWatch;
     m_cWatches.emplace(handle, std::move(watch));
     return handle;
 }
 
+// A kit registered again from another folder changes only its entry's values.
 bool WinDevkitManager::hasChanged(std::intptr_t in_nHandle)
 {
     const std::lock_guard<std::mutex> lock(m_cWatchMutex);
     const auto it = m_cWatches.find(in_nHandle);
-    if (it == m_cWatches.end() || !it->second->hasChanged())
+    if (it == m_cWatches.end())
         return false;
-    it->second->rearm();
+    KitWatch& watch = it->second;
+    if (watch.names->hasChanged()) {
+        watch.names->rearm();
+        watch.values->rearm();
+        watch.folders = installedFolders();
+        return true;
+    }
+    if (!watch.values->hasChanged())
+        return false;
+    watch.values->rearm();
+    PairList folders = installedFolders();
+    if (folders == watch.folders)
+        return false;
+    watch.folders = std::move(folders);
     return true;
 }
 

@@ -69,8 +69,18 @@ private:
     static bool writeEntry(const Platform::RegistryKey& in_cKey, XMLdocument* in_pKit, const std::string& in_cFolder,
                            const DK_INFO& in_cInfo, bool in_b32BitView);
 
+    // Entries added or removed, and values changed, with the install folders of both views when it was (re)armed:
+    // a value change counts only when it moved a kit to another folder.
+    struct KitWatch
+    {
+        std::unique_ptr<Platform::RegistryWatch> names;
+        std::unique_ptr<Platform::RegistryWatch> values;
+        PairList folders;
+    };
+    PairList installedFolders();
+
     std::mutex m_cWatchMutex;
-    std::map<std::intptr_t, std::unique_ptr<Platform::RegistryWatch>> m_cWatches;
+    std::map<std::intptr_t, KitWatch> m_cWatches;
     std::intptr_t m_nLastWatch = 0;
 };
 

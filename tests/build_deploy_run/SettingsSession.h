@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShippedKit.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/projects/Project.h"
@@ -42,7 +43,7 @@ inline std::string installKit(const QTemporaryDir& in_cDir, const std::string& i
     cKit.uuid = "{5E77E000-0000-4000-8000-000000000001}";
     cKit.name = "family";
     cKit.extraXml = in_cConfigurations;
-    if (!TestSupport::addProjectMimeType() || !PluginKits::installWithDemoKit(in_cDir, {cKit}, ZELK_DEMO_KIT))
+    if (!TestSupport::addProjectMimeType() || !PluginKits::installWithDemoKit(in_cDir, {cKit}, TestSupport::shippedKit(ZELK_DEMO_KIT)))
         return std::string();
     ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
         QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/BuildConfigurationFactory.h"
 #include "vrn/build_deploy_run/BuildStep.h"
@@ -146,10 +147,10 @@ void TestBuildConfiguration::initTestCase()
     cKit.uuid = "{Fix}";
     cKit.name = "fix";
     cKit.extraXml = g_cConfigurations;
-    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, {cKit}, ZELK_DEMO_KIT));
+    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, {cKit}, TestSupport::shippedKit(ZELK_DEMO_KIT)));
     const std::string cFolder = m_cKitDir.filePath("fix").toStdString();
     m_pKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(cFolder)->info.uri);
-    m_pDemoKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(ZELK_DEMO_KIT)->info.uri);
+    m_pDemoKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(TestSupport::shippedKit(ZELK_DEMO_KIT))->info.uri);
     QVERIFY(m_pKit && m_pDemoKit);
     for (Kit* pKit : {m_pKit, m_pDemoKit})
         DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/BuildLog.h"
 #include "vrn/build_deploy_run/BuildStep.h"
@@ -28,12 +29,14 @@
 #include "DialogAnswerer.h"
 #include "HostTestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
+#include <QWheelEvent>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -147,6 +150,7 @@ private slots:
     void summaryFollowsPropertyEdits();
     void eachDeployTargetHasItsOwnDevice();
     void buildRunPanelShowsTheSteps();
+    void wheelOverThePanelChangesNoSetting();
     void finalisation_data();
     void finalisation();
     void secondRunForgetsTheDeferral();
@@ -204,7 +208,7 @@ void TestBuildSteps::initTestCase()
     cBare.uuid = "{5E5E0000-0000-4000-8000-000000000002}";
     cBare.name = "bare";
     cBare.extraXml = g_cNoProgram;
-    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, {cKit, cBare}, ZELK_DEMO_KIT));
+    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, {cKit, cBare}, TestSupport::shippedKit(ZELK_DEMO_KIT)));
     QFile cPrinter(m_cKitDir.filePath("printing/bin/printer"));
     QVERIFY(QDir().mkpath(m_cKitDir.filePath("printing/bin")));
     QVERIFY(cPrinter.open(QIODevice::WriteOnly) && cPrinter.write(g_cPrinter) > 0);
@@ -666,6 +670,48 @@ void TestBuildSteps::buildRunPanelShowsTheSteps()
     for (const QLabel* pLabel : cPanel.findChildren<QLabel*>())
         bEscaped = bEscaped || pLabel->text().contains("--target &lt;b&gt;dev&amp;");
     QVERIFY(bEscaped);
+}
+
+// The mouse wheel over a combo box of the Build & Run panel scrolls the panel and changes no setting, also
+// over the box that the window's activation gave the focus; a box the user clicked or tabbed to takes it.
+void TestBuildSteps::wheelOverThePanelChangesNoSetting()
+{
+    BuildRunPanel cPanel(m_pProject->activeTarget());
+    cPanel.resize(900, 300);
+    cPanel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cPanel));
+    const auto wheel = [](QComboBox* in_pCombo, int in_nDelta) {
+        const QPoint cPos = in_pCombo->rect().center();
+        QWheelEvent cEvent(cPos, in_pCombo->mapToGlobal(cPos), QPoint(), QPoint(0, in_nDelta), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(in_pCombo, &cEvent);
+    };
+    // Each shown box and its index, after a wheel step either way over every box.
+    const auto shownIndexes = [&cPanel] {
+        QStringList cIndexes;
+        for (QComboBox* pCombo : cPanel.findChildren<QComboBox*>())
+            if (pCombo->isVisible())
+                cIndexes << pCombo->objectName() + ' ' + QString::number(pCombo->currentIndex());
+        return cIndexes;
+    };
+    const QStringList cBefore = shownIndexes();
+    QVERIFY2(cBefore.filter("comboBox_final").size() == 3 && !cBefore.filter("comboBox_buildConfiguration").isEmpty()
+                 && !cBefore.filter("comboBox_device").isEmpty() && !cBefore.filter("comboBox_skipStep").isEmpty(),
+             qPrintable(cBefore.join(", ")));
+    for (int nDelta : {-120, 120, -120}) {
+        for (QComboBox* pCombo : cPanel.findChildren<QComboBox*>())
+            if (pCombo->isVisible())
+                wheel(pCombo, nDelta);
+        QCOMPARE(shownIndexes(), cBefore);
+    }
+    QComboBox* pFinal = cPanel.findChildren<QComboBox*>("comboBox_final").first();
+    cPanel.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&cPanel));
+    pFinal->setFocus(Qt::MouseFocusReason);
+    QVERIFY(pFinal->hasFocus());
+    const int nIndex = pFinal->currentIndex();
+    wheel(pFinal, nIndex == 0 ? -120 : 120);
+    QCOMPARE(pFinal->currentIndex(), 1 - nIndex);
 }
 
 void TestBuildSteps::finalisation_data()

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployConfigurationWidget.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
@@ -143,7 +144,7 @@ void TestDeployPage::initTestCase()
     ProjectManager::registerProjectType<ZelkProject>(QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
     Morvanth::Vrn::Plugin::registerResources();
     const QString cDemo = m_cKitDir.filePath("demo");
-    QVERIFY(Morvanth::Common::File::copyDirectory(ZELK_DEMO_KIT, cDemo.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(ZELK_DEMO_KIT), cDemo.toStdString(), true, {}, nullptr, nullptr) > 0);
     KitModelFixture::KitDraft cOther;
     cOther.uuid = "{5E5E0000-0000-4000-8000-000000000003}";
     cOther.name = "other";

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/RunConfiguration.h"
@@ -99,7 +100,7 @@ void TestRunConfiguration::initTestCase()
     cDrafts[1].name = "second";
     for (auto& cDraft : cDrafts)
         cDraft.extraXml = "<configurations><configuration name=\"Debug\"/></configurations>";
-    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, cDrafts, ZELK_DEMO_KIT));
+    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, cDrafts, TestSupport::shippedKit(ZELK_DEMO_KIT)));
     for (int i = 0; i < 2; ++i) {
         const auto* pRecord = Configurations::instance()->findKitByPath(m_cKitDir.filePath(QString::fromStdString(cDrafts[i].name)).toStdString());
         QVERIFY(pRecord);

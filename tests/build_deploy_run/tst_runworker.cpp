@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/RunConfiguration.h"
@@ -139,7 +140,7 @@ void TestRunWorker::initTestCase()
     m_pWindow = std::make_unique<Core::Internal::MainWindow>();
     m_pTextEditors = std::make_unique<TextEditor::PlainTextEditorFactory>();
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
-    QVERIFY(m_cKit.setUp(QStringLiteral(ZELK_DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_cKit.setUp(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     // The manager's engine is the one under test.
     m_cKit.engine.reset();
     m_cDemoElf = m_cKit.kitFolder + "/demo/demo.elf";

@@ -304,6 +304,8 @@ void KitRegistryTest::watch_data()
     QTest::newRow("kit added again") << "kitreg" << QStringList{"add", "$DIR/custom"} << none << 0;
     QTest::newRow("failed add") << "kitreg" << QStringList{"add", "$DIR/empty"} << none << 0;
     QTest::newRow("value changed") << "zreg" << QStringList{"set", kSdk + "\\{c}:{mine1}", "Name", "x"} << none << 0;
+    QTest::newRow("kit moved to another folder")
+        << "zreg" << QStringList{"set", kSdk + "\\{c}:{mine1}", "InstallDir", "$DIR/amd"} << none << 1;
     QTest::newRow("value added to the key") << "zreg" << QStringList{"set", kSdk, "Name", "x"} << none << 0;
     QTest::newRow("key beside the kits") << "zreg" << QStringList{"set", beside, "N", "x"} << none << 0;
     QTest::newRow("entry added by hand") << "zreg" << QStringList{"--view", "32", "set", kSdk + "\\{z}", "N", "x"}
@@ -320,7 +322,7 @@ void KitRegistryTest::watch_data()
 }
 
 // Changes made by another process are reported once, also when undone before the next test; changes of values
-// are not changes.
+// are not changes, but for a kit's install folder.
 void KitRegistryTest::watch()
 {
     QFETCH(QString, program);

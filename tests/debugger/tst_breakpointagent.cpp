@@ -3,6 +3,7 @@
 // its symbol file loaded for the source lines. The list's unset requests go to the agent, as the engine
 // passes them on.
 
+#include "ShippedKit.h"
 #include "debugger/dialogs/ResolveBreakpointsDialog.h"
 #include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/AddressTracepoint.h"
@@ -120,7 +121,7 @@ void TestBreakpointAgent::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cDir.filePath("registry.json")));
     m_cKit = m_cDir.path() + "/kit";
-    QVERIFY(Morvanth::Common::File::copyDirectory(DEMO_KIT, m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
     QVERIFY(QDir().mkpath(m_cKit + "/boards/agent"));
     TestSupport::writeBytes(m_cKit + "/boards/agent/board.xml",
                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "debugger/dialogs/DeviceSelectDialog.h"
 
 #include "config/Configurations.h"
@@ -138,7 +139,7 @@ private:
 void TestDeviceSelectDialog::initTestCase()
 {
     Morvanth::Vrn::Plugin::registerResources();
-    QVERIFY(m_cKit.setUp(QStringLiteral(DEMO_KIT), QString(), [](const QString& in_cFolder) {
+    QVERIFY(m_cKit.setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QString(), [](const QString& in_cFolder) {
         const Sim::BoardStore cStore((in_cFolder + "/boards").toStdString());
         return addBoard(cStore, "quirk", "Quirk board", 0x02, 0x10, false)
                && addBoard(cStore, "keen", "Keen board", 0, 0x10, false)

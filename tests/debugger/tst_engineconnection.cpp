@@ -1,5 +1,6 @@
 // The debug engine's device connection, core attachment and device events on copies of the demo kit.
 
+#include "ShippedKit.h"
 #include "EngineFixture.h"
 
 #include "debugger/engine/CoreState.h"
@@ -54,7 +55,7 @@ private:
 void TestEngineConnection::init()
 {
     m_pFixture = std::make_unique<EngineFixture>();
-    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
 }
 
 void TestEngineConnection::cleanup()
@@ -252,7 +253,7 @@ void TestEngineConnection::coreNames()
         // A kit whose description names that filter.
         m_pFixture.reset();
         m_pFixture = std::make_unique<EngineFixture>();
-        QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QString(), [&](const QString& in_cFolder) {
+        QVERIFY(m_pFixture->setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QString(), [&](const QString& in_cFolder) {
             const QString cSdk = in_cFolder + QStringLiteral("/sdk.xml");
             QByteArray cText = TestSupport::readBytes(cSdk);
             cText.replace("<filter>sim*</filter>", "<filter>" + filter.toUtf8() + "</filter>");

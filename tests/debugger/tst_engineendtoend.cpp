@@ -2,6 +2,7 @@
 // breakpoint in the list, connect with the symbol file, run, stop, call stack, variables, a value written,
 // steps, the other core running, disconnect.
 
+#include "ShippedKit.h"
 #include "EngineFixture.h"
 
 #include "debugger/engine/CoreState.h"
@@ -96,7 +97,7 @@ QString TestEngineEndToEnd::value(const QString& in_cPath)
 void TestEngineEndToEnd::session()
 {
     EngineFixture& f = m_cFixture;
-    QVERIFY(f.setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(f.setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     const int nThreads = threadCount();
     DebugEngine& e = *f.engine;
     e.raiseCallStackDepth(10);

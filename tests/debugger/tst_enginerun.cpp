@@ -1,6 +1,7 @@
 // The debug engine's run control, call stacks and code locations, its run-control reports and update
 // timers, its device properties and settings, on the demo program of a copy of the demo kit.
 
+#include "ShippedKit.h"
 #include "DialogAnswerer.h"
 #include "EngineFixture.h"
 
@@ -75,7 +76,7 @@ private:
 void TestEngineRun::init()
 {
     m_pFixture = std::make_unique<EngineFixture>();
-    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
 }
 
 void TestEngineRun::cleanup()

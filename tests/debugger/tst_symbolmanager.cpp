@@ -3,6 +3,7 @@
 // hidden folders, shadow copies and the stored lists per device.
 
 // The assembler first: Qt's emit macro would hide its member of that name.
+#include "ShippedKit.h"
 #include "Assembler.h"
 
 #include "debugger/engine/SymbolManager.h"
@@ -101,7 +102,7 @@ void TestSymbolManager::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cDir.filePath("registry.json")));
     m_cKit = m_cDir.path() + "/kit";
-    QVERIFY(Morvanth::Common::File::copyDirectory(DEMO_KIT, m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
     QVERIFY(!deploy(m_cKit + "/demo/demo.elf").isEmpty());
 }
 

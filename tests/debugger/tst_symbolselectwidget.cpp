@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "debugger/dialogs/SymbolSelectWidget.h"
 
 #include "DialogAnswerer.h"
@@ -104,7 +105,7 @@ private:
 
 void TestSymbolSelectWidget::initTestCase()
 {
-    QVERIFY(m_cKit.setUp(QStringLiteral(DEMO_KIT)));
+    QVERIFY(m_cKit.setUp(QString(TestSupport::shippedKit(DEMO_KIT))));
     for (const auto& cComponent : Morvanth::Config::Configurations::instance()->findKit(m_cKit.kitUri)->components)
         m_cCores << QString::fromStdString(cComponent.first);
     QVERIFY(m_cCores.size() >= 2);

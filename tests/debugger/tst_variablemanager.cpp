@@ -2,6 +2,7 @@
 // the symbol manager: type descriptions, resolution of globals, members, arrays and frame lists, the
 // handle lists it keeps and gives back, look-ups, watches and loading the persisted state.
 
+#include "ShippedKit.h"
 #include "debugger/engine/VariableManager.h"
 
 #include "TestCoreServices.h"
@@ -250,7 +251,7 @@ void TestVariableManager::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cDir.filePath("registry.json")));
     m_cKit = m_cDir.path() + "/kit";
-    QVERIFY(Morvanth::Common::File::copyDirectory(DEMO_KIT, m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
     m_cDemo = m_cKit + "/demo/demo.elf";
 }
 

@@ -147,6 +147,8 @@ private slots:
     void injectedResults_data();
     void injectedResults();
     void defaultsNameBoardsFolderAndFaults();
+    void dropConnectionDoesItsWork_data();
+    void dropConnectionDoesItsWork();
     void loadsOncePerLoadedCopy();
     void unloadEndsConnections();
 
@@ -510,6 +512,34 @@ void TestDeviceControl::injectedResults()
             QVERIFY(cLog.waitFor(2));
     }
     QCOMPARE(m_pApi->dc_disconnect(pHandle), 0);
+}
+
+void TestDeviceControl::dropConnectionDoesItsWork_data()
+{
+    QTest::addColumn<bool>("folderKnown");
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<int>("result");
+    QTest::newRow("no connection here") << true << s_pDual << 0;
+    QTest::newRow("no boards folder") << false << s_pDual << -1;
+    QTest::newRow("no such board") << true << "device://sim/none" << -1;
+    QTest::newRow("not a device") << true << "dual" << -1;
+}
+
+// The link goes down in the board's state, also without a connection in this process; a call that cannot
+// change it says so.
+void TestDeviceControl::dropConnectionDoesItsWork()
+{
+    QFETCH(bool, folderKnown);
+    QFETCH(QString, uri);
+    QFETCH(int, result);
+    if (!folderKnown)
+        qunsetenv("ZELK_SIM_BOARDS");
+    QCOMPARE(m_pSim->dropConnection(uri.toUtf8().constData()), result);
+    if (result < 0)
+        QCOMPARE(m_pApi->dc_get_last_error(nullptr), int(DC_ERR_INVALID_DEVICE_URI));
+    Sim::Board cDual;
+    QVERIFY(Sim::BoardStore(m_pBoards->path().toStdString()).read("dual", cDual));
+    QCOMPARE(cDual.linkDown, result == 0 && uri == s_pDual);
 }
 
 void TestDeviceControl::defaultsNameBoardsFolderAndFaults()

@@ -1,5 +1,6 @@
 // Kit sessions over fixture kits that hold copies of the simulated libraries, and over the demo kit.
 
+#include "ShippedKit.h"
 #include "device/KitSessions.h"
 #include "device/SessionManager.h"
 
@@ -166,7 +167,7 @@ void TestKitSessions::initTestCase()
     QVERIFY(cSdk.open(QIODevice::Append) && cSdk.write("<!-- edited -->\n") > 0);
     cSdk.close();
 
-    QVERIFY(Morvanth::Common::File::copyDirectory(DEMO_KIT, kit("demo").toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), kit("demo").toStdString(), true, {}, nullptr, nullptr) > 0);
 }
 
 void TestKitSessions::cleanupTestCase()

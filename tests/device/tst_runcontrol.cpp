@@ -1,6 +1,7 @@
 // Run control of a simulated core through a kit session on a copy of the demo kit and the bound
 // core-debug table: the program is placed on the board's flash with the instruction set's encoder.
 
+#include "ShippedKit.h"
 #include "device/KitSessions.h"
 
 #include "FlashImage.h"
@@ -159,7 +160,7 @@ F TestRunControl::control(const char* in_pName)
 void TestRunControl::initTestCase()
 {
     m_cKit = m_cDir.path() + "/demo";
-    QVERIFY(Morvanth::Common::File::copyDirectory(DEMO_KIT, m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
     Sim::FlashImage cImage;
     cImage.entry = Main;
     cImage.signature = "run-control test";
@@ -598,7 +599,7 @@ void TestRunControl::noCallbackAfterClose()
 // in the innermost function of its three-deep chain, four frames, then its loop ends in its sleep.
 void TestRunControl::demoProgram()
 {
-    const QString cElf = QString(DEMO_KIT) + "/demo/demo.elf";
+    const QString cElf = QString(TestSupport::shippedKit(DEMO_KIT)) + "/demo/demo.elf";
     Sim::SymbolFile cSymbols;
     QVERIFY(cSymbols.load(cElf.toStdString()));
     const Sim::SymbolFile::Symbol* pInner = cSymbols.findSymbol("inner");

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/editors/properties/PropertiesEditor.h"
@@ -110,7 +111,7 @@ private:
 
 void PropertiesEditorTest::initTestCase()
 {
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
     QVERIFY(TestSupport::addEditorMimeTypes());
     m_pFactories = std::make_unique<PluginKits::Factories>();
     ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(

@@ -1,6 +1,7 @@
 // The enumerator program run as a process against fixture kits whose device-control library is the
 // simulated one. ZELK_TEST_ENUMERATOR=lumaro runs the 32-bit program (through run-i386) with 32-bit kits.
 
+#include "ShippedKit.h"
 #include "BoardStore.h"
 #include "KitMaker.h"
 #include "common/FileFunctions.h"
@@ -514,7 +515,7 @@ void TestEnumerator::demoKit()
     QTemporaryDir cDir;
     QVERIFY(cDir.isValid());
     const QString cKit = cDir.filePath("demo");
-    QVERIFY(Morvanth::Common::File::copyDirectory(DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
     const Run cRun = run({cDir.filePath("db.xml"), cKit, s_cDefaultCompatibility, "true"});
     const QString cIdentity = "kitres://{74dea6cd-fe2a-463d-8901-05aade376796}";
     QCOMPARE(cRun.output, QString("items:2\n"

@@ -42,6 +42,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStandardItem>
 #include <QTabWidget>
 #include <QTreeView>
@@ -92,6 +93,8 @@ private slots:
     void cascadingActiveConfigurations();
     void sessionKitsAndToolChainsSurviveARestart();
     void sessionFileFollowsTheSession();
+    void sessionRestoresItsEditors();
+    void fileOpensAtItsStart();
     void projectOpenedOnTheHomePageShowsInEdit();
     void kitToolChainFollowsChanges();
     void kitDeviceTypeFollowsChanges();
@@ -438,6 +441,79 @@ void TestProjectExplorer::sessionFileFollowsTheSession()
     QVERIFY(SessionManager::save());
     QCOMPARE(Utils::PersistentSettings::load(cFile).value(QStringLiteral("ProjectList")).toStringList(),
              QStringList({cA, cB}));
+}
+
+// The session keeps its editors in tab order with their cursors, and which is current, also when the window has
+// closed them before the last save (File > Exit); the mode stays. A file gone since is left out.
+void TestProjectExplorer::sessionRestoresItsEditors()
+{
+    TextEditor::PlainTextEditorFactory cFactory;
+    QStringList cLines;
+    for (int i = 1; i <= 60; ++i)
+        cLines << QStringLiteral("int v%1;").arg(i);
+    const QStringList cNames{"Blinky.c", "Blinky_cpu0.asm", "gone.c"};
+    for (const QString& cName : cNames)
+        TestProjects::writeTestProject(m_pFolder->filePath(cName), cLines);
+    QCOMPARE(ProjectExplorerPlugin::openProjects({projectFile(QStringLiteral("a.tproj"))}).projects().size(), 1);
+    const QList<QPoint> cCursors{{3, 12}, {5, 40}, {0, 2}};
+    for (int i = 0; i < cNames.size(); ++i) {
+        Core::IEditor* pEditor = Core::EditorManager::openEditor(m_pFolder->filePath(cNames[i]));
+        QVERIFY(pEditor);
+        pEditor->gotoLine(cCursors[i].y(), cCursors[i].x(), false);
+    }
+    Core::EditorManager::activateEditor(Core::EditorManager::visibleEditors().value(1));
+    emit Core::ICore::instance()->windowAboutToClose();
+    QVERIFY(Core::EditorManager::closeAllEditors(false));
+    QVERIFY(SessionManager::save());
+    QVERIFY(QFile::remove(m_pFolder->filePath(cNames[2])));
+    QVERIFY(SessionManager::cloneSession(SessionManager::activeSession(), QStringLiteral("restarted")));
+    SessionManager::closeAllProjects();
+
+    Core::IMode cWelcome;
+    cWelcome.setId(Core::Constants::MODE_WELCOME);
+    Core::ModeManager::activateMode(Core::Constants::MODE_WELCOME);
+    QVERIFY(SessionManager::loadSession(QStringLiteral("restarted")));
+    QStringList cRestored;
+    for (const Core::IEditor* pEditor : Core::EditorManager::visibleEditors())
+        cRestored << QStringLiteral("%1 %2:%3")
+                         .arg(pEditor->document()->filePath().fileName())
+                         .arg(pEditor->currentLine())
+                         .arg(pEditor->currentColumn());
+    QCOMPARE(cRestored, QStringList({"Blinky.c 12:3", "Blinky_cpu0.asm 40:5"}));
+    QVERIFY(Core::EditorManager::currentEditor());
+    QCOMPARE(Core::EditorManager::currentEditor()->document()->filePath().fileName(), cNames[1]);
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(Core::Constants::MODE_WELCOME));
+    QVERIFY(Core::EditorManager::closeAllEditors(false));
+}
+
+// A file opened from the Projects view shows its first line at the top, the cursor on it.
+void TestProjectExplorer::fileOpensAtItsStart()
+{
+    TextEditor::PlainTextEditorFactory cFactory;
+    QStringList cLines;
+    for (int i = 1; i <= 200; ++i)
+        cLines << QStringLiteral("int v%1;").arg(i);
+    auto* pTree = qobject_cast<ProjectTreeWidget*>(Core::NavigationWidget::activateSubWidget("Projects", Core::Side::Left));
+    QVERIFY(pTree);
+    Project* pProject = ProjectExplorerPlugin::openProject(projectFile(QStringLiteral("long.tproj"), {"long.c"})).project();
+    QVERIFY(pProject);
+    TestProjects::writeTestProject(m_pFolder->filePath(QStringLiteral("long.c")), cLines);
+    QStandardItem* pContainer = pTree->itemForNode(pProject->containerNode());
+    QVERIFY(pContainer);
+    QStandardItem* pFile = pContainer->child(0)->child(1);
+    QVERIFY(pFile);
+    QCOMPARE(pFile->text(), QStringLiteral("long.c"));
+    emit pTree->treeView()->activated(pFile->index());
+    Core::IEditor* pEditor = Core::EditorManager::currentEditor();
+    QVERIFY(pEditor);
+    auto* pText = qobject_cast<QPlainTextEdit*>(pEditor->widget());
+    QVERIFY(pText);
+    pText->resize(400, 200);
+    pText->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pText));
+    QCOMPARE(pEditor->currentLine(), 1);
+    QCOMPARE(pText->cursorForPosition(QPoint(0, 0)).blockNumber(), 0);
+    QVERIFY(Core::EditorManager::closeAllEditors(false));
 }
 
 // Opening a project while the home page is shown goes to the Edit mode, where the project tree is; loading a

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/projects/Project.h"
 
 #include "vrn/build_deploy_run/Constants.h"
@@ -116,7 +117,7 @@ private:
 
 void TestDeployTargets::initTestCase()
 {
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
     ProjectExplorer::Kit* pKit = PluginKits::registerKit(g_cDemoKit);
     QVERIFY(pKit);
     ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/PropertiesDocument.h"
 
@@ -106,7 +107,7 @@ void TestKitConfigurations::initTestCase()
     const std::string cFolder = m_cKitDir.filePath("fix").toStdString();
     QVERIFY(KitModelFixture::writeKit(cFolder, cKit));
     QCOMPARE(dk_add_kit(cFolder.c_str()), int(DK_OK));
-    QCOMPARE(dk_add_kit(ZELK_DEMO_KIT), int(DK_OK));
+    QCOMPARE(dk_add_kit(TestSupport::shippedKit(ZELK_DEMO_KIT)), int(DK_OK));
     QCOMPARE(Configurations::instance()->configure("db.xml", g_cDemoCompatibility, true), int(DK_OK));
     QCOMPARE(Configurations::instance()->kits(false).size(), std::size_t(2));
     const Configurations::Kit* pFixture = Configurations::instance()->findKitByPath(cFolder);
@@ -114,7 +115,7 @@ void TestKitConfigurations::initTestCase()
     g_cFixture = pFixture->info.uri;
     m_pFixtureKit = PluginKits::registerKit(g_cFixture);
     QVERIFY(m_pFixtureKit);
-    const Configurations::Kit* pDemo = Configurations::instance()->findKitByPath(ZELK_DEMO_KIT);
+    const Configurations::Kit* pDemo = Configurations::instance()->findKitByPath(TestSupport::shippedKit(ZELK_DEMO_KIT));
     QVERIFY(pDemo);
     m_pDemoKit = PluginKits::registerKit(pDemo->info.uri);
     QVERIFY(m_pDemoKit);
@@ -408,7 +409,7 @@ void TestKitConfigurations::demoKit()
 
     // The demo program's property definitions.
     PropertiesDocument cDocument;
-    const QString cProps = QStringLiteral(ZELK_DEMO_KIT "/demo/demo.props");
+    const QString cProps = QString(TestSupport::shippedKit(ZELK_DEMO_KIT)) + "/demo/demo.props";
     QCOMPARE(cDocument.open(nullptr, cProps, cProps), Core::IDocument::Success);
     QCOMPARE(cDocument.m_cProperties.keys(), QStringList({"LEVELS", "DEMO_DEFINES"}));
     QCOMPARE(cDocument.m_cProperties.value("LEVELS").options, (std::vector<std::string>{"2", "4", "8"}));

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/projects/Project.h"
 
 #include "vrn/build_deploy_run/Constants.h"
@@ -128,7 +129,7 @@ void TestProject::initTestCase()
     KitModelFixture::KitDraft cSecond;
     cSecond.uuid = "{Sec}";
     cSecond.name = "Second";
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT), {cSecond});
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), {cSecond});
     m_pSecondKit = PluginKits::registerKit(g_cSecondKit);
     QVERIFY(m_pSecondKit);
     for (Kit* pKit : {m_cEnvironment.kit(), m_pSecondKit})

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/Project.h"
 
@@ -104,7 +105,7 @@ private:
 
 void TestProjectActions::initTestCase()
 {
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
     m_pFactories = std::make_unique<PluginKits::Factories>();
     ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
         QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));

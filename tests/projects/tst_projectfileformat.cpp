@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "DialogAnswerer.h"
 #include "HostTestMain.h"
 #include "ProjectFileFixture.h"
@@ -78,7 +79,7 @@ private:
 
 void TestProjectFileFormat::initTestCase()
 {
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
 }
 
 void TestProjectFileFormat::cleanupTestCase()
@@ -644,7 +645,7 @@ void TestProjectFileFormat::propertyFileChanges()
 
 void TestProjectFileFormat::sdkProject()
 {
-    const QString cDemo = QStringLiteral(ZELK_DEMO_KIT);
+    const QString cDemo = QString(TestSupport::shippedKit(ZELK_DEMO_KIT));
     const Configurations::Kit* pDemo = Configurations::instance()->findKitByPath(cDemo.toStdString());
     QVERIFY(pDemo);
     const std::string cIdentity = pDemo->info.uri;

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "DialogAnswerer.h"
 #include "HostTestMain.h"
 #include "ProjectFileFixture.h"
@@ -75,7 +76,7 @@ private:
 
 void TestProjectHousekeeping::initTestCase()
 {
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
 }
 
 void TestProjectHousekeeping::cleanupTestCase()

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/projects/DependenciesWidget.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
@@ -139,7 +140,7 @@ void TestProjectPanels::initTestCase()
     KitModelFixture::KitDraft cSecond;
     cSecond.uuid = "{Sec}";
     cSecond.name = "Second Kit";
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT), {cSecond});
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), {cSecond});
     ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(m_cEnvironment.kit(),
                                                                Morvanth::Vrn::Constants::DEVICE_TYPE);
     m_pFactories = std::make_unique<PluginKits::Factories>();

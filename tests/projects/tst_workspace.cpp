@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/debugger/DebugManager.h"
 
 #include "debugger/core/CoreManager.h"
@@ -205,7 +206,7 @@ private:
 
 void TestWorkspace::initTestCase()
 {
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
     Morvanth::Vrn::Plugin::registerResources();
     QVERIFY(TestSupport::addWorkspaceMimeType());
     Kit* pDemo = PluginKits::registerKit(g_cDemoKit);
@@ -272,7 +273,7 @@ void TestWorkspace::demoWorkspace()
     QCOMPARE(sessionDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
     auto pDemo = qobject_cast<ZelkProject*>(byName("Demo"));
     QVERIFY(pDemo);
-    QVERIFY(pDemo->projectFilePath().toString().startsWith(QStringLiteral(ZELK_DEMO_KIT)));
+    QVERIFY(pDemo->projectFilePath().toString().startsWith(QString(TestSupport::shippedKit(ZELK_DEMO_KIT))));
     QCOMPARE(pDemo->activeKitName(), std::string(g_cDemoKit));
     // The core the debugger starts on comes from the kit's mapping in the start-up project's configuration.
     auto pApp = qobject_cast<ZelkProject*>(byName("App"));
@@ -281,7 +282,7 @@ void TestWorkspace::demoWorkspace()
     QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", true), QStringLiteral("cpu0"));
     // Its target is stored on the dual-core board.
     QCOMPARE(Morvanth::Vrn::Settings(pApp).value("/deploy/device"), QStringLiteral("device://sim/dual"));
-    QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), QDir::cleanPath(QStringLiteral(ZELK_DEMO_KIT)));
+    QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), QDir::cleanPath(QString(TestSupport::shippedKit(ZELK_DEMO_KIT))));
     const QString cMessages = newMessages();
     QVERIFY2(cMessages.contains("Loading Workspace: '" + m_pDir->filePath("demo.x2w") + "'"), qPrintable(cMessages));
     QVERIFY2(!cMessages.contains("ERROR: "), qPrintable(cMessages));
@@ -386,7 +387,7 @@ void TestWorkspace::movedKitProjectOpensOnce()
 
     const QString cOldKit = m_pDir->filePath("oldkit");
     QVERIFY(QDir().mkpath(cOldKit + "/demo"));
-    QVERIFY(QFile::copy(QStringLiteral(ZELK_DEMO_KIT "/sdk.xml"), cOldKit + "/sdk.xml"));
+    QVERIFY(QFile::copy(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)) + "/sdk.xml", cOldKit + "/sdk.xml"));
     QVERIFY(QFile::copy(cDemo, cOldKit + "/demo/demo.x2p"));
     const QString cSession = SessionManager::sessionNameToFileName(SessionManager::activeSession());
     QVariantMap cData = Utils::PersistentSettings::load(cSession);

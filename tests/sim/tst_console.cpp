@@ -1,6 +1,7 @@
 // The demo kit's console tool as the command consoles drive it: statements and their answers, the completion
 // set-up and requests, errors on standard error, the special outputs, and the ways it ends.
 
+#include "ShippedKit.h"
 #include <QProcess>
 #include <QtTest>
 
@@ -63,7 +64,7 @@ void TestConsole::answers()
     QFETCH(QByteArray, err);
 
     QProcess cProcess;
-    cProcess.start(QStringLiteral(DEMO_KIT "/bin/simconsole"), arguments);
+    cProcess.start(QString(TestSupport::shippedKit(DEMO_KIT)) + "/bin/simconsole", arguments);
     QVERIFY(cProcess.waitForStarted());
     cProcess.write(input + "q");
     QVERIFY(cProcess.waitForFinished(20000));
@@ -96,7 +97,7 @@ void TestConsole::endings()
     QFETCH(int, exitCode);
 
     QProcess cProcess;
-    cProcess.start(QStringLiteral(DEMO_KIT "/bin/simconsole"), QStringList());
+    cProcess.start(QString(TestSupport::shippedKit(DEMO_KIT)) + "/bin/simconsole", QStringList());
     QVERIFY(cProcess.waitForStarted());
     cProcess.write(input);
     if (closeInput)

@@ -1,6 +1,7 @@
 // The deploy tool: a symbol file's image onto a core's flash, under the board's lock; the demo program
 // onto both demo boards.
 
+#include "ShippedKit.h"
 #include "BoardLock.h"
 #include "BoardStore.h"
 #include "FlashImage.h"
@@ -168,7 +169,7 @@ void TestDeploy::waitsForTheLock()
 
 void TestDeploy::demoOnBothBoards()
 {
-    const QString cDemo = QStringLiteral(DEMO_KIT) + "/demo/demo.elf";
+    const QString cDemo = QString(TestSupport::shippedKit(DEMO_KIT)) + "/demo/demo.elf";
     Sim::SymbolFile cFile;
     std::string cError;
     QVERIFY2(cFile.load(cDemo.toStdString(), &cError), cError.c_str());
@@ -181,10 +182,10 @@ void TestDeploy::demoOnBothBoards()
     // A copy of the kit's boards: the kit itself stays as built.
     const QString cBoards = m_pFolder->filePath("demoboards");
     QVERIFY(QDir().mkpath(cBoards));
-    const QDir cKitBoards(QStringLiteral(DEMO_KIT) + "/boards");
+    const QDir cKitBoards(QString(TestSupport::shippedKit(DEMO_KIT)) + "/boards");
     for (const QString& cBoard : cKitBoards.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QVERIFY(QDir().mkpath(cBoards + "/" + cBoard));
-        QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT) + "/boards/" + cBoard + "/board.xml",
+        QVERIFY(QFile::copy(QString(TestSupport::shippedKit(DEMO_KIT)) + "/boards/" + cBoard + "/board.xml",
                             cBoards + "/" + cBoard + "/board.xml"));
     }
     for (const QString cUri : {"device://sim/solo/cpu0", "device://sim/dual/cpu0", "device://sim/dual/cpu1"}) {

@@ -1,6 +1,7 @@
 // The demo kit's build and deploy commands as the IDE runs them: images per core with their records, errors on
 // standard error, clean, and deploys of a project and of a deploy list onto a copy of the demo boards.
 
+#include "ShippedKit.h"
 #include "FlashImage.h"
 #include "SymbolFile.h"
 
@@ -65,7 +66,7 @@ private:
 void TestKitCommands::init()
 {
     m_pDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(DEMO_KIT "/boards"), m_pDir->path()}) == 0);
+    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(DEMO_KIT)) + "/boards", m_pDir->path()}) == 0);
 }
 
 Run TestKitCommands::run(const QString& in_cTool, const QStringList& in_cArguments)
@@ -74,7 +75,7 @@ Run TestKitCommands::run(const QString& in_cTool, const QStringList& in_cArgumen
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
     cEnvironment.insert("ZELK_SIM_BOARDS", m_pDir->filePath("boards"));
     cProcess.setProcessEnvironment(cEnvironment);
-    cProcess.start(QStringLiteral(DEMO_KIT "/bin/") + in_cTool, in_cArguments);
+    cProcess.start(QString(TestSupport::shippedKit(DEMO_KIT)) + "/bin/" + in_cTool, in_cArguments);
     Run cRun;
     if (!cProcess.waitForFinished(30000) || cProcess.exitStatus() != QProcess::NormalExit)
         return cRun;
@@ -233,7 +234,7 @@ void TestKitCommands::deployWithoutAssemblySources()
 {
     const QString cDemo = m_pDir->filePath("work space/demo/demo.x2p");
     QVERIFY(QDir().mkpath(QFileInfo(cDemo).absolutePath()));
-    QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT "/demo/demo.x2p"), cDemo));
+    QVERIFY(QFile::copy(QString(TestSupport::shippedKit(DEMO_KIT)) + "/demo/demo.x2p", cDemo));
     QCOMPARE(run("simbuild", {"--project", kitPath(cDemo), "--configuration", "Debug"}).exitCode, 0);
     const QStringList cArguments{"--project", kitPath(cDemo), "--configuration", "Debug", "--device", "device://sim/dual"};
     const Run cAlone = run("simdeploy", cArguments);
@@ -258,8 +259,8 @@ void TestKitCommands::deployShippedProgram()
     const QString cDemo = m_pDir->filePath("kit/demo/demo.x2p");
     const QString cElf = m_pDir->filePath("kit/demo/demo.elf");
     QVERIFY(QDir().mkpath(QFileInfo(cDemo).absolutePath()));
-    QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT "/demo/demo.x2p"), cDemo));
-    QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT "/demo/demo.elf"), cElf));
+    QVERIFY(QFile::copy(QString(TestSupport::shippedKit(DEMO_KIT)) + "/demo/demo.x2p", cDemo));
+    QVERIFY(QFile::copy(QString(TestSupport::shippedKit(DEMO_KIT)) + "/demo/demo.elf", cElf));
     const Run cDeploy = run("simdeploy", {"--project", kitPath(cDemo), "--configuration", "Debug", "--device",
                                           "device://sim/dual", "--all-steps", "no"});
     QVERIFY2(cDeploy.exitCode == 0, qPrintable(cDeploy.err));
@@ -311,7 +312,7 @@ void TestKitCommands::kitsBoardsFolder()
     const QString cProject = copyProject("app");
     QCOMPARE(run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"}).exitCode, 0);
     QVERIFY(QDir().mkpath(m_pDir->filePath("bin")));
-    QVERIFY(QFile::copy(QStringLiteral(DEMO_KIT "/bin/simdeploy"), m_pDir->filePath("bin/simdeploy")));
+    QVERIFY(QFile::copy(QString(TestSupport::shippedKit(DEMO_KIT)) + "/bin/simdeploy", m_pDir->filePath("bin/simdeploy")));
     QProcess cProcess;
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
     cEnvironment.remove("ZELK_SIM_BOARDS");

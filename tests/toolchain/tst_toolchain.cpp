@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/toolchain/Parser.h"
 #include "vrn/toolchain/ToolChain.h"
@@ -144,9 +145,9 @@ void TestToolChain::initTestCase()
     // The last one's folder holds a kit that is not installed.
     QVERIFY(KitModelFixture::writeKit(kitPath("other").toStdString(), cKits.back()));
     cKits.pop_back();
-    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, cKits, ZELK_DEMO_KIT));
+    QVERIFY(PluginKits::installWithDemoKit(m_cKitDir, cKits, TestSupport::shippedKit(ZELK_DEMO_KIT)));
     m_pFixtureKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(kitPath("fix").toStdString())->info.uri);
-    m_pDemoKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(ZELK_DEMO_KIT)->info.uri);
+    m_pDemoKit = PluginKits::registerKit(Configurations::instance()->findKitByPath(TestSupport::shippedKit(ZELK_DEMO_KIT))->info.uri);
     m_cGone = Configurations::instance()->findKitByPath(kitPath("gone").toStdString())->info.uri;
     QVERIFY(m_pFixtureKit && m_pDemoKit);
 }
@@ -341,7 +342,7 @@ void TestToolChain::demoKitDeployFindsItsBoards()
                             "device://sim/dual", "", false);
     const QString cBoards = cEnvironment.value("SIM_BOARDS");
     QVERIFY(!cBoards.isEmpty());
-    const QString cFolder = QDir::isAbsolutePath(cBoards) ? cBoards : QDir(ZELK_DEMO_KIT).filePath(cBoards);
+    const QString cFolder = QDir::isAbsolutePath(cBoards) ? cBoards : QDir(TestSupport::shippedKit(ZELK_DEMO_KIT)).filePath(cBoards);
     QVERIFY2(QFileInfo::exists(cFolder + "/dual/board.xml"), qPrintable(cFolder));
 }
 

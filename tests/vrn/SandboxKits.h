@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShippedKit.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ inline bool kitreg(const QString& in_cCommand, const QString& in_cFolder)
 // A kit folder holding the demo kit's description with another identity and name, stamped.
 inline bool writeKit(const QString& in_cFolder, const QString& in_cUuid, const QString& in_cName)
 {
-    QFile cDemo(QStringLiteral(ZELK_DEMO_KIT "/sdk.xml"));
+    QFile cDemo(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)) + "/sdk.xml");
     if (!cDemo.open(QIODevice::ReadOnly) || !QDir().mkpath(in_cFolder))
         return false;
     QString cText = QString::fromUtf8(cDemo.readAll());

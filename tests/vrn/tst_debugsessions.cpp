@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/debugger/DebugManager.h"
 
 #include "BoardStore.h"
@@ -152,7 +153,7 @@ void TestDebugSessions::initTestCase()
     m_pWindow->show();
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
     m_pType = std::make_unique<TestProjects::TestProjectType>();
-    QVERIFY(m_cKit.setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM), [](const QString& in_cFolder) {
+    QVERIFY(m_cKit.setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM), [](const QString& in_cFolder) {
         const Sim::BoardStore cStore((in_cFolder + "/boards").toStdString());
         return addLockedBoard(cStore, "vault");
     }));

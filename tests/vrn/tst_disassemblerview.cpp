@@ -1,5 +1,6 @@
 // Disassembler editors of the demo board's cores, opened by the disassembler agent of the debug mode's manager.
 
+#include "ShippedKit.h"
 #include "HostTestMain.h"
 
 #include "DialogAnswerer.h"
@@ -148,7 +149,7 @@ void TestDisassemblerView::cleanupTestCase()
 void TestDisassemblerView::init()
 {
     m_pFixture = std::make_unique<EngineFixture>();
-    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     m_pFixture->engine.reset();
     m_pManager = std::make_unique<DebugManager>();
 }

@@ -1,5 +1,6 @@
 // Windows of disassembly read through the simulated core-debug library on the demo board.
 
+#include "ShippedKit.h"
 #include "EngineFixture.h"
 
 #include "vrn/editors/disassembler/DisassemblyReader.h"
@@ -46,7 +47,7 @@ void TestDisassemblyReader::init()
 {
     m_pFixture = std::make_unique<EngineFixture>();
     EngineFixture& f = *m_pFixture;
-    QVERIFY(f.setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(f.setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     const QString cElf = f.kitFolder + QStringLiteral("/demo/demo.elf");
     QVERIFY(f.connect("device://sim/dual", 0, false, {ELF{"cpu0", cElf.toStdString()}}));
     QVERIFY(f.engine->loadSymbols("cpu0"));

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "HostTestMain.h"
 
 #include "DialogAnswerer.h"
@@ -146,7 +147,7 @@ void TestEditorBreakpoints::cleanupTestCase()
 void TestEditorBreakpoints::init()
 {
     m_pFixture = std::make_unique<EngineFixture>();
-    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     m_pFixture->engine.reset();
     m_pManager = std::make_unique<DebugManager>();
     m_pEditor = nullptr;

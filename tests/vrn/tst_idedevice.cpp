@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "HostTestMain.h"
 #include "EngineFixture.h"
 #include "ManualDevices.h"
@@ -82,7 +83,7 @@ private:
 void TestIdeDevice::initTestCase()
 {
     Morvanth::Vrn::Plugin::registerResources();
-    QVERIFY(m_cKit.setUp(QStringLiteral(DEMO_KIT)));
+    QVERIFY(m_cKit.setUp(QString(TestSupport::shippedKit(DEMO_KIT))));
     m_pHost = std::make_unique<Core::Internal::MainWindow>();
     m_pFactory = std::make_unique<DeviceFactory>();
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/PluginManager.h"
 
@@ -151,12 +152,12 @@ void TestKitMenus::initTestCase()
     m_pExplorer = std::make_unique<TestProjects::ExplorerFixture>();
     m_pType = std::make_unique<TestProjects::TestProjectType>();
     m_cKitFolder = m_cSandbox.filePath(QStringLiteral("demokit"));
-    QVERIFY(copyFolder(QStringLiteral(ZELK_DEMO_KIT), m_cKitFolder));
+    QVERIFY(copyFolder(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), m_cKitFolder));
     qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cSandbox.filePath(QStringLiteral("registry.json"))));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), m_cKitFolder));
     // A second kit with the same menus under another identity.
     const QString cOtherFolder = m_cSandbox.filePath(QStringLiteral("otherkit"));
-    QVERIFY(copyFolder(QStringLiteral(ZELK_DEMO_KIT), cOtherFolder));
+    QVERIFY(copyFolder(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), cOtherFolder));
     QVERIFY(SandboxKits::writeKit(cOtherFolder, QStringLiteral("{0A0B0C0D-0000-4000-8000-000000000001}"),
                                   QStringLiteral("Other Kit")));
     QVERIFY(renameSubMenus(cOtherFolder + QStringLiteral("/sdk.xml"), QStringLiteral("Other Simulator")));

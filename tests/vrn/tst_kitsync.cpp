@@ -6,6 +6,7 @@
 #include "vrn/projects/ProjectOrphansWidget.h"
 #include "vrn/projects/WorkspaceManager.h"
 #include "vrn/toolchain/ToolChain.h"
+#include "vrn/wizards/ProjectWizardFactory.h"
 
 #include "DialogAnswerer.h"
 #include "HostTestMain.h"
@@ -107,6 +108,31 @@ QStringList pluginToolChains()
     return cNames;
 }
 
+// Where each part of the IDE finds the kit of the identity: the kit model, the plug-in's tool chains, the host
+// kit's tool chain, the kit folder watch (those of the folders given) and the templates of the kit.
+QStringList kitFolders(const Plugin& in_cPlugin, const QString& in_cUri, const QStringList& in_cFolders)
+{
+    QStringList cParts;
+    const auto* pKit = Morvanth::Config::Configurations::instance()->findKit(in_cUri.toStdString());
+    cParts << QStringLiteral("model ") + (pKit ? QString::fromUtf8(pKit->path) : QString());
+    for (ToolChain* pToolChain : ToolChainManager::toolChains()) {
+        const auto* pOurs = dynamic_cast<const Morvanth::Vrn::ToolChain*>(pToolChain);
+        if (pOurs && pOurs->kitUri() == in_cUri)
+            cParts << QStringLiteral("tool chain ") + pOurs->devkitPath(true);
+    }
+    for (Kit* pHostKit : KitManager::kits()) {
+        const Morvanth::Vrn::ToolChain* pOurs = Morvanth::Vrn::ToolChain::ofKit(pHostKit);
+        if (pOurs && pOurs->kitUri() == in_cUri)
+            cParts << QStringLiteral("host kit ") + pOurs->devkitPath(true);
+    }
+    for (const QString& cFolder : in_cPlugin.watchedKitFolders())
+        if (in_cFolders.contains(cFolder))
+            cParts << QStringLiteral("watched ") + cFolder;
+    for (const auto* pWizard : in_cPlugin.projectWizards(in_cUri.toStdString()))
+        cParts << QStringLiteral("template ") + QFileInfo(pWizard->path()).path();
+    return cParts;
+}
+
 } // namespace
 
 // The host's tool chains and kits follow the kits installed and removed by another program while the host
@@ -127,6 +153,8 @@ private slots:
     void about();
     void kitsBeforeTheSession();
     void kitRegisteredDuringTheSync();
+    void kitMovesToAnotherFolder_data();
+    void kitMovesToAnotherFolder();
     void oneHostKitPerKit_data();
     void oneHostKitPerKit();
     void debugManagerLifetime();
@@ -458,6 +486,52 @@ void TestKitSync::kitRegisteredDuringTheSync()
         QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), kit(pName)));
     m_pPlugin->onApplySettings();
     QVERIFY(!hostKits().contains(QStringLiteral("Four - demo: Zelk.ToolChain.Type")));
+}
+
+void TestKitSync::kitMovesToAnotherFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("while the IDE runs") << "six" << true;
+    QTest::newRow("while the IDE is stopped") << "seven" << false;
+}
+
+// A kit registered again from another folder (moved or installed again; the same identity): every part of the
+// IDE takes the new folder, at the next registry poll while it runs, and from its next start on.
+void TestKitSync::kitMovesToAnotherFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, running);
+    const QString cOld = m_cSandbox.filePath(name);
+    const QString cNew = m_cSandbox.filePath(name + " moved");
+    QVERIFY(SandboxKits::writeKit(cOld, QStringLiteral("{00000000-0000-4000-8000-0000000000B%1}").arg(int(running)), name));
+    QVERIFY(QDir().mkpath(cOld + "/templates"));
+    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)) + "/templates/workspace",
+                                     cOld + "/templates/"}) == 0);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
+    const auto findOld = [&cOld] { return Morvanth::Config::Configurations::instance()->findKitByPath(cOld.toStdString()); };
+    QTRY_VERIFY_WITH_TIMEOUT(findOld(), TestSupport::scaledTime(Plugin::pollMs * 4));
+    const QString cUri = QString::fromUtf8(findOld()->info.uri);
+    const auto folders = [&] { return kitFolders(*m_pPlugin, cUri, {cOld, cNew}).join(", "); };
+    const auto expected = [](const QString& in_cFolder) {
+        return QStringList({"model " + in_cFolder, "tool chain " + in_cFolder, "host kit " + in_cFolder,
+                            "watched " + in_cFolder, "template " + in_cFolder + "/templates"})
+            .join(", ");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(folders(), expected(cOld), TestSupport::scaledTime(Plugin::pollMs * 4));
+
+    QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
+    if (running) {
+        QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cNew));
+        QTRY_COMPARE_WITH_TIMEOUT(folders(), expected(cNew), TestSupport::scaledTime(Plugin::pollMs * 4));
+    }
+    QVERIFY(restartInstalling(cNew));
+    QTRY_VERIFY(!m_pPlugin->isLoadingKits());
+    QCOMPARE(folders(), expected(cNew));
+
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cNew));
+    m_pPlugin->onApplySettings();
+    QCOMPARE(folders(), QStringLiteral("model "));
 }
 
 void TestKitSync::oneHostKitPerKit_data()

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "TestSupport.h"
 #include "resources/ResourceTable.h"
 
@@ -332,13 +333,13 @@ void TestPluginLoad::ideReopensSessionWorkspace()
         QVERIFY(cUser.open(QIODevice::WriteOnly));
         cUser.write(QJsonDocument(QJsonObject{{"Zelk.Project.SessionWorkspace", cReal.filePath("demo.x2w")}}).toJson());
     }
-    QCOMPARE(QProcess::execute(QStringLiteral(KITREG_PROGRAM), {"add", ZELK_DEMO_KIT}), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral(KITREG_PROGRAM), {"add", TestSupport::shippedKit(ZELK_DEMO_KIT)}), 0);
     QVERIFY(QDir().mkpath(cFolder.filePath(QStringLiteral("config"))));
     QFile cSession(cFolder.filePath(QStringLiteral("config/default.qws")));
     QVERIFY(cSession.open(QIODevice::WriteOnly));
     const QString cApp = cWorkspace.filePath(QStringLiteral("app/app.x2p"));
     const QJsonObject cData{
-        {"ProjectList", QJsonArray{cApp, ZELK_DEMO_KIT "/demo/demo.x2p", cWorkspace.filePath(QStringLiteral("lib/lib.x2p")),
+        {"ProjectList", QJsonArray{cApp, QString(TestSupport::shippedKit(ZELK_DEMO_KIT)) + "/demo/demo.x2p", cWorkspace.filePath(QStringLiteral("lib/lib.x2p")),
                                    cWorkspace.filePath(QStringLiteral("probe/probe.x2p"))}},
         {"StartupProject", cApp},
         {"SessionValues", QJsonObject{{"Zelk.Workspace", cWorkspace.filePath(QStringLiteral("demo.x2w"))}}}};

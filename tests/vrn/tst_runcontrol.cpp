@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "HostTestMain.h"
 
 #include "DialogAnswerer.h"
@@ -123,7 +124,7 @@ void TestRunControl::cleanupTestCase()
 void TestRunControl::init()
 {
     m_pFixture = std::make_unique<EngineFixture>();
-    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     m_pFixture->engine.reset();
     m_pManager = std::make_unique<DebugManager>();
     m_cMessages.clear();

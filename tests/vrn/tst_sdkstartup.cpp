@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "SandboxKits.h"
 #include "SplashRecorder.h"
 
@@ -31,7 +32,7 @@ QString g_cSandbox;
 
 QString demoKit()
 {
-    return QDir(QStringLiteral(ZELK_DEMO_KIT)).canonicalPath();
+    return QDir(QString(TestSupport::shippedKit(ZELK_DEMO_KIT))).canonicalPath();
 }
 
 QString appliedKit()

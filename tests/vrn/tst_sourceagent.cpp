@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "HostTestMain.h"
 
 #include "DialogAnswerer.h"
@@ -133,7 +134,7 @@ void TestSourceAgent::cleanupTestCase()
 void TestSourceAgent::init()
 {
     m_pFixture = std::make_unique<EngineFixture>();
-    QVERIFY(m_pFixture->setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     m_pFixture->engine.reset();
     m_pManager = std::make_unique<DebugManager>();
 }

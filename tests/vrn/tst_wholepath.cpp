@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/wizards/ProjectWizardDialog.h"
 #include "vrn/wizards/ProjectWizardFactory.h"
@@ -209,7 +210,7 @@ private:
 void TestWholePath::initTestCase()
 {
     const QString cKit = m_cFolder.filePath(QStringLiteral("kit"));
-    QVERIFY(Morvanth::Common::File::copyDirectory(ZELK_DEMO_KIT, cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(ZELK_DEMO_KIT), cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cKit));
     m_pWindow = startIde();
     for (const ExtensionSystem::PluginSpec* pSpec : PluginManager::plugins())

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "SandboxKits.h"
 #include "config/Configurations.h"
 #include "config/KitFiles.h"
@@ -293,10 +294,10 @@ void TestHealthCheck::shippedDemoKitIsClean()
 {
     QTemporaryDir cSandbox;
     qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(cSandbox.filePath(QStringLiteral("registry.json"))));
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), QStringLiteral(ZELK_DEMO_KIT)));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), QString(TestSupport::shippedKit(ZELK_DEMO_KIT))));
     Configurations::instance()->configure(cSandbox.filePath(QStringLiteral("db.xml")).toStdString(),
                                           "{34E71291-920E-4fe0-8871-5F119C8D0E40}", false);
-    const Configurations::Kit* pKit = Configurations::instance()->findKitByPath(ZELK_DEMO_KIT);
+    const Configurations::Kit* pKit = Configurations::instance()->findKitByPath(TestSupport::shippedKit(ZELK_DEMO_KIT));
     QVERIFY(pKit);
     HealthReport cReport;
     HealthCheck(pKit, QString()).run(cReport);

@@ -1,6 +1,7 @@
 // The memory box over a simulated core's data memory, through the debug engine: an owner reads every
 // requested range from the core and writes the box's changed blocks back to it.
 
+#include "ShippedKit.h"
 #include "EngineFixture.h"
 #include "MemoryBoxOwner.h"
 
@@ -49,7 +50,7 @@ private:
 
 void TestMemoryBoxEngine::initTestCase()
 {
-    QVERIFY(m_cFixture.setUp(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_cFixture.setUp(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     QVERIFY(m_cFixture.connect("device://sim/solo"));
     QVERIFY(m_cFixture.engine->getCoreDebug("cpu0", &m_pApi, &m_pHandle));
 

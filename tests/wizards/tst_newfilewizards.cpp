@@ -1,4 +1,5 @@
 // The assembler first: Qt's emit macro would hide its member of that name.
+#include "ShippedKit.h"
 #include "Assembler.h"
 
 #include "vrn/build_deploy_run/Constants.h"
@@ -106,7 +107,7 @@ private:
 
 void NewFileWizardsTest::initTestCase()
 {
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
     QVERIFY(TestSupport::addEditorMimeTypes());
     m_pFactories = std::make_unique<PluginKits::Factories>();
     m_pEditors = std::make_unique<TextEditor::PlainTextEditorFactory>();

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "TemplateFixture.h"
 
 #include "common/Document.h"
@@ -214,7 +215,7 @@ void TemplateGenerateTest::projectItems()
 // The demo kit's workspace template for a dual board with two modules: its files, substituted and well formed.
 void TemplateGenerateTest::demoTemplates()
 {
-    const QString cKit = QStringLiteral(ZELK_DEMO_KIT);
+    const QString cKit = QString(TestSupport::shippedKit(ZELK_DEMO_KIT));
     ProjectWizardFactory cAppend;
     QVERIFY(cAppend.load(TemplateFixture::kit(cKit), cKit + "/templates/module"));
     QVERIFY(!cAppend.createsWorkspace());

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "TemplateFixture.h"
 
 #include "vrn/build_deploy_run/Constants.h"
@@ -121,7 +122,7 @@ private:
 
 void TemplatePostGenerateTest::initTestCase()
 {
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
     QVERIFY(TestSupport::addWorkspaceMimeType());
     QVERIFY(PluginKits::registerKit(g_cDemoKit));
     m_pFactories = std::make_unique<PluginKits::Factories>();
@@ -129,7 +130,7 @@ void TemplatePostGenerateTest::initTestCase()
     ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
         QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));
     ProjectExplorer::ProjectManager::registerProjectType<Morvanth::Vrn::Projects::Workspace>("text/x-zelk-workspace");
-    m_cKitRoot = QFileInfo(QStringLiteral(ZELK_DEMO_KIT)).canonicalFilePath();
+    m_cKitRoot = QFileInfo(QString(TestSupport::shippedKit(ZELK_DEMO_KIT))).canonicalFilePath();
 }
 
 void TemplatePostGenerateTest::cleanupTestCase()

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "TemplateFixture.h"
 
 #include "vrn/build_deploy_run/Constants.h"
@@ -48,7 +49,7 @@ private:
 
 void TemplateProjectTest::initTestCase()
 {
-    m_cEnvironment.start(QStringLiteral(ZELK_DEMO_KIT));
+    m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
     m_pFactories = std::make_unique<PluginKits::Factories>();
     ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
         QLatin1String(Morvanth::Vrn::Constants::PROJECT_MIME_TYPE));

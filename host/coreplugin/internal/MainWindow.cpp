@@ -205,6 +205,7 @@ void MainWindow::closeEvent(QCloseEvent* in_pEvent)
         return;
     }
     // Decided: the editors go now, so that nothing asks again while the IDE shuts down.
+    emit ICore::instance()->windowAboutToClose();
     EditorManager::closeAllEditors(false);
     in_pEvent->accept();
     QCoreApplication::quit();

@@ -2,6 +2,7 @@
 
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/BuildStep.h"
+#include "vrn/build_deploy_run/ComboBox.h"
 
 #include "common/StringFunctions.h"
 
@@ -55,7 +56,7 @@ QComboBox* BuildStepConfigWidget::buildFinalStepForm(QWidget* in_pWidget, const 
     pLayout->setContentsMargins(0, 0, in_cForm.keepRightMargin ? pLayout->contentsMargins().right() : 0, 0);
     auto* pLabel = new QLabel(QCoreApplication::translate(in_cForm.context, "Final Step:"), in_pWidget);
     pLabel->setObjectName(QStringLiteral("label_final"));
-    auto* pFinal = new QComboBox(in_pWidget);
+    auto* pFinal = new ComboBox(in_pWidget);
     pFinal->setObjectName(QStringLiteral("comboBox_final"));
     pFinal->addItems({QCoreApplication::translate(in_cForm.context, "No"), QCoreApplication::translate(in_cForm.context, "Yes")});
     auto* pDescription = new QLabel(QCoreApplication::translate(in_cForm.context, in_cForm.description), in_pWidget);

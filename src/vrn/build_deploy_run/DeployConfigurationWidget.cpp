@@ -138,7 +138,7 @@ void DeployConfigurationWidget::buildForm()
     pLabel->setObjectName(QStringLiteral("label_device"));
     pLabel->setMinimumWidth(100);
     pRow->addWidget(pLabel);
-    m_pDevice = new QComboBox;
+    m_pDevice = new ComboBox;
     m_pDevice->setObjectName(QStringLiteral("comboBox_device"));
     m_pDevice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     pRow->addWidget(m_pDevice);

@@ -1,6 +1,7 @@
 #include "vrn/build_deploy_run/DeployStepProjectConfigWidget.h"
 
 #include "vrn/build_deploy_run/BuildStepConfigWidget.h"
+#include "vrn/build_deploy_run/ComboBox.h"
 #include "vrn/build_deploy_run/DeployStepProject.h"
 #include "vrn/projects/Project.h"
 
@@ -69,7 +70,7 @@ void DeployStepProjectConfigWidget::buildForm()
     auto* pProjectLabel = new QLabel(QCoreApplication::translate(g_cContext, "<b>Project:</b>"));
     pProjectLabel->setObjectName(QStringLiteral("label_project"));
     pRow->addWidget(pProjectLabel);
-    m_pProject = new QComboBox;
+    m_pProject = new ComboBox;
     m_pProject->setObjectName(QStringLiteral("comboBox_project"));
     m_pProject->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     pRow->addWidget(m_pProject);

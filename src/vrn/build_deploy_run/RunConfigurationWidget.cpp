@@ -1,6 +1,7 @@
 #include "vrn/build_deploy_run/RunConfigurationWidget.h"
 
 #include "vrn/build_deploy_run/BuildStepConfigWidget.h"
+#include "vrn/build_deploy_run/ComboBox.h"
 #include "vrn/build_deploy_run/RunConfiguration.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/Project.h"
@@ -51,7 +52,7 @@ void RunConfigurationWidget::buildForm()
     auto* pSkipLabel = new QLabel(tr("<html><head/><body><p>Skip This Step:</p></body></html>"), this);
     pSkipLabel->setObjectName(QStringLiteral("label_skipBuild"));
     pSkipLabel->setMinimumWidth(100);
-    m_pSkip = new QComboBox(this);
+    m_pSkip = new ComboBox(this);
     m_pSkip->setObjectName(QStringLiteral("comboBox_skipStep"));
     m_pSkip->addItems({tr("No"), tr("Yes")});
     m_pSkip->setMaximumWidth(50);

@@ -616,6 +616,9 @@ void Plugin::syncToolChainsAndKits()
             if (!ToolChainManager::registerToolChain(pNew))
                 delete pNew;
         } else {
+            // The kit may be installed in another folder now.
+            if (auto* pOurs = dynamic_cast<ToolChain*>(pMatch))
+                pOurs->followKit(*pNew);
             cUnmatched.removeOne(pMatch);
             delete pNew;
         }

@@ -123,6 +123,14 @@ bool ToolChain::fromMap(const QVariantMap& in_cMap)
     return cUri == QByteArray(m_cKit.info.uri);
 }
 
+bool ToolChain::followKit(const ToolChain& in_cNow)
+{
+    if (in_cNow.m_cKitUri.compare(m_cKitUri, Qt::CaseInsensitive) != 0 || std::strcmp(in_cNow.m_cKit.path, m_cKit.path) == 0)
+        return false;
+    setKitRecord(in_cNow.m_cKit.path, in_cNow.m_cKit.info);
+    return true;
+}
+
 ToolChainConfigWidget* ToolChain::createConfigurationWidget()
 {
     return new ToolChainConfigWidget(this);

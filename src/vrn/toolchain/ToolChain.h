@@ -47,6 +47,9 @@ public:
     QVariantMap toMap() const override;
     // Reads the kit at the stored folder; false unless it is still the stored kit.
     bool fromMap(const QVariantMap& in_cMap) override;
+    // Takes the record of a tool chain made now for the same kit when the kit has moved to another folder; false
+    // when it is another kit's or in the same folder.
+    bool followKit(const ToolChain& in_cNow);
     // The tool chain's page; the caller owns it.
     ToolChainConfigWidget* createConfigurationWidget();
 

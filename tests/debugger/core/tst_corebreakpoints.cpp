@@ -2,6 +2,7 @@
 // the demo kit: its tree and boxes, the delayed toggle, delete, new and edited breakpoints, the menu, rows
 // whose breakpoint went elsewhere, and the tip's link.
 
+#include "ShippedKit.h"
 #include "DialogAnswerer.h"
 #include "ViewFixture.h"
 
@@ -93,7 +94,7 @@ private:
 void TestCoreBreakpoints::init()
 {
     m_pFixture = std::make_unique<ViewFixture>();
-    QVERIFY(m_pFixture->setUpViews(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUpViews(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     m_pView = m_pFixture->view<CoreBreakpoints>(QStringLiteral("Docks.Break"));
     QVERIFY(m_pView);
     m_cNamed.clear();

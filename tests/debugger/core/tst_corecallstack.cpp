@@ -2,6 +2,7 @@
 // deep on the dual board, and a generated chain of twelve frames on a board with 64-bit program addresses.
 
 // The assembler first: Qt's emit macro would hide its member of that name.
+#include "ShippedKit.h"
 #include "Assembler.h"
 
 #include "DialogAnswerer.h"
@@ -111,7 +112,7 @@ private:
 void TestCoreCallstack::init()
 {
     m_pFixture = std::make_unique<ViewFixture>();
-    QVERIFY(m_pFixture->setUpViews(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM), writeWideBoard));
+    QVERIFY(m_pFixture->setUpViews(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM), writeWideBoard));
     m_pView = m_pFixture->view<CoreCallstack>(QStringLiteral("Docks.Stack"));
     QVERIFY(m_pView);
     QVERIFY(dock()->isVisible());

@@ -1,6 +1,7 @@
 // The command console on the demo kit's console tool: binding and refresh from kit and device, the session,
 // sending, history, output, completion through the tool's interpreter, the log and the saved state.
 
+#include "ShippedKit.h"
 #include "DialogAnswerer.h"
 #include "TestCoreServices.h"
 #include "TestSupport.h"
@@ -47,7 +48,7 @@ QString fileText(const QString& in_cPath)
 std::string addKitCopy(const QString& in_cFolder, const QString& in_cUuid,
                        const std::function<void(QString&)>& in_cEdit = {})
 {
-    if (Morvanth::Common::File::copyDirectory(DEMO_KIT, in_cFolder.toStdString(), true, {}, nullptr, nullptr) <= 0)
+    if (Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), in_cFolder.toStdString(), true, {}, nullptr, nullptr) <= 0)
         return std::string();
     QString cText = fileText(in_cFolder + "/sdk.xml");
     cText.replace("{74DEA6CD-FE2A-463D-8901-05AADE376796}", in_cUuid);

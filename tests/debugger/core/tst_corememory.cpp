@@ -1,4 +1,5 @@
 // The memory pane on a simulated core, the Memory view of one to three panes, and the memory editor.
+#include "ShippedKit.h"
 #include "MemoryBoxOwner.h"
 #include "PaintCounter.h"
 #include "TestCoreServices.h"
@@ -149,7 +150,7 @@ void TestCoreMemory::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cDir.filePath("registry.json")));
     m_cKit = m_cDir.path() + "/kit";
-    QVERIFY(Morvanth::Common::File::copyDirectory(DEMO_KIT, m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
     QVERIFY(QDir().mkpath(m_cKit + "/boards/memory"));
     TestSupport::writeBytes(m_cKit + "/boards/memory/board.xml", s_pBoard);
 }

@@ -1,3 +1,4 @@
+#include "ShippedKit.h"
 #include "DialogAnswerer.h"
 #include "TestCoreServices.h"
 #include "TestSupport.h"
@@ -118,7 +119,7 @@ void TestCoreRegisters::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(m_cDir.filePath("registry.json")));
     m_cKit = m_cDir.path() + "/kit";
-    QVERIFY(Morvanth::Common::File::copyDirectory(DEMO_KIT, m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(DEMO_KIT), m_cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
 }
 
 void TestCoreRegisters::init()

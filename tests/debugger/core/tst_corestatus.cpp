@@ -1,6 +1,7 @@
 // The cores view on the debug engine of a copy of the demo kit: its rows and states, the Symbols column,
 // and what a double-click on each column does.
 
+#include "ShippedKit.h"
 #include "DialogAnswerer.h"
 #include "PaintCounter.h"
 #include "ViewFixture.h"
@@ -76,7 +77,7 @@ private:
 void TestCoreStatus::init()
 {
     m_pFixture = std::make_unique<ViewFixture>();
-    QVERIFY(m_pFixture->setUpViews(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM), writeSimilarBoard));
+    QVERIFY(m_pFixture->setUpViews(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM), writeSimilarBoard));
     m_pView = m_pFixture->view<CoreStatus>(QStringLiteral("Docks.Cores"));
     QVERIFY(m_pView);
     // On its own, so that every cell can be clicked.

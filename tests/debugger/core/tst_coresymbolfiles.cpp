@@ -2,6 +2,7 @@
 // generated one whose compile folders and sources are present or missing in a temporary folder.
 
 // The assembler first: Qt's emit macro would hide its member of that name.
+#include "ShippedKit.h"
 #include "Assembler.h"
 
 #include "DialogAnswerer.h"
@@ -135,7 +136,7 @@ QString TestCoreSymbolFiles::writeFixture()
 void TestCoreSymbolFiles::init()
 {
     m_pFixture = std::make_unique<ViewFixture>();
-    QVERIFY(m_pFixture->setUpViews(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUpViews(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     m_pView = m_pFixture->view<CoreSymbolFiles>(QStringLiteral("Docks.SymbolFiles"));
     QVERIFY(m_pView);
     m_cFixture = writeFixture();

@@ -1,6 +1,7 @@
 // The Globals and Variables views as the view manager makes them, on the debug engine of a copy of the
 // demo kit: the demo program stopped in inner on the dual board.
 
+#include "ShippedKit.h"
 #include "PaintCounter.h"
 #include "ViewFixture.h"
 
@@ -174,7 +175,7 @@ private:
 void TestCoreVariables::init()
 {
     m_pFixture = std::make_unique<ViewFixture>();
-    QVERIFY(m_pFixture->setUpViews(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUpViews(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     m_pGlobals = m_pFixture->view<CoreVariables>(QStringLiteral("Docks.Globals"));
     m_pLocals = m_pFixture->view<CoreVariables>(QStringLiteral("Docks.Variables"));
     QVERIFY(m_pGlobals && m_pLocals);

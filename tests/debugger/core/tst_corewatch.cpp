@@ -1,6 +1,7 @@
 // The Watch view as the view manager makes it, on the debug engine of a copy of the demo kit: the demo
 // program stopped in inner on the dual board; rows added through the name editor and the manager.
 
+#include "ShippedKit.h"
 #include "ViewFixture.h"
 
 #include "debugger/core/CoreVariables.h"
@@ -79,7 +80,7 @@ private:
 void TestCoreWatch::init()
 {
     m_pFixture = std::make_unique<ViewFixture>();
-    QVERIFY(m_pFixture->setUpViews(QStringLiteral(DEMO_KIT), QStringLiteral(SIMDEPLOY_PROGRAM)));
+    QVERIFY(m_pFixture->setUpViews(QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM)));
     m_pView = m_pFixture->view<CoreWatch>(QStringLiteral("Docks.Watch"));
     QVERIFY(m_pView);
     QVERIFY(m_pFixture->connectDemo());

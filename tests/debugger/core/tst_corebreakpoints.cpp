@@ -3,6 +3,7 @@
 // whose breakpoint went elsewhere, and the tip's link.
 
 #include "DialogAnswerer.h"
+#include "RecycledBreakpoint.h"
 #include "ViewFixture.h"
 
 #include "debugger/core/CoreBreakpoints.h"
@@ -612,19 +613,20 @@ void TestCoreBreakpoints::rowOfARemovedBreakpointDoesNothing()
 // lay has that one's row's key, and the row leaves it alone until a rebuild shows it.
 void TestCoreBreakpoints::rowLeavesABreakpointMadeInItsPlace()
 {
+    using Recycled = TestSupport::RecycledBreakpoint<AddressBreakpoint>;
     fillList();
-    QTreeWidgetItem* pRow = row(QStringLiteral("disabled"));
+    add(QStringLiteral("recycled"), Recycled(address("cpu1", 0x180, Breakpoint::State::Disabled)));
+    refresh();
+    QTreeWidgetItem* pRow = row(QStringLiteral("recycled"));
+    QVERIFY(pRow);
     const QString cText = pRow->text(LocationColumn);
-    Breakpoint* pGone = m_cNamed.value(QStringLiteral("disabled"));
+    Breakpoint* pGone = m_cNamed.value(QStringLiteral("recycled"));
     QVERIFY(list()->removeBreakpoint(pGone));
-    Breakpoint* pNew = nullptr;
-    for (int i = 0; i < 16 && pNew != pGone; ++i)
-        pNew = add(QStringLiteral("new%1").arg(i), address("cpu1", 0x2000 + 4 * i, Breakpoint::State::Disabled));
-    if (pNew != pGone)
-        QSKIP("no new breakpoint was made where the removed one lay");
+    Breakpoint* pNew = add(QStringLiteral("new"), Recycled(address("cpu1", 0x2000, Breakpoint::State::Disabled)));
+    QCOMPARE(pNew, pGone);
     QCOMPARE(pRow->text(LocationColumn), cText);
     QSignalSpy cSet(m_pFixture->breakpoints.get(), &Morvanth::Vrn::Debugger::BreakpointHandler::setBreakpoint);
-    select({QStringLiteral("disabled")});
+    select({QStringLiteral("recycled")});
     QCOMPARE(menuTexts().size(), 2);
     {
         const QSignalBlocker cNoDelay(tree());

@@ -963,9 +963,12 @@ void TestDisassemblerView::editorSwitchSetsLineCommands_data()
     QTest::newRow("none") << "none";
     QTest::newRow("text") << "text";
     QTest::newRow("disassembler") << "disassembler";
+    QTest::newRow("text after a disassembler") << "text after disassembler";
+    QTest::newRow("disassembler closed") << "disassembler closed";
 }
 
-// The breakpoint and tracepoint commands of a line are there while a text or disassembler editor is current.
+// The breakpoint and tracepoint commands of a line are there while a text or disassembler editor is current, Add
+// Data Breakpoint while a disassembler is.
 void TestDisassemblerView::editorSwitchSetsLineCommands()
 {
     QFETCH(QString, editor);
@@ -975,14 +978,19 @@ void TestDisassemblerView::editorSwitchSetsLineCommands()
     cFile.close();
     QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
     Core::EditorManager::closeAllEditors(false);
-    if (editor == QLatin1String("text"))
-        QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
-    else if (editor == QLatin1String("disassembler"))
+    if (editor.startsWith(QLatin1String("disassembler")) || editor.endsWith(QLatin1String("disassembler")))
         QVERIFY(agent()->openView("cpu0", false));
+    if (editor.startsWith(QLatin1String("text")))
+        QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
+    if (editor.endsWith(QLatin1String("closed")))
+        Core::EditorManager::closeAllEditors(false);
+    const bool bText = editor.startsWith(QLatin1String("text"));
+    const bool bDisassembler = editor == QLatin1String("disassembler");
     for (const char* pId : {"Debugger.Break.Toggle", "Debugger.Break.Toggle.Disabled", "Debugger.Break.Add",
                             "Debugger.Break.Add.Disabled", "Debugger.Trace.In.Toggle", "Debugger.Trace.Out.Toggle",
                             "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"})
-        QVERIFY2(Core::ActionManager::command(pId)->action()->isEnabled() == (editor != QLatin1String("none")), pId);
+        QVERIFY2(Core::ActionManager::command(pId)->action()->isEnabled() == (bText || bDisassembler), pId);
+    QCOMPARE(Core::ActionManager::command("Debugger.Break.Data")->action()->isEnabled(), bDisassembler);
 }
 
 void TestDisassemblerView::trackVariables_data()

@@ -98,6 +98,7 @@ private slots:
     void runStateReportsLeaveTheCursorAlone();
     void refreshViewsReadsMemoryEditors();
     void detachSendsThePendingUpdates();
+    void unwindingACoreThatRunsAgainIsNoError();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -761,6 +762,22 @@ void TestRunControl::detachSendsThePendingUpdates()
     connect(engine(), &DebugEngine::updateAllData, this, [&] { nBeforeTheLoss += cGone.isEmpty() ? 1 : 0; });
     m_pManager->handleDetach(false);
     QCOMPARE(nBeforeTheLoss, 2);
+}
+
+// A core that runs again before the engine heard of it has no stack to unwind: that reports nothing.
+void TestRunControl::unwindingACoreThatRunsAgainIsNoError()
+{
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
+    m_cMessages.clear();
+    QCOMPARE(pApi->cd_run(pHandle), 0);
+    QCOMPARE(engine()->coreState("cpu0"), int(Morvanth::Debugger::Paused));
+    engine()->unwindCallStack("cpu0", 4);
+    QVERIFY2(m_cMessages.isEmpty(), qPrintable(m_cMessages.join(QLatin1Char('\n'))));
 }
 
 HOST_GUI_TEST_MAIN(TestRunControl)

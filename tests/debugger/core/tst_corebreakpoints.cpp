@@ -61,6 +61,8 @@ private slots:
     void rowOfARemovedBreakpointDoesNothing();
     void rowLeavesABreakpointMadeInItsPlace();
     void tipLinkOnlyWhenConnected();
+    void tipWhilePending_data();
+    void tipWhilePending();
     void duplicateKeepsRowsAndKeys();
     void burstOfEditsGivesTheFreshTree();
     void refreshWithNothingChangedLeavesTheRows();
@@ -641,6 +643,28 @@ void TestCoreBreakpoints::rowLeavesABreakpointMadeInItsPlace()
     refresh();
     QCOMPARE(m_pView->breakpointOf(rowOf(pNew)), pNew);
     QVERIFY(tree()->findItems(cText, Qt::MatchExactly).isEmpty());
+}
+
+void TestCoreBreakpoints::tipWhilePending_data()
+{
+    using State = Breakpoint::State;
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no breakpoints") << QList<int>() << true;
+    QTest::newRow("one pending") << QList<int>{State::Pending} << true;
+    QTest::newRow("every one resolved") << QList<int>{State::Enabled, State::Disabled, State::Error} << false;
+    QTest::newRow("one of several pending") << QList<int>{State::Enabled, State::Pending} << true;
+}
+
+// The tip on pending breakpoints is shown while one is pending, and with an empty list.
+void TestCoreBreakpoints::tipWhilePending()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(bool, shown);
+    for (int i = 0; i < states.size(); ++i)
+        add(QStringLiteral("b%1").arg(i), address("cpu0", 0x100 + 4 * i, states.at(i)));
+    refresh();
+    QCOMPARE(m_pView->tipLabel()->isVisibleTo(m_pView), shown);
 }
 
 void TestCoreBreakpoints::tipLinkOnlyWhenConnected()

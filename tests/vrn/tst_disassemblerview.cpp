@@ -113,6 +113,8 @@ private slots:
     void editorSwitchSetsLineCommands();
     void trackVariables_data();
     void trackVariables();
+    void wordsSentFromTheCursor_data();
+    void wordsSentFromTheCursor();
     void removedBreakpointIsNotRead();
     void markLeavesABreakpointMadeInItsPlace_data();
     void markLeavesABreakpointMadeInItsPlace();
@@ -1029,6 +1031,54 @@ void TestDisassemblerView::trackVariables()
         down();
     QCOMPARE(nAtTheMark > 0, tracking == 1);
     QCOMPARE(cLookups.count() > 0, tracking == 2);
+}
+
+void TestDisassemblerView::wordsSentFromTheCursor_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("word");  // sent for a cursor move while tracking fully
+    QTest::addColumn<QString>("words"); // sent for the location mark while tracking partially
+    const QString cStore = QStringLiteral("00000014 4a420000   stw r4, [r2, 0]");
+    QTest::newRow("on the instruction") << cStore << 20 << "stw" << "stw|r4|r2|0";
+    QTest::newRow("inside a word") << cStore << 22 << "stw" << "stw|r4|r2|0";
+    QTest::newRow("on a comma after a register") << cStore << 26 << "r4" << "r4|r2|0";
+    QTest::newRow("inside a bracket") << cStore << 30 << "r2" << "r2|0";
+    QTest::newRow("on the closing bracket") << cStore << 34 << "0" << "0";
+    QTest::newRow("on the address") << cStore << 3 << "00000014" << "00000014|4a420000|stw|r4|r2|0";
+    QTest::newRow("source line") << "    29:             int result = outer(round);" << 26 << "result"
+                                 << "result|outer|round";
+}
+
+// The words looked for in the variable views: the word at or before the cursor, and with partial tracking every
+// word after it on its line.
+void TestDisassemblerView::wordsSentFromTheCursor()
+{
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    QFETCH(QString, word);
+    QFETCH(QString, words);
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    agent()->setLocation(cpu0Stop());
+    QTextBlock cLine = pView->textWidget()->document()->begin();
+    while (cLine.isValid() && cLine.text() != line)
+        cLine = cLine.next();
+    QVERIFY2(cLine.isValid(), qPrintable(line));
+    QSignalSpy cLookups(engine(), &DebugEngine::selectByName);
+    const auto sent = [&cLookups] { return cLookups.isEmpty() ? QString() : cLookups.last().at(1).toString(); };
+    engine()->setTrackVariables(2);
+    QTextCursor cCursor(cLine);
+    cCursor.setPosition(cLine.position() + column);
+    pView->textWidget()->setTextCursor(cCursor);
+    QCOMPARE(cLookups.count(), 1);
+    QCOMPARE(sent(), word);
+    engine()->setTrackVariables(1);
+    cLookups.clear();
+    agent()->setLocation(cpu0Stop());
+    QCOMPARE(cLookups.count(), 1);
+    QCOMPARE(sent(), words);
 }
 
 // A breakpoint that left the list before the marks were redrawn is neither read nor handed out.

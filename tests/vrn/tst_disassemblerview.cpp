@@ -72,6 +72,8 @@ private slots:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void wordsSentFromTheCursor_data();
+    void wordsSentFromTheCursor();
     void operandAddress_data();
     void operandAddress();
     void regionData_data();
@@ -113,8 +115,6 @@ private slots:
     void editorSwitchSetsLineCommands();
     void trackVariables_data();
     void trackVariables();
-    void wordsSentFromTheCursor_data();
-    void wordsSentFromTheCursor();
     void removedBreakpointIsNotRead();
     void markLeavesABreakpointMadeInItsPlace_data();
     void markLeavesABreakpointMadeInItsPlace();

@@ -72,8 +72,6 @@ private slots:
     void cleanupTestCase();
     void init();
     void cleanup();
-    void wordsSentFromTheCursor_data();
-    void wordsSentFromTheCursor();
     void operandAddress_data();
     void operandAddress();
     void regionData_data();
@@ -115,6 +113,8 @@ private slots:
     void editorSwitchSetsLineCommands();
     void trackVariables_data();
     void trackVariables();
+    void wordsSentFromTheCursor_data();
+    void wordsSentFromTheCursor();
     void removedBreakpointIsNotRead();
     void markLeavesABreakpointMadeInItsPlace_data();
     void markLeavesABreakpointMadeInItsPlace();
@@ -1058,6 +1058,8 @@ void TestDisassemblerView::wordsSentFromTheCursor()
     QFETCH(int, column);
     QFETCH(QString, word);
     QFETCH(QString, words);
+    // Earlier tests leave the host taller than the fetched listing; a cursor move would then fetch further lines.
+    m_pHost->resize(1280, 800);
     QVERIFY(connectWithCpu0Paused());
     DisassemblerView* pView = agent()->openView("cpu0", false);
     QVERIFY(pView);

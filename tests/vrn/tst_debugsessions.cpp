@@ -26,6 +26,7 @@
 #include "debugger/engine/VariableManager.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/BuildManager.h"
+#include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/ProjectManager.h"
@@ -43,8 +44,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -116,6 +119,7 @@ private slots:
     void runActions_data();
     void runActions();
     void copyTaskDisablesRunning();
+    void copyTaskEndListsWhatItMade();
     void startupProjectAndModes();
     void detachSavesWatchesAndBreakpoints();
     void attachWithoutProject();
@@ -615,6 +619,36 @@ void TestDebugSessions::copyTaskDisablesRunning()
     QTRY_COMPARE(m_pManager->taskCount(), 0);
     QTRY_COMPARE(enabledCommands({"ProjectExplorer.Build", "Debugger.Start.Active", "Debugger.Start.Current"}),
                  QStringList({"ProjectExplorer.Build", "Debugger.Start.Active", "Debugger.Start.Current"}));
+}
+
+// A deploy configuration made while a copy task ran is offered by the target chooser once the task is over.
+void TestDebugSessions::copyTaskEndListsWhatItMade()
+{
+    useTestServices();
+    m_cServices.setDeviceConnected(false);
+    ProjectExplorer::Target* pTarget = m_pProject->activeTarget();
+    QVERIFY(pTarget);
+    auto* pChooser = qobject_cast<QComboBox*>(m_pManager->statusWidgets().value(1));
+    QVERIFY(pChooser);
+    QThread cTask;
+    m_pManager->watchTask(&cTask);
+    auto* pMade = new ProjectExplorer::DeployConfiguration(pTarget, Core::Id("Test.Deploy.Copied"));
+    pMade->setDisplayName(QStringLiteral("copied"));
+    {
+        // The project offers the new target to its neighbours: not wanted here.
+        TestSupport::DialogAnswerer cDialogs;
+        cDialogs.button(QMessageBox::No);
+        pTarget->addDeployConfiguration(pMade);
+        QVERIFY(cDialogs.wait());
+    }
+    QCOMPARE(pChooser->findText(QStringLiteral("copied")), -1);
+    cTask.start();
+    cTask.quit();
+    QVERIFY(cTask.wait(TestSupport::scaledTime(5000)));
+    QTRY_COMPARE(m_pManager->taskCount(), 0);
+    QVERIFY(pChooser->findText(QStringLiteral("copied")) >= 0);
+    QVERIFY(pTarget->removeDeployConfiguration(pMade));
+    m_pManager->onDeployConfigurationChanged();
 }
 
 // From one project to another the Debug mode stays; to none it gives way to the Edit mode.

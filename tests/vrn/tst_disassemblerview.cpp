@@ -5,6 +5,7 @@
 
 #include "DialogAnswerer.h"
 #include "EngineFixture.h"
+#include "RecycledBreakpoint.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/EditorManager.h"
@@ -15,6 +16,7 @@
 #include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/DataBreakpoint.h"
+#include "debugger/engine/SourceBreakpoint.h"
 #include "resources/Resources.h"
 #include "vrn/plugin/PluginManager.h"
 #include "coreplugin/ActionContainer.h"
@@ -52,6 +54,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <memory>
 
 using Morvanth::Debugger::DebugEngine;
@@ -111,7 +114,15 @@ private slots:
     void editorSwitchSetsLineCommands();
     void trackVariables_data();
     void trackVariables();
+    void wordsSentFromTheCursor_data();
+    void wordsSentFromTheCursor();
     void removedBreakpointIsNotRead();
+    void markLeavesABreakpointMadeInItsPlace_data();
+    void markLeavesABreakpointMadeInItsPlace();
+    void showDisassemblerOfTheRequestedCore_data();
+    void showDisassemblerOfTheRequestedCore();
+    void closingViewStopsScrolling();
+    void autoShowsTheSetInUseAtTheTop();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -962,9 +973,12 @@ void TestDisassemblerView::editorSwitchSetsLineCommands_data()
     QTest::newRow("none") << "none";
     QTest::newRow("text") << "text";
     QTest::newRow("disassembler") << "disassembler";
+    QTest::newRow("text after a disassembler") << "text after disassembler";
+    QTest::newRow("disassembler closed") << "disassembler closed";
 }
 
-// The breakpoint and tracepoint commands of a line are there while a text or disassembler editor is current.
+// The breakpoint and tracepoint commands of a line are there while a text or disassembler editor is current, Add
+// Data Breakpoint while a disassembler is.
 void TestDisassemblerView::editorSwitchSetsLineCommands()
 {
     QFETCH(QString, editor);
@@ -974,14 +988,19 @@ void TestDisassemblerView::editorSwitchSetsLineCommands()
     cFile.close();
     QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
     Core::EditorManager::closeAllEditors(false);
-    if (editor == QLatin1String("text"))
-        QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
-    else if (editor == QLatin1String("disassembler"))
+    if (editor.startsWith(QLatin1String("disassembler")) || editor.endsWith(QLatin1String("disassembler")))
         QVERIFY(agent()->openView("cpu0", false));
+    if (editor.startsWith(QLatin1String("text")))
+        QVERIFY(Core::EditorManager::openEditor(cFile.fileName()));
+    if (editor.endsWith(QLatin1String("closed")))
+        Core::EditorManager::closeAllEditors(false);
+    const bool bText = editor.startsWith(QLatin1String("text"));
+    const bool bDisassembler = editor == QLatin1String("disassembler");
     for (const char* pId : {"Debugger.Break.Toggle", "Debugger.Break.Toggle.Disabled", "Debugger.Break.Add",
                             "Debugger.Break.Add.Disabled", "Debugger.Trace.In.Toggle", "Debugger.Trace.Out.Toggle",
                             "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"})
-        QVERIFY2(Core::ActionManager::command(pId)->action()->isEnabled() == (editor != QLatin1String("none")), pId);
+        QVERIFY2(Core::ActionManager::command(pId)->action()->isEnabled() == (bText || bDisassembler), pId);
+    QCOMPARE(Core::ActionManager::command("Debugger.Break.Data")->action()->isEnabled(), bDisassembler);
 }
 
 void TestDisassemblerView::trackVariables_data()
@@ -1022,6 +1041,56 @@ void TestDisassemblerView::trackVariables()
     QCOMPARE(cLookups.count() > 0, tracking == 2);
 }
 
+void TestDisassemblerView::wordsSentFromTheCursor_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("word");  // sent for a cursor move while tracking fully
+    QTest::addColumn<QString>("words"); // sent for the location mark while tracking partially
+    const QString cStore = QStringLiteral("00000014 4a420000   stw r4, [r2, 0]");
+    QTest::newRow("on the instruction") << cStore << 20 << "stw" << "stw|r4|r2|0";
+    QTest::newRow("inside a word") << cStore << 22 << "stw" << "stw|r4|r2|0";
+    QTest::newRow("on a comma after a register") << cStore << 26 << "r4" << "r4|r2|0";
+    QTest::newRow("inside a bracket") << cStore << 30 << "r2" << "r2|0";
+    QTest::newRow("on the closing bracket") << cStore << 34 << "0" << "0";
+    QTest::newRow("on the address") << cStore << 3 << "00000014" << "00000014|4a420000|stw|r4|r2|0";
+    QTest::newRow("source line") << "    29:             int result = outer(round);" << 26 << "result"
+                                 << "result|outer|round";
+}
+
+// The words looked for in the variable views: the word at or before the cursor, and with partial tracking every
+// word after it on its line.
+void TestDisassemblerView::wordsSentFromTheCursor()
+{
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    QFETCH(QString, word);
+    QFETCH(QString, words);
+    // Earlier tests leave the host taller than the fetched listing; a cursor move would then fetch further lines.
+    m_pHost->resize(1280, 800);
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    agent()->setLocation(cpu0Stop());
+    QTextBlock cLine = pView->textWidget()->document()->begin();
+    while (cLine.isValid() && cLine.text() != line)
+        cLine = cLine.next();
+    QVERIFY2(cLine.isValid(), qPrintable(line));
+    QSignalSpy cLookups(engine(), &DebugEngine::selectByName);
+    const auto sent = [&cLookups] { return cLookups.isEmpty() ? QString() : cLookups.last().at(1).toString(); };
+    engine()->setTrackVariables(2);
+    QTextCursor cCursor(cLine);
+    cCursor.setPosition(cLine.position() + column);
+    pView->textWidget()->setTextCursor(cCursor);
+    QCOMPARE(cLookups.count(), 1);
+    QCOMPARE(sent(), word);
+    engine()->setTrackVariables(1);
+    cLookups.clear();
+    agent()->setLocation(cpu0Stop());
+    QCOMPARE(cLookups.count(), 1);
+    QCOMPARE(sent(), words);
+}
+
 // A breakpoint that left the list before the marks were redrawn is neither read nor handed out.
 void TestDisassemblerView::removedBreakpointIsNotRead()
 {
@@ -1041,6 +1110,125 @@ void TestDisassemblerView::removedBreakpointIsNotRead()
     QVERIFY(!agent()->findBreakpoint("cpu0", 0x10, nKind, nType));
     pView->refreshContent();
     QCOMPARE(pView->breakpointMarks().front().address, quint64(0x10));
+}
+
+void TestDisassemblerView::markLeavesABreakpointMadeInItsPlace_data()
+{
+    QTest::addColumn<bool>("marginClick"); // else the toggle command at the cursor
+    QTest::newRow("margin click") << true;
+    QTest::newRow("toggle command") << false;
+}
+
+// A mark of a source breakpoint's resolved address hands out no breakpoint once that address went, also not a
+// new one resolved where the old one lay in memory: a toggle on the mark's line makes an address breakpoint
+// there and leaves the new resolved address as it is.
+void TestDisassemblerView::markLeavesABreakpointMadeInItsPlace()
+{
+    QFETCH(bool, marginClick);
+    using Morvanth::Debugger::Breakpoint;
+    using Recycled = TestSupport::RecycledBreakpoint<Morvanth::Debugger::AddressBreakpoint>;
+    QVERIFY(connectWithCpu0Paused());
+    m_pHost->show();
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QCOMPARE(Core::EditorManager::currentEditor(), pView);
+    Morvanth::Vrn::Debugger::BreakpointHandler* pList = m_pManager->breakpointHandler();
+    Morvanth::Debugger::SourceBreakpoint cSource(&m_pFixture->icons, {});
+    cSource.setLocation("/src/main.c", 10);
+    cSource.setState(Breakpoint::State::Enabled);
+    auto* pSource = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pList->addBreakpoint(&cSource, false));
+    QVERIFY(pSource);
+    const auto resolveAt = [&](quint64 in_nAddress) {
+        Recycled cResolved("cpu0", &m_pFixture->icons);
+        cResolved.setAddress(in_nAddress);
+        cResolved.setState(Breakpoint::State::Disabled);
+        return pSource->addBreakpoint(&cResolved, false);
+    };
+    Breakpoint* pGone = resolveAt(0x1c);
+    // The list's change is drawn by the manager's delayed redraw, which then asks the views for an update.
+    QSignalSpy cUpdates(engine(), &DebugEngine::updateAllData);
+    pList->applyBreakpoints(false);
+    QVERIFY(QTest::qWaitFor([&] {
+        return std::any_of(cUpdates.cbegin(), cUpdates.cend(), [this](const QList<QVariant>& in_cArguments) {
+            return in_cArguments.at(0).value<QObject*>() == m_pManager.get();
+        });
+    }, TestSupport::scaledTime(5000)));
+    QCOMPARE(pView->breakpointMarks().size(), size_t(1));
+    pSource->unsetAll();
+    Breakpoint* pNew = resolveAt(0x20);
+    QCOMPARE(pNew, pGone);
+    QVERIFY(!agent()->findBreakpoint("cpu0", 0x1c, Breakpoint::Kind::Address, Breakpoint::ResourceType::Program));
+    const int nLine = pView->lines().indexOf(0x1c, false) + 1;
+    QVERIFY(nLine > 0);
+    if (marginClick) {
+        TextEditor::TextEditorWidget* pWidget = pView->textWidget();
+        auto* pMargin = pWidget->findChild<QWidget*>(QStringLiteral("MarkerArea"));
+        QVERIFY(pMargin);
+        const QTextCursor cLine(pWidget->document()->findBlockByNumber(nLine - 1));
+        QTest::mouseClick(pMargin, Qt::LeftButton, Qt::NoModifier, QPoint(2, pWidget->cursorRect(cLine).center().y()));
+    } else {
+        pView->gotoLine(nLine, 0, false);
+        Core::ActionManager::command("Debugger.Break.Toggle")->action()->trigger();
+    }
+    QCOMPARE(pNew->state(), int(Breakpoint::State::Disabled));
+    QVERIFY(pList->findAddressBreakpoint("cpu0", 0x1c, Breakpoint::Kind::Address, Breakpoint::ResourceType::Program));
+}
+
+void TestDisassemblerView::showDisassemblerOfTheRequestedCore_data()
+{
+    QTest::addColumn<bool>("newWindow");
+    QTest::newRow("current view") << false;
+    QTest::newRow("new view") << true;
+}
+
+// Show Disassembler for a core brings that core's view forward, not one of the core that stopped last.
+void TestDisassemblerView::showDisassemblerOfTheRequestedCore()
+{
+    QFETCH(bool, newWindow);
+    QVERIFY(connectWithCpu0Paused());
+    agent()->setLocation(cpu0Stop());
+    const void* pAddress = engine()->createProgramAddress("cpu1", 0x20);
+    QVERIFY(pAddress);
+    m_pManager->showDisassemblerAt("cpu1", pAddress, newWindow);
+    QVERIFY(engine()->freeAddress("cpu1", &pAddress));
+    auto* pView = qobject_cast<DisassemblerView*>(Core::EditorManager::currentEditor());
+    QVERIFY(pView);
+    QCOMPARE(pView->coreName(), std::string("cpu1"));
+    QVERIFY(pView->lines().indexOf(0x20, false) >= 0);
+    QVERIFY(!agent()->findView(DisassemblerAgent::Opened, "cpu0"));
+}
+
+// A view about to close forgets its slider and choosers: a slider held at an end scrolls no further.
+void TestDisassemblerView::closingViewStopsScrolling()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu1", false);
+    QVERIFY(pView);
+    QScrollBar* pOwn = pView->textWidget()->verticalScrollBar();
+    pOwn->setValue(100);
+    pView->onSliderPressed();
+    pView->scrollBar()->setValue(pView->scrollBar()->maximum());
+    const int nHeld = pOwn->value();
+    pView->onEditorAboutToClose(pView);
+    QVERIFY(!pView->scrollBar() && !pView->instructionSets() && !pView->mixedMode());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(pOwn->value(), nHeld);
+}
+
+// At the top of a listing, on the lines before the first instruction, Auto names the set that instruction uses.
+void TestDisassemblerView::autoShowsTheSetInUseAtTheTop()
+{
+    QVERIFY(connectWithCpu0Paused());
+    agent()->setLocation(cpu0Stop());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QCOMPARE(pView->lines().firstAddress(), quint64(0));
+    QVERIFY(!pView->lines().at(0).hasAddress);
+    QComboBox* pSets = pView->instructionSets();
+    pView->textWidget()->moveCursor(QTextCursor::Start);
+    QCOMPARE(pView->textWidget()->textCursor().blockNumber(), 0);
+    QCOMPARE(pSets->itemText(0), QStringLiteral("Auto(sim32)"));
 }
 
 #include "tst_disassemblerview.moc"

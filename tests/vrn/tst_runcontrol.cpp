@@ -18,7 +18,10 @@
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/SymbolManager.h"
+#include "debugger/engine/VariableManager.h"
 #include "resources/Resources.h"
+#include "texteditor/BaseTextEditor.h"
+#include "texteditor/TextEditorWidget.h"
 #include "texteditor/PlainTextEditorFactory.h"
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextMark.h"
@@ -26,7 +29,11 @@
 #include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/SourceAgent.h"
+#include "vrn/editors/memory/MemoryView.h"
+#include "vrn/editors/memory/MemoryViewFactory.h"
+#include "widgets/MemoryBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,6 +41,8 @@
 #include <QMessageBox>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -90,6 +99,11 @@ private slots:
     void applyingBreakpointsIsImmediate();
     void newSymbolsRefreshTheStop();
     void disconnectionRemovesTheLocation();
+    void runStateReportsLeaveTheCursorAlone_data();
+    void runStateReportsLeaveTheCursorAlone();
+    void refreshViewsReadsMemoryEditors();
+    void detachSendsThePendingUpdates();
+    void unwindingACoreThatRunsAgainIsNoError();
 
 private:
     DebugEngine* engine() const { return m_pManager->debugEngine(); }
@@ -103,6 +117,8 @@ private:
 
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
     std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pFactory;
+    std::unique_ptr<Morvanth::Vrn::Editors::MemoryViewFactory> m_pMemoryFactory;
+    std::unique_ptr<Morvanth::Vrn::Editors::DisassemblerFactory> m_pDisassemblerFactory;
     std::unique_ptr<EngineFixture> m_pFixture;
     std::unique_ptr<DebugManager> m_pManager;
     QStringList m_cMessages;
@@ -113,10 +129,14 @@ void TestRunControl::initTestCase()
     Morvanth::Vrn::Plugin::registerResources();
     m_pHost = std::make_unique<Core::Internal::MainWindow>();
     m_pFactory = std::make_unique<TextEditor::PlainTextEditorFactory>();
+    m_pMemoryFactory = std::make_unique<Morvanth::Vrn::Editors::MemoryViewFactory>();
+    m_pDisassemblerFactory = std::make_unique<Morvanth::Vrn::Editors::DisassemblerFactory>();
 }
 
 void TestRunControl::cleanupTestCase()
 {
+    m_pDisassemblerFactory.reset();
+    m_pMemoryFactory.reset();
     m_pFactory.reset();
     m_pHost.reset();
 }
@@ -696,6 +716,111 @@ void TestRunControl::newSymbolsRefreshTheStop()
     emit pSymbols->symbolsChanged(QStringLiteral("cpu0"), false);
     QCOMPARE(pAgent->breakpointMarks().size(), 1);
     QCOMPARE(pAgent->breakpointMarks().first()->lineNumber(), 17);
+}
+
+void TestRunControl::runStateReportsLeaveTheCursorAlone_data()
+{
+    QTest::addColumn<bool>("disassembler"); // else the source editor of the stop
+    QTest::newRow("source editor") << false;
+    QTest::newRow("disassembler") << true;
+}
+
+// Run-state reports of a core that runs and sleeps in turn set the commands of the current editor's cursor as
+// its last move left them, and look for nothing in the variable views.
+void TestRunControl::runStateReportsLeaveTheCursorAlone()
+{
+    QFETCH(bool, disassembler);
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    engine()->setTrackVariables(2);
+    if (disassembler) {
+        QVERIFY(m_pManager->disassemblerAgent()->openView("cpu0", false));
+    } else {
+        QTRY_VERIFY(qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor()));
+        TextEditor::TextEditorWidget* pWidget =
+            qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor())->editorWidget();
+        // The last "m" of "int twice = m + m;" selected.
+        QTextCursor cCursor(pWidget->document()->findBlockByNumber(10));
+        cCursor.movePosition(QTextCursor::EndOfBlock);
+        cCursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 1);
+        cCursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 1);
+        QCOMPARE(cCursor.selectedText(), QStringLiteral("m"));
+        pWidget->setTextCursor(cCursor);
+    }
+    const QStringList cIds{"Debugger.Source.Disassembler", "Debugger.Source.Variable",    "Debugger.Source.Watch",
+                           "Debugger.Source.SetPC",        "Debugger.Disassembler.Source", "Debugger.Disassembler.Locate",
+                           "Debugger.Disassembler.SetPC"};
+    const auto states = [&cIds] {
+        QStringList cOn;
+        for (const QString& cId : cIds)
+            if (command(cId.toLatin1().constData())->isEnabled())
+                cOn << cId;
+        return cOn;
+    };
+    const QStringList cAfterTheMove = states();
+    QVERIFY(!cAfterTheMove.isEmpty());
+    QSignalSpy cLookups(engine(), &DebugEngine::selectByName);
+    QSignalSpy cShown(engine()->variableManager(), &Morvanth::Debugger::VariableManager::variableShow);
+    for (int nState : {int(Morvanth::Debugger::Running), int(Morvanth::Debugger::Sleeping),
+                       int(Morvanth::Debugger::Running), int(Morvanth::Debugger::Sleeping)})
+        m_pManager->updateRunState("cpu0", nState, false);
+    QCOMPARE(cLookups.count() + cShown.count(), 0);
+    QCOMPARE(states(), cAfterTheMove);
+}
+
+// Refresh Views reads the open memory editors again, as it does the views.
+void TestRunControl::refreshViewsReadsMemoryEditors()
+{
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    m_pHost->show();
+    Morvanth::Vrn::Editors::MemoryView* pMemory = Morvanth::Vrn::Editors::MemoryView::open("cpu0", 0x20000000, 0);
+    QVERIFY(pMemory);
+    const auto reads = [this] {
+        return calls("cd_read_block8") + calls("cd_read_block16") + calls("cd_read_block32");
+    };
+    QTRY_VERIFY(reads() > 0);
+    // The stop's own updates are sent and read before Refresh.
+    engine()->flushUpdates("cpu0");
+    pMemory->widget()->findChild<Morvanth::Widgets::MemoryBox*>()->refreshNow();
+    const long nBefore = reads();
+    m_pManager->handleViewRefresh(false);
+    pMemory->widget()->findChild<Morvanth::Widgets::MemoryBox*>()->refreshNow();
+    QVERIFY(reads() > nBefore);
+}
+
+// Detach sends the current core's pending view updates before it disconnects.
+void TestRunControl::detachSendsThePendingUpdates()
+{
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    QCoreApplication::processEvents();
+    QSignalSpy cUpdates(engine(), &DebugEngine::updateAllData);
+    QSignalSpy cGone(engine(), &DebugEngine::deviceDisconnected);
+    engine()->requestUpdate(this, "cpu0", true);
+    int nBeforeTheLoss = 0;
+    connect(engine(), &DebugEngine::updateAllData, this, [&] { nBeforeTheLoss += cGone.isEmpty() ? 1 : 0; });
+    m_pManager->handleDetach(false);
+    QCOMPARE(nBeforeTheLoss, 2);
+}
+
+// A core that runs again before the engine heard of it has no stack to unwind: that reports nothing.
+void TestRunControl::unwindingACoreThatRunsAgainIsNoError()
+{
+    QVERIFY(connectDual());
+    stopAt("cpu0", 11);
+    QTRY_COMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
+    m_cMessages.clear();
+    QCOMPARE(pApi->cd_run(pHandle), 0);
+    QCOMPARE(engine()->coreState("cpu0"), int(Morvanth::Debugger::Paused));
+    engine()->unwindCallStack("cpu0", 4);
+    QVERIFY2(m_cMessages.isEmpty(), qPrintable(m_cMessages.join(QLatin1Char('\n'))));
 }
 
 HOST_GUI_TEST_MAIN(TestRunControl)

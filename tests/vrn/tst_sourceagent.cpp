@@ -15,6 +15,7 @@
 #include "coreplugin/internal/MainWindow.h"
 #include "cpptools/CppToolsPlugin.h"
 #include "cpptools/Document.h"
+#include "debugger/engine/VariableManager.h"
 #include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/AddressTracepoint.h"
 #include "debugger/engine/CoreState.h"
@@ -86,6 +87,8 @@ private slots:
     void runToLineWithoutCodeAsks();
     void variablesUnderTheCursor();
     void macroGivingAnElementNamesIt();
+    void variablesSentFromTheCursor_data();
+    void variablesSentFromTheCursor();
     void disassemblerAtTheCursorLine_data();
     void disassemblerAtTheCursorLine();
     void showDisassemblerOnReturningToTheEditor();
@@ -580,6 +583,48 @@ void TestSourceAgent::macroGivingAnElementNamesIt()
     for (const Morvanth::Debugger::VariableId& cId : agent()->variablesFromText(cExpressions.first()))
         cPaths << cId.path;
     QCOMPARE(cPaths, QStringList{"/global/samples/[2]"});
+}
+
+void TestSourceAgent::variablesSentFromTheCursor_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name"); // the last part of every variable selected; empty for none
+    const QString cInner = QStringLiteral("    int twice = m + m;");
+    const QString cMain = QStringLiteral("            rounds = round;");
+    QTest::newRow("line start") << 11 << cInner << 0 << "m";
+    QTest::newRow("on a type") << 11 << cInner << 5 << "m";
+    QTest::newRow("on a name the stop does not list") << 11 << cInner << 8 << "m";
+    QTest::newRow("on a parameter") << 11 << cInner << 16 << "m";
+    QTest::newRow("on an operator") << 11 << cInner << 18 << "m";
+    QTest::newRow("on the statement's end") << 11 << cInner << 21 << "";
+    QTest::newRow("on a global") << 30 << cMain << 14 << "rounds";
+    QTest::newRow("on a local of another function") << 30 << cMain << 22 << "";
+}
+
+// While tracking fully, a cursor move in the stopped core's source selects the variables the stop lists among the
+// names of its line, from the expression at the cursor to the line's end.
+void TestSourceAgent::variablesSentFromTheCursor()
+{
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    QVERIFY(connectDual());
+    stopAt(11);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    QCOMPARE(pEditor->textDocument()->document()->findBlockByNumber(line - 1).text(), text);
+    engine()->setTrackVariables(2);
+    putCursor(pEditor, line == 1 ? 2 : 1, 0);
+    QSignalSpy cShown(engine()->variableManager(), &Morvanth::Debugger::VariableManager::variableShow);
+    putCursor(pEditor, line, column);
+    QStringList cNames;
+    for (const QList<QVariant>& cArguments : cShown)
+        cNames << cArguments.at(0).value<Morvanth::Debugger::VariableId>().path.section(QLatin1Char('/'), -1);
+    cNames.removeDuplicates();
+    QCOMPARE(cNames, name.isEmpty() ? QStringList() : QStringList{name});
 }
 
 void TestSourceAgent::disassemblerAtTheCursorLine_data()

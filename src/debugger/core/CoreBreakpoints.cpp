@@ -273,8 +273,11 @@ void CoreBreakpoints::onRefresh()
 {
     QVector<ShownRow> cShown;
     cShown.reserve(m_cShown.size());
-    if (const BreakpointManager* pManager = m_pServices->breakpointManager())
+    const BreakpointManager* pManager = m_pServices->breakpointManager();
+    if (pManager)
         describe(*pManager, 0, cShown);
+    // The tip is about pending breakpoints: it goes while every listed one is resolved.
+    m_pTipLabel->setVisible(!pManager || pManager->size() == 0 || pManager->hasPending());
     if (!m_bShownValid || cShown != m_cShown)
         fillTree();
     m_cShown.swap(cShown);

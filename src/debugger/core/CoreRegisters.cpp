@@ -211,9 +211,17 @@ void CoreRegisters::clearItems(bool in_bHighPriority)
     m_nMaxWidth = 0;
 }
 
+void CoreRegisters::currentCoreStateChanged(int in_nState)
+{
+    if (in_nState == Paused || in_nState == Unavailable || in_nState == Exception)
+        m_bValuesOwed = true;
+    CoreTreeValues::currentCoreStateChanged(in_nState);
+}
+
+// After a stop the first pass reads, be it the low-priority one; otherwise the high-priority passes read.
 bool CoreRegisters::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
 {
-    if (!(in_nFlags & (HighPriorityFlag | ExpandFlag))) {
+    if (!(in_nFlags & (HighPriorityFlag | ExpandFlag)) && !m_bValuesOwed) {
         CoreTreeValues::refreshItems(in_pFrom, in_nFlags);
         return true;
     }
@@ -249,6 +257,8 @@ bool CoreRegisters::refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags)
                              QVariant(quint64(quintptr(pEntry))), pEntry->readOnly});
         }
         updateValues(cUpdates.constData(), cUpdates.size(), in_nFlags);
+        if (!in_pFrom)
+            m_bValuesOwed = false;
     }
     return true;
 }

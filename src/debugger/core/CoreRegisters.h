@@ -44,6 +44,7 @@ public:
     bool isReadOnly(QTreeWidgetItem* in_pItem) override;
     bool isReadSensitive(QTreeWidgetItem* in_pItem) override;
     bool refreshItems(QTreeWidgetItem* in_pFrom, int in_nFlags) override;
+    void currentCoreStateChanged(int in_nState) override;
     bool reloadItems(bool in_bHighPriority) override;
     bool write(QTreeWidgetItem* in_pItem, const QString& in_cText) override;
 
@@ -77,6 +78,8 @@ private:
     QList<RegisterEntry*> m_cPlainEntries;
     QList<RegisterEntry*> m_cSensitiveEntries;
     bool m_bUnavailable = true;
+    // The core stopped since the values were last read: the next pass reads them, a low-priority one included.
+    bool m_bValuesOwed = false;
     bool m_bWidenPending = false;
     QHash<QString, RegisterEntry*> m_cByPath;
 };

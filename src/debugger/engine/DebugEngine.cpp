@@ -994,7 +994,8 @@ void DebugEngine::unwindCallStack(const std::string& in_cCore, uint32_t in_nDept
     pCore->callStack = {0, nullptr};
     const uint32_t nDepth = std::max(in_nDepth, pCore->currentFrame + 1);
     const int nResult = pCore->api->cd_unwind_call_stack(pCore->handle, nDepth, &pCore->callStack);
-    if (nResult != 0)
+    // A core that runs again before its state report arrived has no stack to unwind: that is no error.
+    if (nResult != 0 && nResult != Morvanth::Device::CD_ERR_OPERATION_IN_PROGRESS)
         reportError(pCore->api, tr("   -> cd_unwind_call_stack() failed - %1").arg(nResult).toStdString(), nullptr);
     m_pVariableManager->scheduleUpdate(QString::fromStdString(in_cCore));
 }

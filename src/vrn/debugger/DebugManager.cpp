@@ -882,6 +882,7 @@ void DebugManager::watchTask(QThread* in_pTask)
     ++m_nTasks;
     connect(in_pTask, &QThread::finished, this, &DebugManager::onTaskFinished, Qt::UniqueConnection);
     onBuildConfigurationChanged();
+    onDeployConfigurationChanged();
 }
 
 void DebugManager::onTaskFinished()
@@ -894,6 +895,7 @@ void DebugManager::onTaskFinished()
         emit tasksFinished();
     }
     onBuildConfigurationChanged();
+    onDeployConfigurationChanged();
 }
 
 // The view manager on the engine and the window, with one view of each kind.
@@ -1156,6 +1158,7 @@ void DebugManager::handleStop(bool)
 
 void DebugManager::handleDetach(bool)
 {
+    flushCurrentCore();
     saveWatchesAndBreakpoints();
     stopSession(true);
 }
@@ -2241,7 +2244,7 @@ void DebugManager::enableLocateActions(bool in_bEnabled)
     for (int nAction : {51, 31, 32})
         m_pActions[nAction]->setEnabled(in_bEnabled);
     if (in_bEnabled) {
-        onCurrentEditorChanged(Core::EditorManager::currentEditor());
+        updateEditorActions(Core::EditorManager::currentEditor());
         return;
     }
     for (int nAction : {47, 46, 58, 48})
@@ -2298,7 +2301,7 @@ void DebugManager::updateLocation(int in_nState, bool in_bShowInEditor)
 
 void DebugManager::resetRunActions()
 {
-    onCurrentEditorChanged(Core::EditorManager::currentEditor());
+    updateEditorActions(Core::EditorManager::currentEditor());
     for (int nAction : {DebugActions::Continue, DebugActions::Pause, DebugActions::StepOver, DebugActions::StepIn,
                         DebugActions::StepOut})
         m_pActions[nAction]->setEnabled(false);
@@ -2449,7 +2452,7 @@ void DebugManager::showDisassemblerAt(const std::string& in_cCore, const void* i
     if (!m_pServices || !m_pServices->getAddressValue(in_cCore, in_pAddress, &nValue, &nSpace))
         return;
     m_pDisassemblerAgent->prepareView(in_cCore, in_bNewWindow, true);
-    m_pDisassemblerAgent->activateView();
+    m_pDisassemblerAgent->activateView(in_cCore);
     std::string cCore = in_cCore;
     m_pDisassemblerAgent->setLocation(CoreLocation(cCore, nValue));
 }
@@ -2724,9 +2727,9 @@ void DebugManager::onRemoveWidget(QWidget* in_pOwner)
     closeDock(in_pOwner);
 }
 
-// The breakpoint and tracepoint commands work on a text or disassembler editor's line; the cursor rule of the
-// editor then sets the locate, source and disassembler commands.
-void DebugManager::onCurrentEditorChanged(Core::IEditor* in_pEditor)
+// The breakpoint and tracepoint commands work on a text or disassembler editor's line, a data breakpoint on a
+// disassembler's core.
+void DebugManager::enableLineActions(Core::IEditor* in_pEditor)
 {
     auto* pView = qobject_cast<Editors::DisassemblerView*>(in_pEditor);
     const bool bLines = pView || qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor);
@@ -2734,7 +2737,24 @@ void DebugManager::onCurrentEditorChanged(Core::IEditor* in_pEditor)
                             "Debugger.Break.Add.Disabled", "Debugger.Trace.In.Toggle", "Debugger.Trace.Out.Toggle",
                             "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"})
         m_pActions[DebugActions::actionIndexOf(pId)]->setEnabled(bLines);
-    if (pView)
+    m_pActions[DebugActions::actionIndexOf("Debugger.Break.Data")]->setEnabled(pView != nullptr);
+}
+
+void DebugManager::updateEditorActions(Core::IEditor* in_pEditor)
+{
+    enableLineActions(in_pEditor);
+    if (auto* pView = qobject_cast<Editors::DisassemblerView*>(in_pEditor))
+        pView->updateActions();
+    else if (m_pSourceAgent && in_pEditor)
+        m_pSourceAgent->updateActions();
+}
+
+// An editor switch is a cursor move: the cursor rule of the editor sets the locate, source and disassembler
+// commands.
+void DebugManager::onCurrentEditorChanged(Core::IEditor* in_pEditor)
+{
+    enableLineActions(in_pEditor);
+    if (auto* pView = qobject_cast<Editors::DisassemblerView*>(in_pEditor))
         pView->onCursorPositionChanged();
     else if (m_pSourceAgent && in_pEditor)
         m_pSourceAgent->onSourceCursorPositionChanged();
@@ -2760,6 +2780,12 @@ void DebugManager::handleViewRefresh(bool)
         m_pServices->requestSnapshot(m_cCurrentCore);
     m_pDisassemblerAgent->refresh();
     refreshViews();
+    for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
+        for (Core::IEditor* pEditor : Core::DocumentModel::editorsForDocument(pDocument))
+            if (auto* pMemory = qobject_cast<Editors::MemoryView*>(pEditor)) {
+                pMemory->onUpdateAllData(this, true, true);
+                pMemory->onUpdateAllData(this, false, true);
+            }
 }
 
 void DebugManager::handleMemoryEditor(bool)

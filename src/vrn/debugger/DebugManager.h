@@ -312,6 +312,7 @@ public slots:
     // The engine lost the device: the session ends.
     void onRequestDeviceDisconnect();
     // One watched copy fewer; after the last the start-up project announces its files and tasksFinished goes.
+    // The build actions and the target chooser then follow what the copies made.
     void onTaskFinished();
 
     // Session commands.
@@ -452,6 +453,10 @@ private:
     void step(bool in_bSnapshot, bool in_bOver);
     void setRunActions(bool in_bRunning, bool in_bStopped);
     void enableLocateActions(bool in_bEnabled);
+    // The breakpoint commands of an editor's line: on with a text or disassembler editor.
+    void enableLineActions(Core::IEditor* in_pEditor);
+    // The line commands and the commands of the editor's cursor, with nothing read, flushed or selected.
+    void updateEditorActions(Core::IEditor* in_pEditor);
     bool preferSourceAt(const std::string& in_cCore, quint64 in_nAddress, bool in_bHasSource) const;
     void setWaitCursor(bool in_bOn);
     void askNoCoresDebuggable();

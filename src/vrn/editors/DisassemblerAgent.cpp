@@ -124,12 +124,12 @@ void DisassemblerAgent::prepareView(const std::string& in_cCore, bool in_bNewWin
         openView(in_cCore, false);
 }
 
-void DisassemblerAgent::activateView()
+void DisassemblerAgent::activateView(const std::string& in_cCore)
 {
-    if (DisassemblerView* pView = findView(Opened, m_cLocation.core))
+    if (DisassemblerView* pView = findView(Opened, in_cCore))
         Core::EditorManager::activateEditor(pView);
     else
-        openView(m_cLocation.core, false);
+        openView(in_cCore, false);
 }
 
 void DisassemblerAgent::setLocation(const Vrn::Debugger::CoreLocation& in_cLocation)
@@ -247,7 +247,7 @@ Morvanth::Debugger::Breakpoint* DisassemblerAgent::findBreakpoint(const std::str
             continue;
         for (const DisassemblerView::BreakpointMark& cEntry : pView->breakpointMarks())
             if (cEntry.address == in_nAddress && cEntry.kind == in_nKind && cEntry.resourceType == in_nResourceType
-                && listed(cEntry.breakpoint))
+                && cEntry.breakpoint && listed(cEntry.breakpoint))
                 return cEntry.breakpoint;
     }
     return nullptr;

@@ -38,7 +38,8 @@ public:
     // unless a new one is forced.
     DisassemblerView* openView(const std::string& in_cCore, bool in_bForceNew);
     void prepareView(const std::string& in_cCore, bool in_bNewWindow, bool in_bRefresh);
-    void activateView();
+    // Brings the core's view forward, opening one when the core has none.
+    void activateView(const std::string& in_cCore);
     // Keeps a location that comes from a call-stack frame and shows it in every view.
     void setLocation(const Vrn::Debugger::CoreLocation& in_cLocation);
     Vrn::Debugger::CoreLocation location() const;

@@ -603,23 +603,36 @@ void SourceAgent::onSourceCursorPositionChanged()
     if (!pEditor)
         return;
     const VariableList cVariables = variablesAtCursor(pEditor);
-    const bool bActive = pServices && pServices->isCoreActive(cCore.toStdString());
-    const bool bStopped = bActive && !pServices->isCoreRunning(cCore.toStdString());
+    const bool bStopped = pServices && pServices->isCoreActive(cCore.toStdString())
+                          && !pServices->isCoreRunning(cCore.toStdString());
     if (bStopped && !cVariables.isEmpty() && pServices->trackVariablesFully())
         selectVariables(cVariables, false);
+    m_bCursorOnVariable = !cVariables.isEmpty();
+    m_bCursorVariableKnown = m_bCursorOnVariable && pVariables && pVariables->ensureVariable(cVariables.first());
+    updateActions();
+    if (m_pManager && pEditor->editorWidget())
+        m_pManager->onContextHelpIdRequested(pEditor, pEditor->editorWidget()->textCursor().position());
+}
+
+// The variables at the cursor are those its last move found.
+void SourceAgent::updateActions()
+{
+    if (!currentEditor())
+        return;
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    const QString cCore = m_pManager ? m_pManager->currentCoreName() : QString();
+    const bool bActive = pServices && pServices->isCoreActive(cCore.toStdString());
+    const bool bStopped = bActive && !pServices->isCoreRunning(cCore.toStdString());
     quint64 nValue = 0;
     const bool bHasAddress = cursorAddressValue(&nValue);
-    const bool bKnown = !cVariables.isEmpty() && pVariables && pVariables->ensureVariable(cVariables.first());
     enableAction(m_pManager, "Debugger.Source.Disassembler.New", bHasAddress);
     enableAction(m_pManager, "Debugger.Source.Disassembler", bHasAddress);
     enableAction(m_pManager, "Debugger.Disassembler.Source", false);
-    enableAction(m_pManager, "Debugger.Source.Watch", !cVariables.isEmpty() && (!bActive || bKnown));
-    enableAction(m_pManager, "Debugger.Source.Variable", bActive && bKnown);
+    enableAction(m_pManager, "Debugger.Source.Watch", m_bCursorOnVariable && (!bActive || m_bCursorVariableKnown));
+    enableAction(m_pManager, "Debugger.Source.Variable", bActive && m_bCursorVariableKnown);
     enableAction(m_pManager, "Debugger.Source.Locate", bHasAddress);
     enableAction(m_pManager, "Debugger.Source.SetPC", bStopped && bHasAddress);
     enableAction(m_pManager, "Debugger.Source.RunTo", bStopped && bHasAddress);
-    if (m_pManager && pEditor->editorWidget())
-        m_pManager->onContextHelpIdRequested(pEditor, pEditor->editorWidget()->textCursor().position());
 }
 
 void SourceAgent::showDisassembler(bool in_bNewWindow)

@@ -80,6 +80,8 @@ public:
                                              const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf);
     // One variable per variable root that knows the display name ("a.b", "p->x", "a[2]"); none for no text.
     Morvanth::Debugger::VariableList variablesFromText(const QString& in_cText) const;
+    // The commands of the current source editor's cursor as they stand: nothing is read, flushed or selected.
+    void updateActions();
     const Vrn::Debugger::CoreLocation& location() const { return m_cLocation; }
     TextEditor::TextMark* locationMark() const { return m_pLocationMark; }
     // The breakpoint marks, in creation order.
@@ -141,6 +143,9 @@ private:
     TextEditor::TextMark* m_pLocationMark = nullptr;
     QList<BreakpointMarkEntry> m_cBreakpointMarks;
     int m_nLastLine = -1;
+    // What the cursor's last move found under it: a variable name, and one the variable lists know.
+    bool m_bCursorOnVariable = false;
+    bool m_bCursorVariableKnown = false;
 };
 
 } // namespace Morvanth::Vrn::Editors

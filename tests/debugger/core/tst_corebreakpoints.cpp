@@ -4,6 +4,7 @@
 
 #include "ShippedKit.h"
 #include "DialogAnswerer.h"
+#include "RecycledBreakpoint.h"
 #include "ViewFixture.h"
 
 #include "debugger/core/CoreBreakpoints.h"
@@ -61,6 +62,8 @@ private slots:
     void rowOfARemovedBreakpointDoesNothing();
     void rowLeavesABreakpointMadeInItsPlace();
     void tipLinkOnlyWhenConnected();
+    void tipWhilePending_data();
+    void tipWhilePending();
     void duplicateKeepsRowsAndKeys();
     void burstOfEditsGivesTheFreshTree();
     void refreshWithNothingChangedLeavesTheRows();
@@ -613,19 +616,20 @@ void TestCoreBreakpoints::rowOfARemovedBreakpointDoesNothing()
 // lay has that one's row's key, and the row leaves it alone until a rebuild shows it.
 void TestCoreBreakpoints::rowLeavesABreakpointMadeInItsPlace()
 {
+    using Recycled = TestSupport::RecycledBreakpoint<AddressBreakpoint>;
     fillList();
-    QTreeWidgetItem* pRow = row(QStringLiteral("disabled"));
+    add(QStringLiteral("recycled"), Recycled(address("cpu1", 0x180, Breakpoint::State::Disabled)));
+    refresh();
+    QTreeWidgetItem* pRow = row(QStringLiteral("recycled"));
+    QVERIFY(pRow);
     const QString cText = pRow->text(LocationColumn);
-    Breakpoint* pGone = m_cNamed.value(QStringLiteral("disabled"));
+    Breakpoint* pGone = m_cNamed.value(QStringLiteral("recycled"));
     QVERIFY(list()->removeBreakpoint(pGone));
-    Breakpoint* pNew = nullptr;
-    for (int i = 0; i < 16 && pNew != pGone; ++i)
-        pNew = add(QStringLiteral("new%1").arg(i), address("cpu1", 0x2000 + 4 * i, Breakpoint::State::Disabled));
-    if (pNew != pGone)
-        QSKIP("no new breakpoint was made where the removed one lay");
+    Breakpoint* pNew = add(QStringLiteral("new"), Recycled(address("cpu1", 0x2000, Breakpoint::State::Disabled)));
+    QCOMPARE(pNew, pGone);
     QCOMPARE(pRow->text(LocationColumn), cText);
     QSignalSpy cSet(m_pFixture->breakpoints.get(), &Morvanth::Vrn::Debugger::BreakpointHandler::setBreakpoint);
-    select({QStringLiteral("disabled")});
+    select({QStringLiteral("recycled")});
     QCOMPARE(menuTexts().size(), 2);
     {
         const QSignalBlocker cNoDelay(tree());
@@ -640,6 +644,28 @@ void TestCoreBreakpoints::rowLeavesABreakpointMadeInItsPlace()
     refresh();
     QCOMPARE(m_pView->breakpointOf(rowOf(pNew)), pNew);
     QVERIFY(tree()->findItems(cText, Qt::MatchExactly).isEmpty());
+}
+
+void TestCoreBreakpoints::tipWhilePending_data()
+{
+    using State = Breakpoint::State;
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no breakpoints") << QList<int>() << true;
+    QTest::newRow("one pending") << QList<int>{State::Pending} << true;
+    QTest::newRow("every one resolved") << QList<int>{State::Enabled, State::Disabled, State::Error} << false;
+    QTest::newRow("one of several pending") << QList<int>{State::Enabled, State::Pending} << true;
+}
+
+// The tip on pending breakpoints is shown while one is pending, and with an empty list.
+void TestCoreBreakpoints::tipWhilePending()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(bool, shown);
+    for (int i = 0; i < states.size(); ++i)
+        add(QStringLiteral("b%1").arg(i), address("cpu0", 0x100 + 4 * i, states.at(i)));
+    refresh();
+    QCOMPARE(m_pView->tipLabel()->isVisibleTo(m_pView), shown);
 }
 
 void TestCoreBreakpoints::tipLinkOnlyWhenConnected()

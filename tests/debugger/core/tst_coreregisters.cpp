@@ -82,6 +82,8 @@ private slots:
     void valueAddressIsWide();
     void dataBreakpoint();
     void hiddenViewDefersWork();
+    void firstPassAfterAStopReads_data();
+    void firstPassAfterAStopReads();
     void expandedItemsSaved();
     void textsShownWhole_data();
     void textsShownWhole();
@@ -635,6 +637,31 @@ void TestCoreRegisters::hiddenViewDefersWork()
     const int nHigh = pView->refreshes.indexOf(CoreTreeValues::HighPriorityFlag | 3);
     const int nLow = pView->refreshes.indexOf(3);
     QVERIFY(nHigh >= 0 && nLow > nHigh);
+}
+
+void TestCoreRegisters::firstPassAfterAStopReads_data()
+{
+    QTest::addColumn<bool>("highPriority"); // the pass that comes first after the stop
+    QTest::newRow("high priority first") << true;
+    QTest::newRow("low priority first") << false;
+}
+
+// The stop's first update shows the registers the core stopped with, whichever pass it is; a low-priority pass
+// without a stop before it reads nothing.
+void TestCoreRegisters::firstPassAfterAStopReads()
+{
+    QFETCH(bool, highPriority);
+    QTreeWidgetItem* pR0 = item("/r0");
+    QVERIFY(pR0);
+    QVERIFY(!pR0->text(1).contains(QStringLiteral("12345678")));
+    m_pView->coreStateChanged(QStringLiteral("cpu0"), Running);
+    QVERIFY(setRegister(0, "12345678"));
+    m_pView->coreStateChanged(QStringLiteral("cpu0"), Paused);
+    m_pView->updateData(nullptr, highPriority, true);
+    QVERIFY2(pR0->text(1).contains(QStringLiteral("12345678")), qPrintable(pR0->text(1)));
+    const long nReads = calls("cd_read_register_set");
+    m_pView->updateData(nullptr, false, true);
+    QCOMPARE(calls("cd_read_register_set"), nReads);
 }
 
 void TestCoreRegisters::expandedItemsSaved()

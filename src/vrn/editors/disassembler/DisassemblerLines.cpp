@@ -54,6 +54,12 @@ int DisassemblerLines::groupStart(int in_nIndex) const
     return 0;
 }
 
+int DisassemblerLines::instructionSetFrom(int in_nIndex) const
+{
+    const int nInstruction = firstInstruction(in_nIndex);
+    return nInstruction == -1 ? -1 : m_cLines[size_t(nInstruction)].instructionSet;
+}
+
 bool DisassemblerLines::firstAddressFrom(int in_nIndex, quint64* out_pAddress) const
 {
     const int nInstruction = firstInstruction(in_nIndex);

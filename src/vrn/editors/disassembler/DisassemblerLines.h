@@ -34,6 +34,8 @@ public:
     // Below 0 counts as 0; at or past the last line means the last line and sets the end address.
     void setAddress(int in_nIndex, quint64 in_nAddress, quint64 in_nLength);
     void setInstructionSet(int in_nIndex, int in_nSet);
+    // The instruction set of the first instruction at or after the index; -1 for none.
+    int instructionSetFrom(int in_nIndex) const;
     quint64 endAddress() const { return m_nEndAddress; }
     // Whether both show the same text: lines of the same texts, with an address at the same ones and the same
     // addresses.

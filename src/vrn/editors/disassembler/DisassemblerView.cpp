@@ -423,7 +423,7 @@ bool DisassemblerView::updateInstructionSets()
     Morvanth::Debugger::SymbolManager* pSymbols = services() ? services()->symbolManager() : nullptr;
     if (pSymbols && coreAttached() && pSymbols->hasSymbolFiles(m_cCoreName, false)) {
         pSymbols->loadSymbolFiles(m_cCoreName);
-        m_cDisassemblerLines.clear();
+        refetchAtLocation();
     }
     const bool bLoaded = pSymbols && pSymbols->hasSymbolFiles(m_cCoreName, true);
     const QString cOldText = m_pInstructionSets->currentText();
@@ -460,10 +460,26 @@ bool DisassemblerView::updateInstructionSets()
 void DisassemblerView::updateAutoLabel(int in_nSet)
 {
     Morvanth::Debugger::SymbolManager* pSymbols = services() ? services()->symbolManager() : nullptr;
-    if (!m_pInstructionSets || !pSymbols || !pSymbols->hasSymbolFiles(m_cCoreName, true))
+    if (!m_pInstructionSets || !pSymbols)
+        return;
+    if (coreAttached() && pSymbols->hasSymbolFiles(m_cCoreName, false) && pSymbols->loadSymbolFiles(m_cCoreName))
+        refetchAtLocation();
+    if (!m_pInstructionSets || !pSymbols->hasSymbolFiles(m_cCoreName, true))
         return;
     const QString cName = in_nSet == -1 ? tr("Unknown") : m_pInstructionSets->itemText(in_nSet + 1);
     m_pInstructionSets->setItemText(0, cName.isEmpty() ? tr("Auto") : tr("Auto(%1)").arg(cName));
+}
+
+// Symbol files just loaded decode the code anew: the lines are read again at the location. Within a reset the
+// one who reset reads them.
+void DisassemblerView::refetchAtLocation()
+{
+    if (m_bResetting) {
+        m_cDisassemblerLines.clear();
+        return;
+    }
+    resetLines();
+    setLocation(m_cLocation, false);
 }
 
 void DisassemblerView::selectMapping(quint64 in_nAddress)
@@ -479,6 +495,11 @@ void DisassemblerView::selectMapping(quint64 in_nAddress)
     connectEditorSignals(false);
     m_pMappedRegions->setCurrentIndex(nIndex);
     connectEditorSignals(true);
+}
+
+void DisassemblerView::updateActions()
+{
+    updateActions(m_nCurrentLine - 1);
 }
 
 void DisassemblerView::updateActions(int in_nLine)
@@ -608,7 +629,7 @@ void DisassemblerView::showAddress(quint64 in_nAddress, int in_nOffset, int in_n
         setScrollValue(nLine - in_nRow);
         m_nScrollBase = nLine - in_nRow;
     }
-    updateAutoLabel(m_cDisassemblerLines.at(nIndex).instructionSet);
+    updateAutoLabel(m_cDisassemblerLines.instructionSetFrom(nIndex != -1 ? nIndex : qMax(0, nLine - 1)));
     connectEditorSignals(true);
     selectMapping(in_nAddress);
 }
@@ -719,7 +740,7 @@ bool DisassemblerView::ensureLine(int in_nLine)
     if (!(bWanted && extendWindow(m_cDisassemblerLines.addressAfter(nGroup), bUpward, nRows))
         && m_cDisassemblerLines.count()) {
         m_nCurrentLine = in_nLine;
-        updateAutoLabel(m_cDisassemblerLines.at(nIndex).instructionSet);
+        updateAutoLabel(m_cDisassemblerLines.instructionSetFrom(nIndex));
         updateActions(nIndex);
     }
     quint64 nAddress = 0;
@@ -823,6 +844,18 @@ void DisassemblerView::onEditorAboutToClose(Core::IEditor* in_pEditor)
         return;
     connectEditorSignals(false);
     m_pTextWidget->viewport()->removeEventFilter(this);
+    // The closing view's tool bar and slider act no more; a slider held at an end stops scrolling.
+    for (QObject* pWidget : {static_cast<QObject*>(m_pScrollBar), static_cast<QObject*>(m_pInstructionSets),
+                             static_cast<QObject*>(m_pMixedMode)})
+        if (pWidget)
+            disconnect(pWidget, nullptr, this, nullptr);
+    m_pScrollBar = nullptr;
+    m_pInstructionSets = nullptr;
+    m_pMixedMode = nullptr;
+    m_bSliderPressed = false;
+    if (TextEditor::TextEditorSettings* pSettings = TextEditor::TextEditorSettings::instance())
+        disconnect(pSettings, &TextEditor::TextEditorSettings::displaySettingsChanged, this,
+                   &DisassemblerView::onDisplaySettingsChanged);
     Core::EditorManager::cutForwardNavigationHistory();
 }
 
@@ -1011,6 +1044,8 @@ void DisassemblerView::onSliderPressed()
 void DisassemblerView::onSliderReleased()
 {
     m_bSliderPressed = false;
+    if (!m_pScrollBar)
+        return;
     m_nScrollBase += m_pScrollBar->value();
     const QSignalBlocker cBlock(m_pScrollBar);
     m_pScrollBar->setValue(0);
@@ -1018,6 +1053,8 @@ void DisassemblerView::onSliderReleased()
 
 void DisassemblerView::onSliderValueChanged(int in_nValue)
 {
+    if (!m_pScrollBar)
+        return;
     setScrollValue(m_nScrollBase + in_nValue);
     if (!m_bSliderPressed) {
         m_nScrollBase += in_nValue;
@@ -1030,7 +1067,7 @@ void DisassemblerView::onSliderValueChanged(int in_nValue)
 
 void DisassemblerView::onTriggerScroll()
 {
-    if (!m_bSliderPressed)
+    if (!m_bSliderPressed || !m_pScrollBar)
         return;
     m_nScrollBase += m_pScrollBar->value() <= 0 ? -1 : 1;
     onSliderValueChanged(m_pScrollBar->value());

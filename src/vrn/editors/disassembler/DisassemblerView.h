@@ -45,12 +45,13 @@ public:
     static constexpr char mimeType[] = "text/x-zelk-disasm";
 
     // The breakpoint may go from its list at any time: only its address and kinds, read when it was marked,
-    // are used afterwards.
+    // are used afterwards. The guard is null once the marked breakpoint is gone, also when a new breakpoint
+    // was made where it lay in memory.
     struct BreakpointMark
     {
         TextEditor::TextMark* mark = nullptr;
         QIcon icon;
-        Morvanth::Debugger::Breakpoint* breakpoint = nullptr;
+        QPointer<Morvanth::Debugger::Breakpoint> breakpoint;
         quint64 address = 0;
         int kind = 0;
         int resourceType = 0;
@@ -80,6 +81,8 @@ public:
     void clearBreakpointMarks();
     void clearLocationMark();
     void updateTitle();
+    // The commands of the cursor's line as they stand: nothing is fetched, flushed or selected.
+    void updateActions();
 
     // The cursor or scroll position reached the line (from 1): moves the window when it is near an end.
     bool ensureLine(int in_nLine);
@@ -146,6 +149,7 @@ private:
     QString shownText();
     bool updateInstructionSets();
     void updateAutoLabel(int in_nSet);
+    void refetchAtLocation();
     void selectMapping(quint64 in_nAddress);
     void updateActions(int in_nLine);
     void fetchWindow(quint64 in_nAddress);

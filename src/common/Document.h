@@ -46,10 +46,6 @@ public:
 
     bool sortElements() const;
 
-    // For a merging save: a node new to the file goes right after the file's node that matched (or was placed
-    // for) its preceding sibling in this document, instead of after all the file's nodes of its level.
-    void setPlaceNewNodesInOrder(bool in_bInOrder);
-
     static std::string errorText(tinyxml2::XMLError in_nCode);
 
 protected:
@@ -65,7 +61,6 @@ private:
     static tinyxml2::XMLError writeFile(const tinyxml2::XMLDocument& in_cDocument, const char* in_pFilename);
 
     bool m_bSortElements;
-    bool m_bPlaceNewInOrder = false;
 };
 
 } // namespace XML

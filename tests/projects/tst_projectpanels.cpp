@@ -334,7 +334,7 @@ void TestProjectPanels::dependencyDropped()
     QVERIFY(SessionManager::hasDependency(pA, pB));
     QCOMPARE(treeLines(cPanel.tree()->invisibleRootItem()), QStringList({"a", "  b", "    c"}));
     cPanel.selectLater(pChild);
-    QTRY_COMPARE_WITH_TIMEOUT(cPanel.tree()->currentItem(), pChild, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(cPanel.tree()->currentItem(), pChild, TestSupport::scaledTime(2000));
 
     emit cPanel.projectTable()->itemDoubleClicked(cPanel.projectTable()->item(1, 0));
     QCOMPARE(SessionManager::startupProject(), pC);
@@ -411,7 +411,7 @@ void TestProjectPanels::treeMoveCopyDelete()
     QApplication::sendEvent(pTree, &cDelete);
     QVERIFY(!SessionManager::hasDependency(pA, pB));
     QCOMPARE(treeLines(pTree->invisibleRootItem()), QStringList({"a"}));
-    QTRY_COMPARE_WITH_TIMEOUT(pTree->currentItem(), pTop, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(pTree->currentItem(), pTop, TestSupport::scaledTime(2000));
 }
 
 // The order table lists the build steps of the shown projects in build order, then their deploy steps by

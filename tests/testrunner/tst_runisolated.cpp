@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -73,7 +74,7 @@ void TestRunIsolated::folderRemovedAtEveryEnd()
         ::kill(pid_t(cWrapper.processId()), signal);
         ::kill(pid_t(cFields[0].toLongLong()), signal);
     }
-    QVERIFY(cWrapper.waitForFinished(TestSupport::scaledTime(10000)));
+    QTRY_COMPARE_WITH_TIMEOUT(cWrapper.state(), QProcess::NotRunning, TestSupport::scaledTime(10000));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(cFolder), TestSupport::scaledTime(10000));
 }
 
@@ -93,7 +94,7 @@ void TestRunIsolated::leftoversOfEndedRunsRemoved()
 
     QProcess cWrapper;
     start(cWrapper, QStringLiteral("true"));
-    QVERIFY(cWrapper.waitForFinished(TestSupport::scaledTime(10000)));
+    QTRY_COMPARE_WITH_TIMEOUT(cWrapper.state(), QProcess::NotRunning, TestSupport::scaledTime(10000));
     QCOMPARE(cWrapper.exitCode(), 0);
     ::close(nRunning);
     QCOMPARE(cTop.entryList({QStringLiteral("zelk-test.*")}, QDir::Dirs),

@@ -1,17 +1,42 @@
-// Checks tsan-judge against Qt alone: a std::thread emits queued signals (QString, int) to an object of the
-// main thread. Every report of a plain run is a hand-over through Qt's event queue; with the argument
-// "race" the thread also writes a counter that the slot reads unguarded, a real race the judge must fail.
+// Checks the hand-over of queued signals to ThreadSanitizer and tsan-judge: a std::thread emits queued signals
+// (QString, int) to an object of the main thread. Modes:
+//   bare: no hand-over macros; ThreadSanitizer reports the receiver's reads of what Qt made on the other thread
+//     (with frames of this program), which shows that the check below is not empty;
+//   handed: the same with ZELK_HAND_OVER_EMIT and ZELK_HAND_OVER_RECEIVE; no report;
+//   race: as handed, and after its last emission the thread rewrites a QString through Qt (QString::fill,
+//     which reallocates it) that the last slot reads with nothing ordering the two: a real race, reported
+//     against the allocation (the writes inside Qt are not seen), which the judge must fail.
+// The main thread delivers the signals only after all were emitted (it waits on a relaxed flag, which orders
+// nothing for ThreadSanitizer), by QCoreApplication::sendPostedEvents and without an event loop: an event
+// loop's wake-up reads the event queue's file descriptor, which ThreadSanitizer takes for an ordering of what
+// the other thread did before it posted, so the reports would depend on when the loop woke up.
+#include "common/ThreadHandOver.h"
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
 namespace {
-int g_nUnguarded = 0;
+
+const int g_nSignals = 200;
+bool g_bHanded = false;
+bool g_bRace = false;
+std::atomic<int> g_nEmitted{0};
+std::atomic<bool> g_bRewritten{false};
+QString g_cShared;
+
+void relaxedWait(const std::atomic<int>& in_nValue, int in_nAtLeast)
+{
+    while (in_nValue.load(std::memory_order_relaxed) < in_nAtLeast)
+        std::this_thread::yield();
 }
+
+} // namespace
 
 class Sender : public QObject
 {
@@ -25,33 +50,58 @@ class Receiver : public QObject
     Q_OBJECT
 public:
     int seen = 0;
+    int calls = 0;
+
+protected:
+    bool event(QEvent* in_pEvent) override
+    {
+        if (g_bHanded && in_pEvent->type() == QEvent::MetaCall)
+            ZELK_HAND_OVER_RECEIVE(this);
+        return QObject::event(in_pEvent);
+    }
+
 public slots:
     void onState(QString in_cCore, int in_nState)
     {
-        seen += in_cCore.size() + in_nState + g_nUnguarded % 2;
-        if (seen > 2000)
-            QCoreApplication::quit();
+        seen += in_cCore.size() + in_nState;
+        if (++calls < g_nSignals)
+            return;
+        if (g_bRace) {
+            while (!g_bRewritten.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+            seen += g_cShared.size() + g_cShared.at(0).unicode();
+        }
     }
 };
 
 int main(int argc, char** argv)
 {
     QCoreApplication cApp(argc, argv);
-    const bool bRace = argc > 1 && std::strcmp(argv[1], "race") == 0;
+    const char* pMode = argc > 1 ? argv[1] : "";
+    g_bRace = std::strcmp(pMode, "race") == 0;
+    g_bHanded = g_bRace || std::strcmp(pMode, "handed") == 0;
     Sender cSender;
     Receiver cReceiver;
     QObject::connect(&cSender, &Sender::state, &cReceiver, &Receiver::onState, Qt::QueuedConnection);
     std::thread cThread([&] {
-        for (int i = 0; i < 200; ++i) {
-            if (bRace)
-                ++g_nUnguarded;
-            emit cSender.state(QStringLiteral("cpu%1").arg(i), i % 5);
+        g_cShared = QStringLiteral("shared");
+        for (int i = 0; i < g_nSignals; ++i) {
+            const QString cCore = QStringLiteral("cpu%1").arg(i);
+            if (g_bHanded)
+                ZELK_HAND_OVER_EMIT(&cReceiver, emit cSender.state(cCore, i % 5));
+            else
+                emit cSender.state(cCore, i % 5);
+            g_nEmitted.store(i + 1, std::memory_order_relaxed);
+        }
+        if (g_bRace) {
+            g_cShared.fill(QLatin1Char('x'), 4096);
+            g_bRewritten.store(true, std::memory_order_relaxed);
         }
     });
-    QTimer::singleShot(5000, &cApp, &QCoreApplication::quit);
-    cApp.exec();
+    relaxedWait(g_nEmitted, g_nSignals);
+    QCoreApplication::sendPostedEvents();
     cThread.join();
-    return 0;
+    return cReceiver.calls == g_nSignals ? 0 : 1;
 }
 
 #include "queued-handoff.moc"

@@ -146,11 +146,6 @@ bool Document::sortElements() const
     return m_bSortElements;
 }
 
-void Document::setPlaceNewNodesInOrder(bool in_bInOrder)
-{
-    m_bPlaceNewInOrder = in_bInOrder;
-}
-
 std::string Document::errorText(tinyxml2::XMLError in_nCode)
 {
     switch (in_nCode) {
@@ -202,7 +197,6 @@ void Document::mergeNode(const tinyxml2::XMLNode* in_pSource, tinyxml2::XMLNode*
         cTargetChildren[nodeKind(pChild) + nodeKey(pChild)].cNodes.push_back(pChild);
 
     const bool bTopLevel = in_pTarget->ToDocument() != nullptr;
-    tinyxml2::XMLNode* pPrevious = nullptr;
     for (const tinyxml2::XMLNode* pChild = in_pSource->FirstChild(); pChild; pChild = pChild->NextSibling()) {
         const std::string cKey = nodeKey(pChild);
         auto it = cTargetChildren.find(nodeKind(pChild) + cKey);
@@ -211,7 +205,6 @@ void Document::mergeNode(const tinyxml2::XMLNode* in_pSource, tinyxml2::XMLNode*
             if (pChild->ToElement())
                 mergeAttributes(pChild->ToElement(), pMatch->ToElement());
             mergeNode(pChild, pMatch);
-            pPrevious = pMatch;
             continue;
         }
         tinyxml2::XMLNode* pClone = pChild->ShallowClone(in_pTarget->GetDocument());
@@ -219,14 +212,9 @@ void Document::mergeNode(const tinyxml2::XMLNode* in_pSource, tinyxml2::XMLNode*
             in_pTarget->InsertFirstChild(pClone);
         else if (bTopLevel && !pChild->ToElement())
             insertBeforeRoot(in_pTarget, pClone);
-        else if (m_bPlaceNewInOrder && !bTopLevel && pPrevious)
-            in_pTarget->InsertAfterChild(pPrevious, pClone);
-        else if (m_bPlaceNewInOrder && !bTopLevel)
-            in_pTarget->InsertFirstChild(pClone);
         else
             in_pTarget->InsertEndChild(pClone);
         copyChildren(pChild, pClone);
-        pPrevious = pClone;
     }
 
     for (auto& cEntry : cTargetChildren) {

@@ -50,10 +50,6 @@ public:
 
     bool sortElements() const;
 
-    // For a merging save: a node new to the file goes right after the file's node that matched (or was placed
-    // for) its preceding sibling in this document, instead of after all the file's nodes of its level.
-    void setPlaceNewNodesInOrder(bool in_bInOrder);
-
     static std::string errorText(tinyxml2::XMLError in_nCode);
 
 protected:
@@ -70,7 +66,6 @@ private:
                                         std::string& out_cProblem);
 
     bool m_bSortElements;
-    bool m_bPlaceNewInOrder = false;
     std::string m_cFileProblem;
 };
 

@@ -406,7 +406,7 @@ void TestBuildConfiguration::stepsAndWorker()
                                       " --all-steps no");
     QSignalSpy cFinished(pBuild, &ProjectExplorer::BuildStep::finished);
     pBuild->run();
-    QVERIFY(cFinished.wait(10000));
+    QVERIFY(cFinished.wait(TestSupport::scaledTime(10000)));
     QCOMPARE(cFinished.count(), 1);
     QCOMPARE(cFinished[0][0].toBool(), false);
 

@@ -290,7 +290,7 @@ bool TestBuildSteps::deployWith(const QList<ZelkProject*>& in_cProjects)
         cNames << pProject->displayName();
     }
     QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
-    if (!BuildManager::buildLists(cLists, cNames) || (cFinished.isEmpty() && !cFinished.wait(20000)))
+    if (!BuildManager::buildLists(cLists, cNames) || (cFinished.isEmpty() && !cFinished.wait(TestSupport::scaledTime(20000))))
         return false;
     return cFinished[0][0].toBool();
 }
@@ -320,7 +320,7 @@ bool TestBuildSteps::runOpened(const QHash<QString, ZelkProject*>& in_cProjects,
     QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
     if (!BuildManager::buildLists(cLists, cNames))
         return false;
-    if (cFinished.isEmpty() && !cFinished.wait(20000))
+    if (cFinished.isEmpty() && !cFinished.wait(TestSupport::scaledTime(20000)))
         return false;
     return cFinished[0][0].toBool();
 }
@@ -374,7 +374,7 @@ ZelkProject* TestBuildSteps::openText(const QString& in_cFile, const QByteArray&
     cFile.close();
     auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(in_cFile).project());
     QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
-    if (pProject && pProject->isParsing() && !cParsed.wait(5000))
+    if (pProject && pProject->isParsing() && !cParsed.wait(TestSupport::scaledTime(5000)))
         return nullptr;
     return pProject;
 }
@@ -387,7 +387,7 @@ bool TestBuildSteps::build(Core::Id in_cList, int in_nBusyMs)
     if (!BuildManager::buildProject(m_pProject, {in_cList}, false))
         return false;
     QThread::msleep(static_cast<unsigned long>(in_nBusyMs));
-    if (cFinished.isEmpty() && !cFinished.wait(20000))
+    if (cFinished.isEmpty() && !cFinished.wait(TestSupport::scaledTime(20000)))
         return false;
     return cFinished[0][0].toBool();
 }
@@ -879,7 +879,7 @@ void TestBuildSteps::secondRunForgetsTheDeferral()
     QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
     Target* pTarget = SessionManager::startupProject()->activeTarget();
     QVERIFY(BuildManager::buildLists({pTarget->activeDeployConfiguration()->stepList()}, {"Q"}));
-    QVERIFY(cFinished.wait(20000));
+    QVERIFY(cFinished.wait(TestSupport::scaledTime(20000)));
     QVERIFY(cFinished[0][0].toBool());
     QCOMPARE(trace(), QStringList({"[Q]", "Q"}));
     QVERIFY(!QFile::exists(cList));
@@ -898,7 +898,7 @@ void TestBuildSteps::deployProjectOutsideTheRunDeploysItself()
             cLists << pProject->activeTarget()->activeDeployConfiguration()->stepList();
     QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
     QVERIFY(BuildManager::buildLists(cLists, {"R", "P"}));
-    QVERIFY(cFinished.wait(20000));
+    QVERIFY(cFinished.wait(TestSupport::scaledTime(20000)));
     QVERIFY(cFinished[0][0].toBool());
     QCOMPARE(trace(), QStringList({"ADDING DEFERRED DEPLOY: Q on behalf of P", "[R]", "R", "[P]",
                                    "DEPLOY DEFERRED TO PROJECT: Q", "[Q: Deploy Using Project to 'device' device]",

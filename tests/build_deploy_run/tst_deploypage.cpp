@@ -201,7 +201,7 @@ ZelkProject* TestDeployPage::open(const QString& in_cName, const QByteArray& in_
     cFile.close();
     auto* pProject = qobject_cast<ZelkProject*>(ProjectExplorerPlugin::openProject(cFile.fileName()).project());
     QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
-    if (pProject && pProject->isParsing() && !cParsed.wait(5000))
+    if (pProject && pProject->isParsing() && !cParsed.wait(TestSupport::scaledTime(5000)))
         return nullptr;
     return pProject;
 }
@@ -222,7 +222,7 @@ void TestDeployPage::keepBoards(const QStringList& in_cNames)
 std::unique_ptr<DeployConfigurationWidget> TestDeployPage::page()
 {
     auto pPage = std::make_unique<DeployConfigurationWidget>(m_cProjects[0]->activeTarget()->activeDeployConfiguration());
-    if (!QTest::qWaitFor([&pPage, this] { return table(pPage.get())->rowCount() > 0; }, 5000))
+    if (!QTest::qWaitFor([&pPage, this] { return table(pPage.get())->rowCount() > 0; }, TestSupport::scaledTime(5000)))
         QTest::qFail("the page's table stayed empty", __FILE__, __LINE__);
     return pPage;
 }

@@ -131,7 +131,7 @@ void TestRunConfiguration::init()
     QVERIFY(m_pProject);
     QSignalSpy cParsed(m_pProject, &ZelkProject::parsingFinished);
     if (m_pProject->isParsing())
-        QVERIFY(cParsed.wait(5000));
+        QVERIFY(cParsed.wait(TestSupport::scaledTime(5000)));
     QVERIFY(m_pProject->activeTarget() && build());
     SessionManager::setStartupProject(m_pProject);
     QVERIFY(runConfiguration());

@@ -163,7 +163,7 @@ void TestRunWorker::initTestCase()
     QVERIFY(m_pProject);
     QSignalSpy cParsed(m_pProject, &ZelkProject::parsingFinished);
     if (m_pProject->isParsing())
-        QVERIFY(cParsed.wait(5000));
+        QVERIFY(cParsed.wait(TestSupport::scaledTime(5000)));
     QVERIFY(m_pProject->activeTarget() && zelkBuild());
     SessionManager::setStartupProject(m_pProject);
     QVERIFY(qobject_cast<Morvanth::Vrn::RunConfiguration*>(m_pProject->activeTarget()->activeRunConfiguration()));
@@ -378,7 +378,7 @@ void TestRunWorker::lostBoardStopsTheRun()
     cDialogs.button(QMessageBox::No).withText(QStringLiteral("Transport Dead"));
     QCOMPARE(m_cKit.dc<int (*)(const char*)>("sim_drop_connection")(g_cDual), 1);
     QVERIFY(cDialogs.wait());
-    QVERIFY(QTest::qWaitFor([pControl] { return pControl->state() == RunControl::State::Stopped; }, 5000));
+    QVERIFY(QTest::qWaitFor([pControl] { return pControl->state() == RunControl::State::Stopped; }, TestSupport::scaledTime(5000)));
     QVERIFY(!engine()->isDeviceConnected());
     QCOMPARE(engine()->symbolManager()->symbolFile(0)->symbolHandle, uint64_t(0));
     QCOMPARE(m_cKit.outstanding(true, "session"), 0L);
@@ -415,7 +415,7 @@ void TestRunWorker::lostBoardReconnected()
     if (!downAtFirstTry)
         QCOMPARE(setLinkUp(g_cDual, 1), 0);
     QVERIFY(cDialogs.wait());
-    QVERIFY(QTest::qWaitFor([pControl] { return pControl->state() == RunControl::State::Stopped; }, 5000));
+    QVERIFY(QTest::qWaitFor([pControl] { return pControl->state() == RunControl::State::Stopped; }, TestSupport::scaledTime(5000)));
     QVERIFY(engine()->isDeviceConnected());
     QCOMPARE(engine()->deviceURI(), std::string(g_cDual));
     QCOMPARE(records(), cFiles);
@@ -433,7 +433,7 @@ void TestRunWorker::shutdownEndsTheSession()
     QVERIFY(!m_pManager->debugEngine());
     QVERIFY(!DebugManager::instance());
     QCOMPARE(m_cKit.outstanding(true, "session"), 0L);
-    QVERIFY(QTest::qWaitFor([nBefore] { return threadCount() <= nBefore; }, 3000));
+    QVERIFY(QTest::qWaitFor([nBefore] { return threadCount() <= nBefore; }, TestSupport::scaledTime(3000)));
 }
 
 void TestRunWorker::startDemoSession()

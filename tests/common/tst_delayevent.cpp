@@ -1,5 +1,7 @@
 #include "common/DelayEvent.h"
 
+#include "TestSupport.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QtTest>
@@ -75,7 +77,7 @@ void TestDelayEvent::burstGivesOneCallAfterTheLast()
     cEvent.trigger(false);
     const qint64 nLastTrigger = m_cOwner.m_cClock.elapsed();
     QVERIFY(cEvent.isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(m_cOwner.m_cEvents.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_cOwner.m_cEvents.size(), 1, TestSupport::scaledTime(2000));
     QTest::qWait(200);
     QCOMPARE(m_cOwner.m_cEvents.size(), 1);
     QCOMPARE(m_cOwner.m_cEvents[0], &cEvent);
@@ -117,7 +119,7 @@ void TestDelayEvent::copyCallsSameSlotWithCopy()
     QCOMPARE(m_cOwner.m_cEvents, QVector<const DelayEvent*>{&cCopy});
     // Each has its own timer: the original's wait goes on, the copy waits with the same interval.
     cCopy.trigger(false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_cOwner.m_cEvents.size(), 3, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_cOwner.m_cEvents.size(), 3, TestSupport::scaledTime(2000));
     QVERIFY(m_cOwner.m_cEvents.contains(&cOriginal));
     QCOMPARE(m_cOwner.m_cEvents.count(&cCopy), 2);
 }
@@ -133,7 +135,7 @@ void TestDelayEvent::eventsInHashByName()
     // Replacing a waiting entry stops its wait.
     const DelayEvent cFresh(QStringLiteral("core0"), 30, &m_cOwner, &Owner::onDelayEventFired);
     cEvents.insert(QStringLiteral("core0"), cFresh);
-    QTRY_COMPARE_WITH_TIMEOUT(m_cOwner.m_cNames.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_cOwner.m_cNames.size(), 1, TestSupport::scaledTime(2000));
     QTest::qWait(100);
     QCOMPARE(m_cOwner.m_cNames, QStringList{QStringLiteral("core1")});
     QCOMPARE(m_cOwner.m_cEvents[0], &cEvents[QStringLiteral("core1")]);

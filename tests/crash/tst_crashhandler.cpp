@@ -1,4 +1,5 @@
 #include "vrn/plugin/crash/CrashHandler.h"
+#include "TestSupport.h"
 
 #include <QtEndian>
 #include <QtTest/QtTest>
@@ -124,7 +125,7 @@ int endingSignal(pid_t in_nChild)
     cTimer.start();
     int nStatus = 0;
     while (waitpid(in_nChild, &nStatus, WNOHANG) == 0) {
-        if (cTimer.elapsed() > 30000) {
+        if (cTimer.elapsed() > TestSupport::scaledTime(30000)) {
             kill(in_nChild, SIGKILL);
             waitpid(in_nChild, &nStatus, 0);
             return -1;
@@ -401,7 +402,7 @@ void TestCrashHandler::backtraceInLldb()
     cProcess.setProcessChannelMode(QProcess::MergedChannels);
     cProcess.start(cLldb, {"--no-lldbinit", "--batch", QCoreApplication::applicationFilePath(), "--core", cDump,
                            "-o", "bt"});
-    QVERIFY(cProcess.waitForFinished(120000));
+    QVERIFY(cProcess.waitForFinished(TestSupport::scaledTime(120000)));
     const QString cOutput = QString::fromLocal8Bit(cProcess.readAll());
     QVERIFY2(cOutput.contains(QRegularExpression("frame #0: .*crashWithNullWrite")), qPrintable(cOutput));
 }

@@ -1,6 +1,7 @@
 // The device-control table bound to the simulated library, against boards in a temporary folder.
 
 #include "device/DeviceControlObject.h"
+#include "TestSupport.h"
 
 #include "BoardStore.h"
 #include "devctrl/SimControl.h"
@@ -50,7 +51,7 @@ struct EventLog
         pLog->changed.notify_all();
     }
 
-    bool waitFor(size_t in_nCount, int in_nTimeoutMs = 3000)
+    bool waitFor(size_t in_nCount, int in_nTimeoutMs = TestSupport::scaledTime(3000))
     {
         std::unique_lock<std::mutex> cLock(mutex);
         return changed.wait_for(cLock, std::chrono::milliseconds(in_nTimeoutMs),
@@ -446,7 +447,7 @@ void TestDeviceControl::disconnectJoinsMonitor()
     connect(s_pDual, &pHandle, &cLog);
     QCOMPARE(m_pSim->raiseEvent(s_pDualCpu0, DC_EVENT_SUSPENDED), 1);
     QCOMPARE(m_pSim->raiseEvent(s_pDualCpu0, DC_EVENT_RESUMED), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(cLog.inCallback.load() == 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(cLog.inCallback.load() == 1, TestSupport::scaledTime(3000));
     QCOMPARE(m_pApi->dc_disconnect(pHandle), 0);
     // The running callback ended before the disconnect returned; the queued event is dropped.
     QCOMPARE(cLog.inCallback.load(), 0);

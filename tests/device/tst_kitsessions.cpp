@@ -3,6 +3,7 @@
 #include "ShippedKit.h"
 #include "device/KitSessions.h"
 #include "device/SessionManager.h"
+#include "TestSupport.h"
 
 #include "KitMaker.h"
 #include "SimCounters.h"
@@ -443,7 +444,7 @@ void TestKitSessions::demoKitVerifies()
     QCOMPARE(dk_check_compatibility(nullptr, cDemo, s_pCompatibility, true), 0);
     QProcess cKitInfo;
     cKitInfo.start(KITINFO_PROGRAM, {kit("demo")});
-    QVERIFY(cKitInfo.waitForFinished(10000));
+    QVERIFY(cKitInfo.waitForFinished(TestSupport::scaledTime(10000)));
     const QString cOutput = QString::fromUtf8(cKitInfo.readAllStandardOutput());
     QVERIFY2(cOutput.contains(QRegularExpression("^flags: +VALID$", QRegularExpression::MultilineOption)),
              qPrintable(cOutput));

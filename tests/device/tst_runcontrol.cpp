@@ -84,7 +84,7 @@ public:
     bool waitStop(Event& in_cEvent, int in_nMilliseconds = 5000)
     {
         std::unique_lock<std::mutex> cLock(m_cMutex);
-        const bool bFound = m_cChanged.wait_for(cLock, std::chrono::milliseconds(in_nMilliseconds), [this] {
+        const bool bFound = m_cChanged.wait_for(cLock, std::chrono::milliseconds(TestSupport::scaledTime(in_nMilliseconds)), [this] {
             for (size_t i = m_nSeen; i < m_cEvents.size(); ++i)
                 if (m_cEvents[i].hasStatus || m_cEvents[i].kind == 1)
                     return true;

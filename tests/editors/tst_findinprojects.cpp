@@ -1,5 +1,6 @@
 #include "vrn/editors/find/FindInFilesFactory.h"
 #include "vrn/editors/find/FindInFilesWidget.h"
+#include "TestSupport.h"
 
 #include "HostTestMain.h"
 #include "TestProjectType.h"
@@ -186,7 +187,7 @@ bool FindInProjectsTest::searchFor(const QString& in_cText)
         const QString cRoot = root()->text(0);
         return cRoot.startsWith("Found") || cRoot.startsWith("No Matches");
     };
-    return QTest::qWaitFor(summary, 5000);
+    return QTest::qWaitFor(summary, TestSupport::scaledTime(5000));
 }
 
 // Hits per line, overlapping ones too, with 1-based byte columns and the trimmed line.

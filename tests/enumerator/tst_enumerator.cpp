@@ -5,6 +5,7 @@
 #include "BoardStore.h"
 #include "KitMaker.h"
 #include "common/FileFunctions.h"
+#include "TestSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -259,7 +260,7 @@ Run TestEnumerator::run(const QStringList& in_cArguments, const QProcessEnvironm
     else
         cProcess.start(m_cProgram, in_cArguments);
     Run cRun;
-    if (!cProcess.waitForFinished(60000)) {
+    if (!cProcess.waitForFinished(TestSupport::scaledTime(60000))) {
         cRun.error = "did not finish: " + cProcess.errorString();
         cProcess.kill();
         cProcess.waitForFinished();
@@ -534,7 +535,7 @@ void TestEnumerator::runsUnderQemuWhenAsked()
     cEnvironment.insert("ZELK_I386_QEMU", "1");
     cProcess.setProcessEnvironment(cEnvironment);
     cProcess.start(RUN_I386, QStringList{"--mode"});
-    QVERIFY(cProcess.waitForFinished(10000));
+    QVERIFY(cProcess.waitForFinished(TestSupport::scaledTime(10000)));
     QCOMPARE(cProcess.readAllStandardOutput(), QByteArray("qemu\n"));
 
     const Run cRun = run(QStringList{}, cEnvironment);

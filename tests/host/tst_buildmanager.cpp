@@ -1,5 +1,6 @@
 #include "HostTestMain.h"
 #include "TestProjectType.h"
+#include "TestSupport.h"
 
 #include "projectexplorer/AbstractProcessStep.h"
 #include "projectexplorer/BuildConfiguration.h"
@@ -247,7 +248,7 @@ bool TestBuildManager::runQueue(const QList<BuildStep*>& in_cSteps, const QStrin
             cLists << pStep->stepList();
     QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
     BuildManager::buildLists(cLists, in_cNames);
-    if (cFinished.isEmpty() && !cFinished.wait(10000))
+    if (cFinished.isEmpty() && !cFinished.wait(TestSupport::scaledTime(10000)))
         return false;
     return cFinished.count() == 1 && cFinished[0][0].toBool();
 }
@@ -509,7 +510,7 @@ void TestBuildManager::runProjectRunsAfterItsQueue()
     QSignalSpy cStarted(ProjectExplorerPlugin::instance(), &ProjectExplorerPlugin::runControlStarted);
     QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
     ProjectExplorerPlugin::runProject(m_pProject, Constants::DEBUG_RUN_MODE, skipDeploy, false);
-    QVERIFY(QTest::qWaitFor([] { return !BuildManager::isBuilding(); }, 5000));
+    QVERIFY(QTest::qWaitFor([] { return !BuildManager::isBuilding(); }, TestSupport::scaledTime(5000)));
     QTest::qWait(20);
     QCOMPARE(g_cLog, log);
     QCOMPARE(cFinished.count(), finished == -1 ? 0 : 1);
@@ -526,7 +527,7 @@ void TestBuildManager::runProjectRunsAfterItsQueue()
     QVERIFY(pControl->isRunning());
     // Stop ends the run; the ended run goes.
     Core::ActionManager::command("ProjectExplorer.Stop")->action()->trigger();
-    QVERIFY(QTest::qWaitFor([] { return !ProjectExplorerPlugin::currentRunControl(); }, 2000));
+    QVERIFY(QTest::qWaitFor([] { return !ProjectExplorerPlugin::currentRunControl(); }, TestSupport::scaledTime(2000)));
     QCOMPARE(g_cLog.last(), QStringLiteral("stop worker"));
 }
 
@@ -562,7 +563,7 @@ void TestBuildManager::runControlEnds()
     if (stop == "initiateStop") {
         cControl.worker()->initiateStop();
         QVERIFY(cEnds.isEmpty() && cControl.isRunning());
-        QVERIFY(QTest::qWaitFor([&cEnds] { return !cEnds.isEmpty(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&cEnds] { return !cEnds.isEmpty(); }, TestSupport::scaledTime(2000)));
     }
     RecordingWorker::s_bFail = false;
     QCOMPARE(cEnds, QStringList({end}));

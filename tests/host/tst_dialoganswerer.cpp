@@ -222,7 +222,7 @@ void TestDialogAnswerer::failsInsteadOfHanging()
                  cOut.contains(message),
              qPrintable(cOut));
     QVERIFY2(cOut.contains(QStringLiteral("FAIL!  : FailingScripts::") + name), qPrintable(cOut));
-    QVERIFY(cTime.elapsed() < 15000);
+    QVERIFY(cTime.elapsed() < TestSupport::scaledTime(15000));
 }
 
 // Scripts that must fail the test they run in, without hanging.

@@ -136,7 +136,7 @@ void TestDocuments::outsideChangeReloads()
     QSignalSpy cReloaded(pDocument, &IDocument::reloadFinished);
     QThread::msleep(20);
     writeFile(m_cFile, "second\n");
-    QTRY_COMPARE_WITH_TIMEOUT(pDocument->plainText(), text, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pDocument->plainText(), text, TestSupport::scaledTime(5000));
     QVERIFY(cDialogs.wait());
     QCOMPARE(pDocument->isModified(), text == QLatin1String("mine"));
     QCOMPARE(cReloaded.size(), text == QLatin1String("mine") ? 0 : 1);
@@ -244,7 +244,7 @@ void TestDocuments::saveAsMovesTheEditor()
     QCOMPARE(cWindow.windowTitle(), QStringLiteral("copy.txt[*] - Zelk IDE"));
     QThread::msleep(20);
     writeFile(cCopy, "outside\n");
-    QTRY_COMPARE_WITH_TIMEOUT(textOf(pEditor)->plainText(), QStringLiteral("outside\n"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(pEditor)->plainText(), QStringLiteral("outside\n"), TestSupport::scaledTime(5000));
     EditorManager::closeAllEditors(false);
 }
 

@@ -1,4 +1,5 @@
 #include "utils/FileSystemWatcher.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,7 @@ void TestFileSystemWatcher::reportsChanges()
     } else {
         QVERIFY(QFile::remove(path(name)));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), TestSupport::scaledTime(5000));
     QTest::qWait(50);
     for (const QList<QVariant>& cSignal : qAsConst(cChanged))
         QCOMPARE(cSignal.at(0).toString(), path(name));
@@ -100,7 +101,7 @@ void TestFileSystemWatcher::reportsChanges()
     cChanged.clear();
     QThread::msleep(20);
     writeFile(path(name), "third\n");
-    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), TestSupport::scaledTime(5000));
     QCOMPARE(cChanged.first().at(0).toString(), path(name));
 }
 
@@ -146,7 +147,7 @@ void TestFileSystemWatcher::reportsChangesThroughOtherNames()
         QCOMPARE(std::rename(QFile::encodeName(path("new.lnk")).constData(),
                              QFile::encodeName(path(name)).constData()),
                  0);
-        QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), TestSupport::scaledTime(5000));
         QTest::qWait(50);
         cChanged.clear();
         QThread::msleep(20);
@@ -156,7 +157,7 @@ void TestFileSystemWatcher::reportsChangesThroughOtherNames()
         QVERIFY(cChanged.isEmpty());
     }
     writeFile(path(written), "second\n");
-    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), TestSupport::scaledTime(5000));
     QTest::qWait(50);
     for (const QList<QVariant>& cSignal : qAsConst(cChanged))
         QCOMPARE(cSignal.at(0).toString(), path(name));
@@ -165,7 +166,7 @@ void TestFileSystemWatcher::reportsChangesThroughOtherNames()
     cChanged.clear();
     QThread::msleep(20);
     writeFile(path(written), "third\n");
-    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), TestSupport::scaledTime(5000));
     QCOMPARE(cChanged.first().at(0).toString(), path(name));
 }
 
@@ -187,7 +188,7 @@ void TestFileSystemWatcher::modifiedDateModeIgnoresUnchangedTimes()
     QVERIFY(cChanged.isEmpty());
 
     QVERIFY(cHandle.setFileTime(cTime.addSecs(10), QFileDevice::FileModificationTime));
-    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), TestSupport::scaledTime(5000));
     QCOMPARE(cChanged.first().at(0).toString(), cFile);
 }
 
@@ -229,7 +230,7 @@ void TestFileSystemWatcher::watchedAgainAfterRemoval()
         QVERIFY(cChanged.isEmpty());
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cChanged.isEmpty(), TestSupport::scaledTime(5000));
     QCOMPARE(cChanged.first().at(0).toString(), cFile);
 }
 

@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -28,7 +30,7 @@ Run runIde(const QStringList& in_cArguments, const QString& in_cConfigEnvironmen
     cProcess.setProcessEnvironment(cEnvironment);
     cProcess.start(QStringLiteral(IDE_PROGRAM), in_cArguments);
     Run cRun;
-    if (!cProcess.waitForFinished(60000) || cProcess.exitStatus() != QProcess::NormalExit)
+    if (!cProcess.waitForFinished(TestSupport::scaledTime(60000)) || cProcess.exitStatus() != QProcess::NormalExit)
         return cRun;
     cRun.exitCode = cProcess.exitCode();
     cRun.out = QString::fromLocal8Bit(cProcess.readAllStandardOutput());
@@ -191,7 +193,7 @@ void TestIde::helpWithoutDisplay()
     cEnvironment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     cProcess.setProcessEnvironment(cEnvironment);
     cProcess.start(QStringLiteral(IDE_PROGRAM), {"--help"});
-    QVERIFY(cProcess.waitForFinished(30000));
+    QVERIFY(cProcess.waitForFinished(TestSupport::scaledTime(30000)));
     QCOMPARE(cProcess.exitCode(), 0);
     const QString cOut = QString::fromLocal8Bit(cProcess.readAllStandardOutput());
     for (const char* pOption : {"--plugin-path", "--settings-path", "--no-plugins", "--quit-after-start"})
@@ -287,10 +289,11 @@ void TestIde::launcherWithoutItsProgram()
     QVERIFY(QFile::copy(QStringLiteral(IDE_PROGRAM), cLauncher));
     QProcess cProcess;
     cProcess.start(cLauncher, {"--help"});
-    QVERIFY(cProcess.waitForFinished(30000));
+    QVERIFY(cProcess.waitForFinished(TestSupport::scaledTime(30000)));
     QCOMPARE(cProcess.exitCode(), 127);
     QCOMPARE(QString::fromLocal8Bit(cProcess.readAllStandardError()),
              QStringLiteral("ide: cannot start %1: No such file or directory\n").arg(cFolder.filePath("ide.bin")));
 }
 
+#include "TestSupport.h"
 #include "tst_ide.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -36,7 +38,7 @@ inline bool hasEnded(qint64 in_nId)
 
 inline bool waitEnded(qint64 in_nId, int in_nMilliseconds = 5000)
 {
-    QDeadlineTimer deadline(in_nMilliseconds);
+    QDeadlineTimer deadline(TestSupport::scaledTime(in_nMilliseconds));
     while (!hasEnded(in_nId)) {
         if (deadline.hasExpired())
             return false;

@@ -3,6 +3,7 @@
 #include "platform/ProcessEnvironment.h"
 #include "platform/ProcessTree.h"
 #include "platform/linux/ProcStat.h"
+#include "TestSupport.h"
 
 #include <QtTest>
 
@@ -94,8 +95,8 @@ void tst_ProcessTree::groupProcessLeadsItsGroup()
 {
     Platform::GroupProcess process;
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30 & echo $!; wait")});
-    QVERIFY(process.waitForStarted(5000));
-    QVERIFY(process.waitForReadyRead(5000));
+    QVERIFY(process.waitForStarted(TestSupport::scaledTime(5000)));
+    QVERIFY(process.waitForReadyRead(TestSupport::scaledTime(5000)));
     const qint64 program = process.processId();
     const qint64 grandchild = process.readLine().trimmed().toLongLong();
     QVERIFY(grandchild > 1);
@@ -111,7 +112,7 @@ void tst_ProcessTree::groupProcessLeadsItsGroup()
     QVERIFY(sleeper->startTime >= leader->startTime);
 
     QVERIFY(ProcessTree::terminateGroup(program));
-    QVERIFY(process.waitForFinished(5000));
+    QVERIFY(process.waitForFinished(TestSupport::scaledTime(5000)));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QVERIFY(ProcessProbe::waitEnded(grandchild));
     QVERIFY(!ProcessTree::terminateGroup(program));

@@ -674,18 +674,18 @@ void tst_Registry::watcherSignalsOncePerChange()
     QVERIFY(watcher.watch(RegistryKey::open(HKCU, V64, sdk)));
 
     QCOMPARE(zreg({"set", sdk + "\\kit1", "Name", "x"}), 0);
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestSupport::scaledTime(5000)));
     QCOMPARE(zreg({"set", "SOFTWARE\\Tarnwick\\Other", "Name", "x"}), 0);
     QCOMPARE(zreg({"set", sdk + "\\kit1", "Name", "y"}), 0);
     QCOMPARE(zreg({"delete", sdk + "\\kit1"}), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, TestSupport::scaledTime(5000));
     QTest::qWait(50);
     QCOMPARE(spy.count(), 2);
 
     // Added and removed again before the watcher looks: still one change.
     QCOMPARE(zreg({"set", sdk + "\\kit3", "Name", "x"}), 0);
     QCOMPARE(zreg({"delete", sdk + "\\kit3"}), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, TestSupport::scaledTime(5000));
     QTest::qWait(50);
     QCOMPARE(spy.count(), 3);
 

@@ -1,4 +1,5 @@
 #include "BlockingFifo.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 
@@ -13,7 +14,7 @@ BlockingFifo::BlockingFifo(const QString& in_cPath, Side in_nSide, int in_nWatch
     m_bValid = ::mkfifo(in_cPath.toLocal8Bit().constData(), 0600) == 0;
     m_cWatchdog = std::thread([this, in_nWatchdogMs] {
         std::unique_lock<std::mutex> cLock(m_cMutex);
-        if (m_cWake.wait_for(cLock, std::chrono::milliseconds(in_nWatchdogMs), [this] { return m_bDone; }))
+        if (m_cWake.wait_for(cLock, std::chrono::milliseconds(TestSupport::scaledTime(in_nWatchdogMs)), [this] { return m_bDone; }))
             return;
         m_bFired = true;
         m_nWatchdogFd = openOther();
@@ -59,7 +60,7 @@ QByteArray BlockingFifo::release(const QByteArray& in_cData, int in_nMs)
     QElapsedTimer cTimer;
     cTimer.start();
     char cBuffer[4096];
-    while (cTimer.elapsed() < in_nMs) {
+    while (cTimer.elapsed() < TestSupport::scaledTime(in_nMs)) {
         const ssize_t n = ::read(nFd, cBuffer, sizeof cBuffer);
         if (n == 0)
             break;

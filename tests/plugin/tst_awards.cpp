@@ -1,5 +1,6 @@
 #include "BlockingFifo.h"
 #include "vrn/plugin/Awards.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -145,17 +146,17 @@ void AwardsTest::readsAndFollowsChanges()
     QCOMPARE(cAwards.dataFile(), cPath);
     // The first reading starts at once and may signal before this connection exists.
     connect(&cAwards, &Awards::awardsChanged, this, [this] { ++m_nChanges; });
-    QTRY_COMPARE_WITH_TIMEOUT(cAwards.decorations().keys(), QStringList{"a"}, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(cAwards.decorations().keys(), QStringList{"a"}, TestSupport::scaledTime(1000));
     QVERIFY(cAwards.isWatching());
     QTest::qWait(20);
     const int nFirst = m_nChanges;
 
     QVERIFY(writeFile(cPath, header + "0:0,,b,,F,,9,,'b',,8,,red,,s\n0:0,,c,,F,,9,,'c',,8,,red,,s\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_nChanges, nFirst + 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_nChanges, nFirst + 1, TestSupport::scaledTime(2000));
     QCOMPARE(cAwards.decorations().keys(), (QStringList{"b", "c"}));
 
     QVERIFY(writeFile(cPath, header));
-    QTRY_COMPARE_WITH_TIMEOUT(m_nChanges, nFirst + 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_nChanges, nFirst + 2, TestSupport::scaledTime(2000));
     QVERIFY(cAwards.decorations().isEmpty());
 }
 
@@ -164,7 +165,7 @@ void AwardsTest::notWatchedWhenMissingAtStart()
     Awards cAwards("corp:1a2b");
     connect(&cAwards, &Awards::awardsChanged, this, [this] { ++m_nChanges; });
     QVERIFY(!cAwards.dataFile().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!cAwards.isWatching(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cAwards.isWatching(), TestSupport::scaledTime(1000));
     QVERIFY(writeFile(cAwards.dataFile(), header + "0:0,,a,,F,,9,,'a',,8,,red,,s\n"));
     QTest::qWait(Awards::pollMs + 300);
     QCOMPARE(m_nChanges, 0);

@@ -2,6 +2,7 @@
 #include "vrn/plugin/Splash.h"
 #include "vrn/plugin/VersionText.h"
 #include "resources/Resources.h"
+#include "TestSupport.h"
 
 #include "PaintCounter.h"
 
@@ -178,7 +179,7 @@ std::unique_ptr<QTemporaryDir> SplashTest::startAwards(const QByteArray& in_cLin
     cFile.close();
     qputenv("ZELK_DECORATIONS_FOLDER", pShare->path().toUtf8());
     auto* pAwards = new Awards("corp:1a2b");
-    const bool bRead = QTest::qWaitFor([pAwards] { return !pAwards->decorations().isEmpty(); }, 1000);
+    const bool bRead = QTest::qWaitFor([pAwards] { return !pAwards->decorations().isEmpty(); }, TestSupport::scaledTime(1000));
     return bRead ? std::move(pShare) : nullptr;
 }
 

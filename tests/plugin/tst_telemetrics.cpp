@@ -1,6 +1,7 @@
 #include "BlockingFifo.h"
 #include "vrn/plugin/SharedLocations.h"
 #include "vrn/plugin/Telemetrics.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,12 +77,12 @@ void TelemetricsTest::appendsOnceASecond()
 {
     const QString cPath = m_cDir.filePath("cycle.dat");
     auto pWriter = std::make_unique<Telemetrics>(cPath, "P");
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(cPath).size(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(cPath).size(), 1, TestSupport::scaledTime(1000));
     pWriter->record("SETK", "kitres://a/b");
     pWriter->record("CRSH", "0 crash dumps");
     QTest::qWait(300);
     QCOMPARE(linesOf(cPath).size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(cPath).size(), 3, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(cPath).size(), 3, TestSupport::scaledTime(1500));
     pWriter.reset();
     const QStringList cLines = linesOf(cPath);
     QCOMPARE(cLines.size(), 4);
@@ -101,7 +102,7 @@ void TelemetricsTest::waitsForMissingFolder()
     QVERIFY(!QFile::exists(cPath));
     const QDateTime cReachable = QDateTime::currentDateTimeUtc();
     QVERIFY(QDir().mkpath(cFolder));
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(cPath).size(), 2, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(cPath).size(), 2, TestSupport::scaledTime(1500));
     const QStringList cLines = linesOf(cPath);
     QCOMPARE(recordOf(cLines[1]), QString("DUMP,a.dmp"));
     QVERIFY(timeOf(cLines[1]) >= cReachable.addMSecs(-cReachable.time().msec()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vrn/projects/Project.h"
+#include "TestSupport.h"
 
 #include "ProjectFileFixture.h"
 
@@ -25,7 +26,7 @@ inline ZelkProject* open(const QString& in_cPath, QByteArray in_cText)
     if (!pProject)
         return nullptr;
     QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
-    if (pProject->isParsing() && !cParsed.wait(5000))
+    if (pProject->isParsing() && !cParsed.wait(TestSupport::scaledTime(5000)))
         return nullptr;
     return pProject;
 }

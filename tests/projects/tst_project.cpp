@@ -168,7 +168,7 @@ ZelkProject* TestProject::open(const QString& in_cName, const QByteArray& in_cTe
     if (!pProject)
         return nullptr;
     QSignalSpy cParsed(pProject, &ZelkProject::parsingFinished);
-    if (pProject->isParsing() && !cParsed.wait(5000))
+    if (pProject->isParsing() && !cParsed.wait(TestSupport::scaledTime(5000)))
         return nullptr;
     return pProject;
 }
@@ -545,11 +545,11 @@ void TestProject::loadsOneAfterTheOther()
     pGood = qobject_cast<ZelkProject*>(cResult.projects().at(1));
     QVERIFY(pBad && pGood);
     QSignalSpy cBad(pBad, &ZelkProject::parsingFinished);
-    QVERIFY(cBad.wait(5000));
+    QVERIFY(cBad.wait(TestSupport::scaledTime(5000)));
     QCOMPARE(cBad.at(0).at(0).toBool(), false);
     QVERIFY(cDialogs.wait());
     QVERIFY(bDeferred);
-    QTRY_VERIFY_WITH_TIMEOUT(!pGood->isParsing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pGood->isParsing(), TestSupport::scaledTime(5000));
     QCOMPARE(pGood->targets().size(), 2);
     QVERIFY(pBad->targets().isEmpty());
 }

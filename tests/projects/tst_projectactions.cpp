@@ -356,7 +356,7 @@ void TestProjectActions::showInFileManager()
     QVERIFY(pProject);
     select(pProject);
     trigger(g_cShow);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(cLog) && !readFile(cLog).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(cLog) && !readFile(cLog).isEmpty(), TestSupport::scaledTime(5000));
     qputenv("PATH", cPath);
     QCOMPARE(QString::fromUtf8(readFile(cLog)), path("with space; $(x)") + '\n');
 }

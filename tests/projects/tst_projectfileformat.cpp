@@ -53,6 +53,7 @@ private slots:
     void unchangedWhenSaved_data();
     void unchangedWhenSaved();
     void unchangedWhileTheKitIsAway();
+    void editChangesOnlyIt_data();
     void editChangesOnlyIt();
     void reading();
     void sectionsInFolders_data();
@@ -224,19 +225,52 @@ void TestProjectFileFormat::unchangedWhileTheKitIsAway()
     QCOMPARE(QString::fromUtf8(readFile(cPath)), QString::fromUtf8(cFile));
 }
 
-// A file added to the project is written among the files, the rest of the file as it was.
+// An edit that adds a node changes the file by that node alone; a node new to the file follows the file's nodes
+// of its level, whatever its place among them in the written document.
+void TestProjectFileFormat::editChangesOnlyIt_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("added");
+    QTest::newRow("file") << "file" << QByteArray("</project>\n") << QByteArray("    <file path=\"src/util.c\"/>\n");
+    QTest::newRow("target") << "target" << QByteArray("    </targets>\n")
+                            << QByteArray("        <target name=\"alpha\"/>\n");
+    QTest::newRow("property of a configuration")
+        << "property" << QByteArray("        </configuration>\n    </configurations>\n")
+        << QByteArray("            <property name=\"ALPHA\">1</property>\n");
+    QTest::newRow("element of a configuration")
+        << "deploy project" << QByteArray("        </configuration>\n    </configurations>\n")
+        << QByteArray("            <deployProject>App</deployProject>\n");
+}
+
 void TestProjectFileFormat::editChangesOnlyIt()
 {
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, added);
     const QString cPath = m_cEnvironment.projectFolder() + "/plain.x2p";
-    QVERIFY(writeFile(cPath, writtenProject(QString(), QString())));
+    const QByteArray cFile = writtenProject(QString(), QString());
+    QVERIFY(writeFile(cPath, cFile));
     Model* pModel = m_cEnvironment.model(cPath);
     QVERIFY(pModel->load());
+    ProjectFile::Configuration* pRelease = pModel->table().find("kitres://{fix}/Release");
+    QVERIFY(pRelease);
     QStringList cAdded;
-    QVERIFY(pModel->addFile(m_cEnvironment.projectFolder() + "/src/util.c", false, cAdded));
+    if (edit == "file")
+        QVERIFY(pModel->addFile(m_cEnvironment.projectFolder() + "/src/util.c", false, cAdded));
+    else if (edit == "target")
+        QVERIFY(pModel->addTarget("alpha", "device"));
+    else if (edit == "property")
+        pRelease->properties["ALPHA"].value = "1";
+    else
+        pRelease->deployProject = "App";
     QString cError;
     QVERIFY2(pModel->save(&cError, cPath), qPrintable(cError));
-    QCOMPARE(QString::fromUtf8(readFile(cPath)),
-             QString::fromUtf8(writtenProject(QString(), QString(), "    <file path=\"src/util.c\"/>\n")));
+    QByteArray cExpected = cFile;
+    const int nAt = cExpected.indexOf(QByteArray(before).replace("\n", "\r\n"));
+    QVERIFY(nAt > 0);
+    cExpected.insert(nAt, QByteArray(added).replace("\n", "\r\n"));
+    QCOMPARE(QString::fromUtf8(readFile(cPath)), QString::fromUtf8(cExpected));
 }
 
 void TestProjectFileFormat::reading()

@@ -337,7 +337,7 @@ void TestProjectPanels::dependencyDropped()
     QVERIFY(SessionManager::hasDependency(pA, pB));
     QCOMPARE(treeLines(cPanel.tree()->invisibleRootItem()), QStringList({"a", "  b", "    c"}));
     cPanel.selectLater(pChild);
-    QTRY_COMPARE_WITH_TIMEOUT(cPanel.tree()->currentItem(), pChild, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(cPanel.tree()->currentItem(), pChild, TestSupport::scaledTime(2000));
 
     emit cPanel.projectTable()->itemDoubleClicked(cPanel.projectTable()->item(1, 0));
     QCOMPARE(SessionManager::startupProject(), pC);
@@ -414,7 +414,7 @@ void TestProjectPanels::treeMoveCopyDelete()
     QApplication::sendEvent(pTree, &cDelete);
     QVERIFY(!SessionManager::hasDependency(pA, pB));
     QCOMPARE(treeLines(pTree->invisibleRootItem()), QStringList({"a"}));
-    QTRY_COMPARE_WITH_TIMEOUT(pTree->currentItem(), pTop, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(pTree->currentItem(), pTop, TestSupport::scaledTime(2000));
 }
 
 void TestProjectPanels::refusedMoveChangesNothing_data()

@@ -186,7 +186,8 @@ void TestPropertiesDocument::unchangedWhenSaved()
     QCOMPARE(QString::fromUtf8(TestSupport::readBytes(cFile)), QString::fromUtf8(file));
 }
 
-// A changed default changes that element only; changed options are written by their index.
+// A changed default changes that element only; changed options are written by their index; an element new to
+// the file (an option of a new index, a description) goes after the file's elements of its level.
 void TestPropertiesDocument::editChangesOnlyIt()
 {
     const QString cFile = m_cDir.filePath("edit.props");
@@ -209,9 +210,19 @@ void TestPropertiesDocument::editChangesOnlyIt()
     QCOMPARE(QString::fromUtf8(TestSupport::readBytes(cFile)),
              QString::fromUtf8(writtenDefinitions("                <default>8</default>\n"
                                                   "                <options>\n"
-                                                  "                    <option name=\"0\">4</option>\n"
                                                   "                    <option name=\"1\">8</option>\n"
+                                                  "                    <option name=\"0\">4</option>\n"
                                                   "                </options>\n")));
+    // An element new to the file follows the property's elements.
+    cDocument.m_cProperties.find("LEVELS")->description = "Levels";
+    QVERIFY(cDocument.save(&cError));
+    QCOMPARE(QString::fromUtf8(TestSupport::readBytes(cFile)),
+             QString::fromUtf8(writtenDefinitions("                <default>8</default>\n"
+                                                  "                <options>\n"
+                                                  "                    <option name=\"1\">8</option>\n"
+                                                  "                    <option name=\"0\">4</option>\n"
+                                                  "                </options>\n"
+                                                  "                <description>Levels</description>\n")));
 }
 
 void TestPropertiesDocument::reopenRefreshes()

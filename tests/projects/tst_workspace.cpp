@@ -289,7 +289,7 @@ void TestWorkspace::demoWorkspace()
     for (Project* pProject : SessionManager::projects()) {
         QVERIFY(pProject->activeTarget());
         QCOMPARE(pProject->activeTarget()->activeBuildConfiguration()->displayName(), QStringLiteral("Debug"));
-        QTRY_VERIFY_WITH_TIMEOUT(pProject->rootProjectNode(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pProject->rootProjectNode(), TestSupport::scaledTime(10000));
         QVERIFY(!pProject->files(Project::SourceFiles).isEmpty());
     }
 
@@ -334,8 +334,8 @@ void TestWorkspace::restartReopensTheWorkspace()
 
     const int nMessages = Core::MessageManager::messages().size();
     QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
-    QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->fileName(), cWorkspace, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->fileName(), cWorkspace, TestSupport::scaledTime(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}), TestSupport::scaledTime(5000));
     QCOMPARE(SessionManager::startupProject(), byName("App"));
     QCOMPARE(sessionDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
     // Wait out the projects' own delayed loads: none of them asks for a kit.
@@ -398,7 +398,7 @@ void TestWorkspace::movedKitProjectOpensOnce()
     QVERIFY(Utils::PersistentSettings::save(cSession, cData));
 
     QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
-    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}), TestSupport::scaledTime(5000));
     QCOMPARE(byName("Demo")->projectFilePath().toString(), cDemo);
     QTest::qWait(500);
     QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}));
@@ -831,7 +831,7 @@ void TestWorkspace::snapshotAndRevert()
     QCOMPARE(readFile(workspaceFile() + ".original"), cSnapshot);
     pManager->revert();
     QCOMPARE(readFile(workspaceFile()), cSnapshot);
-    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"a", "b"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"a", "b"}), TestSupport::scaledTime(5000));
     QCOMPARE(pManager->fileName(), workspaceFile());
 
     SessionManager::removeProject(byName("b"));

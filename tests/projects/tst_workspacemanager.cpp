@@ -218,7 +218,7 @@ void TestWorkspaceManager::outsideChangeWhileTheQuestionIsOpen()
     cDialogs.run([&](QWidget* in_pDialog) {
         QSignalSpy cChanged(m_pManager->m_pWatcher, &Utils::FileSystemWatcher::fileChanged);
         touch(workspaceFile(), 20);
-        QVERIFY(cChanged.wait(20000));
+        QVERIFY(cChanged.wait(TestSupport::scaledTime(20000)));
         nChangesSeen = cChanged.count();
         static_cast<QMessageBox*>(in_pDialog)->button(QMessageBox::No)->click();
     }).withText("The workspace has been changed.");

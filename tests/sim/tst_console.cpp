@@ -2,6 +2,8 @@
 // set-up and requests, errors on standard error, the special outputs, and the ways it ends.
 
 #include "ShippedKit.h"
+#include "TestSupport.h"
+
 #include <QProcess>
 #include <QtTest>
 
@@ -67,7 +69,7 @@ void TestConsole::answers()
     cProcess.start(QString(TestSupport::shippedKit(DEMO_KIT)) + "/bin/simconsole", arguments);
     QVERIFY(cProcess.waitForStarted());
     cProcess.write(input + "q");
-    QVERIFY(cProcess.waitForFinished(20000));
+    QVERIFY(cProcess.waitForFinished(TestSupport::scaledTime(20000)));
     QCOMPARE(cProcess.exitCode(), 0);
     const QByteArray cOut = cProcess.readAllStandardOutput();
     const QByteArray cErr = cProcess.readAllStandardError();
@@ -102,10 +104,11 @@ void TestConsole::endings()
     cProcess.write(input);
     if (closeInput)
         cProcess.closeWriteChannel();
-    QVERIFY(cProcess.waitForFinished(20000));
+    QVERIFY(cProcess.waitForFinished(TestSupport::scaledTime(20000)));
     QCOMPARE(cProcess.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cProcess.exitCode(), exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestConsole)
+#include "TestSupport.h"
 #include "tst_console.moc"

@@ -162,7 +162,7 @@ void TestDeploy::waitsForTheLock()
         QVERIFY(!cDeploy.waitForFinished(500));
         QVERIFY(!QFile::exists(cFlash));
     }
-    QVERIFY(cDeploy.waitForFinished(10000));
+    QVERIFY(cDeploy.waitForFinished(TestSupport::scaledTime(10000)));
     QCOMPARE(cDeploy.exitCode(), 0);
     compareImage(cFlash, m_cSymbolFile);
 }

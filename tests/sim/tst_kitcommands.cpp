@@ -4,6 +4,7 @@
 #include "ShippedKit.h"
 #include "FlashImage.h"
 #include "SymbolFile.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ Run TestKitCommands::run(const QString& in_cTool, const QStringList& in_cArgumen
     cProcess.setProcessEnvironment(cEnvironment);
     cProcess.start(QString(TestSupport::shippedKit(DEMO_KIT)) + "/bin/" + in_cTool, in_cArguments);
     Run cRun;
-    if (!cProcess.waitForFinished(30000) || cProcess.exitStatus() != QProcess::NormalExit)
+    if (!cProcess.waitForFinished(TestSupport::scaledTime(30000)) || cProcess.exitStatus() != QProcess::NormalExit)
         return cRun;
     cRun.exitCode = cProcess.exitCode();
     cRun.out = QString::fromUtf8(cProcess.readAllStandardOutput());
@@ -321,7 +322,7 @@ void TestKitCommands::kitsBoardsFolder()
     cProcess.setWorkingDirectory(QFileInfo(cProject).absolutePath());
     cProcess.start(m_pDir->filePath("bin/simdeploy"), {"--project", kitPath(cProject), "--configuration", "Debug",
                                                        "--target", "device", "--device", "device://sim/dual"});
-    QVERIFY(cProcess.waitForFinished(30000));
+    QVERIFY(cProcess.waitForFinished(TestSupport::scaledTime(30000)));
     QVERIFY2(cProcess.exitCode() == 0, cProcess.readAllStandardError().constData());
     QVERIFY(QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))));
 }

@@ -1,4 +1,5 @@
 #include "vrn/plugin/Plugin.h"
+#include "TestSupport.h"
 
 #include "BlockingFifo.h"
 #include "SandboxKits.h"
@@ -615,7 +616,7 @@ void TestPlugin::readAheadTakenOverWhileLoading()
         });
     {
         std::unique_lock<std::mutex> cLock(cMutex);
-        QVERIFY(cWake.wait_for(cLock, std::chrono::seconds(20), [&] { return bLoaded; }));
+        QVERIFY(cWake.wait_for(cLock, std::chrono::milliseconds(TestSupport::scaledTime(20000)), [&] { return bLoaded; }));
     }
     QVERIFY(applyKitChange(change, cSecond));
     QCOMPARE(cReadAhead.adopt(cFolder, QDateTime::currentMSecsSinceEpoch()), KitReadAhead::Adoption::Running);

@@ -1,4 +1,5 @@
 #include "BlockingFifo.h"
+#include "TestSupport.h"
 
 #include "vrn/welcome/BackgroundThread.h"
 
@@ -245,7 +246,7 @@ void TestBackgroundReader::runHandsBackMergedCopy()
     QSignalSpy cLink(&cThread, &BackgroundThread::newVersionAvailable);
     QSignalSpy cData(&cThread, &BackgroundThread::userDataAvailable);
     QVERIFY(cThread.start({cShare.filePath("latest.txt"), cShare.path(), QString()}, cGiven));
-    QVERIFY(cThread.wait(5000));
+    QVERIFY(cThread.wait(TestSupport::scaledTime(5000)));
     QCOMPARE(cLink.size(), 1);
     QCOMPARE(cLink[0][0].toString(), cShare.path());
     QCOMPARE(cData.size(), 1);
@@ -254,7 +255,7 @@ void TestBackgroundReader::runHandsBackMergedCopy()
 
     QVERIFY(QFile::remove(cShare.filePath("A_IDE_ACTIVITY_LATEST.CSV")));
     QVERIFY(cThread.start({QString(), cShare.path(), QString()}, cGiven));
-    QVERIFY(cThread.wait(5000));
+    QVERIFY(cThread.wait(TestSupport::scaledTime(5000)));
     QCOMPARE(cLink.size(), 1);
     QCOMPARE(cData.size(), 1);
 }
@@ -273,10 +274,10 @@ void TestBackgroundReader::releasedWhileBlockedReturnsAndCleansUp()
     QElapsedTimer cTimer;
     cTimer.start();
     pThread->release(300);
-    QVERIFY(cTimer.elapsed() < 1000);
+    QVERIFY(cTimer.elapsed() < TestSupport::scaledTime(1000));
     QCOMPARE(cDestroyed.size(), 0);
     cFifo.release("1,x\n");
-    QVERIFY(cDestroyed.wait(5000));
+    QVERIFY(cDestroyed.wait(TestSupport::scaledTime(5000)));
     QVERIFY(!cFifo.watchdogFired());
 }
 

@@ -1,6 +1,7 @@
 #include "BlockingFifo.h"
 #include "HostTestMain.h"
 #include "TestProjectType.h"
+#include "TestSupport.h"
 
 #include "vrn/plugin/Awards.h"
 #include "vrn/plugin/IdCheck.h"
@@ -252,7 +253,7 @@ void TestLeague::newVersionNotice()
     const QByteArray cPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(cBin) + ':' + cPath);
     emit pNotice->linkActivated(QStringLiteral("/etc"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cLog).size() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cLog).size() > 0, TestSupport::scaledTime(5000));
     qputenv("PATH", cPath);
     QFile cIn(cLog);
     QVERIFY(cIn.open(QIODevice::ReadOnly));
@@ -304,7 +305,7 @@ std::unique_ptr<QTemporaryDir> TestLeague::startAwards(const QStringList& in_cNa
     qputenv("ZELK_DECORATIONS_FOLDER", QFile::encodeName(pFolder->path()));
     auto* pAwards = new Awards("corp:1a2b");
     const int nCount = in_cNames.size();
-    return QTest::qWaitFor([pAwards, nCount] { return pAwards->decorations().size() == nCount; }, 2000)
+    return QTest::qWaitFor([pAwards, nCount] { return pAwards->decorations().size() == nCount; }, TestSupport::scaledTime(2000))
                ? std::move(pFolder)
                : nullptr;
 }
@@ -365,7 +366,7 @@ void TestLeague::decorationsFollowTheFile()
     const int nLabels = m_pPane->findChildren<QLabel*>().size();
     QTest::qWait(1100);
     QVERIFY(writeFile(pFolder->filePath("1a2b.dat"), decorationFile({"b"})));
-    QVERIFY(QTest::qWaitFor([] { return Awards::instance()->decorations().size() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([] { return Awards::instance()->decorations().size() == 1; }, TestSupport::scaledTime(5000)));
     m_pPane->updateAwards();
     QCOMPARE(footerTitles(), QStringList{"<b>b</b>"});
     QVERIFY(m_pPane->findChild<QWidget*>("widget_banner")->isVisible());

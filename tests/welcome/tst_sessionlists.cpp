@@ -358,7 +358,7 @@ void TestSessionLists::hover()
     QCOMPARE(pTooltip->text(), QStringLiteral("/w/two.x2w"));
     QTest::qWait(1500);
     QVERIFY(pTooltip->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!pTooltip->isVisible(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(!pTooltip->isVisible(), TestSupport::scaledTime(1500));
 
     emit pRecent->linkHovered(QStringLiteral("%2Fw%2Fone.x2w"));
     QVERIFY(pTooltip->isVisible());

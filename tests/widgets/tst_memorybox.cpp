@@ -4,6 +4,7 @@
 
 #include "MemoryBoxOwner.h"
 #include "PaintCounter.h"
+#include "TestSupport.h"
 
 #include "widgets/MemoryBox.h"
 #include "widgets/TextEdit.h"
@@ -335,7 +336,7 @@ void TestMemoryBox::burstOfResizesDrawsOnce()
         QTest::qWait(50);
     }
     QCOMPARE(f.owner.requests.size(), 1);
-    QVERIFY(QTest::qWaitFor([&] { return f.owner.requests.size() > 1; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return f.owner.requests.size() > 1; }, TestSupport::scaledTime(2000)));
     QTest::qWait(1200);
     QCOMPARE(f.owner.requests.size(), 2);
     QVERIFY(f.groupsInRow(0) > nGroups);

@@ -64,7 +64,7 @@ void FileCopyTest::runToEnd(FileCopy* in_pCopy)
 {
     const QPointer<FileCopy> pGuard(in_pCopy);
     in_pCopy->start(QThread::LowPriority);
-    QTRY_VERIFY_WITH_TIMEOUT(!pGuard, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pGuard, TestSupport::scaledTime(20000));
 }
 
 void FileCopyTest::copy_data()
@@ -175,7 +175,7 @@ void FileCopyTest::cancel()
         QTRY_COMPARE(FileCopy::runningCopies(), 1);
     if (waitMs)
         pTask->cancel();
-    QTRY_VERIFY_WITH_TIMEOUT(!pGuard, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pGuard, TestSupport::scaledTime(20000));
     QVERIFY(pTask->isFinished());
     QVERIFY(pTask->isCanceled());
     QCOMPARE(pTask->statusText(), QString("Canceled"));

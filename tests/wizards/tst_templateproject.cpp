@@ -181,14 +181,14 @@ void TemplateProjectTest::copyTasks()
     QCOMPARE(cManager.taskCount(), 3);
     cFirst.start();
     cFirst.quit();
-    QVERIFY(cFirst.wait(5000));
+    QVERIFY(cFirst.wait(TestSupport::scaledTime(5000)));
     QTRY_COMPARE(cManager.taskCount(), 2);
     QCOMPARE(cFinished.size(), 0);
     // A copy that never started is taken off the count by hand.
     cManager.onTaskFinished();
     cSecond.start();
     cSecond.quit();
-    QVERIFY(cSecond.wait(5000));
+    QVERIFY(cSecond.wait(TestSupport::scaledTime(5000)));
     QTRY_COMPARE(cFinished.size(), 1);
     QCOMPARE(cManager.taskCount(), 0);
     QCOMPARE(cFiles.size(), 1);

@@ -201,6 +201,9 @@ public slots:
     void onDelayEventFastUpdate(const Morvanth::Helper::DelayEvent& in_cEvent);
     void onDelayEventSlowUpdate(const Morvanth::Helper::DelayEvent& in_cEvent);
 
+protected:
+    bool event(QEvent* in_pEvent) override;
+
 protected slots:
     void onDeviceEvent(QString in_cCoreURI, int in_nNewEvent);
 

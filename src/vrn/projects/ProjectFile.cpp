@@ -1519,7 +1519,6 @@ bool ProjectFile::write(QString& io_cError)
 
     setDocumentsRegistered(false);
     XML::Document cDocument(g_cProjectElements, g_cProjectAttributes);
-    cDocument.setPlaceNewNodesInOrder(true);
     cDocument.InsertEndChild(cDocument.NewDeclaration());
     tinyxml2::XMLElement* pProject = cDocument.NewElement("project");
     const ProjectExplorer::Project* pOwner = project();

@@ -104,7 +104,6 @@ bool PropertiesDocument::save(QString* out_pErrorString, const QString& in_cFile
     const QString cTarget = in_cFileName.isEmpty() ? m_cOpenRealFileName : in_cFileName;
     const bool bOwnFile = cTarget == m_cOpenRealFileName;
     XML::Document cDocument(g_cKeyElements, g_cKeyAttributes);
-    cDocument.setPlaceNewNodesInOrder(true);
     cDocument.InsertEndChild(cDocument.NewDeclaration());
     tinyxml2::XMLElement* pConfiguration = cDocument.InsertEndChild(cDocument.NewElement("project"))
                                                ->ToElement()

@@ -325,7 +325,7 @@ void TestCoreBreakpoints::boxClicksWithinTheDelayGiveOneCall()
     pChild->setCheckState(LocationColumn, Qt::Unchecked);
     pChild->setCheckState(LocationColumn, Qt::Checked);
     pChild->setCheckState(LocationColumn, Qt::Unchecked);
-    QVERIFY2(cTimer.elapsed() < 100, "the clicks took longer than the delay");
+    QVERIFY2(cTimer.elapsed() < TestSupport::scaledTime(100), "the clicks took longer than the delay");
     QCOMPARE(cSet.count() + cUnset.count(), 0);
     QTRY_COMPARE(cUnset.count(), 1);
     QTest::qWait(200);

@@ -397,7 +397,7 @@ void TestCoreCallstack::staleStackUnwoundAgain()
     int nState = -1;
     QElapsedTimer cLimit;
     cLimit.start();
-    while ((m_pApi->cd_get_core_state(m_pHandle, &nState) != 0 || nState != nPaused) && cLimit.elapsed() < 5000)
+    while ((m_pApi->cd_get_core_state(m_pHandle, &nState) != 0 || nState != nPaused) && cLimit.elapsed() < TestSupport::scaledTime(5000))
         QThread::msleep(5);
     QCOMPARE(nState, nPaused);
     QVERIFY(f.log.isEmpty());

@@ -585,7 +585,9 @@ void TestRunControl::reconnectFollowsTheStoppedCore()
     QVERIFY(cDialogs.wait());
     QTRY_VERIFY(engine()->isDeviceConnected());
     waitState("cpu0", Morvanth::Debugger::Paused);
-    QVERIFY(engine()->loadSymbols("cpu0"));
+    // The session may have loaded them again by itself.
+    engine()->loadSymbols("cpu0");
+    QVERIFY(engine()->symbolManager()->hasSymbolFiles("cpu0", true));
     QTRY_COMPARE(shownCore(), QStringLiteral("cpu0"));
     QCOMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
     const QStringList cReset = Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("reset the program"));

@@ -31,6 +31,7 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QSettings>
 #include <QToolButton>
@@ -122,6 +123,7 @@ private slots:
     void kitGroup();
     void layoutsPerKit();
     void defaultGroupStillRead();
+    void wideEditorSqueezesNoDock();
 
 private:
     DebugMainWindow* window() const { return m_pManager->debugMainWindow(); }
@@ -610,6 +612,38 @@ void TestDebugWindow::defaultGroupStillRead()
     QVERIFY(!window()->trackCores()->isChecked());
     QCOMPARE(window()->trackVariables()->checkState(), Qt::PartiallyChecked);
     pSystem->remove("Session.default/Default");
+}
+
+// An editor wider than the space beside the docks (a disassembler at 1280x800) leaves the docks their width,
+// in the session, in the layout kept at the stop and in the next session.
+void TestDebugWindow::wideEditorSqueezesNoDock()
+{
+    window()->window()->resize(1280, 800);
+    window()->switchLayout(g_cDebugMode);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QDockWidget* pRegisters = m_pManager->dockWidgets("Docks.Register").value(0);
+    QDockWidget* pStack = m_pManager->dockWidgets("Docks.Stack").value(0);
+    QVERIFY(pRegisters && pRegisters->isVisible() && pStack && pStack->isVisible());
+    const QSize cRegisters = pRegisters->size();
+    const QSize cStack = pStack->size();
+    QVERIFY(cRegisters.width() >= 300);
+
+    auto* pWide = new QWidget;
+    pWide->setMinimumSize(1100, 700);
+    window()->centralWidget()->layout()->addWidget(pWide);
+    pWide->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(pRegisters->size(), cRegisters);
+    QCOMPARE(pStack->size(), cStack);
+
+    // The stop writes the layout with the editor still open; the editor closes after it.
+    window()->onAboutToQuit();
+    delete pWide;
+    window()->switchLayout("Edit");
+    window()->switchLayout(g_cDebugMode);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(pRegisters->size(), cRegisters);
+    QCOMPARE(pStack->size(), cStack);
 }
 
 HOST_GUI_TEST_MAIN(TestDebugWindow)

@@ -202,6 +202,9 @@ QWidget* DebugMainWindow::createModeWidget(Core::IMode* in_pMode)
 
     auto* pCentral = new QWidget;
     columnLayout(pCentral)->addWidget(pEditorSplitter, 1);
+    // An editor wider or taller than the space left beside the docks is cut, not given the docks' space: the
+    // window would shrink them for good, and the layout kept for the next session would keep them shrunk.
+    pCentral->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setCentralWidget(pCentral);
 
     auto* pOutputSplitter = new Core::MiniSplitter(Qt::Vertical);

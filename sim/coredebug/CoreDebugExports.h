@@ -13,6 +13,7 @@ class CoreConnection;
 }
 
 #define SIM_VISIBILITY_Required __attribute__((visibility("default")))
+#define SIM_VISIBILITY_Unused __attribute__((visibility("default")))
 #ifdef SIM_MINIMAL
 #define SIM_VISIBILITY_Optional __attribute__((visibility("hidden")))
 #define SIM_VISIBILITY_Preferred __attribute__((visibility("hidden")))

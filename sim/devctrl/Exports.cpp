@@ -12,6 +12,7 @@
 #include <functional>
 
 #define SIM_VISIBILITY_Required __attribute__((visibility("default")))
+#define SIM_VISIBILITY_Unused __attribute__((visibility("default")))
 #ifdef SIM_MINIMAL
 #define SIM_VISIBILITY_Optional __attribute__((visibility("hidden")))
 #else

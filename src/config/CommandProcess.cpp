@@ -34,14 +34,13 @@ CommandProcess::CommandProcess(QWidget* in_pOwner, const std::string& in_cText)
 
 CommandProcess::~CommandProcess()
 {
-    if (!isRunning())
-        return;
-    endProcessTree();
-    m_pProcess->close();
+    stop();
 }
 
 void CommandProcess::stop()
 {
+    if (isRunning())
+        endProcessTree();
     m_pProcess->close();
 }
 

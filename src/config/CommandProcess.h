@@ -13,8 +13,8 @@
 
 namespace Morvanth::Config {
 
-// Runs a kit command as a child process. Destroying it while the program runs ends the program and every
-// process it started. Errors go to the general messages pane. GUI thread only.
+// Runs a kit command as a child process. Stopping, re-running or destroying it while the program runs ends
+// the program and every process it started. Errors go to the general messages pane. GUI thread only.
 class CommandProcess : public Command
 {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
     CommandProcess(QWidget* in_pOwner, const std::string& in_cText);
     ~CommandProcess() override;
 
-    // Kills the program, not the processes it started.
+    // Ends the program and every process it started.
     void stop() override;
     // False when the command or its program was not found; a program that fails to start only shows as not
     // running.

@@ -265,17 +265,17 @@ static_assert(sizeof(Disassembly) == 16, "disassembly result");
 
 // Entries whose arguments no caller fixes carry /* ours */: the arguments are our choice.
 // X(name, (arguments), flag) per table entry; flag Required, Optional (callers test the entry for
-// null) or Preferred (bound when exported, else the ALT name that follows it fills the entry).
+// null), Unused (never called: may be missing) or Preferred (bound when exported, else the ALT name that follows it fills the entry).
 // ALT(name, (arguments), entry) names the fallback of a Preferred entry.
 #define MORVANTH_CORE_DEBUG_FUNCTIONS(X, ALT)                                                                   \
-    X(cd_get_version, (const char** in_pVersion), Required) /* ours */                                        \
-    X(cd_get_core_type, (void* in_pHandle, const char** in_pType), Required) /* ours */                       \
+    X(cd_get_version, (const char** in_pVersion), Unused) /* ours */                                        \
+    X(cd_get_core_type, (void* in_pHandle, const char** in_pType), Unused) /* ours */                       \
     X(cd_open, (void** in_pHandle), Required)                                                                  \
     X(cd_access_set, (void* in_pHandle, int in_nMode), Required)                                               \
     X(cd_close, (void* in_pHandle), Required)                                                                  \
     X(cd_get_last_error, (const char** in_pText), Required)                                                    \
-    X(cd_start_log, (const char* in_pPath), Required) /* ours */                                               \
-    X(cd_stop_log, (void), Required) /* ours */                                                                \
+    X(cd_start_log, (const char* in_pPath), Unused) /* ours */                                               \
+    X(cd_stop_log, (void), Unused) /* ours */                                                                \
     X(cd_free_string, (const char* in_pText), Required)                                                        \
     X(cd_set_program_bp, (void* in_pHandle, const void* in_pAddress, int in_nInstructionSet, const void** in_pPlaced), Required) \
     X(cd_remove_program_bp, (void* in_pHandle, const void* in_pAddress), Required)                             \
@@ -285,8 +285,8 @@ static_assert(sizeof(Disassembly) == 16, "disassembly result");
     X(cd_set_data_bp, (void* in_pHandle, const DataBreakpointRange* in_pRange), Required)                      \
     X(cd_remove_data_bp, (void* in_pHandle, const DataBreakpointRange* in_pRange), Required)                   \
     X(cd_remove_all_data_bps, (void* in_pHandle), Required)                                                    \
-    X(cd_list_data_bps, (void* in_pHandle, const DataBreakpointRange** in_pList, uint32_t* in_pCount), Required) /* ours */ \
-    X(cd_free_data_bp_list, (const DataBreakpointRange* in_pList), Required) /* ours */                        \
+    X(cd_list_data_bps, (void* in_pHandle, const DataBreakpointRange** in_pList, uint32_t* in_pCount), Unused) /* ours */ \
+    X(cd_free_data_bp_list, (const DataBreakpointRange* in_pList), Unused) /* ours */                        \
     X(cd_unwind_call_stack, (void* in_pHandle, uint32_t in_nDepth, CallStack* in_pStack), Required)            \
     X(cd_free_call_stack, (void* in_pHandle, CallStack* in_pStack), Required)                                  \
     X(cd_get_code_location_from_frame, (void* in_pFrame, const void** in_pAddress), Required)                  \
@@ -299,11 +299,11 @@ static_assert(sizeof(Disassembly) == 16, "disassembly result");
     X(cd_disassemble_free, (Disassembly* in_pResult), Required)                                                \
     X(cd_get_functions, (uint64_t in_nUnit, HandleList* in_pFunctions), Required)                              \
     X(cd_free_functions, (HandleList* in_pFunctions), Required)                                                \
-    X(cd_unpack_function_list, (const HandleList* in_pFunctions, uint32_t in_nIndex, uint64_t* in_pFunction), Required) /* ours */ \
-    X(cd_access_function_element, (uint64_t in_nFunction, int in_nElement, uint64_t* in_pValue), Required) /* ours */ \
+    X(cd_unpack_function_list, (const HandleList* in_pFunctions, uint32_t in_nIndex, uint64_t* in_pFunction), Unused) /* ours */ \
+    X(cd_access_function_element, (uint64_t in_nFunction, int in_nElement, uint64_t* in_pValue), Unused) /* ours */ \
     X(cd_get_function_name, (uint64_t in_nFunction, const char** in_pName), Required)                          \
     X(cd_get_function_line_number, (uint64_t in_nFunction, int* in_pLine), Optional)                           \
-    X(cd_get_function_address, (void* in_pHandle, uint64_t in_nFunction, const void** in_pAddress), Required) /* ours */ \
+    X(cd_get_function_address, (void* in_pHandle, uint64_t in_nFunction, const void** in_pAddress), Unused) /* ours */ \
     X(cd_instruction_sets_list_get, (void* in_pHandle, const InstructionSet** in_pList, uint32_t* in_pCount), Required) \
     X(cd_address_spaces_list_get, (void* in_pHandle, const AddressSpace** in_pList, uint32_t* in_pCount), Required) \
     X(cd_get_program_address_space_index, (void* in_pHandle, uint32_t* in_pIndex), Required)                   \
@@ -319,20 +319,20 @@ static_assert(sizeof(Disassembly) == 16, "disassembly result");
     X(cd_clone_logical_address, (const void* in_pAddress, const void** in_pCopy), Required)                    \
     X(cd_get_logical_address_value, (const void* in_pAddress, int in_nReserved, uint64_t* in_pValue, uint32_t* in_pSpace), Required) \
     X(cd_create_logical_address, (void* in_pHandle, uint64_t in_nValue, int in_nReserved, uint32_t in_nSpace, const void** in_pAddress), Required) \
-    X(cd_increment_logical_address_value, (const void* in_pAddress, int64_t in_nIncrement), Required)          \
+    X(cd_increment_logical_address_value, (const void* in_pAddress, int64_t in_nIncrement), Unused)          \
     X(cd_compare_logical_addresses, (const void* in_pFirst, const void* in_pSecond, int* in_pDiffer), Required) \
-    X(cd_memory_map_load_from_file, (void* in_pHandle, const char* in_pPath, const char* in_pName), Required) /* ours */ \
+    X(cd_memory_map_load_from_file, (void* in_pHandle, const char* in_pPath, const char* in_pName), Unused) /* ours */ \
     X(cd_memory_map_load_from_dir, (void* in_pHandle, const char* in_pFolder, const char* in_pName), Required) \
     X(cd_memory_map_get, (void* in_pHandle, MemoryMap* in_pMap), Required)                                     \
     X(cd_memory_map_free, (void* in_pHandle, MemoryMap* in_pMap), Required) /* ours: the handle */            \
     X(cd_connect, (void* in_pHandle, const char* in_pCoreUri), Required)                                       \
     X(cd_disconnect, (void* in_pHandle), Required)                                                             \
-    X(cd_is_connected, (void* in_pHandle, int* in_pConnected), Required) /* ours */                            \
+    X(cd_is_connected, (void* in_pHandle, int* in_pConnected), Unused) /* ours */                            \
     X(cd_core_register_list_get, (void* in_pHandle, const RegisterDescription** in_pList, uint32_t* in_pCount), Required) \
     X(cd_read_register_set, (void* in_pHandle, const uint32_t* in_pIndices, void** in_pValues, uint32_t in_nCount), Required) \
     X(cd_write_register_set, (void* in_pHandle, const uint32_t* in_pIndices, void* const* in_pValues, uint32_t in_nCount), Required) \
     X(cd_register_run_control_event_callback, (void* in_pHandle, void* in_pContext, RunControlCallback in_pCallback), Required) \
-    X(cd_get_run_control_operation_completion_status, (void* in_pHandle, int* in_pStatus), Required) /* ours */ \
+    X(cd_get_run_control_operation_completion_status, (void* in_pHandle, int* in_pStatus), Unused) /* ours */ \
     X(cd_get_core_state, (void* in_pHandle, int* in_pState), Required)                                         \
     X(cd_run, (void* in_pHandle), Required)                                                                    \
     X(cd_pause, (void* in_pHandle), Required)                                                                  \
@@ -344,14 +344,14 @@ static_assert(sizeof(Disassembly) == 16, "disassembly result");
     X(cd_step_out, (void* in_pHandle, int in_nFrames), Required)                                               \
     X(cd_get_program_location, (void* in_pHandle, const void** in_pAddress), Required)                         \
     X(cd_set_program_location, (void* in_pHandle, const void* in_pAddress), Required)                          \
-    X(cd_free_function_return_info, (void* in_pInfo), Required) /* ours */                                     \
+    X(cd_free_function_return_info, (void* in_pInfo), Unused) /* ours */                                     \
     X(cd_add_symbol_file, (const char* in_pPath, void* in_pHandle, uint64_t* in_pSymbolHandle), Required)     \
-    X(cd_get_elf_sections, (uint64_t in_nSymbolHandle, void** in_pSections, uint32_t* in_pCount), Required) /* ours */ \
-    X(cd_free_elf_sections, (void* in_pSections), Required) /* ours */                                         \
+    X(cd_get_elf_sections, (uint64_t in_nSymbolHandle, void** in_pSections, uint32_t* in_pCount), Unused) /* ours */ \
+    X(cd_free_elf_sections, (void* in_pSections), Unused) /* ours */                                         \
     X(cd_get_device_to_file_mappings, (void* in_pHandle, uint32_t in_nSpace, DeviceToFileMappings* in_pList), Required) \
     X(cd_free_device_to_file_mappings, (DeviceToFileMappings* in_pList), Required)                             \
-    X(cd_add_device_to_file_mapping, (void* in_pHandle, const DeviceToFileMapping* in_pMapping), Required) /* ours */ \
-    X(cd_remove_device_to_file_mapping, (void* in_pHandle, const DeviceToFileMapping* in_pMapping), Required) /* ours */ \
+    X(cd_add_device_to_file_mapping, (void* in_pHandle, const DeviceToFileMapping* in_pMapping), Unused) /* ours */ \
+    X(cd_remove_device_to_file_mapping, (void* in_pHandle, const DeviceToFileMapping* in_pMapping), Unused) /* ours */ \
     X(cd_remove_symbol_file, (uint64_t in_nSymbolHandle), Required)                                            \
     X(cd_get_session_signatures, (void* in_pHandle, SessionSignatures* in_pList), Required)                    \
     X(cd_free_session_signatures, (SessionSignatures* in_pList), Required)                                     \
@@ -371,11 +371,11 @@ static_assert(sizeof(Disassembly) == 16, "disassembly result");
     X(cd_get_single_break_address_from_source_location, (void* in_pHandle, const char* in_pFile, int in_nLine, const void** in_pAddress), Required) \
     X(cd_get_debug_instruction_info_from_source_location, (void* in_pHandle, const char* in_pFile, int in_nLine, DebugInstructionInfo** in_pInfos, uint32_t* in_pCount), Required) \
     X(cd_free_debug_instruction_infos, (DebugInstructionInfo** in_pInfos, uint32_t in_nCount), Required)       \
-    X(cd_look_up_code_symbol_by_name, (void* in_pHandle, const char* in_pName, const void** in_pAddress), Required) /* ours */ \
-    X(cd_get_types, (uint64_t in_nUnit, HandleList* in_pTypes), Required) /* ours */                           \
-    X(cd_free_types, (HandleList* in_pTypes), Required) /* ours */                                             \
+    X(cd_look_up_code_symbol_by_name, (void* in_pHandle, const char* in_pName, const void** in_pAddress), Unused) /* ours */ \
+    X(cd_get_types, (uint64_t in_nUnit, HandleList* in_pTypes), Unused) /* ours */                           \
+    X(cd_free_types, (HandleList* in_pTypes), Unused) /* ours */                                             \
     X(cd_get_child_types, (uint64_t in_nType, HandleList* in_pTypes), Required)                                \
-    X(cd_free_enumerator_descriptions, (const EnumeratorDescription* in_pEntries), Required) /* ours */        \
+    X(cd_free_enumerator_descriptions, (const EnumeratorDescription* in_pEntries), Unused) /* ours */        \
     X(cd_is_member_bitfield, (uint64_t in_nType, bool* in_pBitfield), Required)                                \
     X(cd_is_member_bitfield_ex, (uint64_t in_nType, bool* in_pBitfield), Optional)                             \
     X(cd_get_kind_of_type, (uint64_t in_nType, int* in_pKind), Required)                                       \
@@ -385,25 +385,25 @@ static_assert(sizeof(Disassembly) == 16, "disassembly result");
     ALT(cd_get_type_cv_qualifiers, (uint64_t in_nType, uint32_t* in_pQualifiers), cd_get_type_qualifiers)     \
     X(cd_get_array_type_size, (uint64_t in_nType, uint32_t* in_pCount), Required)                              \
     X(cd_get_type_enumerator_descriptions, (uint64_t in_nType, const EnumeratorDescription** in_pEntries, uint32_t* in_pCount), Required) \
-    X(cd_get_function_return_type, (uint64_t in_nType, uint64_t* in_pReturnType), Required) /* ours */         \
+    X(cd_get_function_return_type, (uint64_t in_nType, uint64_t* in_pReturnType), Unused) /* ours */         \
     X(cd_get_type_bitfield_properties, (uint64_t in_nType, BitfieldProperties* in_pProperties), Required)     \
     X(cd_get_type_bitfield_properties_ex, (uint64_t in_nType, BitfieldProperties* in_pProperties), Optional)  \
-    X(cd_variable_get_kind_of_type, (void* in_pVariable, int* in_pKind), Required) /* ours */                 \
-    X(cd_variable_get_type_name, (void* in_pVariable, const char** in_pName), Required) /* ours */            \
-    X(cd_variable_get_type_size, (void* in_pVariable, uint32_t* in_pSize), Required) /* ours */               \
-    X(cd_variable_get_type_qualifiers, (void* in_pVariable, uint32_t* in_pQualifiers), Required) /* ours */   \
-    X(cd_variable_get_type_cv_qualifiers, (void* in_pVariable, uint32_t* in_pQualifiers), Required) /* ours */ \
-    X(cd_variable_get_array_type_size, (void* in_pVariable, uint32_t* in_pCount), Required) /* ours */        \
-    X(cd_variable_type_enumerator_descriptions, (void* in_pVariable, const EnumeratorDescription** in_pEntries, uint32_t* in_pCount), Required) /* ours */ \
-    X(cd_variable_get_function_return_type, (void* in_pVariable, uint64_t* in_pReturnType), Required) /* ours */ \
-    X(cd_variable_get_type_bitfield_properties, (void* in_pVariable, BitfieldProperties* in_pProperties), Required) /* ours */ \
+    X(cd_variable_get_kind_of_type, (void* in_pVariable, int* in_pKind), Unused) /* ours */                 \
+    X(cd_variable_get_type_name, (void* in_pVariable, const char** in_pName), Unused) /* ours */            \
+    X(cd_variable_get_type_size, (void* in_pVariable, uint32_t* in_pSize), Unused) /* ours */               \
+    X(cd_variable_get_type_qualifiers, (void* in_pVariable, uint32_t* in_pQualifiers), Unused) /* ours */   \
+    X(cd_variable_get_type_cv_qualifiers, (void* in_pVariable, uint32_t* in_pQualifiers), Unused) /* ours */ \
+    X(cd_variable_get_array_type_size, (void* in_pVariable, uint32_t* in_pCount), Unused) /* ours */        \
+    X(cd_variable_type_enumerator_descriptions, (void* in_pVariable, const EnumeratorDescription** in_pEntries, uint32_t* in_pCount), Unused) /* ours */ \
+    X(cd_variable_get_function_return_type, (void* in_pVariable, uint64_t* in_pReturnType), Unused) /* ours */ \
+    X(cd_variable_get_type_bitfield_properties, (void* in_pVariable, BitfieldProperties* in_pProperties), Unused) /* ours */ \
     X(cd_get_globals, (void* in_pHandle, VariableHandleList* in_pList), Required)                              \
     X(cd_get_locals, (void* in_pHandle, void* in_pFrame, VariableHandleList* in_pList), Required)              \
     X(cd_get_asm_cu_variables, (void* in_pHandle, void* in_pFrame, VariableHandleList* in_pList), Required)    \
     X(cd_get_file_scope_statics_by_frame, (void* in_pHandle, void* in_pFrame, VariableHandleList* in_pList), Required) \
     X(cd_get_active_variables, (void* in_pHandle, void* in_pFrame, int in_nScope, int in_nReserved, VariableHandleList* in_pList), Required) \
     X(cd_get_variable_name, (void* in_pVariable, const char** in_pName), Required)                             \
-    X(cd_get_variable_location_info, (void* in_pVariable, const void** in_pInfo), Required) /* ours */         \
+    X(cd_get_variable_location_info, (void* in_pVariable, const void** in_pInfo), Unused) /* ours */         \
     X(cd_get_variable_lifetime_class, (void* in_pVariable, int* in_pClass), Required)                          \
     X(cd_get_type_of_variable, (void* in_pVariable, uint64_t* in_pType), Required)                             \
     X(cd_get_address_of_variable, (void* in_pHandle, void* in_pVariable, const void** in_pAddress), Required)  \
@@ -414,13 +414,13 @@ static_assert(sizeof(Disassembly) == 16, "disassembly result");
     X(cd_write_variable, (void* in_pHandle, void* in_pVariable, const void* in_pData), Required)               \
     X(cd_variable_data_to_string, (int in_nFormat, const void* in_pData, const char** in_pText), Required)     \
     X(cd_variable_string_to_data, (int in_nFormat, const char* in_pText, void** in_pData), Required)           \
-    X(cd_read_variable_as_string, (void* in_pHandle, void* in_pVariable, int in_nFormat, const char** in_pText), Required) /* ours */ \
+    X(cd_read_variable_as_string, (void* in_pHandle, void* in_pVariable, int in_nFormat, const char** in_pText), Unused) /* ours */ \
     X(cd_free_variable_data, (void* in_pData), Required)                                                       \
     X(cd_get_formal_parameters, (void* in_pHandle, void* in_pFrame, VariableHandleList* in_pList), Required)   \
-    X(cd_variable_address_ranges, (void* in_pHandle, void* in_pVariable, void** in_pRanges, uint32_t* in_pCount), Required) /* ours */ \
-    X(cd_free_address_ranges, (void* in_pRanges), Required) /* ours */                                         \
+    X(cd_variable_address_ranges, (void* in_pHandle, void* in_pVariable, void** in_pRanges, uint32_t* in_pCount), Unused) /* ours */ \
+    X(cd_free_address_ranges, (void* in_pRanges), Unused) /* ours */                                         \
     X(cd_get_file_globals, (uint64_t in_nUnit, VariableHandleList* in_pList), Required)                        \
-    X(cd_get_static_variables_from_function, (void* in_pHandle, uint64_t in_nFunction, VariableHandleList* in_pList), Required) /* ours */
+    X(cd_get_static_variables_from_function, (void* in_pHandle, uint64_t in_nFunction, VariableHandleList* in_pList), Unused) /* ours */
 
 #define MORVANTH_CORE_FUNCTION_TYPE(name, args, flag) typedef int(*name##_fn) args;
 #define MORVANTH_CORE_ALT_TYPE(name, args, entry) typedef entry##_fn name##_fn;

@@ -80,7 +80,8 @@ struct GlobalDefault
 };
 
 // Entries whose arguments no caller fixes carry /* ours */: the arguments are our choice.
-// X(name, (arguments), flag); flag Required or Optional (callers test the entry for null).
+// X(name, (arguments), flag); flag Required, Optional (callers test the entry for null) or Unused
+// (never called: may be missing).
 #define MORVANTH_DEVICE_CONTROL_FUNCTIONS(X)                                                                   \
     X(dc_connect, (const char* in_pDeviceUri, void** in_pHandle), Required)                                    \
     X(dc_device_identifier_get_debugging_options, (void* in_pId, uint32_t* in_pSupported, uint32_t* in_pDefaults), Required) \
@@ -91,17 +92,17 @@ struct GlobalDefault
     X(dc_disconnect, (void* in_pHandle), Required)                                                             \
     X(dc_get_core_state, (void* in_pHandle, const char* in_pCoreUri, int* in_pState), Required)               \
     X(dc_get_debugging_options, (void* in_pHandle, uint32_t* in_pSupported, uint32_t* in_pDefaults), Required) \
-    X(dc_get_device_type, (void* in_pHandle, const char** in_pType), Required) /* ours */                     \
+    X(dc_get_device_type, (void* in_pHandle, const char** in_pType), Unused) /* ours */                     \
     X(dc_get_last_error, (const char** in_pText), Required)                                                    \
-    X(dc_get_version, (const char** in_pVersion), Required) /* ours */                                        \
+    X(dc_get_version, (const char** in_pVersion), Unused) /* ours */                                        \
     X(dc_list_cores, (void* in_pHandle, const char*** in_pCoreUris, uint32_t* in_pCount), Required)           \
     X(dc_register_core_state_change_callback, (void* in_pHandle, void* in_pContext, CoreStateCallback in_pCallback), Required) \
     X(dc_set_device_filters, (const char** in_pFilters, uint32_t in_nCount, int in_nReplace), Optional)       \
     X(dc_set_global_defaults, (const GlobalDefault* in_pDefaults, uint32_t in_nCount), Optional)              \
     X(dc_start_debugging, (void* in_pHandle, uint32_t in_nOptions), Required)                                  \
-    X(dc_start_log, (const char* in_pPath), Required) /* ours */                                               \
-    X(dc_stop_debugging, (void* in_pHandle), Required) /* ours */                                              \
-    X(dc_stop_log, (void), Required) /* ours */                                                                \
+    X(dc_start_log, (const char* in_pPath), Unused) /* ours */                                               \
+    X(dc_stop_debugging, (void* in_pHandle), Unused) /* ours */                                              \
+    X(dc_stop_log, (void), Unused) /* ours */                                                                \
     X(dc_signal_debugger_ready, (void* in_pHandle, const char* in_pCoreUri), Optional)                        \
     X(dc_signal_debugger_ready2, (void* in_pHandle, const char* in_pCoreUri, int in_nRun), Optional)          \
     X(dc_device_identifier_is_locked, (void* in_pId, int* in_pLocked), Optional) /* ours */

@@ -9,8 +9,9 @@ namespace Morvanth {
 namespace Device {
 
 // Flags of the function lists: a Required function must be exported; an Optional one may be missing
-// (its entry stays null); a Preferred one may be missing when its fallback name fills the entry.
-enum class FunctionFlag { Required, Optional, Preferred };
+// (its entry stays null, callers test it); an Unused one is never called and may be missing; a
+// Preferred one may be missing when its fallback name fills the entry.
+enum class FunctionFlag { Required, Optional, Preferred, Unused };
 
 // Resolves a library's functions by their exact names into table entries and collects the names of
 // required entries that stayed null.
@@ -35,7 +36,7 @@ public:
     template <typename F>
     void check(const F& in_rEntry, const char* in_pName, FunctionFlag in_nFlag)
     {
-        if (!in_rEntry && in_nFlag != FunctionFlag::Optional)
+        if (!in_rEntry && (in_nFlag == FunctionFlag::Required || in_nFlag == FunctionFlag::Preferred))
             m_cMissing.emplace_back(in_pName);
     }
 

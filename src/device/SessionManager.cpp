@@ -194,8 +194,10 @@ int SessionManager::loadLibrary(const Session& in_cSession, const std::string& i
     pLibrary->kind = in_nKind;
     if (in_nKind == DeviceControl) {
         auto pObject = std::make_unique<DeviceControlObject>(in_cPath);
-        if (!pObject->isBound())
+        if (!pObject->isBound()) {
+            setLastError(pObject->errorString());
             return DS_NOT_LOADABLE;
+        }
         if (pObject->dc_set_global_defaults)
             applyDebugDefaults(in_cSession, *pObject);
         pLibrary->table = static_cast<DEVICE_CONTROL*>(pObject.get());

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <utility>
+
 using Morvanth::Config::Command;
 using Morvanth::Config::CommandProcess;
 using Morvanth::Helper::IdCheck;
@@ -127,9 +129,8 @@ private slots:
     void runs();
     void workingFolder();
     void environmentLog();
-    void destroyEndsTree_data();
-    void destroyEndsTree();
-    void stopLeavesChildren();
+    void endsTree_data();
+    void endsTree();
     void restartStopsEarlierProgram();
 
 private:
@@ -261,16 +262,21 @@ void CommandProcessTest::environmentLog()
     QVERIFY(run.waitFinished());
 }
 
-void CommandProcessTest::destroyEndsTree_data()
+void CommandProcessTest::endsTree_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("child with grandchild") << "tree";
-    QTest::newRow("grandchild without parent") << "orphan";
+    QTest::addColumn<QString>("ending");
+    for (const char* ending : {"destroy", "stop", "restart"}) {
+        QTest::addRow("child with grandchild, %s", ending) << "tree" << ending;
+        QTest::addRow("grandchild without parent, %s", ending) << "orphan" << ending;
+    }
 }
 
-void CommandProcessTest::destroyEndsTree()
+// Destroying, stopping or re-running the command ends the program and every process it started.
+void CommandProcessTest::endsTree()
 {
     QFETCH(QString, mode);
+    QFETCH(QString, ending);
     auto* run = new Run(m_pFixture->kit(), "kit://commands/tool", mode.toStdString());
     QVERIFY(run->m_bStarted);
     const qint64 program = run->id("pid");
@@ -278,27 +284,20 @@ void CommandProcessTest::destroyEndsTree()
     const qint64 grandchild = run->id("grandchild");
     QVERIFY(program > 1 && child > 1 && grandchild > 1);
     QVERIFY(!ProcessProbe::hasEnded(grandchild));
-    delete run;
-    QVERIFY(ProcessProbe::waitEnded(child));
-    QVERIFY(ProcessProbe::waitEnded(grandchild));
-    QVERIFY(::kill(pid_t(program), 0) != 0);
-}
-
-void CommandProcessTest::stopLeavesChildren()
-{
-    Run run(m_pFixture->kit(), "kit://commands/tool", "tree");
-    const qint64 child = run.id("child");
-    const qint64 grandchild = run.id("grandchild");
-    QVERIFY(child > 1 && grandchild > 1);
-    run.m_pProcess->stop();
-    QVERIFY(!run.m_pProcess->isRunning());
-    QCOMPARE(run.m_cFinished.size(), 1);
-    const bool childAlive = !ProcessProbe::hasEnded(child);
-    const bool grandchildAlive = !ProcessProbe::hasEnded(grandchild);
+    if (ending == QLatin1String("stop"))
+        run->m_pProcess->stop();
+    else if (ending == QLatin1String("restart"))
+        run->m_pProcess->start(Command::Pairs());
+    else
+        delete std::exchange(run, nullptr);
+    const bool childEnded = ProcessProbe::waitEnded(child);
+    const bool grandchildEnded = ProcessProbe::waitEnded(grandchild);
     ProcessProbe::end(child);
     ProcessProbe::end(grandchild);
-    QVERIFY(childAlive);
-    QVERIFY(grandchildAlive);
+    delete run;
+    QVERIFY(childEnded);
+    QVERIFY(grandchildEnded);
+    QVERIFY(::kill(pid_t(program), 0) != 0);
 }
 
 void CommandProcessTest::restartStopsEarlierProgram()

@@ -32,7 +32,7 @@ struct EntryCheck
             wrong << QString::fromLatin1(in_pName);
         if (!in_pEntry)
             nullEntries << QString::fromLatin1(in_pName);
-        if (!in_pEntry && in_nFlag != FunctionFlag::Optional)
+        if (!in_pEntry && in_nFlag == FunctionFlag::Required)
             wrong << QString::fromLatin1(in_pName) + QStringLiteral(" (required)");
     }
 };
@@ -100,6 +100,7 @@ private slots:
     void coreDebug();
     void typeQualifierFallback();
     void missingRequiredNameRefused();
+    void missingUncalledNamesAccepted();
     void fileThatDoesNotLoad();
     void addressSpaceHelpers_data();
     void addressSpaceHelpers();
@@ -188,6 +189,21 @@ void TestBinding::missingRequiredNameRefused()
     QVERIFY(!cCoreDebug.cd_open);
     QVERIFY(cCoreDebug.errorString().find("cd_close") != std::string::npos);
     QVERIFY(cCoreDebug.errorString().find("cd_get_type_qualifiers") != std::string::npos);
+    QVERIFY2(cCoreDebug.errorString().find("cd_get_version") == std::string::npos, cCoreDebug.errorString().c_str());
+}
+
+// The library exports only the functions the IDE calls: both tables are bound, the rest stay null.
+void TestBinding::missingUncalledNamesAccepted()
+{
+    DeviceControlObject cDeviceControl(CALLED_ONLY_LIBRARY);
+    QVERIFY2(cDeviceControl.isBound(), cDeviceControl.errorString().c_str());
+    QVERIFY(cDeviceControl.dc_device_list_get && cDeviceControl.dc_connect);
+    QVERIFY(!cDeviceControl.dc_get_version && !cDeviceControl.dc_stop_debugging && !cDeviceControl.dc_set_device_filters);
+
+    CoreDebugObject cCoreDebug(CALLED_ONLY_LIBRARY);
+    QVERIFY2(cCoreDebug.isBound(), cCoreDebug.errorString().c_str());
+    QVERIFY(cCoreDebug.cd_open && cCoreDebug.cd_get_type_qualifiers);
+    QVERIFY(!cCoreDebug.cd_get_version && !cCoreDebug.cd_is_connected && !cCoreDebug.cd_variable_get_type_name);
 }
 
 void TestBinding::fileThatDoesNotLoad()

@@ -282,8 +282,8 @@ void TestKitSessions::lookUpResults_data()
     QTest::newRow("entry without text") << "empty" << nDevice << 1 << QString();
     QTest::newRow("missing file") << "gone" << nDevice << 4 << "Unable to find component '";
     QTest::newRow("not a library") << "junk" << nCore << 4 << "junk.so";
-    QTest::newRow("required functions missing, device control") << "partial" << nDevice << 4 << QString();
-    QTest::newRow("required functions missing, core debug") << "partial" << nCore << 4 << "cd_get_version";
+    QTest::newRow("required functions missing, device control") << "partial" << nDevice << 4 << "dc_disconnect";
+    QTest::newRow("required functions missing, core debug") << "partial" << nCore << 4 << "cd_close";
     QTest::newRow("'..' escaping the kit") << "escape" << nDevice << 4 << "lies outside the kit folder";
     QTest::newRow("'..' escaping the kit, core debug") << "escapecore" << nCore << 4 << "lies outside the kit folder";
     QTest::newRow("symbolic link out of the kit") << "linked" << nDevice << 4 << "lies outside the kit folder";

@@ -317,10 +317,14 @@ void TemplatePostGenerateTest::appendTemplateAsksFirst_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("created");
     QTest::addColumn<bool>("editKept"); // the unsaved edit of App is in memory afterwards
+    QTest::addColumn<QString>("patch"); // how the template's project patch names App's file
 
-    QTest::newRow("save it") << "Save All" << true << true;
-    QTest::newRow("drop it") << "Do Not Save" << true << false;
-    QTest::newRow("cancel") << "Cancel" << false << true;
+    QTest::newRow("save it") << "Save All" << true << true << "App.x2p";
+    QTest::newRow("drop it") << "Do Not Save" << true << false << "App.x2p";
+    QTest::newRow("cancel") << "Cancel" << false << true << "App.x2p";
+    QTest::newRow("save it, named by its path") << "Save All" << true << true << "App/App.x2p";
+    QTest::newRow("cancel, named by its path") << "Cancel" << false << true << "App/App.x2p";
+    QTest::newRow("save it, found by a search") << "Save All" << true << true << "~App.x2p";
 }
 
 // An append template that patches and reloads an open project with unsaved edits asks about them first, as a
@@ -330,12 +334,21 @@ void TemplatePostGenerateTest::appendTemplateAsksFirst()
     QFETCH(QString, answer);
     QFETCH(bool, created);
     QFETCH(bool, editKept);
+    QFETCH(QString, patch);
     QTemporaryDir cDir;
     const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
     {
         TestSupport::DialogAnswerer cNoDialogs;
         QVERIFY(createWorkspace(cFolder));
     }
+    const QString cModule = m_cKitRoot + "/templates/module";
+    QByteArray cTemplate = TestSupport::readBytes(cModule + "/template.xml");
+    QVERIFY(cTemplate.contains(">App.x2p</patch>"));
+    cTemplate.replace(">App.x2p</patch>", ">" + patch.toUtf8() + "</patch>");
+    const QString cTemplateFolder = cFolder + "/module";
+    TemplateFixture::write(cTemplateFolder, {{"template.xml", cTemplate},
+                                             {"module.x2p", TestSupport::readBytes(cModule + "/module.x2p")},
+                                             {"module_cpu0.asm", TestSupport::readBytes(cModule + "/module_cpu0.asm")}});
     QTRY_COMPARE(Morvanth::Vrn::FileCopy::runningCopies(), 0);
     const QPointer<ZelkProject> pApp = openProjectNamed("App");
     QVERIFY(pApp);
@@ -347,8 +360,7 @@ void TemplatePostGenerateTest::appendTemplateAsksFirst()
 
     ProjectWizardFactory cFactory;
     cFactory.setCopyWait(0);
-    QVERIFY(cFactory.load(*Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit),
-                          m_cKitRoot + "/templates/module"));
+    QVERIFY(cFactory.load(*Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit), cTemplateFolder));
     std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "Extra", QString());
     QVERIFY(pWizard);
     TestSupport::DialogAnswerer cDialogs;

@@ -595,7 +595,7 @@ Core::GeneratedFiles ProjectWizardFactory::generateFiles(const QWizard* in_pWiza
     if (!pDialog)
         return Core::GeneratedFiles();
     const bool bAppend = appendMode();
-    if (!(bAppend ? savePatchedProjects(out_pErrorMessage) : saveOpenProjects(out_pErrorMessage)))
+    if (!(bAppend ? savePatchedProjects(pDialog->values(), out_pErrorMessage) : saveOpenProjects(out_pErrorMessage)))
         return Core::GeneratedFiles();
     return generate(pDialog->values(), bAppend);
 }
@@ -670,13 +670,13 @@ QList<Projects::Project*> openProjects()
 
 namespace {
 
-// The modified documents of open projects, those named in the list only when one is given.
-QList<Core::IDocument*> modifiedProjectDocuments(const QStringList* in_pFileNames = nullptr)
+// The modified documents of open projects, only those of the listed paths when a list is given.
+QList<Core::IDocument*> modifiedProjectDocuments(const QStringList* in_pPaths = nullptr)
 {
     QList<Core::IDocument*> cDocuments;
     for (Core::IDocument* pDocument : Core::DocumentManager::modifiedDocuments()) {
         if (ProjectExplorer::SessionManager::projectForFile(pDocument->filePath())
-            && (!in_pFileNames || in_pFileNames->contains(pDocument->filePath().fileName())))
+            && (!in_pPaths || in_pPaths->contains(pDocument->filePath().toString())))
             cDocuments.append(pDocument);
     }
     return cDocuments;
@@ -708,17 +708,13 @@ bool ProjectWizardFactory::saveOpenProjects(QString* out_pErrorMessage)
                      out_pErrorMessage);
 }
 
-// A project patch names the project file as written (see patchTarget).
-bool ProjectWizardFactory::savePatchedProjects(QString* out_pErrorMessage) const
+// Asked about by the paths the patches and the reload use.
+bool ProjectWizardFactory::savePatchedProjects(const ProjectWizardValues& in_cValues, QString* out_pErrorMessage) const
 {
-    QStringList cNames;
-    for (const TemplateGroup& cGroup : m_cGroups)
-        for (const TemplateItem& cItem : cGroup.items)
-            if (cItem.isPatch && cItem.isProject)
-                cNames.append(utf8(cItem.text.c_str()));
-    if (cNames.isEmpty())
+    const QStringList cPaths = patchedProjectFiles(in_cValues);
+    if (cPaths.isEmpty())
         return true;
-    return askToSave(modifiedProjectDocuments(&cNames),
+    return askToSave(modifiedProjectDocuments(&cPaths),
                      tr("The template changes these project files, which are then read again. Save their changes "
                         "first?"),
                      tr("Nothing was generated: the projects keep their unsaved changes."),
@@ -793,24 +789,52 @@ void ProjectWizardFactory::writeReport(PostGeneration& io_cRun) const
 }
 
 // Each section instance (the first, unnamed one included) patches with its values once per group of its name.
-void ProjectWizardFactory::patchSections(PostGeneration& io_cRun, const ProjectWizardValues& in_cValues) const
+void ProjectWizardFactory::forPatchingGroups(
+    const ProjectWizardValues& in_cValues, const TemplateFields& in_cMain,
+    const std::function<void(const TemplateFields&, const TemplateGroup&)>& in_cVisit) const
 {
     QHash<QString, int> cNumbers;
     for (int i = 0; i < in_cValues.sections.size(); ++i) {
         const TemplateSection& cEntry = in_cValues.sections.at(i);
         const int nNumber = ++cNumbers[cEntry.name];
-        const TemplateFields cValues = i == 0 ? io_cRun.main : instanceValues(io_cRun.main, cEntry, nNumber);
+        const TemplateFields cValues = i == 0 ? in_cMain : instanceValues(in_cMain, cEntry, nNumber);
         for (std::size_t nGroup = 0; nGroup < m_cGroups.size(); ++nGroup) {
             const TemplateGroup& cGroup = m_cGroups[nGroup];
             if ((nGroup == 0) != (i == 0) || cGroup.name != cEntry.name)
                 continue;
             const bool bPatches = std::any_of(cGroup.items.begin(), cGroup.items.end(), [&](const TemplateItem& in_cItem) {
-                return in_cItem.isPatch && conditionMet(io_cRun.main, in_cItem);
+                return in_cItem.isPatch && conditionMet(in_cMain, in_cItem);
             });
             if (bPatches)
-                applyPatches(io_cRun.output, cValues, cGroup, io_cRun.patchedProjects);
+                in_cVisit(cValues, cGroup);
         }
     }
+}
+
+void ProjectWizardFactory::patchSections(PostGeneration& io_cRun, const ProjectWizardValues& in_cValues) const
+{
+    forPatchingGroups(in_cValues, io_cRun.main, [&](const TemplateFields& in_cFields, const TemplateGroup& in_cGroup) {
+        applyPatches(io_cRun.output, in_cFields, in_cGroup, io_cRun.patchedProjects);
+    });
+}
+
+// The targets applyPatches gives for project patches in an appended run (whose output is the chosen path).
+QStringList ProjectWizardFactory::patchedProjectFiles(const ProjectWizardValues& in_cValues) const
+{
+    TemplateFields cMain = in_cValues.sections.isEmpty() ? TemplateFields() : in_cValues.sections.first().fields;
+    if (!in_cValues.sections.isEmpty())
+        applyMappings(cMain);
+    QStringList cPaths;
+    forPatchingGroups(in_cValues, cMain, [&](const TemplateFields& in_cFields, const TemplateGroup& in_cGroup) {
+        for (const TemplateItem& cItem : in_cGroup.items) {
+            if (!cItem.isPatch || !cItem.isProject || !conditionMet(in_cFields, cItem))
+                continue;
+            const QString cTarget = patchTarget(in_cValues.path, cItem, in_cFields, false);
+            if (!cTarget.isEmpty() && !cPaths.contains(cTarget))
+                cPaths.append(cTarget);
+        }
+    });
+    return cPaths;
 }
 
 // Opens the workspace, or the project, that was made; an appended project becomes a dependency of the chosen one
@@ -962,13 +986,13 @@ bool ProjectWizardFactory::patchFile(const QString& in_cTarget, const std::strin
     return true;
 }
 
-QString ProjectWizardFactory::findTemplateFile(const QString& in_cText) const
+QString ProjectWizardFactory::findTemplateFile(const QString& in_cText, bool in_bWarn) const
 {
     const QStringList cParts = in_cText.split(QLatin1Char('~'));
     if (cParts.size() != 2)
         return in_cText;
     const QStringList cFound = findFilesNamed(QDir(cParts.at(0)), cParts.at(1));
-    if (cFound.size() > 1) {
+    if (cFound.size() > 1 && in_bWarn) {
         Core::MessageManager::write(tr("WARNING: Multiple matches found for '%1' in template '%2':")
                                         .arg(QDir::toNativeSeparators(in_cText),
                                              QDir::toNativeSeparators(m_cPath + QLatin1Char('/') + QLatin1String(g_cTemplateFile))),
@@ -1008,9 +1032,10 @@ bool ProjectWizardFactory::isPatchable(const QString& in_cPath, const QString& i
     return false;
 }
 
-// The file a patch item changes; empty, with a warning, when it lies outside the places a template may change.
+// The file a patch item changes; empty, with a warning unless asked for none, when it lies outside the places a
+// template may change.
 QString ProjectWizardFactory::patchTarget(const QString& in_cOutput, const TemplateItem& in_cItem,
-                                          const TemplateFields& in_cValues) const
+                                          const TemplateFields& in_cValues, bool in_bWarn) const
 {
     QString cTarget = resolvePath(in_cOutput, TemplateText::substitute(in_cItem.text, in_cValues), false);
     if (in_cItem.isProject) {
@@ -1026,10 +1051,11 @@ QString ProjectWizardFactory::patchTarget(const QString& in_cOutput, const Templ
     if (cParts.size() == 2) {
         bAllowed = isPatchable(QDir::cleanPath(cParts.at(0)) + QLatin1Char('/'), in_cOutput);
         if (bAllowed)
-            cTarget = findTemplateFile(cTarget);
+            cTarget = findTemplateFile(cTarget, in_bWarn);
         if (bAllowed && cTarget.isEmpty()) {
-            Core::MessageManager::write(tr("WARNING: no file matches the patch target '%1'").arg(utf8(in_cItem.text.c_str())),
-                                        Core::MessageManager::ModeSwitch);
+            if (in_bWarn)
+                Core::MessageManager::write(tr("WARNING: no file matches the patch target '%1'").arg(utf8(in_cItem.text.c_str())),
+                                            Core::MessageManager::ModeSwitch);
             return QString();
         }
     }
@@ -1037,10 +1063,11 @@ QString ProjectWizardFactory::patchTarget(const QString& in_cOutput, const Templ
     cTarget = QDir::cleanPath(cTarget);
     if (bAllowed && isPatchable(cCanonical.isEmpty() ? cTarget : cCanonical, in_cOutput))
         return cTarget;
-    Core::MessageManager::write(tr("WARNING: template patch '%1' would change '%2', outside of the new project, the "
-                                   "workspace and the open projects; it is skipped")
-                                    .arg(utf8(in_cItem.text.c_str()), QDir::toNativeSeparators(cTarget)),
-                                Core::MessageManager::ModeSwitch);
+    if (in_bWarn)
+        Core::MessageManager::write(tr("WARNING: template patch '%1' would change '%2', outside of the new project, the "
+                                       "workspace and the open projects; it is skipped")
+                                        .arg(utf8(in_cItem.text.c_str()), QDir::toNativeSeparators(cTarget)),
+                                    Core::MessageManager::ModeSwitch);
     return QString();
 }
 

@@ -13,6 +13,7 @@
 
 class QDir;
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ public:
                           bool in_bFirst, bool in_bBefore);
     // "folder~name": the first file of that name below the folder, in name order (several are reported); empty
     // when there is none. Other texts unchanged.
-    QString findTemplateFile(const QString& in_cText) const;
+    QString findTemplateFile(const QString& in_cText, bool in_bWarn = true) const;
     // Depth first in name order; linked folders are not entered.
     static QStringList findFilesNamed(const QDir& in_cFolder, const QString& in_cName);
     // Applies the group's patch items that the values select; project patches add their target to the list.
@@ -111,13 +112,21 @@ private:
     // The projects' modified documents saved, or left as the user chose; false when the user cancelled.
     static bool saveOpenProjects(QString* out_pErrorMessage);
     // The same for the open projects whose files the template's project patches change (and then reload).
-    bool savePatchedProjects(QString* out_pErrorMessage) const;
+    bool savePatchedProjects(const ProjectWizardValues& in_cValues, QString* out_pErrorMessage) const;
+    // The files the project patches of an appended run change, resolved as the patches resolve them.
+    QStringList patchedProjectFiles(const ProjectWizardValues& in_cValues) const;
+    // Calls the function with each section's values and each group of it that has a patch to apply.
+    void forPatchingGroups(const ProjectWizardValues& in_cValues, const TemplateFields& in_cMain,
+                           const std::function<void(const TemplateFields&, const TemplateGroup&)>& in_cVisit) const;
     void reportItems(PostGeneration& io_cRun) const;
     void prepareCopies(PostGeneration& io_cRun) const;
     void writeReport(PostGeneration& io_cRun) const;
     void patchSections(PostGeneration& io_cRun, const ProjectWizardValues& in_cValues) const;
     void openResult(PostGeneration& io_cRun, const QString& in_cSelected) const;
-    QString patchTarget(const QString& in_cOutput, const TemplateItem& in_cItem, const TemplateFields& in_cValues) const;
+    // The file a patch item changes; empty when it lies outside the places a template may change (warned of
+    // unless in_bWarn is false).
+    QString patchTarget(const QString& in_cOutput, const TemplateItem& in_cItem, const TemplateFields& in_cValues,
+                        bool in_bWarn = true) const;
     // Below the output folder, the workspace root or an open project's folder.
     bool isPatchable(const QString& in_cPath, const QString& in_cOutput) const;
 

@@ -740,7 +740,7 @@ QString DebugMainWindow::pickCoreByState(int in_nState) const
         cCandidate = nItem < 0 ? QString() : m_pCoreBox->coreName(nItem);
     }
     Morvanth::Debugger::SymbolManager* pSymbols = pServices->symbolManager();
-    if (!pSymbols || (!cCandidate.isEmpty() && pSymbols->coresWithSymbolFiles().count(cCandidate.toStdString())))
+    if (!pSymbols)
         return cCandidate;
     for (const auto& cCore : pSymbols->coresWithSymbolFiles()) {
         const QString cName = QString::fromStdString(cCore.first);

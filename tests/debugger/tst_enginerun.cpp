@@ -51,6 +51,7 @@ private slots:
     void flushAndSnapshot();
     void onlyTheLatestReportIsHandled();
     void kindOneDetaches();
+    void reportsOfAClosedConnectionAreDropped();
     void stepTimeOutReports();
     void firstReportAfterWaitingAttachIsDropped();
     void movedFileMapping();
@@ -425,6 +426,30 @@ void TestEngineRun::onlyTheLatestReportIsHandled()
     QTest::qWait(50);
     QCOMPARE(cIds, QList<uint>({2, 3}));
     QCOMPARE(f.logOf({QStringLiteral("coreState")}), QStringList{QStringLiteral("coreState(cpu0,%1)").arg(int(Exception))});
+}
+
+// A core's report still queued when the connection closed does not reach the next connection's core of that name.
+void TestEngineRun::reportsOfAClosedConnectionAreDropped()
+{
+    EngineFixture& f = *m_pFixture;
+    QVERIFY(f.connect("device://sim/dual"));
+    DebugEngineCore* pCore = f.engine->findChild<DebugEngineCore*>();
+    QVERIFY(pCore && pCore->name == "cpu0");
+    const int nState = f.engine->coreState("cpu0");
+    QVERIFY(nState != Unpowered);
+    // Reports raised by the library's thread, still queued: the core went away.
+    QThread* pThread = QThread::create([&] {
+        for (int i = 0; i < 4; ++i)
+            DebugEngine::runControlCallback(pCore, 1, 7, nullptr, nullptr);
+    });
+    pThread->start();
+    QVERIFY(pThread->wait(TestSupport::scaledTime(3000)));
+    delete pThread;
+    f.engine->disconnectDevice(nullptr);
+    QVERIFY(f.connect("device://sim/dual"));
+    QCoreApplication::processEvents();
+    QVERIFY(f.engine->isCoreAttached("cpu0"));
+    QCOMPARE(f.engine->coreState("cpu0"), nState);
 }
 
 void TestEngineRun::kindOneDetaches()

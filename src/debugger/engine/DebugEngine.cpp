@@ -12,6 +12,7 @@
 #include "debugger/engine/VariableManager.h"
 #include "device/KitSessions.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -628,6 +629,8 @@ void DebugEngine::disconnectDeviceOnly(UserSettings* in_pSettings)
     m_cCores.clear();
     emit coreListUpdated(QStringList());
     m_pDeviceControl->dc_disconnect(m_pDeviceHandle);
+    // Reports of the closed connection still queued would reach the next connection's cores of the same names.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     m_pDeviceControl = nullptr;
     m_pDeviceHandle = nullptr;
     m_cDeviceURI.clear();

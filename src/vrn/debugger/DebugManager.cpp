@@ -2405,7 +2405,11 @@ void DebugManager::selectCore(const QString& in_cCore)
     if (!m_pServices || !m_pServices->isDeviceConnected())
         return;
     m_cCurrentCore = in_cCore.toStdString();
-    if (!in_cCore.isEmpty())
+    // A lost connection takes the cores away one by one and the window switches to one still there: the session
+    // keeps the core it showed while that one is gone.
+    const std::string cSessionCore = m_cSessionCore.toStdString();
+    if (!in_cCore.isEmpty()
+        && (cSessionCore.empty() || m_pServices->coreState(cSessionCore) != Morvanth::Debugger::Unpowered))
         m_cSessionCore = in_cCore;
     if (m_pCoreManager)
         m_pCoreManager->setCurrentCore(in_cCore);

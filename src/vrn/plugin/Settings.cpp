@@ -63,7 +63,7 @@ void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
         cScope = QString::fromStdString(cGroup) + '/' + in_pConfiguration->displayName() + '/' +
                  ProjectExplorer::SessionManager::activeSession();
     } else {
-        // A new home has no configuration folder yet: the store's changes are saved all the same.
+        // A new home lacks the configuration folder: the store's changes are saved all the same.
         const QString cFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
         QDir().mkpath(cFolder);
         cFile = cFolder + QStringLiteral("/default");

@@ -372,7 +372,12 @@ void Project::onProjectActivated(QModelIndex)
         if (auto pTree = qobject_cast<ProjectExplorer::ProjectTreeWidget*>(Core::NavigationWidget::activateSubWidget(
                 ProjectExplorer::Constants::PROJECTTREE_ID, Core::Side::Left)))
             disconnect(pTree->treeView(), &QAbstractItemView::activated, this, &Project::onProjectActivated);
-        m_pProjectFile->setOpenedPath(cAliases.aliasPath(cChosen, false));
+        // A file outside the kit is kept absolute; the workspace stores it as it stores its other projects.
+        const QString cFile = QFileInfo(cChosen).absoluteFilePath();
+        m_pProjectFile->setOpenedPath(cAliases.aliasPath(cFile, false));
+        m_pProjectFile->setFilePath(Utils::FileName::fromString(cFile));
+        followProjectFile(cFile);
+        WorkspaceManager::instance()->saveWorkspace();
         emitParsingStarted();
         m_pLoadDelay->trigger(false);
         m_pTreeDelay->trigger(false);

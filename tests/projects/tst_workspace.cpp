@@ -476,6 +476,7 @@ void TestWorkspace::missingKitProjectChosen()
         QTRY_VERIFY(!pDemo->isParsing());
     }
     QCOMPARE(pDemo->projectFilePath().toString(), cChosen);
+    QCOMPARE(pDemo->containerNode()->displayName(), QStringLiteral("Demo"));
     QVERIFY(WorkspaceManager::instance()->saveWorkspace());
     const QStringList cEntries({"App app/app.x2p yes [name=Demo,name=Lib]", "Demo " + cStored + " no",
                                 "Lib lib/lib.x2p no [name=Demo]", "Probe probe/probe.x2p no"});

@@ -25,6 +25,7 @@
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "extensionsystem/PluginManager.h"
+#include "projectexplorer/ContainerNode.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
@@ -606,6 +607,7 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     const QString cDemoFolder = (edited ? cOld : cNew) + "/demo/";
     QTRY_COMPARE(pDemo->projectFilePath().toString(), cDemoFolder + "demo.x2p");
     QCOMPARE(pDemo->projectFile()->isModified(), edited);
+    QCOMPARE(pDemo->containerNode()->displayName(), QStringLiteral("Demo"));
     QTRY_VERIFY(!pDemo->files(Project::SourceFiles).isEmpty());
     for (const Utils::FileName& cFile : pDemo->files(Project::SourceFiles))
         QVERIFY2(cFile.toString().startsWith(cDemoFolder), qPrintable(cFile.toString()));

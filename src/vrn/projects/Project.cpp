@@ -559,6 +559,8 @@ void Project::followProjectFile(const QString& in_cPath)
     for (ProjectExplorer::Project* pDependency : cDependencies)
         SessionManager::removeDependency(this, pDependency);
     setProjectFilePath(in_cPath, true);
+    // The tree goes on naming the project, not its file.
+    containerNode()->setDisplayName(containerNode()->filePath().fileName());
     pWorkspace->renameProjectEntry(this, workspaceName());
     for (ProjectExplorer::Project* pDependency : cDependencies)
         SessionManager::addDependency(this, pDependency);

@@ -311,16 +311,15 @@ void TestSettings::renameMovesTheValues()
         pProject->addTarget(pProject->createTarget(pSameGroup));
         QCOMPARE(pProject->activeTarget(), pActive);
     }
-    const int nBefore = Core::MessageManager::messages().size();
-    if (bConfiguration) {
-        pProject->activeTarget()->activeBuildConfiguration()->setDisplayName("Tuned");
-    } else {
-        if (renamed == "stored session") {
-            QVERIFY(SessionManager::createSession("elsewhere " + cSuffix));
-            QVERIFY(SessionManager::loadSession("elsewhere " + cSuffix));
-        }
-        QVERIFY(SessionManager::renameSession(cOldSession, cNewSession));
+    if (renamed == "stored session") {
+        QVERIFY(SessionManager::createSession("elsewhere " + cSuffix));
+        QVERIFY(SessionManager::loadSession("elsewhere " + cSuffix));
     }
+    const int nBefore = Core::MessageManager::messages().size();
+    if (bConfiguration)
+        pProject->activeTarget()->activeBuildConfiguration()->setDisplayName("Tuned");
+    else
+        QVERIFY(SessionManager::renameSession(cOldSession, cNewSession));
     QCOMPARE(itemText(cFile, cNewScope, {"watches", "0", ""}), QString(occupied ? "earlier" : "counter"));
     const bool bOldStays = occupied || renamed == "shared build configuration";
     QCOMPARE(itemText(cFile, cOldScope, {"watches", "0", ""}), bOldStays ? QString("counter") : QString("missing"));

@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTabBar>
 #include <QToolButton>
@@ -110,13 +112,15 @@ Arrangement arrangementOf(const QMainWindow* in_pWindow)
 {
     Arrangement cResult;
     for (QDockWidget* pDock : in_pWindow->findChildren<QDockWidget*>()) {
+        // A view's dock without its counter.
+        const QString cName = pDock->objectName().remove(QRegularExpression(QStringLiteral("\\.\\d+$")));
         cResult.structure << QStringLiteral("%1 area %2%3%4")
-                                 .arg(pDock->objectName())
+                                 .arg(cName)
                                  .arg(int(in_pWindow->dockWidgetArea(pDock)))
                                  .arg(pDock->isFloating() ? QStringLiteral(" floating") : QString(),
                                       pDock->isVisible() ? QString() : QStringLiteral(" hidden"));
         if (pDock->isVisible() && !pDock->visibleRegion().isEmpty())
-            cResult.geometries.insert(pDock->objectName(), pDock->geometry());
+            cResult.geometries.insert(cName, pDock->geometry());
     }
     for (QTabBar* pBar : in_pWindow->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!pBar->isVisible())
@@ -717,7 +721,7 @@ void TestDebugWindow::resetGivesFirstStartArrangement_data()
 }
 
 // The first start of the Debug mode with the demo kit's consoles at 1280x800, then a session's changes (a dock
-// squeezed, others raised, moved, floated or closed): Reset gives back the first start's arrangement, in which
+// squeezed, others raised, moved, floated or closed, a second view, a wide editor): Reset gives back the first start's arrangement, in which
 // the views' value columns have room.
 void TestDebugWindow::resetGivesFirstStartArrangement()
 {
@@ -725,11 +729,16 @@ void TestDebugWindow::resetGivesFirstStartArrangement()
     QTemporaryDir cSandbox;
     QVERIFY(cSandbox.isValid());
     qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(cSandbox.filePath("registry.json")));
+    TestSupport::TestCoreServices cServices;
+    const auto cRestore = qScopeGuard([this] {
+        m_pManager->attachEngine(m_pManager->debugEngine());
+        Morvanth::Config::Configurations::release();
+        qunsetenv("ZELK_REGISTRY_FILE");
+    });
     auto* pKits = Morvanth::Config::Configurations::instance();
     pKits->configure(cSandbox.filePath("db.xml").toStdString(), "{34E71291-920E-4fe0-8871-5F119C8D0E40}", false);
     const auto* pKit = pKits->addKit(TestSupport::shippedKit(DEMO_KIT));
     QVERIFY(pKit);
-    TestSupport::TestCoreServices cServices;
     cServices.setKitURI(pKit->info.uri);
     cServices.setDeviceURI("device://sim/solo");
     m_pManager->attachEngine(&cServices);
@@ -769,6 +778,12 @@ void TestDebugWindow::resetGivesFirstStartArrangement()
     m_pManager->dockWidgets("Docks.Memory").value(0)->setFloating(true);
     m_pManager->dockWidgets("Docks.Cores").value(0)->close();
     window()->addDockWidget(Qt::LeftDockWidgetArea, m_pManager->dockWidgets("Docks.Watch").value(0));
+    QVERIFY(views()->duplicateView(views()->findViews("Docks.Variables").value(0)));
+    // A wide editor stays open through the reset.
+    auto* pWide = new QWidget;
+    pWide->setMinimumSize(1100, 700);
+    window()->centralWidget()->layout()->addWidget(pWide);
+    pWide->show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QVERIFY(arrangementOf(window()).structure != cFirst.structure);
 
@@ -776,10 +791,7 @@ void TestDebugWindow::resetGivesFirstStartArrangement()
     QTRY_COMPARE_WITH_TIMEOUT(arrangementOf(window()).structure, cFirst.structure, TestSupport::scaledTime(5000));
     QTRY_COMPARE_WITH_TIMEOUT(geometryDifferences(arrangementOf(window()).geometries, cFirst.geometries), QStringList(),
                               TestSupport::scaledTime(5000));
-
-    m_pManager->attachEngine(m_pManager->debugEngine());
-    Morvanth::Config::Configurations::release();
-    qunsetenv("ZELK_REGISTRY_FILE");
+    delete pWide;
 }
 
 HOST_GUI_TEST_MAIN(TestDebugWindow)

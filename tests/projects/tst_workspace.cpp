@@ -557,16 +557,20 @@ void TestWorkspace::keptProjectKeepsItsDependencies_data()
 {
     QTest::addColumn<bool>("folder");
     QTest::addColumn<QString>("form");
-    QTest::newRow("its settings damaged, dependencies by name") << false << "name";
-    QTest::newRow("a folder in its place, dependencies by path") << true << "path";
+    QTest::addColumn<bool>("reload");
+    QTest::newRow("its settings damaged, dependencies by name, workspace reopened") << false << "name" << true;
+    QTest::newRow("a folder in its place, dependencies by path, workspace reopened") << true << "path" << true;
+    QTest::newRow("its settings damaged, dependencies by name, project opened again") << false << "name" << false;
 }
 
 // A project that failed to open and that the user kept stays in the workspace with the dependencies on it and
-// its own: saves write them as read, and with the project mended the next load builds in the same order.
+// its own: saves write them as read, and with the project mended, reopened alone or with the workspace, they
+// are the session's again and give the same build order.
 void TestWorkspace::keptProjectKeepsItsDependencies()
 {
     QFETCH(bool, folder);
     QFETCH(QString, form);
+    QFETCH(bool, reload);
     const auto dependency = [&form](const char* in_pName) {
         return QString("<dependencies><project %1=\"%2\"/></dependencies>")
             .arg(form, form == "name" ? QString(in_pName) : QString("%1/%1.x2p").arg(in_pName))
@@ -602,16 +606,22 @@ void TestWorkspace::keptProjectKeepsItsDependencies()
     else
         QVERIFY(QFile::remove(cLib + ".user"));
     QVERIFY(writeFile(cLib, projectText("lib")));
-    WorkspaceManager::instance()->setSuppressSavePrompt(true);
-    WorkspaceManager::instance()->closeAll();
-    SessionManager::closeAllProjects();
-    WorkspaceManager::instance()->setSuppressSavePrompt(false);
-    ProjectExplorerPlugin::openProject(workspaceFile());
+    if (reload) {
+        WorkspaceManager::instance()->setSuppressSavePrompt(true);
+        WorkspaceManager::instance()->closeAll();
+        SessionManager::closeAllProjects();
+        WorkspaceManager::instance()->setSuppressSavePrompt(false);
+        ProjectExplorerPlugin::openProject(workspaceFile());
+    } else {
+        ProjectExplorerPlugin::openProject(cLib);
+    }
     QVERIFY(cDialogs.wait());
     QStringList cNames = sessionNames();
     cNames.sort();
     QCOMPARE(cNames, QStringList({"app", "lib", "util"}));
-    QCOMPARE(sessionDependencies(), QStringList({"app->lib", "lib->util"}));
+    QTRY_COMPARE_WITH_TIMEOUT(sessionDependencies(), QStringList({"app->lib", "lib->util"}), TestSupport::scaledTime(5000));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    QCOMPARE(fileEntries(workspaceFile()), cSaved);
     QStringList cOrder;
     for (Project* pProject : SessionManager::projectOrder())
         cOrder.append(pProject->displayName());

@@ -329,6 +329,55 @@ void WorkspaceManager::onAboutToLoadSession()
 void WorkspaceManager::onProjectAdded(HostProject* in_pProject)
 {
     addProjectEntry(in_pProject, false, false);
+    if (!m_bLoading && !m_cKeptDependencies.isEmpty())
+        applyKeptDependencies(qobject_cast<Project*>(in_pProject));
+}
+
+// A kept project opened again takes its kept dependencies, and those on it, into the session once it is read,
+// with the checks of a load.
+void WorkspaceManager::applyKeptDependencies(Project* in_pProject)
+{
+    if (!in_pProject)
+        return;
+    if (in_pProject->isParsing()) {
+        auto pConnection = std::make_shared<QMetaObject::Connection>();
+        *pConnection = connect(in_pProject, &HostProject::parsingFinished, this, [this, pConnection, in_pProject] {
+            disconnect(*pConnection);
+            applyKeptDependencies(in_pProject);
+        });
+        return;
+    }
+    QList<QPair<QPointer<Project>, QPointer<Project>>> cApplied;
+    for (auto it = m_cKeptDependencies.begin(); it != m_cKeptDependencies.end();) {
+        const ProjectEntry* pDependent = m_cProjects.find(it->first);
+        const ProjectEntry* pDependency = m_cProjects.find(it->second);
+        auto pFrom = qobject_cast<Project*>(pDependent ? findProject(pDependent->location) : nullptr);
+        auto pTo = qobject_cast<Project*>(pDependency ? findProject(pDependency->location) : nullptr);
+        if (!pFrom || !pTo || (pFrom != in_pProject && pTo != in_pProject)) {
+            ++it;
+            continue;
+        }
+        cApplied.append(qMakePair(QPointer<Project>(pFrom), QPointer<Project>(pTo)));
+        it = m_cKeptDependencies.erase(it);
+    }
+    if (cApplied.isEmpty())
+        return;
+    QString cTexts[3];
+    const bool bHolding = m_bHoldingSaves;
+    m_bHoldingSaves = true;
+    for (const auto& cPair : cApplied) {
+        if (!cPair.first || !cPair.second)
+            continue;
+        const QStringList cProblems = dependencyProblems(cPair.first, cPair.second);
+        if (!cProblems.isEmpty())
+            cTexts[0] += cProblems.join(QString());
+        else if (!SessionManager::addDependency(cPair.first, cPair.second))
+            refuseDependency(cPair.first->workspaceName(), cPair.second->workspaceName(), cTexts);
+    }
+    m_bHoldingSaves = bHolding;
+    saveWorkspace();
+    if (!cTexts[0].isEmpty())
+        report(cTexts);
 }
 
 void WorkspaceManager::onFileChanged(const QString& in_cFilename)

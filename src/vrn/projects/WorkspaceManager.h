@@ -217,6 +217,7 @@ private:
     void finishProject(ProjectExplorer::Project* in_pProject, QString io_cTexts[3], Project*& io_pCandidate);
     static void appendMessages(const Project* in_pProject, QString io_cTexts[3]);
     ProjectExplorer::Project* findEntryProject(const tinyxml2::XMLElement* in_pElement);
+    void applyKeptDependencies(Project* in_pProject);
     void keepDependencies(const QString& in_cDependent, const tinyxml2::XMLElement* in_pDependencies);
     void keepDependency(const QString& in_cDependent, const QString& in_cDependency);
     // The table name of a project or dependency element; empty when it names no entry.

@@ -183,9 +183,9 @@ void DebugManager::initialize()
     m_pActions[DebugActions::Stop]->setEnabled(false);
     m_pActions[DebugActions::Restart]->setEnabled(false);
     // The run-action update enables the start commands the startup project allows.
-    for (int nAction : {DebugActions::StartActive, DebugActions::StartActiveWithoutDeploy, DebugActions::StartCurrent,
-                        DebugActions::StartCurrentWithoutDeploy})
-        m_pActions[nAction]->setEnabled(false);
+    for (DebugActions::Action eAction : {DebugActions::StartActive, DebugActions::StartActiveWithoutDeploy,
+                                         DebugActions::StartCurrent, DebugActions::StartCurrentWithoutDeploy})
+        m_pActions[eAction]->setEnabled(false);
     reportKitErrors();
     startActivityLog();
     m_pDebugMainWindow = new DebugMainWindow(this);
@@ -225,7 +225,7 @@ void DebugManager::createActions()
     m_pActions[DebugActions::Busy]->setEnabled(false);
     connectActionSlots();
     // Break on data waits for a current disassembler view, which enables it.
-    m_pActions[6]->setEnabled(false);
+    m_pActions[DebugActions::BreakData]->setEnabled(false);
     m_pActions[DebugActions::CancelBuild] = commandAction("ProjectExplorer.CancelBuild");
     setModeBarIcons();
 }
@@ -503,9 +503,15 @@ BreakpointHandler* DebugManager::breakpointHandler()
     return m_pBreakpoints.get();
 }
 
-QAction* DebugManager::action(int in_nIndex) const
+QAction* DebugManager::action(DebugActions::Action in_eAction) const
 {
-    return m_pActions.at(in_nIndex);
+    return m_pActions.at(in_eAction);
+}
+
+void DebugManager::setActionEnabled(DebugActions::Action in_eAction, bool in_bEnabled) const
+{
+    if (QAction* pAction = m_pActions.at(in_eAction))
+        pAction->setEnabled(in_bEnabled);
 }
 
 Core::IMode* DebugManager::debugMode() const
@@ -1076,10 +1082,10 @@ bool DebugManager::isDeviceLocked(bool* out_pLockable)
 }
 
 // The window goes with the Debug mode.
-void DebugManager::swapToolBarAction(int in_nOld, int in_nReplacement)
+void DebugManager::swapToolBarAction(DebugActions::Action in_eOld, DebugActions::Action in_eReplacement)
 {
     if (m_pDebugMode)
-        m_pDebugMainWindow->replaceToolBarAction(m_pActions[in_nOld], m_pActions[in_nReplacement]);
+        m_pDebugMainWindow->replaceToolBarAction(m_pActions[in_eOld], m_pActions[in_eReplacement]);
 }
 
 void DebugManager::setSessionActions(bool in_bConnected)
@@ -1089,9 +1095,10 @@ void DebugManager::setSessionActions(bool in_bConnected)
     if (in_bConnected) {
         Core::ModeManager::swapAction(pStart, pStop);
         swapToolBarAction(DebugActions::StartCurrent, DebugActions::Stop);
-        for (int nAction : {DebugActions::Attach, DebugActions::StartActive, DebugActions::StartActiveWithoutDeploy,
-                            DebugActions::StartCurrent, DebugActions::StartCurrentWithoutDeploy})
-            m_pActions[nAction]->setEnabled(false);
+        for (DebugActions::Action eAction : {DebugActions::Attach, DebugActions::StartActive,
+                                             DebugActions::StartActiveWithoutDeploy, DebugActions::StartCurrent,
+                                             DebugActions::StartCurrentWithoutDeploy})
+            m_pActions[eAction]->setEnabled(false);
     } else {
         m_pActions[DebugActions::Attach]->setEnabled(true);
     }
@@ -2231,8 +2238,9 @@ void DebugManager::setRunActions(bool in_bRunning, bool in_bStopped)
         m_pDebugMainWindow->replaceToolBarAction(pPause, pContinue);
     }
     pPause->setEnabled(in_bRunning);
-    for (int nAction : {DebugActions::Continue, DebugActions::StepOver, DebugActions::StepIn, DebugActions::StepOut})
-        m_pActions[nAction]->setEnabled(in_bStopped);
+    for (DebugActions::Action eAction :
+         {DebugActions::Continue, DebugActions::StepOver, DebugActions::StepIn, DebugActions::StepOut})
+        m_pActions[eAction]->setEnabled(in_bStopped);
     enableLocateActions(true);
 }
 
@@ -2241,14 +2249,16 @@ void DebugManager::setRunActions(bool in_bRunning, bool in_bStopped)
 // without a current core.
 void DebugManager::enableLocateActions(bool in_bEnabled)
 {
-    for (int nAction : {51, 31, 32})
-        m_pActions[nAction]->setEnabled(in_bEnabled);
+    for (DebugActions::Action eAction :
+         {DebugActions::ShowLocation, DebugActions::MemoryEditor, DebugActions::DisassemblerEditor})
+        m_pActions[eAction]->setEnabled(in_bEnabled);
     if (in_bEnabled) {
         updateEditorActions(Core::EditorManager::currentEditor());
         return;
     }
-    for (int nAction : {47, 46, 58, 48})
-        m_pActions[nAction]->setEnabled(false);
+    for (DebugActions::Action eAction : {DebugActions::SourceDisassembler, DebugActions::SourceDisassemblerNew,
+                                         DebugActions::DisassemblerSource, DebugActions::SourceVariable})
+        m_pActions[eAction]->setEnabled(false);
 }
 
 void DebugManager::updateRunState(const std::string& in_cCore, int in_nState, bool in_bSelect)
@@ -2302,9 +2312,9 @@ void DebugManager::updateLocation(int in_nState, bool in_bShowInEditor)
 void DebugManager::resetRunActions()
 {
     updateEditorActions(Core::EditorManager::currentEditor());
-    for (int nAction : {DebugActions::Continue, DebugActions::Pause, DebugActions::StepOver, DebugActions::StepIn,
-                        DebugActions::StepOut})
-        m_pActions[nAction]->setEnabled(false);
+    for (DebugActions::Action eAction : {DebugActions::Continue, DebugActions::Pause, DebugActions::StepOver,
+                                         DebugActions::StepIn, DebugActions::StepOut})
+        m_pActions[eAction]->setEnabled(false);
     enableLocateActions(false);
     m_cCurrentCore.clear();
     m_cLocation.reset();
@@ -2737,11 +2747,12 @@ void DebugManager::enableLineActions(Core::IEditor* in_pEditor)
 {
     auto* pView = qobject_cast<Editors::DisassemblerView*>(in_pEditor);
     const bool bLines = pView || qobject_cast<TextEditor::BaseTextEditor*>(in_pEditor);
-    for (const char* pId : {"Debugger.Break.Toggle", "Debugger.Break.Toggle.Disabled", "Debugger.Break.Add",
-                            "Debugger.Break.Add.Disabled", "Debugger.Trace.In.Toggle", "Debugger.Trace.Out.Toggle",
-                            "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"})
-        m_pActions[DebugActions::actionIndexOf(pId)]->setEnabled(bLines);
-    m_pActions[DebugActions::actionIndexOf("Debugger.Break.Data")]->setEnabled(pView != nullptr);
+    for (DebugActions::Action eAction : {DebugActions::BreakToggle, DebugActions::BreakToggleDisabled,
+                                         DebugActions::BreakAdd, DebugActions::BreakAddDisabled,
+                                         DebugActions::TraceInToggle, DebugActions::TraceOutToggle,
+                                         DebugActions::TraceInAdd, DebugActions::TraceOutAdd})
+        m_pActions[eAction]->setEnabled(bLines);
+    m_pActions[DebugActions::BreakData]->setEnabled(pView != nullptr);
 }
 
 void DebugManager::updateEditorActions(Core::IEditor* in_pEditor)
@@ -3187,9 +3198,10 @@ void DebugManager::onRequestMark(TextEditor::TextEditorWidget* in_pWidget, int i
 
 // The menu's actions are the manager's own: what they carry is cleared once the menu is gone, so that a
 // later trigger (a shortcut) finds no breakpoint.
-void DebugManager::addMarginAction(QMenu* in_pMenu, int in_nAction, const char* in_pProperty, const QVariant& in_cValue)
+void DebugManager::addMarginAction(QMenu* in_pMenu, DebugActions::Action in_eAction, const char* in_pProperty,
+                                   const QVariant& in_cValue)
 {
-    QAction* pAction = action(in_nAction);
+    QAction* pAction = action(in_eAction);
     if (!pAction)
         return;
     pAction->setProperty(in_pProperty, in_cValue);
@@ -3221,23 +3233,24 @@ void DebugManager::onRequestContextMenu(TextEditor::TextEditorWidget* in_pWidget
     const auto key = [](Breakpoint* in_pBreakpoint) { return QVariant(qulonglong(quintptr(in_pBreakpoint))); };
     if (Breakpoint* pBreakpoint = cFound[0]) {
         const bool bDisabled = pBreakpoint->state() == Breakpoint::State::Disabled;
-        addMarginAction(in_pMenu, bDisabled ? 8 : 9, "Breakpoint", key(pBreakpoint));
-        addMarginAction(in_pMenu, 7, "Breakpoint", key(pBreakpoint));
-        if (QAction* pDelete = action(7))
+        addMarginAction(in_pMenu, bDisabled ? DebugActions::BreakEnable : DebugActions::BreakDisable, "Breakpoint",
+                        key(pBreakpoint));
+        addMarginAction(in_pMenu, DebugActions::BreakDelete, "Breakpoint", key(pBreakpoint));
+        if (QAction* pDelete = action(DebugActions::BreakDelete))
             pDelete->setText(QCoreApplication::translate("QObject", DebugActions::deleteBreakpointText())
                              + QLatin1Char('\t') + (bDisabled ? tr("Ctrl+F9") : tr("F9")));
     } else {
-        addMarginAction(in_pMenu, 4, "LineNumber", in_nLineNumber);
-        addMarginAction(in_pMenu, 5, "LineNumber", in_nLineNumber);
+        addMarginAction(in_pMenu, DebugActions::BreakAdd, "LineNumber", in_nLineNumber);
+        addMarginAction(in_pMenu, DebugActions::BreakAddDisabled, "LineNumber", in_nLineNumber);
     }
     if (cFound[1])
-        addMarginAction(in_pMenu, 16, "Breakpoint", key(cFound[1]));
+        addMarginAction(in_pMenu, DebugActions::TraceInDelete, "Breakpoint", key(cFound[1]));
     else
-        addMarginAction(in_pMenu, 14, "LineNumber", in_nLineNumber);
+        addMarginAction(in_pMenu, DebugActions::TraceInAdd, "LineNumber", in_nLineNumber);
     if (cFound[2])
-        addMarginAction(in_pMenu, 17, "Breakpoint", key(cFound[2]));
+        addMarginAction(in_pMenu, DebugActions::TraceOutDelete, "Breakpoint", key(cFound[2]));
     else
-        addMarginAction(in_pMenu, 15, "LineNumber", in_nLineNumber);
+        addMarginAction(in_pMenu, DebugActions::TraceOutAdd, "LineNumber", in_nLineNumber);
 }
 
 void DebugManager::onTooltipRequested(const QPoint& in_cGlobalPos, int in_nLine)

@@ -16,7 +16,7 @@
 #include "resources/Resources.h"
 #include "texteditor/PlainTextEditorFactory.h"
 #include "vrn/debugger/DebugManager.h"
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"

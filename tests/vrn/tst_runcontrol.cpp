@@ -28,7 +28,7 @@
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/debugger/DebugManager.h"
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/editors/memory/MemoryView.h"

@@ -54,7 +54,7 @@
 #include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/debugger/LazyIconEngine.h"
 #include "vrn/debugger/ViewTable.h"
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 #include "vrn/editors/SourceAgent.h"

@@ -21,7 +21,7 @@
 #include "vrn/debugger/AddressDialog.h"
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugManager.h"
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 #include "vrn/editors/disassembler/DisassemblyReader.h"
 

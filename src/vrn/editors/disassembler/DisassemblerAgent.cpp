@@ -1,4 +1,4 @@
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 
 #include "coreplugin/DocumentModel.h"
 #include "coreplugin/EditorManager.h"

@@ -158,7 +158,7 @@ struct Fixture
     }
 
     // The editor's own path: an emptied cache, the window fetched around the address and shown.
-    void viewWindow(DisassemblerView* in_pView, std::string in_cCore, quint64 in_nAddress)
+    void viewWindow(DisassemblerView* in_pView, const std::string& in_cCore, quint64 in_nAddress)
     {
         in_pView->resetLines();
         in_pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation(in_cCore, in_nAddress), false);

@@ -2467,8 +2467,7 @@ void DebugManager::showDisassemblerAt(const std::string& in_cCore, const void* i
         return;
     m_pDisassemblerAgent->prepareView(in_cCore, in_bNewWindow, true);
     m_pDisassemblerAgent->activateView(in_cCore);
-    std::string cCore = in_cCore;
-    m_pDisassemblerAgent->setLocation(CoreLocation(cCore, nValue));
+    m_pDisassemblerAgent->setLocation(CoreLocation(in_cCore, nValue));
 }
 
 // Every request opens a new memory editor on the core.

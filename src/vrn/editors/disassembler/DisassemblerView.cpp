@@ -652,8 +652,7 @@ void DisassemblerView::reloadAtCursor()
     const bool bFound = m_cDisassemblerLines.firstAddressFrom(currentLine() - 1, &nAddress);
     resetLines();
     if (bFound) {
-        std::string cCore = m_cCoreName;
-        setLocation(Vrn::Debugger::CoreLocation(cCore, nAddress), false);
+        setLocation(Vrn::Debugger::CoreLocation(m_cCoreName, nAddress), false);
     } else {
         setLocation(m_cLocation, false);
     }
@@ -974,8 +973,7 @@ void DisassemblerView::onGoTo()
     QPointer<DisassemblerView> pGuard(this);
     if (cDialog.exec() != QDialog::Accepted || !pGuard)
         return;
-    std::string cLocationCore = cCore;
-    setLocation(Vrn::Debugger::CoreLocation(cLocationCore, cDialog.address()), true);
+    setLocation(Vrn::Debugger::CoreLocation(cCore, cDialog.address()), true);
 }
 
 void DisassemblerView::onMappedIndexChanged(int in_nIndex)
@@ -985,8 +983,7 @@ void DisassemblerView::onMappedIndexChanged(int in_nIndex)
         selectMapping(m_cLocation.address);
         return;
     }
-    std::string cCore = m_cCoreName;
-    setLocation(Vrn::Debugger::CoreLocation(cCore, nData >> 32), true);
+    setLocation(Vrn::Debugger::CoreLocation(m_cCoreName, nData >> 32), true);
 }
 
 void DisassemblerView::onRunTo()
@@ -1099,8 +1096,7 @@ void DisassemblerView::onSelectInstructionSet(int)
     const bool bFound = nLine >= 1
                         && m_cDisassemblerLines.firstAddressFrom(m_cDisassemblerLines.groupStart(nLine - 1), &nAddress);
     resetLines();
-    std::string cCore = m_cCoreName;
-    setLocation(bFound ? Vrn::Debugger::CoreLocation(cCore, nAddress) : m_cLocation, false);
+    setLocation(bFound ? Vrn::Debugger::CoreLocation(m_cCoreName, nAddress) : m_cLocation, false);
 }
 
 quint64 DisassemblerView::operandAddress(const QString& in_cText)

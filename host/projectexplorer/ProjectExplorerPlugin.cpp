@@ -246,10 +246,22 @@ OpenProjectResult ProjectExplorerPlugin::openProject(const QString& in_cFileName
     return openProjects({in_cFileName});
 }
 
+static QList<Project*> stillOpen(const QList<QPointer<Project>>& in_cProjects)
+{
+    QList<Project*> cOpen;
+    for (const QPointer<Project>& pProject : in_cProjects) {
+        if (pProject && SessionManager::hasProject(pProject) && !cOpen.contains(pProject))
+            cOpen.append(pProject);
+    }
+    return cOpen;
+}
+
+// A slot of projectAdded() or projectLoaded() may close any project: the lists hold guarded pointers and
+// give back only the projects still open.
 OpenProjectResult ProjectExplorerPlugin::openProjects(const QStringList& in_cFileNames)
 {
-    QList<Project*> cOpened;
-    QList<Project*> cAlreadyOpen;
+    QList<QPointer<Project>> cOpened;
+    QList<QPointer<Project>> cAlreadyOpen;
     QStringList cErrors;
     QList<QPair<QString, QString>> cRecent;
     for (const QString& cFileName : in_cFileNames) {
@@ -288,9 +300,12 @@ OpenProjectResult ProjectExplorerPlugin::openProjects(const QStringList& in_cFil
             connect(pProject, &Project::fileListChanged, g_pInstance, &ProjectExplorerPlugin::fileListChanged);
             cRecent.append({cPath, pProject->displayName()});
         }
+        const QPointer<Project> pGuard(pProject);
         SessionManager::addProject(pProject);
+        if (!pGuard || !SessionManager::hasProject(pGuard))
+            continue;
         pProject->projectLoaded();
-        cOpened.append(pProject);
+        cOpened.append(pGuard);
     }
     if (g_pInstance && !cRecent.isEmpty())
         g_pInstance->addToRecentProjects(cRecent);
@@ -298,7 +313,7 @@ OpenProjectResult ProjectExplorerPlugin::openProjects(const QStringList& in_cFil
     if (!cOpened.isEmpty() && !SessionManager::loadingSession()
         && Core::ModeManager::currentModeId() == Core::Id(Core::Constants::MODE_WELCOME))
         Core::ModeManager::activateMode(Core::Constants::MODE_EDIT);
-    return OpenProjectResult(cOpened, cAlreadyOpen, cErrors.join(QLatin1Char('\n')));
+    return OpenProjectResult(stillOpen(cOpened), stillOpen(cAlreadyOpen), cErrors.join(QLatin1Char('\n')));
 }
 
 void ProjectExplorerPlugin::showOpenProjectError(const OpenProjectResult& in_cResult)

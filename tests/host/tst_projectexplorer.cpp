@@ -89,6 +89,8 @@ private slots:
     void createTargetLeavesDeployToTheProject();
     void sessionSignalOrder();
     void dependencies();
+    void projectClosedWhileOpening_data();
+    void projectClosedWhileOpening();
     void cascadingActiveConfigurations_data();
     void cascadingActiveConfigurations();
     void sessionKitsAndToolChainsSurviveARestart();
@@ -296,6 +298,35 @@ void TestProjectExplorer::sessionSignalOrder()
                                    "added C",
                                    "aboutToRemove B", "aboutToRemove C", "removed B", "removed C", "startup none",
                                    "deleted B", "deleted C"}));
+}
+
+// A plug-in's slot may close projects while others are opened: the result lists only the open ones.
+void TestProjectExplorer::projectClosedWhileOpening_data()
+{
+    QTest::addColumn<QString>("closedAtAddingOf");
+    QTest::newRow("closed as it is added") << "a.tproj";
+    QTest::newRow("closed as a later one is added") << "b.tproj";
+}
+
+void TestProjectExplorer::projectClosedWhileOpening()
+{
+    QFETCH(QString, closedAtAddingOf);
+    const QString cA = projectFile(QStringLiteral("a.tproj"));
+    const QString cB = projectFile(QStringLiteral("b.tproj"));
+    const QMetaObject::Connection cClose =
+        connect(SessionManager::instance(), &SessionManager::projectAdded, this, [&](Project* in_pAdded) {
+            if (in_pAdded->projectFilePath().fileName() != closedAtAddingOf)
+                return;
+            for (Project* pProject : SessionManager::projects()) {
+                if (pProject->projectFilePath().toString() == cA)
+                    SessionManager::removeProject(pProject);
+            }
+        });
+    const OpenProjectResult cResult = ProjectExplorerPlugin::openProjects({cA, cB});
+    disconnect(cClose);
+    QCOMPARE(SessionManager::projects().size(), 1);
+    QCOMPARE(cResult.projects(), SessionManager::projects());
+    QCOMPARE(cResult.projects().value(0)->projectFilePath().toString(), cB);
 }
 
 void TestProjectExplorer::dependencies()

@@ -440,6 +440,8 @@ bool SessionManager::renameSession(const QString& in_cOriginal, const QString& i
         g_pInstance->m_cSaved = Utils::PersistentSettings::Saved();
         storeStartupSession(in_cNewName);
     }
+    if (g_pInstance)
+        emit g_pInstance->sessionRenamed(in_cOriginal, in_cNewName);
     announceSessionsChanged(in_cOriginal, in_cNewName);
     return true;
 }

@@ -101,6 +101,8 @@ signals:
     void sessionLoaded(const QString& in_cName);
     // A session was created (old name empty), cloned, renamed or deleted (new name empty).
     void sessionsChanged(const QString& in_cOldName, const QString& in_cNewName);
+    // Sent before sessionsChanged for a rename; the session's file has its new name.
+    void sessionRenamed(const QString& in_cOldName, const QString& in_cNewName);
     void aboutToSaveSession();
 
 private:

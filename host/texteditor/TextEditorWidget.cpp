@@ -328,7 +328,14 @@ int TextEditorWidget::iconColumnWidth() const
 
 bool TextEditorWidget::lineNumbersVisible() const
 {
-    return TextEditorSettings::displaySettings().m_displayLineNumbers;
+    return m_bLineNumbers && TextEditorSettings::displaySettings().m_displayLineNumbers;
+}
+
+void TextEditorWidget::setLineNumbersVisible(bool in_bVisible)
+{
+    m_bLineNumbers = in_bVisible;
+    updateMarkerAreaWidth();
+    m_pMarkerArea->update();
 }
 
 int TextEditorWidget::lineNumberWidth() const

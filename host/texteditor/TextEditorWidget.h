@@ -50,8 +50,9 @@ public:
     bool isParenthesesMatchingEnabled() const { return m_bParenthesesMatching; }
     // A highlighter for C and assembler by the file's MIME type.
     void setGenericHighlighting(bool in_bEnabled);
-    // Line numbers and the current line's highlight follow the display settings.
+    // Line numbers and the current line's highlight follow the display settings; a widget can hide its numbers.
     bool lineNumbersVisible() const;
+    void setLineNumbersVisible(bool in_bVisible);
     // Whole lines the viewport shows.
     int rowCount() const;
     // The menu of the action container, followed by the edit actions; shown at the event's position.
@@ -128,6 +129,7 @@ private:
     bool m_bRequestMarks = false;
     Utils::CommentDefinition m_cCommentDefinition;
     bool m_bMarksVisible = true;
+    bool m_bLineNumbers = true;
     bool m_bCodeFolding = false;
     bool m_bParenthesesMatching = false;
     // The icons as the margin was last told of them.

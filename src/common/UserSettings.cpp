@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -113,7 +114,7 @@ UserSettings::~UserSettings()
         save();
 }
 
-bool UserSettings::open(const char* in_pName, const char* in_pGroup)
+bool UserSettings::attach(const char* in_pName, bool in_bCreate)
 {
     // Changes to a file opened before are written before another is opened.
     if (!m_bSaveFailed)
@@ -133,6 +134,8 @@ bool UserSettings::open(const char* in_pName, const char* in_pGroup)
             m_pFile = it->second.lock();
     }
     if (!m_pFile) {
+        if (!in_bCreate && isAbsentOrEmpty(m_cPath))
+            return false;
         auto pFile = std::make_shared<SharedFile>();
         pFile->cKey = cKey;
         if (!load(*pFile))
@@ -141,6 +144,13 @@ bool UserSettings::open(const char* in_pName, const char* in_pGroup)
         SharedFile::registry()[cKey] = pFile;
         m_pFile = std::move(pFile);
     }
+    return true;
+}
+
+bool UserSettings::open(const char* in_pName, const char* in_pGroup)
+{
+    if (!attach(in_pName, true))
+        return false;
     tinyxml2::XMLElement* pRoot = m_pFile->cDocument.FirstChildElement("settings");
     if (!pRoot) {
         m_cProblem = "it has no \"settings\" element";
@@ -155,6 +165,60 @@ bool UserSettings::open(const char* in_pName, const char* in_pGroup)
         markChanged();
     }
     return true;
+}
+
+bool UserSettings::renameGroups(const char* in_pName, const std::function<std::string(const std::string&)>& in_cRename,
+                                bool in_bCopy, std::vector<std::string>& out_cKept)
+{
+    if (!attach(in_pName, false))
+        return m_cProblem.empty();
+    tinyxml2::XMLElement* pRoot = m_pFile->cDocument.FirstChildElement("settings");
+    if (!pRoot) {
+        m_cProblem = "it has no \"settings\" element";
+        return false;
+    }
+    std::vector<tinyxml2::XMLElement*> cGroups;
+    for (tinyxml2::XMLElement* pGroup = pRoot->FirstChildElement("group"); pGroup;
+         pGroup = pGroup->NextSiblingElement("group"))
+        cGroups.push_back(pGroup);
+    bool bMoved = false;
+    // Each group is renamed once, under the name it had.
+    std::unordered_set<const tinyxml2::XMLElement*> cRenamed;
+    for (tinyxml2::XMLElement* pGroup : cGroups) {
+        if (cRenamed.count(pGroup))
+            continue;
+        const char* pName = pGroup->Attribute("name");
+        const std::string cNew = pName ? in_cRename(pName) : std::string();
+        if (cNew.empty() || cNew == pName)
+            continue;
+        tinyxml2::XMLElement* pTarget = namedChild(pRoot, "group", cNew.c_str());
+        if (pTarget && pTarget->FirstChildElement()) {
+            out_cKept.push_back(pName);
+            continue;
+        }
+        bMoved = true;
+        // Groups keep their elements, so that objects open on them follow: an empty group at the new name
+        // takes the old one.
+        if (!in_bCopy) {
+            if (pTarget) {
+                pTarget->SetAttribute("name", pName);
+                cRenamed.insert(pTarget);
+            }
+            pGroup->SetAttribute("name", cNew.c_str());
+            continue;
+        }
+        if (!pTarget) {
+            pTarget = pRoot->InsertNewChildElement("group");
+            pTarget->SetAttribute("name", cNew.c_str());
+        }
+        for (const tinyxml2::XMLNode* pChild = pGroup->FirstChild(); pChild; pChild = pChild->NextSibling())
+            pTarget->InsertEndChild(pChild->DeepClone(&m_pFile->cDocument));
+    }
+    if (!bMoved)
+        return true;
+    m_pFile->cItemIndexes.clear();
+    markChanged();
+    return save();
 }
 
 // Reads the file into the shared tree, or starts one where there is nothing to lose.

@@ -3,6 +3,7 @@
 #include "Document.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,13 @@ public:
     // (see problem()); such a file is never written.
     bool open(const char* in_pName, const char* in_pGroup);
     bool isOpen() const;
+    // Gives the groups of the file in_pName + ".settings" the names in_cRename returns for them (empty: the
+    // group stays), with their items; in_bCopy keeps the old groups too. A group is not moved onto a name
+    // that holds items already: both stay as they are and its name is added to out_cKept. Nothing is written
+    // when nothing moves, and no file is made. False when the file cannot be read (see problem()) or written
+    // (see saveProblem()). Any file open before is saved and closed.
+    bool renameGroups(const char* in_pName, const std::function<std::string(const std::string&)>& in_cRename,
+                      bool in_bCopy, std::vector<std::string>& out_cKept);
     // Writes the changes made to the file (by any object open on it); false, with saveProblem() saying why,
     // when it could not be written: the changes are kept for the next save.
     bool save();
@@ -66,6 +74,9 @@ private:
     // The first child item of that name, as a scan of the children finds it.
     tinyxml2::XMLElement* childItem(tinyxml2::XMLElement* in_pParent, const std::string& in_cName);
     bool load(SharedFile& io_cFile);
+    // Saves and leaves the file open before, then shares or reads the file of the name. False when it cannot
+    // be read (problem() says why), and, without in_bCreate, when it is missing or empty (problem() empty).
+    bool attach(const char* in_pName, bool in_bCreate);
     void markChanged();
     void removeItem(tinyxml2::XMLElement* in_pItem);
 

@@ -772,7 +772,8 @@ bool Configurations::testConnection(const std::string& in_cKitFolder, const std:
 
 bool Configurations::addDevice(const DeviceEntry& in_cDevice)
 {
-    if (ds_add_manual_device(m_cDatabasePath.c_str(), &in_cDevice) != Device::DS_DEVICE_DONE)
+    m_nManualDeviceResult = ds_add_manual_device(m_cDatabasePath.c_str(), &in_cDevice);
+    if (m_nManualDeviceResult != Device::DS_DEVICE_DONE)
         return false;
     m_cAllDevices.push_back(in_cDevice);
     notifyListeners(0, in_cDevice);
@@ -783,8 +784,9 @@ bool Configurations::addDevice(const DeviceEntry& in_cDevice)
 // listed.
 bool Configurations::removeDevice(const std::string& in_cIdentity, const std::string& in_cUri)
 {
-    if (ds_remove_manual_device(m_cDatabasePath.c_str(), in_cIdentity.c_str(), lowerCase(in_cUri).c_str())
-        != Device::DS_DEVICE_DONE)
+    m_nManualDeviceResult =
+        ds_remove_manual_device(m_cDatabasePath.c_str(), in_cIdentity.c_str(), lowerCase(in_cUri).c_str());
+    if (m_nManualDeviceResult != Device::DS_DEVICE_DONE)
         return false;
     const auto manualEntry = [&](const DeviceEntry& in_cDevice) {
         return !(in_cDevice.options & Device::DEVICE_OPTION_DISCOVERED) && equalsNoCase(in_cDevice.kit, in_cIdentity)

@@ -108,6 +108,8 @@ public:
     // Manual devices: false when the manual device list refused or could not be changed.
     bool addDevice(const DeviceEntry& in_cDevice);
     bool removeDevice(const std::string& in_cIdentity, const std::string& in_cUri);
+    // The manual device list's answer (a Device::ManualDeviceResult) to the last addDevice or removeDevice.
+    int manualDeviceResult() const { return m_nManualDeviceResult; }
     void addDeviceListener(DeviceListener in_pListener, void* in_pContext);
     void removeDeviceListener(DeviceListener in_pListener, void* in_pContext);
     // The IDE's program folder, whose lumaro64 and lumaro folders hold the enumerator programs; empty (the
@@ -167,6 +169,7 @@ private:
     std::unique_ptr<std::uint64_t[]> m_pRoots;
     std::string m_cCompatibility;
     std::string m_cDatabasePath;
+    int m_nManualDeviceResult = 0;
     DeviceList m_cAllDevices;
     DeviceList m_c64BitDevices;
     std::vector<std::unique_ptr<Kit>> m_cKits;

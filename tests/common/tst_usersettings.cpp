@@ -24,6 +24,25 @@ const QByteArray s_existing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sett
                               "<item name=\"a\">1</item><item name=\"b\"><item name=\"c\">2</item></item>"
                               "</group></settings>\n";
 
+// The text of the item "a" of the group in the file; "missing" without that group or item.
+QString groupValue(const QString& in_cPath, const char* in_pGroup)
+{
+    tinyxml2::XMLDocument cDocument;
+    if (cDocument.LoadFile(QFile::encodeName(in_cPath).constData()) != tinyxml2::XML_SUCCESS)
+        return QStringLiteral("missing");
+    const tinyxml2::XMLElement* pRoot = cDocument.FirstChildElement("settings");
+    for (const tinyxml2::XMLElement* pGroup = pRoot ? pRoot->FirstChildElement("group") : nullptr; pGroup;
+         pGroup = pGroup->NextSiblingElement("group")) {
+        if (!pGroup->Attribute("name", in_pGroup))
+            continue;
+        for (const tinyxml2::XMLElement* pItem = pGroup->FirstChildElement("item"); pItem;
+             pItem = pItem->NextSiblingElement("item"))
+            if (pItem->Attribute("name", "a"))
+                return QString::fromUtf8(pItem->GetText());
+    }
+    return QStringLiteral("missing");
+}
+
 } // namespace
 
 class TestUserSettings : public QObject
@@ -54,12 +73,87 @@ private slots:
     void twoObjectsOnOneFile();
     void keysWithEmptyParts_data();
     void keysWithEmptyParts();
+    void renameGroups_data();
+    void renameGroups();
 
 private:
     QByteArray name(const char* in_pName) const;
 
     std::unique_ptr<QTemporaryDir> m_pDir;
 };
+
+void TestUserSettings::renameGroups_data()
+{
+    const QByteArray cBoth = "<settings><group name=\"g\"><item name=\"a\">1</item></group>"
+                             "<group name=\"h\"><item name=\"a\">9</item></group></settings>";
+    const QByteArray cEmptyNew = "<settings><group name=\"g\"><item name=\"a\">1</item></group>"
+                                 "<group name=\"h\">\n</group></settings>";
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("oldValue");
+    QTest::addColumn<QString>("newValue");
+    QTest::newRow("move") << s_existing << false << true << QStringList() << "missing" << "1";
+    QTest::newRow("copy") << s_existing << true << true << QStringList() << "1" << "1";
+    QTest::newRow("onto an empty group") << cEmptyNew << false << true << QStringList() << "missing" << "1";
+    QTest::newRow("onto a group with items") << cBoth << false << true << QStringList({"g"}) << "1" << "9";
+    QTest::newRow("copy onto a group with items") << cBoth << true << true << QStringList({"g"}) << "1" << "9";
+    QTest::newRow("no file") << QByteArray() << false << true << QStringList() << "missing" << "missing";
+    QTest::newRow("damaged file") << s_existing.left(s_existing.size() - 20) << false << false << QStringList()
+                                  << "missing" << "missing";
+}
+
+// Group "g" renamed "h", while another object is open on "g": the items go with the group, the open object
+// writes where they went, a group that holds items keeps them, and a file that is missing or damaged is not
+// written.
+void TestUserSettings::renameGroups()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, copy);
+    QFETCH(bool, done);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, oldValue);
+    QFETCH(QString, newValue);
+    const QString cPath = m_pDir->filePath("r.settings");
+    if (!content.isNull())
+        writeBytes(cPath, content);
+    std::unique_ptr<UserSettings> pOpen;
+    if (!content.isNull()) {
+        pOpen = std::make_unique<UserSettings>();
+        QCOMPARE(pOpen->open(name("r").constData(), "g"), done);
+    }
+    std::vector<std::string> cKept;
+    UserSettings cRenaming;
+    QCOMPARE(cRenaming.renameGroups(name("r").constData(),
+                                    [](const std::string& in_cGroup) { return in_cGroup == "g" ? "h" : std::string(); },
+                                    copy, cKept),
+             done);
+    QStringList cKeptNames;
+    for (const std::string& cGroup : cKept)
+        cKeptNames << QString::fromStdString(cGroup);
+    QCOMPARE(cKeptNames, kept);
+    QCOMPARE(QFile::exists(cPath), !content.isNull());
+    if (!done) {
+        QVERIFY(!cRenaming.problem().empty());
+        pOpen.reset();
+        QCOMPARE(readBytes(cPath), content);
+        return;
+    }
+    QCOMPARE(groupValue(cPath, "g"), oldValue);
+    QCOMPARE(groupValue(cPath, "h"), newValue);
+    if (!kept.isEmpty())
+        QCOMPARE(readBytes(cPath), content);
+    if (!pOpen || !kept.isEmpty())
+        return;
+    QVERIFY(pOpen->setString("d", "4"));
+    pOpen.reset();
+    UserSettings cRead;
+    QVERIFY(cRead.open(name("r").constData(), copy ? "g" : "h"));
+    std::string cValue;
+    QVERIFY(cRead.getString("d", cValue));
+    QCOMPARE(cValue, std::string("4"));
+}
 
 QByteArray TestUserSettings::name(const char* in_pName) const
 {

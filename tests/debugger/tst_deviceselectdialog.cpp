@@ -14,10 +14,12 @@
 #include "ManualDevices.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -117,6 +119,8 @@ private slots:
     void duplicateQuestion();
     void refusedEditKeepsTheOldDevice();
     void refusedRemovalKeepsTheRow();
+    void damagedListIsExplained_data();
+    void damagedListIsExplained();
     void lastChoiceInSettings_data();
     void lastChoiceInSettings();
     void doubleClickAcceptsOnlyWithOk_data();
@@ -383,6 +387,42 @@ void TestDeviceSelectDialog::refusedRemovalKeepsTheRow()
     button(*pDialog, "pushButton_remove_device")->click();
     QVERIFY(!row(*pDialog, "device://sim/z"));
     QVERIFY(!TestSupport::manualDevices().contains("Second|device://sim/z"));
+}
+
+void TestDeviceSelectDialog::damagedListIsExplained_data()
+{
+    QTest::addColumn<QString>("pushed");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("add") << "pushButton_add_device" << "The device 'Typed' was not added";
+    QTest::newRow("edit") << "pushButton_edit_device" << "The device 'First' was not changed";
+    QTest::newRow("remove") << "pushButton_remove_device" << "The device 'First' was not removed";
+}
+
+// A manual device list damaged while the dialog is open refuses every change and is left as it is; the dialog
+// says why, naming the file, and keeps its rows.
+void TestDeviceSelectDialog::damagedListIsExplained()
+{
+    QFETCH(QString, pushed);
+    QFETCH(QString, refused);
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cDemo, "device://sim/x", "First")));
+    std::unique_ptr<DeviceSelectDialog> pDialog = dialog("device://sim/x");
+    const QString cList = QString::fromStdString(ds_device_list_path(database().c_str()));
+    const QByteArray cWhole = TestSupport::readBytes(cList);
+    const QByteArray cDamaged = cWhole.left(cWhole.size() - 12);
+    TestSupport::writeBytes(cList, cDamaged);
+    const auto cRepair = qScopeGuard([cList, cWhole] { TestSupport::writeBytes(cList, cWhole); });
+    const QStringList cRows = rows(*pDialog);
+    TestSupport::DialogAnswerer cDialogs;
+    if (pushed != "pushButton_remove_device")
+        TestSupport::fillEntryDialog("Typed", "device://sim/typed", cDialogs);
+    cDialogs.button(QMessageBox::Ok).withText(refused);
+    button(*pDialog, qPrintable(pushed))->click();
+    QVERIFY(cDialogs.wait());
+    const QString cShown = cDialogs.seen().last().text;
+    QVERIFY2(cShown.contains("could not be read whole") && cShown.contains(QDir::toNativeSeparators(cList)),
+             qPrintable(cShown));
+    QCOMPARE(TestSupport::readBytes(cList), cDamaged);
+    QCOMPARE(rows(*pDialog), cRows);
 }
 
 void TestDeviceSelectDialog::lastChoiceInSettings_data()

@@ -1,4 +1,5 @@
 #include "vrn/plugin/Settings.h"
+#include "vrn/plugin/SettingsRenames.h"
 
 #include "HostTestMain.h"
 #include "InstalledKits.h"
@@ -7,6 +8,7 @@
 #include "TestSupport.h"
 
 #include "coreplugin/MessageManager.h"
+#include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/SessionManager.h"
 
@@ -60,6 +62,8 @@ private slots:
     void unreadableFileIsReported_data();
     void unreadableFileIsReported();
     void failedSaveIsReported();
+    void renameMovesTheValues_data();
+    void renameMovesTheValues();
 
 private:
     Project* openProject(const QString& in_cName);
@@ -69,6 +73,7 @@ private:
     QTemporaryDir m_cKitDir;
     QTemporaryDir m_cDir;
     Kit* m_pKit = nullptr;
+    int m_nRenames = 0;
 };
 
 void TestSettings::initTestCase()
@@ -251,6 +256,86 @@ void TestSettings::failedSaveIsReported()
     QVERIFY2(cMessages[0].contains("the settings file '" + QDir::toNativeSeparators(cFile) + "' could not be saved ("
                                    + qt_error_string(EFBIG) + ")"),
              qPrintable(cMessages[0]));
+}
+
+void TestSettings::renameMovesTheValues_data()
+{
+    QTest::addColumn<QString>("renamed");
+    QTest::addColumn<bool>("occupied");
+    for (const char* pRenamed : {"build configuration", "active session", "stored session"}) {
+        QTest::addRow("%s", pRenamed) << pRenamed << false;
+        QTest::addRow("%s onto a name with values", pRenamed) << pRenamed << true;
+    }
+    QTest::newRow("build configuration of a name another kit's target shows") << "shared build configuration" << false;
+}
+
+// A value written before a build configuration or session is renamed is read under the new name. Values the
+// new name already has in the file (of a configuration or session deleted before) are not overwritten: they
+// stay and are used, the renamed ones stay under the old name, and General Messages says so. A configuration
+// of another kit of the same kit group that keeps the old name keeps its values too.
+void TestSettings::renameMovesTheValues()
+{
+    QFETCH(QString, renamed);
+    QFETCH(bool, occupied);
+    const Morvanth::Vrn::SettingsRenames cRenames;
+    const QString cSuffix = QString::number(++m_nRenames);
+    const QString cOldSession = "before " + cSuffix;
+    const QString cNewSession = "after " + cSuffix;
+    const bool bConfiguration = renamed.endsWith("build configuration");
+    if (!bConfiguration) {
+        QVERIFY(SessionManager::createSession(cOldSession));
+        QVERIFY(SessionManager::loadSession(cOldSession));
+    }
+    const QString cName = "renamed" + cSuffix;
+    Project* pProject = openProject(cName);
+    QVERIFY(pProject);
+    const QString cFile = m_cDir.filePath(cName + ".settings");
+    const QString cGroup = QString::fromStdString(Morvanth::Vrn::ToolChain::ofKit(m_pKit)->devkitGroup()) + '/';
+    const QString cOldScope = cGroup + "Debug/" + SessionManager::activeSession();
+    const QString cNewScope = bConfiguration ? cGroup + "Tuned/" + SessionManager::activeSession()
+                                                                : cGroup + "Debug/" + cNewSession;
+    {
+        Settings cSettings(pProject);
+        QVERIFY(cSettings.setValue("watches/0/", "counter"));
+    }
+    if (occupied) {
+        Morvanth::Common::File::UserSettings cEarlier;
+        QVERIFY(cEarlier.open(Settings::storeName(m_cDir.filePath(cName + ".tproj")).toUtf8().constData(),
+                              cNewScope.toUtf8().constData()));
+        QVERIFY(cEarlier.setString("watches/0/", "earlier"));
+    }
+    if (renamed == "shared build configuration") {
+        Kit* pSameGroup = PluginKits::registerKit(PluginKits::firstKit());
+        QVERIFY(pSameGroup);
+        Target* pActive = pProject->activeTarget();
+        pProject->addTarget(pProject->createTarget(pSameGroup));
+        QCOMPARE(pProject->activeTarget(), pActive);
+    }
+    if (renamed == "stored session") {
+        QVERIFY(SessionManager::createSession("elsewhere " + cSuffix));
+        QVERIFY(SessionManager::loadSession("elsewhere " + cSuffix));
+    }
+    const int nBefore = Core::MessageManager::messages().size();
+    if (bConfiguration)
+        pProject->activeTarget()->activeBuildConfiguration()->setDisplayName("Tuned");
+    else
+        QVERIFY(SessionManager::renameSession(cOldSession, cNewSession));
+    QCOMPARE(itemText(cFile, cNewScope, {"watches", "0", ""}), QString(occupied ? "earlier" : "counter"));
+    const bool bOldStays = occupied || renamed == "shared build configuration";
+    QCOMPARE(itemText(cFile, cOldScope, {"watches", "0", ""}), bOldStays ? QString("counter") : QString("missing"));
+    if (renamed != "stored session") {
+        Settings cSettings(pProject);
+        QCOMPARE(cSettings.value("watches/0/"), QString(occupied ? "earlier" : "counter"));
+    }
+    const QStringList cMessages = Core::MessageManager::messages().mid(nBefore);
+    QCOMPARE(cMessages.size(), occupied ? 1 : 0);
+    if (occupied) {
+        const QString cOld = bConfiguration ? QString("Debug") : cOldSession;
+        const QString cNew = bConfiguration ? QString("Tuned") : cNewSession;
+        QVERIFY2(cMessages[0].contains(QString("'%1' is now named '%2', and the settings file '%3' already holds")
+                                           .arg(cOld, cNew, QDir::toNativeSeparators(cFile))),
+                 qPrintable(cMessages[0]));
+    }
 }
 
 HOST_GUI_TEST_MAIN(TestSettings)

@@ -19,6 +19,8 @@
 #include "coreplugin/ICore.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/internal/MainWindow.h"
+#include "config/CommandProcess.h"
+#include "debugger/core/CoreCommands.h"
 #include "debugger/core/CoreManager.h"
 #include "debugger/core/CoreWidget.h"
 #include "debugger/engine/DebugEngine.h"
@@ -41,8 +43,11 @@
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
+#include "widgets/LineEdit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -50,12 +55,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 using Morvanth::Config::Configurations;
 using Morvanth::Vrn::Debugger::DebugManager;
+using Morvanth::Debugger::CoreCommands;
 using ZelkProject = Morvanth::Vrn::Projects::Project;
 
 namespace {
@@ -107,6 +117,9 @@ private slots:
     void logFileAndShortcut();
     void deviceProperties();
     void commandTabs();
+    void commandTabsGoOnAfterARebuild_data();
+    void commandTabsGoOnAfterARebuild();
+    void pickedDeviceStaysShown();
     void startChecks_data();
     void startChecks();
     void debugCoreMapping();
@@ -133,6 +146,14 @@ private:
     ZelkProject* openZelkProject();
     void useTestServices();
     QStringList commandTabTitles() const;
+    CoreCommands* commandTab(const QString& in_cTitle) const;
+    // The console's session started (it shows the tool's banner).
+    static bool startConsole(CoreCommands* in_pConsole);
+    // The line pasted into the console; true once the answer is in its trace and in the log file.
+    static bool answered(CoreCommands* in_pConsole, const QString& in_cLine, const QString& in_cAnswer,
+                         const QString& in_cLog);
+    // The console's saved state but its running state, key by key.
+    static QVariantMap consoleSettings(CoreCommands* in_pConsole, const QString& in_cFolder);
     void setFlags(std::uint8_t in_nFlags);
     // A session on the dual board with cpu0 stopped at the first line of the demo's inner function; the address
     // of the caller's frame (after the user's choice of call sites, 0 or 1, when given), 0 when there is none.
@@ -238,6 +259,88 @@ QStringList TestDebugSessions::commandTabTitles() const
     return cTitles;
 }
 
+CoreCommands* TestDebugSessions::commandTab(const QString& in_cTitle) const
+{
+    for (Morvanth::Debugger::CoreWidget* pView : m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands")))
+        if (pView->windowTitle() == in_cTitle)
+            return qobject_cast<CoreCommands*>(pView);
+    return nullptr;
+}
+
+namespace {
+
+QToolButton* consoleButton(CoreCommands* in_pConsole, const QString& in_cToolTip)
+{
+    for (QToolButton* pButton : in_pConsole->findChildren<QToolButton*>())
+        if (pButton->toolTip().section('\n', 0, 0) == in_cToolTip)
+            return pButton;
+    return nullptr;
+}
+
+bool clickConsoleButton(CoreCommands* in_pConsole, const QString& in_cToolTip)
+{
+    QToolButton* pButton = consoleButton(in_pConsole, in_cToolTip);
+    if (pButton)
+        pButton->click();
+    return pButton;
+}
+
+QString consoleTrace(CoreCommands* in_pConsole)
+{
+    const auto* pTrace = in_pConsole->findChild<QTextEdit*>(QStringLiteral("textEdit_trace"));
+    return pTrace ? pTrace->toPlainText() : QString();
+}
+
+} // namespace
+
+bool TestDebugSessions::startConsole(CoreCommands* in_pConsole)
+{
+    auto* pProcess = in_pConsole->findChild<Morvanth::Config::CommandProcess*>();
+    if (!pProcess)
+        return false;
+    pProcess->setStartPause(0);
+    in_pConsole->onDelayEventUpdate(Morvanth::Helper::DelayEvent());
+    if (!pProcess->isRunning())
+        if (QToolButton* pStart = consoleButton(in_pConsole, QStringLiteral("Start Session")))
+            pStart->click();
+    return QTest::qWaitFor([&] { return consoleTrace(in_pConsole).contains("Simulated kit console"); },
+                           TestSupport::scaledTime(10000));
+}
+
+// Pasted, not typed: typing asks for completions, whose output the log leaves out.
+bool TestDebugSessions::answered(CoreCommands* in_pConsole, const QString& in_cLine, const QString& in_cAnswer,
+                                 const QString& in_cLog)
+{
+    auto* pInput = in_pConsole->findChild<Morvanth::Widgets::LineEdit*>();
+    if (!pInput)
+        return false;
+    QApplication::clipboard()->setText(in_cLine + '\n');
+    pInput->onPaste(false);
+    const auto logged = [&] {
+        QFile cLog(in_cLog);
+        return cLog.open(QIODevice::ReadOnly) && cLog.readAll().contains((in_cAnswer + '\n').toUtf8());
+    };
+    return QTest::qWaitFor([&] { return consoleTrace(in_pConsole).contains(in_cAnswer + '\n') && logged(); },
+                           TestSupport::scaledTime(10000));
+}
+
+QVariantMap TestDebugSessions::consoleSettings(CoreCommands* in_pConsole, const QString& in_cFolder)
+{
+    const QString cPath = in_cFolder + QStringLiteral("/saved.ini");
+    QFile::remove(cPath);
+    {
+        QSettings cDock(in_cFolder + QStringLiteral("/dock.ini"), QSettings::IniFormat);
+        QSettings cType(cPath, QSettings::IniFormat);
+        in_pConsole->saveState(cDock, cType);
+    }
+    QVariantMap cValues;
+    const QSettings cType(cPath, QSettings::IniFormat);
+    for (const QString& cKey : cType.allKeys())
+        if (cKey != QLatin1String("Running"))
+            cValues.insert(cKey, cType.value(cKey));
+    return cValues;
+}
+
 void TestDebugSessions::setFlags(std::uint8_t in_nFlags)
 {
     ProjectExplorer::Target* pTarget = m_pProject->activeTarget();
@@ -329,6 +432,120 @@ void TestDebugSessions::commandTabs()
     pEngine->setDeviceProperty("kitURI", m_cDemo, false);
     pEngine->setDeviceProperty("device", "", false);
     QCOMPARE(commandTabTitles(), QStringList{"Commands"});
+}
+
+void TestDebugSessions::commandTabsGoOnAfterARebuild_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("session"); // the per-session policy's button
+    QTest::addColumn<QStringList>("changes"); // property=value, in order; "demo": the demo kit
+    QTest::newRow("another device") << "Commands" << "radioButton_session_new"
+                                    << QStringList{"device=device://sim/dual"};
+    QTest::newRow("no device") << "Commands" << "radioButton_session_clear" << QStringList{"device="};
+    QTest::newRow("another kit and back")
+        << "Commands" << "radioButton_session_append"
+        << QStringList{"kitURI=kitres://{00000000-0000-4000-8000-000000000000}", "kitURI=demo"};
+    QTest::newRow("device tab gone and back") << "Board" << "radioButton_session_new"
+                                              << QStringList{"device=", "device=device://sim/dual"};
+}
+
+// The tabs are made again when the kit or the device changes: a tab of the same tool keeps its log settings and
+// history, and goes on logging in its file.
+void TestDebugSessions::commandTabsGoOnAfterARebuild()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, session);
+    QFETCH(QStringList, changes);
+    QTemporaryDir cFolder;
+    // A start-up project of another type leaves the engine's device to the test.
+    ProjectExplorer::SessionManager::setStartupProject(m_pTestProject);
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    m_pManager->attachEngine(pEngine);
+    pEngine->setDeviceProperty("kitURI", m_cDemo, false);
+    pEngine->setDeviceProperty("device", "device://sim/solo", false);
+    pEngine->setDeviceProperty("canLock", "no", false);
+    pEngine->setDeviceProperty("locked", "no", false);
+    m_pManager->updateKit();
+    CoreCommands* pConsole = commandTab(tab);
+    QVERIFY(pConsole);
+    QVERIFY(startConsole(pConsole));
+    // A row that failed may have left it logging.
+    clickConsoleButton(pConsole, QStringLiteral("Stop Logging"));
+    const QString cLog = cFolder.filePath(QStringLiteral("mine.log"));
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        cDialogs.run([&cLog, &session](QWidget* in_pDialog) {
+            in_pDialog->findChild<QLineEdit*>(QStringLiteral("lineEdit"))->setText(cLog);
+            in_pDialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_size"))->setText(QStringLiteral("5"));
+            in_pDialog->findChild<QRadioButton*>(session)->setChecked(true);
+            in_pDialog->findChild<QRadioButton*>(QStringLiteral("radioButton_limit_discard"))->setChecked(true);
+            static_cast<QDialog*>(in_pDialog)->accept();
+        }).withText(QStringLiteral("Log Settings"));
+        QVERIFY(clickConsoleButton(pConsole, QStringLiteral("Settings")));
+        QVERIFY(cDialogs.wait());
+    }
+    QVERIFY(clickConsoleButton(pConsole, QStringLiteral("Start Logging")));
+    QVERIFY(answered(pConsole, QStringLiteral("6*7"), QStringLiteral("42"), cLog));
+    const QVariantMap cSettings = consoleSettings(pConsole, cFolder.path());
+    QCOMPARE(cSettings.value("LogSize").toULongLong(), quint64(5000000));
+    QCOMPARE(cSettings.value("Logging").toBool(), true);
+
+    for (const QString& cChange : qAsConst(changes)) {
+        const QString cValue = cChange.section('=', 1);
+        pEngine->setDeviceProperty(cChange.section('=', 0, 0).toStdString(),
+                                   cValue == "demo" ? m_cDemo : cValue.toStdString(), false);
+    }
+    CoreCommands* pAfter = commandTab(tab);
+    QVERIFY(pAfter);
+    QCOMPARE(consoleSettings(pAfter, cFolder.path()), cSettings);
+    QVERIFY(startConsole(pAfter));
+    QVERIFY(answered(pAfter, QStringLiteral("7*8"), QStringLiteral("56"), cLog));
+    // The same file goes on: neither a new one nor one started again.
+    QVERIFY(!QFile::exists(cFolder.filePath(QStringLiteral("mine1.log"))));
+    QVERIFY(TestSupport::readBytes(cLog).contains("42\n"));
+    QVERIFY(clickConsoleButton(pAfter, QStringLiteral("Stop Logging")));
+    QVERIFY(clickConsoleButton(pAfter, QStringLiteral("Stop Session")));
+}
+
+// A device picked in the status bar is what the combo shows from then on: neither the refill that follows the
+// pick nor the engine's and the run actions' updates after it bring back the device before.
+void TestDebugSessions::pickedDeviceStaysShown()
+{
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    m_pManager->attachEngine(pEngine);
+    m_pManager->updateEngineVariables();
+    m_pManager->updateDeviceStatus();
+    auto* pDevices = qobject_cast<QComboBox*>(m_pManager->statusWidgets().value(2));
+    QVERIFY(pDevices && pDevices->isEnabled());
+    const QString cBefore = QStringLiteral("device://sim/vault");
+    const QString cPicked = QStringLiteral("device://sim/dual");
+    QCOMPARE(pDevices->currentText(), cBefore);
+    QVERIFY(pDevices->findText(cPicked) >= 0);
+    QStringList cShown;
+    QTimer cSampler;
+    connect(&cSampler, &QTimer::timeout, this, [&] { cShown << pDevices->currentText(); });
+    cSampler.start(0);
+    QSignalSpy cRunActions(m_pProject, &ZelkProject::deviceURIchanged);
+
+    pDevices->setCurrentIndex(pDevices->findText(cPicked));
+    emit pDevices->textActivated(cPicked);
+    cShown << pDevices->currentText();
+    m_pManager->updateDeviceStatus();
+    cShown << pDevices->currentText();
+    m_pManager->updateKit();
+    cShown << pDevices->currentText();
+    // The run actions' update tells the start-up project's listeners of its device again.
+    cRunActions.clear();
+    m_pManager->onUpdateRunActions();
+    QVERIFY(QTest::qWaitFor([&] { return !cRunActions.isEmpty(); }, TestSupport::scaledTime(5000)));
+    cShown << pDevices->currentText();
+    cSampler.stop();
+    QCOMPARE(QString::fromStdString(pEngine->deviceProperty("device")), cPicked);
+    QCOMPARE(cShown.count(cBefore), 0);
+    QCOMPARE(cShown.last(), cPicked);
+
+    QVERIFY(m_pProject->setDeviceURI(QStringLiteral("second"), cBefore.toStdString(), true, false));
+    m_pManager->updateEngineVariables();
 }
 
 void TestDebugSessions::startChecks_data()

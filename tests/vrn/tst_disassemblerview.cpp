@@ -80,6 +80,7 @@ private slots:
     void childIcons_data();
     void childIcons();
     void openViewForAnotherCore();
+    void marginWithoutLineNumbers();
     void prepareViewWithRefreshEmpties();
     void showDisassemblerTwiceFetchesAgain();
     void goToOutsideTheWindowKeepsTheMark();
@@ -288,6 +289,25 @@ void TestDisassemblerView::openViewForAnotherCore()
     QCOMPARE(agent()->findView(DisassemblerAgent::Opened, "cpu1"), pSecond);
     agent()->closeAll();
     QVERIFY(!agent()->findView(DisassemblerAgent::Opened, "cpu1"));
+}
+
+// The numbers would count the lines of the fetched window, which mean nothing of the program: the margin holds
+// the marks only, narrower than a plain editor's on the same text.
+void TestDisassemblerView::marginWithoutLineNumbers()
+{
+    QVERIFY(connectDual());
+    DisassemblerView* pView = agent()->openView("cpu1", false);
+    QVERIFY(pView && pView->lines().count() >= 500);
+    TextEditor::TextEditorWidget* pWidget = pView->textWidget();
+    QVERIFY(!pWidget->lineNumbersVisible());
+    TextEditor::TextEditorWidget cPlain(nullptr);
+    cPlain.setFont(pWidget->font());
+    cPlain.setMarksVisible(pWidget->marksVisible());
+    cPlain.setPlainText(pWidget->toPlainText());
+    QVERIFY(cPlain.lineNumbersVisible());
+    QVERIFY2(pWidget->markerAreaWidth() < cPlain.markerAreaWidth(),
+             qPrintable(QStringLiteral("%1 %2").arg(pWidget->markerAreaWidth()).arg(cPlain.markerAreaWidth())));
+    QCOMPARE(pWidget->viewport()->x() - pWidget->contentsRect().x(), pWidget->markerAreaWidth());
 }
 
 void TestDisassemblerView::prepareViewWithRefreshEmpties()

@@ -730,6 +730,16 @@ void CoreCommands::openLog(bool in_bOpen)
     m_cLogFile.flush();
 }
 
+void CoreCommands::reopenLog()
+{
+    QDir().mkpath(QFileInfo(m_cLogFile.fileName()).absolutePath());
+    if (!m_cLogFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        appendToTrace(tr("\nCannot open the log file %1: %2\n")
+                          .arg(QDir::toNativeSeparators(m_cLogFile.fileName()), m_cLogFile.errorString()));
+        m_cLogFile.close();
+    }
+}
+
 // Raw output up to its first zero byte; at the size limit the log goes on in a new file or starts again.
 void CoreCommands::writeLog(const QByteArray& in_cData)
 {
@@ -848,6 +858,36 @@ void CoreCommands::onLogSettingsClicked()
         updateLogToolTips();
     }
     delete dialog;
+}
+
+ConsoleState CoreCommands::takeState()
+{
+    ConsoleState state;
+    state.logFileName = m_cLogFile.fileName();
+    state.logSize = m_nLogSize;
+    state.logSession = m_nLogSession;
+    state.logOverflow = m_nLogOverflow;
+    state.logging = m_cLogFile.isOpen();
+    state.history = m_cHistory;
+    m_cLogFile.close();
+    showLogButton();
+    updateLogToolTips();
+    return state;
+}
+
+void CoreCommands::continueFrom(const ConsoleState& in_cState)
+{
+    m_cLogFile.close();
+    m_cLogFile.setFileName(in_cState.logFileName);
+    m_nLogSize = in_cState.logSize;
+    m_nLogSession = sessionPolicy(in_cState.logSession);
+    m_nLogOverflow = in_cState.logOverflow;
+    if (in_cState.logging)
+        reopenLog();
+    showLogButton();
+    updateLogToolTips();
+    m_cHistory = in_cState.history.mid(std::max(0, in_cState.history.size() - kHistorySize));
+    m_nHistoryIndex = m_cHistory.size();
 }
 
 // The saved state.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DelayEvent.h"
+#include "debugger/core/ConsoleState.h"
 #include "debugger/core/CoreWidget.h"
 
 #include <QFile>
@@ -42,8 +43,13 @@ public:
 
     // Binds the console to a kit tab ("kit://plugins/tabs/..."); only the first call counts.
     void setCommand(const std::string& in_cCommand);
+    const std::string& command() const { return m_cCommand; }
     // False while unbound.
     bool setLogFilename(const QString& in_cFileName);
+    // The console's log settings, logging and history, for the console that replaces it; its log is closed.
+    ConsoleState takeState();
+    // Goes on from the console this one replaces: its settings and history, and logging on in the same file.
+    void continueFrom(const ConsoleState& in_cState);
 
     // Where the token to complete begins in the text.
     static int completionTokenStart(const QString& in_cText);
@@ -103,6 +109,8 @@ private:
     void requestCompletion();
     void showMatches(QString in_cInner);
     void openLog(bool in_bOpen);
+    // Opens the log to append, without a session header: logging goes on.
+    void reopenLog();
     void writeLog(const QByteArray& in_cData);
     void logInputLine();
     void showLogButton();

@@ -6,10 +6,12 @@
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
 #include "device/DeviceEntry.h"
+#include "device/ManualDeviceList.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -473,8 +475,11 @@ void DeviceSelectDialog::onEditDeviceClicked()
     if (!runEntryDialog(cOld, cNew))
         return;
     const RowKey cKey{fieldText(cOld.kit, sizeof(cOld.kit)), fieldText(cOld.uri, sizeof(cOld.uri))};
-    if (!Config::Configurations::instance()->removeDevice(cOld.kit, cOld.uri))
+    if (!Config::Configurations::instance()->removeDevice(cOld.kit, cOld.uri)) {
+        explainListRefusal(tr("The device '%1' was not changed"),
+                           fieldText(cOld.description, sizeof(cOld.description)));
         return;
+    }
     if (!addDevice(&cNew, &cKey))
         Config::Configurations::instance()->addDevice(cOld);
 }
@@ -502,8 +507,11 @@ bool DeviceSelectDialog::addDevice(Device::DeviceEntry* in_pDevice, const RowKey
         if (QTreeWidgetItem* pAgain = manualRow(cKey, pReplaced))
             removeDevice(pAgain);
     }
-    if (!Config::Configurations::instance()->addDevice(*in_pDevice))
+    if (!Config::Configurations::instance()->addDevice(*in_pDevice)) {
+        explainListRefusal(tr("The device '%1' was not added"),
+                           fieldText(in_pDevice->description, sizeof(in_pDevice->description)));
         return false;
+    }
     if (in_pReplaced) {
         QTreeWidgetItem* pOld = manualRow(*in_pReplaced);
         delete pOld;
@@ -520,10 +528,30 @@ bool DeviceSelectDialog::removeDevice(QTreeWidgetItem* in_pItem)
         return false;
     const std::string cKit = in_pItem->data(0, Qt::UserRole).toString().toStdString();
     const std::string cLocation = in_pItem->text(1).toStdString();
-    if (!Config::Configurations::instance()->removeDevice(cKit, cLocation))
+    if (!Config::Configurations::instance()->removeDevice(cKit, cLocation)) {
+        explainListRefusal(tr("The device '%1' was not removed"), in_pItem->text(0));
         return false;
+    }
     delete in_pItem;
     return true;
+}
+
+void DeviceSelectDialog::explainListRefusal(const QString& in_cRefused, const QString& in_cName)
+{
+    Config::Configurations* pKits = Config::Configurations::instance();
+    if (pKits->manualDeviceResult() != Device::DS_DEVICE_FILE_ERROR)
+        return;
+    const QString cFile = QString::fromStdString(ds_device_list_path(pKits->databasePath().c_str()));
+    QPointer<QMessageBox> pBox = new QMessageBox(
+        QMessageBox::Warning, tr("Devices Entered by Hand"),
+        in_cRefused.arg(in_cName)
+            + tr(": the file of devices entered by hand could not be read whole or could not be written. It is "
+                 "left as it is, with the devices it holds; repair it or move it aside, then try again.\n\n%1")
+                  .arg(QDir::toNativeSeparators(cFile)),
+        QMessageBox::Ok, this);
+    pBox->setTextFormat(Qt::PlainText);
+    pBox->exec();
+    delete pBox;
 }
 
 void DeviceSelectDialog::onRemoveDeviceClicked()

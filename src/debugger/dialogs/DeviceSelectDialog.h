@@ -73,6 +73,9 @@ private:
     QTreeWidgetItem* addDeviceItem(QTreeWidgetItem* in_pGroup, const Device::DeviceEntry* in_pDevice, bool in_bSelect);
     // Deletes the row only when the kit model removed its device.
     bool removeDevice(QTreeWidgetItem* in_pItem);
+    // After the kit model refused a change of the manual device list: tells the user when the list file was
+    // the cause. in_cRefused says what did not happen, with the device's name as %1.
+    void explainListRefusal(const QString& in_cRefused, const QString& in_cName);
     QTreeWidgetItem* groupRow(const QString& in_cKit) const;
     QTreeWidgetItem* manualRow(const RowKey& in_cKey, const QTreeWidgetItem* in_pSkipped = nullptr) const;
     // The record of a row: kit, location and name as UTF-8, its words; false without a row.

@@ -1572,6 +1572,8 @@ void DebugManager::onKitChanged()
     m_cDeviceURI = cDevice;
     m_pDebugMainWindow->setTrackingEnabled(false);
     for (Morvanth::Debugger::CoreWidget* pView : m_pCoreManager->findViews(QStringLiteral("Docks.Commands"))) {
+        if (auto* pConsole = qobject_cast<Morvanth::Debugger::CoreCommands*>(pView))
+            m_cConsoleStates[pConsole->command()] = pConsole->takeState();
         m_pDebugMainWindow->removeDock(pView->parentWidget());
         m_pCoreManager->removeView(pView);
     }
@@ -1615,6 +1617,11 @@ void DebugManager::addCommandTabs(const Config::UriList& in_cUris, bool in_bDevi
             continue;
         pView->setCommand(cTool);
         pView->setLogFilename(commandLogFile(cFolder, cName));
+        const auto pState = m_cConsoleStates.find(cTool);
+        if (pState != m_cConsoleStates.end()) {
+            pView->continueFrom(pState->second);
+            m_cConsoleStates.erase(pState);
+        }
         auto* pDock = qobject_cast<QDockWidget*>(pView->parentWidget());
         if (!pDock)
             continue;
@@ -2021,10 +2028,14 @@ void DebugManager::assignDevice(const std::string& in_cDeviceURI, bool in_bForce
     if (!pStartup || !pStartup->activeTarget())
         return;
     const QString cName = Projects::Project::targetName(pStartup->activeTarget());
+    bool bChanged = false;
     for (ProjectExplorer::Project* pOther : ProjectExplorer::SessionManager::projects()) {
         if (auto* pProject = qobject_cast<Projects::Project*>(pOther))
-            pProject->setDeviceURI(cName, in_cDeviceURI, in_bForce, true);
+            bChanged = pProject->setDeviceURI(cName, in_cDeviceURI, in_bForce, true) || bChanged;
     }
+    // The engine takes the device at once, so the combo's refill shows it; a session keeps its own device.
+    if (bChanged && !(m_pServices && m_pServices->isDeviceConnected()))
+        updateEngineVariables();
 }
 
 } // namespace Morvanth::Vrn::Debugger

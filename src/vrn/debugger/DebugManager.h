@@ -4,6 +4,7 @@
 #include "coreplugin/IContext.h"
 #include "coreplugin/Id.h"
 #include "coreplugin/IMode.h"
+#include "debugger/core/ConsoleState.h"
 #include "debugger/core/ui/Control.h"
 #include "debugger/engine/ELF.h"
 #include "debugger/engine/VariableId.h"
@@ -519,6 +520,8 @@ private:
     QPointer<ProjectExplorer::Target> m_pTarget;
     std::string m_cKitURI;
     std::string m_cDeviceURI;
+    // What the command tabs removed by a rebuild hand on to the tabs of the same tools, by tool.
+    std::map<std::string, Morvanth::Debugger::ConsoleState> m_cConsoleStates;
     // The out-of-sync check.
     QStringList m_cCheckedFiles;
     QStringList m_cOutOfSyncFiles;

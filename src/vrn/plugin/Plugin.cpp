@@ -39,6 +39,7 @@
 #include "vrn/plugin/PluginFactories.h"
 #include "vrn/plugin/ProjectWizards.h"
 #include "vrn/plugin/SettingsPage.h"
+#include "vrn/plugin/SettingsRenames.h"
 #include "vrn/plugin/Splash.h"
 #include "vrn/plugin/crash/CrashHandler.h"
 #include "vrn/projects/DependenciesWidget.h"
@@ -524,7 +525,7 @@ void Plugin::onTriggeredAbout()
 }
 
 // The workspace manager follows the session from the start, so that the session restored at start-up
-// reopens its workspace.
+// reopens its workspace; so do the moves of per-project settings on renames.
 void Plugin::followStartupProject()
 {
     if (!ProjectExplorer::SessionManager::instance())
@@ -532,6 +533,7 @@ void Plugin::followStartupProject()
     connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::startupProjectChanged, this,
             &Plugin::onStartupProjectChanged);
     Projects::WorkspaceManager::instance();
+    new SettingsRenames(this);
 }
 
 // The registry watch is made on a thread of its own, as the kits load; its handle is taken when first needed.

@@ -56,10 +56,7 @@ void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
     QString cFile;
     QString cScope;
     if (pDocument && !cGroup.empty()) {
-        const QFileInfo cInfo(pDocument->filePath().toString());
-        const QString cPath = cInfo.absoluteFilePath();
-        const int nDot = cPath.lastIndexOf('.');
-        cFile = nDot > cPath.lastIndexOf('/') ? cPath.left(nDot) : cPath;
+        cFile = storeName(pDocument->filePath().toString());
         cScope = QString::fromStdString(cGroup) + '/' + in_pConfiguration->displayName() + '/' +
                  ProjectExplorer::SessionManager::activeSession();
     } else {
@@ -72,6 +69,13 @@ void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
     UserSettings::open(cFile.toUtf8().constData(), cScope.toUtf8().constData());
     if (!problem().empty())
         reportProblem();
+}
+
+QString Settings::storeName(const QString& in_cProjectFile)
+{
+    const QString cPath = QFileInfo(in_cProjectFile).absoluteFilePath();
+    const int nDot = cPath.lastIndexOf('.');
+    return nDot > cPath.lastIndexOf('/') ? cPath.left(nDot) : cPath;
 }
 
 // Once per file while the IDE runs.

@@ -29,6 +29,9 @@ public:
     bool setValue(const QString& in_cKey, const QString& in_cValue);
     bool remove(const QString& in_cKey);
 
+    // The name of a project file's store, without ".settings": its absolute path without its suffix.
+    static QString storeName(const QString& in_cProjectFile);
+
 private:
     void open(ProjectExplorer::BuildConfiguration* in_pConfiguration);
     void reportProblem() const;

@@ -64,6 +64,8 @@ DisassemblerWidget::DisassemblerWidget(TextEditor::TextDocument* in_pDocument, Q
     : TextEditor::TextEditorWidget(in_pDocument, in_pParent)
 {
     setRequestMarkEnabled(true);
+    // The numbers would count the lines of the fetched window, not anything of the program.
+    setLineNumbersVisible(false);
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);

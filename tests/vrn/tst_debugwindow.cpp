@@ -1,5 +1,7 @@
 #include "HostTestMain.h"
+#include "ShippedKit.h"
 #include "TestCoreServices.h"
+#include "TestSupport.h"
 #include "TestProjectType.h"
 
 
@@ -33,7 +35,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QTabBar>
 #include <QToolButton>
 
 #include <cstring>
@@ -95,6 +100,65 @@ QVariant systemValue(const QString& in_cKey)
     return Core::ICore::settings(QSettings::SystemScope)->value(in_cKey);
 }
 
+// What a user sees of the docks: per dock its area, floating and shown, per shown tab group its tabs and the
+// current one, and each shown dock's geometry.
+struct Arrangement
+{
+    QStringList structure;
+    QMap<QString, QRect> geometries;
+};
+
+Arrangement arrangementOf(const QMainWindow* in_pWindow)
+{
+    Arrangement cResult;
+    for (QDockWidget* pDock : in_pWindow->findChildren<QDockWidget*>()) {
+        // A view's dock without its counter.
+        const QString cName = pDock->objectName().remove(QRegularExpression(QStringLiteral("\\.\\d+$")));
+        cResult.structure << QStringLiteral("%1 area %2%3%4")
+                                 .arg(cName)
+                                 .arg(int(in_pWindow->dockWidgetArea(pDock)))
+                                 .arg(pDock->isFloating() ? QStringLiteral(" floating") : QString(),
+                                      pDock->isVisible() ? QString() : QStringLiteral(" hidden"));
+        if (pDock->isVisible() && !pDock->visibleRegion().isEmpty())
+            cResult.geometries.insert(cName, pDock->geometry());
+    }
+    for (QTabBar* pBar : in_pWindow->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!pBar->isVisible())
+            continue;
+        QStringList cTabs;
+        for (int i = 0; i < pBar->count(); ++i)
+            cTabs << pBar->tabText(i);
+        cTabs.sort();
+        cResult.structure << QStringLiteral("tabs %1 current %2").arg(cTabs.join(QLatin1Char(',')),
+                                                                      pBar->tabText(pBar->currentIndex()));
+    }
+    cResult.structure.sort();
+    return cResult;
+}
+
+// The docks whose geometry differs from the expected one by more than a few pixels, and those missing.
+QStringList geometryDifferences(const QMap<QString, QRect>& in_cActual, const QMap<QString, QRect>& in_cExpected)
+{
+    const int nSlack = 4;
+    QStringList cDifferences;
+    for (auto it = in_cExpected.cbegin(); it != in_cExpected.cend(); ++it) {
+        const QRect cActual = in_cActual.value(it.key());
+        const QRect& cExpected = it.value();
+        if (qAbs(cActual.left() - cExpected.left()) > nSlack || qAbs(cActual.top() - cExpected.top()) > nSlack
+            || qAbs(cActual.right() - cExpected.right()) > nSlack
+            || qAbs(cActual.bottom() - cExpected.bottom()) > nSlack)
+            cDifferences << QStringLiteral("%1: %2,%3 %4x%5, expected %6,%7 %8x%9")
+                                .arg(it.key())
+                                .arg(cActual.x()).arg(cActual.y()).arg(cActual.width()).arg(cActual.height())
+                                .arg(cExpected.x()).arg(cExpected.y()).arg(cExpected.width()).arg(cExpected.height());
+    }
+    for (auto it = in_cActual.cbegin(); it != in_cActual.cend(); ++it) {
+        if (!in_cExpected.contains(it.key()))
+            cDifferences << it.key() + QStringLiteral(" shown, expected hidden");
+    }
+    return cDifferences;
+}
+
 } // namespace
 
 class TestDebugWindow : public QObject
@@ -124,6 +188,8 @@ private slots:
     void layoutsPerKit();
     void defaultGroupStillRead();
     void wideEditorSqueezesNoDock();
+    void resetGivesFirstStartArrangement_data();
+    void resetGivesFirstStartArrangement();
 
 private:
     DebugMainWindow* window() const { return m_pManager->debugMainWindow(); }
@@ -325,7 +391,8 @@ void TestDebugWindow::defaultArrangement()
     if (change == "console") {
         auto top = [this](const char* in_pPrefix) { return m_pManager->dockWidgets(in_pPrefix)[0]->geometry(); };
         QVERIFY(top("Docks.Register").bottom() < top("Docks.Variables").top());
-        QVERIFY(top("Docks.Break").right() < top("Docks.Stack").left());
+        // The console is the current tab of its group.
+        QVERIFY(top("Docks.Break").right() < top("Docks.Commands").left());
         QVERIFY(pToolBar->geometry().bottom() < top("Docks.Break").top());
     }
     window()->applyDefaultLayout();
@@ -644,6 +711,87 @@ void TestDebugWindow::wideEditorSqueezesNoDock()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(pRegisters->size(), cRegisters);
     QCOMPARE(pStack->size(), cStack);
+}
+
+void TestDebugWindow::resetGivesFirstStartArrangement_data()
+{
+    QTest::addColumn<bool>("shownAtStart");
+    QTest::newRow("window hidden when the mode starts") << false;
+    QTest::newRow("window shown when the mode starts") << true;
+}
+
+// The first start of the Debug mode with the demo kit's consoles at 1280x800, then a session's changes (a dock
+// squeezed, others raised, moved, floated or closed, a second view, a wide editor): Reset gives back the first start's arrangement, in which
+// the views' value columns have room.
+void TestDebugWindow::resetGivesFirstStartArrangement()
+{
+    QFETCH(bool, shownAtStart);
+    QTemporaryDir cSandbox;
+    QVERIFY(cSandbox.isValid());
+    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(cSandbox.filePath("registry.json")));
+    TestSupport::TestCoreServices cServices;
+    const auto cRestore = qScopeGuard([this] {
+        m_pManager->attachEngine(m_pManager->debugEngine());
+        Morvanth::Config::Configurations::release();
+        qunsetenv("ZELK_REGISTRY_FILE");
+    });
+    auto* pKits = Morvanth::Config::Configurations::instance();
+    pKits->configure(cSandbox.filePath("db.xml").toStdString(), "{34E71291-920E-4fe0-8871-5F119C8D0E40}", false);
+    const auto* pKit = pKits->addKit(TestSupport::shippedKit(DEMO_KIT));
+    QVERIFY(pKit);
+    cServices.setKitURI(pKit->info.uri);
+    cServices.setDeviceURI("device://sim/solo");
+    m_pManager->attachEngine(&cServices);
+    Core::ICore::settings()->remove(DebugManager::layoutName());
+
+    QWidget* pTop = window()->window();
+    pTop->hide();
+    pTop->resize(1280, 800);
+    if (shownAtStart)
+        pTop->show();
+    window()->switchLayout(g_cDebugMode);
+    pTop->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pTop));
+    QDockWidget* pCommands = m_pManager->dockWidgets("Docks.Commands.Commands").value(0);
+    QVERIFY(pCommands);
+    QTRY_VERIFY_WITH_TIMEOUT(!pCommands->visibleRegion().isEmpty(), TestSupport::scaledTime(5000));
+    // The arrangement once the show's events are over: the same two looks in a row.
+    Arrangement cFirst;
+    const auto settled = [this, &cFirst] {
+        const Arrangement cNow = arrangementOf(window());
+        const bool bSame = cNow.structure == cFirst.structure && cNow.geometries == cFirst.geometries;
+        cFirst = cNow;
+        return bSame;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), TestSupport::scaledTime(5000));
+
+    QDockWidget* pRegisters = m_pManager->dockWidgets("Docks.Register").value(0);
+    QVERIFY(pRegisters);
+    for (const char* pKind : {"Docks.Register", "Docks.Variables", "Docks.Break", "Docks.Commands.Commands"}) {
+        const QSize cSize = m_pManager->dockWidgets(pKind).value(0)->size();
+        QVERIFY2(cSize.width() >= 350 && cSize.height() >= 150, pKind);
+    }
+    window()->resizeDocks({pRegisters}, {190}, Qt::Horizontal);
+    window()->resizeDocks({pRegisters}, {60}, Qt::Vertical);
+    m_pManager->dockWidgets("Docks.Stack").value(0)->raise();
+    m_pManager->dockWidgets("Docks.Globals").value(0)->raise();
+    m_pManager->dockWidgets("Docks.Memory").value(0)->setFloating(true);
+    m_pManager->dockWidgets("Docks.Cores").value(0)->close();
+    window()->addDockWidget(Qt::LeftDockWidgetArea, m_pManager->dockWidgets("Docks.Watch").value(0));
+    QVERIFY(views()->duplicateView(views()->findViews("Docks.Variables").value(0)));
+    // A wide editor stays open through the reset.
+    auto* pWide = new QWidget;
+    pWide->setMinimumSize(1100, 700);
+    window()->centralWidget()->layout()->addWidget(pWide);
+    pWide->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QVERIFY(arrangementOf(window()).structure != cFirst.structure);
+
+    window()->resetLayoutAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(arrangementOf(window()).structure, cFirst.structure, TestSupport::scaledTime(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(geometryDifferences(arrangementOf(window()).geometries, cFirst.geometries), QStringList(),
+                              TestSupport::scaledTime(5000));
+    delete pWide;
 }
 
 HOST_GUI_TEST_MAIN(TestDebugWindow)

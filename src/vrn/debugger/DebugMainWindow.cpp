@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -73,6 +74,7 @@ const DefaultDock g_cDefaultDockLayout[] = {
     {false, 3, "Docks.Commands"},
 };
 
+const char g_cConsolePrefix[] = "Docks.Commands";
 const int g_nDefaultWidth = 400;
 const int g_nDefaultHeight = 200;
 
@@ -330,6 +332,9 @@ void DebugMainWindow::readSettings(const QString& in_cLayout)
     m_cActiveStates.clear();
     for (const QString& cKey : pUser->childKeys())
         m_cActiveStates.insert(cKey, pUser->value(cKey));
+    // A stored layout keeps its own sizes.
+    if (!m_cActiveStates.isEmpty())
+        m_eDefaultSizes = DefaultSizes::None;
     closeGroups(pUser, pSystem);
     ZELK_TRACE("DebugMainWindow::readSettings(%s)", qUtf8Printable(in_cLayout));
     trace("DebugMainWindow::readSettings() - END");
@@ -1098,8 +1103,6 @@ void DebugMainWindow::applyDefaultLayout()
                     splitDockWidget(cBottom.last(), pDock, Qt::Horizontal);
                 else if (eArea == Qt::BottomDockWidgetArea && m_pToolBarDock)
                     splitDockWidget(m_pToolBarDock, pDock, Qt::Vertical);
-                resizeDocks({pDock}, {isSideArea(eArea) ? g_nDefaultWidth : g_nDefaultHeight},
-                            isSideArea(dockWidgetArea(pDock)) ? Qt::Horizontal : Qt::Vertical);
                 cAreas[eArea].append(pDock);
                 cGroups[cRow.group].append(pDock);
             } else {
@@ -1118,19 +1121,69 @@ void DebugMainWindow::applyDefaultLayout()
         if (!cAreas.value(nArea).isEmpty())
             tabifyDockWidget(cAreas.value(nArea).last(), pDock);
     }
-    for (auto it = cAreas.begin(); it != cAreas.end(); ++it) {
-        QList<QDockWidget*> cDocks = it.value();
-        if (cDocks.size() < 2)
-            continue;
-        const bool bSide = isSideArea(it.key());
-        int nSum = 0;
-        for (const QDockWidget* pDock : qAsConst(cDocks))
-            nSum += bSide ? pDock->height() : pDock->width();
-        const int nAverage = nSum / cDocks.size();
-        cDocks.removeLast();
-        resizeDocks(cDocks, QVector<int>(cDocks.size(), nAverage).toList(), bSide ? Qt::Vertical : Qt::Horizontal);
+    // The kit's consoles are the current tabs of their group, as when they are added.
+    for (QDockWidget* pDock : pControl ? pControl->dockWidgets(QLatin1String(g_cConsolePrefix)) : QList<QDockWidget*>()) {
+        if (pDock)
+            pDock->raise();
     }
+    m_eDefaultSizes = DefaultSizes::Pending;
+    settleDefaultSizes();
     emit fixSplitter();
+}
+
+// The default sizes go to a window with its geometry: a hidden window gets them when it is shown, and once
+// more after the events of the show, which may still change the window's size (the docks would then keep the
+// shares that change left them).
+void DebugMainWindow::settleDefaultSizes()
+{
+    if (m_eDefaultSizes != DefaultSizes::Pending || !isVisible())
+        return;
+    applyDefaultSizes();
+    m_eDefaultSizes = DefaultSizes::Settling;
+    QTimer::singleShot(0, this, [this] {
+        if (m_eDefaultSizes == DefaultSizes::Settling && isVisible())
+            applyDefaultSizes();
+        m_eDefaultSizes = DefaultSizes::None;
+    });
+}
+
+// Side docks get the default width, bottom docks the default height, split docks of an area equal parts and
+// the tool-bar dock the height of its bar, whatever sizes the docks had before.
+void DebugMainWindow::applyDefaultSizes()
+{
+    layout()->activate();
+    if (m_pToolBarDock)
+        resizeDocks({m_pToolBarDock}, {m_pToolBarDock->sizeHint().height()}, Qt::Vertical);
+    QMap<bool, QList<QDockWidget*>> cSplits;
+    Morvanth::Debugger::UI::Control* pControl = control();
+    for (const DefaultDock& cRow : g_cDefaultDockLayout) {
+        if (!cRow.split || !pControl)
+            continue;
+        for (QDockWidget* pDock : pControl->dockWidgets(QLatin1String(cRow.prefix))) {
+            if (pDock && !pDock->isFloating() && !pDock->isHidden())
+                cSplits[isSideArea(dockWidgetArea(pDock))].append(pDock);
+        }
+    }
+    for (auto it = cSplits.cbegin(); it != cSplits.cend(); ++it) {
+        const QList<QDockWidget*>& cDocks = it.value();
+        const bool bSide = it.key();
+        resizeDocks(cDocks, QVector<int>(cDocks.size(), bSide ? g_nDefaultWidth : g_nDefaultHeight).toList(),
+                    bSide ? Qt::Horizontal : Qt::Vertical);
+        layout()->activate();
+        int nSum = 0;
+        for (const QDockWidget* pDock : cDocks)
+            nSum += bSide ? pDock->height() : pDock->width();
+        resizeDocks(cDocks, QVector<int>(cDocks.size(), nSum / cDocks.size()).toList(),
+                    bSide ? Qt::Vertical : Qt::Horizontal);
+    }
+    if (m_bDebugMode && !m_cActiveStates.isEmpty())
+        m_cActiveStates = saveSettings();
+}
+
+void DebugMainWindow::showEvent(QShowEvent* in_pEvent)
+{
+    Utils::FancyMainWindow::showEvent(in_pEvent);
+    settleDefaultSizes();
 }
 
 } // namespace Morvanth::Vrn::Debugger

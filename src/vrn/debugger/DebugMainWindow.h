@@ -15,6 +15,7 @@ class QDockWidget;
 class QContextMenuEvent;
 class QLabel;
 class QMenu;
+class QShowEvent;
 class QSettings;
 class QToolButton;
 
@@ -140,9 +141,12 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* in_pEvent) override;
+    void showEvent(QShowEvent* in_pEvent) override;
 
 private:
     void createTrackBar(QAction** in_pActions);
+    void settleDefaultSizes();
+    void applyDefaultSizes();
     // The first core, in the order paused, exception, control unavailable (then any), that tracking would
     // show; the fallback when there is none.
     QString pickCore(const QString& in_cFallback, bool in_bAnyState) const;
@@ -173,6 +177,9 @@ private:
     // The pending core is the window's own pick (a stopped core to follow), not one asked for.
     bool m_bPendingPicked = false;
     bool m_bLayoutBlocked = false;
+    // The default layout's sizes: still to apply, applied and to apply once more, done.
+    enum class DefaultSizes { None, Pending, Settling };
+    DefaultSizes m_eDefaultSizes = DefaultSizes::None;
     bool m_bDebugMode = false;
     QCheckBox* m_pTrackCores;
     QCheckBox* m_pTrackVariables;

@@ -429,6 +429,10 @@ private:
     void createViews();
     void followModes();
     static RunConfiguration* startupRunConfiguration();
+    // The action of a host command; null when there is no such command.
+    static QAction* commandAction(const char* in_pId);
+    // A source breakpoint's line text, through the manager while there is one.
+    static std::string managerLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint);
 
     // While a status combo is refilled or set, its text changes reach no slot; holds nest.
     class StatusCombosHold

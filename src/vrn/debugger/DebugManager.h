@@ -207,7 +207,7 @@ public:
     static bool isDebugLogEnabled();
     BreakpointHandler* breakpointHandler();
     QAction* action(DebugActions::Action in_eAction) const;
-    // The command of an action follows it, so the editors set the action itself; nothing while it is missing.
+    // Enables or disables one of the manager's actions (its command follows it); nothing while it is missing.
     void setActionEnabled(DebugActions::Action in_eAction, bool in_bEnabled) const;
     Core::IMode* debugMode() const;
     DebugMainWindow* debugMainWindow() const;

@@ -22,6 +22,7 @@
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using ZelkProject = Morvanth::Vrn::Projects::Project;
@@ -101,6 +102,8 @@ private slots:
     void savePrompts_data();
     void savePrompts();
     void kitChangeSpreads();
+    void newTargetsFollowDeployChoice_data();
+    void newTargetsFollowDeployChoice();
     void buildConfigurationChange();
     void deploySteps_data();
     void deploySteps();
@@ -319,6 +322,50 @@ void TestProject::kitChangeSpreads()
     QVERIFY(pFirst->projectFile()->isModified());
     QVERIFY(pSecond->target(m_pSecondKit));
     QCOMPARE(pSecond->activeTarget(), pSecond->target(m_pSecondKit));
+}
+
+void TestProject::newTargetsFollowDeployChoice_data()
+{
+    QTest::addColumn<bool>("spread");
+    QTest::newRow("kit change spread from another project") << true;
+    QTest::newRow("target added in the Projects mode") << false;
+}
+
+// A target the project did not make from its file (a kit change of another project, or the user's) offers the
+// file's deploy targets, and the deploy target chosen on it is written to the project file.
+void TestProject::newTargetsFollowDeployChoice()
+{
+    QFETCH(bool, spread);
+    ZelkProject* pFirst = open("a.x2p", projectText({"main.c"}));
+    QByteArray cOnlyFixture = projectText({"b.c"});
+    cOnlyFixture.replace(configuration(g_cSecondKit, "Debug", "build", "device"), "");
+    ZelkProject* pSecond = open("b.x2p", cOnlyFixture);
+    QVERIFY(pFirst && pSecond);
+    QVERIFY(!pSecond->target(m_pSecondKit));
+    if (spread)
+        SessionManager::setActiveTarget(pFirst, pFirst->target(m_pSecondKit), SetActive::NoCascade);
+    else
+        pSecond->addTarget(pSecond->createTarget(m_pSecondKit));
+    Target* pTarget = pSecond->target(m_pSecondKit);
+    QVERIFY(pTarget && pTarget->activeBuildConfiguration());
+    QCOMPARE(names(pTarget->deployConfigurations()), QStringList({"device", "board"}));
+
+    for (const QString& cChoice : {QStringLiteral("board"), QStringLiteral("device")}) {
+        DeployConfiguration* pChosen = nullptr;
+        for (DeployConfiguration* pDeploy : pTarget->deployConfigurations())
+            if (pDeploy->displayName() == cChoice)
+                pChosen = pDeploy;
+        SessionManager::setActiveDeployConfiguration(pTarget, pChosen, SetActive::NoCascade);
+        QCOMPARE(pSecond->projectFile()->configurationTarget(pTarget->activeBuildConfiguration()), cChoice);
+        QVERIFY(pSecond->projectFile()->save(nullptr));
+        const QString cSaved = QString::fromUtf8(ProjectFileFixture::readFile(path("b.x2p")));
+        const QRegularExpression cRecord(
+            QStringLiteral("<configuration name=\"%1\" kit=\"%2\".*?<target>([^<]*)</target>")
+                .arg(QRegularExpression::escape(pTarget->activeBuildConfiguration()->displayName()),
+                     QRegularExpression::escape(g_cSecondKit)),
+            QRegularExpression::DotMatchesEverythingOption);
+        QCOMPARE(cRecord.match(cSaved).captured(1), cChoice);
+    }
 }
 
 void TestProject::buildConfigurationChange()

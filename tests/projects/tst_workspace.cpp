@@ -165,6 +165,8 @@ private slots:
     void dependencies_data();
     void dependencies();
     void movedProject();
+    void keptProjectKeepsItsDependencies_data();
+    void keptProjectKeepsItsDependencies();
     void outsideEditDuringLoad();
     void renameKeepsTheProject_data();
     void renameKeepsTheProject();
@@ -549,6 +551,81 @@ void TestWorkspace::renameKeepsTheProject()
     QVERIFY(!readFile(cSession).contains(m_pDir->filePath("b/b.x2p").toUtf8()));
     QVERIFY(WorkspaceManager::instance()->saveWorkspace());
     QCOMPARE(fileEntries(workspaceFile()), cSaved);
+}
+
+void TestWorkspace::keptProjectKeepsItsDependencies_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("reload");
+    QTest::newRow("its settings damaged, dependencies by name, workspace reopened") << false << "name" << true;
+    QTest::newRow("a folder in its place, dependencies by path, workspace reopened") << true << "path" << true;
+    QTest::newRow("its settings damaged, dependencies by name, project opened again") << false << "name" << false;
+}
+
+// A project that failed to open and that the user kept stays in the workspace with the dependencies on it and
+// its own: saves write them as read, and with the project mended, reopened alone or with the workspace, they
+// are the session's again and give the same build order.
+void TestWorkspace::keptProjectKeepsItsDependencies()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, form);
+    QFETCH(bool, reload);
+    const auto dependency = [&form](const char* in_pName) {
+        return QString("<dependencies><project %1=\"%2\"/></dependencies>")
+            .arg(form, form == "name" ? QString(in_pName) : QString("%1/%1.x2p").arg(in_pName))
+            .toUtf8();
+    };
+    for (const char* pName : {"app", "lib", "util"})
+        QVERIFY(writeFile(m_pDir->filePath(QString("%1/%1.x2p").arg(pName)), projectText(pName)));
+    const QString cLib = m_pDir->filePath("lib/lib.x2p");
+    if (folder)
+        QVERIFY(QFile::remove(cLib) && QDir().mkpath(cLib + "/sub"));
+    else
+        QVERIFY(writeFile(cLib + ".user", "{ damaged"));
+    QVERIFY(writeFile(workspaceFile(), "<workspace><project name=\"app\" path=\"app/app.x2p\" default=\"yes\">" +
+                                           dependency("lib") + "</project><project name=\"lib\" path=\"lib/lib.x2p\">" +
+                                           dependency("util") +
+                                           "</project><project name=\"util\" path=\"util/util.x2p\"/></workspace>"));
+    DialogAnswerer cDialogs;
+    cDialogs.button(QMessageBox::No).withText("Do you wish to clear bad project(s) from the workspace?");
+    ProjectExplorerPlugin::openProject(workspaceFile());
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(sessionNames(), QStringList({"app", "util"}));
+    const QStringList cSaved{"app app/app.x2p no [" + form + '=' + (form == "name" ? "lib" : "lib/lib.x2p") + ']',
+                             "lib lib/lib.x2p no [" + form + '=' + (form == "name" ? "util" : "util/util.x2p") + ']',
+                             "util util/util.x2p yes"};
+    // Another change saves the workspace: the start-up project.
+    SessionManager::setStartupProject(byName("util"));
+    QTRY_COMPARE_WITH_TIMEOUT(fileEntries(workspaceFile()), cSaved, TestSupport::scaledTime(5000));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    QCOMPARE(fileEntries(workspaceFile()), cSaved);
+
+    if (folder)
+        QVERIFY(QDir(cLib).removeRecursively());
+    else
+        QVERIFY(QFile::remove(cLib + ".user"));
+    QVERIFY(writeFile(cLib, projectText("lib")));
+    if (reload) {
+        WorkspaceManager::instance()->setSuppressSavePrompt(true);
+        WorkspaceManager::instance()->closeAll();
+        SessionManager::closeAllProjects();
+        WorkspaceManager::instance()->setSuppressSavePrompt(false);
+        ProjectExplorerPlugin::openProject(workspaceFile());
+    } else {
+        ProjectExplorerPlugin::openProject(cLib);
+    }
+    QVERIFY(cDialogs.wait());
+    QStringList cNames = sessionNames();
+    cNames.sort();
+    QCOMPARE(cNames, QStringList({"app", "lib", "util"}));
+    QTRY_COMPARE_WITH_TIMEOUT(sessionDependencies(), QStringList({"app->lib", "lib->util"}), TestSupport::scaledTime(5000));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    QCOMPARE(fileEntries(workspaceFile()), cSaved);
+    QStringList cOrder;
+    for (Project* pProject : SessionManager::projectOrder())
+        cOrder.append(pProject->displayName());
+    QCOMPARE(cOrder, QStringList({"util", "lib", "app"}));
 }
 
 // A project that moved is asked for; its new place is written at the next save. Cancelling the question for

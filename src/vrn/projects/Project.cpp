@@ -241,6 +241,7 @@ Project::Project(const Utils::FileName& in_cFile)
     connect(m_pProjectFile, &ProjectFile::buildFileNodeTree, this, &Project::onBuildFileNodeTree);
     connect(m_pProjectFile, &ProjectFile::createTargets, this, &Project::onCreateTargets);
     connect(this, &Project::addedTarget, m_pProjectFile, &ProjectFile::onAddedTarget);
+    connect(this, &Project::addedTarget, this, &Project::onTargetAdded);
     connect(this, &Project::removedTarget, m_pProjectFile, &ProjectFile::onRemovedTarget);
     if (ProjectExplorer::KitManager* pKits = ProjectExplorer::KitManager::instance()) {
         connect(pKits, &ProjectExplorer::KitManager::kitRemoved, this, &Project::onKitRemoved);
@@ -780,16 +781,35 @@ void Project::createKitTarget(ProjectExplorer::Kit* in_pKit, const QString& in_c
 
 void Project::connectTargets()
 {
-    for (Target* pTarget : targets()) {
-        connect(pTarget, &Target::activeBuildConfigurationChanged, this, &Project::onBuildConfigurationChanged,
-                Qt::UniqueConnection);
-        connect(pTarget, &Target::activeDeployConfigurationChanged, this, &Project::onDeployConfigurationChanged,
-                Qt::UniqueConnection);
-        connect(pTarget, &Target::addedDeployConfiguration, this, &Project::onDeployConfigurationAdded,
-                Qt::UniqueConnection);
-        connect(pTarget, &Target::removedDeployConfiguration, this, &Project::onDeployConfigurationRemoved,
-                Qt::UniqueConnection);
+    for (Target* pTarget : targets())
+        connectTarget(pTarget);
+}
+
+void Project::connectTarget(Target* in_pTarget)
+{
+    connect(in_pTarget, &Target::activeBuildConfigurationChanged, this, &Project::onBuildConfigurationChanged,
+            Qt::UniqueConnection);
+    connect(in_pTarget, &Target::activeDeployConfigurationChanged, this, &Project::onDeployConfigurationChanged,
+            Qt::UniqueConnection);
+    connect(in_pTarget, &Target::addedDeployConfiguration, this, &Project::onDeployConfigurationAdded,
+            Qt::UniqueConnection);
+    connect(in_pTarget, &Target::removedDeployConfiguration, this, &Project::onDeployConfigurationRemoved,
+            Qt::UniqueConnection);
+}
+
+// A target made outside the project's own reading (a kit spread from another project, or one the user added)
+// gets the deploy targets of the file and follows its choices like the others.
+void Project::onTargetAdded(Target* in_pTarget)
+{
+    if (m_bCreatingTargets || !in_pTarget || !ToolChain::ofKit(in_pTarget->kit()))
+        return;
+    createDeployConfigurations(in_pTarget);
+    if (DeployConfiguration* pActive = in_pTarget->activeDeployConfiguration()) {
+        BuildConfiguration* pBuild = in_pTarget->activeBuildConfiguration();
+        if (m_pProjectFile->configurationTarget(pBuild).isEmpty())
+            m_pProjectFile->setConfigurationTarget(pBuild, pActive->displayName());
     }
+    connectTarget(in_pTarget);
 }
 
 // A kit that goes takes its target along; the project file keeps the kit's configurations. Neither this
@@ -918,6 +938,8 @@ void Project::onActiveTargetChanged(Target* in_pTarget)
     }
     m_pTreeDelay->trigger(false);
     connect(in_pTarget, &Target::activeBuildConfigurationChanged, this, &Project::onBuildConfigurationChanged,
+            Qt::UniqueConnection);
+    connect(in_pTarget, &Target::activeDeployConfigurationChanged, this, &Project::onDeployConfigurationChanged,
             Qt::UniqueConnection);
     m_pDefaultConfigurationDelay->trigger(false);
     m_pPluginsDelay->trigger(false);

@@ -133,6 +133,7 @@ public slots:
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
     void onKitRemoved(ProjectExplorer::Kit* in_pKit);
     void onKitAdded(ProjectExplorer::Kit* in_pKit);
+    void onTargetAdded(ProjectExplorer::Target* in_pTarget);
 
     void onSaveProjectAction();
     void onRenameProjectAction();
@@ -165,6 +166,7 @@ private:
     void removeKitTarget(ProjectExplorer::Kit* in_pKit);
     void createKitTarget(ProjectExplorer::Kit* in_pKit, const QString& in_cDefaultKit, QString& io_cDefaultName);
     void connectTargets();
+    void connectTarget(ProjectExplorer::Target* in_pTarget);
     void activateConfiguration(ProjectExplorer::Target* in_pTarget, const QString& in_cName);
     void updateRootFolder();
     static void report(const QString& in_cText);

@@ -329,6 +329,55 @@ void WorkspaceManager::onAboutToLoadSession()
 void WorkspaceManager::onProjectAdded(HostProject* in_pProject)
 {
     addProjectEntry(in_pProject, false, false);
+    if (!m_bLoading && !m_cKeptDependencies.isEmpty())
+        applyKeptDependencies(qobject_cast<Project*>(in_pProject));
+}
+
+// A kept project opened again takes its kept dependencies, and those on it, into the session once it is read,
+// with the checks of a load.
+void WorkspaceManager::applyKeptDependencies(Project* in_pProject)
+{
+    if (!in_pProject)
+        return;
+    if (in_pProject->isParsing()) {
+        auto pConnection = std::make_shared<QMetaObject::Connection>();
+        *pConnection = connect(in_pProject, &HostProject::parsingFinished, this, [this, pConnection, in_pProject] {
+            disconnect(*pConnection);
+            applyKeptDependencies(in_pProject);
+        });
+        return;
+    }
+    QList<QPair<QPointer<Project>, QPointer<Project>>> cApplied;
+    for (auto it = m_cKeptDependencies.begin(); it != m_cKeptDependencies.end();) {
+        const ProjectEntry* pDependent = m_cProjects.find(it->first);
+        const ProjectEntry* pDependency = m_cProjects.find(it->second);
+        auto pFrom = qobject_cast<Project*>(pDependent ? findProject(pDependent->location) : nullptr);
+        auto pTo = qobject_cast<Project*>(pDependency ? findProject(pDependency->location) : nullptr);
+        if (!pFrom || !pTo || (pFrom != in_pProject && pTo != in_pProject)) {
+            ++it;
+            continue;
+        }
+        cApplied.append(qMakePair(QPointer<Project>(pFrom), QPointer<Project>(pTo)));
+        it = m_cKeptDependencies.erase(it);
+    }
+    if (cApplied.isEmpty())
+        return;
+    QString cTexts[3];
+    const bool bHolding = m_bHoldingSaves;
+    m_bHoldingSaves = true;
+    for (const auto& cPair : cApplied) {
+        if (!cPair.first || !cPair.second)
+            continue;
+        const QStringList cProblems = dependencyProblems(cPair.first, cPair.second);
+        if (!cProblems.isEmpty())
+            cTexts[0] += cProblems.join(QString());
+        else if (!SessionManager::addDependency(cPair.first, cPair.second))
+            refuseDependency(cPair.first->workspaceName(), cPair.second->workspaceName(), cTexts);
+    }
+    m_bHoldingSaves = bHolding;
+    saveWorkspace();
+    if (!cTexts[0].isEmpty())
+        report(cTexts);
 }
 
 void WorkspaceManager::onFileChanged(const QString& in_cFilename)
@@ -427,7 +476,13 @@ void WorkspaceManager::removeProjectEntry(HostProject* in_pProject)
     const QString cFile = QDir(in_pProject->projectDirectory().toString())
                               .absoluteFilePath(in_pProject->projectFilePath().toString());
     m_cWatchedProjects.removeAll(cFile);
-    m_cProjects.remove(workspaceName(in_pProject));
+    const QString cName = workspaceName(in_pProject);
+    m_cProjects.remove(cName);
+    m_cKeptDependencies.erase(std::remove_if(m_cKeptDependencies.begin(), m_cKeptDependencies.end(),
+                                             [&cName](const QPair<QString, QString>& in_cPair) {
+                                                 return in_cPair.first == cName || in_cPair.second == cName;
+                                             }),
+                              m_cKeptDependencies.end());
 }
 
 void WorkspaceManager::renameProjectEntry(HostProject* in_pProject, const QString& in_cOldName)
@@ -454,12 +509,13 @@ void WorkspaceManager::renameProjectEntry(HostProject* in_pProject, const QStrin
     m_cProjects = cRenamed;
     if (m_cDefaultProject == cOldLocation)
         m_cDefaultProject = cFile;
-    for (auto& cRefused : m_cRefusedDependencies) {
-        if (cRefused.first == in_cOldName)
-            cRefused.first = cName;
-        if (cRefused.second == in_cOldName)
-            cRefused.second = cName;
-    }
+    for (auto* pPairs : {&m_cRefusedDependencies, &m_cKeptDependencies})
+        for (auto& cPair : *pPairs) {
+            if (cPair.first == in_cOldName)
+                cPair.first = cName;
+            if (cPair.second == in_cOldName)
+                cPair.second = cName;
+        }
     m_cWatchedProjects.removeAll(fileInfo().absoluteDir().absoluteFilePath(cOldLocation));
     if (!m_cFileName.isEmpty())
         watchProjectFile(in_pProject);
@@ -496,6 +552,7 @@ void WorkspaceManager::closeAll()
         return;
     m_bDependenciesByPath = false;
     m_cRefusedDependencies.clear();
+    m_cKeptDependencies.clear();
     m_cRoot.clear();
     m_cKits.clear();
     m_cAliases.clear();
@@ -664,6 +721,13 @@ bool WorkspaceManager::save(const QString& in_cPath, const QString& in_cDefaultP
         for (const auto& cRefused : m_cRefusedDependencies)
             if (cRefused.first == cName && !cNames.contains(cRefused.second))
                 cNames.append(cRefused.second);
+        // Between two open projects the session has the say.
+        for (const auto& cKept : m_cKeptDependencies) {
+            const ProjectEntry* pOther = m_cProjects.find(cKept.second);
+            if (cKept.first == cName && pOther && !cNames.contains(cKept.second) &&
+                !(pOpen && findProject(pOther->location)))
+                cNames.append(cKept.second);
+        }
         for (const QString& cOtherName : cNames) {
             const ProjectEntry* pOther = m_cProjects.find(cOtherName);
             if (!pOther)
@@ -1362,8 +1426,15 @@ void WorkspaceManager::readDependencies(const tinyxml2::XMLElement* in_pWorkspac
     for (auto pElement = in_pWorkspace->FirstChildElement("project"); pElement;
          pElement = pElement->NextSiblingElement("project")) {
         const tinyxml2::XMLElement* pDependencies = pElement->FirstChildElement("dependencies");
-        auto pDependent = qobject_cast<Project*>(findEntryProject(pElement));
-        if (!pDependent || !pDependencies)
+        if (!pDependencies)
+            continue;
+        HostProject* pFound = findEntryProject(pElement);
+        if (!pFound) {
+            keepDependencies(entryName(pElement), pDependencies);
+            continue;
+        }
+        auto pDependent = qobject_cast<Project*>(pFound);
+        if (!pDependent)
             continue;
         for (auto p = pDependencies->FirstChildElement("project"); p; p = p->NextSiblingElement("project")) {
             const char* pName = p->Attribute("name");
@@ -1383,6 +1454,8 @@ void WorkspaceManager::readDependencies(const tinyxml2::XMLElement* in_pWorkspac
                 pDependency = findProject(pEntry->location);
             if (!pDependency && pPath)
                 pDependency = findProject(QString::fromUtf8(pPath));
+            if (!pDependency)
+                keepDependency(pDependent->workspaceName(), entryName(p));
             auto pOwn = qobject_cast<Project*>(pDependency);
             if (!pOwn)
                 continue;
@@ -1403,6 +1476,43 @@ void WorkspaceManager::refuseDependency(const QString& in_cDependent, const QStr
                        "circular.  The dependency is kept in the workspace but not used.<br/>")
                         .arg(in_cDependent.toHtmlEscaped(), in_cDependency.toHtmlEscaped());
     m_cRefusedDependencies.append({in_cDependent, in_cDependency});
+}
+
+// A project of the workspace that did not open keeps its dependencies, and those on it, as the file has them.
+void WorkspaceManager::keepDependencies(const QString& in_cDependent, const tinyxml2::XMLElement* in_pDependencies)
+{
+    for (auto p = in_pDependencies->FirstChildElement("project"); p; p = p->NextSiblingElement("project")) {
+        if (p->Attribute("name"))
+            m_bDependenciesByPath = false;
+        keepDependency(in_cDependent, entryName(p));
+    }
+}
+
+void WorkspaceManager::keepDependency(const QString& in_cDependent, const QString& in_cDependency)
+{
+    if (in_cDependent.isEmpty() || in_cDependency.isEmpty() || in_cDependent == in_cDependency)
+        return;
+    if (!m_cKeptDependencies.contains({in_cDependent, in_cDependency}))
+        m_cKeptDependencies.append({in_cDependent, in_cDependency});
+}
+
+// By its name when the table has it, else by its path; empty when neither names an entry.
+QString WorkspaceManager::entryName(const tinyxml2::XMLElement* in_pElement)
+{
+    const QString cName = QString::fromUtf8(in_pElement->Attribute("name"));
+    if (!cName.isEmpty() && m_cProjects.contains(cName))
+        return cName;
+    const char* pPath = in_pElement->Attribute("path");
+    if (!pPath)
+        return QString();
+    const QString cPath = QString::fromUtf8(pPath);
+    const QString cLocation = m_cAliases.resolvePath(cPath);
+    for (const QString& cKey : m_cProjects.keys()) {
+        const ProjectEntry* pEntry = m_cProjects.find(cKey);
+        if (pEntry->path == cPath || pEntry->location == cLocation)
+            return cKey;
+    }
+    return QString();
 }
 
 HostProject* WorkspaceManager::findEntryProject(const tinyxml2::XMLElement* in_pElement)

@@ -217,6 +217,11 @@ private:
     void finishProject(ProjectExplorer::Project* in_pProject, QString io_cTexts[3], Project*& io_pCandidate);
     static void appendMessages(const Project* in_pProject, QString io_cTexts[3]);
     ProjectExplorer::Project* findEntryProject(const tinyxml2::XMLElement* in_pElement);
+    void applyKeptDependencies(Project* in_pProject);
+    void keepDependencies(const QString& in_cDependent, const tinyxml2::XMLElement* in_pDependencies);
+    void keepDependency(const QString& in_cDependent, const QString& in_cDependency);
+    // The table name of a project or dependency element; empty when it names no entry.
+    QString entryName(const tinyxml2::XMLElement* in_pElement);
     QStringList dependencyProblems(Project* in_pDependent, Project* in_pDependency) const;
     static ProjectExplorer::Project* deferredDeployer(const QString& in_cName);
     void refuseDependency(const QString& in_cDependent, const QString& in_cDependency, QString io_cTexts[3]);
@@ -265,6 +270,9 @@ private:
     QList<ProjectExplorer::Project*> m_cPendingRemoval;
     // (dependent, dependency) workspace names the session refused; kept in the file.
     QList<QPair<QString, QString>> m_cRefusedDependencies;
+    // (dependent, dependency) workspace names from the file where one of the two did not open; kept in the
+    // file while one of them is not open.
+    QList<QPair<QString, QString>> m_cKeptDependencies;
     // Watches the workspace file.
     Utils::FileSystemWatcher* m_pWatcher;
     // The project files of the workspace (their documents watch them).

@@ -60,6 +60,8 @@ private slots:
     void resolvePath();
     void aliasPath_data();
     void aliasPath();
+    void aliasPathWithoutFile_data();
+    void aliasPathWithoutFile();
     void badDefinitions_data();
     void badDefinitions();
     void marker_data();
@@ -183,6 +185,28 @@ void TestAliasTable::aliasPath()
     QCOMPARE(cStored, expected);
     if (!file.startsWith('='))
         QCOMPARE(m_cTable.resolvePath(cStored), cFile);
+}
+
+void TestAliasTable::aliasPathWithoutFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("relativeOnly");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("below the alias") << "/kits/one/demo/x.x2p" << false << "sdk://demo/x.x2p";
+    QTest::newRow("outside the alias") << "/work/other/x.x2p" << false << "/work/other/x.x2p";
+    QTest::newRow("outside, relative only") << "/work/other/x.x2p" << true << "/work/other/x.x2p";
+}
+
+// A table of no file (aliases set by hand) has no folder to be relative to: a path outside its aliases stays
+// absolute, whatever the working folder.
+void TestAliasTable::aliasPathWithoutFile()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, relativeOnly);
+    QFETCH(QString, expected);
+    AliasTable cTable;
+    cTable.setAlias("sdk", "/kits/one");
+    QCOMPARE(cTable.aliasPath(file, relativeOnly), expected);
 }
 
 void TestAliasTable::badDefinitions_data()

@@ -162,6 +162,8 @@ private slots:
     void restartReopensTheWorkspace();
     void loneProjectOpensAlone();
     void movedKitProjectOpensOnce();
+    void missingKitProjectChosen_data();
+    void missingKitProjectChosen();
     void dependencies_data();
     void dependencies();
     void movedProject();
@@ -404,6 +406,95 @@ void TestWorkspace::movedKitProjectOpensOnce()
     QCOMPARE(byName("Demo")->projectFilePath().toString(), cDemo);
     QTest::qWait(500);
     QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}));
+}
+
+void TestWorkspace::missingKitProjectChosen_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("atLoad");
+    for (const bool bAtLoad : {true, false}) {
+        const char* pWhen = bAtLoad ? "asked by the load" : "asked from the project tree";
+        QTest::addRow("inside the kit, %s", pWhen) << "kit" << bAtLoad;
+        QTest::addRow("outside the kit, %s", pWhen) << "outside" << bAtLoad;
+        QTest::addRow("beside the workspace, %s", pWhen) << "beside" << bAtLoad;
+    }
+}
+
+// A kit project that is missing and that the user points at another file is stored in a form that opens again,
+// whatever the IDE's working folder: "sdk://" inside the kit, else relative to the workspace as its other
+// projects; the project opens from the file chosen, now and after the workspace is opened again, with the
+// dependencies on it.
+void TestWorkspace::missingKitProjectChosen()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, atLoad);
+    const QString cKit = QDir::cleanPath(TestSupport::shippedKit(ZELK_DEMO_KIT));
+    QTemporaryDir cElsewhere;
+    QVERIFY(cElsewhere.isValid());
+    const QString cChosen = place == "kit"       ? cKit + "/demo/demo.x2p"
+                            : place == "outside" ? cElsewhere.filePath("other/demo.x2p")
+                                                 : m_pDir->filePath("demo.x2p");
+    if (place != "kit")
+        QVERIFY(writeFile(cChosen, projectText("Demo")));
+    const QString cStored = place == "kit" ? QString("sdk://demo/demo.x2p") : QDir(folder()).relativeFilePath(cChosen);
+    struct WorkingFolder
+    {
+        const QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } cWorking;
+    QVERIFY(QDir::setCurrent(cElsewhere.path()));
+
+    copyDemoWorkspace();
+    const QString cWorkspace = m_pDir->filePath("demo.x2w");
+    QByteArray cText = readFile(cWorkspace);
+    QVERIFY(cText.contains("sdk://demo/demo.x2p"));
+    QVERIFY(writeFile(cWorkspace, cText.replace("sdk://demo/demo.x2p", "sdk://demo/gone.x2p")));
+    // The kit's project is there while the workspace opens and goes before the user is asked.
+    const QString cGone = cKit + "/demo/gone.x2p";
+    struct Removal
+    {
+        QString file;
+        ~Removal() { QFile::remove(file); }
+    } cRemoval{cGone};
+    if (!atLoad)
+        QVERIFY(QFile::copy(cKit + "/demo/demo.x2p", cGone));
+    DialogAnswerer cDialogs;
+    if (atLoad)
+        cDialogs.file(cChosen).withText("Missing Project 'gone.x2p'");
+    ProjectExplorerPlugin::openProject(cWorkspace);
+    QVERIFY(cDialogs.wait());
+    QPointer<ZelkProject> pDemo = qobject_cast<ZelkProject*>(byName("Demo"));
+    QVERIFY(pDemo);
+    if (!atLoad) {
+        QCOMPARE(pDemo->projectFilePath().toString(), cGone);
+        QVERIFY(QFile::remove(cGone));
+        QVERIFY(pDemo->loadProject());
+        ProjectTree::setCurrent(pDemo->containerNode(), pDemo);
+        cDialogs.file(cChosen).withText("Missing Project 'Demo'");
+        pDemo->onProjectActivated(QModelIndex());
+        QVERIFY(cDialogs.wait());
+        ProjectTree::setCurrent(nullptr, nullptr);
+        QVERIFY(pDemo);
+        QTRY_VERIFY(!pDemo->isParsing());
+    }
+    QCOMPARE(pDemo->projectFilePath().toString(), cChosen);
+    QCOMPARE(pDemo->containerNode()->displayName(), QStringLiteral("Demo"));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    const QStringList cEntries({"App app/app.x2p yes [name=Demo,name=Lib]", "Demo " + cStored + " no",
+                                "Lib lib/lib.x2p no [name=Demo]", "Probe probe/probe.x2p no"});
+    QCOMPARE(fileEntries(cWorkspace), cEntries);
+
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    ProjectExplorerPlugin::openProject(cWorkspace);
+    QVERIFY(cDialogs.wait());
+    QVERIFY(byName("Demo"));
+    QCOMPARE(byName("Demo")->projectFilePath().toString(), cChosen);
+    QCOMPARE(sessionDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    QCOMPARE(fileEntries(cWorkspace), cEntries);
 }
 
 void TestWorkspace::dependencies_data()

@@ -1,8 +1,10 @@
+#include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/AboutDialog.h"
 #include "vrn/plugin/Plugin.h"
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/projects/ProjectFile.h"
+#include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectOrphansWidget.h"
 #include "vrn/projects/WorkspaceManager.h"
 #include "vrn/toolchain/ToolChain.h"
@@ -20,8 +22,10 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/CoreConstants.h"
+#include "coreplugin/MessageManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "extensionsystem/PluginManager.h"
+#include "projectexplorer/ContainerNode.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
@@ -155,6 +159,8 @@ private slots:
     void kitRegisteredDuringTheSync();
     void kitMovesToAnotherFolder_data();
     void kitMovesToAnotherFolder();
+    void openWorkspaceFollowsMovedKit_data();
+    void openWorkspaceFollowsMovedKit();
     void oneHostKitPerKit_data();
     void oneHostKitPerKit();
     void debugManagerLifetime();
@@ -532,6 +538,99 @@ void TestKitSync::kitMovesToAnotherFolder()
     QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cNew));
     m_pPlugin->onApplySettings();
     QCOMPARE(folders(), QStringLiteral("model "));
+}
+
+void TestKitSync::openWorkspaceFollowsMovedKit_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("the kit's project unchanged") << false;
+    QTest::newRow("the kit's project with unsaved edits") << true;
+}
+
+// A workspace open while its kit is registered again from another folder: its "sdk" alias, the kit's own project
+// (opened through it) with its file tree, and the symbol files of the last build take the new folder at the next
+// registry poll; the workspace still stores the project in "sdk://" form, with the dependencies on it. A kit's
+// project with unsaved edits stays open where it is, and General Messages says so.
+void TestKitSync::openWorkspaceFollowsMovedKit()
+{
+    using ZelkProject = Morvanth::Vrn::Projects::Project;
+    using Morvanth::Vrn::Projects::WorkspaceManager;
+    QFETCH(bool, edited);
+    QVERIFY(TestSupport::addProjectMimeType());
+    QVERIFY(TestSupport::addWorkspaceMimeType());
+    const QString cRow = edited ? QStringLiteral("edited") : QStringLiteral("unchanged");
+    const QString cOld = m_cSandbox.filePath("demokit-" + cRow);
+    const QString cNew = cOld + "-moved";
+    const QString cWorkspace = m_cSandbox.filePath("ws-" + cRow);
+    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), cOld}) == 0);
+    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(ZELK_DEMO_WORKSPACE), cWorkspace}) == 0);
+    // What a build of the kit's project left in the kit.
+    QVERIFY(ProjectFileFixture::writeFile(cOld + "/demo/Debug/demo.elf", "ELF"));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
+    const QString cUri = QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
+    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
+                             TestSupport::scaledTime(Plugin::pollMs * 4));
+
+    TestSupport::DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
+    const auto project = [](const QString& in_cName) -> ZelkProject* {
+        for (Project* pProject : SessionManager::projects())
+            if (pProject->displayName() == in_cName)
+                return qobject_cast<ZelkProject*>(pProject);
+        return nullptr;
+    };
+    QPointer<ZelkProject> pDemo = project("Demo");
+    ZelkProject* pApp = project("App");
+    QVERIFY(pDemo && pApp);
+    QCOMPARE(pDemo->projectFilePath().toString(), cOld + "/demo/demo.x2p");
+    QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), cOld);
+    auto* pBuild = qobject_cast<Morvanth::Vrn::BuildConfiguration*>(pApp->activeTarget()->activeBuildConfiguration());
+    QVERIFY(pBuild);
+    pBuild->addSymbolFile("cpu0", (cOld + "/demo/Debug/demo.elf").toStdString());
+    const auto symbolFiles = [] {
+        QStringList cFiles;
+        for (const Morvanth::Debugger::ELF& cFile : Morvanth::Vrn::Debugger::DebugManager::buildSymbolFiles())
+            cFiles << QString::fromStdString(cFile.core + ' ' + cFile.file);
+        return cFiles;
+    };
+    QCOMPARE(symbolFiles(), QStringList("cpu0 " + cOld + "/demo/Debug/demo.elf"));
+    if (edited)
+        pDemo->projectFile()->setModified(true);
+    const int nMessages = Core::MessageManager::messages().size();
+
+    QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cNew));
+    QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNew,
+                              TestSupport::scaledTime(Plugin::pollMs * 4));
+    QCOMPARE(symbolFiles(), QStringList("cpu0 " + cNew + "/demo/Debug/demo.elf"));
+    QVERIFY(pDemo);
+    const QString cDemoFolder = (edited ? cOld : cNew) + "/demo/";
+    QTRY_COMPARE(pDemo->projectFilePath().toString(), cDemoFolder + "demo.x2p");
+    QCOMPARE(pDemo->projectFile()->isModified(), edited);
+    QCOMPARE(pDemo->containerNode()->displayName(), QStringLiteral("Demo"));
+    QTRY_VERIFY(!pDemo->files(Project::SourceFiles).isEmpty());
+    for (const Utils::FileName& cFile : pDemo->files(Project::SourceFiles))
+        QVERIFY2(cFile.toString().startsWith(cDemoFolder), qPrintable(cFile.toString()));
+    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
+    QCOMPARE(cMessages.contains("unsaved changes"), edited);
+    QStringList cDependencies;
+    for (Project* pProject : SessionManager::projects())
+        for (Project* pDependency : SessionManager::dependencies(pProject))
+            cDependencies << pProject->displayName() + "->" + pDependency->displayName();
+    cDependencies.sort();
+    QCOMPARE(cDependencies, QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
+    QVERIFY(WorkspaceManager::instance()->saveWorkspace());
+    const QByteArray cSaved = ProjectFileFixture::readFile(cWorkspace + "/demo.x2w");
+    QVERIFY2(cSaved.contains("path=\"sdk://demo/demo.x2p\"") && cSaved.count("<project name=\"Demo\"/>") == 2,
+             cSaved.constData());
+    QVERIFY(cDialogs.wait());
+
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cNew));
+    m_pPlugin->onApplySettings();
 }
 
 void TestKitSync::oneHostKitPerKit_data()

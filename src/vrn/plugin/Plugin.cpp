@@ -649,6 +649,8 @@ void Plugin::syncToolChainsAndKits()
     }
     for (ProjectExplorer::Kit* pKit : cStale)
         KitManager::deregisterKit(pKit);
+    // The open workspace follows a kit that moved to another folder.
+    Projects::Project::followKitFolder();
 }
 
 // Kits are made only for the tool chains that no host kit keeps.

@@ -394,7 +394,9 @@ QString AliasTable::aliasPath(const QString& in_cPath, bool in_bRelativeOnly)
 {
     if (in_cPath.contains(s_cSeparator))
         return in_cPath;
-    const QString cRelative = QDir(m_cFolder).relativeFilePath(in_cPath);
+    // A table of no file has no folder to be relative to: the path stays absolute.
+    const QString cRelative = m_cFolder.isEmpty() ? QDir::cleanPath(QDir().absoluteFilePath(in_cPath))
+                                                  : QDir(m_cFolder).relativeFilePath(in_cPath);
     if (in_bRelativeOnly)
         return cRelative;
     const QString cWanted = comparable(in_cPath);

@@ -311,6 +311,10 @@ bool Project::loadProject()
     Config::Configurations::instance()->markKitsForEnumeration();
     const bool bLoaded = m_pProjectFile->load();
     m_bLoaded = bLoaded;
+    // A project in a kit is read from the kit's folder of now.
+    const QString cFile = m_pProjectFile->filePath().toString();
+    if (m_pProjectFile->isSdkProject() && QFileInfo::exists(cFile))
+        followProjectFile(cFile);
     emitParsingFinished(bLoaded);
     restartCodeModelDelay();
     if (!bLoaded) {
@@ -369,7 +373,12 @@ void Project::onProjectActivated(QModelIndex)
         if (auto pTree = qobject_cast<ProjectExplorer::ProjectTreeWidget*>(Core::NavigationWidget::activateSubWidget(
                 ProjectExplorer::Constants::PROJECTTREE_ID, Core::Side::Left)))
             disconnect(pTree->treeView(), &QAbstractItemView::activated, this, &Project::onProjectActivated);
-        m_pProjectFile->setOpenedPath(cAliases.aliasPath(cChosen, false));
+        // A file outside the kit is kept absolute; the workspace stores it as it stores its other projects.
+        const QString cFile = QFileInfo(cChosen).absoluteFilePath();
+        m_pProjectFile->setOpenedPath(cAliases.aliasPath(cFile, false));
+        m_pProjectFile->setFilePath(Utils::FileName::fromString(cFile));
+        followProjectFile(cFile);
+        WorkspaceManager::instance()->saveWorkspace();
         emitParsingStarted();
         m_pLoadDelay->trigger(false);
         m_pTreeDelay->trigger(false);
@@ -463,6 +472,102 @@ void Project::refreshAllDependencies()
         return;
     for (Project* pProject : sessionProjects())
         emit pProject->refreshDependencies();
+}
+
+namespace {
+
+// The path in the new folder of a path below the old one; empty for a path elsewhere.
+QString movedPath(const QString& in_cPath, const QString& in_cOld, const QString& in_cNew)
+{
+    const QString cPath = QDir::cleanPath(in_cPath);
+    if (!cPath.startsWith(in_cOld + QLatin1Char('/')))
+        return QString();
+    return in_cNew + cPath.mid(in_cOld.size());
+}
+
+// The symbol files of the last build: those of the old folder are its copies in the new one.
+void moveSymbolFiles(const QString& in_cOld, const QString& in_cNew)
+{
+    Morvanth::Debugger::ELFlist cFiles = Debugger::DebugManager::buildSymbolFiles();
+    bool bMoved = false;
+    for (Morvanth::Debugger::ELF& cFile : cFiles) {
+        const QString cMoved = movedPath(QString::fromStdString(cFile.file), in_cOld, in_cNew);
+        if (!cMoved.isEmpty()) {
+            cFile.file = cMoved.toStdString();
+            bMoved = true;
+        }
+    }
+    if (bMoved)
+        Debugger::DebugManager::setBuildSymbolFiles(cFiles);
+}
+
+} // namespace
+
+void Project::followKitFolder()
+{
+    auto* pStartup = qobject_cast<Project*>(SessionManager::startupProject());
+    Target* pTarget = pStartup ? pStartup->activeTarget() : nullptr;
+    const ToolChain* pToolChain = pTarget ? ToolChain::ofKit(pTarget->kit()) : nullptr;
+    WorkspaceManager* pWorkspace = WorkspaceManager::instance();
+    const QString cAlias = pWorkspace->aliasValue(QStringLiteral("sdk"));
+    if (!pToolChain || cAlias.isEmpty())
+        return;
+    const QString cOld = QDir::cleanPath(cAlias);
+    const QString cNew = QDir::cleanPath(pToolChain->devkitPath(true));
+    // The alias follows the kit it names: one no longer installed in its folder.
+    if (cNew.isEmpty() || cNew == cOld || Config::Configurations::instance()->findKitByPath(cOld.toStdString()))
+        return;
+    QList<QPointer<Project>> cMoving;
+    for (Project* pProject : sessionProjects()) {
+        const QString cFile = pProject->projectFilePath().toString();
+        if (!pProject->m_pProjectFile->isSdkProject()) {
+            pProject->m_pProjectFile->setSdkAlias(pProject->activeKitName());
+        } else if (movedPath(cFile, cOld, cNew).isEmpty()) {
+            continue;
+        } else if (pProject->m_pProjectFile->isModified()) {
+            report(tr("WARNING: The kit of project '%1' is now installed in '%2'. The project has unsaved changes "
+                      "and stays open from '%3'; save it and open the workspace again to use the kit's new folder.")
+                       .arg(pProject->displayName(), QDir::toNativeSeparators(cNew), QDir::toNativeSeparators(cFile)));
+        } else {
+            cMoving.append(pProject);
+        }
+    }
+    pWorkspace->setAlias(QStringLiteral("sdk"), cNew);
+    moveSymbolFiles(cOld, cNew);
+    // A load may ask the user: the projects are looked up again after each.
+    for (const QPointer<Project>& pProject : qAsConst(cMoving))
+        if (pProject) {
+            pProject->emitParsingStarted();
+            pProject->loadProject();
+        }
+}
+
+// The session keys the dependencies by the project's file: they are taken off while it changes and put back
+// after; the workspace entry takes the file.
+void Project::followProjectFile(const QString& in_cPath)
+{
+    if (projectFilePath().toString() == in_cPath)
+        return;
+    WorkspaceManager* pWorkspace = WorkspaceManager::instance();
+    pWorkspace->holdSaves(true);
+    QList<ProjectExplorer::Project*> cDependants;
+    for (ProjectExplorer::Project* pOther : SessionManager::projects())
+        if (pOther != this && SessionManager::hasDependency(pOther, this)) {
+            cDependants.append(pOther);
+            SessionManager::removeDependency(pOther, this);
+        }
+    const QList<ProjectExplorer::Project*> cDependencies = SessionManager::dependencies(this);
+    for (ProjectExplorer::Project* pDependency : cDependencies)
+        SessionManager::removeDependency(this, pDependency);
+    setProjectFilePath(in_cPath, true);
+    // The tree goes on naming the project, not its file.
+    containerNode()->setDisplayName(containerNode()->filePath().fileName());
+    pWorkspace->renameProjectEntry(this, workspaceName());
+    for (ProjectExplorer::Project* pDependency : cDependencies)
+        SessionManager::addDependency(this, pDependency);
+    for (ProjectExplorer::Project* pDependant : cDependants)
+        SessionManager::addDependency(pDependant, this);
+    pWorkspace->holdSaves(false);
 }
 
 QVariantMap Project::stripTargets(const QVariantMap& in_cMap)

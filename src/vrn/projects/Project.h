@@ -56,6 +56,10 @@ public:
     void notifyDeviceURIchanged() { emit deviceURIchanged(); }
     void notifyFileListChanged();
     static void refreshAllDependencies();
+    // The start-up project's kit is installed in another folder now (registered again from a copy): the
+    // workspace's "sdk" alias, the projects in the kit and the last build's symbol files take the new folder.
+    // A project in the kit with unsaved edits stays where it is; General Messages says so.
+    static void followKitFolder();
     // The settings map without the targets and the active target.
     static QVariantMap stripTargets(const QVariantMap& in_cMap);
     static QString sessionKey(const char* in_pName);
@@ -159,6 +163,8 @@ private:
     void onDelayEventUpdateCodeModel(const Helper::DelayEvent& in_cEvent);
     void onDelayEventUpdatePlugins(const Helper::DelayEvent& in_cEvent);
     void showMissingProject();
+    // The project's file is the one given now (moved or chosen by the user).
+    void followProjectFile(const QString& in_cPath);
     static void warnPlain(const QString& in_cTitle, const QString& in_cText);
 
     bool isStartupProject() const;

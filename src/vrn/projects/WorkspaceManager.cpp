@@ -1328,7 +1328,9 @@ QList<HostProject*> WorkspaceManager::openProjects(Project* in_pCandidate, bool&
     for (const QString& cName : m_cProjects.keys()) {
         ProjectEntry& cEntry = *m_cProjects.find(cName);
         if (cEntry.path.startsWith(QLatin1String(s_cSdkPrefix))) {
-            cEntry.location = m_cAliases.resolvePath(cEntry.path);
+            // A file the user chose for a missing one is opened as chosen.
+            if (!cEntry.changed)
+                cEntry.location = m_cAliases.resolvePath(cEntry.path);
             if (findProject(cEntry.location))
                 continue;
             if (HostProject* pProject = openInKit(cEntry.location))

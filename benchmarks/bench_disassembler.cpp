@@ -16,7 +16,7 @@
 #include "resources/Resources.h"
 #include "texteditor/PlainTextEditorFactory.h"
 #include "vrn/debugger/DebugManager.h"
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
@@ -158,7 +158,7 @@ struct Fixture
     }
 
     // The editor's own path: an emptied cache, the window fetched around the address and shown.
-    void viewWindow(DisassemblerView* in_pView, std::string in_cCore, quint64 in_nAddress)
+    void viewWindow(DisassemblerView* in_pView, const std::string& in_cCore, quint64 in_nAddress)
     {
         in_pView->resetLines();
         in_pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation(in_cCore, in_nAddress), false);

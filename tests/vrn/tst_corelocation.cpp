@@ -15,7 +15,7 @@ bool isEmpty(const CoreLocation& in_cLocation)
 
 } // namespace
 
-// The location record: made from a core and an address, copied, reset.
+// The location record: made from a core and an address (the caller's name is left as it was), copied, reset.
 class TestCoreLocation : public QObject
 {
     Q_OBJECT
@@ -38,10 +38,11 @@ void TestCoreLocation::record()
 {
     QFETCH(QString, core);
     QFETCH(quint64, address);
-    std::string cName = core.toStdString();
+    const std::string cName = core.toStdString();
     CoreLocation cLocation(cName, address);
-    QVERIFY(cName.empty());
+    QCOMPARE(QString::fromStdString(cName), core);
     QCOMPARE(QString::fromStdString(cLocation.core), core);
+    QCOMPARE(CoreLocation(core.toStdString(), address).core, cName);
     QCOMPARE(cLocation.address, address);
     QCOMPARE(cLocation.line, -1);
     QCOMPARE(cLocation.frame, -1);

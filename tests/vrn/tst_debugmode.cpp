@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -172,9 +173,14 @@ void TestDebugMode::disabledAfterStartUp()
 void TestDebugMode::startUpState()
 {
     DebugManager* pManager = DebugManager::instance();
-    QVERIFY(!pManager->action(0));
+    // The slots of the table's rows and the host's cancel-build hold an action, the others none.
+    QSet<int> cFilled{DebugActions::CancelBuild};
+    for (std::size_t i = 0; i < DebugActions::actionCount(); ++i)
+        cFilled << DebugActions::actions()[i].actionIndex;
+    for (int i = 0; i < DebugActions::actionSlots; ++i)
+        QCOMPARE(pManager->action(DebugActions::Action(i)) != nullptr, cFilled.contains(i));
     QVERIFY(pManager->action(DebugActions::Busy));
-    QCOMPARE(pManager->action(7)->text(), QStringLiteral("Delete Breakpoint"));
+    QCOMPARE(pManager->action(DebugActions::BreakDelete)->text(), QStringLiteral("Delete Breakpoint"));
     QCOMPARE(pManager->action(DebugActions::CancelBuild), command("ProjectExplorer.CancelBuild"));
     for (QWidget* pWidget : pManager->statusWidgets()) {
         QVERIFY(pWidget);
@@ -205,32 +211,26 @@ void TestDebugMode::modeBarButtons()
 
 void TestDebugMode::sharedKeyReachesEnabledCommand_data()
 {
-    QTest::addColumn<QString>("enabled");
-    QTest::addColumn<QString>("other");
+    QTest::addColumn<int>("enabled");
+    QTest::addColumn<int>("other");
     QTest::addColumn<QString>("key");
-    QTest::newRow("F5: Continue") << "Debugger.Continue" << "Debugger.Start.Active" << "F5";
-    QTest::newRow("F5: Start Debugging") << "Debugger.Start.Active" << "Debugger.Continue" << "F5";
-    QTest::newRow("Ctrl+F6: Restart") << "Debugger.Restart" << "Debugger.Start.Active.WithoutDeploy" << "Ctrl+F6";
-    QTest::newRow("Ctrl+F6: Skip All Other Steps") << "Debugger.Start.Active.WithoutDeploy" << "Debugger.Restart"
-                                                  << "Ctrl+F6";
+    QTest::newRow("F5: Continue") << int(DebugActions::Continue) << int(DebugActions::StartActive) << "F5";
+    QTest::newRow("F5: Start Debugging") << int(DebugActions::StartActive) << int(DebugActions::Continue) << "F5";
+    QTest::newRow("Ctrl+F6: Restart") << int(DebugActions::Restart) << int(DebugActions::StartActiveWithoutDeploy)
+                                      << "Ctrl+F6";
+    QTest::newRow("Ctrl+F6: Skip All Other Steps")
+        << int(DebugActions::StartActiveWithoutDeploy) << int(DebugActions::Restart) << "Ctrl+F6";
 }
 
 // The two commands of a shared key are never enabled at once; the key reaches the enabled one.
 void TestDebugMode::sharedKeyReachesEnabledCommand()
 {
-    QFETCH(QString, enabled);
-    QFETCH(QString, other);
+    QFETCH(int, enabled);
+    QFETCH(int, other);
     QFETCH(QString, key);
     DebugManager* pManager = DebugManager::instance();
-    QAction* pEnabled = nullptr;
-    QAction* pOther = nullptr;
-    for (std::size_t i = 0; i < DebugActions::actionCount(); ++i) {
-        const auto& cRow = DebugActions::actions()[i];
-        if (enabled == QLatin1String(cRow.id))
-            pEnabled = pManager->action(cRow.actionIndex);
-        if (other == QLatin1String(cRow.id))
-            pOther = pManager->action(cRow.actionIndex);
-    }
+    QAction* pEnabled = pManager->action(DebugActions::Action(enabled));
+    QAction* pOther = pManager->action(DebugActions::Action(other));
     QVERIFY(pEnabled && pOther);
     QSignalSpy cEnabled(pEnabled, &QAction::triggered);
     QSignalSpy cOther(pOther, &QAction::triggered);
@@ -240,9 +240,9 @@ void TestDebugMode::sharedKeyReachesEnabledCommand()
     const QKeySequence cKey(key);
     // Without a kit the start commands refuse in a box, and the restart finds no device to connect to.
     TestSupport::DialogAnswerer cDialogs;
-    if (enabled == QLatin1String("Debugger.Restart"))
+    if (enabled == DebugActions::Restart)
         cDialogs.button(QMessageBox::No).withText("Unable to connect to device");
-    else if (enabled.startsWith(QLatin1String("Debugger.Start")))
+    else if (enabled == DebugActions::StartActive || enabled == DebugActions::StartActiveWithoutDeploy)
         cDialogs.button(QMessageBox::Ok).withText("no suitable platform");
     QTest::keySequence(m_pWindow.get(), cKey);
     QVERIFY(cDialogs.wait());

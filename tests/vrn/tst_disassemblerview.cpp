@@ -32,7 +32,7 @@
 #include "texteditor/TextMark.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugManager.h"
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 #include "vrn/editors/disassembler/DisassemblyReader.h"
@@ -352,13 +352,11 @@ void TestDisassemblerView::goToOutsideTheWindowKeepsTheMark()
     agent()->setLocation(cpu0Stop());
     QVERIFY(pView->locationMark());
     QCOMPARE(pView->locationMark()->lineNumber(), pView->lines().indexOf(0x10, false) + 1);
-    std::string cCore = "cpu0";
-    pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation(cCore, 0x8000), true);
+    pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation("cpu0", 0x8000), true);
     QVERIFY(pView->lines().bound(0x8000));
     QCOMPARE(pView->location().address, quint64(0x10));
     QVERIFY(!pView->locationMark());
-    cCore = "cpu0";
-    pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation(cCore, 0x20), true);
+    pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation("cpu0", 0x20), true);
     QVERIFY(pView->locationMark());
     QCOMPARE(pView->locationMark()->lineNumber(), pView->lines().indexOf(0x10, false) + 1);
 }
@@ -813,8 +811,7 @@ void TestDisassemblerView::refreshShowsWhatChangedMeanwhile()
     for (bool bMixed : {true, false}) {
         pView->mixedMode()->setChecked(bMixed);
         pView->resetLines();
-        std::string cCore = "cpu0";
-        pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation(cCore, 0x10), false);
+        pView->setLocation(Morvanth::Vrn::Debugger::CoreLocation("cpu0", 0x10), false);
         QCOMPARE(pView->textWidget()->toPlainText(), shown());
         QCOMPARE(pView->textWidget()->toPlainText().contains(QStringLiteral("/* changed */")), bMixed);
     }

@@ -22,6 +22,7 @@
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorWidget.h"
 #include "utils/ToolTip.h"
+#include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugManager.h"
 
 #include <QAction>
@@ -39,6 +40,7 @@ using Morvanth::Debugger::ELF;
 using Morvanth::Debugger::SourceBreakpoint;
 using Morvanth::Debugger::VariableId;
 using Morvanth::Vrn::Debugger::BreakpointHandler;
+using Morvanth::Vrn::Debugger::DebugActions;
 using Morvanth::Vrn::Debugger::DebugManager;
 using TestSupport::EngineFixture;
 
@@ -50,32 +52,33 @@ QAction* command(const char* in_pId)
     return pCommand ? pCommand->action() : nullptr;
 }
 
-// The manager's own actions of the margin menu, by command id.
-const struct
-{
-    int index;
-    const char* id;
-} g_cMarginActions[] = {{4, "Debugger.Break.Add"},       {5, "Debugger.Break.Add.Disabled"},
-                        {7, "Debugger.Break.Delete"},    {9, "Debugger.Break.Disable"},
-                        {8, "Debugger.Break.Enable"},    {14, "Debugger.Trace.In.Add"},
-                        {15, "Debugger.Trace.Out.Add"},  {16, "Debugger.Trace.In.Delete"},
-                        {17, "Debugger.Trace.Out.Delete"}};
+// The manager's own actions of the margin menu.
+const DebugActions::Action g_aMarginActions[] = {
+    DebugActions::BreakAdd,   DebugActions::BreakAddDisabled, DebugActions::BreakDelete,
+    DebugActions::BreakDisable, DebugActions::BreakEnable,    DebugActions::TraceInAdd,
+    DebugActions::TraceOutAdd, DebugActions::TraceInDelete,   DebugActions::TraceOutDelete};
 
-QAction* marginAction(const char* in_pId)
+QAction* marginAction(DebugActions::Action in_eAction)
 {
-    for (const auto& cRow : g_cMarginActions)
-        if (qstrcmp(cRow.id, in_pId) == 0)
-            return DebugManager::instance()->action(cRow.index);
-    return nullptr;
+    return DebugManager::instance()->action(in_eAction);
 }
 
+QStringList commandIds(std::initializer_list<DebugActions::Action> in_cActions)
+{
+    QStringList cIds;
+    for (DebugActions::Action eAction : in_cActions)
+        cIds << QLatin1String(DebugActions::commandId(eAction));
+    return cIds;
+}
+
+// The command ids of the margin actions a menu shows, in its order.
 QStringList commandIds(const QMenu& in_cMenu)
 {
     QStringList cIds;
     for (QAction* pAction : in_cMenu.actions())
-        for (const auto& cRow : g_cMarginActions)
-            if (DebugManager::instance()->action(cRow.index) == pAction)
-                cIds << QLatin1String(cRow.id);
+        for (DebugActions::Action eAction : g_aMarginActions)
+            if (marginAction(eAction) == pAction)
+                cIds << QLatin1String(DebugActions::commandId(eAction));
     return cIds;
 }
 
@@ -364,15 +367,18 @@ void TestEditorBreakpoints::marginMenu_data()
 
     QTest::newRow("disabled breakpoint")
         << int(Breakpoint::State::Disabled) << -1
-        << QStringList{"Debugger.Break.Enable", "Debugger.Break.Delete", "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"}
+        << commandIds({DebugActions::BreakEnable, DebugActions::BreakDelete, DebugActions::TraceInAdd,
+                       DebugActions::TraceOutAdd})
         << "Delete Breakpoint\tCtrl+F9";
     QTest::newRow("enabled breakpoint")
         << int(Breakpoint::State::Enabled) << -1
-        << QStringList{"Debugger.Break.Disable", "Debugger.Break.Delete", "Debugger.Trace.In.Add", "Debugger.Trace.Out.Add"}
+        << commandIds({DebugActions::BreakDisable, DebugActions::BreakDelete, DebugActions::TraceInAdd,
+                       DebugActions::TraceOutAdd})
         << "Delete Breakpoint\tF9";
     QTest::newRow("tracepoint in only")
         << -1 << 11
-        << QStringList{"Debugger.Break.Add", "Debugger.Break.Add.Disabled", "Debugger.Trace.In.Delete", "Debugger.Trace.Out.Add"}
+        << commandIds({DebugActions::BreakAdd, DebugActions::BreakAddDisabled, DebugActions::TraceInDelete,
+                       DebugActions::TraceOutAdd})
         << QString();
 }
 
@@ -390,7 +396,7 @@ void TestEditorBreakpoints::marginMenu()
         emit widget()->markContextMenuRequested(widget(), 11, &cMenu);
         QCOMPARE(commandIds(cMenu), commands);
         if (!deleteText.isEmpty())
-            QCOMPARE(marginAction("Debugger.Break.Delete")->text(), deleteText);
+            QCOMPARE(marginAction(DebugActions::BreakDelete)->text(), deleteText);
         for (QAction* pAction : cMenu.actions()) {
             const QVariant cKey = pAction->property("Breakpoint");
             if (cKey.isValid())
@@ -400,9 +406,9 @@ void TestEditorBreakpoints::marginMenu()
         }
     }
     // Once the menu is gone its actions carry nothing.
-    for (const char* pId : {"Debugger.Break.Enable", "Debugger.Break.Disable", "Debugger.Break.Delete",
-                            "Debugger.Trace.In.Delete"})
-        QVERIFY(!marginAction(pId)->property("Breakpoint").isValid());
+    for (DebugActions::Action eAction : {DebugActions::BreakEnable, DebugActions::BreakDisable,
+                                         DebugActions::BreakDelete, DebugActions::TraceInDelete})
+        QVERIFY(!marginAction(eAction)->property("Breakpoint").isValid());
 }
 
 // The host's margin: a right-click asks for the menu and shows what was added.
@@ -427,7 +433,7 @@ void TestEditorBreakpoints::rightClickShowsTheMarginMenu()
     QSignalSpy cSet(list(), &BreakpointHandler::setBreakpoint);
     QContextMenuEvent cEvent(QContextMenuEvent::Mouse, cPoint, pMargin->mapToGlobal(cPoint));
     QApplication::sendEvent(pMargin, &cEvent);
-    QCOMPARE(cShown.value(0), QStringLiteral("Debugger.Break.Enable"));
+    QCOMPARE(cShown.value(0), QLatin1String(DebugActions::commandId(DebugActions::BreakEnable)));
     QCOMPARE(cSet.count(), 1);
 }
 
@@ -442,13 +448,13 @@ void TestEditorBreakpoints::removedBreakpointsMenuActionDoesNothing()
         QMenu cMenu;
         emit widget()->markContextMenuRequested(widget(), 11, &cMenu);
         QVERIFY(list()->removeBreakpoint(pBreakpoint));
-        marginAction("Debugger.Break.Enable")->trigger();
-        marginAction("Debugger.Break.Delete")->trigger();
+        marginAction(DebugActions::BreakEnable)->trigger();
+        marginAction(DebugActions::BreakDelete)->trigger();
     }
     QCOMPARE(cSet.count(), 0);
     QCOMPARE(list()->size(), 1);
-    marginAction("Debugger.Break.Enable")->trigger();
-    marginAction("Debugger.Break.Delete")->trigger();
+    marginAction(DebugActions::BreakEnable)->trigger();
+    marginAction(DebugActions::BreakDelete)->trigger();
     QCOMPARE(cSet.count(), 0);
     QCOMPARE(list()->size(), 1);
 }

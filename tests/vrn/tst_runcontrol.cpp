@@ -28,7 +28,7 @@
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/debugger/DebugManager.h"
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerFactory.h"
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/editors/memory/MemoryView.h"
@@ -387,8 +387,8 @@ void TestRunControl::actionStates()
     QAction* pContinue = m_pManager->action(DebugActions::Continue);
     QCOMPARE(pPause->isEnabled(), pause);
     QCOMPARE(pContinue->isEnabled(), steps);
-    for (int nStep : {DebugActions::StepOver, DebugActions::StepIn, DebugActions::StepOut})
-        QCOMPARE(m_pManager->action(nStep)->isEnabled(), steps);
+    for (DebugActions::Action eStep : {DebugActions::StepOver, DebugActions::StepIn, DebugActions::StepOut})
+        QCOMPARE(m_pManager->action(eStep)->isEnabled(), steps);
     // The manager's own button comes first (the managers of earlier tests left theirs).
     const QList<QAction*> cBar = Core::ModeManager::actions();
     const auto pShown = std::find_if(cBar.begin(), cBar.end(), [](QAction* in_pAction) {
@@ -396,11 +396,11 @@ void TestRunControl::actionStates()
     });
     QVERIFY(pShown != cBar.end());
     QCOMPARE(*pShown, command(pauseShown ? "Debugger.Pause" : "Debugger.Continue"));
-    QCOMPARE(m_pManager->action(51)->isEnabled(), locate);
+    QCOMPARE(m_pManager->action(DebugActions::ShowLocation)->isEnabled(), locate);
     // A new disassembler follows the locate actions; source to disassembly follows the source agent's rule for
     // the cursor's line, the stop's line with code, and is off without a current core.
-    QCOMPARE(m_pManager->action(32)->isEnabled(), locate);
-    QCOMPARE(m_pManager->action(47)->isEnabled(), locate);
+    QCOMPARE(m_pManager->action(DebugActions::DisassemblerEditor)->isEnabled(), locate);
+    QCOMPARE(m_pManager->action(DebugActions::SourceDisassembler)->isEnabled(), locate);
 }
 
 void TestRunControl::locationInTheSource()

@@ -27,6 +27,7 @@
 #include "texteditor/TextEditorWidget.h"
 #include "texteditor/TextMark.h"
 #include "vrn/debugger/BreakpointHandler.h"
+#include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/editors/AsmEditor.h"
@@ -46,6 +47,7 @@
 
 using Morvanth::Debugger::DebugEngine;
 using Morvanth::Debugger::ELF;
+using Morvanth::Vrn::Debugger::DebugActions;
 using Morvanth::Vrn::Debugger::DebugManager;
 using Morvanth::Vrn::Editors::SourceAgent;
 using TestSupport::EngineFixture;
@@ -474,7 +476,7 @@ void TestSourceAgent::tracepointShownFromTheDisassemblerToggled()
     if (fromMarginMenu) {
         QMenu cMenu;
         emit pEditor->editorWidget()->markContextMenuRequested(pEditor->editorWidget(), 17, &cMenu);
-        QAction* pAdd = m_pManager->action(14);
+        QAction* pAdd = m_pManager->action(DebugActions::TraceInAdd);
         QVERIFY(cMenu.actions().contains(pAdd));
         pAdd->trigger();
     } else {

@@ -34,7 +34,7 @@
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/TextEditorWidget.h"
 #include "vrn/debugger/BreakpointHandler.h"
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerView.h"
 #include "vrn/projects/Project.h"
 #include "widgets/LineEdit.h"

@@ -12,11 +12,7 @@ namespace Morvanth::Vrn::Debugger {
 struct CoreLocation
 {
     CoreLocation() = default;
-    // Takes the core name over (the argument is left empty).
-    CoreLocation(std::string& io_cCore, quint64 in_nAddress) : core(std::move(io_cCore)), address(in_nAddress)
-    {
-        io_cCore.clear();
-    }
+    CoreLocation(std::string in_cCore, quint64 in_nAddress) : core(std::move(in_cCore)), address(in_nAddress) {}
 
     void reset() { *this = CoreLocation(); }
 

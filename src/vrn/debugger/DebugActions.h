@@ -36,12 +36,32 @@ public:
     static constexpr int actionSlots = 60;
     static constexpr int iconCount = 62;
 
-    // Action indexes that code refers to.
+    // The slot of each action in the manager's action array; every action is named here.
     enum Action {
         Attach = 1,
-        CancelBuild = 10,
+        BreakToggle = 2,
+        BreakToggleDisabled = 3,
+        BreakAdd = 4,
+        BreakAddDisabled = 5,
+        BreakData = 6,
+        BreakDelete = 7,
+        BreakEnable = 8,
+        BreakDisable = 9,
+        CancelBuild = 10, // the host's action
+        TraceInAdd = 14,
+        TraceOutAdd = 15,
+        TraceInDelete = 16,
+        TraceOutDelete = 17,
+        TraceInToggle = 18,
+        TraceOutToggle = 19,
         Continue = 20,
+        WatchEditor = 23,
         Pause = 26,
+        SaveLayout = 28,
+        LoadLayout = 29,
+        ViewsRefresh = 30,
+        MemoryEditor = 31,
+        DisassemblerEditor = 32,
         Restart = 33,
         StartActive = 37,
         StartActiveWithoutDeploy = 38,
@@ -52,6 +72,20 @@ public:
         StepOut = 43,
         Stop = 44,
         Busy = 45,
+        SourceDisassemblerNew = 46,
+        SourceDisassembler = 47,
+        SourceVariable = 48,
+        SourceWatch = 49,
+        SourceLocate = 50,
+        ShowLocation = 51,
+        SourceSetPC = 52,
+        SourceRunTo = 53,
+        DisassemblerLocate = 54,
+        DisassemblerSetPC = 55,
+        DisassemblerRunTo = 56,
+        DisassemblerGoTo = 57,
+        DisassemblerSource = 58,
+        DisassemblerBreakData = 59,
     };
 
     // Icon numbers that code refers to.
@@ -68,8 +102,8 @@ public:
     // The text of the command that deletes a breakpoint, shared with the editor's context menu.
     static const char* deleteBreakpointText();
 
-    // The action index of a command id; -1 for none of the manager's.
-    static int actionIndexOf(const char* in_pId);
+    // The command id of an action of the table; null for the host's.
+    static const char* commandId(Action in_eAction);
 };
 
 } // namespace Morvanth::Vrn::Debugger

@@ -647,17 +647,20 @@ void DebugMainWindow::createTrackBar(QAction** in_pActions)
         }
         pLayout->addWidget(new Utils::StyledSeparator);
     };
-    const auto action = [in_pActions](int in_nIndex) { return in_pActions ? in_pActions[in_nIndex] : nullptr; };
+    const auto action = [in_pActions](DebugActions::Action in_eAction) {
+        return in_pActions ? in_pActions[in_eAction] : nullptr;
+    };
     const auto command = [](const char* in_pId) {
         Core::Command* pCommand = Core::ActionManager::command(in_pId);
         return pCommand ? pCommand->action() : nullptr;
     };
     pLayout->addWidget(new Utils::StyledSeparator);
-    if (action(51))
-        pLayout->addWidget(createActionButton(action(51)));
+    if (action(DebugActions::ShowLocation))
+        pLayout->addWidget(createActionButton(action(DebugActions::ShowLocation)));
     addButtons({command("Debugger.Source.Disassembler"), command("Debugger.Disassembler.Source"),
                 command("Debugger.Source.Variable")});
-    addButtons({action(39), action(26), action(41), action(42), action(43)});
+    addButtons({action(DebugActions::StartCurrent), action(DebugActions::Pause), action(DebugActions::StepOver),
+                action(DebugActions::StepIn), action(DebugActions::StepOut)});
 
     auto* pEmpty = new QWidget;
     auto* pExpanding = new QWidget;

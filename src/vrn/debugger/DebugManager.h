@@ -206,7 +206,9 @@ public:
     // The environment switch of the debug log is on.
     static bool isDebugLogEnabled();
     BreakpointHandler* breakpointHandler();
-    QAction* action(int in_nIndex) const;
+    QAction* action(DebugActions::Action in_eAction) const;
+    // Enables or disables one of the manager's actions (its command follows it); nothing while it is missing.
+    void setActionEnabled(DebugActions::Action in_eAction, bool in_bEnabled) const;
     Core::IMode* debugMode() const;
     DebugMainWindow* debugMainWindow() const;
     Editors::SourceAgent* sourceAgent() const;
@@ -427,6 +429,10 @@ private:
     void createViews();
     void followModes();
     static RunConfiguration* startupRunConfiguration();
+    // The action of a host command; null when there is no such command.
+    static QAction* commandAction(const char* in_pId);
+    // A source breakpoint's line text, through the manager while there is one.
+    static std::string managerLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint);
 
     // While a status combo is refilled or set, its text changes reach no slot; holds nest.
     class StatusCombosHold
@@ -499,7 +505,7 @@ private:
     void showStartBox(const QString& in_cText);
     void setSessionActions(bool in_bConnected);
     void runForDebugging(bool in_bCurrent, bool in_bSkipDeploy);
-    void swapToolBarAction(int in_nOld, int in_nReplacement);
+    void swapToolBarAction(DebugActions::Action in_eOld, DebugActions::Action in_eReplacement);
     static void clearOutputPanes();
     // The followed project's settings; null without a followed project.
     std::unique_ptr<Settings> followedSettings() const;
@@ -607,7 +613,8 @@ public slots:
 private:
     QString valueLine(const Morvanth::Debugger::VariableId& in_cId, const QString& in_cLabel);
     QString addressLine(const Morvanth::Debugger::VariableId& in_cId, const QString& in_cLabel, bool* out_pShown);
-    void addMarginAction(QMenu* in_pMenu, int in_nAction, const char* in_pProperty, const QVariant& in_cValue);
+    void addMarginAction(QMenu* in_pMenu, DebugActions::Action in_eAction, const char* in_pProperty,
+                         const QVariant& in_cValue);
 
     // Compared only, never read: the breakpoint whose tip is shown.
     const Morvanth::Debugger::Breakpoint* m_pTooltipBreakpoint = nullptr;

@@ -47,24 +47,12 @@ using Morvanth::Debugger::CoreServices;
 using Morvanth::Debugger::VariableId;
 using Morvanth::Debugger::VariableList;
 using Vrn::Debugger::CoreLocation;
+using Vrn::Debugger::DebugActions;
 
 namespace {
 
 const QString g_cStartBoundaries = QStringLiteral(" \t\n()[]!>*&");
 const QString g_cPieceEnds = g_cStartBoundaries + QStringLiteral(";,=[+-*/)");
-
-// The manager's own action of a command id (the command's action only follows it); null for none.
-QAction* registeredAction(const Vrn::Debugger::DebugManager* in_pManager, const char* in_pId)
-{
-    const int nIndex = Vrn::Debugger::DebugActions::actionIndexOf(in_pId);
-    return in_pManager && nIndex >= 0 ? in_pManager->action(nIndex) : nullptr;
-}
-
-void enableAction(const Vrn::Debugger::DebugManager* in_pManager, const char* in_pId, bool in_bEnabled)
-{
-    if (QAction* pAction = registeredAction(in_pManager, in_pId))
-        pAction->setEnabled(in_bEnabled);
-}
 
 bool sameFile(const QString& in_cOne, const QString& in_cOther)
 {
@@ -203,19 +191,21 @@ SourceAgent::SourceAgent(Vrn::Debugger::DebugManager* in_pManager) : m_pManager(
 
 void SourceAgent::connectActions()
 {
+    if (!m_pManager)
+        return;
     const struct
     {
-        const char* id;
+        DebugActions::Action action;
         void (SourceAgent::*slot)();
-    } cRows[] = {{"Debugger.Source.Disassembler.New", &SourceAgent::onSourceDisassemblerNew},
-                 {"Debugger.Source.Disassembler", &SourceAgent::onSourceDisassembler},
-                 {"Debugger.Source.Locate", &SourceAgent::onShowLocation},
-                 {"Debugger.Source.SetPC", &SourceAgent::onSourceSetPC},
-                 {"Debugger.Source.RunTo", &SourceAgent::onSourceRunTo},
-                 {"Debugger.Source.Variable", &SourceAgent::onSourceVariable},
-                 {"Debugger.Source.Watch", &SourceAgent::onSourceWatch}};
+    } cRows[] = {{DebugActions::SourceDisassemblerNew, &SourceAgent::onSourceDisassemblerNew},
+                 {DebugActions::SourceDisassembler, &SourceAgent::onSourceDisassembler},
+                 {DebugActions::SourceLocate, &SourceAgent::onShowLocation},
+                 {DebugActions::SourceSetPC, &SourceAgent::onSourceSetPC},
+                 {DebugActions::SourceRunTo, &SourceAgent::onSourceRunTo},
+                 {DebugActions::SourceVariable, &SourceAgent::onSourceVariable},
+                 {DebugActions::SourceWatch, &SourceAgent::onSourceWatch}};
     for (const auto& cRow : cRows)
-        if (QAction* pAction = registeredAction(m_pManager, cRow.id))
+        if (QAction* pAction = m_pManager->action(cRow.action))
             connect(pAction, &QAction::triggered, this, cRow.slot);
 }
 
@@ -617,22 +607,25 @@ void SourceAgent::onSourceCursorPositionChanged()
 // The variables at the cursor are those its last move found.
 void SourceAgent::updateActions()
 {
-    if (!currentEditor())
+    if (!currentEditor() || !m_pManager)
         return;
-    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
-    const QString cCore = m_pManager ? m_pManager->currentCoreName() : QString();
+    CoreServices* pServices = m_pManager->services();
+    const QString cCore = m_pManager->currentCoreName();
     const bool bActive = pServices && pServices->isCoreActive(cCore.toStdString());
     const bool bStopped = bActive && !pServices->isCoreRunning(cCore.toStdString());
     quint64 nValue = 0;
     const bool bHasAddress = cursorAddressValue(&nValue);
-    enableAction(m_pManager, "Debugger.Source.Disassembler.New", bHasAddress);
-    enableAction(m_pManager, "Debugger.Source.Disassembler", bHasAddress);
-    enableAction(m_pManager, "Debugger.Disassembler.Source", false);
-    enableAction(m_pManager, "Debugger.Source.Watch", m_bCursorOnVariable && (!bActive || m_bCursorVariableKnown));
-    enableAction(m_pManager, "Debugger.Source.Variable", bActive && m_bCursorVariableKnown);
-    enableAction(m_pManager, "Debugger.Source.Locate", bHasAddress);
-    enableAction(m_pManager, "Debugger.Source.SetPC", bStopped && bHasAddress);
-    enableAction(m_pManager, "Debugger.Source.RunTo", bStopped && bHasAddress);
+    const std::pair<DebugActions::Action, bool> aStates[] = {
+        {DebugActions::SourceDisassemblerNew, bHasAddress},
+        {DebugActions::SourceDisassembler, bHasAddress},
+        {DebugActions::DisassemblerSource, false},
+        {DebugActions::SourceWatch, m_bCursorOnVariable && (!bActive || m_bCursorVariableKnown)},
+        {DebugActions::SourceVariable, bActive && m_bCursorVariableKnown},
+        {DebugActions::SourceLocate, bHasAddress},
+        {DebugActions::SourceSetPC, bStopped && bHasAddress},
+        {DebugActions::SourceRunTo, bStopped && bHasAddress}};
+    for (const auto& cState : aStates)
+        m_pManager->setActionEnabled(cState.first, cState.second);
 }
 
 void SourceAgent::showDisassembler(bool in_bNewWindow)

@@ -21,7 +21,7 @@
 #include "vrn/debugger/AddressDialog.h"
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugManager.h"
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 #include "vrn/editors/disassembler/DisassemblerWidget.h"
 #include "vrn/editors/disassembler/DisassemblyReader.h"
 
@@ -48,6 +48,7 @@ namespace Morvanth::Vrn::Editors {
 namespace {
 
 using Morvanth::Debugger::CoreServices;
+using Vrn::Debugger::DebugActions;
 
 const char* const s_pMarkCategory = "Zelk.Debugger.Mark.Location";
 const int s_nWindow = 500;
@@ -68,12 +69,9 @@ QAction* commandAction(const char* in_pId)
     return pCommand ? pCommand->action() : nullptr;
 }
 
-// The manager's own action where it has one: its command follows it, and so stays right when another
-// editor sets the same action again.
-void enableAction(const Vrn::Debugger::DebugManager* in_pManager, const char* in_pId, bool in_bEnabled)
+void enableCommand(const char* in_pId, bool in_bEnabled)
 {
-    const int nIndex = Vrn::Debugger::DebugActions::actionIndexOf(in_pId);
-    if (QAction* pAction = in_pManager && nIndex >= 0 ? in_pManager->action(nIndex) : commandAction(in_pId))
+    if (QAction* pAction = commandAction(in_pId))
         pAction->setEnabled(in_bEnabled);
 }
 
@@ -172,7 +170,8 @@ void DisassemblerView::setup(Vrn::Debugger::DebugManager* in_pManager, const std
         QStringLiteral("ASM:/%1 (#%2)").arg(QString::fromStdString(in_cCore)).arg(++s_nViews));
     createWidgets();
     blockTextEditorActions(true);
-    enableAction(m_pDebugManager, "Debugger.Break.Data", isCurrent());
+    if (m_pDebugManager)
+        m_pDebugManager->setActionEnabled(DebugActions::BreakData, isCurrent());
     refreshContent();
     updateTitle();
     if (auto* pEngine = dynamic_cast<Morvanth::Debugger::DebugEngine*>(services())) {
@@ -274,8 +273,8 @@ void DisassemblerView::blockTextEditorActions(bool in_bOn)
     if (Core::ActionContainer* pAdvanced = Core::ActionManager::actionContainer(Core::Constants::M_EDIT_ADVANCED))
         if (QMenu* pMenu = pAdvanced->menu())
             pMenu->setEnabled(!in_bOn);
-    enableAction(nullptr, Core::Constants::GOTO, !in_bOn);
-    enableAction(nullptr, Core::Constants::SELECT_ENCODING, !in_bOn);
+    enableCommand(Core::Constants::GOTO, !in_bOn);
+    enableCommand(Core::Constants::SELECT_ENCODING, !in_bOn);
     for (QObject* pObject : ExtensionSystem::PluginManager::allObjects())
         if (auto* pFilter = qobject_cast<Core::ILocatorFilter*>(pObject);
             pFilter && pFilter->id() == Core::Id(Core::Constants::LINE_FILTER))
@@ -519,13 +518,14 @@ void DisassemblerView::updateActions(int in_nLine)
         }
     }
     const bool bStopped = pServices && pServices->isCoreActive(m_cCoreName) && !pServices->isCoreRunning(m_cCoreName);
-    enableAction(m_pDebugManager, "QtCreator.Copy", true);
-    enableAction(m_pDebugManager, "Debugger.Source.Disassembler", false);
-    enableAction(m_pDebugManager, "Debugger.Source.Variable", false);
-    enableAction(m_pDebugManager, "Debugger.Disassembler.Source", bSource);
-    enableAction(m_pDebugManager, "Debugger.Disassembler.Break.Data", true);
-    for (const char* pId : {"Debugger.Disassembler.SetPC", "Debugger.Disassembler.RunTo", "Debugger.Disassembler.Locate"})
-        enableAction(m_pDebugManager, pId, bStopped);
+    enableCommand("QtCreator.Copy", true);
+    const std::pair<DebugActions::Action, bool> aStates[] = {
+        {DebugActions::SourceDisassembler, false}, {DebugActions::SourceVariable, false},
+        {DebugActions::DisassemblerSource, bSource}, {DebugActions::DisassemblerBreakData, true},
+        {DebugActions::DisassemblerSetPC, bStopped}, {DebugActions::DisassemblerRunTo, bStopped},
+        {DebugActions::DisassemblerLocate, bStopped}};
+    for (const auto& cState : aStates)
+        m_pDebugManager->setActionEnabled(cState.first, cState.second);
 }
 
 bool DisassemblerView::fetchDisassembler(DisassemblerLines& io_cLines, quint64 in_nAddress, bool in_bBackward,
@@ -652,8 +652,7 @@ void DisassemblerView::reloadAtCursor()
     const bool bFound = m_cDisassemblerLines.firstAddressFrom(currentLine() - 1, &nAddress);
     resetLines();
     if (bFound) {
-        std::string cCore = m_cCoreName;
-        setLocation(Vrn::Debugger::CoreLocation(cCore, nAddress), false);
+        setLocation(Vrn::Debugger::CoreLocation(m_cCoreName, nAddress), false);
     } else {
         setLocation(m_cLocation, false);
     }
@@ -835,7 +834,9 @@ void DisassemblerView::onCurrentEditorChanged(Core::IEditor* in_pEditor)
     if (in_pEditor == this)
         updateActions(m_nCurrentLine - 1);
     blockTextEditorActions(qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
-    enableAction(m_pDebugManager, "Debugger.Break.Data", qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
+    if (m_pDebugManager)
+        m_pDebugManager->setActionEnabled(DebugActions::BreakData,
+                                          qobject_cast<DisassemblerView*>(in_pEditor) != nullptr);
 }
 
 void DisassemblerView::onEditorAboutToClose(Core::IEditor* in_pEditor)
@@ -972,8 +973,7 @@ void DisassemblerView::onGoTo()
     QPointer<DisassemblerView> pGuard(this);
     if (cDialog.exec() != QDialog::Accepted || !pGuard)
         return;
-    std::string cLocationCore = cCore;
-    setLocation(Vrn::Debugger::CoreLocation(cLocationCore, cDialog.address()), true);
+    setLocation(Vrn::Debugger::CoreLocation(cCore, cDialog.address()), true);
 }
 
 void DisassemblerView::onMappedIndexChanged(int in_nIndex)
@@ -983,8 +983,7 @@ void DisassemblerView::onMappedIndexChanged(int in_nIndex)
         selectMapping(m_cLocation.address);
         return;
     }
-    std::string cCore = m_cCoreName;
-    setLocation(Vrn::Debugger::CoreLocation(cCore, nData >> 32), true);
+    setLocation(Vrn::Debugger::CoreLocation(m_cCoreName, nData >> 32), true);
 }
 
 void DisassemblerView::onRunTo()
@@ -1097,8 +1096,7 @@ void DisassemblerView::onSelectInstructionSet(int)
     const bool bFound = nLine >= 1
                         && m_cDisassemblerLines.firstAddressFrom(m_cDisassemblerLines.groupStart(nLine - 1), &nAddress);
     resetLines();
-    std::string cCore = m_cCoreName;
-    setLocation(bFound ? Vrn::Debugger::CoreLocation(cCore, nAddress) : m_cLocation, false);
+    setLocation(bFound ? Vrn::Debugger::CoreLocation(m_cCoreName, nAddress) : m_cLocation, false);
 }
 
 quint64 DisassemblerView::operandAddress(const QString& in_cText)

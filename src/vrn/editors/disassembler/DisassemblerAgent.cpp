@@ -1,4 +1,4 @@
-#include "vrn/editors/DisassemblerAgent.h"
+#include "vrn/editors/disassembler/DisassemblerAgent.h"
 
 #include "coreplugin/DocumentModel.h"
 #include "coreplugin/EditorManager.h"
@@ -102,8 +102,7 @@ DisassemblerView* DisassemblerAgent::openView(const std::string& in_cCore, bool 
     if (m_cLocation.core == in_cCore) {
         pView->setLocation(m_cLocation, true);
     } else {
-        std::string cCore = in_cCore;
-        pView->setLocation(Vrn::Debugger::CoreLocation(cCore, 0), true);
+        pView->setLocation(Vrn::Debugger::CoreLocation(in_cCore, 0), true);
     }
     updateMarks();
     return pView;

@@ -221,6 +221,47 @@ bool UserSettings::renameGroups(const char* in_pName, const std::function<std::s
     return save();
 }
 
+bool UserSettings::rewriteValues(const char* in_pName,
+                                 const std::function<std::string(const std::string&, const std::string&)>& in_cRewrite)
+{
+    if (!attach(in_pName, false))
+        return m_cProblem.empty();
+    tinyxml2::XMLElement* pRoot = m_pFile->cDocument.FirstChildElement("settings");
+    if (!pRoot) {
+        m_cProblem = "it has no \"settings\" element";
+        return false;
+    }
+    bool bChanged = false;
+    for (tinyxml2::XMLElement* pGroup = pRoot->FirstChildElement("group"); pGroup;
+         pGroup = pGroup->NextSiblingElement("group"))
+        bChanged = rewriteItems(pGroup, std::string(), in_cRewrite) || bChanged;
+    if (!bChanged)
+        return true;
+    markChanged();
+    return save();
+}
+
+bool UserSettings::rewriteItems(tinyxml2::XMLElement* in_pParent, const std::string& in_cKey,
+                                const std::function<std::string(const std::string&, const std::string&)>& in_cRewrite)
+{
+    bool bChanged = false;
+    for (tinyxml2::XMLElement* pItem = in_pParent->FirstChildElement("item"); pItem;
+         pItem = pItem->NextSiblingElement("item")) {
+        const char* pName = pItem->Attribute("name");
+        const std::string cKey = in_cKey.empty() ? std::string(pName ? pName : "")
+                                                 : in_cKey + '/' + (pName ? pName : "");
+        if (tinyxml2::XMLText* pText = pItem->FirstChild() ? pItem->FirstChild()->ToText() : nullptr) {
+            const std::string cValue = in_cRewrite(cKey, pText->Value());
+            if (cValue != pText->Value()) {
+                pText->SetValue(cValue.c_str());
+                bChanged = true;
+            }
+        }
+        bChanged = rewriteItems(pItem, cKey, in_cRewrite) || bChanged;
+    }
+    return bChanged;
+}
+
 // Reads the file into the shared tree, or starts one where there is nothing to lose.
 bool UserSettings::load(SharedFile& io_cFile)
 {

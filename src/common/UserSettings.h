@@ -39,6 +39,12 @@ public:
     // (see saveProblem()). Any file open before is saved and closed.
     bool renameGroups(const char* in_pName, const std::function<std::string(const std::string&)>& in_cRename,
                       bool in_bCopy, std::vector<std::string>& out_cKept);
+    // Gives each text value of the items of the file in_pName + ".settings", in every group, what in_cRewrite
+    // returns for its key (as the group's keys name it) and value. Nothing is written when nothing changes,
+    // and no file is made. False when the file cannot be read (see problem()) or written (see saveProblem()).
+    // Any file open before is saved and closed.
+    bool rewriteValues(const char* in_pName,
+                       const std::function<std::string(const std::string&, const std::string&)>& in_cRewrite);
     // Writes the changes made to the file (by any object open on it); false, with saveProblem() saying why,
     // when it could not be written: the changes are kept for the next save.
     bool save();
@@ -73,6 +79,9 @@ private:
     tinyxml2::XMLElement* legacyItem(const std::string& in_cKey) const;
     // The first child item of that name, as a scan of the children finds it.
     tinyxml2::XMLElement* childItem(tinyxml2::XMLElement* in_pParent, const std::string& in_cName);
+    // Rewrites the values below in_pParent, whose key is in_cKey; true when one changed.
+    bool rewriteItems(tinyxml2::XMLElement* in_pParent, const std::string& in_cKey,
+                      const std::function<std::string(const std::string&, const std::string&)>& in_cRewrite);
     bool load(SharedFile& io_cFile);
     // Saves and leaves the file open before, then shares or reads the file of the name. False when it cannot
     // be read (problem() says why), and, without in_bCreate, when it is missing or empty (problem() empty).

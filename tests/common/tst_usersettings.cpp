@@ -75,6 +75,8 @@ private slots:
     void keysWithEmptyParts();
     void renameGroups_data();
     void renameGroups();
+    void rewriteValues_data();
+    void rewriteValues();
 
 private:
     QByteArray name(const char* in_pName) const;
@@ -153,6 +155,69 @@ void TestUserSettings::renameGroups()
     std::string cValue;
     QVERIFY(cRead.getString("d", cValue));
     QCOMPARE(cValue, std::string("4"));
+}
+
+void TestUserSettings::rewriteValues_data()
+{
+    const QByteArray cTwoGroups = "<settings><group name=\"g\"><item name=\"b\"><item name=\"c\">/old/x</item>"
+                                  "</item><item name=\"a\">/old/y</item></group><group name=\"h\"><item name=\"b\">"
+                                  "<item name=\"c\">/older/x</item><item name=\"\">/old/z</item></item></group>"
+                                  "</settings>";
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("rewritten in every group")
+        << cTwoGroups << true << true
+        << QStringList({"g:b/c=/new/x", "g:a=/old/y", "h:b/c=/older/x", "h:b/=/new/z"});
+    QTest::newRow("nothing to rewrite") << s_existing << true << false << QStringList({"g:b/c=2", "g:a=1"});
+    QTest::newRow("no file") << QByteArray() << true << false << QStringList();
+    QTest::newRow("damaged file") << cTwoGroups.left(cTwoGroups.size() - 20) << false << false << QStringList();
+}
+
+// The values of keys "b/c" and "b/" below "/old/" are rewritten below "/new/", in every group, while another
+// object is open on the file: the other values stay, the open object reads the new ones, and a file with nothing
+// to rewrite, a missing one and a damaged one are not written.
+void TestUserSettings::rewriteValues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, done);
+    QFETCH(bool, written);
+    QFETCH(QStringList, values);
+    const QString cPath = m_pDir->filePath("v.settings");
+    if (!content.isNull())
+        writeBytes(cPath, content);
+    UserSettings cOpen;
+    if (!content.isNull())
+        QCOMPARE(cOpen.open(name("v").constData(), "g"), done);
+    const QByteArray cBefore = readBytes(cPath);
+    UserSettings cRewriting;
+    const bool bDone = cRewriting.rewriteValues(
+        name("v").constData(), [](const std::string& in_cKey, const std::string& in_cValue) {
+            if ((in_cKey == "b/c" || in_cKey == "b/") && in_cValue.rfind("/old/", 0) == 0)
+                return "/new/" + in_cValue.substr(5);
+            return in_cValue;
+        });
+    QCOMPARE(bDone, done);
+    QCOMPARE(cRewriting.problem().empty(), done);
+    QCOMPARE(QFile::exists(cPath), !content.isNull());
+    QCOMPARE(readBytes(cPath) != cBefore, written);
+    if (!done)
+        return;
+    QStringList cRead;
+    for (const QString& cValue : qAsConst(values)) {
+        const QString cGroup = cValue.section(':', 0, 0);
+        const QString cKey = cValue.section(':', 1).section('=', 0, 0);
+        UserSettings cReader;
+        std::string cText;
+        QVERIFY(cReader.open(name("v").constData(), cGroup.toUtf8().constData()));
+        QVERIFY2(cReader.getString(cKey.toStdString(), cText), qPrintable(cValue));
+        cRead << cGroup + ':' + cKey + '=' + QString::fromStdString(cText);
+    }
+    QCOMPARE(cRead, values);
+    std::string cOpenValue;
+    if (!values.isEmpty() && cOpen.getString("b/c", cOpenValue))
+        QCOMPARE(QString::fromStdString("g:b/c=" + cOpenValue), values.first());
 }
 
 QByteArray TestUserSettings::name(const char* in_pName) const

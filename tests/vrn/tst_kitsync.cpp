@@ -2,6 +2,7 @@
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/AboutDialog.h"
 #include "vrn/plugin/Plugin.h"
+#include "vrn/plugin/Settings.h"
 #include "vrn/plugin/SettingsPage.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/Project.h"
@@ -571,6 +572,7 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
                              TestSupport::scaledTime(Plugin::pollMs * 4));
 
+    Morvanth::Vrn::Debugger::DebugManager cDebug;
     TestSupport::DialogAnswerer cDialogs;
     ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
     const auto project = [](const QString& in_cName) -> ZelkProject* {
@@ -594,6 +596,19 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
         return cFiles;
     };
     QCOMPARE(symbolFiles(), QStringList("cpu0 " + cOld + "/demo/Debug/demo.elf"));
+    // A session on a device ended with the old folder's file in its list, as the start-up project stores it.
+    Morvanth::Vrn::Debugger::DebugManager* pDebug = &cDebug;
+    const std::string cDevice = "sim://dual";
+    const QString cStore = Morvanth::Vrn::Settings::storeName(pApp->projectFilePath().toString()) + ".settings";
+    pDebug->setSessionSymbolFiles(cDevice, {{"cpu0", (cOld + "/demo/Debug/demo.elf").toStdString()}});
+    const auto sessionFiles = [pDebug, cDevice] {
+        QStringList cFiles;
+        for (const Morvanth::Debugger::ELF& cFile : pDebug->sessionSymbolFiles(cDevice))
+            cFiles << QString::fromStdString(cFile.core + ' ' + cFile.file);
+        return cFiles;
+    };
+    QCOMPARE(sessionFiles(), QStringList("cpu0 " + cOld + "/demo/Debug/demo.elf"));
+    QVERIFY(ProjectFileFixture::readFile(cStore).contains((cOld + "/demo/Debug/demo.elf").toUtf8()));
     if (edited)
         pDemo->projectFile()->setModified(true);
     const int nMessages = Core::MessageManager::messages().size();
@@ -603,6 +618,12 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNew,
                               TestSupport::scaledTime(Plugin::pollMs * 4));
     QCOMPARE(symbolFiles(), QStringList("cpu0 " + cNew + "/demo/Debug/demo.elf"));
+    // The next session restores the new folder's file, from the store and from what the debugger holds.
+    const QByteArray cStored = ProjectFileFixture::readFile(cStore);
+    QVERIFY2(cStored.contains((cNew + "/demo/Debug/demo.elf").toUtf8()) &&
+                 !cStored.contains((cOld + '/').toUtf8()),
+             cStored.constData());
+    QCOMPARE(sessionFiles(), QStringList("cpu0 " + cNew + "/demo/Debug/demo.elf"));
     QVERIFY(pDemo);
     const QString cDemoFolder = (edited ? cOld : cNew) + "/demo/";
     QTRY_COMPARE(pDemo->projectFilePath().toString(), cDemoFolder + "demo.x2p");

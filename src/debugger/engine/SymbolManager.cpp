@@ -45,6 +45,31 @@ std::string baseName(const std::string& in_cName)
     return in_cName.size() < 2 || nMark == std::string::npos ? in_cName : in_cName.substr(0, nMark);
 }
 
+// The path below in_cNew of a path below the folder in_cOld; empty for a path elsewhere.
+std::string movedPath(const std::string& in_cPath, const std::string& in_cOld, const std::string& in_cNew)
+{
+    const QString cPath = QDir::cleanPath(QString::fromStdString(in_cPath));
+    const QString cOld = QDir::cleanPath(QString::fromStdString(in_cOld));
+    if (in_cOld.empty() || in_cNew.empty() || !cPath.startsWith(cOld + QLatin1Char('/')))
+        return std::string();
+    return (QDir::cleanPath(QString::fromStdString(in_cNew)) + cPath.mid(cOld.size())).toStdString();
+}
+
+// A key "[prefix/]devices/device.N/symbols/i/filename", a file of a stored list, or the folder last browsed.
+bool isStoredSymbolPath(const std::string& in_cKey)
+{
+    const QStringList cParts = QString::fromStdString(in_cKey).split(QLatin1Char('/'));
+    const int n = cParts.size();
+    if (n >= 2 && cParts[n - 1] == QLatin1String("lastBrowse") && cParts[n - 2] == QLatin1String("symbols"))
+        return true;
+    if (n < 5 || cParts[n - 1] != QLatin1String("filename") || cParts[n - 3] != QLatin1String("symbols") ||
+        !cParts[n - 4].startsWith(QLatin1String("device.")) || cParts[n - 5] != QLatin1String("devices"))
+        return false;
+    bool bNumber = false;
+    cParts[n - 2].toUInt(&bNumber);
+    return bNumber;
+}
+
 // The folder that copies of symbol files from remote volumes go to: the user's own, owner-only.
 QString shadowFolder()
 {
@@ -973,6 +998,39 @@ bool SymbolManager::restoreSymbolFiles(UserSettings& in_cSettings, const std::st
     m_bChangePending = true;
     m_cDeviceChanged[in_cDeviceURI] = false;
     return bAny;
+}
+
+bool SymbolManager::moveSymbolFiles(const std::string& in_cOld, const std::string& in_cNew)
+{
+    bool bMoved = false;
+    for (SymbolFile& cRecord : m_cSymbolFiles) {
+        const std::string cMoved = movedPath(cRecord.elfPath, in_cOld, in_cNew);
+        if (cMoved.empty())
+            continue;
+        // What is kept beside the file comes from the new one.
+        SymbolFile cNew = newRecord(cRecord.core, cMoved);
+        cRecord.elfPath = cNew.elfPath;
+        cRecord.shadowPath = cNew.shadowPath;
+        cRecord.hiddenPaths = std::move(cNew.hiddenPaths);
+        bMoved = true;
+    }
+    const std::string cBrowsed = movedPath(m_cLastSymbolPath.toStdString(), in_cOld, in_cNew);
+    if (!cBrowsed.empty())
+        m_cLastSymbolPath = QString::fromStdString(cBrowsed);
+    if (bMoved)
+        m_bChangePending = true;
+    return bMoved;
+}
+
+bool SymbolManager::moveStoredSymbolFiles(UserSettings& io_cSettings, const char* in_pStore,
+                                          const std::string& in_cOld, const std::string& in_cNew)
+{
+    return io_cSettings.rewriteValues(in_pStore, [&](const std::string& in_cKey, const std::string& in_cValue) {
+        if (!isStoredSymbolPath(in_cKey))
+            return in_cValue;
+        const std::string cMoved = movedPath(in_cValue, in_cOld, in_cNew);
+        return cMoved.empty() ? in_cValue : cMoved;
+    });
 }
 
 void SymbolManager::saveLastBrowse(UserSettings& in_cSettings, const std::string& in_cPrefix)

@@ -77,6 +77,12 @@ public:
                        std::list<std::string>& out_cKeys, uint32_t& io_nHighest);
     void saveSymbolFiles(UserSettings& in_cSettings, const std::string& in_cPrefix, const std::string& in_cDeviceURI);
     bool restoreSymbolFiles(UserSettings& in_cSettings, const std::string& in_cPrefix, const std::string& in_cDeviceURI);
+    // The files below the folder in_cOld, and the folder last browsed, take the same paths below in_cNew: in
+    // the list (false when no file did), and in the stored lists of the file in_pStore + ".settings" (false
+    // when it could not be read or written: problem() or saveProblem() of io_cSettings says why).
+    bool moveSymbolFiles(const std::string& in_cOld, const std::string& in_cNew);
+    static bool moveStoredSymbolFiles(UserSettings& io_cSettings, const char* in_pStore, const std::string& in_cOld,
+                                      const std::string& in_cNew);
     void saveLastBrowse(UserSettings& in_cSettings, const std::string& in_cPrefix);
     void loadLastBrowse(UserSettings& in_cSettings, const std::string& in_cPrefix);
 

@@ -16,8 +16,11 @@
 
 #include "common/DelayEvent.h"
 #include "common/Document.h"
+#include "common/UserSettings.h"
 #include "common/FileFunctions.h"
 #include "config/Configurations.h"
+#include "debugger/engine/CoreServices.h"
+#include "debugger/engine/SymbolManager.h"
 #include "coreplugin/ActionContainer.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
@@ -501,6 +504,33 @@ void moveSymbolFiles(const QString& in_cOld, const QString& in_cNew)
         Debugger::DebugManager::setBuildSymbolFiles(cFiles);
 }
 
+// The symbol files the projects' stores list per device, and the debugger's list while no session holds it:
+// those of the old folder are its copies in the new one. The warnings for the stores that were not changed.
+QStringList moveStoredSymbolFiles(const QString& in_cOld, const QString& in_cNew)
+{
+    QStringList cWarnings;
+    const std::string cOld = in_cOld.toStdString();
+    const std::string cNew = in_cNew.toStdString();
+    for (Project* pProject : sessionProjects()) {
+        const QString cStore = Settings::storeName(pProject->projectFilePath().toString());
+        Common::File::UserSettings cSettings;
+        if (!Morvanth::Debugger::SymbolManager::moveStoredSymbolFiles(cSettings, cStore.toUtf8().constData(), cOld,
+                                                                       cNew))
+            cWarnings << QCoreApplication::translate("Morvanth::Vrn::Projects::Project",
+                                                        "WARNING: The symbol files listed in '%1' could not be moved "
+                                                        "to the kit's new folder '%2' (%3).")
+                                .arg(QDir::toNativeSeparators(QString::fromStdString(cSettings.path())),
+                                     QDir::toNativeSeparators(in_cNew),
+                                     QString::fromStdString(cSettings.problem().empty() ? cSettings.saveProblem()
+                                                                                         : cSettings.problem()));
+    }
+    Debugger::DebugManager* pDebug = Debugger::DebugManager::instance();
+    Morvanth::Debugger::CoreServices* pServices = pDebug ? pDebug->services() : nullptr;
+    if (pServices && !pServices->isDeviceConnected())
+        pServices->symbolManager()->moveSymbolFiles(cOld, cNew);
+    return cWarnings;
+}
+
 } // namespace
 
 void Project::followKitFolder()
@@ -540,6 +570,8 @@ void Project::followKitFolder()
             pProject->emitParsingStarted();
             pProject->loadProject();
         }
+    for (const QString& cWarning : moveStoredSymbolFiles(cOld, cNew))
+        report(cWarning);
 }
 
 // The session keys the dependencies by the project's file: they are taken off while it changes and put back

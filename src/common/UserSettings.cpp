@@ -167,16 +167,28 @@ bool UserSettings::open(const char* in_pName, const char* in_pGroup)
     return true;
 }
 
-bool UserSettings::renameGroups(const char* in_pName, const std::function<std::string(const std::string&)>& in_cRename,
-                                bool in_bCopy, std::vector<std::string>& out_cKept)
+tinyxml2::XMLElement* UserSettings::existingRoot(const char* in_pName, bool& out_bReadable)
 {
-    if (!attach(in_pName, false))
-        return m_cProblem.empty();
+    out_bReadable = true;
+    if (!attach(in_pName, false)) {
+        out_bReadable = m_cProblem.empty();
+        return nullptr;
+    }
     tinyxml2::XMLElement* pRoot = m_pFile->cDocument.FirstChildElement("settings");
     if (!pRoot) {
         m_cProblem = "it has no \"settings\" element";
-        return false;
+        out_bReadable = false;
     }
+    return pRoot;
+}
+
+bool UserSettings::renameGroups(const char* in_pName, const std::function<std::string(const std::string&)>& in_cRename,
+                                bool in_bCopy, std::vector<std::string>& out_cKept)
+{
+    bool bReadable = true;
+    tinyxml2::XMLElement* pRoot = existingRoot(in_pName, bReadable);
+    if (!pRoot)
+        return bReadable;
     std::vector<tinyxml2::XMLElement*> cGroups;
     for (tinyxml2::XMLElement* pGroup = pRoot->FirstChildElement("group"); pGroup;
          pGroup = pGroup->NextSiblingElement("group"))
@@ -224,13 +236,10 @@ bool UserSettings::renameGroups(const char* in_pName, const std::function<std::s
 bool UserSettings::rewriteValues(const char* in_pName,
                                  const std::function<std::string(const std::string&, const std::string&)>& in_cRewrite)
 {
-    if (!attach(in_pName, false))
-        return m_cProblem.empty();
-    tinyxml2::XMLElement* pRoot = m_pFile->cDocument.FirstChildElement("settings");
-    if (!pRoot) {
-        m_cProblem = "it has no \"settings\" element";
-        return false;
-    }
+    bool bReadable = true;
+    tinyxml2::XMLElement* pRoot = existingRoot(in_pName, bReadable);
+    if (!pRoot)
+        return bReadable;
     bool bChanged = false;
     for (tinyxml2::XMLElement* pGroup = pRoot->FirstChildElement("group"); pGroup;
          pGroup = pGroup->NextSiblingElement("group"))

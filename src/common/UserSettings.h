@@ -86,6 +86,9 @@ private:
     // Saves and leaves the file open before, then shares or reads the file of the name. False when it cannot
     // be read (problem() says why), and, without in_bCreate, when it is missing or empty (problem() empty).
     bool attach(const char* in_pName, bool in_bCreate);
+    // The root of the file of the name, attached without making it; null when the file is missing or empty
+    // (out_bReadable true) or cannot be read (false, problem() says why).
+    tinyxml2::XMLElement* existingRoot(const char* in_pName, bool& out_bReadable);
     void markChanged();
     void removeItem(tinyxml2::XMLElement* in_pItem);
 

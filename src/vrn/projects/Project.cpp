@@ -582,24 +582,36 @@ void Project::followProjectFile(const QString& in_cPath)
         return;
     WorkspaceManager* pWorkspace = WorkspaceManager::instance();
     pWorkspace->holdSaves(true);
-    QList<ProjectExplorer::Project*> cDependants;
-    for (ProjectExplorer::Project* pOther : SessionManager::projects())
-        if (pOther != this && SessionManager::hasDependency(pOther, this)) {
-            cDependants.append(pOther);
-            SessionManager::removeDependency(pOther, this);
-        }
-    const QList<ProjectExplorer::Project*> cDependencies = SessionManager::dependencies(this);
-    for (ProjectExplorer::Project* pDependency : cDependencies)
-        SessionManager::removeDependency(this, pDependency);
+    const HeldDependencies cHeld = takeDependencies();
     setProjectFilePath(in_cPath, true);
     // The tree goes on naming the project, not its file.
     containerNode()->setDisplayName(containerNode()->filePath().fileName());
     pWorkspace->renameProjectEntry(this, workspaceName());
-    for (ProjectExplorer::Project* pDependency : cDependencies)
-        SessionManager::addDependency(this, pDependency);
-    for (ProjectExplorer::Project* pDependant : cDependants)
-        SessionManager::addDependency(pDependant, this);
+    restoreDependencies(cHeld);
     pWorkspace->holdSaves(false);
+}
+
+Project::HeldDependencies Project::takeDependencies()
+{
+    HeldDependencies cHeld;
+    for (ProjectExplorer::Project* pOther : SessionManager::projects()) {
+        if (pOther != this && SessionManager::hasDependency(pOther, this)) {
+            cHeld.dependants.append(pOther);
+            SessionManager::removeDependency(pOther, this);
+        }
+    }
+    cHeld.dependencies = SessionManager::dependencies(this);
+    for (ProjectExplorer::Project* pDependency : cHeld.dependencies)
+        SessionManager::removeDependency(this, pDependency);
+    return cHeld;
+}
+
+void Project::restoreDependencies(const HeldDependencies& in_cHeld)
+{
+    for (ProjectExplorer::Project* pDependency : in_cHeld.dependencies)
+        SessionManager::addDependency(this, pDependency);
+    for (ProjectExplorer::Project* pDependant : in_cHeld.dependants)
+        SessionManager::addDependency(pDependant, this);
 }
 
 QVariantMap Project::stripTargets(const QVariantMap& in_cMap)
@@ -1495,16 +1507,7 @@ void Project::onRenameProjectAction()
     const QString cOldName = workspaceName();
     const QString cOldFile = m_pProjectFile->filePath().toString();
     pWorkspace->holdSaves(true);
-    QList<ProjectExplorer::Project*> cDependants;
-    for (ProjectExplorer::Project* pOther : SessionManager::projects()) {
-        if (pOther != this && SessionManager::hasDependency(pOther, this)) {
-            cDependants.append(pOther);
-            SessionManager::removeDependency(pOther, this);
-        }
-    }
-    const QList<ProjectExplorer::Project*> cDependencies = SessionManager::dependencies(this);
-    for (ProjectExplorer::Project* pDependency : cDependencies)
-        SessionManager::removeDependency(this, pDependency);
+    const HeldDependencies cHeld = takeDependencies();
     const bool bRenamed = m_pProjectFile->rename(cName) || m_pProjectFile->filePath().toString() != cOldFile;
     if (bRenamed) {
         if (!m_cWorkspaceName.isEmpty())
@@ -1513,10 +1516,7 @@ void Project::onRenameProjectAction()
         m_cFileName = cName;
         setProjectFilePath(m_pProjectFile->filePath().toString(), false);
     }
-    for (ProjectExplorer::Project* pDependency : cDependencies)
-        SessionManager::addDependency(this, pDependency);
-    for (ProjectExplorer::Project* pDependant : cDependants)
-        SessionManager::addDependency(pDependant, this);
+    restoreDependencies(cHeld);
     pWorkspace->holdSaves(false);
     if (!bRenamed) {
         QMessageBox::warning(Core::ICore::mainWindow(), tr("Rename..."),

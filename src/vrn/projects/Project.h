@@ -165,6 +165,15 @@ private:
     void showMissingProject();
     // The project's file is the one given now (moved or chosen by the user).
     void followProjectFile(const QString& in_cPath);
+    // The session keys dependencies by the project's file: those of and on this project are taken off while
+    // the file changes and put back after.
+    struct HeldDependencies
+    {
+        QList<ProjectExplorer::Project*> dependants;
+        QList<ProjectExplorer::Project*> dependencies;
+    };
+    HeldDependencies takeDependencies();
+    void restoreDependencies(const HeldDependencies& in_cHeld);
     static void warnPlain(const QString& in_cTitle, const QString& in_cText);
 
     bool isStartupProject() const;

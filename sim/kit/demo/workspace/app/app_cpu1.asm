@@ -55,9 +55,8 @@ app_last:
         .variable param, app_run, round, int, none, range(app_run, app_run + 4, reg(r1))
         .variable local, app_run, value, int, none, range(app_run + 4, app_run + 8, reg(r1))
 
-; The library Lib's lib_scale, linked into App.
-        .compdir "/src/lib"
-        .unit "/src/lib/lib.c"
+; The library Lib's lib_scale, linked into App: compiled in App's folder.
+        .unit "../lib/lib.c"
 
         .text
 lib_scale: .func lib_scale, 3

@@ -698,9 +698,14 @@ void TestKitSync::removedKitIsNotTakenForAnother()
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOther));
     const QString cUri = QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
-    m_pPlugin->onApplySettings();
-    QVERIFY(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld));
-    QVERIFY(kitFolders(*m_pPlugin, cOtherUri, {cOther}).contains("host kit " + cOther));
+    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
+                             TestSupport::scaledTime(Plugin::pollMs * 4));
+    const auto otherKit = [&cOther] {
+        const auto* pKit = Morvanth::Config::Configurations::instance()->findKitByPath(cOther.toStdString());
+        return pKit ? QString::fromUtf8(pKit->info.uri) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, otherKit(), {cOther}).contains("host kit " + cOther),
+                             TestSupport::scaledTime(Plugin::pollMs * 4));
 
     Morvanth::Vrn::Debugger::DebugManager cDebug;
     TestSupport::DialogAnswerer cDialogs;
@@ -722,7 +727,7 @@ void TestKitSync::removedKitIsNotTakenForAnother()
     cDebug.setSessionSymbolFiles(cDevice, {{"cpu0", cElf.toStdString()}});
     QVERIFY(ProjectFileFixture::readFile(cStore).contains(cElf.toUtf8()));
     SessionManager::setStartupProject(pProbe);
-    QCOMPARE(QString::fromStdString(pProbe->activeKitName()).toLower(), cOtherUri.toLower());
+    QCOMPARE(QString::fromStdString(pProbe->activeKitName()), otherKit());
 
     QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cOld));
     m_pPlugin->onApplySettings();

@@ -33,6 +33,8 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -188,6 +190,9 @@ public:
     Morvanth::Debugger::ELFlist sessionSymbolFiles(const std::string& in_cDeviceURI);
     // Gives the attached cores their files and stores the engine's list for the device and for any device.
     void setSessionSymbolFiles(const std::string& in_cDeviceURI, const Morvanth::Debugger::ELFlist& in_cFiles);
+    // A kit moved to another folder while a session holds the engine's list: the symbol files of the old folder
+    // become those of the new one once the session has ended (and written its list back).
+    void moveSymbolFilesAfterSession(const QString& in_cOld, const QString& in_cNew);
     // True when the file lies in the workspace root folder; the icon and tool tip say so.
     static bool validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, QIcon& out_cIcon, QString& out_cToolTip);
     // The same for a workspace root: the root occurs anywhere in the path (an empty root always does).
@@ -541,6 +546,8 @@ private:
     std::map<std::string, uint64_t> m_cStopAddresses;
     // The cores last reported running (a loss leaves them so): a reconnect runs them again.
     std::set<std::string> m_cRunningCores;
+    // The kit folders moved (old, new) while the session ran, in order.
+    std::vector<std::pair<QString, QString>> m_cKitMoves;
     // The last core the session showed; a lost connection clears the current core before the reconnect.
     QString m_cSessionCore;
     // A reconnect keeps the kit's command tabs (and their history) of the same kit and device.

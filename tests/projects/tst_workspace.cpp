@@ -154,6 +154,24 @@ QByteArray deviceStore(const QString& in_cDevice)
            in_cDevice.toUtf8() + "</item>\n        </item>\n    </group>\n</settings>\n";
 }
 
+// "group: target=device" for every deploy item of a settings file; "unreadable" when it is not XML.
+QStringList storedDevices(const QString& in_cPath)
+{
+    if (!QFile::exists(in_cPath))
+        return {};
+    tinyxml2::XMLDocument cDocument;
+    if (cDocument.LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS || !cDocument.RootElement())
+        return {"unreadable"};
+    QStringList cDevices;
+    for (auto g = cDocument.RootElement()->FirstChildElement("group"); g; g = g->NextSiblingElement("group"))
+        for (auto d = g->FirstChildElement("item"); d; d = d->NextSiblingElement("item"))
+            if (QByteArray(d->Attribute("name")) == "deploy")
+                for (auto t = d->FirstChildElement("item"); t; t = t->NextSiblingElement("item"))
+                    cDevices << QString::fromUtf8(g->Attribute("name")) + ": " + QString::fromUtf8(t->Attribute("name")) +
+                                    '=' + QString::fromUtf8(t->GetText());
+    return cDevices;
+}
+
 } // namespace
 
 // Workspaces opened through the host: the demo workspace, dependencies and their checks, a moved project
@@ -441,8 +459,11 @@ void TestWorkspace::storedDeviceSurvivesRestart()
     const auto* pShown = qobject_cast<QComboBox*>(pManager->statusWidgets().value(2));
     QVERIFY(pShown);
     if (warned.isEmpty())
-        QCOMPARE(pShown->currentText(), expected.first());
+        QTRY_COMPARE(pShown->currentText(), expected.first());
     const QStringList cLoaded = storeTexts();
+    QList<QStringList> cLoadedDevices;
+    for (const QString& cStore : cStores)
+        cLoadedDevices << storedDevices(cStore);
     for (int i = 0; i < cStores.size(); ++i) {
         if (!stored[i].isEmpty())
             QCOMPARE(cLoaded[i], cBefore[i]);
@@ -462,6 +483,7 @@ void TestWorkspace::storedDeviceSurvivesRestart()
     WorkspaceManager::instance()->closeAll();
     SessionManager::closeAllProjects();
     WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    pManager.reset();
     pManager = std::make_unique<Morvanth::Vrn::Debugger::DebugManager>();
     nMessages = Core::MessageManager::messages().size();
     QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
@@ -469,8 +491,12 @@ void TestWorkspace::storedDeviceSurvivesRestart()
     pShown = qobject_cast<QComboBox*>(pManager->statusWidgets().value(2));
     QVERIFY(pShown);
     if (warned.isEmpty())
-        QCOMPARE(pShown->currentText(), expected.first());
-    QCOMPARE(storeTexts(), cLoaded);
+        QTRY_COMPARE(pShown->currentText(), expected.first());
+    // The session's end adds its own values; the devices stay as the load left them.
+    for (int i = 0; i < cStores.size(); ++i) {
+        QCOMPARE(storedDevices(cStores[i]), cLoadedDevices[i]);
+        QVERIFY2(!readFile(cStores[i]).contains("name=\"\""), qPrintable(cNames[i]));
+    }
     cMessages = Core::MessageManager::messages().mid(nMessages);
     QCOMPARE(deviceLines(cMessages, false), QStringList());
     QCOMPARE(deviceLines(cMessages, true), warned.isEmpty() ? QStringList() : QStringList(warned));

@@ -22,6 +22,7 @@
 #include "coreplugin/FutureProgress.h"
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/ProgressManager.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/SessionManager.h"
 #include "texteditor/PlainTextEditorFactory.h"
@@ -130,7 +131,10 @@ void TemplatePostGenerateTest::initTestCase()
 {
     m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
     QVERIFY(TestSupport::addWorkspaceMimeType());
-    QVERIFY(PluginKits::registerKit(g_cDemoKit));
+    // The demo kit's targets deploy to the IDE's device type, as in the IDE.
+    ProjectExplorer::Kit* pKit = PluginKits::registerKit(g_cDemoKit);
+    QVERIFY(pKit);
+    ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);
     m_pFactories = std::make_unique<PluginKits::Factories>();
     m_pEditors = std::make_unique<TextEditor::PlainTextEditorFactory>();
     ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
@@ -302,9 +306,10 @@ void TemplatePostGenerateTest::boardNamesTheDevice()
     TestSupport::DialogAnswerer cNoDialogs;
     QVERIFY(createWorkspace(cFolder, board));
     const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
-    for (const QString& cName : {"App", "Lib", "alpha", "beta"}) {
+    for (const QString& cName : QStringList{"App", "Lib", "alpha", "beta"}) {
         ZelkProject* pProject = openProjectNamed(cName);
         QVERIFY2(pProject && pProject->activeTarget(), qPrintable(cName));
+        QTRY_VERIFY(!ZelkProject::targetName(pProject->activeTarget()).isEmpty());
         QCOMPARE(QString::fromStdString(pProject->deviceURI(pProject->activeTarget(), false)), device);
         const QRegularExpression cSaid('\'' + cName + "'[^\n]*" + QRegularExpression::escape(device));
         QVERIFY2(cMessages.contains(cSaid), qPrintable(cMessages));

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -305,6 +306,8 @@ public:
     void updateDeviceStatus();
     // Stores the device for the start-up project's target name in every project; force stores it again.
     void assignDevice(const std::string& in_cDeviceURI, bool in_bForce);
+    // The device projects without one get while it is set (a template names it for the projects it makes).
+    void setNewProjectDevice(const std::string& in_cDeviceURI);
 
 signals:
     // The last watched copy finished: what it wrote may change the projects and the templates.
@@ -452,7 +455,9 @@ private:
     void disconnectStatusCombos();
     void connectStatusCombos();
     void fillDeviceCombo(const std::string& in_cKit);
-    void assignDefaultDevice(const std::string& in_cCandidate);
+    void assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed);
+    // Writes the text to General Messages the first time the key comes.
+    void reportOnce(const QString& in_cKey, const QString& in_cText);
     static ProjectExplorer::Target* startupTarget();
 
     // Run control and the current core's location.
@@ -478,6 +483,9 @@ private:
     QPointer<ProjectExplorer::Project> m_pStartupProject;
     QString m_cStatusDevice;
     QString m_cStatusDeviceToolTip;
+    std::string m_cNewProjectDevice;
+    // What reportOnce said.
+    QSet<QString> m_cReported;
 
     std::array<Utils::Icon, DebugActions::iconCount> m_cIconSources;
     BreakpointIcons m_cIcons;

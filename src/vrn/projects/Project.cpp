@@ -1686,9 +1686,25 @@ std::string Project::findDeviceURI(const QString& in_cName)
         cResult = cCandidate;
     if (cResult.empty())
         cResult = pModel->bestDeviceUri(cStored, false, true, cKit);
-    if (!cResult.empty() && cStored.empty())
+    // A target without a deploy configuration gets a device to show, but no key of its own.
+    if (!cResult.empty() && cStored.empty() && !in_cName.isEmpty())
         cSettings.setValue(cKey, QString::fromStdString(cResult));
     return cResult;
+}
+
+// The project file holds the devices in memory only: those stored for its target names come from this
+// project's own store, once it is the one open (the active target has its build configuration).
+std::string Project::storedDeviceURI(const QString& in_cName)
+{
+    Settings cSettings(this);
+    const QString cOwn = Settings::storeName(projectFilePath().toString()) + QLatin1String(".settings");
+    if (QString::fromStdString(cSettings.path()) != cOwn)
+        return std::string();
+    for (const QString& cName : m_pProjectFile->targetNames()) {
+        if (m_pProjectFile->deviceURI(cName).empty())
+            m_pProjectFile->setDeviceURI(cName, cSettings.value(deployKey(cName)).toStdString());
+    }
+    return cSettings.value(deployKey(in_cName)).toStdString();
 }
 
 std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
@@ -1697,6 +1713,8 @@ std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
     if (cName.isEmpty())
         return findDeviceURI(cName);
     std::string cUri = m_pProjectFile->deviceURI(cName);
+    if (cUri.empty())
+        cUri = storedDeviceURI(cName);
     if (!cUri.empty() || !in_bFind)
         return cUri;
     cUri = findDeviceURI(cName);
@@ -1710,7 +1728,7 @@ std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
 
 bool Project::setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify)
 {
-    if (!in_bForce && (in_cUri.empty() || in_cUri == m_pProjectFile->deviceURI(in_cName)))
+    if (in_cName.isEmpty() || (!in_bForce && (in_cUri.empty() || in_cUri == m_pProjectFile->deviceURI(in_cName))))
         return false;
     const bool bKnown = m_pProjectFile->setDeviceURI(in_cName, in_cUri);
     {

@@ -170,6 +170,8 @@ private:
     void onDelayEventUpdateCodeModel(const Helper::DelayEvent& in_cEvent);
     void onDelayEventUpdatePlugins(const Helper::DelayEvent& in_cEvent);
     void showMissingProject();
+    // The device stored for the target name in the project's own store; fills the project file's empty ones.
+    std::string storedDeviceURI(const QString& in_cName);
     // The project's file is the one given now (moved or chosen by the user).
     void followProjectFile(const QString& in_cPath);
     // The session keys dependencies by the project's file: those of and on this project are taken off while

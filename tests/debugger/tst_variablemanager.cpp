@@ -654,8 +654,8 @@ void TestVariableManager::typesOfATestFile()
         nDepthReports += cLine.find("VariableManager::resolveChildVariables() - pointer targets of /global/cyc/* nested "
                                     "deeper than 32 levels") != std::string::npos;
     QCOMPARE(nDepthReports, 1);
-    // Each level's unnamed target is reported as well (result 59 of the type query).
-    QCOMPARE(m_pServices->errorTexts.size(), nReports + 32 + 1);
+    // The depth is the one report: an unnamed target (result 59 of the type query) is no error.
+    QCOMPARE(m_pServices->errorTexts.size(), nReports + 1);
     QCOMPARE(m_pManager->m_cRetainedLists.value(global("cyc/*")).size(), 32);
 
     // Types without a name take the word of their kind.

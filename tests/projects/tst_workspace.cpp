@@ -279,11 +279,12 @@ void TestWorkspace::demoWorkspace()
     QVERIFY(pDemo);
     QVERIFY(pDemo->projectFilePath().toString().startsWith(QString(TestSupport::shippedKit(ZELK_DEMO_KIT))));
     QCOMPARE(pDemo->activeKitName(), std::string(g_cDemoKit));
-    // The core the debugger starts on comes from the kit's mapping in the start-up project's configuration.
+    // The core the debugger starts on comes from the kit's mapping in the start-up project's configuration: App's
+    // program is on cpu1 (the kit's demo program, a dependency, on cpu0).
     auto pApp = qobject_cast<ZelkProject*>(byName("App"));
     QVERIFY(pApp);
     QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", false), QStringLiteral("DEBUG_CORE"));
-    QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", true), QStringLiteral("cpu0"));
+    QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", true), QStringLiteral("cpu1"));
     // Its target is stored on the dual-core board.
     QCOMPARE(Morvanth::Vrn::Settings(pApp).value("/deploy/device"), QStringLiteral("device://sim/dual"));
     QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), QDir::cleanPath(QString(TestSupport::shippedKit(ZELK_DEMO_KIT))));

@@ -423,7 +423,7 @@ void TestKitMenus::failureOnErrorOutput()
     setState("device://sim/solo", false, false, false);
     const QString cBlocker = m_cKitFolder + QStringLiteral("/boards/extra");
     QVERIFY(!QFileInfo::exists(cBlocker));
-    writeBytes(cBlocker, QByteArray("not a board\n"));
+    TestSupport::writeBytes(cBlocker, QByteArray("not a board\n"));
     TestSupport::DialogAnswerer cDialogs;
     cDialogs.button(QMessageBox::Yes);
     const QStringList cMessages = runAndWait(QStringLiteral("Add Board"));

@@ -23,9 +23,20 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/CoreConstants.h"
+#include "coreplugin/DocumentModel.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/internal/MainWindow.h"
+#include "debugger/engine/SourceBreakpoint.h"
 #include "extensionsystem/PluginManager.h"
+#include "projectexplorer/AbstractProcessStep.h"
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/BuildManager.h"
+#include "projectexplorer/BuildStepList.h"
+#include "projectexplorer/ProcessParameters.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/ContainerNode.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
@@ -35,6 +46,9 @@
 #include "projectexplorer/Target.h"
 #include "projectexplorer/ToolChainKitInformation.h"
 #include "projectexplorer/ToolChainManager.h"
+#include "texteditor/PlainTextEditorFactory.h"
+#include "utils/PersistentSettings.h"
+#include "vrn/debugger/BreakpointHandler.h"
 
 #include <QAction>
 #include <QLabel>
@@ -163,6 +177,7 @@ private slots:
     void openWorkspaceFollowsMovedKit_data();
     void openWorkspaceFollowsMovedKit();
     void removedKitIsNotTakenForAnother();
+    void sessionFollowsMovedKit();
     void oneHostKitPerKit_data();
     void oneHostKitPerKit();
     void debugManagerLifetime();
@@ -744,6 +759,111 @@ void TestKitSync::removedKitIsNotTakenForAnother()
     SessionManager::closeAllProjects();
     WorkspaceManager::instance()->setSuppressSavePrompt(false);
     QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cOther));
+    m_pPlugin->onApplySettings();
+}
+
+// The kit registered again from another folder, the old folder then renamed away, with the example workspace
+// open, a breakpoint in the kit project's demo.c and that file open: the kit project builds in the new folder, the
+// breakpoint and the editor take the new file (the breakpoint resolves in a session, no second editor opens), and
+// the session saved then names only the new folder's files (the dependencies on the kit project, its editors).
+void TestKitSync::sessionFollowsMovedKit()
+{
+    using ZelkProject = Morvanth::Vrn::Projects::Project;
+    using Morvanth::Vrn::Projects::WorkspaceManager;
+    QVERIFY(TestSupport::addProjectMimeType());
+    QVERIFY(TestSupport::addWorkspaceMimeType());
+    const QString cOld = m_cSandbox.filePath("demokit-whole");
+    const QString cNew = cOld + "-moved";
+    const QString cWorkspace = m_cSandbox.filePath("ws-whole");
+    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), cOld}) == 0);
+    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(ZELK_DEMO_WORKSPACE), cWorkspace}) == 0);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
+    const QString cUri = QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
+    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
+                             TestSupport::scaledTime(Plugin::pollMs * 4));
+
+    TextEditor::PlainTextEditorFactory cEditorFactory;
+    Morvanth::Vrn::Debugger::DebugManager cDebug;
+    TestSupport::DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
+    const auto project = [](const QString& in_cName) -> ZelkProject* {
+        for (Project* pProject : SessionManager::projects())
+            if (pProject->displayName() == in_cName)
+                return qobject_cast<ZelkProject*>(pProject);
+        return nullptr;
+    };
+    QVERIFY(project("Demo") && project("App"));
+    QCOMPARE(SessionManager::startupProject(), project("App"));
+    const auto dependencies = [] {
+        QStringList cDependencies;
+        for (Project* pProject : SessionManager::projects())
+            for (Project* pDependency : SessionManager::dependencies(pProject))
+                cDependencies << pProject->displayName() + "->" + pDependency->displayName();
+        cDependencies.sort();
+        return cDependencies;
+    };
+    const QStringList cDependencies = dependencies();
+    QVERIFY(cDependencies.contains("App->Demo"));
+    QVERIFY(Core::EditorManager::openEditor(cOld + "/demo/demo.c"));
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(nullptr, {});
+    cBreakpoint.setLocation((cOld + "/demo/demo.c").toStdString(), 11);
+    QPointer<Morvanth::Debugger::Breakpoint> pBreakpoint = cDebug.breakpointHandler()->addBreakpoint(&cBreakpoint, false);
+    QVERIFY(pBreakpoint);
+
+    QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cNew));
+    QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNew,
+                              TestSupport::scaledTime(Plugin::pollMs * 4));
+    QTRY_COMPARE(project("Demo")->projectFilePath().toString(), cNew + "/demo/demo.x2p");
+    QVERIFY(QDir().rename(cOld, cOld + "-gone"));
+
+    // The kit project's build runs the new folder's program in the new folder.
+    BuildStepList* pBuild =
+        project("Demo")->activeTarget()->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_BUILD);
+    QVERIFY(pBuild && !pBuild->steps().isEmpty());
+    QStringList cOutput;
+    const QMetaObject::Connection cOutputConnection =
+        connect(BuildManager::instance(), &BuildManager::outputAdded, this,
+                [&cOutput](const QString& in_cText) { cOutput << in_cText; });
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    QVERIFY(BuildManager::buildLists({pBuild}, {"Demo"}));
+    QVERIFY(cFinished.wait(TestSupport::scaledTime(20000)));
+    disconnect(cOutputConnection);
+    QVERIFY2(cFinished[0][0].toBool(), qPrintable(cOutput.join('\n')));
+    const ProjectExplorer::ProcessParameters* pParameters =
+        qobject_cast<ProjectExplorer::AbstractProcessStep*>(pBuild->steps().first())->processParameters();
+    QVERIFY2(pParameters->command().startsWith(cNew + '/'), qPrintable(pParameters->command()));
+    QCOMPARE(pParameters->workingDirectory(), cNew + "/demo");
+
+    // The breakpoint and the editor are on the new file; a session resolves the breakpoint there.
+    QVERIFY(pBreakpoint);
+    QCOMPARE(QString::fromStdString(qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoint)->fileName()),
+             cNew + "/demo/demo.c");
+    QCOMPARE(Core::DocumentModel::editorsForFilePath(cOld + "/demo/demo.c").size(), 0);
+    const QList<Core::IEditor*> cEditors = Core::DocumentModel::editorsForFilePath(cNew + "/demo/demo.c");
+    QCOMPARE(cEditors.size(), 1);
+    QCOMPARE(Core::EditorManager::openEditor(cNew + "/demo/demo.c"), cEditors.first());
+    QVERIFY(cDebug.startSession(cUri.toStdString(), "device://sim/solo",
+                                {{"cpu0", (cNew + "/demo/demo.elf").toStdString()}}, 0, false));
+    QTRY_COMPARE_WITH_TIMEOUT(pBreakpoint->state(), int(Morvanth::Debugger::Breakpoint::State::Enabled),
+                              TestSupport::scaledTime(5000));
+    cDebug.stopSession(false);
+
+    // The session names the new folder's files only: its dependencies and editors.
+    QVERIFY(SessionManager::save());
+    const QString cSession = SessionManager::sessionNameToFileName(SessionManager::activeSession());
+    const QByteArray cSaved = ProjectFileFixture::readFile(cSession);
+    QVERIFY2(!cSaved.contains((cOld + '/').toUtf8()) && cSaved.contains((cNew + "/demo/demo.c").toUtf8())
+                 && cSaved.contains((cNew + "/demo/demo.x2p").toUtf8()),
+             cSaved.constData());
+    QVERIFY(cDialogs.wait());
+
+    Core::EditorManager::closeAllEditors(false);
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cNew));
     m_pPlugin->onApplySettings();
 }
 

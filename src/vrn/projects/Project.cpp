@@ -4,6 +4,7 @@
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 #include "vrn/build_deploy_run/DeployStepProject.h"
+#include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/Settings.h"
 #include "vrn/projects/AliasTable.h"
@@ -26,6 +27,8 @@
 #include "coreplugin/Command.h"
 #include "coreplugin/CoreConstants.h"
 #include "coreplugin/DocumentManager.h"
+#include "coreplugin/DocumentModel.h"
+#include "coreplugin/IDocument.h"
 #include "coreplugin/FileUtils.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
@@ -489,6 +492,17 @@ QString movedPath(const QString& in_cPath, const QString& in_cOld, const QString
     return in_cNew + cPath.mid(in_cOld.size());
 }
 
+// Both files read whole and alike; false when either cannot be read.
+bool sameContents(const QString& in_cFirst, const QString& in_cSecond)
+{
+    QFile cFirst(in_cFirst);
+    QFile cSecond(in_cSecond);
+    if (!Common::File::openRegularFile(cFirst) || !Common::File::openRegularFile(cSecond)
+        || cFirst.size() != cSecond.size())
+        return false;
+    return cFirst.readAll() == cSecond.readAll();
+}
+
 // The symbol files of the last build: those of the old folder are its copies in the new one.
 void moveSymbolFiles(const QString& in_cOld, const QString& in_cNew)
 {
@@ -532,6 +546,46 @@ QStringList moveStoredSymbolFiles(const QString& in_cOld, const QString& in_cNew
     else if (pServices)
         pServices->symbolManager()->moveSymbolFiles(cOld, cNew);
     return cWarnings;
+}
+
+// Build folders in a project's old folder are the same folders in its new one: the kit's commands run there.
+void moveBuildFolders(ProjectExplorer::Project* in_pProject, const QString& in_cOld, const QString& in_cNew)
+{
+    const QString cOld = QDir::cleanPath(in_cOld);
+    const QString cNew = QDir::cleanPath(in_cNew);
+    for (Target* pTarget : in_pProject->targets())
+        for (BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
+            const QString cFolder = QDir::cleanPath(pConfiguration->buildDirectory().toString());
+            const QString cMoved = cFolder == cOld ? cNew : movedPath(cFolder, cOld, cNew);
+            if (!cMoved.isEmpty())
+                pConfiguration->setBuildDirectory(Utils::FileName::fromString(cMoved));
+        }
+}
+
+// The breakpoints and open editors of the kit's files take the same files in its new folder. An editor with
+// unsaved edits keeps them; it saves to the new file, the one the workspace reads now.
+void followKitFiles(const QString& in_cOld, const QString& in_cNew)
+{
+    if (Debugger::DebugManager* pDebug = Debugger::DebugManager::instance())
+        pDebug->breakpointHandler()->moveSourceFiles(in_cOld, in_cNew);
+    QList<QPointer<Core::IDocument>> cDocuments;
+    for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
+        cDocuments.append(pDocument);
+    for (const QPointer<Core::IDocument>& pDocument : qAsConst(cDocuments)) {
+        const QString cFile = pDocument ? pDocument->filePath().toString() : QString();
+        const QString cMoved = movedPath(cFile, in_cOld, in_cNew);
+        if (cMoved.isEmpty() || !QFileInfo(cMoved).isFile())
+            continue;
+        const bool bSame = sameContents(cFile, cMoved);
+        pDocument->setFilePath(Utils::FileName::fromString(cMoved));
+        QString cError;
+        if (pDocument && !pDocument->isModified() && !bSame
+            && !pDocument->reload(&cError, Core::IDocument::FlagReload, Core::IDocument::TypeContents))
+            Core::MessageManager::write(
+                QCoreApplication::translate("Morvanth::Vrn::Projects::Project",
+                                            "WARNING: '%1' could not be read from the kit's new folder: %2")
+                    .arg(QDir::toNativeSeparators(cMoved), cError));
+    }
 }
 
 } // namespace
@@ -612,6 +666,7 @@ void Project::moveKitSymbolFiles(const QString& in_cOld, const QString& in_cNew)
     moveSymbolFiles(in_cOld, in_cNew);
     for (const QString& cWarning : moveStoredSymbolFiles(in_cOld, in_cNew))
         report(cWarning);
+    followKitFiles(cOld, cNew);
 }
 
 // The session keys the dependencies by the project's file: they are taken off while it changes and put back
@@ -623,7 +678,9 @@ void Project::followProjectFile(const QString& in_cPath)
     WorkspaceManager* pWorkspace = WorkspaceManager::instance();
     pWorkspace->holdSaves(true);
     const HeldDependencies cHeld = takeDependencies();
+    const QString cOldFolder = QFileInfo(projectFilePath().toString()).absolutePath();
     setProjectFilePath(in_cPath, true);
+    moveBuildFolders(this, cOldFolder, QFileInfo(in_cPath).absolutePath());
     // The tree goes on naming the project, not its file.
     containerNode()->setDisplayName(containerNode()->filePath().fileName());
     pWorkspace->renameProjectEntry(this, workspaceName());

@@ -797,15 +797,15 @@ bool DebugEngine::event(QEvent* in_pEvent)
 {
     // The callbacks' signals, queued from the libraries' threads.
     if (in_pEvent->type() == QEvent::MetaCall)
-        ZELK_HAND_OVER_RECEIVE(this);
+        ZELK_HAND_OVER_RECEIVE(in_pEvent);
     return QObject::event(in_pEvent);
 }
 
 void DebugEngine::coreStateCallback(void* in_pContext, const char* in_pCoreUri, int in_nEvent)
 {
     auto* pEngine = static_cast<DebugEngine*>(in_pContext);
-    ZELK_HAND_OVER_EMIT(pEngine, emit pEngine->deviceEvent(in_pCoreUri ? QString::fromUtf8(in_pCoreUri) : QString(),
-                                                           in_nEvent));
+    ZELK_HAND_OVER_EMIT(pEngine, pEngine, deviceEvent, in_pCoreUri ? QString::fromUtf8(in_pCoreUri) : QString(),
+                        in_nEvent);
 }
 
 void DebugEngine::runControlCallback(void* in_pContext, int in_nKind, int in_nState, const void* in_pPc,
@@ -855,9 +855,8 @@ void DebugEngine::runControlCallback(void* in_pContext, int in_nKind, int in_nSt
     const uint32_t nId = pCore->nextEventId();
     if (nId == 1)
         return;
-    ZELK_HAND_OVER_EMIT(pCore->engine(), emit pCore->coreEvent(QString::fromStdString(pCore->name), nId, uchar(nState),
-                                                               nFlags, nOperation, uchar(nStatus), cError, nError,
-                                                               nSpace, nValue));
+    ZELK_HAND_OVER_EMIT(pCore->engine(), pCore, coreEvent, QString::fromStdString(pCore->name), nId, uchar(nState),
+                        nFlags, nOperation, uchar(nStatus), cError, nError, nSpace, nValue);
 }
 
 // Run-control events.

@@ -1,0 +1,28 @@
+#include "debugger/engine/ReportInbox.h"
+
+#include "common/ThreadHandOver.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace Morvanth::Debugger {
+
+ReportInbox::ReportInbox(QObject* in_pEngine)
+    : m_pEngine(in_pEngine)
+{
+}
+
+void ReportInbox::dropQueued()
+{
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+}
+
+bool ReportInbox::event(QEvent* in_pEvent)
+{
+    // The callbacks' signals, queued from the libraries' threads.
+    if (in_pEvent->type() == QEvent::MetaCall)
+        ZELK_HAND_OVER_RECEIVE(m_pEngine);
+    return QObject::event(in_pEvent);
+}
+
+} // namespace Morvanth::Debugger

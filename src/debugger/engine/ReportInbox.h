@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+namespace Morvanth::Debugger {
+
+// The receiver of the libraries' queued reports for one engine: the reports of a closed connection that are
+// still queued are removed from its queue alone, so calls queued to the engine itself stay.
+class ReportInbox : public QObject
+{
+    Q_OBJECT
+
+public:
+    // in_pEngine: the object the libraries' threads hand their reports over to.
+    explicit ReportInbox(QObject* in_pEngine);
+
+    // Drops every report still queued (GUI thread).
+    void dropQueued();
+
+protected:
+    bool event(QEvent* in_pEvent) override;
+
+private:
+    QObject* m_pEngine;
+};
+
+} // namespace Morvanth::Debugger

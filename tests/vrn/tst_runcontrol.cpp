@@ -46,6 +46,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -625,8 +626,16 @@ Morvanth::Debugger::CoreCommands* TestRunControl::commandsConsoleAfterAnAnswer()
                 pFound = pConsole;
     if (!pFound)
         return nullptr;
-    if (!QTest::qWaitFor([&] { return consoleText().contains(QStringLiteral("Simulated kit console")); },
+    // The tool runs as the kit says, or as an earlier session left it.
+    auto started = [&] { return consoleText().contains(QStringLiteral("Simulated kit console")); };
+    if (!QTest::qWaitFor([&] { return started() || consoleText().contains(QStringLiteral("Stopped Session")); },
                          TestSupport::scaledTime(10000)))
+        return nullptr;
+    if (!started())
+        for (QToolButton* pButton : pFound->findChildren<QToolButton*>())
+            if (pButton->toolTip() == QStringLiteral("Start Session"))
+                pButton->click();
+    if (!QTest::qWaitFor(started, TestSupport::scaledTime(10000)))
         return nullptr;
     auto* pInput = pFound->findChild<Morvanth::Widgets::LineEdit*>();
     QTest::keyClicks(pInput, QStringLiteral("print(6*7)"));

@@ -23,6 +23,25 @@
 
 namespace TextEditor {
 
+namespace {
+
+// The marks from the first on that share its line and priority: side by side in the icon column, each kept
+// whole (a higher priority's marks are drawn later, over them). Returns the mark after them.
+template <typename Iterator>
+Iterator paintMarkGroup(QPainter* in_pPainter, Iterator in_itFirst, Iterator in_itEnd, int in_nTop, int in_nSize)
+{
+    const auto itEnd = std::find_if(in_itFirst, in_itEnd, [in_itFirst](const auto& in_cSpot) {
+        return in_cSpot.line != in_itFirst->line || in_cSpot.priority != in_itFirst->priority;
+    });
+    const int nCount = int(itEnd - in_itFirst);
+    const int nWidth = qMax(1, in_nSize / nCount);
+    for (int i = 0; i < nCount; ++i)
+        in_itFirst[i].mark->icon().paint(in_pPainter, QRect(2 + i * nWidth, in_nTop, nWidth, in_nSize));
+    return itEnd;
+}
+
+} // namespace
+
 class MarkerArea : public QWidget
 {
 public:
@@ -167,8 +186,8 @@ void TextEditorWidget::paintMarkerArea(QPaintEvent* in_pEvent)
         const int nLine = cBlock.blockNumber() + 1;
         it = std::lower_bound(it, cSpots.cend(), nLine,
                               [](const MarkSpot& in_cSpot, int in_nLine) { return in_cSpot.line < in_nLine; });
-        for (; it != cSpots.cend() && it->line == nLine; ++it)
-            it->mark->icon().paint(&cPainter, QRect(2, int(cRect.top()), nSize, nSize));
+        while (it != cSpots.cend() && it->line == nLine)
+            it = paintMarkGroup(&cPainter, it, cSpots.cend(), int(cRect.top()), nSize);
     }
 }
 

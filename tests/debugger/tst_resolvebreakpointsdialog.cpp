@@ -431,6 +431,12 @@ void TestResolveBreakpointsDialog::slotCounts_data()
         << "S@c0:E:E A@c0:I" << 0 << QStringList() << "B0:2[B0.0:-] B1:2" << -1 << false << "" << "B1";
     QTest::newRow("source of one address unchecked: the source is removed")
         << "S@c0:E:E A@c0:I" << 0 << QStringList{"B0"} << "B0:0[B0.0:-] B1:2" << 0 << true << "B0" << "B1";
+    // A disabled source breakpoint's addresses take the state of an equal breakpoint; they are not its own.
+    QTest::newRow("disabled source, its address Insufficient: neither wanted nor held")
+        << "A@c0:E A@c0:I S@c0:D:I" << 0 << QStringList() << "B2:0[B2.0:-] B0:2 B1:2" << -1 << false << ""
+        << "B1";
+    QTest::newRow("disabled source of two addresses, Enabled and Insufficient")
+        << "S@c0:D:EI A@c0:I" << 0 << QStringList() << "B0:0[B0.0:0 B0.1:0] B1:2" << -1 << false << "" << "B1";
     QTest::newRow("unresolved source: not listed") << "S@c0:P: A@c0:E" << 0 << QStringList() << "B1:2" << 0 << true
                                                    << "" << "";
     QTest::newRow("trace start") << "T@c0:E U@c0:I T@c0:I" << 2 << QStringList() << "B0:2 B2:2" << -1 << false

@@ -45,6 +45,8 @@ private slots:
     void changedMarksShowAsInAFreshEditor();
     void locationShownAgain_data();
     void locationShownAgain();
+    void marksOfOneLineAllShown_data();
+    void marksOfOneLineAllShown();
 
 private:
     QPoint marginPoint(int in_nLine) const;
@@ -442,6 +444,60 @@ void TestEditorMargin::locationShownAgain()
     const QImage cPlain = shown(pPlain.get());
     QVERIFY(stateOf(pWidget.get()) == stateOf(pPlain.get()));
     QVERIFY(cAgain == cPlain);
+}
+
+
+namespace {
+
+// The pixels of the picture that show the colour (within a small difference per channel).
+int pixelsOf(const QImage& in_cImage, const QColor& in_cColour)
+{
+    int nCount = 0;
+    const QImage cImage = in_cImage.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < cImage.height(); ++y)
+        for (int x = 0; x < cImage.width(); ++x) {
+            const QColor cPixel = QColor::fromRgba(cImage.pixel(x, y));
+            nCount += qAbs(cPixel.red() - in_cColour.red()) < 40 && qAbs(cPixel.green() - in_cColour.green()) < 40
+                      && qAbs(cPixel.blue() - in_cColour.blue()) < 40;
+        }
+    return nCount;
+}
+
+} // namespace
+
+void TestEditorMargin::marksOfOneLineAllShown_data()
+{
+    QTest::addColumn<QStringList>("marks"); // colour, with "!" before a high priority one, in the document's order
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::newRow("one mark") << QStringList{"red"} << QStringList{"red"} << QStringList();
+    QTest::newRow("two marks") << QStringList{"red", "green"} << QStringList{"red", "green"} << QStringList();
+    QTest::newRow("three marks") << QStringList{"red", "green", "blue"} << QStringList{"red", "green", "blue"}
+                                 << QStringList();
+    QTest::newRow("a higher mark over a lower one")
+        << QStringList{"red", "!blue"} << QStringList{"blue"} << QStringList{"red"};
+}
+
+// Each mark of a line is seen whole beside the others of its priority; one of a higher priority covers them.
+void TestEditorMargin::marksOfOneLineAllShown()
+{
+    QFETCH(QStringList, marks);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    std::vector<std::unique_ptr<TextEditor::TextMark>> cMarks;
+    for (QString cName : marks) {
+        const bool bHigh = cName.startsWith(QLatin1Char('!'));
+        cName.remove(QLatin1Char('!'));
+        cMarks.push_back(std::make_unique<TextEditor::TextMark>(QString(), 2, Core::Id("test")));
+        cMarks.back()->setPriority(bHigh ? TextEditor::TextMark::HighPriority : TextEditor::TextMark::NormalPriority);
+        cMarks.back()->setIcon(filledIcon(QColor(cName)));
+        m_pDocument->addMark(cMarks.back().get());
+    }
+    const QImage cMargin = margin()->grab().toImage();
+    for (const QString& cName : shown)
+        QVERIFY2(pixelsOf(cMargin, QColor(cName)) >= 4, qPrintable(cName));
+    for (const QString& cName : hidden)
+        QCOMPARE(pixelsOf(cMargin, QColor(cName)), 0);
 }
 
 HOST_GUI_TEST_MAIN(TestEditorMargin)

@@ -21,14 +21,18 @@
 #include "texteditor/PlainTextEditorFactory.h"
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorWidget.h"
+#include "texteditor/TextMark.h"
 #include "utils/ToolTip.h"
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/editors/SourceAgent.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QToolTip>
@@ -61,6 +65,36 @@ const DebugActions::Action g_aMarginActions[] = {
 QAction* marginAction(DebugActions::Action in_eAction)
 {
     return DebugManager::instance()->action(in_eAction);
+}
+
+// The colour most of an icon's opaque pixels have.
+QRgb mainColour(const QIcon& in_cIcon)
+{
+    const QImage cImage = in_cIcon.pixmap(24).toImage().convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> cCounts;
+    for (int y = 0; y < cImage.height(); ++y)
+        for (int x = 0; x < cImage.width(); ++x)
+            if (qAlpha(cImage.pixel(x, y)) == 255)
+                ++cCounts[cImage.pixel(x, y)];
+    QRgb nMain = 0;
+    for (auto it = cCounts.cbegin(); it != cCounts.cend(); ++it)
+        if (it.value() > cCounts.value(nMain))
+            nMain = it.key();
+    return nMain;
+}
+
+// The pixels of the picture close to the colour.
+int pixelsOf(const QImage& in_cImage, QRgb in_nColour)
+{
+    const QImage cImage = in_cImage.convertToFormat(QImage::Format_ARGB32);
+    int nCount = 0;
+    for (int y = 0; y < cImage.height(); ++y)
+        for (int x = 0; x < cImage.width(); ++x) {
+            const QRgb nPixel = cImage.pixel(x, y);
+            nCount += qAbs(qRed(nPixel) - qRed(in_nColour)) < 40 && qAbs(qGreen(nPixel) - qGreen(in_nColour)) < 40
+                      && qAbs(qBlue(nPixel) - qBlue(in_nColour)) < 40;
+        }
+    return nCount;
 }
 
 QStringList commandIds(std::initializer_list<DebugActions::Action> in_cActions)
@@ -113,6 +147,8 @@ private slots:
     void variableTip_data();
     void variableTip();
     void runningCoreLeavesTheHostsTip();
+    void marksOfOneLineAllShown_data();
+    void marksOfOneLineAllShown();
 
 private:
     BreakpointHandler* list() const { return m_pManager->breakpointHandler(); }
@@ -628,6 +664,45 @@ void TestEditorBreakpoints::runningCoreLeavesTheHostsTip()
     emit widget()->tooltipOverrideRequested(widget(), QPoint(10, 10), 30, &bHandled);
     QVERIFY(!bHandled);
     QCOMPARE(Utils::ToolTip::text(), QString());
+}
+
+void TestEditorBreakpoints::marksOfOneLineAllShown_data()
+{
+    QTest::addColumn<QStringList>("commands"); // at line 11, in order
+    QTest::newRow("tracepoint in, then breakpoint")
+        << QStringList{"Debugger.Trace.In.Toggle", "Debugger.Break.Toggle"};
+    QTest::newRow("breakpoint, then tracepoint out")
+        << QStringList{"Debugger.Break.Toggle", "Debugger.Trace.Out.Toggle"};
+    QTest::newRow("both tracepoints and a breakpoint")
+        << QStringList{"Debugger.Trace.In.Toggle", "Debugger.Trace.Out.Toggle", "Debugger.Break.Toggle"};
+}
+
+// A line with a breakpoint and tracepoints shows the mark of each in the margin.
+void TestEditorBreakpoints::marksOfOneLineAllShown()
+{
+    QFETCH(QStringList, commands);
+    QVERIFY(connectDual());
+    QVERIFY(openDemo());
+    showEditor();
+    for (const QString& cId : commands) {
+        widget()->gotoLine(11);
+        command(qPrintable(cId))->trigger();
+    }
+    QCOMPARE(list()->size(), commands.size());
+    Morvanth::Vrn::Editors::SourceAgent* pAgent = m_pManager->sourceAgent();
+    QTRY_COMPARE(pAgent->breakpointMarks().size(), commands.size());
+    auto* pMargin = widget()->findChild<QWidget*>(QStringLiteral("MarkerArea"));
+    QVERIFY(pMargin);
+    const QRect cLine = widget()->cursorRect(QTextCursor(widget()->document()->findBlockByNumber(10)));
+    const QImage cShown = pMargin->grab(QRect(0, cLine.top() - 2, pMargin->width(), cLine.height() + 4)).toImage();
+    QSet<QRgb> cColours;
+    for (const TextEditor::TextMark* pMark : pAgent->breakpointMarks()) {
+        QCOMPARE(pMark->lineNumber(), 11);
+        cColours.insert(mainColour(pMark->icon()));
+    }
+    QCOMPARE(cColours.size(), commands.size());
+    for (QRgb nColour : qAsConst(cColours))
+        QVERIFY2(pixelsOf(cShown, nColour) >= 2, qPrintable(QColor(nColour).name()));
 }
 
 HOST_GUI_TEST_MAIN(TestEditorBreakpoints)

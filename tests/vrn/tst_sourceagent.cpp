@@ -3,6 +3,7 @@
 
 #include "DialogAnswerer.h"
 #include "EngineFixture.h"
+#include "RecycledBreakpoint.h"
 
 #include "common/RemotePathCache.h"
 #include "common/UserSettings.h"
@@ -20,6 +21,7 @@
 #include "debugger/engine/AddressTracepoint.h"
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/SourceBreakpoint.h"
+#include "debugger/engine/SourceTracepoint.h"
 #include "resources/Resources.h"
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/PlainTextEditorFactory.h"
@@ -83,6 +85,8 @@ private slots:
     void closingTheEditorTakesItsMarks();
     void tracepointShownFromTheDisassemblerToggled_data();
     void tracepointShownFromTheDisassemblerToggled();
+    void markLeavesABreakpointMadeInItsPlace_data();
+    void markLeavesABreakpointMadeInItsPlace();
     void networkFileWarnsOnce();
     void actionStatesFollowTheLine_data();
     void actionStatesFollowTheLine();
@@ -484,7 +488,62 @@ void TestSourceAgent::tracepointShownFromTheDisassemblerToggled()
     }
     for (int i = 0; i < pList->size(); ++i)
         QVERIFY(!qobject_cast<Morvanth::Debugger::AddressBreakpoint*>(pList->at(i)));
-    QVERIFY(pList->size() <= 1);
+    // The toggle makes a source tracepoint in at the line in its place.
+    QCOMPARE(pList->size(), 1);
+    auto* pMade = qobject_cast<Morvanth::Debugger::SourceTracepoint*>(pList->at(0));
+    QVERIFY(pMade);
+    QCOMPARE(pMade->resourceType(), int(Morvanth::Debugger::Breakpoint::ResourceType::TraceStart));
+    QCOMPARE(QString::fromStdString(pMade->fileName()), pEditor->document()->filePath().toString());
+    QCOMPARE(pMade->lineNumber(true), 17);
+}
+
+void TestSourceAgent::markLeavesABreakpointMadeInItsPlace_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("look-up at the removed one's line") << "look-up";
+    QTest::newRow("typing on another line") << "typing";
+    QTest::newRow("toggle at the removed one's line") << "toggle";
+}
+
+// A breakpoint removed within the redraw delay leaves its mark behind until the marks are drawn again; a new
+// breakpoint made where it lay in memory, on another line, is not handed out for that mark, nor moved by it.
+void TestSourceAgent::markLeavesABreakpointMadeInItsPlace()
+{
+    QFETCH(QString, action);
+    using Morvanth::Debugger::Breakpoint;
+    using Recycled = TestSupport::RecycledBreakpoint<Morvanth::Debugger::SourceBreakpoint>;
+    QVERIFY(connectDual());
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    const QString cFile = pEditor->document()->filePath().toString();
+    Morvanth::Vrn::Debugger::BreakpointHandler* pList = m_pManager->breakpointHandler();
+    const auto add = [&](int in_nLine) {
+        Recycled cBreakpoint(&m_pFixture->icons, {});
+        cBreakpoint.setLocation(cFile.toStdString(), in_nLine);
+        cBreakpoint.setState(Breakpoint::State::Enabled);
+        return qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pList->addBreakpoint(&cBreakpoint, false));
+    };
+    const quintptr nGone = quintptr(add(11));
+    agent()->updateBreakpointMarks();
+    QCOMPARE(agent()->breakpointMarks().size(), 1);
+    QVERIFY(pList->removeBreakpoint(reinterpret_cast<Breakpoint*>(nGone)));
+    Morvanth::Debugger::SourceBreakpoint* pNew = add(22);
+    QCOMPARE(quintptr(pNew), nGone);
+    QCOMPARE(agent()->breakpointMarks().size(), 1);
+    if (action == QLatin1String("look-up")) {
+        QVERIFY(!agent()->findBreakpointAt(cFile, 11, Breakpoint::Kind::Source, Breakpoint::ResourceType::Program));
+    } else if (action == QLatin1String("typing")) {
+        putCursor(pEditor, 3, 0);
+        pEditor->editorWidget()->insertPlainText(QStringLiteral("x"));
+    } else {
+        putCursor(pEditor, 11, 0);
+        command("Debugger.Break.Toggle")->trigger();
+        QCOMPARE(pList->size(), 2);
+        QVERIFY(pList->findSourceBreakpoint(cFile, 11, Breakpoint::Kind::Source, Breakpoint::ResourceType::Program));
+    }
+    QCOMPARE(pList->at(0), pNew);
+    QCOMPARE(pNew->lineNumber(true), 22);
+    QCOMPARE(pNew->state(), int(Breakpoint::State::Enabled));
 }
 
 void TestSourceAgent::networkFileWarnsOnce()

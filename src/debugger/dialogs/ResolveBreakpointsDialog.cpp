@@ -34,10 +34,24 @@ Breakpoint* breakpointOf(const QTreeWidgetItem* in_pItem)
     return in_pItem->data(0, s_nGuardRole).value<QPointer<Breakpoint>>();
 }
 
+// The resolved addresses of a disabled source breakpoint may carry the state of an equal breakpoint; they
+// are neither wanted nor hold a slot of their own.
+bool underDisabled(const QTreeWidgetItem* in_pItem)
+{
+    const QTreeWidgetItem* pParent = in_pItem->parent();
+    const Breakpoint* pSource = pParent ? breakpointOf(pParent) : nullptr;
+    return pSource && pSource->state() == Breakpoint::State::Disabled;
+}
+
 bool isWanted(const Breakpoint* in_pBreakpoint)
 {
     const int nState = in_pBreakpoint->state();
     return nState == Breakpoint::State::Insufficient || nState == Breakpoint::State::Enabled;
+}
+
+bool holdsSlot(const QTreeWidgetItem* in_pItem, const Breakpoint* in_pBreakpoint)
+{
+    return in_pBreakpoint->state() == Breakpoint::State::Enabled && !underDisabled(in_pItem);
 }
 
 Qt::CheckState markOf(bool in_bWanted)
@@ -203,10 +217,11 @@ void ResolveBreakpointsDialog::addSourceItems(QTreeWidgetItem* in_pItem, Breakpo
     for (int i = 0; i < pSource->size(); ++i) {
         Breakpoint* pChild = pSource->at(i);
         QTreeWidgetItem* pChildItem = addItem(in_pItem, pChild);
-        m_nSlotsHeld += pChild->state() == Breakpoint::State::Enabled;
-        nWanted += isWanted(pChild);
+        m_nSlotsHeld += holdsSlot(pChildItem, pChild);
+        const bool bWanted = isWanted(pChild) && !underDisabled(pChildItem);
+        nWanted += bWanted;
         if (pSource->size() > 1)
-            pChildItem->setCheckState(0, markOf(isWanted(pChild)));
+            pChildItem->setCheckState(0, markOf(bWanted));
     }
     in_pItem->setCheckState(0, markOfChildren(nWanted, pSource->size()));
     in_pItem->setExpanded(pSource->size() > 1);
@@ -242,7 +257,7 @@ std::vector<Breakpoint*> ResolveBreakpointsDialog::entries(bool in_bApply) const
         Breakpoint* pBreakpoint = breakpointOf(in_pItem);
         if (!pBreakpoint)
             return;
-        const bool bHolds = pBreakpoint->state() == Breakpoint::State::Enabled;
+        const bool bHolds = holdsSlot(in_pItem, pBreakpoint);
         if (isChecked(in_pItem) == in_bApply && bHolds != in_bApply)
             cEntries.push_back(pBreakpoint);
     });

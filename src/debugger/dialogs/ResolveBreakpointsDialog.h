@@ -29,7 +29,7 @@ public:
 
     // Lists the breakpoint, checked when it is wanted (Insufficient or Enabled), when it has the dialog's
     // resource type and lies on its core; a source breakpoint with one entry per resolved address. The
-    // Enabled ones count as the slots held.
+    // Enabled ones count as the slots held; the addresses of a Disabled source breakpoint count as neither.
     void addBreakpoint(Breakpoint* in_pBreakpoint);
     // 2 reset, 1 breakpoints, 0 neither.
     int choice() const;

@@ -46,6 +46,7 @@
 #include <QPushButton>
 
 #include <map>
+#include <utility>
 
 // Sessions: the engine, the symbol files, start, attach, stop, restart and reconnect.
 
@@ -85,6 +86,9 @@ void DebugManager::stopSession(bool in_bToEditMode)
         m_cStopAddresses.clear();
         m_cRunningCores.clear();
     }
+    // The session wrote its list back on the way out: the kits that moved meanwhile are followed now.
+    for (const auto& cMove : std::exchange(m_cKitMoves, {}))
+        Projects::Project::moveKitSymbolFiles(cMove.first, cMove.second);
     m_pDisassemblerAgent->updateMarks();
     m_pSourceAgent->updateBreakpointMarks();
     if (!m_pDebugMode)
@@ -232,6 +236,11 @@ void DebugManager::setSessionSymbolFiles(const std::string& in_cDeviceURI, const
     Settings cSettings(m_pStartupProject.data());
     m_pDebugEngine->saveSettings(&cSettings, "*");
     m_pDebugEngine->saveSettings(&cSettings, in_cDeviceURI);
+}
+
+void DebugManager::moveSymbolFilesAfterSession(const QString& in_cOld, const QString& in_cNew)
+{
+    m_cKitMoves.emplace_back(in_cOld, in_cNew);
 }
 
 bool DebugManager::validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, QIcon& out_cIcon, QString& out_cToolTip)

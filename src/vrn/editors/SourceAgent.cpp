@@ -448,7 +448,8 @@ Breakpoint* SourceAgent::findBreakpointAt(const QString& in_cFile, int in_nLine,
     const QString cFile = QFileInfo(in_cFile).absoluteFilePath();
     const QSet<const Breakpoint*> cListed = listedBreakpoints();
     for (const BreakpointMarkEntry& cEntry : m_cBreakpointMarks) {
-        if (cEntry.document && cListed.contains(cEntry.breakpoint) && sameFile(documentPath(cEntry.document), cFile)
+        if (cEntry.document && cEntry.breakpoint && cListed.contains(cEntry.breakpoint)
+            && sameFile(documentPath(cEntry.document), cFile)
             && cEntry.mark->lineNumber() == in_nLine && cEntry.breakpoint->kind() == in_nKind
             && cEntry.breakpoint->resourceType() == in_nCategory)
             return cEntry.breakpoint;
@@ -510,9 +511,9 @@ void SourceAgent::onTextChanged()
     bool bChanged = false;
     const QSet<const Breakpoint*> cListed = listedBreakpoints();
     for (const BreakpointMarkEntry& cEntry : qAsConst(m_cBreakpointMarks)) {
-        if (!cEntry.document || !cListed.contains(cEntry.breakpoint))
+        if (!cEntry.document || !cEntry.breakpoint || !cListed.contains(cEntry.breakpoint))
             continue;
-        auto* pSource = dynamic_cast<Morvanth::Debugger::SourceBreakpoint*>(cEntry.breakpoint);
+        auto* pSource = dynamic_cast<Morvanth::Debugger::SourceBreakpoint*>(cEntry.breakpoint.data());
         if (!pSource)
             continue;
         const int nMoved = cEntry.mark->lineNumber() - pSource->lineNumber(false);

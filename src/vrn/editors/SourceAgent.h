@@ -112,7 +112,8 @@ private:
         // The document may go without its editor closing first (shut-down); its marks are then skipped.
         QPointer<TextEditor::TextDocument> document;
         TextEditor::TextMark* mark;
-        Morvanth::Debugger::Breakpoint* breakpoint;
+        // Null once the breakpoint is gone, also when a new one was made where it lay in memory.
+        QPointer<Morvanth::Debugger::Breakpoint> breakpoint;
     };
 
     void connectActions();

@@ -69,6 +69,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 using ProjectExplorer::BuildConfiguration;
 using ProjectExplorer::DeployConfiguration;
@@ -504,7 +505,7 @@ void moveSymbolFiles(const QString& in_cOld, const QString& in_cNew)
         Debugger::DebugManager::setBuildSymbolFiles(cFiles);
 }
 
-// The symbol files the projects' stores list per device, and the debugger's list while no session holds it:
+// The symbol files the projects' stores list per device, and the debugger's list (once no session holds it):
 // those of the old folder are its copies in the new one. The warnings for the stores that were not changed.
 QStringList moveStoredSymbolFiles(const QString& in_cOld, const QString& in_cNew)
 {
@@ -526,7 +527,9 @@ QStringList moveStoredSymbolFiles(const QString& in_cOld, const QString& in_cNew
     }
     Debugger::DebugManager* pDebug = Debugger::DebugManager::instance();
     Morvanth::Debugger::CoreServices* pServices = pDebug ? pDebug->services() : nullptr;
-    if (pServices && !pServices->isDeviceConnected())
+    if (pServices && pServices->isDeviceConnected())
+        pDebug->moveSymbolFilesAfterSession(in_cOld, in_cNew);
+    else if (pServices)
         pServices->symbolManager()->moveSymbolFiles(cOld, cNew);
     return cWarnings;
 }
@@ -535,16 +538,15 @@ QStringList moveStoredSymbolFiles(const QString& in_cOld, const QString& in_cNew
 
 void Project::followKitFolder()
 {
-    auto* pStartup = qobject_cast<Project*>(SessionManager::startupProject());
-    Target* pTarget = pStartup ? pStartup->activeTarget() : nullptr;
-    const ToolChain* pToolChain = pTarget ? ToolChain::ofKit(pTarget->kit()) : nullptr;
     WorkspaceManager* pWorkspace = WorkspaceManager::instance();
     const QString cAlias = pWorkspace->aliasValue(QStringLiteral("sdk"));
-    if (!pToolChain || cAlias.isEmpty())
+    const std::string cKitId = pWorkspace->sdkKit();
+    const auto* pKit = cKitId.empty() ? nullptr : Config::Configurations::instance()->findKit(cKitId);
+    if (!pKit || cAlias.isEmpty())
         return;
     const QString cOld = QDir::cleanPath(cAlias);
-    const QString cNew = QDir::cleanPath(pToolChain->devkitPath(true));
-    // The alias follows the kit it names: one no longer installed in its folder.
+    const QString cNew = QDir::cleanPath(QString::fromUtf8(pKit->path));
+    // The alias follows the kit it names, once that kit is no longer installed in its folder.
     if (cNew.isEmpty() || cNew == cOld || Config::Configurations::instance()->findKitByPath(cOld.toStdString()))
         return;
     QList<QPointer<Project>> cMoving;
@@ -555,14 +557,17 @@ void Project::followKitFolder()
         } else if (movedPath(cFile, cOld, cNew).isEmpty()) {
             continue;
         } else if (pProject->m_pProjectFile->isModified()) {
+            pProject->m_cKitMove = {cOld, cNew};
             report(tr("WARNING: The kit of project '%1' is now installed in '%2'. The project has unsaved changes "
-                      "and stays open from '%3'; save it and open the workspace again to use the kit's new folder.")
-                       .arg(pProject->displayName(), QDir::toNativeSeparators(cNew), QDir::toNativeSeparators(cFile)));
+                      "and stays open from '%3' until it is saved: the save takes them to '%4', where the "
+                      "workspace reads the project from now on.")
+                       .arg(pProject->displayName(), QDir::toNativeSeparators(cNew), QDir::toNativeSeparators(cFile),
+                            QDir::toNativeSeparators(movedPath(cFile, cOld, cNew))));
         } else {
             cMoving.append(pProject);
         }
     }
-    pWorkspace->setAlias(QStringLiteral("sdk"), cNew);
+    pWorkspace->setSdkAlias(cNew, cKitId);
     moveSymbolFiles(cOld, cNew);
     // A load may ask the user: the projects are looked up again after each.
     for (const QPointer<Project>& pProject : qAsConst(cMoving))
@@ -570,7 +575,42 @@ void Project::followKitFolder()
             pProject->emitParsingStarted();
             pProject->loadProject();
         }
-    for (const QString& cWarning : moveStoredSymbolFiles(cOld, cNew))
+    moveKitSymbolFiles(cOld, cNew);
+}
+
+void Project::onProjectFileSaved()
+{
+    if (m_cKitMove.first.isEmpty())
+        return;
+    const QString cSaved = projectFilePath().toString();
+    const QString cTarget = movedPath(cSaved, m_cKitMove.first, m_cKitMove.second);
+    if (cTarget.isEmpty())
+        return;
+    const std::pair<QString, QString> cMove = std::exchange(m_cKitMove, {});
+    // The kit's own file is kept beside, as a save keeps the file it replaces.
+    QString cError;
+    if ((QFileInfo::exists(cTarget) && !Common::File::copyAtomically(cTarget, cTarget + QLatin1String(".bak"), &cError))
+        || !Common::File::copyAtomically(cSaved, cTarget, &cError)) {
+        report(tr("WARNING: The changes of project '%1' could not be taken to the kit's new folder: '%2' (%3). They "
+                  "are saved in '%4'.")
+                   .arg(displayName(), QDir::toNativeSeparators(cTarget), cError, QDir::toNativeSeparators(cSaved)));
+        return;
+    }
+    // The save may be part of a larger one (the session's): the project is read again after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, cMove] {
+            emitParsingStarted();
+            loadProject();
+            moveKitSymbolFiles(cMove.first, cMove.second);
+        },
+        Qt::QueuedConnection);
+}
+
+void Project::moveKitSymbolFiles(const QString& in_cOld, const QString& in_cNew)
+{
+    moveSymbolFiles(in_cOld, in_cNew);
+    for (const QString& cWarning : moveStoredSymbolFiles(in_cOld, in_cNew))
         report(cWarning);
 }
 
@@ -1066,7 +1106,7 @@ void Project::onActiveTargetChanged(Target* in_pTarget)
         return;
     s_bSpreading = true;
     if (const ToolChain* pToolChain = ToolChain::ofKit(in_pTarget->kit()))
-        WorkspaceManager::instance()->setAlias(QStringLiteral("sdk"), pToolChain->devkitPath(false));
+        WorkspaceManager::instance()->setSdkAlias(pToolChain->devkitPath(false), pToolChain->kitUri().toStdString());
     for (Project* pOther : sessionProjects()) {
         if (pOther == this || pOther->projectFile()->isSdkProject())
             continue;
@@ -1646,9 +1686,25 @@ std::string Project::findDeviceURI(const QString& in_cName)
         cResult = cCandidate;
     if (cResult.empty())
         cResult = pModel->bestDeviceUri(cStored, false, true, cKit);
-    if (!cResult.empty() && cStored.empty())
+    // A target without a deploy configuration gets a device to show, but no key of its own.
+    if (!cResult.empty() && cStored.empty() && !in_cName.isEmpty())
         cSettings.setValue(cKey, QString::fromStdString(cResult));
     return cResult;
+}
+
+// The project file holds the devices in memory only: those stored for its target names come from this
+// project's own store, once it is the one open (the active target has its build configuration).
+std::string Project::storedDeviceURI(const QString& in_cName)
+{
+    Settings cSettings(this);
+    const QString cOwn = Settings::storeName(projectFilePath().toString()) + QLatin1String(".settings");
+    if (QString::fromStdString(cSettings.path()) != cOwn)
+        return std::string();
+    for (const QString& cName : m_pProjectFile->targetNames()) {
+        if (m_pProjectFile->deviceURI(cName).empty())
+            m_pProjectFile->setDeviceURI(cName, cSettings.value(deployKey(cName)).toStdString());
+    }
+    return cSettings.value(deployKey(in_cName)).toStdString();
 }
 
 std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
@@ -1657,6 +1713,8 @@ std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
     if (cName.isEmpty())
         return findDeviceURI(cName);
     std::string cUri = m_pProjectFile->deviceURI(cName);
+    if (cUri.empty())
+        cUri = storedDeviceURI(cName);
     if (!cUri.empty() || !in_bFind)
         return cUri;
     cUri = findDeviceURI(cName);
@@ -1670,7 +1728,7 @@ std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
 
 bool Project::setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify)
 {
-    if (!in_bForce && (in_cUri.empty() || in_cUri == m_pProjectFile->deviceURI(in_cName)))
+    if (in_cName.isEmpty() || (!in_bForce && (in_cUri.empty() || in_cUri == m_pProjectFile->deviceURI(in_cName))))
         return false;
     const bool bKnown = m_pProjectFile->setDeviceURI(in_cName, in_cUri);
     {

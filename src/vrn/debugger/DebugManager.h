@@ -522,8 +522,11 @@ private:
     static void clearOutputPanes();
     // The followed project's settings; null without a followed project.
     std::unique_ptr<Settings> followedSettings() const;
-    // General Messages names every core that a reconnect found elsewhere than where it had stopped.
-    void reportResetCores(const std::map<std::string, uint64_t>& in_cStops);
+    // General Messages names every core that a reconnect reset: found elsewhere than where it had stopped, or
+    // found stopped where it ran.
+    void reportResetCores(const std::map<std::string, uint64_t>& in_cStops, const std::set<std::string>& in_cRunning);
+    // The program location of an attached core that is not running.
+    bool stoppedAt(const std::string& in_cCore, uint64_t* out_pPc);
     // Runs again the cores that ran before the loss and were found stopped by the reconnect.
     void resumeCores(const std::set<std::string>& in_cCores);
     Morvanth::Debugger::ELFlist sessionSymbolFiles(Settings* in_pSettings, const std::string& in_cDeviceURI);

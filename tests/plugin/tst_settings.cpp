@@ -301,6 +301,7 @@ void TestSettings::unsavedSettingsAskedAtClose()
                         pButton->click();
                 }
             });
+            cAnswerer.withText(qt_error_string(EFBIG));
         }
         QVERIFY(Core::ICore::askPreCloseListeners());
         QVERIFY2(!cAnswerer.pending(), "nothing asked");

@@ -32,10 +32,17 @@ ProjectExplorer::BuildConfiguration* activeConfiguration(ProjectExplorer::Target
     return in_pTarget ? in_pTarget->activeBuildConfiguration() : nullptr;
 }
 
-// The stores of the files whose last save failed, by path: GUI thread only.
-std::map<QString, std::unique_ptr<Common::File::UserSettings>>& unsavedStores()
+// A file whose last save failed: a store that keeps its tree, and why it failed.
+struct Unsaved
 {
-    static std::map<QString, std::unique_ptr<Common::File::UserSettings>> s_cStores;
+    std::unique_ptr<Common::File::UserSettings> store;
+    std::string reason;
+};
+
+// By path: GUI thread only.
+std::map<QString, Unsaved>& unsavedStores()
+{
+    static std::map<QString, Unsaved> s_cStores;
     return s_cStores;
 }
 
@@ -150,11 +157,12 @@ void Settings::keepUnsaved() const
         Core::ICore::addPreCloseListener(&Settings::confirmClose);
     }
     const QString cPath = QDir::toNativeSeparators(QString::fromStdString(path()));
-    std::unique_ptr<Common::File::UserSettings>& pStore = unsavedStores()[cPath];
-    if (pStore)
+    Unsaved& cUnsaved = unsavedStores()[cPath];
+    cUnsaved.reason = saveProblem();
+    if (cUnsaved.store)
         return;
-    pStore = std::make_unique<Common::File::UserSettings>();
-    pStore->open(m_cName.c_str(), m_cGroup.c_str());
+    cUnsaved.store = std::make_unique<Common::File::UserSettings>();
+    cUnsaved.store->open(m_cName.c_str(), m_cGroup.c_str());
 }
 
 bool Settings::confirmClose()
@@ -165,7 +173,7 @@ bool Settings::confirmClose()
         QStringList cFiles;
         for (const auto& cStore : unsavedStores()) {
             cFiles.append(QCoreApplication::translate("Morvanth::Vrn::Settings", "%1 (%2)")
-                              .arg(cStore.first, QString::fromStdString(cStore.second->saveProblem())));
+                              .arg(cStore.first, QString::fromStdString(cStore.second.reason)));
         }
         QMessageBox cBox(QMessageBox::Warning,
                          QCoreApplication::translate("Morvanth::Vrn::Settings", "Settings Not Saved"),
@@ -190,7 +198,8 @@ bool Settings::confirmClose()
         if (cBox.clickedButton() != pRetry)
             return false;
         for (auto it = unsavedStores().begin(); it != unsavedStores().end();) {
-            if (!it->second->save()) {
+            if (!it->second.store->save()) {
+                it->second.reason = it->second.store->saveProblem();
                 ++it;
                 continue;
             }

@@ -838,17 +838,20 @@ void TestBuildSteps::disabledStepsStayOut_data()
     QTest::addColumn<QStringList>("disabled");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QStringList>("trace");
+    QTest::addColumn<QString>("reason");   // a line of the output, when the row checks one
     const QString cBuild = Constants::BUILDSTEPS_BUILD;
     const QString cDeploy = Constants::BUILDSTEPS_DEPLOY;
     QTest::newRow("final build")
         << QStringList({"A", "F:finalBuild", "B"}) << cBuild << QStringList({"A", "F", "B"}) << QStringList({"F+"})
-        << true << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"});
+        << true << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"})
+        << QString();
     QTest::newRow("final deploy outside the run")
         << QStringList({"A", "F:finalDeploy"}) << cDeploy << QStringList({"A"}) << QStringList({"F"}) << true
-        << QStringList({"[A]", "A"});
+        << QStringList({"[A]", "A"}) << QString();
     QTest::newRow("deploy project deferred to")
         << QStringList({"B", "Q", "P>Q"}) << cDeploy << QStringList({"B", "P"}) << QStringList({"Q"}) << false
-        << QStringList({"[B]", "B", "[P]", "DEPLOY DEFERRED TO PROJECT: Q"});
+        << QStringList({"[B]", "B", "[P]", "DEPLOY DEFERRED TO PROJECT: Q"})
+        << "The device deploy step of the project Q is switched off: P was not deployed.";
 }
 
 // A step the user switched off never runs, whatever the finalisation moves into the queue.
@@ -860,6 +863,7 @@ void TestBuildSteps::disabledStepsStayOut()
     QFETCH(QStringList, disabled);
     QFETCH(bool, success);
     QFETCH(QStringList, trace);
+    QFETCH(QString, reason);
     const QHash<QString, ZelkProject*> cProjects = openSpecs(projects);
     QCOMPARE(cProjects.size(), projects.size());
     const Core::Id cList = Core::Id::fromString(list);
@@ -876,6 +880,8 @@ void TestBuildSteps::disabledStepsStayOut()
     }
     QCOMPARE(runOpened(cProjects, cList, run), success);
     QCOMPARE(this->trace(), trace);
+    if (!reason.isEmpty())
+        QVERIFY2(m_cOutput.join('\n').split('\n').contains(reason), qPrintable(m_cOutput.join('\n')));
 }
 
 // A later run without the deferring project passes no deploy list and writes none.

@@ -395,7 +395,7 @@ void TestWorkspace::storedDeviceSurvivesRestart_data()
                                  << QStringList{"Demo", "Lib", "Probe"} << QString();
     QTest::newRow("nothing stored") << QStringList{"", "", "", ""} << QStringList{cDual, cDual, cDual, cDual}
                                     << QStringList{"App", "Demo", "Lib", "Probe"} << QString();
-    QTest::newRow("stored device not listed now") << QStringList{cGone, "", "", ""} << QStringList{cGone, cDual, cDual, cDual}
+    QTest::newRow("stored device not listed now") << QStringList{cGone, "", "", ""} << QStringList{cGone, cGone, cGone, cGone}
                                                   << QStringList{"Demo", "Lib", "Probe"} << "App";
     QTest::newRow("several projects of one workspace") << QStringList{cSolo, cDual, "", cSolo}
                                                        << QStringList{cSolo, cDual, cDual, cSolo} << QStringList{"Lib"}

@@ -70,6 +70,7 @@ MainWindow::MainWindow(QWidget* in_pParent)
     const QScreen* pScreen = QGuiApplication::primaryScreen();
     const QSize cSize(1280, 800);
     resize(pScreen ? cSize.boundedTo(pScreen->availableGeometry().size()) : cSize);
+    m_cStartSize = size();
     // The size, place and maximized state of the last Exit.
     m_bPlaced = restoreGeometry(ICore::settings()->value(QLatin1String(g_cGeometryKey)).toByteArray());
 }
@@ -243,7 +244,7 @@ void MainWindow::fitIntoScreen()
     m_bPlaced = true;
     windowHandle()->removeEventFilter(this);
     const QRect cScreen = screen()->availableGeometry();
-    if (isMaximized() || isFullScreen() || cScreen.contains(cFrame))
+    if (isMaximized() || isFullScreen() || cScreen.contains(cFrame) || size() != m_cStartSize)
         return;
     resize(size().boundedTo(cScreen.size() - (cFrame.size() - size())));
     move(cScreen.topLeft());

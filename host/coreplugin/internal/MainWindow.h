@@ -63,6 +63,8 @@ private:
     QAction* m_pClose = nullptr;
     QLineEdit* m_pLocator = nullptr;
     bool m_bPlaced = false;
+    // The size the window starts with; a size chosen by the program after it is kept as chosen.
+    QSize m_cStartSize;
 };
 
 } // namespace Internal

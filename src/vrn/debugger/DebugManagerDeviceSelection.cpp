@@ -315,8 +315,8 @@ void DebugManager::fillDeviceCombo(const std::string& in_cKit)
 }
 
 // Projects without a stored device for their target name get the candidate, or the device a new project's
-// template names, and General Messages says which; a project with a listed device passes it on. A stored
-// device the kit does not list now is kept, and said once.
+// template names, and General Messages says which; a project with a device passes it on. A stored device the
+// kit does not list now is kept, and said once.
 void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed)
 {
     const bool bNamedListed = in_cListed.count(m_cNewProjectDevice) > 0;
@@ -339,6 +339,7 @@ void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const s
             continue;
         }
         if (!cStored.empty()) {
+            cCandidate = cStored;
             reportOnce(pProject->projectFilePath().toString() + QLatin1Char('|') + cName + QLatin1Char('|') +
                            QString::fromStdString(cStored),
                        tr("WARNING: the device %1 chosen for the target '%2' of the project '%3' is not listed by the "
@@ -349,13 +350,15 @@ void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const s
         const std::string cDefault = bNamedListed ? m_cNewProjectDevice : cCandidate;
         if (!pProject->setDeviceURI(cName, cDefault, false, false))
             continue;
-        bStartupChanged = bStartupChanged || pProject == ProjectExplorer::SessionManager::startupProject();
+        bStartupChanged = bStartupChanged
+                          || (pProject == ProjectExplorer::SessionManager::startupProject() && cDefault != in_cCandidate);
         Core::MessageManager::write(
             (bNamedListed ? tr("The project '%1' gets the device its template names for the target '%2': %3.")
                           : tr("The project '%1' had no device chosen for the target '%2': it gets %3."))
                 .arg(pProject->displayName(), cName, QString::fromStdString(cDefault)));
     }
-    // The status bar shows the start-up project's new device; a session keeps its own.
+    // The status bar shows the start-up project's new device where it is not the one shown; a session keeps its
+    // own.
     if (bStartupChanged && !(m_pServices && m_pServices->isDeviceConnected()))
         updateEngineVariables();
 }

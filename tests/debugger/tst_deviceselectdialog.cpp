@@ -442,7 +442,11 @@ void TestDeviceSelectDialog::openedOnADamagedList()
     QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cDemo, "device://sim/x", "First")));
     const QString cList = QString::fromStdString(ds_device_list_path(database().c_str()));
     const QByteArray cWhole = TestSupport::readBytes(cList);
-    const auto cRepair = qScopeGuard([cList, cWhole] { TestSupport::writeBytes(cList, cWhole); });
+    // The refresh on a damaged list leaves the device out of the kit model: listed again, cleanup removes it.
+    const auto cRepair = qScopeGuard([cList, cWhole] {
+        TestSupport::writeBytes(cList, cWhole);
+        Configurations::instance()->devices(true, false, std::string());
+    });
     if (damaged)
         TestSupport::writeBytes(cList, cWhole.left(cWhole.size() - 12));
     std::unique_ptr<DeviceSelectDialog> pDialog = dialog("device://sim/x");

@@ -2,8 +2,9 @@
 //   simtool [--boards FOLDER] [--print-env NAME]... [--add-board NAME] [--remove-board NAME] [ARGUMENT]...
 // Writes every argument it was given, one line each ("argument: TEXT"), then "NAME=VALUE" for each
 // environment variable asked for ("NAME unset" when it is not set), and the boards after the change
-// ("boards: a b ..."). Lines end with CR LF, as the kit's tools write them. Ends with one line on its
-// error output. The boards folder is FOLDER, else ZELK_SIM_BOARDS, else SIM_BOARDS.
+// ("boards: a b ...") and "simtool: N arguments". Lines end with CR LF, as the kit's tools write them. Only a
+// failure goes to the error output (with exit code 1). The boards folder is FOLDER, else ZELK_SIM_BOARDS,
+// else SIM_BOARDS.
 
 #include "BoardStore.h"
 
@@ -73,6 +74,6 @@ int main(int argc, char** argv)
     for (const std::string& cName : cStore.boardNames())
         cBoards += " " + cName;
     line(cBoards);
-    std::fprintf(stderr, "simtool: %d arguments\r\n", argc - 1);
+    line("simtool: " + std::to_string(argc - 1) + " arguments");
     return 0;
 }

@@ -29,6 +29,12 @@ constexpr int kNameMax = 255;
 constexpr int kCreateTries = 16;
 
 std::atomic<bool> s_bNamedOnly{false};
+std::atomic<AtomicFile::LockFunction> s_pLock{&::flock};
+
+int lock(int in_nHandle, int in_nOperation)
+{
+    return s_pLock.load()(in_nHandle, in_nOperation);
+}
 
 const char s_cRandomChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -93,17 +99,23 @@ bool isNamedBy(int in_nHandle, const QString& in_cPath)
 }
 
 // A temporary no save owns: a regular file whose exclusive lock is free (its save ended without removing it).
-// Anything that cannot be opened or locked is left alone.
+// Opened for writing where it can be (a file system that emulates the lock by byte ranges, as NFS does, gives
+// an exclusive one only so), else for reading. Anything that cannot be opened or locked is left alone.
 bool removeIfUnowned(const QString& in_cPath)
 {
-    const int nHandle = ::open(QFile::encodeName(in_cPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray cPath = QFile::encodeName(in_cPath);
+    struct stat cStat;
+    if (::lstat(cPath.constData(), &cStat) != 0 || !S_ISREG(cStat.st_mode))
+        return false;
+    int nHandle = ::open(cPath.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (nHandle < 0 && errno == EACCES)
+        nHandle = ::open(cPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (nHandle < 0)
         return false;
-    struct stat cStat;
     bool bRemoved = false;
-    if (::fstat(nHandle, &cStat) == 0 && S_ISREG(cStat.st_mode) && ::flock(nHandle, LOCK_EX | LOCK_NB) == 0
+    if (::fstat(nHandle, &cStat) == 0 && S_ISREG(cStat.st_mode) && lock(nHandle, LOCK_EX | LOCK_NB) == 0
         && isNamedBy(nHandle, in_cPath))
-        bRemoved = ::unlink(QFile::encodeName(in_cPath).constData()) == 0;
+        bRemoved = ::unlink(cPath.constData()) == 0;
     ::close(nHandle);
     return bRemoved;
 }
@@ -161,7 +173,7 @@ bool AtomicFile::open()
     if (bExists)
         ::fchmod(m_nHandle, cStat.st_mode & 0777);
     if (m_cTemporary.isEmpty())
-        ::flock(m_nHandle, LOCK_EX);
+        lock(m_nHandle, LOCK_EX);
     return true;
 }
 
@@ -237,6 +249,11 @@ void AtomicFile::forceNamedTemporaries(bool in_bForce)
     s_bNamedOnly = in_bForce;
 }
 
+void AtomicFile::setLockFunction(LockFunction in_pLock)
+{
+    s_pLock = in_pLock ? in_pLock : &::flock;
+}
+
 void AtomicFile::openNamed(unsigned in_nMode)
 {
     for (int nTry = 0; nTry < kCreateTries; ++nTry) {
@@ -255,7 +272,7 @@ void AtomicFile::openNamed(unsigned in_nMode)
 // Where the file system has no locks the temporary goes unlocked: no clean-up can lock it either.
 bool AtomicFile::lockNamed()
 {
-    if (::flock(m_nHandle, LOCK_EX) != 0 || isNamedBy(m_nHandle, m_cTemporary))
+    if (lock(m_nHandle, LOCK_EX) != 0 || isNamedBy(m_nHandle, m_cTemporary))
         return true;
     ::close(m_nHandle);
     m_nHandle = -1;

@@ -40,6 +40,9 @@ public:
     static bool isTemporaryName(const QString& in_cName, const QString& in_cFileName);
     // For tests: temporaries named from the start, as where the system has no unnamed files.
     static void forceNamedTemporaries(bool in_bForce);
+    // For tests: the call that takes the temporaries' locks, with flock's arguments (flock when null).
+    using LockFunction = int (*)(int in_nHandle, int in_nOperation);
+    static void setLockFunction(LockFunction in_pLock);
 
 private:
     void fail(const QString& in_cError);

@@ -1,5 +1,6 @@
 #include "ShippedKit.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
+#include "vrn/debugger/DebugManager.h"
 #include "vrn/build_deploy_run/BuildLog.h"
 #include "vrn/build_deploy_run/BuildStep.h"
 #include "vrn/build_deploy_run/Constants.h"
@@ -28,6 +29,9 @@
 
 #include "DialogAnswerer.h"
 #include "HostTestMain.h"
+#include "SymbolFile.h"
+
+#include "coreplugin/MessageManager.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,7 +53,7 @@ using namespace ProjectExplorer;
 namespace {
 
 // Prints its arguments, folder and two variables, one line each; with PRINTER_RECORDS also two output records
-// of the kit's build log, one a line.
+// of the kit's build log, one a line; PRINTER_ELF ("core=file ...") gives a symbol-file record for each entry.
 const char g_cPrinter[] = "#!/bin/sh\n"
                           "for a in \"$@\"; do printf 'ARG[%s]\\n' \"$a\"; done\n"
                           "printf 'PWD[%s]\\n' \"$(pwd)\"\n"
@@ -58,7 +62,10 @@ const char g_cPrinter[] = "#!/bin/sh\n"
                           "  printf '<buildlog id=\"%soutput\"><text>made a.o</text></buildlog>\\n' \"$PRINTER_RECORDS\"\n"
                           "  printf '<buildlog id=\"%soutput\"><text>made b.o</text></buildlog>\\n' \"$PRINTER_RECORDS\"\n"
                           "fi\n"
-                          "printf 'KIT_ENV[%s]\\n' \"$KIT_ENV\"\n";
+                          "printf 'KIT_ENV[%s]\\n' \"$KIT_ENV\"\n"
+                          "for e in $PRINTER_ELF; do\n"
+                          "  printf '<buildlog id=\"elfpath\" core=\"%s\"><text>%s</text></buildlog>\\n' \"${e%%=*}\" \"${e#*=}\"\n"
+                          "done\n";
 
 // Build, clean and deploy commands that take every named parameter and the property LEVEL.
 const char g_cCommands[] =
@@ -162,6 +169,8 @@ private slots:
     void projectStepShowsNoChoiceUntilOneIsMade_data();
     void projectStepShowsNoChoiceUntilOneIsMade();
     void kitRemovalRetiresItsWidgets();
+    void deployOverHeldCodeIsReported_data();
+    void deployOverHeldCodeIsReported();
 
 private:
     // Opens the projects of the specs (see specText) in a folder of their own, the first one the start-up
@@ -829,17 +838,20 @@ void TestBuildSteps::disabledStepsStayOut_data()
     QTest::addColumn<QStringList>("disabled");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QStringList>("trace");
+    QTest::addColumn<QString>("reason");   // a line of the output, when the row checks one
     const QString cBuild = Constants::BUILDSTEPS_BUILD;
     const QString cDeploy = Constants::BUILDSTEPS_DEPLOY;
     QTest::newRow("final build")
         << QStringList({"A", "F:finalBuild", "B"}) << cBuild << QStringList({"A", "F", "B"}) << QStringList({"F+"})
-        << true << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"});
+        << true << QStringList({"MOVED FINAL BUILD TO END OF BUILD STEPS: F", "[A]", "A", "[B]", "B", "[F]", "F"})
+        << QString();
     QTest::newRow("final deploy outside the run")
         << QStringList({"A", "F:finalDeploy"}) << cDeploy << QStringList({"A"}) << QStringList({"F"}) << true
-        << QStringList({"[A]", "A"});
+        << QStringList({"[A]", "A"}) << QString();
     QTest::newRow("deploy project deferred to")
         << QStringList({"B", "Q", "P>Q"}) << cDeploy << QStringList({"B", "P"}) << QStringList({"Q"}) << false
-        << QStringList({"[B]", "B", "[P]", "DEPLOY DEFERRED TO PROJECT: Q"});
+        << QStringList({"[B]", "B", "[P]", "DEPLOY DEFERRED TO PROJECT: Q"})
+        << "The device deploy step of the project Q is switched off: P was not deployed.";
 }
 
 // A step the user switched off never runs, whatever the finalisation moves into the queue.
@@ -851,6 +863,7 @@ void TestBuildSteps::disabledStepsStayOut()
     QFETCH(QStringList, disabled);
     QFETCH(bool, success);
     QFETCH(QStringList, trace);
+    QFETCH(QString, reason);
     const QHash<QString, ZelkProject*> cProjects = openSpecs(projects);
     QCOMPARE(cProjects.size(), projects.size());
     const Core::Id cList = Core::Id::fromString(list);
@@ -867,6 +880,8 @@ void TestBuildSteps::disabledStepsStayOut()
     }
     QCOMPARE(runOpened(cProjects, cList, run), success);
     QCOMPARE(this->trace(), trace);
+    if (!reason.isEmpty())
+        QVERIFY2(m_cOutput.join('\n').split('\n').contains(reason), qPrintable(m_cOutput.join('\n')));
 }
 
 // A later run without the deferring project passes no deploy list and writes none.
@@ -1033,6 +1048,54 @@ void TestBuildSteps::kitRemovalRetiresItsWidgets()
     QVERIFY(cSaved.open(QIODevice::ReadOnly));
     QCOMPARE(cSaved.readAll(), cOnDisk);
     QVERIFY(build(Constants::BUILDSTEPS_DEPLOY));
+}
+
+void TestBuildSteps::deployOverHeldCodeIsReported_data()
+{
+    QTest::addColumn<QString>("core");
+    QTest::addColumn<quint32>("address");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("overlapping") << "cpu0" << 0x7cu << true;
+    QTest::newRow("not overlapping") << "cpu0" << 0x80u << false;
+    QTest::newRow("other core") << "cpu1" << 0x40u << false;
+}
+
+// A deploy whose image lies where the code of a symbol file that the next session loads for that core lies
+// says so in General Messages, with the core and both files; code elsewhere or on another core is no news.
+void TestBuildSteps::deployOverHeldCodeIsReported()
+{
+    QFETCH(QString, core);
+    QFETCH(quint32, address);
+    QFETCH(bool, reported);
+    QTemporaryDir cImages;
+    const auto writeImage = [&cImages](const QString& in_cName, quint32 in_nAddress) {
+        Sim::SymbolFile cFile;
+        cFile.entry = in_nAddress;
+        cFile.sections.push_back({".text", 0, in_nAddress, std::vector<uint8_t>(0x80, 0x01)});
+        cFile.sections.push_back({".data", 1, 0x20000000, std::vector<uint8_t>(0x100, 0)});
+        return cFile.save(cImages.filePath(in_cName).toStdString()) ? cImages.filePath(in_cName) : QString();
+    };
+    const QString cHeld = writeImage("held.elf", 0);
+    const QString cNew = writeImage("new.elf", address);
+    QVERIFY(!cHeld.isEmpty() && !cNew.isEmpty());
+    // The start-up project's last deploy put the held file onto cpu0; another project is deployed now.
+    QCOMPARE(SessionManager::startupProject(), m_pProject);
+    auto* pHeld = qobject_cast<Morvanth::Vrn::BuildConfiguration*>(m_pProject->activeTarget()->activeBuildConfiguration());
+    QVERIFY(pHeld);
+    pHeld->addSymbolFile("cpu0", cHeld.toStdString());
+    ZelkProject* pOther = open(m_pDir->filePath("my projects/other.x2p"), m_cKit);
+    QVERIFY(pOther && pOther->activeTarget());
+    const int nMessages = Core::MessageManager::messages().size();
+    qputenv("PRINTER_ELF", (core + '=' + cNew).toUtf8());
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    const bool bRun = BuildManager::buildProject(pOther, {Constants::BUILDSTEPS_DEPLOY}, false)
+                      && (!cFinished.isEmpty() || cFinished.wait(TestSupport::scaledTime(20000)));
+    qunsetenv("PRINTER_ELF");
+    QVERIFY(bRun && cFinished[0][0].toBool());
+    const QStringList cNews = Core::MessageManager::messages().mid(nMessages).filter(cNew);
+    QCOMPARE(cNews.size(), reported ? 1 : 0);
+    if (reported)
+        QVERIFY2(cNews[0].contains(cHeld) && cNews[0].contains(QStringLiteral("core cpu0")), qPrintable(cNews[0]));
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSteps)

@@ -74,6 +74,15 @@ void useTemporaries(const QString& in_cPath)
     Morvanth::Common::AtomicFile::forceNamedTemporaries(in_cPath == QLatin1String("named"));
 }
 
+// Locks as NFS emulates flock: a lock on the file's whole range, an exclusive one only on a file open for writing.
+int lockAsOnNfs(int in_nHandle, int in_nOperation)
+{
+    struct flock cRange = {};
+    cRange.l_whence = SEEK_SET;
+    cRange.l_type = (in_nOperation & LOCK_UN) ? F_UNLCK : (in_nOperation & LOCK_EX) ? F_WRLCK : F_RDLCK;
+    return ::fcntl(in_nHandle, (in_nOperation & LOCK_NB) ? F_OFD_SETLK : F_OFD_SETLKW, &cRange);
+}
+
 // Whether the folder's file system makes files without a name.
 bool makesUnnamedFiles(const QString& in_cFolder)
 {
@@ -156,6 +165,8 @@ private slots:
     void atomicSaveRemovesItsOwnLeftovers();
     void atomicSaveRemovesWhatACrashedSaveLeft_data();
     void atomicSaveRemovesWhatACrashedSaveLeft();
+    void atomicSaveRemovesLeftoversItCanLock_data();
+    void atomicSaveRemovesLeftoversItCanLock();
     void atomicSaveKeepsPermissions_data();
     void atomicSaveKeepsPermissions();
     void atomicSaveThroughSymbolicLinks_data();
@@ -183,6 +194,7 @@ void TestFileFunctions::init()
     QVERIFY(m_pTemp->isValid());
     m_cRoot = m_pTemp->path();
     useTemporaries(QStringLiteral("unnamed"));
+    Morvanth::Common::AtomicFile::setLockFunction(nullptr);
 }
 
 void TestFileFunctions::separators_data()
@@ -490,6 +502,60 @@ void TestFileFunctions::atomicSaveRemovesWhatACrashedSaveLeft()
     QVERIFY(writeAtomically(cFile, "new"));
     QCOMPARE(readFile(cFile), QByteArray("new"));
     QCOMPARE(entries(m_cRoot), QStringList{name});
+}
+
+void TestFileFunctions::atomicSaveRemovesLeftoversItCanLock_data()
+{
+    QTest::addColumn<bool>("nfs");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("kept");
+    for (bool bNfs : {false, true}) {
+        const char* pLocks = bNfs ? "locks as on NFS" : "flock";
+        QTest::addRow("%s: owner reads and writes", pLocks) << bNfs << 0600 << false << false;
+        QTest::addRow("%s: owner writes only", pLocks) << bNfs << 0200 << false << false;
+        // An exclusive lock on NFS needs the file open for writing.
+        QTest::addRow("%s: owner reads only", pLocks) << bNfs << 0400 << false << bNfs;
+        QTest::addRow("%s: the temporary of a save still open", pLocks) << bNfs << 0600 << true << true;
+    }
+}
+
+// What a crashed save left goes with the next save whatever its mode, as long as its lock can be taken; the
+// temporary of a save still running stays.
+void TestFileFunctions::atomicSaveRemovesLeftoversItCanLock()
+{
+    QFETCH(bool, nfs);
+    QFETCH(int, mode);
+    QFETCH(bool, live);
+    QFETCH(bool, kept);
+    if (nfs)
+        Morvanth::Common::AtomicFile::setLockFunction(&lockAsOnNfs);
+    useTemporaries(QStringLiteral("named"));
+    const QString cFile = m_cRoot + QStringLiteral("/a.x2p");
+    writeFile(cFile, "old");
+    Morvanth::Common::AtomicFile cRunning(cFile);
+    QString cLeftover = m_cRoot + QStringLiteral("/a.x2p.zelk4-save-q8ZrT2mKx0Pa");
+    if (live) {
+        QVERIFY(cRunning.open());
+        const QStringList cNames = entries(m_cRoot).filter(QStringLiteral(".zelk4-save-"));
+        QCOMPARE(cNames.size(), 1);
+        cLeftover = m_cRoot + QLatin1Char('/') + cNames.first();
+    } else {
+        writeFile(cLeftover, "crashed");
+    }
+    QCOMPARE(::chmod(QFile::encodeName(cLeftover).constData(), mode_t(mode)), 0);
+    {
+        const TestSupport::UnprivilegedFileAccess cAccess;
+        QVERIFY(writeAtomically(cFile, "new"));
+    }
+    QCOMPARE(readFile(cFile), QByteArray("new"));
+    QCOMPARE(QFileInfo::exists(cLeftover), kept);
+    if (live) {
+        QVERIFY(cRunning.write("running"));
+        QVERIFY(cRunning.commit());
+        QCOMPARE(readFile(cFile), QByteArray("running"));
+    }
+    QCOMPARE(entries(m_cRoot).size(), kept && !live ? 2 : 1);
 }
 
 void TestFileFunctions::atomicSaveKeepsPermissions_data()

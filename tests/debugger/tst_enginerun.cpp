@@ -52,6 +52,8 @@ private slots:
     void onlyTheLatestReportIsHandled();
     void kindOneDetaches();
     void reportsOfAClosedConnectionAreDropped();
+    void closingKeepsOtherQueuedCalls_data();
+    void closingKeepsOtherQueuedCalls();
     void stepTimeOutReports();
     void firstReportAfterWaitingAttachIsDropped();
     void movedFileMapping();
@@ -450,6 +452,42 @@ void TestEngineRun::reportsOfAClosedConnectionAreDropped()
     QCoreApplication::processEvents();
     QVERIFY(f.engine->isCoreAttached("cpu0"));
     QCOMPARE(f.engine->coreState("cpu0"), nState);
+}
+
+void TestEngineRun::closingKeepsOtherQueuedCalls_data()
+{
+    QTest::addColumn<bool>("stop"); // false: a connect over the open connection
+    QTest::newRow("stopped") << true;
+    QTest::newRow("connected again") << false;
+}
+
+// A call queued to the engine behind the closed connection's reports still runs; the reports (of a core and of
+// the device) do not.
+void TestEngineRun::closingKeepsOtherQueuedCalls()
+{
+    QFETCH(bool, stop);
+    EngineFixture& f = *m_pFixture;
+    QVERIFY(f.connect("device://sim/dual"));
+    DebugEngineCore* pCore = f.engine->findChild<DebugEngineCore*>();
+    QVERIFY(pCore && pCore->name == "cpu0");
+    const int nState = f.engine->coreState("cpu0");
+    QSignalSpy cLost(f.engine.get(), &DebugEngine::requestDeviceDisconnect);
+    QThread* pThread = QThread::create([&] {
+        DebugEngine::runControlCallback(pCore, 1, 7, nullptr, nullptr);
+        DebugEngine::coreStateCallback(f.engine.get(), "device://sim/dual", Morvanth::Device::DC_EVENT_CONNECTION_LOST);
+    });
+    pThread->start();
+    QVERIFY(pThread->wait(TestSupport::scaledTime(3000)));
+    delete pThread;
+    int nCalls = 0;
+    QMetaObject::invokeMethod(f.engine.get(), [&] { ++nCalls; }, Qt::QueuedConnection);
+    if (stop)
+        f.engine->disconnectDevice(nullptr);
+    QVERIFY(f.connect("device://sim/dual"));
+    QTRY_COMPARE_WITH_TIMEOUT(nCalls, 1, TestSupport::scaledTime(5000));
+    QVERIFY(f.engine->isCoreAttached("cpu0"));
+    QCOMPARE(f.engine->coreState("cpu0"), nState);
+    QCOMPARE(cLost.count(), 0);
 }
 
 void TestEngineRun::kindOneDetaches()

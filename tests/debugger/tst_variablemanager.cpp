@@ -195,7 +195,7 @@ private slots:
     void resolvedAgainAgainstFresh_data();
     void resolvedAgainAgainstFresh();
     void rebuildFailures();
-    void namelessReportedOnce();
+    void namelessNeverReported();
     void delayedUpdate();
     void symbolsChanged();
     void dropCore();
@@ -502,12 +502,13 @@ void TestVariableManager::resolution_data()
     QTest::newRow("nameless bit-field 1") << "shape/flags/<nameless(1)>" << 3 << 3 << 3 << 0 << false;
     QTest::newRow("nameless bit-field 2") << "shape/flags/<nameless(2)>" << 3 << 3 << 3 << 0 << false;
     QTest::newRow("pointer to a structure") << "head/next" << 5 << 5 << 3 << 0 << true;
-    QTest::newRow("its target") << "head/next/*" << 3 << 3 << 3 << 0 << false;
+    // A pointer's target takes its type's format.
+    QTest::newRow("its target") << "head/next/*" << 5 << 5 << 3 << 0 << false;
     QTest::newRow("array raw") << "samples/<raw>" << 14 << 14 << 3 << 0 << true;
     QTest::newRow("element 0") << "samples/[0]" << 4 << 4 << 3 << 0 << false;
     QTest::newRow("element 4") << "samples/[4]" << 4 << 4 << 3 << 0 << false;
     QTest::newRow("pointer to int raw") << "cursor/<raw>" << 14 << 14 << 3 << 0 << true;
-    QTest::newRow("pointer to int target") << "cursor/*" << 3 << 3 << 3 << 0 << true;
+    QTest::newRow("pointer to int target") << "cursor/*" << 4 << 4 << 3 << 0 << true;
     QTest::newRow("pointer to void raw") << "nothing/<raw>" << 14 << 14 << 3 << 0 << true;
     QTest::newRow("union member array") << "word/bytes" << 5 << 5 << 3 << 0 << false;
 }
@@ -533,10 +534,9 @@ void TestVariableManager::resolution()
     QCOMPARE(cRecord.childrenResolved, childrenResolved);
     QVERIFY(cRecord.variableHandle && cRecord.typeHandle);
     QCOMPARE(cRecord.valueText, QString("..."));
-    // Reported: the three unnamed targets and the two nameless bit-fields, by the type query.
-    QCOMPARE(m_pServices->errorTexts.size(), size_t(5));
-    for (const std::string& cLine : m_pServices->systemInfo)
-        QVERIFY(cLine.find("VariableManager::resolveVariable() - cd_get_type_of_variable()") != std::string::npos);
+    // Unnamed targets and nameless bit-fields are no errors: nothing is reported.
+    QCOMPARE(m_pServices->errorTexts.size(), size_t(0));
+    QCOMPARE(m_pServices->systemInfo.size(), size_t(0));
 }
 
 // Elements sort after their array; a pointer to a structure gets no raw entry; an array of 100 shows five
@@ -654,8 +654,8 @@ void TestVariableManager::typesOfATestFile()
         nDepthReports += cLine.find("VariableManager::resolveChildVariables() - pointer targets of /global/cyc/* nested "
                                     "deeper than 32 levels") != std::string::npos;
     QCOMPARE(nDepthReports, 1);
-    // Each level's unnamed target is reported as well (result 59 of the type query).
-    QCOMPARE(m_pServices->errorTexts.size(), nReports + 32 + 1);
+    // The depth is the one report: an unnamed target (result 59 of the type query) is no error.
+    QCOMPARE(m_pServices->errorTexts.size(), nReports + 1);
     QCOMPARE(m_pManager->m_cRetainedLists.value(global("cyc/*")).size(), 32);
 
     // Types without a name take the word of their kind.
@@ -1473,34 +1473,36 @@ void TestVariableManager::frameParameters()
 }
 
 // Moves the core's program counter to the function's address + offset and reads the call stack again.
-// Nameless bit-fields are found again at every rebuild: their report is given once, until the core goes.
-void TestVariableManager::namelessReportedOnce()
+// Nameless bit-fields and pointer targets are found again at every rebuild and after the core went: none of
+// them is an error to report.
+void TestVariableManager::namelessNeverReported()
 {
     const auto reports = [this] {
         return std::count_if(m_pServices->systemInfo.begin(), m_pServices->systemInfo.end(), [](const std::string& in_cLine) {
             return in_cLine.find("resolveVariable() - cd_get_type_of_variable()") != std::string::npos;
         });
     };
+    const VariableId cFlags("cpu0", "/frame/local/box/flags");
     QVERIFY(attachValues());
     m_pServices->unwindCallStack("cpu0", 8);
     QVERIFY(m_pManager->rebuildLists("cpu0", true));
-    const long nBefore = reports();
+    resolveGlobals();
+    QVERIFY(known(global("head/next/*")));
     VariableList cScratch;
-    QVERIFY(m_pManager->expandVariable(VariableId("cpu0", "/frame/local/box/flags"), cScratch));
+    QVERIFY(m_pManager->expandVariable(cFlags, cScratch));
     QVERIFY(known(VariableId("cpu0", "/frame/local/box/flags/<nameless(2)>")));
-    const long nOnce = reports();
-    QCOMPARE(nOnce - nBefore, 2L);
+    QCOMPARE(reports(), 0L);
     moveTo("main", 4);
     for (bool bForce : {false, true}) {
         QVERIFY(m_pManager->rebuildLists("cpu0", bForce));
         QVERIFY(known(VariableId("cpu0", "/frame/local/box/flags/<nameless(2)>")));
-        QCOMPARE(reports(), nOnce);
+        QCOMPARE(reports(), 0L);
     }
     m_pManager->dropCore("cpu0");
     m_pServices->unwindCallStack("cpu0", 8);
     QVERIFY(m_pManager->rebuildLists("cpu0", true));
-    QVERIFY(m_pManager->expandVariable(VariableId("cpu0", "/frame/local/box/flags"), cScratch));
-    QCOMPARE(reports(), 2 * nOnce);
+    QVERIFY(m_pManager->expandVariable(cFlags, cScratch));
+    QCOMPARE(reports(), 0L);
 }
 
 void TestVariableManager::moveTo(const char* in_pFunction, uint64_t in_nOffset)

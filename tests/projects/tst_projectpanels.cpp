@@ -470,6 +470,11 @@ void TestProjectPanels::buildAndDeployOrder()
     QVERIFY(pList);
     const QString cStep = pList->steps().value(0) ? pList->steps().value(0)->displayName() : QString();
     DependenciesWidget cPanel(pA, nullptr);
+    const auto* pLabel = cPanel.findChild<QLabel*>(QStringLiteral("label_order"));
+    QVERIFY(pLabel);
+    QVERIFY2(pLabel->text().endsWith(QStringLiteral("The list below shows the order steps take when building / "
+                                                    "deploying this project.")),
+             qPrintable(pLabel->text()));
     const QStringList cRows = rows(cPanel.orderTable());
     const QString cDeploy = pA->activeTarget()->activeDeployConfiguration()->stepList()->steps().value(0)->displayName();
     QCOMPARE(cRows, QStringList({"1. b: " + cStep, "2. a: " + cStep, "3. b: Deploy " + cDeploy + " to 'device' device",

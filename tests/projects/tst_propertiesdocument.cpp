@@ -5,6 +5,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <optional>
+
+#include <cerrno>
+
 using Morvanth::Vrn::Projects::ProjectFile;
 using Morvanth::Vrn::Projects::PropertiesDocument;
 
@@ -62,6 +66,8 @@ private slots:
     void reopenRefreshes();
     void failures_data();
     void failures();
+    void failedSaveSaysWhy_data();
+    void failedSaveSaysWhy();
 
 private:
     QTemporaryDir m_cDir;
@@ -285,8 +291,42 @@ void TestPropertiesDocument::failures()
 
     cDocument.setModified();
     QVERIFY(!cDocument.save(&cError, m_cDir.filePath("no/such/folder/x.props")));
-    QCOMPARE(cError, QStringLiteral("Failed to open file for writing."));
+    QVERIFY2(cError.startsWith(QStringLiteral("Failed to open file for writing.")), qPrintable(cError));
     QVERIFY(cDocument.isModified());
+}
+
+void TestPropertiesDocument::failedSaveSaysWhy_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full") << "file size limit" << qt_error_string(EFBIG);
+    QTest::newRow("folder missing") << "no folder" << qt_error_string(ENOENT);
+}
+
+// A save that fails names the reason, keeps the file as it was and the document modified.
+void TestPropertiesDocument::failedSaveSaysWhy()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, reason);
+    const QString cFile = m_cDir.filePath(cause == "no folder" ? "none/full.props" : "full.props");
+    if (cause != "no folder")
+        TestSupport::writeBytes(cFile, g_cFile);
+    PropertiesDocument cDocument;
+    QString cError;
+    if (cause != "no folder")
+        QCOMPARE(cDocument.open(&cError, cFile, cFile), Core::IDocument::OpenResult::Success);
+    cDocument.m_cProperties["ADDED"].description = std::string(200, 'd');
+    cDocument.setModified();
+    {
+        std::optional<TestSupport::FileSizeLimit> cLimit;
+        if (cause == "file size limit")
+            cLimit.emplace();
+        QVERIFY(!cDocument.save(&cError, cFile));
+    }
+    QCOMPARE(cError, QStringLiteral("Failed to open file for writing. %1.").arg(reason));
+    QVERIFY(cDocument.isModified());
+    if (cause != "no folder")
+        QCOMPARE(TestSupport::readBytes(cFile), QByteArray(g_cFile));
 }
 
 QTEST_GUILESS_MAIN(TestPropertiesDocument)

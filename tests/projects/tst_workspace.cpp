@@ -1,4 +1,5 @@
 #include "ShippedKit.h"
+#include "config/Configurations.h"
 #include "vrn/debugger/DebugManager.h"
 
 #include "debugger/core/CoreManager.h"
@@ -33,6 +34,7 @@
 #include "utils/MimeDatabase.h"
 #include "utils/PersistentSettings.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QDirIterator>
@@ -144,6 +146,32 @@ QMap<QString, QByteArray> folderContent(const QString& in_cFolder)
     return cContent;
 }
 
+// A project's store holding the device of the target "device" in the Debug configuration of the session.
+QByteArray deviceStore(const QString& in_cDevice)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n    <group name=\"kitres://sim/Debug/" +
+           SessionManager::activeSession().toUtf8() + "\">\n        <item name=\"deploy\">\n            <item name=\"device\">" +
+           in_cDevice.toUtf8() + "</item>\n        </item>\n    </group>\n</settings>\n";
+}
+
+// "group: target=device" for every deploy item of a settings file; "unreadable" when it is not XML.
+QStringList storedDevices(const QString& in_cPath)
+{
+    if (!QFile::exists(in_cPath))
+        return {};
+    tinyxml2::XMLDocument cDocument;
+    if (cDocument.LoadFile(in_cPath.toUtf8().constData()) != tinyxml2::XML_SUCCESS || !cDocument.RootElement())
+        return {"unreadable"};
+    QStringList cDevices;
+    for (auto g = cDocument.RootElement()->FirstChildElement("group"); g; g = g->NextSiblingElement("group"))
+        for (auto d = g->FirstChildElement("item"); d; d = d->NextSiblingElement("item"))
+            if (QByteArray(d->Attribute("name")) == "deploy")
+                for (auto t = d->FirstChildElement("item"); t; t = t->NextSiblingElement("item"))
+                    cDevices << QString::fromUtf8(g->Attribute("name")) + ": " + QString::fromUtf8(t->Attribute("name")) +
+                                    '=' + QString::fromUtf8(t->GetText());
+    return cDevices;
+}
+
 } // namespace
 
 // Workspaces opened through the host: the demo workspace, dependencies and their checks, a moved project
@@ -160,6 +188,8 @@ private slots:
     void demoWorkspace();
     void restartReopensTheWorkspace_data();
     void restartReopensTheWorkspace();
+    void storedDeviceSurvivesRestart_data();
+    void storedDeviceSurvivesRestart();
     void loneProjectOpensAlone();
     void movedKitProjectOpensOnce();
     void missingKitProjectChosen_data();
@@ -279,11 +309,12 @@ void TestWorkspace::demoWorkspace()
     QVERIFY(pDemo);
     QVERIFY(pDemo->projectFilePath().toString().startsWith(QString(TestSupport::shippedKit(ZELK_DEMO_KIT))));
     QCOMPARE(pDemo->activeKitName(), std::string(g_cDemoKit));
-    // The core the debugger starts on comes from the kit's mapping in the start-up project's configuration.
+    // The core the debugger starts on comes from the kit's mapping in the start-up project's configuration: App's
+    // program is on cpu1 (the kit's demo program, a dependency, on cpu0).
     auto pApp = qobject_cast<ZelkProject*>(byName("App"));
     QVERIFY(pApp);
     QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", false), QStringLiteral("DEBUG_CORE"));
-    QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", true), QStringLiteral("cpu0"));
+    QCOMPARE(pApp->projectFile()->activeMappedProperty("DEBUGCORE", true), QStringLiteral("cpu1"));
     // Its target is stored on the dual-core board.
     QCOMPARE(Morvanth::Vrn::Settings(pApp).value("/deploy/device"), QStringLiteral("device://sim/dual"));
     QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), QDir::cleanPath(QString(TestSupport::shippedKit(ZELK_DEMO_KIT))));
@@ -347,6 +378,129 @@ void TestWorkspace::restartReopensTheWorkspace()
     QVERIFY(cDialogs.seen().isEmpty());
     // Loaded once: a second load would clear General Messages of what the first one reported.
     QCOMPARE(Core::MessageManager::messages().mid(nMessages).join('\n').count("Loading Workspace:"), 1);
+}
+
+void TestWorkspace::storedDeviceSurvivesRestart_data()
+{
+    // App, Demo, Lib and Probe: the device each one's store holds ("" none), the device each has once open;
+    // the projects General Messages names with the device they got, the one it warns of.
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<QString>("warned");
+    const QString cSolo = QStringLiteral("device://sim/solo");
+    const QString cDual = QStringLiteral("device://sim/dual");
+    const QString cGone = QStringLiteral("device://sim/gone");
+    QTest::newRow("stored solo") << QStringList{cSolo, "", "", ""} << QStringList{cSolo, cSolo, cSolo, cSolo}
+                                 << QStringList{"Demo", "Lib", "Probe"} << QString();
+    QTest::newRow("nothing stored") << QStringList{"", "", "", ""} << QStringList{cDual, cDual, cDual, cDual}
+                                    << QStringList{"App", "Demo", "Lib", "Probe"} << QString();
+    QTest::newRow("stored device not listed now") << QStringList{cGone, "", "", ""} << QStringList{cGone, cDual, cDual, cDual}
+                                                  << QStringList{"Demo", "Lib", "Probe"} << "App";
+    QTest::newRow("several projects of one workspace") << QStringList{cSolo, cDual, "", cSolo}
+                                                       << QStringList{cSolo, cDual, cDual, cSolo} << QStringList{"Lib"}
+                                                       << QString();
+}
+
+// The device stored for a project's target is the one it has after the workspace opens and after a restart,
+// and its store is not written; a project with none gets one and General Messages says which; a stored device
+// the kit does not list now is kept and warned of.
+void TestWorkspace::storedDeviceSurvivesRestart()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, announced);
+    QFETCH(QString, warned);
+    QVERIFY(Morvanth::Config::Configurations::instance()->devices(true, true, g_cDemoKit).size() >= 2);
+    copyDemoWorkspace();
+    const QStringList cNames{"App", "Demo", "Lib", "Probe"};
+    const QStringList cStores{m_pDir->filePath("app/app.settings"),
+                              QString(TestSupport::shippedKit(ZELK_DEMO_KIT)) + "/demo/demo.settings",
+                              m_pDir->filePath("lib/lib.settings"), m_pDir->filePath("probe/probe.settings")};
+    for (int i = 0; i < cStores.size(); ++i) {
+        QFile::remove(cStores[i]);
+        if (!stored[i].isEmpty())
+            QVERIFY(writeFile(cStores[i], deviceStore(stored[i])));
+    }
+    const auto storeTexts = [&cStores] {
+        QStringList cTexts;
+        for (const QString& cStore : cStores)
+            cTexts << QString::fromUtf8(readFile(cStore));
+        return cTexts;
+    };
+    const auto devices = [&cNames] {
+        QStringList cDevices;
+        for (const QString& cName : cNames) {
+            auto* pProject = qobject_cast<ZelkProject*>(byName(cName));
+            cDevices << (pProject && pProject->activeTarget()
+                             ? QString::fromStdString(pProject->deviceURI(pProject->activeTarget(), false))
+                             : QStringLiteral("not open"));
+        }
+        return cDevices;
+    };
+    // The lines about devices, each as the names of the projects it names.
+    const auto deviceLines = [&cNames](const QStringList& in_cMessages, bool in_bWarnings) {
+        QStringList cNamed;
+        for (const QString& cLine : in_cMessages.join('\n').split('\n')) {
+            if (!cLine.contains("device://") || cLine.startsWith("WARNING") != in_bWarnings)
+                continue;
+            for (const QString& cName : cNames)
+                if (cLine.contains('\'' + cName + '\''))
+                    cNamed << cName;
+        }
+        return cNamed;
+    };
+    const QStringList cBefore = storeTexts();
+    DialogAnswerer cDialogs;
+
+    auto pManager = std::make_unique<Morvanth::Vrn::Debugger::DebugManager>();
+    int nMessages = Core::MessageManager::messages().size();
+    ProjectExplorerPlugin::openProject(m_pDir->filePath("demo.x2w"));
+    QTRY_COMPARE(devices(), expected);
+    const auto* pShown = qobject_cast<QComboBox*>(pManager->statusWidgets().value(2));
+    QVERIFY(pShown);
+    if (warned.isEmpty())
+        QTRY_COMPARE(pShown->currentText(), expected.first());
+    const QStringList cLoaded = storeTexts();
+    QList<QStringList> cLoadedDevices;
+    for (const QString& cStore : cStores)
+        cLoadedDevices << storedDevices(cStore);
+    for (int i = 0; i < cStores.size(); ++i) {
+        if (!stored[i].isEmpty())
+            QCOMPARE(cLoaded[i], cBefore[i]);
+        else
+            QVERIFY2(cLoaded[i].contains(">" + expected[i] + "</item>"), qPrintable(cNames[i] + ": " + cLoaded[i]));
+        QVERIFY2(!cLoaded[i].contains("name=\"\""), qPrintable(cNames[i] + ": " + cLoaded[i]));
+    }
+    QStringList cMessages = Core::MessageManager::messages().mid(nMessages);
+    QStringList cAnnounced = deviceLines(cMessages, false);
+    cAnnounced.sort();
+    QCOMPARE(cAnnounced, announced);
+    QCOMPARE(deviceLines(cMessages, true), warned.isEmpty() ? QStringList() : QStringList(warned));
+
+    // As at a restart: the session saved and closed, a new manager, the session loaded again.
+    QVERIFY(SessionManager::save());
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    pManager.reset();
+    pManager = std::make_unique<Morvanth::Vrn::Debugger::DebugManager>();
+    nMessages = Core::MessageManager::messages().size();
+    QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
+    QTRY_COMPARE_WITH_TIMEOUT(devices(), expected, TestSupport::scaledTime(5000));
+    pShown = qobject_cast<QComboBox*>(pManager->statusWidgets().value(2));
+    QVERIFY(pShown);
+    if (warned.isEmpty())
+        QTRY_COMPARE(pShown->currentText(), expected.first());
+    // The session's end adds its own values; the devices stay as the load left them.
+    for (int i = 0; i < cStores.size(); ++i) {
+        QCOMPARE(storedDevices(cStores[i]), cLoadedDevices[i]);
+        QVERIFY2(!readFile(cStores[i]).contains("name=\"\""), qPrintable(cNames[i]));
+    }
+    cMessages = Core::MessageManager::messages().mid(nMessages);
+    QCOMPARE(deviceLines(cMessages, false), QStringList());
+    QCOMPARE(deviceLines(cMessages, true), warned.isEmpty() ? QStringList() : QStringList(warned));
 }
 
 // The start-up project of a workspace, opened later on its own, opens alone: its settings name the workspace,

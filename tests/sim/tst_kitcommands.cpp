@@ -59,6 +59,8 @@ private slots:
 private:
     Run run(const QString& in_cTool, const QStringList& in_cArguments);
     QString copyProject(const QString& in_cName);
+    // The copied project gets a source for cpu0 as well, so that it has an image for each core of the dual board.
+    static bool addFirstCoreSource(const QString& in_cProject);
     QString writeList(const QString& in_cName, const QByteArray& in_cConfiguration, const QString& in_cProject);
 
     std::unique_ptr<QTemporaryDir> m_pDir;
@@ -97,6 +99,22 @@ QString TestKitCommands::copyProject(const QString& in_cName)
     return cFolder + '/' + in_cName + ".x2p";
 }
 
+bool TestKitCommands::addFirstCoreSource(const QString& in_cProject)
+{
+    const QFileInfo cInfo(in_cProject);
+    const QString cName = cInfo.completeBaseName() + "_cpu0.asm";
+    QFile cSource(cInfo.absolutePath() + '/' + cName);
+    QFile cFile(in_cProject);
+    if (!cSource.open(QIODevice::WriteOnly)
+        || cSource.write("        .text\n        .global main\n        .entry main\nmain:   ldi r4, 1\n        sleep\n"
+                         "        b main\n") < 0
+        || !cFile.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray cText = cFile.readAll();
+    cText.replace("</project>", "<file path=\"" + cName.toUtf8() + "\"/></project>");
+    return cFile.seek(0) && cFile.write(cText) == cText.size();
+}
+
 // A deploy list naming one project with its configuration (as XML attribute text).
 QString TestKitCommands::writeList(const QString& in_cName, const QByteArray& in_cConfiguration, const QString& in_cProject)
 {
@@ -111,6 +129,7 @@ QString TestKitCommands::writeList(const QString& in_cName, const QByteArray& in
 void TestKitCommands::buildAndClean()
 {
     const QString cProject = copyProject("app");
+    QVERIFY(addFirstCoreSource(cProject));
     const Run cBuild = run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug", "--all-steps", "no"});
     QCOMPARE(cBuild.exitCode, 0);
     const QStringList cImages = records(cBuild.out, "elfpath");
@@ -167,14 +186,18 @@ void TestKitCommands::underscoreNotNamingACore()
 void TestKitCommands::errorsOnStandardError()
 {
     const QString cProject = copyProject("app");
+    QVERIFY(addFirstCoreSource(cProject));
     const QString cSource = QFileInfo(cProject).absolutePath() + "/app_cpu1.asm";
     QFile cFile(cSource);
-    QVERIFY(cFile.open(QIODevice::Append));
+    QVERIFY(cFile.open(QIODevice::ReadWrite | QIODevice::Append));
+    cFile.seek(0);
+    const int nLine = cFile.readAll().count('\n') + 1;
     cFile.write("        bogus r1, r2\n");
     cFile.close();
     const Run cBuild = run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"});
     QCOMPARE(cBuild.exitCode, 1);
-    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(cSource) + ":19: .+\n").match(cBuild.err).hasMatch(),
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(cSource) + ':' + QString::number(nLine) + ": .+\n")
+                 .match(cBuild.err).hasMatch(),
              qPrintable(cBuild.err));
     QCOMPARE(records(cBuild.out, "elfpath").size(), 1);
     QCOMPARE(records(cBuild.out, "buildend"), QStringList("<buildlog id=\"buildend\" exit_status=\"1\"></buildlog>"));
@@ -199,6 +222,7 @@ void TestKitCommands::deploy()
     QFETCH(bool, built);
     QFETCH(QString, error);
     const QString cProject = copyProject("app");
+    QVERIFY(addFirstCoreSource(cProject));
     if (built)
         QCOMPARE(run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"}).exitCode, 0);
     const Run cDeploy = run("simdeploy", {"--project", kitPath(cProject), "--configuration", "Debug", "--target",
@@ -245,6 +269,7 @@ void TestKitCommands::deployWithoutAssemblySources()
     QVERIFY(records(cAlone.out, "elfpath").isEmpty());
 
     const QString cApp = copyProject("app");
+    QVERIFY(addFirstCoreSource(cApp));
     QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
     const QString cList = writeList("demo_deploy.lst", "Debug", cApp);
     const Run cWithList = run("simdeploy", cArguments + QStringList{"--list", kitPath(cList)});
@@ -276,6 +301,7 @@ void TestKitCommands::deployShippedProgram()
 
     // Deployed with a project that built an image for that core, the shipped program does not replace it.
     const QString cApp = copyProject("app");
+    QVERIFY(addFirstCoreSource(cApp));
     QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
     const QString cList = writeList("demo_deploy.lst", "Debug", cApp);
     const Run cWithList = run("simdeploy", {"--project", kitPath(cDemo), "--configuration", "Debug", "--device",
@@ -290,21 +316,22 @@ void TestKitCommands::deployShippedProgram()
 void TestKitCommands::deployList()
 {
     const QString cApp = copyProject("app");
-    const QString cLib = copyProject("lib");
+    QVERIFY(addFirstCoreSource(cApp));
+    const QString cProbe = copyProject("probe");
     QCOMPARE(run("simbuild", {"--project", kitPath(cApp), "--configuration", "Debug"}).exitCode, 0);
-    QCOMPARE(run("simbuild", {"--project", kitPath(cLib), "--configuration", "R&D"}).exitCode, 0);
-    const QString cList = writeList("app_deploy.lst", "R&amp;D", cLib);
+    QCOMPARE(run("simbuild", {"--project", kitPath(cProbe), "--configuration", "R&D"}).exitCode, 0);
+    const QString cList = writeList("app_deploy.lst", "R&amp;D", cProbe);
     const Run cDeploy = run("simdeploy", {"--project", kitPath(cApp), "--configuration", "Debug", "--device",
                                           "device://sim/dual", "--list", kitPath(cList), "--all-steps", "yes"});
     QCOMPARE(cDeploy.exitCode, 0);
     const QString cOutput = records(cDeploy.out, "deployoutput").join('\n');
     QVERIFY2(cOutput.contains("/app/Debug/app_cpu0.elf -&gt; device://sim/dual/cpu0"), qPrintable(cOutput));
-    QVERIFY2(cOutput.contains("/lib/R&amp;D/lib_cpu1.elf -&gt; device://sim/dual/cpu1"), qPrintable(cOutput));
+    QVERIFY2(cOutput.contains("/probe/R&amp;D/probe_cpu1.elf -&gt; device://sim/dual/cpu1"), qPrintable(cOutput));
     Sim::FlashImage cImage;
-    QVERIFY(cImage.load((m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu0"))).toStdString()));
-    Sim::SymbolFile cLibImage;
-    QVERIFY(cLibImage.load((QFileInfo(cLib).absolutePath() + "/R&D/lib_cpu0.elf").toStdString()));
-    QCOMPARE(cImage.signature, cLibImage.signature);
+    QVERIFY(cImage.load((m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))).toStdString()));
+    Sim::SymbolFile cProbeImage;
+    QVERIFY(cProbeImage.load((QFileInfo(cProbe).absolutePath() + "/R&D/probe_cpu1.elf").toStdString()));
+    QCOMPARE(cImage.signature, cProbeImage.signature);
 }
 
 // The kit's deploy command names its boards folder relative to the kit; it runs in the project's folder.

@@ -17,6 +17,7 @@
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/ICore.h"
+#include "coreplugin/MessageManager.h"
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "config/CommandProcess.h"
@@ -141,6 +142,7 @@ private slots:
     void endingSessionKeepsTheRunPageSymbols();
     void callerFramesAlikeInEverySession_data();
     void callerFramesAlikeInEverySession();
+    void ordinarySessionAddsNoMessage();
 
 private:
     ZelkProject* openZelkProject();
@@ -1101,6 +1103,27 @@ void TestDebugSessions::callerFramesAlikeInEverySession()
     Core::EditorManager::closeAllEditors(false);
     QCOMPARE(nSecond, nFirst);
     QCOMPARE(pEngine->showCallSiteLocation(), callSite);
+}
+
+// A session on the demo program stopped in inner: the variables found at the stop, pointer targets among them,
+// add nothing to General Messages.
+void TestDebugSessions::ordinarySessionAddsNoMessage()
+{
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    m_pManager->attachEngine(pEngine);
+    TextEditor::PlainTextEditorFactory cEditors;
+    m_pManager->sessionSymbolFiles("device://sim/dual");
+    const int nMessages = Core::MessageManager::messages().size();
+    const bool bStopped = callerFrameAtInner() != 0;
+    const Morvanth::Debugger::VariableId cTarget(QStringLiteral("cpu0"), QStringLiteral("/global/cursor/*"));
+    const auto resolved = [&] { return pEngine->variableManager()->findRecord(cTarget) != nullptr; };
+    const bool bResolved = bStopped && QTest::qWaitFor(resolved, TestSupport::scaledTime(5000));
+    const QStringList cMessages = Core::MessageManager::messages().mid(nMessages);
+    m_pManager->stopSession(false);
+    Core::EditorManager::closeAllEditors(false);
+    QVERIFY(bStopped);
+    QVERIFY(bResolved);
+    QCOMPARE(cMessages, QStringList());
 }
 
 #include "tst_debugsessions.moc"

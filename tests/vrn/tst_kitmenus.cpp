@@ -33,8 +33,10 @@
 #include "resources/Resources.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 
 using Morvanth::Config::Configurations;
 using Morvanth::Vrn::Debugger::DebugManager;
@@ -117,6 +119,7 @@ private slots:
     void running();
     void outputLines_data();
     void outputLines();
+    void failureOnErrorOutput();
     void tracePoints();
     void prompt();
     void projectVariables_data();
@@ -401,15 +404,35 @@ void TestKitMenus::running()
                                 "argument: SIMTOOL_MENU", "SIMTOOL_MENU=device", "boards: dual solo"};
     for (const QString& cLine : cExpected)
         QVERIFY2(cMessages.contains(cLine), qPrintable(cLine + " not in:\n" + cMessages.join('\n')));
-    QVERIFY(cMessages.contains(QStringLiteral("Error:simtool: 6 arguments")));
+    QVERIFY2(cMessages.contains(QStringLiteral("simtool: 6 arguments")), qPrintable(cMessages.join('\n')));
     QVERIFY(!cMessages.join('\n').contains(QStringLiteral("--trace-in")));
-    // Lines that end a chunk leave no empty items; the run ends with one line that gives its exit status.
-    QVERIFY2(!cMessages.contains(QString()) && !cMessages.contains(QStringLiteral("Error:")),
+    // Lines that end a chunk leave no empty items; a run that went well writes nothing on its error output;
+    // the run ends with one line that gives its exit status.
+    QVERIFY2(!cMessages.contains(QString()) && cMessages.filter(QRegularExpression(QStringLiteral("^Error:"))).isEmpty(),
              qPrintable(cMessages.join('\n')));
     QCOMPARE(cMessages.last(), QStringLiteral("The command ended with exit code 0."));
     const QStringList cAgain = runAndWait(QStringLiteral("Device Info"));
     QCOMPARE(cAgain.filter(QStringLiteral("ended with exit code")).size(), 1);
     QCOMPARE(cAgain.last(), QStringLiteral("The command ended with exit code 0."));
+}
+
+// A tool's failure reaches General Messages as error lines, followed by its exit code. A file where the
+// board's folder would go makes adding the board fail.
+void TestKitMenus::failureOnErrorOutput()
+{
+    setState("device://sim/solo", false, false, false);
+    const QString cBlocker = m_cKitFolder + QStringLiteral("/boards/extra");
+    QVERIFY(!QFileInfo::exists(cBlocker));
+    TestSupport::writeBytes(cBlocker, QByteArray("not a board\n"));
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(QMessageBox::Yes);
+    const QStringList cMessages = runAndWait(QStringLiteral("Add Board"));
+    QVERIFY(cDialogs.wait());
+    QVERIFY(QFile::remove(cBlocker));
+    QVERIFY2(!cMessages.filter(QRegularExpression(QStringLiteral("^Error:simtool: cannot add board extra in "))).isEmpty(),
+             qPrintable(cMessages.join('\n')));
+    QCOMPARE(cMessages.filter(QRegularExpression(QStringLiteral("^Error:"))).size(), 1);
+    QCOMPARE(cMessages.last(), QStringLiteral("The command ended with exit code 1."));
 }
 
 // A chunk of output becomes one item per "\r\n"-separated line; the break that ends the chunk adds none.

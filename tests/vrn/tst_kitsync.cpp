@@ -23,9 +23,20 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/CoreConstants.h"
+#include "coreplugin/DocumentModel.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/internal/MainWindow.h"
+#include "debugger/engine/SourceBreakpoint.h"
 #include "extensionsystem/PluginManager.h"
+#include "projectexplorer/AbstractProcessStep.h"
+#include "projectexplorer/BuildConfiguration.h"
+#include "projectexplorer/BuildManager.h"
+#include "projectexplorer/BuildStepList.h"
+#include "projectexplorer/ProcessParameters.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/ContainerNode.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/Kit.h"
@@ -35,6 +46,9 @@
 #include "projectexplorer/Target.h"
 #include "projectexplorer/ToolChainKitInformation.h"
 #include "projectexplorer/ToolChainManager.h"
+#include "texteditor/PlainTextEditorFactory.h"
+#include "utils/PersistentSettings.h"
+#include "vrn/debugger/BreakpointHandler.h"
 
 #include <QAction>
 #include <QLabel>
@@ -162,6 +176,8 @@ private slots:
     void kitMovesToAnotherFolder();
     void openWorkspaceFollowsMovedKit_data();
     void openWorkspaceFollowsMovedKit();
+    void removedKitIsNotTakenForAnother();
+    void sessionFollowsMovedKit();
     void oneHostKitPerKit_data();
     void oneHostKitPerKit();
     void debugManagerLifetime();
@@ -544,29 +560,35 @@ void TestKitSync::kitMovesToAnotherFolder()
 void TestKitSync::openWorkspaceFollowsMovedKit_data()
 {
     QTest::addColumn<bool>("edited");
-    QTest::newRow("the kit's project unchanged") << false;
-    QTest::newRow("the kit's project with unsaved edits") << true;
+    QTest::addColumn<bool>("debugging");
+    QTest::newRow("the kit's project unchanged") << false << false;
+    QTest::newRow("the kit's project with unsaved edits") << true << false;
+    QTest::newRow("a debug session running") << false << true;
 }
 
 // A workspace open while its kit is registered again from another folder: its "sdk" alias, the kit's own project
-// (opened through it) with its file tree, and the symbol files of the last build take the new folder at the next
-// registry poll; the workspace still stores the project in "sdk://" form, with the dependencies on it. A kit's
-// project with unsaved edits stays open where it is, and General Messages says so.
+// (opened through it) with its file tree, and the symbol files of the last build and of the device's sessions
+// take the new folder at the next registry poll; the workspace still stores the project in "sdk://" form, with
+// the dependencies on it. A kit's project with unsaved edits stays open where it is until it is saved, General
+// Messages says where the save takes it; the save ends in the new folder. A session running meanwhile keeps its
+// list until it ends; the list it leaves names the new folder.
 void TestKitSync::openWorkspaceFollowsMovedKit()
 {
     using ZelkProject = Morvanth::Vrn::Projects::Project;
     using Morvanth::Vrn::Projects::WorkspaceManager;
     QFETCH(bool, edited);
+    QFETCH(bool, debugging);
     QVERIFY(TestSupport::addProjectMimeType());
     QVERIFY(TestSupport::addWorkspaceMimeType());
-    const QString cRow = edited ? QStringLiteral("edited") : QStringLiteral("unchanged");
+    const QString cRow = QString::fromLatin1(QTest::currentDataTag()).section(' ', -1);
     const QString cOld = m_cSandbox.filePath("demokit-" + cRow);
     const QString cNew = cOld + "-moved";
     const QString cWorkspace = m_cSandbox.filePath("ws-" + cRow);
     QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), cOld}) == 0);
     QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(ZELK_DEMO_WORKSPACE), cWorkspace}) == 0);
     // What a build of the kit's project left in the kit.
-    QVERIFY(ProjectFileFixture::writeFile(cOld + "/demo/Debug/demo.elf", "ELF"));
+    QVERIFY(QDir().mkpath(cOld + "/demo/Debug"));
+    QVERIFY(QFile::copy(cOld + "/demo/demo.elf", cOld + "/demo/Debug/demo.elf"));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
     const QString cUri = QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
     QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
@@ -598,7 +620,7 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     QCOMPARE(symbolFiles(), QStringList("cpu0 " + cOld + "/demo/Debug/demo.elf"));
     // A session on a device ended with the old folder's file in its list, as the start-up project stores it.
     Morvanth::Vrn::Debugger::DebugManager* pDebug = &cDebug;
-    const std::string cDevice = "sim://dual";
+    const std::string cDevice = "device://sim/dual";
     const QString cStore = Morvanth::Vrn::Settings::storeName(pApp->projectFilePath().toString()) + ".settings";
     pDebug->setSessionSymbolFiles(cDevice, {{"cpu0", (cOld + "/demo/Debug/demo.elf").toStdString()}});
     const auto sessionFiles = [pDebug, cDevice] {
@@ -609,8 +631,12 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     };
     QCOMPARE(sessionFiles(), QStringList("cpu0 " + cOld + "/demo/Debug/demo.elf"));
     QVERIFY(ProjectFileFixture::readFile(cStore).contains((cOld + "/demo/Debug/demo.elf").toUtf8()));
-    if (edited)
+    if (debugging)
+        QVERIFY(pDebug->startSession(cUri.toStdString(), cDevice, pDebug->sessionSymbolFiles(cDevice), 0, false));
+    if (edited) {
+        QVERIFY(pDemo->projectFile()->addTarget("edited", "device"));
         pDemo->projectFile()->setModified(true);
+    }
     const int nMessages = Core::MessageManager::messages().size();
 
     QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
@@ -618,6 +644,8 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNew,
                               TestSupport::scaledTime(Plugin::pollMs * 4));
     QCOMPARE(symbolFiles(), QStringList("cpu0 " + cNew + "/demo/Debug/demo.elf"));
+    if (debugging)
+        pDebug->stopSession(false);
     // The next session restores the new folder's file, from the store and from what the debugger holds.
     const QByteArray cStored = ProjectFileFixture::readFile(cStore);
     QVERIFY2(cStored.contains((cNew + "/demo/Debug/demo.elf").toUtf8()) &&
@@ -625,15 +653,23 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
              cStored.constData());
     QCOMPARE(sessionFiles(), QStringList("cpu0 " + cNew + "/demo/Debug/demo.elf"));
     QVERIFY(pDemo);
-    const QString cDemoFolder = (edited ? cOld : cNew) + "/demo/";
-    QTRY_COMPARE(pDemo->projectFilePath().toString(), cDemoFolder + "demo.x2p");
+    QTRY_COMPARE(pDemo->projectFilePath().toString(), (edited ? cOld : cNew) + "/demo/demo.x2p");
     QCOMPARE(pDemo->projectFile()->isModified(), edited);
+    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
+    QCOMPARE(cMessages.contains("unsaved changes"), edited);
+    if (edited) {
+        // Told where the save takes the edits; the save puts them where the workspace reads the project.
+        QVERIFY2(cMessages.contains(cNew + "/demo/demo.x2p"), qPrintable(cMessages));
+        QString cError;
+        QVERIFY2(pDemo->projectFile()->save(&cError), qPrintable(cError));
+        QTRY_COMPARE(pDemo->projectFilePath().toString(), cNew + "/demo/demo.x2p");
+        QVERIFY(ProjectFileFixture::readFile(cNew + "/demo/demo.x2p").contains("<target name=\"edited\"/>"));
+        QVERIFY(!pDemo->projectFile()->isModified());
+    }
     QCOMPARE(pDemo->containerNode()->displayName(), QStringLiteral("Demo"));
     QTRY_VERIFY(!pDemo->files(Project::SourceFiles).isEmpty());
     for (const Utils::FileName& cFile : pDemo->files(Project::SourceFiles))
-        QVERIFY2(cFile.toString().startsWith(cDemoFolder), qPrintable(cFile.toString()));
-    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
-    QCOMPARE(cMessages.contains("unsaved changes"), edited);
+        QVERIFY2(cFile.toString().startsWith(cNew + "/demo/"), qPrintable(cFile.toString()));
     QStringList cDependencies;
     for (Project* pProject : SessionManager::projects())
         for (Project* pDependency : SessionManager::dependencies(pProject))
@@ -646,6 +682,183 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
              cSaved.constData());
     QVERIFY(cDialogs.wait());
 
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cNew));
+    m_pPlugin->onApplySettings();
+}
+
+// The workspace's kit removed while the start-up project is built with another kit: that kit did not move there,
+// so nothing takes its folder: not the "sdk" alias, not the kit's own project, not the symbol files a store lists.
+void TestKitSync::removedKitIsNotTakenForAnother()
+{
+    using ZelkProject = Morvanth::Vrn::Projects::Project;
+    using Morvanth::Vrn::Projects::WorkspaceManager;
+    QVERIFY(TestSupport::addProjectMimeType());
+    QVERIFY(TestSupport::addWorkspaceMimeType());
+    const QString cOld = m_cSandbox.filePath("demokit-removed");
+    const QString cOther = m_cSandbox.filePath("otherkit");
+    const QString cWorkspace = m_cSandbox.filePath("ws-removed");
+    const QString cOtherUri = QStringLiteral("kitres://{00000000-0000-4000-8000-0000000000C1}");
+    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), cOld}) == 0);
+    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(ZELK_DEMO_WORKSPACE), cWorkspace}) == 0);
+    QVERIFY(SandboxKits::writeKit(cOther, cOtherUri.mid(9), QStringLiteral("Other")));
+    // The workspace's probe is built with the other kit.
+    QByteArray cProbe = ProjectFileFixture::readFile(cWorkspace + "/probe/probe.x2p");
+    QVERIFY(cProbe.contains("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}"));
+    cProbe.replace("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}", cOtherUri.toUtf8());
+    QVERIFY(ProjectFileFixture::writeFile(cWorkspace + "/probe/probe.x2p", cProbe));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOther));
+    const QString cUri = QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
+    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
+                             TestSupport::scaledTime(Plugin::pollMs * 4));
+    const auto otherKit = [&cOther] {
+        const auto* pKit = Morvanth::Config::Configurations::instance()->findKitByPath(cOther.toStdString());
+        return pKit ? QString::fromUtf8(pKit->info.uri) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, otherKit(), {cOther}).contains("host kit " + cOther),
+                             TestSupport::scaledTime(Plugin::pollMs * 4));
+
+    Morvanth::Vrn::Debugger::DebugManager cDebug;
+    TestSupport::DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
+    const auto project = [](const QString& in_cName) -> ZelkProject* {
+        for (Project* pProject : SessionManager::projects())
+            if (pProject->displayName() == in_cName)
+                return qobject_cast<ZelkProject*>(pProject);
+        return nullptr;
+    };
+    QPointer<ZelkProject> pDemo = project("Demo");
+    ZelkProject* pApp = project("App");
+    ZelkProject* pProbe = project("Probe");
+    QVERIFY(pDemo && pApp && pProbe);
+    QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), cOld);
+    const std::string cDevice = "device://sim/dual";
+    const QString cElf = cOld + "/demo/Debug/demo.elf";
+    const QString cStore = Morvanth::Vrn::Settings::storeName(pApp->projectFilePath().toString()) + ".settings";
+    cDebug.setSessionSymbolFiles(cDevice, {{"cpu0", cElf.toStdString()}});
+    QVERIFY(ProjectFileFixture::readFile(cStore).contains(cElf.toUtf8()));
+    SessionManager::setStartupProject(pProbe);
+    QCOMPARE(QString::fromStdString(pProbe->activeKitName()), otherKit());
+
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cOld));
+    m_pPlugin->onApplySettings();
+    QVERIFY(!kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld));
+    QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), cOld);
+    QVERIFY(pDemo);
+    QCOMPARE(pDemo->projectFilePath().toString(), cOld + "/demo/demo.x2p");
+    const QByteArray cStored = ProjectFileFixture::readFile(cStore);
+    QVERIFY2(cStored.contains(cElf.toUtf8()) && !cStored.contains(cOther.toUtf8()), cStored.constData());
+    QVERIFY(cDialogs.wait());
+
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cOther));
+    m_pPlugin->onApplySettings();
+}
+
+// The kit registered again from another folder, the old folder then renamed away, with the example workspace
+// open, a breakpoint in the kit project's demo.c and that file open: the kit project builds in the new folder, the
+// breakpoint and the editor take the new file (the breakpoint resolves in a session, no second editor opens), and
+// the session saved then names only the new folder's files (the dependencies on the kit project, its editors).
+void TestKitSync::sessionFollowsMovedKit()
+{
+    using ZelkProject = Morvanth::Vrn::Projects::Project;
+    using Morvanth::Vrn::Projects::WorkspaceManager;
+    QVERIFY(TestSupport::addProjectMimeType());
+    QVERIFY(TestSupport::addWorkspaceMimeType());
+    const QString cOld = m_cSandbox.filePath("demokit-whole");
+    const QString cNew = cOld + "-moved";
+    const QString cWorkspace = m_cSandbox.filePath("ws-whole");
+    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), cOld}) == 0);
+    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(ZELK_DEMO_WORKSPACE), cWorkspace}) == 0);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
+    const QString cUri = QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
+    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
+                             TestSupport::scaledTime(Plugin::pollMs * 4));
+
+    TextEditor::PlainTextEditorFactory cEditorFactory;
+    Morvanth::Vrn::Debugger::DebugManager cDebug;
+    TestSupport::DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
+    const auto project = [](const QString& in_cName) -> ZelkProject* {
+        for (Project* pProject : SessionManager::projects())
+            if (pProject->displayName() == in_cName)
+                return qobject_cast<ZelkProject*>(pProject);
+        return nullptr;
+    };
+    QVERIFY(project("Demo") && project("App"));
+    QCOMPARE(SessionManager::startupProject(), project("App"));
+    const auto dependencies = [] {
+        QStringList cDependencies;
+        for (Project* pProject : SessionManager::projects())
+            for (Project* pDependency : SessionManager::dependencies(pProject))
+                cDependencies << pProject->displayName() + "->" + pDependency->displayName();
+        cDependencies.sort();
+        return cDependencies;
+    };
+    const QStringList cDependencies = dependencies();
+    QVERIFY(cDependencies.contains("App->Demo"));
+    QVERIFY(Core::EditorManager::openEditor(cOld + "/demo/demo.c"));
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(nullptr, {});
+    cBreakpoint.setLocation((cOld + "/demo/demo.c").toStdString(), 11);
+    QPointer<Morvanth::Debugger::Breakpoint> pBreakpoint = cDebug.breakpointHandler()->addBreakpoint(&cBreakpoint, false);
+    QVERIFY(pBreakpoint);
+
+    QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cNew));
+    QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNew,
+                              TestSupport::scaledTime(Plugin::pollMs * 4));
+    QTRY_COMPARE(project("Demo")->projectFilePath().toString(), cNew + "/demo/demo.x2p");
+    QVERIFY(QDir().rename(cOld, cOld + "-gone"));
+
+    // The kit project's build runs the new folder's program in the new folder.
+    BuildStepList* pBuild =
+        project("Demo")->activeTarget()->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_BUILD);
+    QVERIFY(pBuild && !pBuild->steps().isEmpty());
+    QStringList cOutput;
+    const QMetaObject::Connection cOutputConnection =
+        connect(BuildManager::instance(), &BuildManager::outputAdded, this,
+                [&cOutput](const QString& in_cText) { cOutput << in_cText; });
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    QVERIFY(BuildManager::buildLists({pBuild}, {"Demo"}));
+    QVERIFY(cFinished.wait(TestSupport::scaledTime(20000)));
+    disconnect(cOutputConnection);
+    QVERIFY2(cFinished[0][0].toBool(), qPrintable(cOutput.join('\n')));
+    const ProjectExplorer::ProcessParameters* pParameters =
+        qobject_cast<ProjectExplorer::AbstractProcessStep*>(pBuild->steps().first())->processParameters();
+    QVERIFY2(pParameters->command().startsWith(cNew + '/'), qPrintable(pParameters->command()));
+    QCOMPARE(pParameters->workingDirectory(), cNew + "/demo");
+
+    // The breakpoint and the editor are on the new file; a session resolves the breakpoint there.
+    QVERIFY(pBreakpoint);
+    QCOMPARE(QString::fromStdString(qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoint)->fileName()),
+             cNew + "/demo/demo.c");
+    QCOMPARE(Core::DocumentModel::editorsForFilePath(cOld + "/demo/demo.c").size(), 0);
+    const QList<Core::IEditor*> cEditors = Core::DocumentModel::editorsForFilePath(cNew + "/demo/demo.c");
+    QCOMPARE(cEditors.size(), 1);
+    QCOMPARE(Core::EditorManager::openEditor(cNew + "/demo/demo.c"), cEditors.first());
+    QVERIFY(cDebug.startSession(cUri.toStdString(), "device://sim/solo",
+                                {{"cpu0", (cNew + "/demo/demo.elf").toStdString()}}, 0, false));
+    QTRY_COMPARE_WITH_TIMEOUT(pBreakpoint->state(), int(Morvanth::Debugger::Breakpoint::State::Enabled),
+                              TestSupport::scaledTime(5000));
+    cDebug.stopSession(false);
+
+    // The session names the new folder's files only: its dependencies and editors.
+    QVERIFY(SessionManager::save());
+    const QString cSession = SessionManager::sessionNameToFileName(SessionManager::activeSession());
+    const QByteArray cSaved = ProjectFileFixture::readFile(cSession);
+    QVERIFY2(!cSaved.contains((cOld + '/').toUtf8()) && cSaved.contains((cNew + "/demo/demo.c").toUtf8())
+                 && cSaved.contains((cNew + "/demo/demo.x2p").toUtf8()),
+             cSaved.constData());
+    QVERIFY(cDialogs.wait());
+
+    Core::EditorManager::closeAllEditors(false);
     WorkspaceManager::instance()->setSuppressSavePrompt(true);
     WorkspaceManager::instance()->closeAll();
     SessionManager::closeAllProjects();

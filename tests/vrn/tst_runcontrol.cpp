@@ -13,6 +13,7 @@
 #include "coreplugin/ModeManager.h"
 #include "coreplugin/internal/MainWindow.h"
 #include "debugger/core/CoreBox.h"
+#include "debugger/core/CoreCommands.h"
 #include "debugger/core/CoreManager.h"
 #include "debugger/core/CoreWidget.h"
 #include "debugger/engine/CoreState.h"
@@ -33,6 +34,7 @@
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/editors/memory/MemoryView.h"
 #include "vrn/editors/memory/MemoryViewFactory.h"
+#include "widgets/LineEdit.h"
 #include "widgets/MemoryBox.h"
 
 #include <QAbstractButton>
@@ -43,6 +45,8 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -93,6 +97,11 @@ private slots:
     void transportDead_data();
     void transportDead();
     void reconnectFollowsTheStoppedCore();
+    void consoleOutputOutlivesALostConnection_data();
+    void consoleOutputOutlivesALostConnection();
+    void reconnectNamesEveryResetCore_data();
+    void reconnectNamesEveryResetCore();
+    void restartLeavesTheCoresWhereTheRestartPutThem();
     void questionsNeverStack();
     void connectionLostDuringCheckLeavesNoWaitCursor();
     void marksRedrawnOnceAfterBurst();
@@ -114,6 +123,11 @@ private:
     void waitState(const std::string& in_cCore, int in_nState);
     long calls(const char* in_pFunction) const;
     QString shownCore() const;
+    // The Commands console with its tool started and the answer to print(6*7) shown.
+    Morvanth::Debugger::CoreCommands* commandsConsoleAfterAnAnswer();
+    QString consoleText() const;
+    // The library's state of an attached core (1 running, 2 sleeping); -1 when it cannot be read.
+    int libraryState(const std::string& in_cCore);
 
     std::unique_ptr<Core::Internal::MainWindow> m_pHost;
     std::unique_ptr<TextEditor::PlainTextEditorFactory> m_pFactory;
@@ -585,14 +599,12 @@ void TestRunControl::reconnectFollowsTheStoppedCore()
     QVERIFY(cDialogs.wait());
     QTRY_VERIFY(engine()->isDeviceConnected());
     waitState("cpu0", Morvanth::Debugger::Paused);
-    // The session may have loaded them again by itself.
-    engine()->loadSymbols("cpu0");
-    QVERIFY(engine()->symbolManager()->hasSymbolFiles("cpu0", true));
+    // The session loads the symbol files it had again by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(engine()->symbolManager()->hasSymbolFiles("cpu0", true), TestSupport::scaledTime(5000));
     QTRY_COMPARE(shownCore(), QStringLiteral("cpu0"));
     QCOMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
-    const QStringList cReset = Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("reset the program"));
+    const QStringList cReset = Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("reset the program of cpu0:"));
     QCOMPARE(cReset.size(), 1);
-    QVERIFY(cReset.first().contains(QStringLiteral("of cpu0:")));
     QCOMPARE(m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands")), cTabs);
     QVERIFY(!m_pManager->disassemblerAgent()->findView(Morvanth::Vrn::Editors::DisassemblerAgent::Opened, "cpu1"));
 
@@ -603,6 +615,138 @@ void TestRunControl::reconnectFollowsTheStoppedCore()
     QCOMPARE(m_pManager->currentCoreName(), QStringLiteral("cpu0"));
     QCOMPARE(m_pManager->location().line, 11);
     QVERIFY(!m_pManager->disassemblerAgent()->findView(Morvanth::Vrn::Editors::DisassemblerAgent::Opened, "cpu1"));
+}
+
+Morvanth::Debugger::CoreCommands* TestRunControl::commandsConsoleAfterAnAnswer()
+{
+    Morvanth::Debugger::CoreCommands* pFound = nullptr;
+    for (Morvanth::Debugger::CoreWidget* pView : m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands")))
+        if (auto* pConsole = qobject_cast<Morvanth::Debugger::CoreCommands*>(pView))
+            if (pConsole->command() == "kit://plugins/tabs/Commands")
+                pFound = pConsole;
+    if (!pFound)
+        return nullptr;
+    // The tool runs as the kit says, or as an earlier session left it.
+    auto started = [&] { return consoleText().contains(QStringLiteral("Simulated kit console")); };
+    if (!QTest::qWaitFor([&] { return started() || consoleText().contains(QStringLiteral("Stopped Session")); },
+                         TestSupport::scaledTime(10000)))
+        return nullptr;
+    if (!started())
+        for (QToolButton* pButton : pFound->findChildren<QToolButton*>())
+            if (pButton->toolTip() == QStringLiteral("Start Session"))
+                pButton->click();
+    if (!QTest::qWaitFor(started, TestSupport::scaledTime(10000)))
+        return nullptr;
+    auto* pInput = pFound->findChild<Morvanth::Widgets::LineEdit*>();
+    QTest::keyClicks(pInput, QStringLiteral("print(6*7)"));
+    QTest::keyClick(pInput, Qt::Key_Return);
+    if (!QTest::qWaitFor([&] { return consoleText().contains(QStringLiteral("print(6*7)\n42\n")); },
+                         TestSupport::scaledTime(10000)))
+        return nullptr;
+    return pFound;
+}
+
+QString TestRunControl::consoleText() const
+{
+    for (Morvanth::Debugger::CoreWidget* pView : m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands")))
+        if (auto* pConsole = qobject_cast<Morvanth::Debugger::CoreCommands*>(pView))
+            if (pConsole->command() == "kit://plugins/tabs/Commands")
+                return pConsole->findChild<QTextEdit*>(QStringLiteral("textEdit_trace"))->toPlainText();
+    return QString();
+}
+
+int TestRunControl::libraryState(const std::string& in_cCore)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    int nState = -1;
+    if (!engine()->getCoreDebug(in_cCore, &pApi, &pHandle) || pApi->cd_get_core_state(pHandle, &nState) != 0)
+        return -1;
+    return nState;
+}
+
+void TestRunControl::consoleOutputOutlivesALostConnection_data()
+{
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("Yes: reconnected") << true;
+    QTest::newRow("No: stopped") << false;
+}
+
+// The Commands console's output stays while the lost-connection question is up and after the answer.
+void TestRunControl::consoleOutputOutlivesALostConnection()
+{
+    QFETCH(bool, reconnect);
+    QVERIFY(connectDual());
+    Core::ModeManager::activateMode("Debugger.DebugMode");
+    QVERIFY(commandsConsoleAfterAnAnswer());
+    QString cDuringQuestion;
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        cDuringQuestion = consoleText();
+        static_cast<QMessageBox*>(in_pDialog)->button(reconnect ? QMessageBox::Yes : QMessageBox::No)->click();
+    }).withText(QStringLiteral("Transport Dead"));
+    using Drop = int (*)(const char*);
+    QCOMPARE(m_pFixture->dc<Drop>("sim_drop_connection")("device://sim/dual"), 1);
+    QVERIFY(cDialogs.wait());
+    QVERIFY2(cDuringQuestion.contains(QStringLiteral("print(6*7)\n42\n")), qPrintable(cDuringQuestion));
+    QTRY_COMPARE_WITH_TIMEOUT(engine()->isDeviceConnected(), reconnect, TestSupport::scaledTime(5000));
+    // No ends the session as Stop does.
+    if (reconnect)
+        QVERIFY2(consoleText().contains(QStringLiteral("print(6*7)\n42\n")), qPrintable(consoleText()));
+}
+
+void TestRunControl::reconnectNamesEveryResetCore_data()
+{
+    QTest::addColumn<QString>("before"); // cpu1 before the loss: "stopped" at line 11, "running", "unpowered"
+    QTest::addColumn<QString>("note");   // General Messages' note of cpu1; empty: none
+    QTest::newRow("stopped") << "stopped" << "of cpu1: it had stopped at 0x";
+    QTest::newRow("running") << "running" << "of cpu1: it was running and starts again at 0x";
+    QTest::newRow("unpowered") << "unpowered" << "";
+}
+
+// Yes to the lost-connection question: every core the reconnect reset is named once.
+void TestRunControl::reconnectNamesEveryResetCore()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, note);
+    QVERIFY(connectDual());
+    Core::ModeManager::activateMode("Debugger.DebugMode");
+    if (before == "stopped") {
+        stopAt("cpu1", 11);
+    } else if (before == "unpowered") {
+        using Power = int (*)(const char*, int);
+        QCOMPARE(m_pFixture->dc<Power>("sim_set_core_power")("device://sim/dual/cpu1", 0), 0);
+        waitState("cpu1", Morvanth::Debugger::Unpowered);
+    }
+    const int nMessages = Core::MessageManager::messages().size();
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(QMessageBox::Yes).withText(QStringLiteral("Transport Dead"));
+    using Drop = int (*)(const char*);
+    QCOMPARE(m_pFixture->dc<Drop>("sim_drop_connection")("device://sim/dual"), 1);
+    QVERIFY(cDialogs.wait());
+    QTRY_VERIFY_WITH_TIMEOUT(engine()->isDeviceConnected(), TestSupport::scaledTime(5000));
+    const QStringList cNotes =
+        Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("The reconnect reset the program of cpu1"));
+    QCOMPARE(cNotes.size(), note.isEmpty() ? 0 : 1);
+    if (!note.isEmpty())
+        QVERIFY2(cNotes.first().contains(note), qPrintable(cNotes.first()));
+}
+
+// Restart Debugger starts the session again: a core that ran is left where the restart put it, and no note
+// calls it a loss. The single-core board cannot reset, so the restart attaches its core at once.
+void TestRunControl::restartLeavesTheCoresWhereTheRestartPutThem()
+{
+    const std::string cElf = (m_pFixture->kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    QVERIFY(engine()->connectDevice(nullptr, false, m_pFixture->kitUri, "device://sim/solo", std::string(),
+                                    {ELF{"cpu0", cElf}}, 0, false));
+    QVERIFY(EngineFixture::runCore(engine(), "cpu0"));
+    QCoreApplication::processEvents();
+    Core::ModeManager::activateMode("Debugger.DebugMode");
+    const int nMessages = Core::MessageManager::messages().size();
+    m_pManager->handleRestart();
+    QVERIFY(engine()->isCoreAttached("cpu0"));
+    QCOMPARE(libraryState("cpu0"), 0);
+    QCOMPARE(Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("reset the program")), QStringList());
 }
 
 // While one question is open the other is not asked.

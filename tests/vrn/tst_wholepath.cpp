@@ -50,6 +50,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -176,7 +177,10 @@ private:
     void step(const char* in_pCommand, int in_nLine);
     void continueToBreakpoint();
     void valuesAtTheStopsFirstUpdate();
-    void waitForStop(int in_nLine);
+    // Triggers the command and waits for its effect on cpu0: a run that reached the core, then the engine's
+    // report of the stop that followed it, at the line.
+    void runToStop(const char* in_pCommand, int in_nLine);
+    long runCalls() const;
     static Morvanth::Debugger::CoreWidget* view(const char* in_pPrefix);
     static void raise(const char* in_pPrefix);
     QString globalBytes(const QString& in_cName, quint64* out_pAddress, int in_nCount = 4) const;
@@ -352,20 +356,45 @@ void TestWholePath::startDebugging()
     command("Debugger.Continue")->trigger();
     QVERIFY(QTest::qWaitFor([] { return engine()->isCoreRunning("cpu1"); }, TestSupport::scaledTime(5000)));
     manager()->selectCore(QStringLiteral("cpu0"));
-    command("Debugger.Continue")->trigger();
-    waitForStop(g_nStepLine);
+    runToStop("Debugger.Continue", g_nStepLine);
     QVERIFY(engine()->isCoreRunning("cpu1"));
 }
 
-// Core 0 stopped at the line, and the views told.
-void TestWholePath::waitForStop(int in_nLine)
+// The calls of the core-debug library that set a core running.
+long TestWholePath::runCalls() const
 {
+    using Count = long (*)(const char*);
+    const Count pCount = TestSupport::loadedFunction<Count>(m_cFolder.filePath(QStringLiteral("kit/lib/libsimcd.so")),
+                                                            "sim_call_count");
+    long nCalls = 0;
+    for (const char* pName : {"cd_run", "cd_step_instruction", "cd_step_over", "cd_step_out", "cd_run_to_address",
+                              "cd_step_source_line", "cd_step_over_source_line"})
+        nCalls += pCount ? pCount(pName) : 0;
+    return nCalls;
+}
+
+// A stop seen before the command acts (the core still at the line it left, a report of the stop before) does
+// not count: the core must have been set running, and the engine must have reported a stop since.
+void TestWholePath::runToStop(const char* in_pCommand, int in_nLine)
+{
+    const long nRunsBefore = runCalls();
+    bool bStopReported = false;
+    QObject cScope;
+    connect(engine(), qOverload<QString, int>(&DebugEngine::coreState), &cScope,
+            [&](const QString& in_cCore, int in_nState) {
+                if (in_cCore == QLatin1String("cpu0") && in_nState == Morvanth::Debugger::Paused && runCalls() > nRunsBefore)
+                    bStopReported = true;
+            });
+    command(in_pCommand)->trigger();
+    QVERIFY2(QTest::qWaitFor([&] { return runCalls() > nRunsBefore; }, TestSupport::scaledTime(10000)),
+             qPrintable(QStringLiteral("%1 set no core running").arg(QLatin1String(in_pCommand))));
     QVERIFY2(QTest::qWaitFor([&] {
-                 return engine()->coreState("cpu0") == Morvanth::Debugger::Paused
+                 return bStopReported && engine()->coreState("cpu0") == Morvanth::Debugger::Paused
                         && programCounter("cpu0") == lineAddress(in_nLine);
              }, TestSupport::scaledTime(10000)),
-             qPrintable(QStringLiteral("cpu0 in state %1 at 0x%2").arg(engine()->coreState("cpu0"))
-                            .arg(programCounter("cpu0"), 0, 16)));
+             qPrintable(QStringLiteral("after %1: cpu0 in state %2 at 0x%3, stop reported: %4")
+                            .arg(QLatin1String(in_pCommand)).arg(engine()->coreState("cpu0"))
+                            .arg(programCounter("cpu0"), 0, 16).arg(bStopReported)));
     const QString cPc = QStringLiteral("pc|0x%1|").arg(programCounter("cpu0"), 8, 16, QLatin1Char('0'));
     QVERIFY(QTest::qWaitFor([&] { return shownRows(view("Docks.Register")).contains(cPc, Qt::CaseInsensitive); }, TestSupport::scaledTime(5000)));
 }
@@ -375,9 +404,8 @@ void TestWholePath::continueToBreakpoint()
 {
     quint64 nAddress = 0;
     const QString cBefore = globalBytes(QStringLiteral("app_count"), &nAddress);
-    command("Debugger.Continue")->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, TestSupport::scaledTime(5000)));
-    waitForStop(g_nStepLine);
+    runToStop("Debugger.Continue", g_nStepLine);
+    QVERIFY(globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore);
 }
 
 // F5 with the variable views shown side by side (Watch and Globals out of their tabs): when the views have taken
@@ -411,10 +439,9 @@ void TestWholePath::valuesAtTheStopsFirstUpdate()
         }
     });
     // Continue delivers the updates still pending before the core runs.
-    command("Debugger.Continue")->trigger();
-    nStage = 1;
-    QVERIFY(QTest::qWaitFor([&] { return globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore; }, TestSupport::scaledTime(5000)));
-    waitForStop(g_nStepLine);
+    connect(command("Debugger.Continue"), &QAction::triggered, &cScope, [&] { nStage = 1; });
+    runToStop("Debugger.Continue", g_nStepLine);
+    QVERIFY(globalBytes(QStringLiteral("app_count"), &nAddress) != cBefore);
     QVERIFY(QTest::qWaitFor([&] { return nStage == 3; }, TestSupport::scaledTime(5000)));
     pWindow->addDockWidget(Qt::RightDockWidgetArea, pWatch);
     pWindow->addDockWidget(Qt::RightDockWidgetArea, pGlobals);
@@ -431,8 +458,7 @@ void TestWholePath::valuesAtTheStopsFirstUpdate()
 
 void TestWholePath::step(const char* in_pCommand, int in_nLine)
 {
-    command(in_pCommand)->trigger();
-    waitForStop(in_nLine);
+    runToStop(in_pCommand, in_nLine);
 }
 
 Morvanth::Debugger::CoreWidget* TestWholePath::view(const char* in_pPrefix)
@@ -654,15 +680,20 @@ void TestWholePath::disassemblerAtAnAddressBreakpoint()
     Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", engine()->breakpointIcons());
     cBreakpoint.setAddress(nAddress);
     QVERIFY(manager()->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
-    command("Debugger.Continue")->trigger();
-    waitForStop(11);
+    // The breakpoint goes again whatever the stage's outcome: the later stages and the restart count the rest.
+    const auto removeHeld = [nAddress] {
+        using Morvanth::Debugger::Breakpoint;
+        Breakpoint* pHeld = manager()->breakpointHandler()->findAddressBreakpoint(
+            "cpu0", nAddress, Breakpoint::Kind::Address, Breakpoint::ResourceType::Program);
+        if (pHeld)
+            manager()->breakpointHandler()->removeBreakpoint(pHeld);
+        return pHeld != nullptr;
+    };
+    const auto cGuard = qScopeGuard(removeHeld);
+    runToStop("Debugger.Continue", 11);
     QTRY_VERIFY(shownDisassembler(nAddress));
     saveShot(QStringLiteral("address-breakpoint"));
-    using Morvanth::Debugger::Breakpoint;
-    Breakpoint* pHeld = manager()->breakpointHandler()->findAddressBreakpoint("cpu0", nAddress, Breakpoint::Kind::Address,
-                                                                               Breakpoint::ResourceType::Program);
-    QVERIFY(pHeld);
-    manager()->breakpointHandler()->removeBreakpoint(pHeld);
+    QVERIFY(removeHeld());
 }
 
 // F5 from there: at the next stop, on a line with a source breakpoint, the current view follows the location.

@@ -290,7 +290,8 @@ void TestLeague::destroyedWhileReaderBlocks()
     QElapsedTimer cTimer;
     cTimer.start();
     m_pWindow.reset();
-    QVERIFY2(cTimer.elapsed() < ProjectsPane::readerWaitMs + 1000, qPrintable(QString::number(cTimer.elapsed())));
+    QVERIFY2(cTimer.elapsed() < ProjectsPane::readerWaitMs + TestSupport::scaledTime(1000),
+             qPrintable(QString::number(cTimer.elapsed())));
     QVERIFY(cTimer.elapsed() >= ProjectsPane::readerWaitMs - 100);
     cFifo.release("3477090,/\n");
     QTest::qWait(200);

@@ -1,4 +1,5 @@
 #include "ShippedKit.h"
+#include "config/Configurations.h"
 #include "TemplateFixture.h"
 
 #include "vrn/build_deploy_run/Constants.h"
@@ -21,6 +22,7 @@
 #include "coreplugin/FutureProgress.h"
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/ProgressManager.h"
+#include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/SessionManager.h"
 #include "texteditor/PlainTextEditorFactory.h"
@@ -29,6 +31,7 @@
 #include <QDirIterator>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -96,6 +99,8 @@ private slots:
     void init();
     void cleanup();
     void workspaceTemplate();
+    void boardNamesTheDevice_data();
+    void boardNamesTheDevice();
     void appendTemplate();
     void appendTemplateAsksFirst_data();
     void appendTemplateAsksFirst();
@@ -107,11 +112,13 @@ private slots:
 
 private:
     void closeAll();
-    // Runs the demo workspace template named App with two modules into the folder; false when it failed.
-    bool createWorkspace(const QString& in_cFolder);
-    // The dialog of the factory's template with the name, folder and module instances given.
+    // Runs the demo workspace template named App on the board with two modules into the folder; false when it
+    // failed.
+    bool createWorkspace(const QString& in_cFolder, const QString& in_cBoard = QStringLiteral("Dual board"));
+    // The dialog of the factory's template with the name, folder, module instances and board given.
     std::unique_ptr<Core::BaseFileWizard> dialog(const ProjectWizardFactory& in_cFactory, const QString& in_cName,
-                                                 const QString& in_cFolder, const QStringList& in_cModules = {});
+                                                 const QString& in_cFolder, const QStringList& in_cModules = {},
+                                                 const QString& in_cBoard = QStringLiteral("Dual board"));
 
     ProjectFileFixture::Environment m_cEnvironment;
     std::unique_ptr<PluginKits::Factories> m_pFactories;
@@ -124,7 +131,10 @@ void TemplatePostGenerateTest::initTestCase()
 {
     m_cEnvironment.start(QString(TestSupport::shippedKit(ZELK_DEMO_KIT)));
     QVERIFY(TestSupport::addWorkspaceMimeType());
-    QVERIFY(PluginKits::registerKit(g_cDemoKit));
+    // The demo kit's targets deploy to the IDE's device type, as in the IDE.
+    ProjectExplorer::Kit* pKit = PluginKits::registerKit(g_cDemoKit);
+    QVERIFY(pKit);
+    ProjectExplorer::DeviceTypeKitInformation::setDeviceTypeId(pKit, Morvanth::Vrn::Constants::DEVICE_TYPE);
     m_pFactories = std::make_unique<PluginKits::Factories>();
     m_pEditors = std::make_unique<TextEditor::PlainTextEditorFactory>();
     ProjectExplorer::ProjectManager::registerProjectType<ZelkProject>(
@@ -164,7 +174,8 @@ void TemplatePostGenerateTest::closeAll()
 
 std::unique_ptr<Core::BaseFileWizard> TemplatePostGenerateTest::dialog(const ProjectWizardFactory& in_cFactory,
                                                                        const QString& in_cName, const QString& in_cFolder,
-                                                                       const QStringList& in_cModules)
+                                                                       const QStringList& in_cModules,
+                                                                       const QString& in_cBoard)
 {
     std::unique_ptr<Core::BaseFileWizard> pWizard(
         in_cFactory.create(nullptr, Core::WizardDialogParameters(QString(), Core::Id(), {}, {}, {})));
@@ -177,7 +188,7 @@ std::unique_ptr<Core::BaseFileWizard> TemplatePostGenerateTest::dialog(const Pro
     auto* pTable = pDialog->propertyPage()->findChild<QTableWidget*>("tableWidget");
     for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
         if (auto* pBoard = qobject_cast<QComboBox*>(pTable->cellWidget(nRow, 1)))
-            pBoard->setCurrentText("Dual board");
+            pBoard->setCurrentText(in_cBoard);
     }
     auto* pTree = pDialog->propertyPage()->findChild<QTreeWidget*>("treeWidget");
     // The page starts with one instance of each section.
@@ -189,14 +200,14 @@ std::unique_ptr<Core::BaseFileWizard> TemplatePostGenerateTest::dialog(const Pro
     return pWizard;
 }
 
-bool TemplatePostGenerateTest::createWorkspace(const QString& in_cFolder)
+bool TemplatePostGenerateTest::createWorkspace(const QString& in_cFolder, const QString& in_cBoard)
 {
     ProjectWizardFactory cFactory;
     cFactory.setCopyWait(0);
     const Morvanth::Config::Configurations::Kit* pKit = Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit);
     if (!pKit || !cFactory.load(*pKit, m_cKitRoot + "/templates/workspace"))
         return false;
-    std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "App", in_cFolder, {"alpha", "beta"});
+    std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "App", in_cFolder, {"alpha", "beta"}, in_cBoard);
     QString cError;
     const bool bDone = pWizard && cFactory.finishWizard(pWizard.get(), &cError);
     if (!cError.isEmpty())
@@ -270,6 +281,43 @@ void TemplatePostGenerateTest::workspaceTemplate()
     QCOMPARE(cTasks[0]->title() + '|' + cTasks[1]->title(), QString("Copying doc files|Copying lib files"));
     QTRY_VERIFY(cTasks[0]->isFinished() && cTasks[1]->isFinished());
     QCOMPARE(cTasks[0]->statusText() + '|' + cTasks[1]->statusText(), QString("Copy Complete|Copy Complete"));
+    closeAll();
+}
+
+void TemplatePostGenerateTest::boardNamesTheDevice_data()
+{
+    QTest::addColumn<QString>("board");
+    QTest::addColumn<QString>("device");
+    QTest::newRow("Solo board") << "Solo board" << "device://sim/solo";
+    QTest::newRow("Dual board") << "Dual board" << "device://sim/dual";
+}
+
+// The new workspace's projects start on the device of the board chosen, shown in the status bar and stored;
+// General Messages says which device each got.
+void TemplatePostGenerateTest::boardNamesTheDevice()
+{
+    QFETCH(QString, board);
+    QFETCH(QString, device);
+    QVERIFY(Morvanth::Config::Configurations::instance()->devices(true, true, g_cDemoKit).size() >= 2);
+    DebugManager cManager;
+    QTemporaryDir cDir;
+    const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
+    const int nMessages = Core::MessageManager::messages().size();
+    TestSupport::DialogAnswerer cNoDialogs;
+    QVERIFY(createWorkspace(cFolder, board));
+    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
+    for (const QString& cName : QStringList{"App", "Lib", "alpha", "beta"}) {
+        ZelkProject* pProject = openProjectNamed(cName);
+        QVERIFY2(pProject && pProject->activeTarget(), qPrintable(cName));
+        QTRY_VERIFY(!ZelkProject::targetName(pProject->activeTarget()).isEmpty());
+        QCOMPARE(QString::fromStdString(pProject->deviceURI(pProject->activeTarget(), false)), device);
+        const QRegularExpression cSaid('\'' + cName + "'[^\n]*" + QRegularExpression::escape(device));
+        QVERIFY2(cMessages.contains(cSaid), qPrintable(cMessages));
+    }
+    const auto* pShown = qobject_cast<QComboBox*>(cManager.statusWidgets().value(2));
+    QVERIFY(pShown);
+    QCOMPARE(pShown->currentText(), device);
+    QVERIFY(TestSupport::readBytes(cFolder + "/App/App/App.settings").contains(">" + device.toUtf8() + "</item>"));
     closeAll();
 }
 

@@ -276,8 +276,8 @@ void CoreBreakpoints::onRefresh()
     const BreakpointManager* pManager = m_pServices->breakpointManager();
     if (pManager)
         describe(*pManager, 0, cShown);
-    // The tip is about pending breakpoints: it goes while every listed one is resolved.
-    m_pTipLabel->setVisible(!pManager || pManager->size() == 0 || pManager->hasPending());
+    // The tip is about pending breakpoints: shown only while one is listed.
+    m_pTipLabel->setVisible(pManager && pManager->hasPending());
     if (!m_bShownValid || cShown != m_cShown)
         fillTree();
     m_cShown.swap(cShown);

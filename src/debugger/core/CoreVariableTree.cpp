@@ -59,6 +59,30 @@ int elementCount(const QString& in_cPath, const QStringList& in_cDescendants)
     return nCount;
 }
 
+// Selects the entry of the shown value ("NAME (n)") by its number; a value no enumerator has is shown by an
+// entry of its own, without data, that goes at the next selection.
+void selectEnumerator(QComboBox* in_pBox, const QString& in_cValueText)
+{
+    for (int i = in_pBox->count() - 1; i >= 0; --i) {
+        if (!in_pBox->itemData(i).isValid())
+            in_pBox->removeItem(i);
+    }
+    const QString cText = in_cValueText.trimmed();
+    const int nOpen = cText.lastIndexOf(QLatin1String(" ("));
+    int nIndex = -1;
+    if (nOpen > 0 && cText.endsWith(QLatin1Char(')'))) {
+        bool bNumber = false;
+        const int nValue = cText.midRef(nOpen + 2, cText.size() - nOpen - 3).toInt(&bNumber);
+        if (bNumber)
+            nIndex = in_pBox->findData(nValue);
+    }
+    if (nIndex < 0) {
+        in_pBox->addItem(cText);
+        nIndex = in_pBox->count() - 1;
+    }
+    in_pBox->setCurrentIndex(nIndex);
+}
+
 } // namespace
 
 CoreVariableTree::CoreComboBox::CoreComboBox(QTreeWidget* in_pTree, QWidget* in_pParent)
@@ -745,7 +769,7 @@ void CoreVariableTree::updateComboBox(QTreeWidgetItem* in_pItem, const VariableR
             pBox->insertItem(pBox->count(), QIcon(), cEntry.name, cEntry.value);
         pTree->setItemWidget(in_pItem, 1, pBox);
     }
-    pBox->setCurrentText(in_cRecord.valueText);
+    selectEnumerator(pBox, in_cRecord.valueText);
     pBox->setToolTip(in_cRecord.valueText);
     connect(pBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CoreVariableTree::onComboboxIndexChanged,
             Qt::UniqueConnection);

@@ -12,7 +12,6 @@
 #include "debugger/engine/VariableManager.h"
 #include "device/KitSessions.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -69,8 +68,10 @@ DebugEngine::~DebugEngine()
 
 void DebugEngine::connectDeviceEvents()
 {
-    connect(this, &DebugEngine::deviceEvent, this, &DebugEngine::onDeviceEvent,
-            Qt::ConnectionType(Qt::AutoConnection | Qt::UniqueConnection));
+    if (m_cDeviceEvents)
+        return;
+    m_cDeviceEvents = connect(this, &DebugEngine::deviceEvent, &m_cInbox,
+                              [this](QString in_cCoreURI, int in_nEvent) { onDeviceEvent(in_cCoreURI, in_nEvent); });
 }
 
 // Cores and their state.
@@ -441,6 +442,19 @@ void DebugEngine::attachListedCores()
     emit setCoreChecking(true);
 }
 
+// The core's reports go through the inbox (queued when they come from the library's thread).
+void DebugEngine::connectCoreEvents(DebugEngineCore& io_cCore)
+{
+    disconnect(&io_cCore, &DebugEngineCore::coreEvent, &m_cInbox, nullptr);
+    connect(&io_cCore, &DebugEngineCore::coreEvent, &m_cInbox,
+            [this](QString in_cName, uint in_nEventId, uchar in_nState, uchar in_nFlags, uchar in_nOperation,
+                   uchar in_nOperationStatus, QString in_cError, ushort in_nError, uint in_nSpace,
+                   qulonglong in_nPc) {
+                onCoreEvent(in_cName, in_nEventId, in_nState, in_nFlags, in_nOperation, in_nOperationStatus,
+                            in_cError, in_nError, in_nSpace, in_nPc);
+            });
+}
+
 void DebugEngine::registerRunControl(DebugEngineCore& io_cCore)
 {
     if (io_cCore.api->cd_register_run_control_event_callback(io_cCore.handle, &io_cCore, &runControlCallback) != 0)
@@ -517,8 +531,7 @@ bool DebugEngine::connectCoreItem(const std::string& in_cUri, int in_nState, boo
         return false;
     }
     pCore->api = pApi;
-    connect(pCore, &DebugEngineCore::coreEvent, this, &DebugEngine::onCoreEvent,
-            Qt::ConnectionType(Qt::AutoConnection | Qt::UniqueConnection));
+    connectCoreEvents(*pCore);
     pCore->state = Powered;
     pCore->controlAvailable = true;
     if (pApi->cd_open(&pCore->handle) != 0) {
@@ -560,7 +573,7 @@ bool DebugEngine::abandonAttach(DebugEngineCore& io_cCore, bool in_bConnected, b
     io_cCore.api = nullptr;
     io_cCore.handle = nullptr;
     io_cCore.state = Powered;
-    disconnect(&io_cCore, &DebugEngineCore::coreEvent, this, &DebugEngine::onCoreEvent);
+    disconnect(&io_cCore, &DebugEngineCore::coreEvent, &m_cInbox, nullptr);
     return false;
 }
 
@@ -584,7 +597,7 @@ void DebugEngine::detachCore(DebugEngineCore& io_cCore)
     io_cCore.api = nullptr;
     io_cCore.handle = nullptr;
     io_cCore.currentFrame = s_nNoFrame;
-    disconnect(&io_cCore, &DebugEngineCore::coreEvent, this, &DebugEngine::onCoreEvent);
+    disconnect(&io_cCore, &DebugEngineCore::coreEvent, &m_cInbox, nullptr);
 }
 
 void DebugEngine::disconnectDevice(UserSettings* in_pSettings)
@@ -630,7 +643,7 @@ void DebugEngine::disconnectDeviceOnly(UserSettings* in_pSettings)
     emit coreListUpdated(QStringList());
     m_pDeviceControl->dc_disconnect(m_pDeviceHandle);
     // Reports of the closed connection still queued would reach the next connection's cores of the same names.
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    m_cInbox.dropQueued();
     m_pDeviceControl = nullptr;
     m_pDeviceHandle = nullptr;
     m_cDeviceURI.clear();
@@ -793,19 +806,11 @@ void DebugEngine::connectionLost(const QString& in_cText)
 
 // Library callbacks.
 
-bool DebugEngine::event(QEvent* in_pEvent)
-{
-    // The callbacks' signals, queued from the libraries' threads.
-    if (in_pEvent->type() == QEvent::MetaCall)
-        ZELK_HAND_OVER_RECEIVE(this);
-    return QObject::event(in_pEvent);
-}
-
 void DebugEngine::coreStateCallback(void* in_pContext, const char* in_pCoreUri, int in_nEvent)
 {
     auto* pEngine = static_cast<DebugEngine*>(in_pContext);
-    ZELK_HAND_OVER_EMIT(pEngine, emit pEngine->deviceEvent(in_pCoreUri ? QString::fromUtf8(in_pCoreUri) : QString(),
-                                                           in_nEvent));
+    ZELK_HAND_OVER_EMIT(pEngine, pEngine, deviceEvent, in_pCoreUri ? QString::fromUtf8(in_pCoreUri) : QString(),
+                        in_nEvent);
 }
 
 void DebugEngine::runControlCallback(void* in_pContext, int in_nKind, int in_nState, const void* in_pPc,
@@ -855,9 +860,8 @@ void DebugEngine::runControlCallback(void* in_pContext, int in_nKind, int in_nSt
     const uint32_t nId = pCore->nextEventId();
     if (nId == 1)
         return;
-    ZELK_HAND_OVER_EMIT(pCore->engine(), emit pCore->coreEvent(QString::fromStdString(pCore->name), nId, uchar(nState),
-                                                               nFlags, nOperation, uchar(nStatus), cError, nError,
-                                                               nSpace, nValue));
+    ZELK_HAND_OVER_EMIT(pCore->engine(), pCore, coreEvent, QString::fromStdString(pCore->name), nId, uchar(nState),
+                        nFlags, nOperation, uchar(nStatus), cError, nError, nSpace, nValue);
 }
 
 // Run-control events.

@@ -4,6 +4,7 @@
 #include "debugger/engine/BreakpointAgent.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/ErrorReports.h"
+#include "debugger/engine/ReportInbox.h"
 #include "device/DeviceControl.h"
 
 #include <QHash>
@@ -201,9 +202,6 @@ public slots:
     void onDelayEventFastUpdate(const Morvanth::Helper::DelayEvent& in_cEvent);
     void onDelayEventSlowUpdate(const Morvanth::Helper::DelayEvent& in_cEvent);
 
-protected:
-    bool event(QEvent* in_pEvent) override;
-
 protected slots:
     void onDeviceEvent(QString in_cCoreURI, int in_nNewEvent);
 
@@ -232,6 +230,7 @@ private:
     bool attachCore(const std::string& in_cUri, int in_nEvent);
     DebugEngineCore* sameSession(const QPointer<DebugEngineCore>& in_pCore, void* in_pHandle) const;
     bool signalReady(DebugEngineCore& in_cCore, bool in_bAttached);
+    void connectCoreEvents(DebugEngineCore& io_cCore);
     void registerRunControl(DebugEngineCore& in_cCore);
     void setCoreSuspended(const std::string& in_cName, bool in_bSuspended);
     void connectionLost(const QString& in_cText);
@@ -282,6 +281,8 @@ private:
     bool m_bDeviceLost = false;
     int32_t m_nCoresToCheck = 0;
     ErrorReports m_cReports;
+    ReportInbox m_cInbox{this};
+    QMetaObject::Connection m_cDeviceEvents;
 };
 
 } // namespace Morvanth::Debugger

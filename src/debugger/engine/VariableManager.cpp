@@ -935,11 +935,9 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
         if (in_cSuffix.isEmpty() && !cPath.endsWith(QLatin1Char('*')))
             cPath += QLatin1String("/*");
         nFormat = FormatUnsigned;
-        reportNamelessOnce(in_pApi, in_cCoreName, cPath + in_cSuffix, cPath + in_cSuffix == in_cParentPath.chopped(1));
     } else if (nResult == Device::CD_ERR_NAMELESS_BITFIELD) {
         cPath = in_cParentPath + tr("<nameless(%1)>").arg(io_nNameless++);
         nFormat = FormatUnsigned;
-        reportNamelessOnce(in_pApi, in_cCoreName, cPath + in_cSuffix, false);
     } else if (nResult != 0) {
         report(in_pApi, QStringLiteral("VariableManager::resolveVariable() - cd_get_variable_name()"));
         return m_cVariables.end();
@@ -960,7 +958,8 @@ VariableManager::VariableMap::iterator VariableManager::resolveEntry(const QStri
     int nWidth = 0;
     // No type is fetched after this look-up: the description stays where it is.
     const TypeInfo* pType = nullptr;
-    if (nResult == 0 && !cPath.isEmpty() && nType) {
+    // A pointer's target (no name) takes its type's format as a variable of that type does.
+    if ((nResult == 0 || nResult == Device::CD_ERR_CHILD_WITHOUT_NAME) && !cPath.isEmpty() && nType) {
         pType = &getTypeInfo(in_pApi, nType);
         nWidth = bitfieldWidth(in_pApi, nType, pType->kind);
         nFormat = pType->defaultFormat;
@@ -1586,13 +1585,11 @@ void VariableManager::reset(bool in_bSilent, bool in_bKeepHandles)
             m_cVariables.remove(cEntry.first);
     }
     m_cVariables.clear();
-    m_cNamelessReported.clear();
 }
 
 void VariableManager::dropCore(const std::string& in_cCoreName)
 {
     const QString cCore = QString::fromStdString(in_cCoreName);
-    forgetNamelessReports(cCore);
     CORE_DEBUG* pApi = nullptr;
     void* pHandle = nullptr;
     if (coreDebug(cCore, &pApi, &pHandle))
@@ -1956,22 +1953,6 @@ bool VariableManager::readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const 
 
 // A nameless member or pointer target is found again at every stop: its report is given once. A pointer
 // target that takes its parent's path (a pointer to a pointer) is a level of its own and reported each time.
-void VariableManager::reportNamelessOnce(CORE_DEBUG* in_pApi, const QString& in_cCoreName, const QString& in_cPath,
-                                         bool in_bParentsPath)
-{
-    const VariableKey cKey(in_cCoreName, in_cPath);
-    if (!in_bParentsPath && m_cNamelessReported.contains(cKey))
-        return;
-    m_cNamelessReported.insert(cKey, true);
-    report(in_pApi, QStringLiteral("VariableManager::resolveVariable() - cd_get_type_of_variable()"));
-}
-
-void VariableManager::forgetNamelessReports(const QString& in_cCoreName)
-{
-    for (auto it = m_cNamelessReported.begin(); it != m_cNamelessReported.end();)
-        it = it.key().coreName == in_cCoreName ? m_cNamelessReported.erase(it) : std::next(it);
-}
-
 bool VariableManager::coreLibrary(const QString& in_cCoreName, CORE_DEBUG** out_pApi) const
 {
     void* pHandle = nullptr;

@@ -267,12 +267,6 @@ private:
     QMap<QString, bool> m_cForceRebuild;
     QHash<QString, Helper::DelayEvent> m_cUpdateEvents;
     QMap<VariableKey, int> m_cPreferredFormats;
-
-    // Reports of nameless variables, once per variable until its core goes.
-    void reportNamelessOnce(CORE_DEBUG* in_pApi, const QString& in_cCoreName, const QString& in_cPath,
-                            bool in_bParentsPath);
-    void forgetNamelessReports(const QString& in_cCoreName);
-    QMap<VariableKey, bool> m_cNamelessReported;
 };
 
 } // namespace Morvanth::Debugger

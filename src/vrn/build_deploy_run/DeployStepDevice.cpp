@@ -1,7 +1,9 @@
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 
+#include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/build_deploy_run/DeployStepDeviceConfigWidget.h"
 #include "vrn/build_deploy_run/DeployStepProject.h"
+#include "vrn/build_deploy_run/OverwrittenCode.h"
 #include "vrn/build_deploy_run/StepQueue.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/Project.h"
@@ -9,6 +11,8 @@
 
 #include "common/Document.h"
 #include "config/Configurations.h"
+
+#include "coreplugin/MessageManager.h"
 
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/DeployConfiguration.h"
@@ -309,8 +313,21 @@ void DeployStepDevice::processStarted()
 void DeployStepDevice::processFinished(int in_nExitCode, QProcess::ExitStatus in_nStatus)
 {
     KitProcessStep::processFinished(in_nExitCode, in_nStatus);
+    reportOverwrittenCode();
     if (auto* pManager = Debugger::DebugManager::instance())
         pManager->refreshDevices();
+}
+
+// The symbol files this deploy wrote, against those the next session loads and those written before them.
+void DeployStepDevice::reportOverwrittenCode()
+{
+    auto* pConfiguration = qobject_cast<BuildConfiguration*>(buildConfiguration());
+    if (!pConfiguration || pConfiguration->symbolFiles().isEmpty())
+        return;
+    const QStringList cMessages = OverwrittenCode::messages(pConfiguration->symbolFiles(), Debugger::DebugManager::buildSymbolFiles(),
+                                                            QString::fromStdString(deviceUri()));
+    for (const QString& cMessage : cMessages)
+        Core::MessageManager::write(cMessage, Core::MessageManager::Flash);
 }
 
 } // namespace Vrn

@@ -64,6 +64,7 @@ private:
                            QList<ProjectExplorer::BuildStep*>& io_cSteps, QStringList& io_cNames);
     bool writeDeployList();
     void collectDeferred(QList<ProjectExplorer::BuildStep*>& io_cSteps) const;
+    void reportOverwrittenCode();
 
     bool m_bAllSteps = false;
     QList<QPointer<ProjectExplorer::BuildStep>> m_cDeferred;

@@ -49,6 +49,7 @@ void DeployStepProject::finalizeSteps(size_t in_nStage, const QList<const Projec
     if (!StepQueue::previewing()) {
         m_bDeferred = bDeferred;
         m_cReceivers.clear();
+        m_bReceiverSwitchedOff = false;
     }
     const QString cName = deployProjectName();
     if (bDeferred && !cName.isEmpty())
@@ -72,8 +73,12 @@ void DeployStepProject::deferTo(const QString& in_cName, QList<ProjectExplorer::
     }
     StepQueue cQueue(io_cSteps, io_cNames);
     for (DeployStepDevice* pStep : StepQueue::deviceSteps(StepQueue::deployConfigurations(*it))) {
-        if (pStep == this || !pStep->enabled())
+        if (pStep == this)
             continue;
+        if (!pStep->enabled()) {
+            m_bReceiverSwitchedOff = m_bReceiverSwitchedOff || !bPreview;
+            continue;
+        }
         cQueue.placeDeploy(pStep);
         if (bPreview)
             continue;
@@ -94,6 +99,7 @@ void DeployStepProject::clearDeferral()
 {
     m_bDeferred = false;
     m_cReceivers.clear();
+    m_bReceiverSwitchedOff = false;
 }
 
 // A receiver deploys unless it hands its own deploy on; then one of its receivers must, without a cycle.
@@ -128,9 +134,11 @@ void DeployStepProject::doRun()
         emit addOutput(tr("Missing project to use for deploy"), OutputFormat::ErrorMessage);
     } else {
         const QString cReason =
-            m_cReceivers.isEmpty()
-                ? tr("The project %1 is not open or has no device deploy step: %2 was not deployed.")
-                : tr("The project %1 hands its deploy on in turn and no device deploy step takes it: %2 was not deployed.");
+            !m_cReceivers.isEmpty()
+                ? tr("The project %1 hands its deploy on in turn and no device deploy step takes it: %2 was not deployed.")
+                : m_bReceiverSwitchedOff
+                      ? tr("The device deploy step of the project %1 is switched off: %2 was not deployed.")
+                      : tr("The project %1 is not open or has no device deploy step: %2 was not deployed.");
         emit addOutput(tr("DEPLOY DEFERRED TO PROJECT: %1").arg(cName) + QLatin1Char('\n')
                            + cReason.arg(cName, project() ? project()->displayName() : QString()),
                        OutputFormat::ErrorMessage);

@@ -44,6 +44,7 @@ private:
 
     bool m_bDeferred = false;
     QList<QPointer<DeployStepDevice>> m_cReceivers;
+    bool m_bReceiverSwitchedOff = false;
 };
 
 } // namespace Vrn

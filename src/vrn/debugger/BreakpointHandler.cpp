@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <memory>
@@ -296,6 +297,40 @@ bool BreakpointHandler::setBreakpointEnabled(Breakpoint* in_pBreakpoint, bool in
     emit setBreakpoint(in_pBreakpoint);
     applyBreakpoints(true);
     return true;
+}
+
+int BreakpointHandler::moveSourceFiles(const QString& in_cOld, const QString& in_cNew)
+{
+    const QString cOld = QDir::cleanPath(in_cOld) + QLatin1Char('/');
+    // Taken first: the IDE may change the list while it handles an unset.
+    QList<QPointer<SourceBreakpoint>> cSources;
+    for (Breakpoint* pBreakpoint : qAsConst(m_cBreakpoints))
+        if (auto* pSource = qobject_cast<SourceBreakpoint*>(pBreakpoint))
+            cSources.append(pSource);
+    int nMoved = 0;
+    for (const QPointer<SourceBreakpoint>& pSource : qAsConst(cSources)) {
+        if (!pSource)
+            continue;
+        const QString cFile = QDir::cleanPath(QString::fromStdString(pSource->fileName()));
+        const QString cMoved = QDir::cleanPath(in_cNew) + QLatin1Char('/') + cFile.mid(cOld.size());
+        if (!cFile.startsWith(cOld) || !QFileInfo(cMoved).isFile())
+            continue;
+        const bool bActive = pSource->state() != Breakpoint::State::Disabled;
+        if (bActive)
+            emit unsetBreakpoint(pSource);
+        if (!pSource || !m_cIndex.contains(pSource))
+            continue;
+        pSource->unsetAll();
+        pSource->setLocation(cMoved.toStdString(), pSource->lineNumber(true));
+        ++nMoved;
+        if (bActive) {
+            pSource->setState(Breakpoint::State::Pending);
+            emit setBreakpoint(pSource);
+        }
+    }
+    if (nMoved)
+        applyBreakpoints(false);
+    return nMoved;
 }
 
 void BreakpointHandler::setProjectFolder(const QString& in_cFolder)

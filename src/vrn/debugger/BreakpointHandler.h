@@ -54,6 +54,10 @@ public:
     int save(Common::File::UserSettings* in_pProjectSettings) override;
     bool setBreakpointEnabled(Breakpoint* in_pBreakpoint, bool in_bEnable) override;
 
+    // Source breakpoints on a file below in_cOld go to the same file below in_cNew where that file exists, and
+    // are set again; disabled ones stay disabled. Returns the number moved.
+    int moveSourceFiles(const QString& in_cOld, const QString& in_cNew);
+
     // The project folder that load and save re-root stored paths against; empty for none.
     void setProjectFolder(const QString& in_cFolder);
     QString projectFolder() const;

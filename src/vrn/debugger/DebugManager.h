@@ -19,6 +19,7 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +34,8 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -188,6 +191,9 @@ public:
     Morvanth::Debugger::ELFlist sessionSymbolFiles(const std::string& in_cDeviceURI);
     // Gives the attached cores their files and stores the engine's list for the device and for any device.
     void setSessionSymbolFiles(const std::string& in_cDeviceURI, const Morvanth::Debugger::ELFlist& in_cFiles);
+    // A kit moved to another folder while a session holds the engine's list: the symbol files of the old folder
+    // become those of the new one once the session has ended (and written its list back).
+    void moveSymbolFilesAfterSession(const QString& in_cOld, const QString& in_cNew);
     // True when the file lies in the workspace root folder; the icon and tool tip say so.
     static bool validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, QIcon& out_cIcon, QString& out_cToolTip);
     // The same for a workspace root: the root occurs anywhere in the path (an empty root always does).
@@ -300,6 +306,8 @@ public:
     void updateDeviceStatus();
     // Stores the device for the start-up project's target name in every project; force stores it again.
     void assignDevice(const std::string& in_cDeviceURI, bool in_bForce);
+    // The device projects without one get while it is set (a template names it for the projects it makes).
+    void setNewProjectDevice(const std::string& in_cDeviceURI);
 
 signals:
     // The last watched copy finished: what it wrote may change the projects and the templates.
@@ -447,7 +455,9 @@ private:
     void disconnectStatusCombos();
     void connectStatusCombos();
     void fillDeviceCombo(const std::string& in_cKit);
-    void assignDefaultDevice(const std::string& in_cCandidate);
+    void assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed);
+    // Writes the text to General Messages the first time the key comes.
+    void reportOnce(const QString& in_cKey, const QString& in_cText);
     static ProjectExplorer::Target* startupTarget();
 
     // Run control and the current core's location.
@@ -473,6 +483,9 @@ private:
     QPointer<ProjectExplorer::Project> m_pStartupProject;
     QString m_cStatusDevice;
     QString m_cStatusDeviceToolTip;
+    std::string m_cNewProjectDevice;
+    // What reportOnce said.
+    QSet<QString> m_cReported;
 
     std::array<Utils::Icon, DebugActions::iconCount> m_cIconSources;
     BreakpointIcons m_cIcons;
@@ -509,8 +522,11 @@ private:
     static void clearOutputPanes();
     // The followed project's settings; null without a followed project.
     std::unique_ptr<Settings> followedSettings() const;
-    // General Messages names every core that a reconnect found elsewhere than where it had stopped.
-    void reportResetCores(const std::map<std::string, uint64_t>& in_cStops);
+    // General Messages names every core that a reconnect reset: found elsewhere than where it had stopped, or
+    // found stopped where it ran.
+    void reportResetCores(const std::map<std::string, uint64_t>& in_cStops, const std::set<std::string>& in_cRunning);
+    // The program location of an attached core that is not running.
+    bool stoppedAt(const std::string& in_cCore, uint64_t* out_pPc);
     // Runs again the cores that ran before the loss and were found stopped by the reconnect.
     void resumeCores(const std::set<std::string>& in_cCores);
     Morvanth::Debugger::ELFlist sessionSymbolFiles(Settings* in_pSettings, const std::string& in_cDeviceURI);
@@ -541,6 +557,8 @@ private:
     std::map<std::string, uint64_t> m_cStopAddresses;
     // The cores last reported running (a loss leaves them so): a reconnect runs them again.
     std::set<std::string> m_cRunningCores;
+    // The kit folders moved (old, new) while the session ran, in order.
+    std::vector<std::pair<QString, QString>> m_cKitMoves;
     // The last core the session showed; a lost connection clears the current core before the reconnect.
     QString m_cSessionCore;
     // A reconnect keeps the kit's command tabs (and their history) of the same kit and device.

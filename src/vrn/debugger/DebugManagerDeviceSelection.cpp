@@ -1,6 +1,7 @@
 #include "vrn/debugger/DebugManager.h"
 
 #include "config/Configurations.h"
+#include "coreplugin/MessageManager.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
 #include "device/DeviceControl.h"
@@ -250,6 +251,7 @@ void DebugManager::updateDeviceStatus()
     if (!m_pStatusDevice)
         return;
     std::string cCandidate;
+    std::set<std::string> cListed;
     {
         StatusCombosHold cHold(this);
         m_pStatusDevice->clear();
@@ -266,10 +268,13 @@ void DebugManager::updateDeviceStatus()
         m_pStatusDevice->updateGeometry();
         ProjectExplorer::Target* pTarget = startupTarget();
         if (m_pStatusDevice->isEnabled() && pTarget &&
-            qobject_cast<Vrn::BuildConfiguration*>(pTarget->activeBuildConfiguration()))
+            qobject_cast<Vrn::BuildConfiguration*>(pTarget->activeBuildConfiguration())) {
             cCandidate = m_pStatusDevice->currentText().toStdString();
+            for (int i = 0; i < m_pStatusDevice->count(); ++i)
+                cListed.insert(m_pStatusDevice->itemText(i).toStdString());
+        }
     }
-    assignDefaultDevice(cCandidate);
+    assignDefaultDevice(cCandidate, cListed);
 }
 
 // The kit's devices once per URI in byte order, the later entry winning; lock icons for lockable devices.
@@ -309,10 +314,18 @@ void DebugManager::fillDeviceCombo(const std::string& in_cKit)
     m_pStatusDevice->setToolTip(cToolTip);
 }
 
-// Projects without a device for their target name get the candidate; a project with one passes it on.
-void DebugManager::assignDefaultDevice(const std::string& in_cCandidate)
+// Projects without a stored device for their target name get the candidate, or the device a new project's
+// template names, and General Messages says which; a project with a listed device passes it on. A stored
+// device the kit does not list now is kept, and said once.
+void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed)
 {
+    const bool bNamedListed = in_cListed.count(m_cNewProjectDevice) > 0;
+    if (!m_cNewProjectDevice.empty() && !bNamedListed && !in_cListed.empty())
+        reportOnce(QStringLiteral("template|") + QString::fromStdString(m_cNewProjectDevice),
+                   tr("WARNING: the template names the device %1, which the kit does not list now; the new projects "
+                      "get another one.").arg(QString::fromStdString(m_cNewProjectDevice)));
     std::string cCandidate = in_cCandidate;
+    bool bStartupChanged = false;
     for (ProjectExplorer::Project* pOther : ProjectExplorer::SessionManager::projects()) {
         auto* pProject = qobject_cast<Projects::Project*>(pOther);
         ProjectExplorer::Target* pTarget = pProject ? pProject->activeTarget() : nullptr;
@@ -320,11 +333,44 @@ void DebugManager::assignDefaultDevice(const std::string& in_cCandidate)
             continue;
         const QString cName = Projects::Project::targetName(pTarget);
         const std::string cStored = pProject->deviceURI(pTarget, false);
-        if (cName.isEmpty() || !cStored.empty())
+        const bool bListed = in_cListed.empty() || in_cListed.count(cStored);
+        if (cName.isEmpty() || (!cStored.empty() && bListed)) {
             cCandidate = cStored;
-        else
-            pProject->setDeviceURI(cName, cCandidate, false, false);
+            continue;
+        }
+        if (!cStored.empty()) {
+            reportOnce(pProject->projectFilePath().toString() + QLatin1Char('|') + cName + QLatin1Char('|') +
+                           QString::fromStdString(cStored),
+                       tr("WARNING: the device %1 chosen for the target '%2' of the project '%3' is not listed by the "
+                          "kit now; the project keeps it.")
+                           .arg(QString::fromStdString(cStored), cName, pProject->displayName()));
+            continue;
+        }
+        const std::string cDefault = bNamedListed ? m_cNewProjectDevice : cCandidate;
+        if (!pProject->setDeviceURI(cName, cDefault, false, false))
+            continue;
+        bStartupChanged = bStartupChanged || pProject == ProjectExplorer::SessionManager::startupProject();
+        Core::MessageManager::write(
+            (bNamedListed ? tr("The project '%1' gets the device its template names for the target '%2': %3.")
+                          : tr("The project '%1' had no device chosen for the target '%2': it gets %3."))
+                .arg(pProject->displayName(), cName, QString::fromStdString(cDefault)));
     }
+    // The status bar shows the start-up project's new device; a session keeps its own.
+    if (bStartupChanged && !(m_pServices && m_pServices->isDeviceConnected()))
+        updateEngineVariables();
+}
+
+void DebugManager::reportOnce(const QString& in_cKey, const QString& in_cText)
+{
+    if (m_cReported.contains(in_cKey))
+        return;
+    m_cReported.insert(in_cKey);
+    Core::MessageManager::write(in_cText);
+}
+
+void DebugManager::setNewProjectDevice(const std::string& in_cDeviceURI)
+{
+    m_cNewProjectDevice = in_cDeviceURI;
 }
 
 void DebugManager::assignDevice(const std::string& in_cDeviceURI, bool in_bForce)

@@ -46,6 +46,7 @@
 #include <QPushButton>
 
 #include <map>
+#include <utility>
 
 // Sessions: the engine, the symbol files, start, attach, stop, restart and reconnect.
 
@@ -85,6 +86,9 @@ void DebugManager::stopSession(bool in_bToEditMode)
         m_cStopAddresses.clear();
         m_cRunningCores.clear();
     }
+    // The session wrote its list back on the way out: the kits that moved meanwhile are followed now.
+    for (const auto& cMove : std::exchange(m_cKitMoves, {}))
+        Projects::Project::moveKitSymbolFiles(cMove.first, cMove.second);
     m_pDisassemblerAgent->updateMarks();
     m_pSourceAgent->updateBreakpointMarks();
     if (!m_pDebugMode)
@@ -232,6 +236,11 @@ void DebugManager::setSessionSymbolFiles(const std::string& in_cDeviceURI, const
     Settings cSettings(m_pStartupProject.data());
     m_pDebugEngine->saveSettings(&cSettings, "*");
     m_pDebugEngine->saveSettings(&cSettings, in_cDeviceURI);
+}
+
+void DebugManager::moveSymbolFilesAfterSession(const QString& in_cOld, const QString& in_cNew)
+{
+    m_cKitMoves.emplace_back(in_cOld, in_cNew);
 }
 
 bool DebugManager::validateSymbolFile(const Morvanth::Debugger::ELF& in_cFile, QIcon& out_cIcon, QString& out_cToolTip)
@@ -518,8 +527,11 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
         Core::ModeManager::activateMode("Edit");
         return;
     }
-    reportResetCores(cStops);
-    resumeCores(cRunning);
+    // Restart resets on purpose; after a loss the session goes on as it was.
+    if (!in_bKeepReset) {
+        reportResetCores(cStops, cRunning);
+        resumeCores(cRunning);
+    }
     if (!cCore.isEmpty() && m_pDebugMainWindow)
         m_pDebugMainWindow->selectCore(cCore);
 }
@@ -537,29 +549,45 @@ void DebugManager::resumeCores(const std::set<std::string>& in_cCores)
     }
 }
 
-void DebugManager::reportResetCores(const std::map<std::string, uint64_t>& in_cStops)
+void DebugManager::reportResetCores(const std::map<std::string, uint64_t>& in_cStops,
+                                    const std::set<std::string>& in_cRunning)
 {
-    for (const auto& cStop : in_cStops) {
-        Morvanth::Device::CORE_DEBUG* pApi = nullptr;
-        void* pHandle = nullptr;
-        const void* pPc = nullptr;
-        if (!m_pServices || !m_pServices->getCoreDebug(cStop.first, &pApi, &pHandle) || !pApi || !pHandle
-            || m_pServices->isCoreRunning(cStop.first) || pApi->cd_get_program_location(pHandle, &pPc) != 0)
-            continue;
+    std::set<std::string> cCores = in_cRunning;
+    for (const auto& cStop : in_cStops)
+        cCores.insert(cStop.first);
+    for (const std::string& cCore : cCores) {
         uint64_t nPc = 0;
-        uint32_t nSpace = 0;
-        const bool bRead = m_pServices->getAddressValue(cStop.first, pPc, &nPc, &nSpace);
-        pApi->cd_free_logical_address(pPc);
-        if (!bRead || nPc == cStop.second)
+        if (!stoppedAt(cCore, &nPc))
             continue;
-        const int nDigits = m_pServices->addressPadding(cStop.first, true);
-        Core::MessageManager::write(
-            tr("The reconnect reset the program of %1: it had stopped at 0x%2 and starts again at 0x%3.")
-                .arg(QString::fromStdString(cStop.first))
-                .arg(cStop.second, nDigits, 16, QLatin1Char('0'))
-                .arg(nPc, nDigits, 16, QLatin1Char('0')),
-            Core::MessageManager::Flash);
+        const int nDigits = m_pServices->addressPadding(cCore, true);
+        const QString cStart = QStringLiteral("0x%1").arg(nPc, nDigits, 16, QLatin1Char('0'));
+        const auto pStop = in_cStops.find(cCore);
+        QString cText;
+        if (pStop == in_cStops.end())
+            cText = tr("The reconnect reset the program of %1: it was running and starts again at %2.")
+                        .arg(QString::fromStdString(cCore), cStart);
+        else if (pStop->second != nPc)
+            cText = tr("The reconnect reset the program of %1: it had stopped at 0x%2 and starts again at %3.")
+                        .arg(QString::fromStdString(cCore))
+                        .arg(pStop->second, nDigits, 16, QLatin1Char('0'))
+                        .arg(cStart);
+        if (!cText.isEmpty())
+            Core::MessageManager::write(cText, Core::MessageManager::Flash);
     }
+}
+
+bool DebugManager::stoppedAt(const std::string& in_cCore, uint64_t* out_pPc)
+{
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pPc = nullptr;
+    if (!m_pServices || !m_pServices->getCoreDebug(in_cCore, &pApi, &pHandle) || !pApi || !pHandle
+        || m_pServices->isCoreRunning(in_cCore) || pApi->cd_get_program_location(pHandle, &pPc) != 0)
+        return false;
+    uint32_t nSpace = 0;
+    const bool bRead = m_pServices->getAddressValue(in_cCore, pPc, out_pPc, &nSpace);
+    pApi->cd_free_logical_address(pPc);
+    return bRead;
 }
 
 Morvanth::Debugger::ELFlist DebugManager::symbolFilesForSet(const std::string& in_cDeviceURI, int in_nSet)

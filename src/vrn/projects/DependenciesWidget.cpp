@@ -220,7 +220,7 @@ void DependenciesWidget::setupForm()
 
     auto* pRight = new QVBoxLayout;
     pRight->setObjectName(QStringLiteral("verticalLayout_order"));
-    auto* pOrderLabel = new QLabel(tr("<b>Build / Deploy Order</b><br/>The list below shows the orer steps take when "
+    auto* pOrderLabel = new QLabel(tr("<b>Build / Deploy Order</b><br/>The list below shows the order steps take when "
                                       "building / deploying this project."),
                                    this);
     pOrderLabel->setObjectName(QStringLiteral("label_order"));

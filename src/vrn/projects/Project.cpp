@@ -4,6 +4,7 @@
 #include "vrn/build_deploy_run/Constants.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 #include "vrn/build_deploy_run/DeployStepProject.h"
+#include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/plugin/Settings.h"
 #include "vrn/projects/AliasTable.h"
@@ -26,6 +27,8 @@
 #include "coreplugin/Command.h"
 #include "coreplugin/CoreConstants.h"
 #include "coreplugin/DocumentManager.h"
+#include "coreplugin/DocumentModel.h"
+#include "coreplugin/IDocument.h"
 #include "coreplugin/FileUtils.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
@@ -69,6 +72,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 using ProjectExplorer::BuildConfiguration;
 using ProjectExplorer::DeployConfiguration;
@@ -488,6 +492,17 @@ QString movedPath(const QString& in_cPath, const QString& in_cOld, const QString
     return in_cNew + cPath.mid(in_cOld.size());
 }
 
+// Both files read whole and alike; false when either cannot be read.
+bool sameContents(const QString& in_cFirst, const QString& in_cSecond)
+{
+    QFile cFirst(in_cFirst);
+    QFile cSecond(in_cSecond);
+    if (!Common::File::openRegularFile(cFirst) || !Common::File::openRegularFile(cSecond)
+        || cFirst.size() != cSecond.size())
+        return false;
+    return cFirst.readAll() == cSecond.readAll();
+}
+
 // The symbol files of the last build: those of the old folder are its copies in the new one.
 void moveSymbolFiles(const QString& in_cOld, const QString& in_cNew)
 {
@@ -504,7 +519,7 @@ void moveSymbolFiles(const QString& in_cOld, const QString& in_cNew)
         Debugger::DebugManager::setBuildSymbolFiles(cFiles);
 }
 
-// The symbol files the projects' stores list per device, and the debugger's list while no session holds it:
+// The symbol files the projects' stores list per device, and the debugger's list (once no session holds it):
 // those of the old folder are its copies in the new one. The warnings for the stores that were not changed.
 QStringList moveStoredSymbolFiles(const QString& in_cOld, const QString& in_cNew)
 {
@@ -526,25 +541,66 @@ QStringList moveStoredSymbolFiles(const QString& in_cOld, const QString& in_cNew
     }
     Debugger::DebugManager* pDebug = Debugger::DebugManager::instance();
     Morvanth::Debugger::CoreServices* pServices = pDebug ? pDebug->services() : nullptr;
-    if (pServices && !pServices->isDeviceConnected())
+    if (pServices && pServices->isDeviceConnected())
+        pDebug->moveSymbolFilesAfterSession(in_cOld, in_cNew);
+    else if (pServices)
         pServices->symbolManager()->moveSymbolFiles(cOld, cNew);
     return cWarnings;
+}
+
+// Build folders in a project's old folder are the same folders in its new one: the kit's commands run there.
+void moveBuildFolders(ProjectExplorer::Project* in_pProject, const QString& in_cOld, const QString& in_cNew)
+{
+    const QString cOld = QDir::cleanPath(in_cOld);
+    const QString cNew = QDir::cleanPath(in_cNew);
+    for (Target* pTarget : in_pProject->targets())
+        for (BuildConfiguration* pConfiguration : pTarget->buildConfigurations()) {
+            const QString cFolder = QDir::cleanPath(pConfiguration->buildDirectory().toString());
+            const QString cMoved = cFolder == cOld ? cNew : movedPath(cFolder, cOld, cNew);
+            if (!cMoved.isEmpty())
+                pConfiguration->setBuildDirectory(Utils::FileName::fromString(cMoved));
+        }
+}
+
+// The breakpoints and open editors of the kit's files take the same files in its new folder. An editor with
+// unsaved edits keeps them; it saves to the new file, the one the workspace reads now.
+void followKitFiles(const QString& in_cOld, const QString& in_cNew)
+{
+    if (Debugger::DebugManager* pDebug = Debugger::DebugManager::instance())
+        pDebug->breakpointHandler()->moveSourceFiles(in_cOld, in_cNew);
+    QList<QPointer<Core::IDocument>> cDocuments;
+    for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
+        cDocuments.append(pDocument);
+    for (const QPointer<Core::IDocument>& pDocument : qAsConst(cDocuments)) {
+        const QString cFile = pDocument ? pDocument->filePath().toString() : QString();
+        const QString cMoved = movedPath(cFile, in_cOld, in_cNew);
+        if (cMoved.isEmpty() || !QFileInfo(cMoved).isFile())
+            continue;
+        const bool bSame = sameContents(cFile, cMoved);
+        pDocument->setFilePath(Utils::FileName::fromString(cMoved));
+        QString cError;
+        if (pDocument && !pDocument->isModified() && !bSame
+            && !pDocument->reload(&cError, Core::IDocument::FlagReload, Core::IDocument::TypeContents))
+            Core::MessageManager::write(
+                QCoreApplication::translate("Morvanth::Vrn::Projects::Project",
+                                            "WARNING: '%1' could not be read from the kit's new folder: %2")
+                    .arg(QDir::toNativeSeparators(cMoved), cError));
+    }
 }
 
 } // namespace
 
 void Project::followKitFolder()
 {
-    auto* pStartup = qobject_cast<Project*>(SessionManager::startupProject());
-    Target* pTarget = pStartup ? pStartup->activeTarget() : nullptr;
-    const ToolChain* pToolChain = pTarget ? ToolChain::ofKit(pTarget->kit()) : nullptr;
     WorkspaceManager* pWorkspace = WorkspaceManager::instance();
     const QString cAlias = pWorkspace->aliasValue(QStringLiteral("sdk"));
-    if (!pToolChain || cAlias.isEmpty())
+    const std::string cKitId = pWorkspace->sdkKit();
+    const auto* pKit = cKitId.empty() ? nullptr : Config::Configurations::instance()->findKit(cKitId);
+    if (!pKit || cAlias.isEmpty())
         return;
     const QString cOld = QDir::cleanPath(cAlias);
-    const QString cNew = QDir::cleanPath(pToolChain->devkitPath(true));
-    // The alias follows the kit it names: one no longer installed in its folder.
+    const QString cNew = QDir::cleanPath(QString::fromUtf8(pKit->path));
+    // The alias follows the kit it names, once that kit is no longer installed in its folder.
     if (cNew.isEmpty() || cNew == cOld || Config::Configurations::instance()->findKitByPath(cOld.toStdString()))
         return;
     QList<QPointer<Project>> cMoving;
@@ -555,14 +611,17 @@ void Project::followKitFolder()
         } else if (movedPath(cFile, cOld, cNew).isEmpty()) {
             continue;
         } else if (pProject->m_pProjectFile->isModified()) {
+            pProject->m_cKitMove = {cOld, cNew};
             report(tr("WARNING: The kit of project '%1' is now installed in '%2'. The project has unsaved changes "
-                      "and stays open from '%3'; save it and open the workspace again to use the kit's new folder.")
-                       .arg(pProject->displayName(), QDir::toNativeSeparators(cNew), QDir::toNativeSeparators(cFile)));
+                      "and stays open from '%3' until it is saved: the save takes them to '%4', where the "
+                      "workspace reads the project from now on.")
+                       .arg(pProject->displayName(), QDir::toNativeSeparators(cNew), QDir::toNativeSeparators(cFile),
+                            QDir::toNativeSeparators(movedPath(cFile, cOld, cNew))));
         } else {
             cMoving.append(pProject);
         }
     }
-    pWorkspace->setAlias(QStringLiteral("sdk"), cNew);
+    pWorkspace->setSdkAlias(cNew, cKitId);
     moveSymbolFiles(cOld, cNew);
     // A load may ask the user: the projects are looked up again after each.
     for (const QPointer<Project>& pProject : qAsConst(cMoving))
@@ -570,8 +629,44 @@ void Project::followKitFolder()
             pProject->emitParsingStarted();
             pProject->loadProject();
         }
-    for (const QString& cWarning : moveStoredSymbolFiles(cOld, cNew))
+    moveKitSymbolFiles(cOld, cNew);
+}
+
+void Project::onProjectFileSaved()
+{
+    if (m_cKitMove.first.isEmpty())
+        return;
+    const QString cSaved = projectFilePath().toString();
+    const QString cTarget = movedPath(cSaved, m_cKitMove.first, m_cKitMove.second);
+    if (cTarget.isEmpty())
+        return;
+    const std::pair<QString, QString> cMove = std::exchange(m_cKitMove, {});
+    // The kit's own file is kept beside, as a save keeps the file it replaces.
+    QString cError;
+    if ((QFileInfo::exists(cTarget) && !Common::File::copyAtomically(cTarget, cTarget + QLatin1String(".bak"), &cError))
+        || !Common::File::copyAtomically(cSaved, cTarget, &cError)) {
+        report(tr("WARNING: The changes of project '%1' could not be taken to the kit's new folder: '%2' (%3). They "
+                  "are saved in '%4'.")
+                   .arg(displayName(), QDir::toNativeSeparators(cTarget), cError, QDir::toNativeSeparators(cSaved)));
+        return;
+    }
+    // The save may be part of a larger one (the session's): the project is read again after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, cMove] {
+            emitParsingStarted();
+            loadProject();
+            moveKitSymbolFiles(cMove.first, cMove.second);
+        },
+        Qt::QueuedConnection);
+}
+
+void Project::moveKitSymbolFiles(const QString& in_cOld, const QString& in_cNew)
+{
+    moveSymbolFiles(in_cOld, in_cNew);
+    for (const QString& cWarning : moveStoredSymbolFiles(in_cOld, in_cNew))
         report(cWarning);
+    followKitFiles(cOld, cNew);
 }
 
 // The session keys the dependencies by the project's file: they are taken off while it changes and put back
@@ -583,7 +678,9 @@ void Project::followProjectFile(const QString& in_cPath)
     WorkspaceManager* pWorkspace = WorkspaceManager::instance();
     pWorkspace->holdSaves(true);
     const HeldDependencies cHeld = takeDependencies();
+    const QString cOldFolder = QFileInfo(projectFilePath().toString()).absolutePath();
     setProjectFilePath(in_cPath, true);
+    moveBuildFolders(this, cOldFolder, QFileInfo(in_cPath).absolutePath());
     // The tree goes on naming the project, not its file.
     containerNode()->setDisplayName(containerNode()->filePath().fileName());
     pWorkspace->renameProjectEntry(this, workspaceName());
@@ -1066,7 +1163,7 @@ void Project::onActiveTargetChanged(Target* in_pTarget)
         return;
     s_bSpreading = true;
     if (const ToolChain* pToolChain = ToolChain::ofKit(in_pTarget->kit()))
-        WorkspaceManager::instance()->setAlias(QStringLiteral("sdk"), pToolChain->devkitPath(false));
+        WorkspaceManager::instance()->setSdkAlias(pToolChain->devkitPath(false), pToolChain->kitUri().toStdString());
     for (Project* pOther : sessionProjects()) {
         if (pOther == this || pOther->projectFile()->isSdkProject())
             continue;
@@ -1646,9 +1743,25 @@ std::string Project::findDeviceURI(const QString& in_cName)
         cResult = cCandidate;
     if (cResult.empty())
         cResult = pModel->bestDeviceUri(cStored, false, true, cKit);
-    if (!cResult.empty() && cStored.empty())
+    // A target without a deploy configuration gets a device to show, but no key of its own.
+    if (!cResult.empty() && cStored.empty() && !in_cName.isEmpty())
         cSettings.setValue(cKey, QString::fromStdString(cResult));
     return cResult;
+}
+
+// The project file holds the devices in memory only: those stored for its target names come from this
+// project's own store, once it is the one open (the active target has its build configuration).
+std::string Project::storedDeviceURI(const QString& in_cName)
+{
+    Settings cSettings(this);
+    const QString cOwn = Settings::storeName(projectFilePath().toString()) + QLatin1String(".settings");
+    if (QString::fromStdString(cSettings.path()) != cOwn)
+        return std::string();
+    for (const QString& cName : m_pProjectFile->targetNames()) {
+        if (m_pProjectFile->deviceURI(cName).empty())
+            m_pProjectFile->setDeviceURI(cName, cSettings.value(deployKey(cName)).toStdString());
+    }
+    return cSettings.value(deployKey(in_cName)).toStdString();
 }
 
 std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
@@ -1657,6 +1770,8 @@ std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
     if (cName.isEmpty())
         return findDeviceURI(cName);
     std::string cUri = m_pProjectFile->deviceURI(cName);
+    if (cUri.empty())
+        cUri = storedDeviceURI(cName);
     if (!cUri.empty() || !in_bFind)
         return cUri;
     cUri = findDeviceURI(cName);
@@ -1670,7 +1785,7 @@ std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)
 
 bool Project::setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify)
 {
-    if (!in_bForce && (in_cUri.empty() || in_cUri == m_pProjectFile->deviceURI(in_cName)))
+    if (in_cName.isEmpty() || (!in_bForce && (in_cUri.empty() || in_cUri == m_pProjectFile->deviceURI(in_cName))))
         return false;
     const bool bKnown = m_pProjectFile->setDeviceURI(in_cName, in_cUri);
     {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <string>
+#include <utility>
 
 namespace Core {
 class Command;
@@ -56,10 +57,16 @@ public:
     void notifyDeviceURIchanged() { emit deviceURIchanged(); }
     void notifyFileListChanged();
     static void refreshAllDependencies();
-    // The start-up project's kit is installed in another folder now (registered again from a copy): the
-    // workspace's "sdk" alias, the projects in the kit and the last build's symbol files take the new folder.
-    // A project in the kit with unsaved edits stays where it is; General Messages says so.
+    // The kit of the workspace's "sdk" alias is installed in another folder now (registered again from a copy):
+    // the alias, the projects in the kit and the symbol files of the old folder take the new folder. A project
+    // in the kit with unsaved edits stays open where it is until it is saved; General Messages says so.
     static void followKitFolder();
+    // The project file was saved: one kept at a moved kit's old folder for its edits takes the saved file to
+    // the kit's new folder and is read from there.
+    void onProjectFileSaved();
+    // The symbol files of a kit's old folder that the last build, the projects' stores and the debugger list
+    // become those of its new folder; a running session's list follows once the session ends.
+    static void moveKitSymbolFiles(const QString& in_cOld, const QString& in_cNew);
     // The settings map without the targets and the active target.
     static QVariantMap stripTargets(const QVariantMap& in_cMap);
     static QString sessionKey(const char* in_pName);
@@ -163,6 +170,8 @@ private:
     void onDelayEventUpdateCodeModel(const Helper::DelayEvent& in_cEvent);
     void onDelayEventUpdatePlugins(const Helper::DelayEvent& in_cEvent);
     void showMissingProject();
+    // The device stored for the target name in the project's own store; fills the project file's empty ones.
+    std::string storedDeviceURI(const QString& in_cName);
     // The project's file is the one given now (moved or chosen by the user).
     void followProjectFile(const QString& in_cPath);
     // The session keys dependencies by the project's file: those of and on this project are taken off while
@@ -195,6 +204,8 @@ private:
 
     QStringList m_cTreeFiles;
     ProjectFile* m_pProjectFile = nullptr;
+    // The kit's folders (old, new) while the project waits at the old one for its edits to be saved.
+    std::pair<QString, QString> m_cKitMove;
     QString m_cRootFolder;
     QString m_cFileName;
     QString m_cWorkspaceName;

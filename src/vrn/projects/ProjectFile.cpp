@@ -283,6 +283,8 @@ bool ProjectFile::save(QString* out_pErrorString, const QString& in_cFileName, b
     const bool bWritten = write(cError);
     if (out_pErrorString)
         *out_pErrorString = cError;
+    if (auto* pProject = qobject_cast<Project*>(project()); bWritten && pProject)
+        pProject->onProjectFileSaved();
     return bWritten;
 }
 

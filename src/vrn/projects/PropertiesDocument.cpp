@@ -125,8 +125,11 @@ bool PropertiesDocument::save(QString* out_pErrorString, const QString& in_cFile
         writeOptions(pProperty, *pRecord, pForm);
     }
     if (cDocument.SaveFile(cTarget.toUtf8().constData()) != tinyxml2::XML_SUCCESS) {
-        if (out_pErrorString)
-            *out_pErrorString = tr("Failed to open file for writing.");
+        if (out_pErrorString) {
+            const QString cProblem = QString::fromStdString(cDocument.fileProblem());
+            *out_pErrorString = cProblem.isEmpty() ? tr("Failed to open file for writing.")
+                                                   : tr("Failed to open file for writing. %1.").arg(cProblem);
+        }
         return false;
     }
     m_bModified = false;

@@ -556,6 +556,7 @@ void WorkspaceManager::closeAll()
     m_cRoot.clear();
     m_cKits.clear();
     m_cAliases.clear();
+    m_cSdkKit.clear();
     if (m_cFileName.isEmpty())
         return;
     m_pWatcher->removeFile(m_cFileName);
@@ -1151,6 +1152,7 @@ bool WorkspaceManager::load()
     const tinyxml2::XMLError nError = cProblem.isEmpty() ? tinyxml2::XML_SUCCESS : tinyxml2::XML_ERROR_PARSING;
     QString cTexts[3];
     m_cAliases.clear();
+    m_cSdkKit.clear();
     const bool bAliases = nError == tinyxml2::XML_SUCCESS && m_cAliases.load(cPath, cTexts[0]);
     AliasTable::Pairs cRoots;
     if (bAliases)
@@ -1247,6 +1249,12 @@ bool WorkspaceManager::load()
     return true;
 }
 
+void WorkspaceManager::setSdkAlias(const QString& in_cLocation, const std::string& in_cKit)
+{
+    m_cAliases.setAlias(QStringLiteral("sdk"), in_cLocation);
+    m_cSdkKit = in_cKit;
+}
+
 // Opens the default project first: its kit gives the alias "sdk" that projects inside a kit need.
 bool WorkspaceManager::openDefaultProject(const QDir& in_cFolder, const QString& in_cDefaultName, QString io_cTexts[3],
                                           Project*& out_pCandidate)
@@ -1280,7 +1288,7 @@ bool WorkspaceManager::openDefaultProject(const QDir& in_cFolder, const QString&
             pProject->finaliseLoad(true);
             appendMessages(pProject, io_cTexts);
             const auto* pKit = Config::Configurations::instance()->findKit(pProject->activeKitName());
-            m_cAliases.setAlias(QStringLiteral("sdk"), pKit ? QString::fromUtf8(pKit->path) : QString());
+            setSdkAlias(pKit ? QString::fromUtf8(pKit->path) : QString(), pKit ? pKit->info.uri : std::string());
             m_cAliases.checkLocations(io_cTexts[0]);
             out_pCandidate = pProject;
         }

@@ -85,6 +85,9 @@ public:
     QString aliasValue(const QString& in_cName) const { return m_cAliases.lookup(in_cName); }
     const AliasTable& aliases() const { return m_cAliases; }
     void setAlias(const QString& in_cName, const QString& in_cLocation) { m_cAliases.setAlias(in_cName, in_cLocation); }
+    // The alias "sdk" names the folder of one kit; the identity of that kit, empty when none.
+    void setSdkAlias(const QString& in_cLocation, const std::string& in_cKit);
+    const std::string& sdkKit() const { return m_cSdkKit; }
     bool findWorkspaceRoot(QString& out_cRoot) { return m_cAliases.findWorkspaceRoot(out_cRoot); }
     ProjectExplorer::Project* findProject(const QString& in_cPath);
 
@@ -265,6 +268,7 @@ private:
     QString m_cText;
     QString m_cDefaultProject;
     AliasTable m_cAliases;
+    std::string m_cSdkKit;
     QString m_cRoot;
     Helper::DelayEvent* m_pReload;
     QList<ProjectExplorer::Project*> m_cPendingRemoval;

@@ -872,6 +872,21 @@ void ProjectWizardFactory::openResult(PostGeneration& io_cRun, const QString& in
     }
 }
 
+// A "device" field names the device the new projects get, where the kit lists it; without one they get the
+// default, which General Messages names.
+void ProjectWizardFactory::openWithDevice(PostGeneration& io_cRun, const QString& in_cSelected) const
+{
+    const std::string cDevice = fieldValue(io_cRun.main, QStringLiteral("device")).toStdString();
+    if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+        pManager->setNewProjectDevice(cDevice);
+    openResult(io_cRun, in_cSelected);
+    // Opening ran the event loop: the manager is looked up again.
+    if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance()) {
+        pManager->updateDeviceStatus();
+        pManager->setNewProjectDevice(std::string());
+    }
+}
+
 // Writes the files the host left to the wizard and the copy report, applies the patches, opens the new
 // workspace or project and then starts the folder copies. Write failures end in the error message.
 bool ProjectWizardFactory::postGenerateFiles(const QWizard* in_pWizard, const Core::GeneratedFiles& in_cFiles,
@@ -919,7 +934,7 @@ bool ProjectWizardFactory::postGenerateFiles(const QWizard* in_pWizard, const Co
         cRun.projects.append(pProject);
     }
     patchSections(cRun, cValues);
-    openResult(cRun, cSelected);
+    openWithDevice(cRun, cSelected);
     for (const QPointer<Projects::Project>& pProject : qAsConst(cRun.projects)) {
         if (!pProject || !pProject->projectFile()
             || !cRun.patchedProjects.contains(pProject->projectFilePath().toString()))

@@ -123,6 +123,7 @@ private:
     void writeReport(PostGeneration& io_cRun) const;
     void patchSections(PostGeneration& io_cRun, const ProjectWizardValues& in_cValues) const;
     void openResult(PostGeneration& io_cRun, const QString& in_cSelected) const;
+    void openWithDevice(PostGeneration& io_cRun, const QString& in_cSelected) const;
     // The file a patch item changes; empty when it lies outside the places a template may change (warned of
     // unless in_bWarn is false).
     QString patchTarget(const QString& in_cOutput, const TemplateItem& in_cItem, const TemplateFields& in_cValues,

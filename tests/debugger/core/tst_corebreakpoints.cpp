@@ -282,7 +282,7 @@ void TestCoreBreakpoints::emptyListHasTheNewEntriesOnly()
     refresh();
     QCOMPARE(tree()->topLevelItemCount(), 0);
     QCOMPARE(menuTexts(), QStringList({"New &Address Breakpoint...", "&New Data Breakpoint..."}));
-    QVERIFY(m_pView->tipLabel()->isVisibleTo(m_pView));
+    QVERIFY(!m_pView->tipLabel()->isVisibleTo(m_pView));
     QVERIFY(!m_pView->tipLabel()->isEnabled());
 }
 
@@ -651,13 +651,13 @@ void TestCoreBreakpoints::tipWhilePending_data()
     using State = Breakpoint::State;
     QTest::addColumn<QList<int>>("states");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("no breakpoints") << QList<int>() << true;
+    QTest::newRow("no breakpoints") << QList<int>() << false;
     QTest::newRow("one pending") << QList<int>{State::Pending} << true;
     QTest::newRow("every one resolved") << QList<int>{State::Enabled, State::Disabled, State::Error} << false;
     QTest::newRow("one of several pending") << QList<int>{State::Enabled, State::Pending} << true;
 }
 
-// The tip on pending breakpoints is shown while one is pending, and with an empty list.
+// The tip on pending breakpoints is shown only while one is pending.
 void TestCoreBreakpoints::tipWhilePending()
 {
     QFETCH(QList<int>, states);

@@ -6,6 +6,7 @@
 #include "ViewFixture.h"
 
 #include "debugger/core/CoreVariables.h"
+#include "debugger/core/CoreWatch.h"
 #include "debugger/core/TreeWidget.h"
 #include "debugger/core/VariableItem.h"
 #include "debugger/engine/CoreState.h"
@@ -47,6 +48,10 @@ private slots:
     void unreadableAddressShowsNoMenu();
     void formatOnSelectedVariables();
     void enumeratorBoxWrites();
+    void enumeratorBoxesShowTheValue_data();
+    void enumeratorBoxesShowTheValue();
+    void pointerTargetsShowTheirValues_data();
+    void pointerTargetsShowTheirValues();
     void valueAsAddress();
     void rawActsOnItsParent();
     void findReferencesName_data();
@@ -72,6 +77,23 @@ private slots:
 
 private:
     void stopInInner();
+    // The demo with further globals, stopped in inner: "mode" (OFF) of an enum with short and long names, "where"
+    // pointing to the structure "outline".
+    void setUpWithModes();
+    // The value cell's box of a row; the row's value and the box's entry.
+    static QString boxText(CoreVariableTree* in_pView, QTreeWidgetItem* in_pItem)
+    {
+        auto* pBox = in_pItem ? qobject_cast<QComboBox*>(in_pView->tree()->itemWidget(in_pItem, 1)) : nullptr;
+        return pBox ? in_pItem->text(1).trimmed() + " / " + pBox->currentText() : QStringLiteral("no box");
+    }
+    QTreeWidgetItem* watchRow(const QString& in_cName) const
+    {
+        TreeWidget* pTree = m_pFixture->view<CoreWatch>(QStringLiteral("Docks.Watch"))->tree();
+        for (int i = 0; i < pTree->topLevelItemCount(); ++i)
+            if (pTree->topLevelItem(i)->text(0) == in_cName)
+                return pTree->topLevelItem(i);
+        return nullptr;
+    }
     QTreeWidgetItem* item(CoreVariables* in_pView, const QString& in_cPath) const
     {
         return in_pView->findItem(in_cPath, nullptr, false);
@@ -201,6 +223,36 @@ void TestCoreVariables::stopInInner()
         pView->updateData(nullptr, true, true);
         pView->updateData(nullptr, false, true);
     }
+}
+
+void TestCoreVariables::setUpWithModes()
+{
+    static const char s_aModes[] = "        .type enum, \"enum mode\", 4, OFF=0, STANDBY_LOW_POWER=300, "
+                                   "FULL_SPEED_TURBO=-20\n"
+                                   "        .data\n        .align 4\nmode:   .word 0\n"
+                                   "        .variable global, mode, enum mode, addr(mode)\n"
+                                   "        .type pointer, \"struct shape*\", \"struct shape\"\n"
+                                   "outline: .word 1, 2, 10, 20, 5, 1 | 5 << 1, 7, 0\n"
+                                   "where:  .word outline\n"
+                                   "        .variable global, outline, struct shape, addr(outline)\n"
+                                   "        .variable global, where, struct shape*, addr(where)\n";
+    cleanup();
+    m_pFixture = std::make_unique<ViewFixture>();
+    const bool bSetUp = m_pFixture->setUpViews(
+        QString(TestSupport::shippedKit(DEMO_KIT)), QStringLiteral(SIMDEPLOY_PROGRAM), [](const QString& in_cKit) {
+            const QString cDemo = in_cKit + QStringLiteral("/demo/");
+            TestSupport::writeBytes(cDemo + "modes.s", s_aModes);
+            QStringList cArguments{"-o", cDemo + "demo.elf"};
+            for (const char* pSource : {"main.s", "levels.s", "variables.s", "modes.s"})
+                cArguments << cDemo + pSource;
+            return TestSupport::runTool(TestSupport::tool(QStringLiteral("simasm")), cArguments) == 0;
+        });
+    QVERIFY(bSetUp);
+    m_pGlobals = m_pFixture->view<CoreVariables>(QStringLiteral("Docks.Globals"));
+    m_pLocals = m_pFixture->view<CoreVariables>(QStringLiteral("Docks.Variables"));
+    QVERIFY(m_pGlobals && m_pLocals);
+    QVERIFY(m_pFixture->connectDemo());
+    QVERIFY(m_pFixture->runToLine(11));
 }
 
 QStringList TestCoreVariables::menuOf(CoreVariables* in_pView, QTreeWidgetItem* in_pItem, int in_nColumn) const
@@ -481,6 +533,116 @@ void TestCoreVariables::enumeratorBoxWrites()
     pPalette = item(m_pGlobals, "/global/palette");
     QVERIFY(!m_pGlobals->tree()->itemWidget(pPalette, 1));
     QCOMPARE(pPalette->text(1).trimmed(), QStringLiteral("2"));
+}
+
+// Written into memory before the views show the variable first, or chosen (typed when no entry has it) in one
+// view: both views and their boxes show the value. The names are padded to nine characters when shown.
+void TestCoreVariables::enumeratorBoxesShowTheValue_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("editedIn");
+    QTest::newRow("short name, first display") << "palette" << 2 << "RED (2)" << "";
+    QTest::newRow("nine characters, first display") << "palette" << 5 << "GREEN (5)" << "";
+    QTest::newRow("long name, first display") << "mode" << 300 << "STANDBY_LOW_POWER (300)" << "";
+    QTest::newRow("no enumerator, first display") << "mode" << 7 << "7" << "";
+    QTest::newRow("short name chosen in Watch") << "palette" << 2 << "RED (2)" << "Watch";
+    QTest::newRow("short name chosen in Globals") << "palette" << 2 << "RED (2)" << "Globals";
+    QTest::newRow("long name chosen in Watch") << "mode" << 300 << "STANDBY_LOW_POWER (300)" << "Watch";
+    QTest::newRow("negative long name chosen in Globals") << "mode" << -20 << "FULL_SPEED_TURBO (-20)" << "Globals";
+    QTest::newRow("no enumerator typed in Watch") << "palette" << 3 << "3" << "Watch";
+    QTest::newRow("no enumerator typed in Globals") << "mode" << 7 << "7" << "Globals";
+}
+
+void TestCoreVariables::enumeratorBoxesShowTheValue()
+{
+    QFETCH(QString, variable);
+    QFETCH(int, value);
+    QFETCH(QString, shown);
+    QFETCH(QString, editedIn);
+    setUpWithModes();
+    if (QTest::currentTestFailed())
+        return;
+    auto* pWatch = m_pFixture->view<CoreWatch>(QStringLiteral("Docks.Watch"));
+    QVERIFY(pWatch);
+    const QString cPath = "/global/" + variable;
+    QVERIFY(manager()->rebuildLists("cpu0", true));
+    if (editedIn.isEmpty()) {
+        CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        QVERIFY(m_pFixture->engine->getCoreDebug("cpu0", &pApi, &pHandle));
+        const void* pAddress = manager()->address(VariableId("cpu0", cPath));
+        QVERIFY(pAddress);
+        const uint32_t nWord = uint32_t(value);
+        QCOMPARE(pApi->cd_write_block32(pHandle, pAddress, &nWord, 1), 0);
+        manager()->freeAddress("cpu0", &pAddress);
+    }
+    manager()->addWatch(variable, false);
+    for (CoreVariableTree* pView : std::initializer_list<CoreVariableTree*>{m_pGlobals, m_pLocals, pWatch}) {
+        pView->updateData(nullptr, true, true);
+        pView->updateData(nullptr, false, true);
+    }
+    if (!editedIn.isEmpty()) {
+        CoreVariableTree* pView = editedIn == "Watch" ? static_cast<CoreVariableTree*>(pWatch) : m_pGlobals;
+        QTreeWidgetItem* pItem = pView == pWatch ? watchRow(variable) : item(m_pGlobals, cPath);
+        QVERIFY(pItem);
+        auto* pBox = qobject_cast<QComboBox*>(pView->tree()->itemWidget(pItem, 1));
+        QVERIFY(pBox);
+        QVERIFY(pBox->currentData().toInt() != value);
+        const int nEntry = pBox->findData(value);
+        if (nEntry >= 0)
+            pBox->setCurrentIndex(nEntry);
+        else
+            QVERIFY(pView->write(pItem, QString::number(value)));
+    }
+    QCOMPARE(valueOf(cPath).trimmed(), shown);
+    const QString cBoth = shown + " / " + shown;
+    QTRY_COMPARE_WITH_TIMEOUT(boxText(m_pGlobals, item(m_pGlobals, cPath)), cBoth, TestSupport::scaledTime(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(boxText(pWatch, watchRow(variable)), cBoth, TestSupport::scaledTime(5000));
+}
+
+// A pointer's target shows what a variable of its type at that place shows, members included, and its reading
+// reports nothing.
+void TestCoreVariables::pointerTargetsShowTheirValues_data()
+{
+    QTest::addColumn<QString>("pointer");
+    QTest::addColumn<QString>("same");
+    QTest::addColumn<QStringList>("members");
+    QTest::newRow("pointer to a structure") << "/global/head/next" << "/global/head" << QStringList{"value", "next"};
+    QTest::newRow("pointer to a wide structure") << "/global/where" << "/global/outline" << QStringList{"origin", "color"};
+    QTest::newRow("pointer to an int") << "/global/cursor" << "/global/samples/[3]" << QStringList();
+}
+
+void TestCoreVariables::pointerTargetsShowTheirValues()
+{
+    QFETCH(QString, pointer);
+    QFETCH(QString, same);
+    QFETCH(QStringList, members);
+    setUpWithModes();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(manager()->rebuildLists("cpu0", true));
+    for (CoreVariables* pView : {m_pGlobals, m_pLocals}) {
+        pView->updateData(nullptr, true, true);
+        pView->updateData(nullptr, false, true);
+    }
+    expand(m_pGlobals, "/global/outline");
+    expand(m_pGlobals, "/global/samples");
+    expand(m_pGlobals, "/global/head");
+    m_pFixture->log.clear();
+    expand(m_pGlobals, pointer);
+    QTreeWidgetItem* pTarget = expand(m_pGlobals, pointer + "/*");
+    QVERIFY(pTarget);
+    QVERIFY(item(m_pGlobals, same));
+    QVERIFY2(!pTarget->text(1).contains("unavailable"), qPrintable(pTarget->text(1)));
+    QCOMPARE(pTarget->text(1), item(m_pGlobals, same)->text(1));
+    for (const QString& cMember : members) {
+        QTreeWidgetItem* pMember = item(m_pGlobals, pointer + "/*/" + cMember);
+        QVERIFY2(pMember, qPrintable(cMember));
+        QCOMPARE(pMember->text(1), item(m_pGlobals, same + '/' + cMember)->text(1));
+    }
+    QCOMPARE(m_pFixture->logOf({"systemInfo"}), QStringList());
 }
 
 void TestCoreVariables::valueAsAddress()

@@ -1,6 +1,6 @@
 #ifndef APP_H
 #define APP_H
 
-int app_run(void);
+int app_run(int round);
 
 #endif

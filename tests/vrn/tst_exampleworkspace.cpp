@@ -1,0 +1,277 @@
+#include "ShippedKit.h"
+#include "vrn/debugger/DebugManager.h"
+
+#include "DialogAnswerer.h"
+#include "SandboxKits.h"
+#include "TestSupport.h"
+
+#include "common/FileFunctions.h"
+#include "coreplugin/ActionManager.h"
+#include "coreplugin/Command.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
+#include "coreplugin/MessageManager.h"
+#include "coreplugin/internal/MainWindow.h"
+#include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreWidget.h"
+#include "debugger/engine/CoreState.h"
+#include "debugger/engine/DebugEngine.h"
+#include "extensionsystem/PluginManager.h"
+#include "projectexplorer/Project.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/SessionManager.h"
+#include "texteditor/BaseTextEditor.h"
+#include "texteditor/TextEditorWidget.h"
+#include "vrn/debugger/BreakpointHandler.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using ExtensionSystem::PluginManager;
+using Morvanth::Debugger::DebugEngine;
+using Morvanth::Vrn::Debugger::DebugManager;
+
+namespace {
+
+// app.c: the first line of app_run, called by main at line 19 with the round in r1; main keeps it in r4.
+const int g_nRunLine = 11;
+
+QAction* command(const char* in_pId)
+{
+    Core::Command* pCommand = Core::ActionManager::command(in_pId);
+    return pCommand ? pCommand->action() : nullptr;
+}
+
+// Every text the visible item views of the widget show, one line per row with its columns joined by '|'.
+QStringList shownRows(const QWidget* in_pWidget)
+{
+    QStringList cRows;
+    QSet<const QAbstractItemModel*> cSeen;
+    for (const QAbstractItemView* pView : in_pWidget->findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* pModel = pView->model();
+        if (!pModel || !pView->isVisible() || cSeen.contains(pModel))
+            continue;
+        cSeen.insert(pModel);
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& in_cParent) {
+            for (int nRow = 0; nRow < pModel->rowCount(in_cParent); ++nRow) {
+                QStringList cColumns;
+                for (int nColumn = 0; nColumn < pModel->columnCount(in_cParent); ++nColumn)
+                    cColumns << pModel->index(nRow, nColumn, in_cParent).data().toString().trimmed();
+                cRows << cColumns.join(QLatin1Char('|'));
+                walk(pModel->index(nRow, 0, in_cParent));
+            }
+        };
+        walk(QModelIndex());
+    }
+    return cRows;
+}
+
+// The IDE as its program starts it: the host's main window, its modules and the plug-ins.
+std::unique_ptr<Core::Internal::MainWindow> startIde()
+{
+    auto pWindow = std::make_unique<Core::Internal::MainWindow>();
+    PluginManager::addBuiltIn(QStringLiteral("Core"));
+    PluginManager::setPluginPaths({QStringLiteral(ZELK_IDE_MODULE_DIR), QStringLiteral(ZELK_IDE_PLUGIN_DIR)});
+    PluginManager::loadPlugins();
+    pWindow->resize(1280, 800);
+    pWindow->show();
+    return pWindow;
+}
+
+} // namespace
+
+// The example workspace of the README's first steps as a new user takes it: opened from a copy of the build's
+// folder, a breakpoint in the start-up project's source, Start Debugging and Continue: the core of App's program
+// stops there, and the source, the call stack and the registers are those of App's program.
+class TestExampleWorkspace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void startupProjectStopsInItsSource();
+
+private:
+    static DebugManager* manager() { return DebugManager::instance(); }
+    static DebugEngine* engine() { return manager()->debugEngine(); }
+    static QStringList rowsOf(const char* in_pPrefix);
+    static quint64 registerOf(const std::string& in_cCore, const QString& in_cName);
+    QString source() const { return m_cWorkspace + QStringLiteral("/app/app.c"); }
+    bool waitForStop(const std::string& in_cCore, quint64 in_nAddress) const;
+    static quint64 lineAddress(const std::string& in_cCore, int in_nLine);
+
+    std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
+    QTemporaryDir m_cFolder;
+    QString m_cWorkspace;
+};
+
+void TestExampleWorkspace::initTestCase()
+{
+    const QString cKit = m_cFolder.filePath(QStringLiteral("kit"));
+    QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(ZELK_DEMO_KIT), cKit.toStdString(), true, {},
+                                                  nullptr, nullptr) > 0);
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cKit));
+    m_cWorkspace = m_cFolder.filePath(QStringLiteral("demoworkspace"));
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(ZELK_DEMO_WORKSPACE), m_cWorkspace}), 0);
+    m_pWindow = startIde();
+    for (const ExtensionSystem::PluginSpec* pSpec : PluginManager::plugins())
+        QVERIFY2(!pSpec->hasError(), qPrintable(pSpec->errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+}
+
+void TestExampleWorkspace::cleanupTestCase()
+{
+    if (m_pWindow)
+        PluginManager::shutdown();
+    m_pWindow.reset();
+}
+
+QStringList TestExampleWorkspace::rowsOf(const char* in_pPrefix)
+{
+    Morvanth::Debugger::CoreWidget* pView = manager()->coreManager()->findViews(QLatin1String(in_pPrefix)).value(0);
+    if (!pView)
+        return {};
+    if (auto* pDock = qobject_cast<QDockWidget*>(pView->parentWidget()))
+        pDock->raise();
+    return shownRows(pView);
+}
+
+// A register's value as the Registers view shows it ("name|0x...|"), or ~0 when it shows none.
+quint64 TestExampleWorkspace::registerOf(const std::string& in_cCore, const QString& in_cName)
+{
+    if (manager()->currentCoreName() != QString::fromStdString(in_cCore))
+        return ~quint64(0);
+    for (const QString& cRow : rowsOf("Docks.Register")) {
+        const QStringList cColumns = cRow.split(QLatin1Char('|'));
+        bool bOk = false;
+        const quint64 nValue = cColumns.value(1).toULongLong(&bOk, 16);
+        if (cColumns.value(0) == in_cName && bOk)
+            return nValue;
+    }
+    return ~quint64(0);
+}
+
+quint64 TestExampleWorkspace::lineAddress(const std::string& in_cCore, int in_nLine)
+{
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pAddress = nullptr;
+    uint64_t nValue = 0;
+    uint32_t nSpace = 0;
+    if (engine()->getCoreDebug(in_cCore, &pApi, &pHandle)
+        && pApi->cd_get_single_break_address_from_source_location(pHandle, "/src/app/app.c", in_nLine, &pAddress) == 0) {
+        pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pAddress);
+    }
+    return nValue;
+}
+
+bool TestExampleWorkspace::waitForStop(const std::string& in_cCore, quint64 in_nAddress) const
+{
+    return QTest::qWaitFor([&] {
+        return engine()->coreState(in_cCore) == Morvanth::Debugger::Paused && registerOf(in_cCore, QStringLiteral("pc")) == in_nAddress;
+    }, TestSupport::scaledTime(20000));
+}
+
+void TestExampleWorkspace::startupProjectStopsInItsSource()
+{
+    TestSupport::DialogAnswerer cNoDialogs;
+    const int nMessages = Core::MessageManager::messages().size();
+    ProjectExplorer::ProjectExplorerPlugin::openProject(m_cWorkspace + QStringLiteral("/demo.x2w"));
+    ProjectExplorer::Project* pApp = ProjectExplorer::SessionManager::startupProject();
+    QVERIFY(pApp);
+    QCOMPARE(pApp->displayName(), QStringLiteral("App"));
+    const Utils::FileName cSource = Utils::FileName::fromString(source());
+    QVERIFY(QTest::qWaitFor([&] { return pApp->files(ProjectExplorer::Project::SourceFiles).contains(cSource); },
+                            TestSupport::scaledTime(10000)));
+
+    // A breakpoint in the margin of app.c, as a click there sets it.
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(source()));
+    QVERIFY(pEditor);
+    pEditor->editorWidget()->gotoLine(g_nRunLine);
+    command("Debugger.Break.Toggle")->trigger();
+    QCOMPARE(manager()->breakpointHandler()->size(), 1);
+
+    // F5 builds, deploys and connects; the cores wait at their entry. F5 again runs App's core into the
+    // breakpoint.
+    QVERIFY(QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, TestSupport::scaledTime(10000)));
+    QTRY_VERIFY_WITH_TIMEOUT(command("Debugger.Start.Active")->isEnabled(), TestSupport::scaledTime(10000));
+    command("Debugger.Start.Active")->trigger();
+    QVERIFY2(QTest::qWaitFor([] { return engine()->isDeviceConnected() && engine()->coreState("cpu1") == Morvanth::Debugger::Paused; },
+                             TestSupport::scaledTime(60000)),
+             qPrintable(Core::MessageManager::messages().mid(nMessages).join(QLatin1Char('\n')).right(2000)));
+    // App's core chosen in the core selector.
+    manager()->selectCore(QStringLiteral("cpu1"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager()->currentCoreName(), QStringLiteral("cpu1"), TestSupport::scaledTime(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(command("Debugger.Continue")->isEnabled(), TestSupport::scaledTime(5000));
+    command("Debugger.Continue")->trigger();
+
+    // The line's address in App's program, as the core-debug library of App's core finds it.
+    const quint64 nAddress = lineAddress("cpu1", g_nRunLine);
+    QVERIFY(nAddress != 0);
+    for (quint64 nRound : {0, 1}) {
+        QVERIFY2(waitForStop("cpu1", nAddress),
+                 qPrintable(QStringLiteral("cpu1 in state %1, pc 0x%2, line at 0x%3; breakpoints: %4")
+                                .arg(engine()->coreState("cpu1"))
+                                .arg(registerOf("cpu1", QStringLiteral("pc")), 0, 16)
+                                .arg(nAddress, 0, 16)
+                                .arg(rowsOf("Docks.Break").join(QStringLiteral(" / ")))
+                                .append(Core::MessageManager::messages().mid(nMessages).join(QLatin1Char('\n')).right(3000))));
+        // The round in r1 (the argument) and r4 (main's counter).
+        QTRY_COMPARE_WITH_TIMEOUT(registerOf("cpu1", QStringLiteral("r1")), nRound, TestSupport::scaledTime(5000));
+        QCOMPARE(registerOf("cpu1", QStringLiteral("r4")), nRound);
+        // The stop's source line is open with the location mark.
+        QTRY_VERIFY_WITH_TIMEOUT(Core::EditorManager::currentEditor()
+                                     && Core::EditorManager::currentEditor()->document()->filePath().toString() == source(),
+                                 TestSupport::scaledTime(5000));
+        auto* pShown = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::currentEditor());
+        QVERIFY(pShown);
+        QCOMPARE(pShown->editorWidget()->textCursor().blockNumber() + 1, g_nRunLine);
+        QVERIFY2(QTest::qWaitFor([] {
+            const QStringList cRows = rowsOf("Docks.Stack");
+            return cRows.size() == 2 && cRows[0].contains(QStringLiteral("!app_run(")) && cRows[0].endsWith(QStringLiteral("!app.c[11]"))
+                   && cRows[1].contains(QStringLiteral("!main(")) && cRows[1].endsWith(QStringLiteral("!app.c[19]"));
+        }, TestSupport::scaledTime(5000)),
+                 qPrintable(rowsOf("Docks.Stack").join(QStringLiteral(" / "))));
+        if (nRound == 0)
+            command("Debugger.Continue")->trigger();
+    }
+    // Every program is on its own core: no deploy wrote over the code of a symbol file the session loaded.
+    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join(QLatin1Char('\n'));
+    QVERIFY2(!cMessages.contains(QStringLiteral("over code")), qPrintable(cMessages));
+    QStringList cFiles;
+    for (const Morvanth::Debugger::ELF& cFile : DebugManager::buildSymbolFiles())
+        cFiles << QString::fromStdString(cFile.core) + QLatin1Char(' ') + QFileInfo(QString::fromStdString(cFile.file)).fileName();
+    cFiles.sort();
+    QCOMPARE(cFiles, QStringList({QStringLiteral("cpu0 demo.elf"), QStringLiteral("cpu1 app_cpu1.elf")}));
+    manager()->handleDetach();
+    QVERIFY(!engine()->isDeviceConnected());
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir cSandbox;
+    qputenv("ZELK_IDE_CONFIG_DIR", QFile::encodeName(cSandbox.filePath(QStringLiteral("config"))));
+    qputenv("ZELK_REGISTRY_FILE", QFile::encodeName(cSandbox.filePath(QStringLiteral("registry.json"))));
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication cApplication(argc, argv);
+    TestExampleWorkspace cTest;
+    return QTest::qExec(&cTest, argc, argv);
+}
+
+#include "tst_exampleworkspace.moc"

@@ -630,6 +630,7 @@ void Project::followKitFolder()
             pProject->loadProject();
         }
     moveKitSymbolFiles(cOld, cNew);
+    followKitFiles(cOld, cNew);
 }
 
 void Project::onProjectFileSaved()
@@ -666,7 +667,6 @@ void Project::moveKitSymbolFiles(const QString& in_cOld, const QString& in_cNew)
     moveSymbolFiles(in_cOld, in_cNew);
     for (const QString& cWarning : moveStoredSymbolFiles(in_cOld, in_cNew))
         report(cWarning);
-    followKitFiles(in_cOld, in_cNew);
 }
 
 // The session keys the dependencies by the project's file: they are taken off while it changes and put back

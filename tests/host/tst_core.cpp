@@ -1,4 +1,5 @@
 #include "HostTestMain.h"
+#include "TestSupport.h"
 
 #include "coreplugin/Context.h"
 #include "coreplugin/HelpManager.h"
@@ -28,6 +29,8 @@ private slots:
     void helpRegistrationPersists();
     void mainWindowAndStatusBar();
     void mainWindowWithinScreen();
+    void maximizedKeptAcrossARestart_data();
+    void maximizedKeptAcrossARestart();
     void preCloseListeners_data();
     void preCloseListeners();
 };
@@ -145,6 +148,41 @@ void TestCore::mainWindowWithinScreen()
     QVERIFY2(cWindow.width() <= cScreen.width() && cWindow.height() <= cScreen.height(),
              qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(cWindow.width()).arg(cWindow.height())
                             .arg(cScreen.width()).arg(cScreen.height())));
+    // The window manager's frame too: the status bar at the bottom stays on the screen.
+    QTRY_VERIFY2_WITH_TIMEOUT(cScreen.contains(cWindow.frameGeometry()),
+                              qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                             .arg(cWindow.frameGeometry().x()).arg(cWindow.frameGeometry().y())
+                                             .arg(cWindow.frameGeometry().width())
+                                             .arg(cWindow.frameGeometry().height())),
+                              TestSupport::scaledTime(5000));
+}
+
+void TestCore::maximizedKeptAcrossARestart_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("maximized") << true;
+    QTest::newRow("normal") << false;
+}
+
+// The window opens in the state it was closed in.
+void TestCore::maximizedKeptAcrossARestart()
+{
+    QFETCH(bool, maximized);
+    {
+        Internal::MainWindow cWindow;
+        cWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
+        if (maximized)
+            cWindow.showMaximized();
+        else
+            cWindow.showNormal();
+        QTRY_COMPARE_WITH_TIMEOUT(cWindow.isMaximized(), maximized, TestSupport::scaledTime(5000));
+        QVERIFY(cWindow.close());
+    }
+    Internal::MainWindow cWindow;
+    cWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
+    QCOMPARE(cWindow.isMaximized(), maximized);
 }
 
 void TestCore::preCloseListeners_data()

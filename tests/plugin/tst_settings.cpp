@@ -1,17 +1,20 @@
 #include "vrn/plugin/Settings.h"
 #include "vrn/plugin/SettingsRenames.h"
 
+#include "DialogAnswerer.h"
 #include "HostTestMain.h"
 #include "InstalledKits.h"
 #include "PluginKits.h"
 #include "TestProjectType.h"
 #include "TestSupport.h"
 
+#include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/SessionManager.h"
 
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include <optional>
@@ -62,6 +65,8 @@ private slots:
     void unreadableFileIsReported_data();
     void unreadableFileIsReported();
     void failedSaveIsReported();
+    void unsavedSettingsAskedAtClose_data();
+    void unsavedSettingsAskedAtClose();
     void renameMovesTheValues_data();
     void renameMovesTheValues();
 
@@ -256,6 +261,57 @@ void TestSettings::failedSaveIsReported()
     QVERIFY2(cMessages[0].contains("the settings file '" + QDir::toNativeSeparators(cFile) + "' could not be saved ("
                                    + qt_error_string(EFBIG) + ")"),
              qPrintable(cMessages[0]));
+}
+
+void TestSettings::unsavedSettingsAskedAtClose_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("try again once the cause is gone saves them") << QStringLiteral("Try Again") << true;
+    QTest::newRow("close anyway loses them") << QStringLiteral("Close Anyway") << false;
+    QTest::newRow("nothing unsaved: no question") << QString() << true;
+}
+
+// Closing the IDE with settings that could not be saved asks, as for modified documents: the breakpoints and
+// watches are not lost in silence.
+void TestSettings::unsavedSettingsAskedAtClose()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, saved);
+    const QString cName = QStringLiteral("closing%1").arg(qHash(QByteArray(QTest::currentDataTag())));
+    Project* pProject = openProject(cName);
+    QVERIFY(pProject);
+    const QString cFile = m_cDir.filePath(cName + ".settings");
+    std::optional<TestSupport::FileSizeLimit> cLimit;
+    {
+        Settings cSettings(pProject);
+        QVERIFY(cSettings.setValue("watches/0/", QString(200, QLatin1Char('w'))));
+        if (!answer.isEmpty())
+            cLimit.emplace();
+    }
+    {
+        // Without an answer to give, a question fails the row.
+        TestSupport::DialogAnswerer cAnswerer;
+        if (!answer.isEmpty()) {
+            cAnswerer.run([&](QWidget* in_pDialog) {
+                if (saved)
+                    cLimit.reset();
+                for (QAbstractButton* pButton : qobject_cast<QMessageBox*>(in_pDialog)->buttons()) {
+                    if (pButton->text().remove(QLatin1Char('&')) == answer)
+                        pButton->click();
+                }
+            });
+            cAnswerer.withText(qt_error_string(EFBIG));
+        }
+        QVERIFY(Core::ICore::askPreCloseListeners());
+        QVERIFY2(!cAnswerer.pending(), "nothing asked");
+    }
+    cLimit.reset();
+    QFile cSaved(cFile);
+    QCOMPARE(cSaved.open(QIODevice::ReadOnly) && cSaved.readAll().contains(QByteArray(200, 'w')), saved);
+    // Decided: the next close asks nothing.
+    const TestSupport::DialogAnswerer cNoQuestion;
+    QVERIFY(Core::ICore::askPreCloseListeners());
 }
 
 void TestSettings::renameMovesTheValues_data()

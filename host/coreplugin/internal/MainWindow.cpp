@@ -32,9 +32,16 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QWindow>
 
 namespace Core {
 namespace Internal {
+
+namespace {
+
+const char g_cGeometryKey[] = "MainWindow/Geometry";
+
+} // namespace
 
 MainWindow::MainWindow(QWidget* in_pParent)
     : QMainWindow(in_pParent), m_pModeWidget(new ModeWidget), m_pMessagePane(new MessageOutputPane(this))
@@ -63,6 +70,8 @@ MainWindow::MainWindow(QWidget* in_pParent)
     const QScreen* pScreen = QGuiApplication::primaryScreen();
     const QSize cSize(1280, 800);
     resize(pScreen ? cSize.boundedTo(pScreen->availableGeometry().size()) : cSize);
+    // The size, place and maximized state of the last Exit.
+    m_bPlaced = restoreGeometry(ICore::settings()->value(QLatin1String(g_cGeometryKey)).toByteArray());
 }
 
 MainWindow::~MainWindow()
@@ -207,8 +216,37 @@ void MainWindow::closeEvent(QCloseEvent* in_pEvent)
     // Decided: the editors go now, so that nothing asks again while the IDE shuts down.
     emit ICore::instance()->windowAboutToClose();
     EditorManager::closeAllEditors(false);
+    ICore::settings()->setValue(QLatin1String(g_cGeometryKey), saveGeometry());
     in_pEvent->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::showEvent(QShowEvent* in_pEvent)
+{
+    QMainWindow::showEvent(in_pEvent);
+    if (!m_bPlaced && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* in_pObject, QEvent* in_pEvent)
+{
+    if (in_pObject == windowHandle() && in_pEvent->type() == QEvent::Expose && !m_bPlaced && isVisible())
+        fitIntoScreen();
+    return QMainWindow::eventFilter(in_pObject, in_pEvent);
+}
+
+void MainWindow::fitIntoScreen()
+{
+    const QRect cFrame = frameGeometry();
+    if (cFrame == geometry() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return; // not framed yet
+    m_bPlaced = true;
+    windowHandle()->removeEventFilter(this);
+    const QRect cScreen = screen()->availableGeometry();
+    if (isMaximized() || isFullScreen() || cScreen.contains(cFrame))
+        return;
+    resize(size().boundedTo(cScreen.size() - (cFrame.size() - size())));
+    move(cScreen.topLeft());
 }
 
 void MainWindow::onOptions()

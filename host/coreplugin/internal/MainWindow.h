@@ -31,6 +31,8 @@ protected:
     // Closing the main window ends the IDE, once the pre-close listeners agreed and the user has decided about
     // modified documents.
     void closeEvent(QCloseEvent* in_pEvent) override;
+    void showEvent(QShowEvent* in_pEvent) override;
+    bool eventFilter(QObject* in_pObject, QEvent* in_pEvent) override;
 
 private slots:
     void onOptions();
@@ -48,6 +50,9 @@ private:
     // Copy, Go to Line and the locator's entry field.
     void createEditActions();
     void onLocatorEntered();
+    // The window manager's frame is known once the window is shown: the first start's window fits the
+    // available screen with it.
+    void fitIntoScreen();
 
     ModeWidget* m_pModeWidget;
     IMode* m_pEditMode = nullptr;
@@ -57,6 +62,7 @@ private:
     QAction* m_pSaveAll = nullptr;
     QAction* m_pClose = nullptr;
     QLineEdit* m_pLocator = nullptr;
+    bool m_bPlaced = false;
 };
 
 } // namespace Internal

@@ -29,6 +29,7 @@
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/plugin/IdCheck.h"
 #include "vrn/plugin/PluginManager.h"
+#include "vrn/plugin/Settings.h"
 #include "vrn/plugin/SharedLocations.h"
 #include "vrn/plugin/Telemetrics.h"
 #include "vrn/plugin/VersionText.h"
@@ -109,6 +110,17 @@ DebugManager::DebugManager()
     Plugin::PluginManager::instance();
     createEngine();
     initialize();
+    // The breakpoints and watches are written before the IDE closes, so that a file that cannot take them is
+    // asked about while the window is still there.
+    static bool s_bListening = false;
+    if (!s_bListening) {
+        s_bListening = true;
+        Core::ICore::addPreCloseListener([] {
+            if (g_pInstance)
+                g_pInstance->saveWatchesAndBreakpoints();
+            return Settings::confirmClose();
+        });
+    }
 }
 
 void DebugManager::initialize()

@@ -2,6 +2,7 @@
 
 #include "vrn/toolchain/ToolChain.h"
 
+#include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/MessageManager.h"
 #include "projectexplorer/BuildConfiguration.h"
@@ -12,8 +13,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
+
+#include <map>
+#include <memory>
 
 namespace Morvanth {
 namespace Vrn {
@@ -24,6 +31,29 @@ ProjectExplorer::BuildConfiguration* activeConfiguration(ProjectExplorer::Target
 {
     return in_pTarget ? in_pTarget->activeBuildConfiguration() : nullptr;
 }
+
+// A file whose last save failed: a store that keeps its tree, and why it failed.
+struct Unsaved
+{
+    std::unique_ptr<Common::File::UserSettings> store;
+    std::string reason;
+};
+
+// By path: GUI thread only.
+std::map<QString, Unsaved>& unsavedStores()
+{
+    static std::map<QString, Unsaved> s_cStores;
+    return s_cStores;
+}
+
+// The files whose last save failed, named once in General Messages.
+QSet<QString>& failingFiles()
+{
+    static QSet<QString> s_cFailing;
+    return s_cFailing;
+}
+
+bool g_bQuestionOpen = false;
 
 } // namespace
 
@@ -66,7 +96,9 @@ void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
         cFile = cFolder + QStringLiteral("/default");
         cScope = QStringLiteral("default");
     }
-    UserSettings::open(cFile.toUtf8().constData(), cScope.toUtf8().constData());
+    m_cName = cFile.toStdString();
+    m_cGroup = cScope.toStdString();
+    UserSettings::open(m_cName.c_str(), m_cGroup.c_str());
     if (!problem().empty())
         reportProblem();
 }
@@ -98,21 +130,84 @@ void Settings::reportProblem() const
 // Once per file until a save of it succeeds.
 void Settings::reportSaveProblem() const
 {
-    static QSet<QString> s_cFailing;
+    QSet<QString>& cFailing = failingFiles();
     const QString cPath = QDir::toNativeSeparators(QString::fromStdString(path()));
     if (saveProblem().empty()) {
-        s_cFailing.remove(cPath);
+        cFailing.remove(cPath);
+        unsavedStores().erase(cPath);
         return;
     }
-    if (s_cFailing.contains(cPath))
+    keepUnsaved();
+    if (cFailing.contains(cPath))
         return;
-    s_cFailing.insert(cPath);
+    cFailing.insert(cPath);
     Core::MessageManager::write(
         QCoreApplication::translate("Morvanth::Vrn::Settings",
                                     "WARNING: the settings file '%1' could not be saved (%2). The breakpoints, "
                                     "watches and other settings changed since it was last saved are not stored.")
             .arg(cPath, QString::fromStdString(saveProblem())),
         Core::MessageManager::ModeSwitch);
+}
+
+void Settings::keepUnsaved() const
+{
+    static bool s_bAsking = false;
+    if (!s_bAsking) {
+        s_bAsking = true;
+        Core::ICore::addPreCloseListener(&Settings::confirmClose);
+    }
+    const QString cPath = QDir::toNativeSeparators(QString::fromStdString(path()));
+    Unsaved& cUnsaved = unsavedStores()[cPath];
+    cUnsaved.reason = saveProblem();
+    if (cUnsaved.store)
+        return;
+    cUnsaved.store = std::make_unique<Common::File::UserSettings>();
+    cUnsaved.store->open(m_cName.c_str(), m_cGroup.c_str());
+}
+
+bool Settings::confirmClose()
+{
+    if (g_bQuestionOpen)
+        return false;
+    while (!unsavedStores().empty()) {
+        QStringList cFiles;
+        for (const auto& cStore : unsavedStores()) {
+            cFiles.append(QCoreApplication::translate("Morvanth::Vrn::Settings", "%1 (%2)")
+                              .arg(cStore.first, QString::fromStdString(cStore.second.reason)));
+        }
+        QMessageBox cBox(QMessageBox::Warning,
+                         QCoreApplication::translate("Morvanth::Vrn::Settings", "Settings Not Saved"),
+                         QCoreApplication::translate("Morvanth::Vrn::Settings",
+                                                     "The breakpoints, watches and other settings changed in these "
+                                                     "files could not be saved:\n\n%1\n\nThey are lost if the "
+                                                     "IDE closes now.")
+                             .arg(cFiles.join(QLatin1Char('\n'))),
+                         QMessageBox::Cancel, Core::ICore::mainWindow());
+        QPushButton* pRetry =
+            cBox.addButton(QCoreApplication::translate("Morvanth::Vrn::Settings", "Try Again"), QMessageBox::AcceptRole);
+        QPushButton* pClose = cBox.addButton(QCoreApplication::translate("Morvanth::Vrn::Settings", "Close Anyway"),
+                                             QMessageBox::DestructiveRole);
+        cBox.setDefaultButton(pRetry);
+        g_bQuestionOpen = true;
+        cBox.exec();
+        g_bQuestionOpen = false;
+        if (cBox.clickedButton() == pClose) {
+            unsavedStores().clear();
+            return true;
+        }
+        if (cBox.clickedButton() != pRetry)
+            return false;
+        for (auto it = unsavedStores().begin(); it != unsavedStores().end();) {
+            if (!it->second.store->save()) {
+                it->second.reason = it->second.store->saveProblem();
+                ++it;
+                continue;
+            }
+            failingFiles().remove(it->first);
+            it = unsavedStores().erase(it);
+        }
+    }
+    return true;
 }
 
 QString Settings::value(const QString& in_cKey) const

@@ -17,7 +17,8 @@ namespace Vrn {
 // beside the project file, the group "<kit group>/<build configuration>/<session>". Without a project of
 // the plug-in's kits: "default.settings" in the configuration folder, group "default". Written when destroyed.
 // A file that cannot be read is left as it is and named once in General Messages with the reason; so is a
-// file that cannot be written, again after it was written once more.
+// file that cannot be written, again after it was written once more. The changes of a file that could not be
+// written are kept until a save of it succeeds; closing the IDE asks what becomes of them.
 class Settings : public Common::File::UserSettings
 {
 public:
@@ -32,10 +33,19 @@ public:
     // The name of a project file's store, without ".settings": its absolute path without its suffix.
     static QString storeName(const QString& in_cProjectFile);
 
+    // The pre-close question about the files whose changes could not be written: Try Again, Close Anyway (the
+    // changes are lost) or Cancel. True when the IDE may close.
+    static bool confirmClose();
+
 private:
     void open(ProjectExplorer::BuildConfiguration* in_pConfiguration);
     void reportProblem() const;
     void reportSaveProblem() const;
+    // Keeps the file's tree, and so its unsaved changes, after this object is gone.
+    void keepUnsaved() const;
+
+    std::string m_cName;
+    std::string m_cGroup;
 };
 
 } // namespace Vrn

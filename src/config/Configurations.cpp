@@ -803,6 +803,11 @@ bool Configurations::removeDevice(const std::string& in_cIdentity, const std::st
     return true;
 }
 
+bool Configurations::manualDeviceListWhole() const
+{
+    return ds_device_list_whole(m_cDatabasePath.c_str());
+}
+
 void Configurations::addDeviceListener(DeviceListener in_pListener, void* in_pContext)
 {
     const std::pair<DeviceListener, void*> listener(in_pListener, in_pContext);

@@ -110,6 +110,8 @@ public:
     bool removeDevice(const std::string& in_cIdentity, const std::string& in_cUri);
     // The manual device list's answer (a Device::ManualDeviceResult) to the last addDevice or removeDevice.
     int manualDeviceResult() const { return m_nManualDeviceResult; }
+    // False when the manual device list file is there but cannot be read whole (no manual device is listed).
+    bool manualDeviceListWhole() const;
     void addDeviceListener(DeviceListener in_pListener, void* in_pContext);
     void removeDeviceListener(DeviceListener in_pListener, void* in_pContext);
     // The IDE's program folder, whose lumaro64 and lumaro folders hold the enumerator programs; empty (the

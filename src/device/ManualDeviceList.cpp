@@ -85,6 +85,12 @@ std::string ds_device_list_path(const char* in_pDatabasePath)
     return cPath + "." + "devices" + ".xml";
 }
 
+bool ds_device_list_whole(const char* in_pDatabasePath)
+{
+    std::vector<DeviceListEntry> cEntries;
+    return in_pDatabasePath && readForChange(in_pDatabasePath, cEntries);
+}
+
 bool ds_read_device_list(const char* in_pDatabasePath, const char* in_pKit, std::vector<DeviceListEntry>& in_cEntries)
 {
     if (!in_pDatabasePath)

@@ -26,6 +26,8 @@ enum ManualDeviceResult : int {
 
 // The list file beside the database (a C++ result, so not of C linkage like the others).
 std::string ds_device_list_path(const char* in_pDatabasePath);
+// False when the list file is there but cannot be read whole: its devices are then listed nowhere.
+bool ds_device_list_whole(const char* in_pDatabasePath);
 
 extern "C" {
 

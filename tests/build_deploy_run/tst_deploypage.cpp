@@ -34,6 +34,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -105,6 +106,8 @@ private slots:
     void duplicateQuestion_data();
     void duplicateQuestion();
     void refusedEditKeepsTheOldDevice();
+    void refusedRemovalChangesNothing_data();
+    void refusedRemovalChangesNothing();
     void changingTheSelectedDevice_data();
     void changingTheSelectedDevice();
     void otherKitsDevicesAreNotListed();
@@ -394,6 +397,63 @@ void TestDeployPage::refusedEditKeepsTheOldDevice()
     pPage->findChild<QPushButton*>("pushButton_edit")->click();
     QVERIFY(cDialogs.wait());
     QVERIFY(TestSupport::manualDevices().contains("First|device://sim/x"));
+}
+
+void TestDeployPage::refusedRemovalChangesNothing_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("list file not readable whole") << true << "could not be read whole";
+    QTest::newRow("device gone from the list file") << false << "does not hold this device";
+}
+
+// A removal the manual device list refuses keeps the item, its record and the projects' device, and says why:
+// Edit still opens the device and choosing it again stores it.
+void TestDeployPage::refusedRemovalChangesNothing()
+{
+    QFETCH(bool, damaged);
+    QFETCH(QString, reason);
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cKit, "device://sim/x", "First")));
+    m_cProjects[0]->setDeviceURI("device", "device://sim/x", true, false);
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
+    QCOMPARE(pDevices->currentText(), QStringLiteral("First - device://sim/x"));
+    const QStringList cItems = itemTexts(pDevices);
+    const std::string cDatabase = Configurations::instance()->databasePath();
+    const QString cList = QString::fromStdString(ds_device_list_path(cDatabase.c_str()));
+    const QByteArray cWhole = TestSupport::readBytes(cList);
+    const auto cRepair = qScopeGuard([cList, cWhole] { TestSupport::writeBytes(cList, cWhole); });
+    if (damaged)
+        TestSupport::writeBytes(cList, cWhole.left(cWhole.size() - 12));
+    else
+        QCOMPARE(ds_remove_manual_device(cDatabase.c_str(), m_cKit.c_str(), "device://sim/x"),
+                 int(Morvanth::Device::DS_DEVICE_DONE));
+    const QByteArray cBefore = TestSupport::readBytes(cList);
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(QMessageBox::Ok).withText("The device 'First - device://sim/x' was not removed");
+    pPage->findChild<QPushButton*>("pushButton_remove")->click();
+    QVERIFY(cDialogs.wait());
+    QVERIFY2(cDialogs.seen().last().text.contains(reason), qPrintable(cDialogs.seen().last().text));
+    QCOMPARE(TestSupport::readBytes(cList), cBefore);
+    QCOMPARE(itemTexts(pDevices), cItems);
+    QCOMPARE(pDevices->currentText(), QStringLiteral("First - device://sim/x"));
+    QVERIFY(TestSupport::manualDevices().contains("First|device://sim/x"));
+
+    QString cEdited;
+    cDialogs.run([&cEdited](QWidget* in_pDialog) {
+        cEdited = in_pDialog->findChild<QLineEdit*>("lineEdit_location")->text();
+        in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    pPage->findChild<QPushButton*>("pushButton_edit")->click();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cEdited, QStringLiteral("device://sim/x"));
+
+    pDevices->setCurrentIndex(pDevices->findText("device://sim/solo (discovered)", Qt::MatchEndsWith));
+    pDevices->setCurrentIndex(pDevices->findText("First - device://sim/x"));
+    QCOMPARE(pDevices->currentText(), QStringLiteral("First - device://sim/x"));
+    QCOMPARE(QString::fromStdString(m_cProjects[0]->projectFile()->deviceURI("device")), QStringLiteral("device://sim/x"));
+    QCOMPARE(cManager.statusDevice(), QStringLiteral("device://sim/x"));
 }
 
 void TestDeployPage::changingTheSelectedDevice_data()

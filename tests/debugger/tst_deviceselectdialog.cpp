@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -121,6 +122,8 @@ private slots:
     void refusedRemovalKeepsTheRow();
     void damagedListIsExplained_data();
     void damagedListIsExplained();
+    void openedOnADamagedList_data();
+    void openedOnADamagedList();
     void lastChoiceInSettings_data();
     void lastChoiceInSettings();
     void doubleClickAcceptsOnlyWithOk_data();
@@ -423,6 +426,39 @@ void TestDeviceSelectDialog::damagedListIsExplained()
              qPrintable(cShown));
     QCOMPARE(TestSupport::readBytes(cList), cDamaged);
     QCOMPARE(rows(*pDialog), cRows);
+}
+
+void TestDeviceSelectDialog::openedOnADamagedList_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("whole list: no note") << false;
+    QTest::newRow("damaged list: the note says why, naming the file") << true;
+}
+
+// Opened on a manual device list that cannot be read whole, the dialog says why no manual device is listed.
+void TestDeviceSelectDialog::openedOnADamagedList()
+{
+    QFETCH(bool, damaged);
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cDemo, "device://sim/x", "First")));
+    const QString cList = QString::fromStdString(ds_device_list_path(database().c_str()));
+    const QByteArray cWhole = TestSupport::readBytes(cList);
+    // The refresh on a damaged list leaves the device out of the kit model: listed again, cleanup removes it.
+    const auto cRepair = qScopeGuard([cList, cWhole] {
+        TestSupport::writeBytes(cList, cWhole);
+        Configurations::instance()->devices(true, false, std::string());
+    });
+    if (damaged)
+        TestSupport::writeBytes(cList, cWhole.left(cWhole.size() - 12));
+    std::unique_ptr<DeviceSelectDialog> pDialog = dialog("device://sim/x");
+    auto* pNote = pDialog->findChild<QLabel*>("label_manual_list");
+    QVERIFY(pNote);
+    QCOMPARE(pNote->isVisibleTo(pDialog.get()), damaged);
+    QCOMPARE(bool(row(*pDialog, "device://sim/x", "First")), !damaged);
+    if (damaged) {
+        QVERIFY2(pNote->text().contains("No device entered by hand is shown") && pNote->text().contains("could not be read whole")
+                     && pNote->text().contains(QDir::toNativeSeparators(cList)),
+                 qPrintable(pNote->text()));
+    }
 }
 
 void TestDeviceSelectDialog::lastChoiceInSettings_data()

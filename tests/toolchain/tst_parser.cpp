@@ -1,11 +1,14 @@
 #include "vrn/build_deploy_run/BuildConfiguration.h"
+#include "vrn/build_deploy_run/BuildStep.h"
 #include "vrn/toolchain/Parser.h"
 
 #include "HostTestMain.h"
 #include "TestProjectType.h"
 
+#include "projectexplorer/BuildStepList.h"
 #include "projectexplorer/Kit.h"
 #include "projectexplorer/KitManager.h"
+#include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/Target.h"
 
 #include <QSignalSpy>
@@ -31,6 +34,15 @@ QString text(const Task& in_cTask)
         .arg(QLatin1String(s_cTypes[in_cTask.type]), in_cTask.file.toString(), QString::number(in_cTask.line),
              in_cTask.description);
 }
+
+// A build step whose process output comes from the test.
+class FedStep : public Morvanth::Vrn::BuildStep
+{
+public:
+    using Morvanth::Vrn::BuildStep::BuildStep;
+    using Morvanth::Vrn::KitProcessStep::installParser;
+    void feed(const QString& in_cLine, bool in_bError) { in_bError ? stdError(in_cLine) : stdOutput(in_cLine); }
+};
 
 QString record(const QString& in_cId, const QString& in_cBody, const QString& in_cAttributes = QString())
 {
@@ -249,32 +261,31 @@ void TestParser::asTheStepsFeedIt_data()
         << QStringList({"error||-1|a < b & c\n"});
 }
 
-// Each line through the records by the step, then the rewritten line through the host's chain, which hands
-// an emptied line to the parser again; what the step shows is what the first pass leaves.
+// Each line through a real build step, as its process hands them over: what the step shows and the tasks.
 void TestParser::asTheStepsFeedIt()
 {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, shown);
     QFETCH(QStringList, tasks);
-    Parser cParser;
-    cParser.appendOutputParser(new Recorder);
-    QSignalSpy cTasks(&cParser, &ProjectExplorer::IOutputParser::addTask);
+    const QString cProjectFile = TestProjects::writeTestProject(m_cDir.filePath("fed.tproj"), {"known.c"});
+    auto pProject = std::make_unique<TestProjects::TestProject>(Utils::FileName::fromString(cProjectFile));
+    auto pKit = std::make_unique<ProjectExplorer::Kit>();
+    std::unique_ptr<ProjectExplorer::Target> pTarget = pProject->createTarget(pKit.get());
+    QVERIFY(pTarget);
+    Morvanth::Vrn::BuildConfiguration cConfiguration(pTarget.get(), Morvanth::Vrn::BuildConfiguration::kId);
+    FedStep cStep(cConfiguration.stepList(ProjectExplorer::Constants::BUILDSTEPS_BUILD));
+    auto* pParser = new Parser;
+    pParser->appendOutputParser(new Recorder);
+    cStep.installParser(pParser, m_cDir.path());
+    QSignalSpy cTasks(&cStep, &ProjectExplorer::BuildStep::addTask);
     QStringList cShown;
-    for (const QString& cLine : lines) {
-        const bool bError = cLine.startsWith("E:");
-        QString cRewritten = bError ? cLine.mid(2) : cLine;
-        if (bError)
-            cParser.parseErrorOutput(cRewritten);
-        else
-            cParser.parseXmlOutput(cRewritten);
-        if (!cRewritten.isEmpty())
-            cShown.append(cRewritten);
-        if (bError)
-            cParser.stdError(cRewritten);
-        else
-            cParser.stdOutput(cRewritten);
-    }
-    cParser.flush();
+    connect(&cStep, &ProjectExplorer::BuildStep::addOutput, this, [&cShown](const QString& in_cText) {
+        if (!in_cText.isEmpty())
+            cShown.append(in_cText);
+    });
+    for (const QString& cLine : lines)
+        cStep.feed(cLine.startsWith("E:") ? cLine.mid(2) : cLine, cLine.startsWith("E:"));
+    pParser->flush();
     QCOMPARE(cShown, shown);
     QStringList cTexts;
     for (const QList<QVariant>& cArguments : cTasks)

@@ -246,7 +246,7 @@ void TestIdeDevice::addedOnDevicesPageSurvivesRestart()
     ProjectExplorer::DeviceManager::replaceDevices({});
 }
 
-// The kit model cannot store the device: the user still gets it, and General Messages says so.
+// The kit model cannot store the device: the user still gets it, and General Messages says so and why.
 void TestIdeDevice::unrecordedDeviceWarns()
 {
     // The kit model's list of manual devices beside its database.
@@ -262,7 +262,8 @@ void TestIdeDevice::unrecordedDeviceWarns()
     QVERIFY(pDevice);
     QCOMPARE(pDevice->displayName(), QStringLiteral("Lost board"));
     QVERIFY(TestSupport::manualDevices().isEmpty());
-    QVERIFY(Core::MessageManager::messages().join('\n').contains("Lost board"));
+    const QString cMessages = Core::MessageManager::messages().join('\n');
+    QVERIFY2(cMessages.contains("Lost board") && cMessages.contains("could not be read whole"), qPrintable(cMessages));
 
     cDialogs.reject();
     QVERIFY(!m_pFactory->create());

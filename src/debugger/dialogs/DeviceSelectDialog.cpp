@@ -39,6 +39,7 @@ struct DeviceSelectDialog::Form
     QPushButton* edit;
     QPushButton* remove;
     QTreeWidget* tree;
+    QLabel* listProblem;
     QVBoxLayout* symbols;
     QLabel* handshaking;
     QRadioButton* handshake;
@@ -175,6 +176,11 @@ void DeviceSelectDialog::buildForm(bool in_bShowOptions)
     cForm.tree->header()->setSortIndicatorShown(false);
     cForm.tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
     pLayout->addWidget(cForm.tree);
+    cForm.listProblem = named(new QLabel, "label_manual_list");
+    cForm.listProblem->setTextFormat(Qt::PlainText);
+    cForm.listProblem->setWordWrap(true);
+    cForm.listProblem->hide();
+    pLayout->addWidget(cForm.listProblem);
 
     cForm.symbols = named(new QVBoxLayout, "layout_symbols");
     cForm.symbols->setContentsMargins(0, 0, 0, 5);
@@ -333,6 +339,11 @@ void DeviceSelectDialog::refreshDevices(const std::string& in_cKit, const std::s
     }
     m_pForm->tree->expandAll();
     sortTree();
+    const bool bWhole = pKits->manualDeviceListWhole();
+    m_pForm->listProblem->setText(bWhole ? QString()
+                                         : tr("No device entered by hand is shown: ")
+                                               + manualListRefusal(Device::DS_DEVICE_FILE_ERROR));
+    m_pForm->listProblem->setVisible(!bWhole);
 }
 
 QTreeWidgetItem* DeviceSelectDialog::addDeviceItem(QTreeWidgetItem* in_pGroup, const Device::DeviceEntry* in_pDevice,
@@ -538,20 +549,34 @@ bool DeviceSelectDialog::removeDevice(QTreeWidgetItem* in_pItem)
 
 void DeviceSelectDialog::explainListRefusal(const QString& in_cRefused, const QString& in_cName)
 {
-    Config::Configurations* pKits = Config::Configurations::instance();
-    if (pKits->manualDeviceResult() != Device::DS_DEVICE_FILE_ERROR)
+    const int nResult = Config::Configurations::instance()->manualDeviceResult();
+    if (nResult != Device::DS_DEVICE_FILE_ERROR)
         return;
-    const QString cFile = QString::fromStdString(ds_device_list_path(pKits->databasePath().c_str()));
-    QPointer<QMessageBox> pBox = new QMessageBox(
-        QMessageBox::Warning, tr("Devices Entered by Hand"),
-        in_cRefused.arg(in_cName)
-            + tr(": the file of devices entered by hand could not be read whole or could not be written. It is "
-                 "left as it is, with the devices it holds; repair it or move it aside, then try again.\n\n%1")
-                  .arg(QDir::toNativeSeparators(cFile)),
-        QMessageBox::Ok, this);
+    QPointer<QMessageBox> pBox = new QMessageBox(QMessageBox::Warning, tr("Devices Entered by Hand"),
+                                                 in_cRefused.arg(in_cName) + tr(": ") + manualListRefusal(nResult),
+                                                 QMessageBox::Ok, this);
     pBox->setTextFormat(Qt::PlainText);
     pBox->exec();
     delete pBox;
+}
+
+QString DeviceSelectDialog::manualListRefusal(int in_nResult)
+{
+    switch (in_nResult) {
+    case Device::DS_DEVICE_FILE_ERROR: {
+        const std::string cFile = ds_device_list_path(Config::Configurations::instance()->databasePath().c_str());
+        return tr("the file of devices entered by hand could not be read whole or could not be written. It is "
+                  "left as it is, with the devices it holds; repair it or move it aside, then try again.\n\n%1")
+            .arg(QDir::toNativeSeparators(QString::fromStdString(cFile)));
+    }
+    case Device::DS_DEVICE_NOT_LISTED:
+        return tr("the file of devices entered by hand does not hold this device (another program may have "
+                  "removed it); refresh the device list.");
+    case Device::DS_DEVICE_LISTED:
+        return tr("the file of devices entered by hand already holds a device of this kit and location.");
+    default:
+        return tr("the list of devices entered by hand refused the change (code %1).").arg(in_nResult);
+    }
 }
 
 void DeviceSelectDialog::onRemoveDeviceClicked()

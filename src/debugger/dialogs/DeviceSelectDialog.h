@@ -48,6 +48,9 @@ public:
     int handshakeMode() const;
     bool pauseWhenAvailable() const;
 
+    // Why the manual device list refused a change (a Device::ManualDeviceResult), as plain text.
+    static QString manualListRefusal(int in_nResult);
+
 private slots:
     void onRefreshDevicesClicked();
     void onAddDeviceClicked();

@@ -8,6 +8,7 @@
 #include "vrn/toolchain/ToolChain.h"
 
 #include "config/Configurations.h"
+#include "debugger/dialogs/DeviceSelectDialog.h"
 #include "debugger/dialogs/EditDeviceDialog.h"
 #include "device/DeviceEntry.h"
 
@@ -444,9 +445,9 @@ void DeployConfigurationWidget::onEditClicked()
     Device::DeviceEntry cNew{};
     if (!nFound || !runDialog(&cOld, cNew))
         return;
-    const int nOld = findItem(cUri, false);
-    if (nOld >= 0)
-        removeDeviceAt(nOld);
+    const int nOld = findItem(cUri, true);
+    if (nOld >= 0 && !(cOld.options & g_nDiscovered) && !removeDeviceAt(nOld))
+        return;
     QPointer<DeployConfigurationWidget> pThis(this);
     const int nAdded = addWithDuplicateTest(cNew);
     if (nAdded == 1 && pThis)
@@ -501,19 +502,33 @@ int DeployConfigurationWidget::addWithDuplicateTest(const Device::DeviceEntry& i
         if (nAnswer != QMessageBox::Yes)
             return 0;
         nDuplicate = findItem(cUri, true);
-        if (nDuplicate >= 0)
-            removeDeviceAt(nDuplicate);
+        if (nDuplicate >= 0 && !removeDeviceAt(nDuplicate))
+            return 0;
     }
     return Config::Configurations::instance()->addDevice(in_cDevice) ? 1 : -1;
 }
 
-void DeployConfigurationWidget::removeDeviceAt(int in_nIndex)
+// A refused removal keeps the item and its record and says why.
+bool DeployConfigurationWidget::removeDeviceAt(int in_nIndex)
 {
     const QString cKey = m_pDevice->itemData(in_nIndex).toString();
     if (cKey.isEmpty())
-        return;
-    Config::Configurations::instance()->removeDevice(m_cKit, m_cDevices.value(cKey).uri.toStdString());
+        return false;
+    const QString cName = m_pDevice->itemText(in_nIndex);
+    Config::Configurations* pKits = Config::Configurations::instance();
+    if (!pKits->removeDevice(m_cKit, m_cDevices.value(cKey).uri.toStdString())) {
+        auto* pRefusal = new QMessageBox(
+            QMessageBox::Warning, tr("Remove Device"),
+            tr("The device '%1' was not removed: %2")
+                .arg(cName, Morvanth::Debugger::DeviceSelectDialog::manualListRefusal(pKits->manualDeviceResult())),
+            QMessageBox::Ok, this);
+        pRefusal->setTextFormat(Qt::PlainText);
+        pRefusal->setAttribute(Qt::WA_DeleteOnClose);
+        pRefusal->exec();
+        return false;
+    }
     m_cDevices.remove(cKey);
+    return true;
 }
 
 void DeployConfigurationWidget::onRemoveClicked()

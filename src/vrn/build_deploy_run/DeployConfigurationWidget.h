@@ -98,7 +98,8 @@ private:
     bool runDialog(const Device::DeviceEntry* in_pPreset, Device::DeviceEntry& out_cDevice);
     // Adds the record after the duplicate question: 1 added, 0 declined, -1 refused by the kit model.
     int addWithDuplicateTest(const Device::DeviceEntry& in_cDevice);
-    void removeDeviceAt(int in_nIndex);
+    // False when nothing was removed (a refusal is explained to the user).
+    bool removeDeviceAt(int in_nIndex);
     void removeItem(int in_nIndex);
     void selectEdited(const QString& in_cOldUri, const QString& in_cNewUri);
     bool isKitDevice(const Device::DeviceEntry& in_cDevice) const;

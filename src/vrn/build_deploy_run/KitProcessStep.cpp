@@ -92,13 +92,7 @@ bool KitProcessStep::prepare(ToolChain::CommandKind in_nKind, const QString& in_
     pParameters->setWorkingDirectory(cFolder);
     pParameters->resolveAll();
 
-    ProjectExplorer::IOutputParser* pParser = pToolChain->outputParser();
-    pParser->setWorkingDirectory(cFolder);
-    m_pParser = qobject_cast<Parser*>(pParser);
-    if (m_pParser)
-        m_pParser->setProject(project());
-    setOutputParser(pParser);
-    outputParser()->setWorkingDirectory(cFolder);
+    installParser(pToolChain->outputParser(), cFolder);
 
     QString cLogFolder, cBase;
     logPlace(cLogFolder, cBase);
@@ -106,6 +100,16 @@ bool KitProcessStep::prepare(ToolChain::CommandKind in_nKind, const QString& in_
                                       : BuildLog::fileName(in_nKind == ToolChain::CommandDeploy ? BuildLog::Deploy : BuildLog::Build,
                                                            cLogFolder, cBase, BuildLog::now());
     return true;
+}
+
+void KitProcessStep::installParser(ProjectExplorer::IOutputParser* in_pParser, const QString& in_cFolder)
+{
+    in_pParser->setWorkingDirectory(in_cFolder);
+    m_pParser = qobject_cast<Parser*>(in_pParser);
+    if (m_pParser)
+        m_pParser->setProject(project());
+    setOutputParser(in_pParser);
+    outputParser()->setWorkingDirectory(in_cFolder);
 }
 
 void KitProcessStep::startRun(const QString& in_cStartMessage)

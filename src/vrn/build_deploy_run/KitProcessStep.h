@@ -39,6 +39,8 @@ protected:
     QStringList kitArguments(ToolChain::CommandKind in_nKind, bool in_bFullProjectPath, QProcessEnvironment* io_pEnvironment,
                              const QString& in_cTarget, const std::string& in_cDevice, const QString& in_cDeployList,
                              bool in_bAllSteps) const;
+    // Makes the parser (owned by the step) the head of the output chain; a kit parser also rewrites the lines.
+    void installParser(ProjectExplorer::IOutputParser* in_pParser, const QString& in_cFolder);
     // Ends a debug session, prepares the parser and Compile Output, prints the start message and starts the
     // process; fails the step without the plug-in's build configuration.
     void startRun(const QString& in_cStartMessage);

@@ -3,6 +3,7 @@
 #include "config/Configurations.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/MessageManager.h"
+#include "debugger/dialogs/DeviceSelectDialog.h"
 #include "debugger/dialogs/EditDeviceDialog.h"
 #include "vrn/debugger/Device.h"
 
@@ -26,9 +27,12 @@ ProjectExplorer::IDevice::Ptr DeviceFactory::create() const
     Morvanth::Device::DeviceEntry cEntry{};
     cDialog.getDevice(&cEntry);
     const ProjectExplorer::IDevice::Ptr pDevice(new Device(cEntry));
-    if (!Config::Configurations::instance()->addDevice(cEntry))
-        Core::MessageManager::write(tr("Could not record the device '%1' (%2) in the kit's device list.")
-                                        .arg(pDevice->displayName(), QString::fromUtf8(cEntry.uri)));
+    Config::Configurations* pKits = Config::Configurations::instance();
+    if (!pKits->addDevice(cEntry))
+        Core::MessageManager::write(
+            tr("Could not record the device '%1' (%2) in the kit's device list: %3")
+                .arg(pDevice->displayName(), QString::fromUtf8(cEntry.uri),
+                     Morvanth::Debugger::DeviceSelectDialog::manualListRefusal(pKits->manualDeviceResult())));
     return pDevice;
 }
 

@@ -500,7 +500,15 @@ void TestWorkspace::storedDeviceSurvivesRestart()
     }
     cMessages = Core::MessageManager::messages().mid(nMessages);
     QCOMPARE(deviceLines(cMessages, false), QStringList());
-    QCOMPARE(deviceLines(cMessages, true), warned.isEmpty() ? QStringList() : QStringList(warned));
+    // Now every project that holds the unlisted device is warned of, those that took it over included.
+    QStringList cWarnedAfter;
+    for (int i = 0; !warned.isEmpty() && i < cNames.size(); ++i)
+        if (expected[i] == expected[cNames.indexOf(warned)])
+            cWarnedAfter << cNames[i];
+    QStringList cWarnedNow = deviceLines(cMessages, true);
+    cWarnedNow.sort();
+    cWarnedAfter.sort();
+    QCOMPARE(cWarnedNow, cWarnedAfter);
 }
 
 // The start-up project of a workspace, opened later on its own, opens alone: its settings name the workspace,

@@ -183,6 +183,7 @@ bool Settings::confirmClose()
                                                      "IDE closes now.")
                              .arg(cFiles.join(QLatin1Char('\n'))),
                          QMessageBox::Cancel, Core::ICore::mainWindow());
+        cBox.setTextFormat(Qt::PlainText);
         QPushButton* pRetry =
             cBox.addButton(QCoreApplication::translate("Morvanth::Vrn::Settings", "Try Again"), QMessageBox::AcceptRole);
         QPushButton* pClose = cBox.addButton(QCoreApplication::translate("Morvanth::Vrn::Settings", "Close Anyway"),

@@ -562,12 +562,11 @@ void moveBuildFolders(ProjectExplorer::Project* in_pProject, const QString& in_c
         }
 }
 
-// The breakpoints and open editors of the kit's files take the same files in its new folder. An editor with
-// unsaved edits keeps them; it saves to the new file, the one the workspace reads now.
+// The open editors and breakpoints of the kit's files take the same files in its new folder. An editor with
+// unsaved edits keeps them; it saves to the new file, the one the workspace reads now. The editors go first: a
+// breakpoint reads its line from its file's editor, and would open another one on the new file.
 void followKitFiles(const QString& in_cOld, const QString& in_cNew)
 {
-    if (Debugger::DebugManager* pDebug = Debugger::DebugManager::instance())
-        pDebug->breakpointHandler()->moveSourceFiles(in_cOld, in_cNew);
     QList<QPointer<Core::IDocument>> cDocuments;
     for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
         cDocuments.append(pDocument);
@@ -586,6 +585,8 @@ void followKitFiles(const QString& in_cOld, const QString& in_cNew)
                                             "WARNING: '%1' could not be read from the kit's new folder: %2")
                     .arg(QDir::toNativeSeparators(cMoved), cError));
     }
+    if (Debugger::DebugManager* pDebug = Debugger::DebugManager::instance())
+        pDebug->breakpointHandler()->moveSourceFiles(in_cOld, in_cNew);
 }
 
 } // namespace

@@ -619,9 +619,11 @@ void TestKitSync::openWorkspaceFollowsMovedKit_data()
 {
     QTest::addColumn<bool>("edited");
     QTest::addColumn<bool>("debugging");
-    QTest::newRow("the kit's project unchanged") << false << false;
-    QTest::newRow("the kit's project with unsaved edits") << true << false;
-    QTest::newRow("a debug session running") << false << true;
+    QTest::addColumn<bool>("oldFolderGone");
+    QTest::newRow("the kit's project unchanged") << false << false << false;
+    QTest::newRow("the kit's project with unsaved edits") << true << false << false;
+    QTest::newRow("unsaved edits, the old folder then renamed away") << true << false << true;
+    QTest::newRow("a debug session running") << false << true << false;
 }
 
 // A workspace open while its kit is registered again from another folder: its "sdk" alias, the kit's own project
@@ -636,6 +638,7 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     using Morvanth::Vrn::Projects::WorkspaceManager;
     QFETCH(bool, edited);
     QFETCH(bool, debugging);
+    QFETCH(bool, oldFolderGone);
     const QString cRow = QString::fromLatin1(QTest::currentDataTag()).section(' ', -1);
     const QString cOld = m_cSandbox.filePath("demokit-" + cRow);
     const QString cNew = cOld + "-moved";
@@ -710,10 +713,17 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     if (edited) {
         // Told where the save takes the edits; the save puts them where the workspace reads the project.
         QVERIFY2(cMessages.contains(cNew + "/demo/demo.x2p"), qPrintable(cMessages));
+        if (oldFolderGone)
+            QVERIFY(QDir().rename(cOld, cOld + "-gone"));
         QString cError;
         QVERIFY2(pDemo->projectFile()->save(&cError), qPrintable(cError));
         QTRY_COMPARE(pDemo->projectFilePath().toString(), cNew + "/demo/demo.x2p");
-        QVERIFY(ProjectFileFixture::readFile(cNew + "/demo/demo.x2p").contains("<target name=\"edited\"/>"));
+        const QByteArray cSavedProject = ProjectFileFixture::readFile(cNew + "/demo/demo.x2p");
+        QVERIFY2(cSavedProject.contains("<target name=\"edited\"/>") && cSavedProject.contains("<file path=\"demo.c\"/>"),
+                 cSavedProject.constData());
+        // The kit's own file is kept beside.
+        QVERIFY(!ProjectFileFixture::readFile(cNew + "/demo/demo.x2p.bak").contains("edited"));
+        QVERIFY(ProjectFileFixture::readFile(cNew + "/demo/demo.x2p.bak").contains("<file path=\"demo.c\"/>"));
         QVERIFY(!pDemo->projectFile()->isModified());
     }
     QCOMPARE(pDemo->containerNode()->displayName(), QStringLiteral("Demo"));

@@ -735,6 +735,12 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     const QByteArray cSaved = ProjectFileFixture::readFile(cWorkspace + "/demo.x2w");
     QVERIFY2(cSaved.contains("path=\"sdk://demo/demo.x2p\"") && cSaved.count("<project name=\"Demo\"/>") == 2,
              cSaved.constData());
+    // The session keeps the dependencies on the kit project under its new file.
+    QVERIFY(SessionManager::save());
+    const QByteArray cSession =
+        ProjectFileFixture::readFile(SessionManager::sessionNameToFileName(SessionManager::activeSession()));
+    QVERIFY2(!cSession.contains((cOld + '/').toUtf8()) && cSession.count((cNew + "/demo/demo.x2p").toUtf8()) == 3,
+             cSession.constData());
     QVERIFY(cDialogs.wait());
 
     closeWorkspace({cNew});

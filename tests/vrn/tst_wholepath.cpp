@@ -52,6 +52,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -213,6 +214,10 @@ private:
 
 void TestWholePath::initTestCase()
 {
+    // Each run of a simulated core waits before its first instruction: a wait that takes the state before a
+    // run for its outcome passes no more.
+    if (qEnvironmentVariableIsEmpty("SIM_TEST_FIRST_INSTRUCTION_HOLD_MS"))
+        qputenv("SIM_TEST_FIRST_INSTRUCTION_HOLD_MS", "20");
     const QString cKit = m_cFolder.filePath(QStringLiteral("kit"));
     QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(ZELK_DEMO_KIT), cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cKit));
@@ -680,6 +685,8 @@ void TestWholePath::disassemblerAtAnAddressBreakpoint()
     Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", engine()->breakpointIcons());
     cBreakpoint.setAddress(nAddress);
     QVERIFY(manager()->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
+    // The GUI thread busy a while before F5: a run still in flight from the stage before would end meanwhile.
+    QThread::msleep(100);
     // The breakpoint goes again whatever the stage's outcome: the later stages and the restart count the rest.
     const auto removeHeld = [nAddress] {
         using Morvanth::Debugger::Breakpoint;

@@ -727,9 +727,15 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
         QVERIFY(!pDemo->projectFile()->isModified());
     }
     QCOMPARE(pDemo->containerNode()->displayName(), QStringLiteral("Demo"));
-    QTRY_VERIFY(!pDemo->files(Project::SourceFiles).isEmpty());
-    for (const Utils::FileName& cFile : pDemo->files(Project::SourceFiles))
-        QVERIFY2(cFile.toString().startsWith(cNew + "/demo/"), qPrintable(cFile.toString()));
+    // The file tree is built again after the project is read from the new folder.
+    const auto filesOutside = [pDemo, &cNew] {
+        QStringList cOutside;
+        for (const Utils::FileName& cFile : pDemo->files(Project::SourceFiles))
+            if (!cFile.toString().startsWith(cNew + "/demo/"))
+                cOutside << cFile.toString();
+        return pDemo->files(Project::SourceFiles).isEmpty() ? QStringList("none") : cOutside;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(filesOutside(), QStringList(), TestSupport::scaledTime(5000));
     QCOMPARE(projectDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
     QVERIFY(WorkspaceManager::instance()->saveWorkspace());
     const QByteArray cSaved = ProjectFileFixture::readFile(cWorkspace + "/demo.x2w");

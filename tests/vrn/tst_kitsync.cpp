@@ -989,6 +989,7 @@ void TestKitSync::sessionKeepsWorkspaceDependencies()
     const QVariantMap cData{
         {"ProjectList", QStringList({cApp, cStaleDemo, cLib})},
         {"StartupProject", cApp},
+        {"OpenEditors", QVariantList({QVariantMap({{"File", cKit + "/demo/demo.c"}, {"Line", 3}, {"Column", 0}})})},
         {"ProjectDependencies", QVariantMap({{cApp, QStringList({cLib, cStaleDemo})}, {cLib, QStringList({cStaleDemo})}})},
         {"SessionValues", QVariantMap({{"Zelk.Workspace", cWorkspace + "/demo.x2w"},
                                        {"Zelk.WorkspaceKits", QStringList({demoKitUri()})}})}};
@@ -996,7 +997,10 @@ void TestKitSync::sessionKeepsWorkspaceDependencies()
 
     Morvanth::Vrn::Debugger::DebugManager cDebug;
     TestSupport::DialogAnswerer cDialogs;
+    TextEditor::PlainTextEditorFactory cEditorFactory;
     QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
+    // The load itself leaves the file as it was: a run that ends without saving loses nothing of it.
+    QCOMPARE(Utils::PersistentSettings::load(cSession).value("OpenEditors"), cData.value("OpenEditors"));
     QVERIFY(openProject("Demo") && openProject("App") && openProject("Lib"));
     QCOMPARE(openProject("Demo")->projectFilePath().toString(), cKit + "/demo/demo.x2p");
     QCOMPARE(projectDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
@@ -1006,6 +1010,7 @@ void TestKitSync::sessionKeepsWorkspaceDependencies()
              cSaved.constData());
     QVERIFY(cDialogs.wait());
 
+    Core::EditorManager::closeAllEditors(false);
     closeWorkspace({cKit});
 }
 

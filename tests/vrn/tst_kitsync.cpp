@@ -982,6 +982,9 @@ void TestKitSync::sessionKeepsWorkspaceDependencies()
     if (QTest::currentTestFailed())
         return;
 
+    // The workspaces follow the host's session of now, as in the IDE, where the host's session comes first.
+    delete Morvanth::Vrn::Projects::WorkspaceManager::instance();
+    Morvanth::Vrn::Projects::WorkspaceManager::instance();
     const QString cApp = cWorkspace + "/app/app.x2p";
     const QString cLib = cWorkspace + "/lib/lib.x2p";
     const QString cStaleDemo = cGone + "/demo/demo.x2p";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace Sim {
 
@@ -19,6 +20,13 @@ const int s_nChipAccess = 13;
 const int s_nRequiresConnection = 16;
 const int s_nNoFreeSlot = 33;
 const int s_nInProgress = 97;
+
+// Tests that must not depend on how fast a run begins hold each run's first instruction this long.
+std::chrono::milliseconds testFirstInstructionHold()
+{
+    const char* pValue = std::getenv("SIM_TEST_FIRST_INSTRUCTION_HOLD_MS");
+    return std::chrono::milliseconds(pValue ? std::strtol(pValue, nullptr, 10) : 0);
+}
 
 } // namespace
 
@@ -394,6 +402,11 @@ void CoreRunner::main()
 void CoreRunner::runSlice(std::unique_lock<std::mutex>& in_cLock)
 {
     const auto cStart = std::chrono::steady_clock::now();
+    if (m_cPending.first) {
+        const auto cHold = testFirstInstructionHold();
+        if (cHold.count() > 0 && m_cWake.wait_for(in_cLock, cHold, [this] { return m_bQuit || m_nState != Running; }))
+            return;
+    }
     const uint32_t nCount = std::max(1u, m_nRate / s_nSlicesPerSecond);
     for (uint32_t i = 0; i < nCount && m_nState == Running; ++i) {
         if (m_bPause) {

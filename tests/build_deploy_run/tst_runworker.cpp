@@ -6,6 +6,7 @@
 #include "vrn/build_deploy_run/RunWorker.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/projects/Project.h"
+#include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
 
 #include "DialogAnswerer.h"
@@ -106,6 +107,7 @@ private slots:
     void buildListWithoutDuplicates();
     void startCheckListsModifiedMappedFiles();
     void editsOfAMappedSourceAskOnce();
+    void saveActionsFollowDocuments_data();
     void saveActionsFollowDocuments();
 
 private:
@@ -555,12 +557,23 @@ void TestRunWorker::editsOfAMappedSourceAskOnce()
     QVERIFY(m_pManager->outOfSyncFiles().isEmpty());
 }
 
+void TestRunWorker::saveActionsFollowDocuments_data()
+{
+    QTest::addColumn<bool>("projectEdited");
+    QTest::newRow("project file saved") << false;
+    QTest::newRow("project file with unsaved edits") << true;
+}
+
+// Save Project follows the project files' edits, whatever source changes meanwhile; Save All follows both.
 void TestRunWorker::saveActionsFollowDocuments()
 {
+    QFETCH(bool, projectEdited);
     QAction* pSaveAll = Core::ActionManager::command("QtCreator.SaveAll")->action();
     QAction cRegistered;
     QAction& cSaveProject = *Core::ActionManager::registerAction(&cRegistered, "Zelk.ProjectExplorer.SaveProject")->action();
-    const bool bProject = m_pProject->document()->isModified();
+    const bool bWasModified = m_pProject->projectFile()->isModified();
+    m_pProject->projectFile()->setModified(projectEdited);
+    const bool bProject = projectEdited;
     SourceDocument cDocument(m_cDir.filePath("main.c"));
     m_pManager->onDocumentChanged(&cDocument);
     QVERIFY(pSaveAll->isEnabled());
@@ -571,6 +584,7 @@ void TestRunWorker::saveActionsFollowDocuments()
     QCOMPARE(cSaveProject.isEnabled(), bProject);
     // Without a connected device nothing is checked.
     QVERIFY(m_pManager->checkedFiles().isEmpty());
+    m_pProject->projectFile()->setModified(bWasModified);
     Core::ActionManager::unregisterAction(&cRegistered, "Zelk.ProjectExplorer.SaveProject");
 }
 

@@ -2,6 +2,7 @@
 #include "vrn/debugger/DebugManager.h"
 
 #include "DialogAnswerer.h"
+#include "IdeUnderTest.h"
 #include "SandboxKits.h"
 #include "TestSupport.h"
 
@@ -41,6 +42,8 @@
 #include <memory>
 
 using ExtensionSystem::PluginManager;
+using IdeUnderTest::command;
+using IdeUnderTest::shownRows;
 using Morvanth::Debugger::DebugEngine;
 using Morvanth::Vrn::Debugger::DebugManager;
 
@@ -48,48 +51,6 @@ namespace {
 
 // app.c: the first line of app_run, called by main at line 19 with the round in r1; main keeps it in r4.
 const int g_nRunLine = 11;
-
-QAction* command(const char* in_pId)
-{
-    Core::Command* pCommand = Core::ActionManager::command(in_pId);
-    return pCommand ? pCommand->action() : nullptr;
-}
-
-// Every text the visible item views of the widget show, one line per row with its columns joined by '|'.
-QStringList shownRows(const QWidget* in_pWidget)
-{
-    QStringList cRows;
-    QSet<const QAbstractItemModel*> cSeen;
-    for (const QAbstractItemView* pView : in_pWidget->findChildren<QAbstractItemView*>()) {
-        const QAbstractItemModel* pModel = pView->model();
-        if (!pModel || !pView->isVisible() || cSeen.contains(pModel))
-            continue;
-        cSeen.insert(pModel);
-        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& in_cParent) {
-            for (int nRow = 0; nRow < pModel->rowCount(in_cParent); ++nRow) {
-                QStringList cColumns;
-                for (int nColumn = 0; nColumn < pModel->columnCount(in_cParent); ++nColumn)
-                    cColumns << pModel->index(nRow, nColumn, in_cParent).data().toString().trimmed();
-                cRows << cColumns.join(QLatin1Char('|'));
-                walk(pModel->index(nRow, 0, in_cParent));
-            }
-        };
-        walk(QModelIndex());
-    }
-    return cRows;
-}
-
-// The IDE as its program starts it: the host's main window, its modules and the plug-ins.
-std::unique_ptr<Core::Internal::MainWindow> startIde()
-{
-    auto pWindow = std::make_unique<Core::Internal::MainWindow>();
-    PluginManager::addBuiltIn(QStringLiteral("Core"));
-    PluginManager::setPluginPaths({QStringLiteral(ZELK_IDE_MODULE_DIR), QStringLiteral(ZELK_IDE_PLUGIN_DIR)});
-    PluginManager::loadPlugins();
-    pWindow->resize(1280, 800);
-    pWindow->show();
-    return pWindow;
-}
 
 } // namespace
 
@@ -127,7 +88,7 @@ void TestExampleWorkspace::initTestCase()
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cKit));
     m_cWorkspace = m_cFolder.filePath(QStringLiteral("demoworkspace"));
     QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(ZELK_DEMO_WORKSPACE), m_cWorkspace}), 0);
-    m_pWindow = startIde();
+    m_pWindow = IdeUnderTest::startIde(QSize(1280, 800));
     for (const ExtensionSystem::PluginSpec* pSpec : PluginManager::plugins())
         QVERIFY2(!pSpec->hasError(), qPrintable(pSpec->errorString()));
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));

@@ -152,6 +152,31 @@ QStringList kitFolders(const Plugin& in_cPlugin, const QString& in_cUri, const Q
     return cParts;
 }
 
+QString demoKitUri()
+{
+    return QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
+}
+
+// The open project of the name, none when there is none.
+Morvanth::Vrn::Projects::Project* openProject(const QString& in_cName)
+{
+    for (Project* pProject : SessionManager::projects())
+        if (pProject->displayName() == in_cName)
+            return qobject_cast<Morvanth::Vrn::Projects::Project*>(pProject);
+    return nullptr;
+}
+
+// "project->dependency" of every dependency of the open projects, sorted.
+QStringList projectDependencies()
+{
+    QStringList cDependencies;
+    for (Project* pProject : SessionManager::projects())
+        for (Project* pDependency : SessionManager::dependencies(pProject))
+            cDependencies << pProject->displayName() + "->" + pDependency->displayName();
+    cDependencies.sort();
+    return cDependencies;
+}
+
 } // namespace
 
 // The host's tool chains and kits follow the kits installed and removed by another program while the host
@@ -190,6 +215,12 @@ private:
     QString kit(const char* in_pName) const { return m_cSandbox.filePath(QLatin1String(in_pName)); }
     // Waits for the plug-in's next registry poll to take in the change.
     void waitForKits(const QStringList& in_cToolChains);
+    // Copies the build's demo kit to in_cKit and the example workspace to in_cWorkspace.
+    void copyExample(const QString& in_cKit, const QString& in_cWorkspace);
+    // Registers the demo kit's copy at in_cKit and waits until the plug-in has taken it in.
+    void registerDemoKit(const QString& in_cKit);
+    // Closes the workspace and every project without asking, and removes the kits.
+    void closeWorkspace(const QStringList& in_cKits);
 
     QTemporaryDir m_cSandbox;
     std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
@@ -249,6 +280,33 @@ bool TestKitSync::restartInstalling(const QString& in_cKitFolder, const std::fun
 void TestKitSync::waitForKits(const QStringList& in_cToolChains)
 {
     QTRY_COMPARE_WITH_TIMEOUT(pluginToolChains(), in_cToolChains, TestSupport::scaledTime(Plugin::pollMs * 4));
+}
+
+void TestKitSync::copyExample(const QString& in_cKit, const QString& in_cWorkspace)
+{
+    QVERIFY(TestSupport::addProjectMimeType());
+    QVERIFY(TestSupport::addWorkspaceMimeType());
+    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), in_cKit}) == 0);
+    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(ZELK_DEMO_WORKSPACE), in_cWorkspace}) == 0);
+}
+
+void TestKitSync::registerDemoKit(const QString& in_cKit)
+{
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), in_cKit));
+    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, demoKitUri(), {in_cKit}).contains("host kit " + in_cKit),
+                             TestSupport::scaledTime(Plugin::pollMs * 4));
+}
+
+void TestKitSync::closeWorkspace(const QStringList& in_cKits)
+{
+    using Morvanth::Vrn::Projects::WorkspaceManager;
+    WorkspaceManager::instance()->setSuppressSavePrompt(true);
+    WorkspaceManager::instance()->closeAll();
+    SessionManager::closeAllProjects();
+    WorkspaceManager::instance()->setSuppressSavePrompt(false);
+    for (const QString& cKit : in_cKits)
+        QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cKit));
+    m_pPlugin->onApplySettings();
 }
 
 void TestKitSync::followsInstalledKits()
@@ -561,9 +619,11 @@ void TestKitSync::openWorkspaceFollowsMovedKit_data()
 {
     QTest::addColumn<bool>("edited");
     QTest::addColumn<bool>("debugging");
-    QTest::newRow("the kit's project unchanged") << false << false;
-    QTest::newRow("the kit's project with unsaved edits") << true << false;
-    QTest::newRow("a debug session running") << false << true;
+    QTest::addColumn<bool>("oldFolderGone");
+    QTest::newRow("the kit's project unchanged") << false << false << false;
+    QTest::newRow("the kit's project with unsaved edits") << true << false << false;
+    QTest::newRow("unsaved edits, the old folder then renamed away") << true << false << true;
+    QTest::newRow("a debug session running") << false << true << false;
 }
 
 // A workspace open while its kit is registered again from another folder: its "sdk" alias, the kit's own project
@@ -578,33 +638,26 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     using Morvanth::Vrn::Projects::WorkspaceManager;
     QFETCH(bool, edited);
     QFETCH(bool, debugging);
-    QVERIFY(TestSupport::addProjectMimeType());
-    QVERIFY(TestSupport::addWorkspaceMimeType());
+    QFETCH(bool, oldFolderGone);
     const QString cRow = QString::fromLatin1(QTest::currentDataTag()).section(' ', -1);
     const QString cOld = m_cSandbox.filePath("demokit-" + cRow);
     const QString cNew = cOld + "-moved";
     const QString cWorkspace = m_cSandbox.filePath("ws-" + cRow);
-    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), cOld}) == 0);
-    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(ZELK_DEMO_WORKSPACE), cWorkspace}) == 0);
+    copyExample(cOld, cWorkspace);
+    if (QTest::currentTestFailed())
+        return;
     // What a build of the kit's project left in the kit.
     QVERIFY(QDir().mkpath(cOld + "/demo/Debug"));
     QVERIFY(QFile::copy(cOld + "/demo/demo.elf", cOld + "/demo/Debug/demo.elf"));
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
-    const QString cUri = QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
-    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
-                             TestSupport::scaledTime(Plugin::pollMs * 4));
+    registerDemoKit(cOld);
+    if (QTest::currentTestFailed())
+        return;
 
     Morvanth::Vrn::Debugger::DebugManager cDebug;
     TestSupport::DialogAnswerer cDialogs;
     ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
-    const auto project = [](const QString& in_cName) -> ZelkProject* {
-        for (Project* pProject : SessionManager::projects())
-            if (pProject->displayName() == in_cName)
-                return qobject_cast<ZelkProject*>(pProject);
-        return nullptr;
-    };
-    QPointer<ZelkProject> pDemo = project("Demo");
-    ZelkProject* pApp = project("App");
+    QPointer<ZelkProject> pDemo = openProject("Demo");
+    ZelkProject* pApp = openProject("App");
     QVERIFY(pDemo && pApp);
     QCOMPARE(pDemo->projectFilePath().toString(), cOld + "/demo/demo.x2p");
     QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), cOld);
@@ -632,7 +685,7 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     QCOMPARE(sessionFiles(), QStringList("cpu0 " + cOld + "/demo/Debug/demo.elf"));
     QVERIFY(ProjectFileFixture::readFile(cStore).contains((cOld + "/demo/Debug/demo.elf").toUtf8()));
     if (debugging)
-        QVERIFY(pDebug->startSession(cUri.toStdString(), cDevice, pDebug->sessionSymbolFiles(cDevice), 0, false));
+        QVERIFY(pDebug->startSession(demoKitUri().toStdString(), cDevice, pDebug->sessionSymbolFiles(cDevice), 0, false));
     if (edited) {
         QVERIFY(pDemo->projectFile()->addTarget("edited", "device"));
         pDemo->projectFile()->setModified(true);
@@ -660,34 +713,43 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     if (edited) {
         // Told where the save takes the edits; the save puts them where the workspace reads the project.
         QVERIFY2(cMessages.contains(cNew + "/demo/demo.x2p"), qPrintable(cMessages));
+        if (oldFolderGone)
+            QVERIFY(QDir().rename(cOld, cOld + "-gone"));
         QString cError;
         QVERIFY2(pDemo->projectFile()->save(&cError), qPrintable(cError));
         QTRY_COMPARE(pDemo->projectFilePath().toString(), cNew + "/demo/demo.x2p");
-        QVERIFY(ProjectFileFixture::readFile(cNew + "/demo/demo.x2p").contains("<target name=\"edited\"/>"));
+        const QByteArray cSavedProject = ProjectFileFixture::readFile(cNew + "/demo/demo.x2p");
+        QVERIFY2(cSavedProject.contains("<target name=\"edited\"/>") && cSavedProject.contains("<file path=\"demo.c\"/>"),
+                 cSavedProject.constData());
+        // The kit's own file is kept beside.
+        QVERIFY(!ProjectFileFixture::readFile(cNew + "/demo/demo.x2p.bak").contains("edited"));
+        QVERIFY(ProjectFileFixture::readFile(cNew + "/demo/demo.x2p.bak").contains("<file path=\"demo.c\"/>"));
         QVERIFY(!pDemo->projectFile()->isModified());
     }
     QCOMPARE(pDemo->containerNode()->displayName(), QStringLiteral("Demo"));
-    QTRY_VERIFY(!pDemo->files(Project::SourceFiles).isEmpty());
-    for (const Utils::FileName& cFile : pDemo->files(Project::SourceFiles))
-        QVERIFY2(cFile.toString().startsWith(cNew + "/demo/"), qPrintable(cFile.toString()));
-    QStringList cDependencies;
-    for (Project* pProject : SessionManager::projects())
-        for (Project* pDependency : SessionManager::dependencies(pProject))
-            cDependencies << pProject->displayName() + "->" + pDependency->displayName();
-    cDependencies.sort();
-    QCOMPARE(cDependencies, QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
+    // The file tree is built again after the project is read from the new folder.
+    const auto filesOutside = [pDemo, &cNew] {
+        QStringList cOutside;
+        for (const Utils::FileName& cFile : pDemo->files(Project::SourceFiles))
+            if (!cFile.toString().startsWith(cNew + "/demo/"))
+                cOutside << cFile.toString();
+        return pDemo->files(Project::SourceFiles).isEmpty() ? QStringList("none") : cOutside;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(filesOutside(), QStringList(), TestSupport::scaledTime(5000));
+    QCOMPARE(projectDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
     QVERIFY(WorkspaceManager::instance()->saveWorkspace());
     const QByteArray cSaved = ProjectFileFixture::readFile(cWorkspace + "/demo.x2w");
     QVERIFY2(cSaved.contains("path=\"sdk://demo/demo.x2p\"") && cSaved.count("<project name=\"Demo\"/>") == 2,
              cSaved.constData());
+    // The session keeps the dependencies on the kit project under its new file.
+    QVERIFY(SessionManager::save());
+    const QByteArray cSession =
+        ProjectFileFixture::readFile(SessionManager::sessionNameToFileName(SessionManager::activeSession()));
+    QVERIFY2(!cSession.contains((cOld + '/').toUtf8()) && cSession.count((cNew + "/demo/demo.x2p").toUtf8()) == 3,
+             cSession.constData());
     QVERIFY(cDialogs.wait());
 
-    WorkspaceManager::instance()->setSuppressSavePrompt(true);
-    WorkspaceManager::instance()->closeAll();
-    SessionManager::closeAllProjects();
-    WorkspaceManager::instance()->setSuppressSavePrompt(false);
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cNew));
-    m_pPlugin->onApplySettings();
+    closeWorkspace({cNew});
 }
 
 // The workspace's kit removed while the start-up project is built with another kit: that kit did not move there,
@@ -696,25 +758,23 @@ void TestKitSync::removedKitIsNotTakenForAnother()
 {
     using ZelkProject = Morvanth::Vrn::Projects::Project;
     using Morvanth::Vrn::Projects::WorkspaceManager;
-    QVERIFY(TestSupport::addProjectMimeType());
-    QVERIFY(TestSupport::addWorkspaceMimeType());
     const QString cOld = m_cSandbox.filePath("demokit-removed");
     const QString cOther = m_cSandbox.filePath("otherkit");
     const QString cWorkspace = m_cSandbox.filePath("ws-removed");
     const QString cOtherUri = QStringLiteral("kitres://{00000000-0000-4000-8000-0000000000C1}");
-    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), cOld}) == 0);
-    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(ZELK_DEMO_WORKSPACE), cWorkspace}) == 0);
+    copyExample(cOld, cWorkspace);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(SandboxKits::writeKit(cOther, cOtherUri.mid(9), QStringLiteral("Other")));
     // The workspace's probe is built with the other kit.
     QByteArray cProbe = ProjectFileFixture::readFile(cWorkspace + "/probe/probe.x2p");
-    QVERIFY(cProbe.contains("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}"));
-    cProbe.replace("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}", cOtherUri.toUtf8());
+    QVERIFY(cProbe.contains(demoKitUri().toUtf8()));
+    cProbe.replace(demoKitUri().toUtf8(), cOtherUri.toUtf8());
     QVERIFY(ProjectFileFixture::writeFile(cWorkspace + "/probe/probe.x2p", cProbe));
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOther));
-    const QString cUri = QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
-    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
-                             TestSupport::scaledTime(Plugin::pollMs * 4));
+    registerDemoKit(cOld);
+    if (QTest::currentTestFailed())
+        return;
     const auto otherKit = [&cOther] {
         const auto* pKit = Morvanth::Config::Configurations::instance()->findKitByPath(cOther.toStdString());
         return pKit ? QString::fromUtf8(pKit->info.uri) : QString();
@@ -725,15 +785,9 @@ void TestKitSync::removedKitIsNotTakenForAnother()
     Morvanth::Vrn::Debugger::DebugManager cDebug;
     TestSupport::DialogAnswerer cDialogs;
     ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
-    const auto project = [](const QString& in_cName) -> ZelkProject* {
-        for (Project* pProject : SessionManager::projects())
-            if (pProject->displayName() == in_cName)
-                return qobject_cast<ZelkProject*>(pProject);
-        return nullptr;
-    };
-    QPointer<ZelkProject> pDemo = project("Demo");
-    ZelkProject* pApp = project("App");
-    ZelkProject* pProbe = project("Probe");
+    QPointer<ZelkProject> pDemo = openProject("Demo");
+    ZelkProject* pApp = openProject("App");
+    ZelkProject* pProbe = openProject("Probe");
     QVERIFY(pDemo && pApp && pProbe);
     QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), cOld);
     const std::string cDevice = "device://sim/dual";
@@ -746,7 +800,7 @@ void TestKitSync::removedKitIsNotTakenForAnother()
 
     QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cOld));
     m_pPlugin->onApplySettings();
-    QVERIFY(!kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld));
+    QVERIFY(!kitFolders(*m_pPlugin, demoKitUri(), {cOld}).contains("host kit " + cOld));
     QCOMPARE(WorkspaceManager::instance()->aliasValue("sdk"), cOld);
     QVERIFY(pDemo);
     QCOMPARE(pDemo->projectFilePath().toString(), cOld + "/demo/demo.x2p");
@@ -754,12 +808,7 @@ void TestKitSync::removedKitIsNotTakenForAnother()
     QVERIFY2(cStored.contains(cElf.toUtf8()) && !cStored.contains(cOther.toUtf8()), cStored.constData());
     QVERIFY(cDialogs.wait());
 
-    WorkspaceManager::instance()->setSuppressSavePrompt(true);
-    WorkspaceManager::instance()->closeAll();
-    SessionManager::closeAllProjects();
-    WorkspaceManager::instance()->setSuppressSavePrompt(false);
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cOther));
-    m_pPlugin->onApplySettings();
+    closeWorkspace({cOther});
 }
 
 // The kit registered again from another folder, the old folder then renamed away, with the example workspace
@@ -768,58 +817,45 @@ void TestKitSync::removedKitIsNotTakenForAnother()
 // the session saved then names only the new folder's files (the dependencies on the kit project, its editors).
 void TestKitSync::sessionFollowsMovedKit()
 {
-    using ZelkProject = Morvanth::Vrn::Projects::Project;
     using Morvanth::Vrn::Projects::WorkspaceManager;
-    QVERIFY(TestSupport::addProjectMimeType());
-    QVERIFY(TestSupport::addWorkspaceMimeType());
     const QString cOld = m_cSandbox.filePath("demokit-whole");
     const QString cNew = cOld + "-moved";
     const QString cWorkspace = m_cSandbox.filePath("ws-whole");
-    QVERIFY(QProcess::execute("cp", {"-r", QString(TestSupport::shippedKit(ZELK_DEMO_KIT)), cOld}) == 0);
-    QVERIFY(QProcess::execute("cp", {"-r", QStringLiteral(ZELK_DEMO_WORKSPACE), cWorkspace}) == 0);
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cOld));
-    const QString cUri = QStringLiteral("kitres://{74dea6cd-fe2a-463d-8901-05aade376796}");
-    QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, cUri, {cOld}).contains("host kit " + cOld),
-                             TestSupport::scaledTime(Plugin::pollMs * 4));
+    copyExample(cOld, cWorkspace);
+    if (QTest::currentTestFailed())
+        return;
+    registerDemoKit(cOld);
+    if (QTest::currentTestFailed())
+        return;
 
     TextEditor::PlainTextEditorFactory cEditorFactory;
     Morvanth::Vrn::Debugger::DebugManager cDebug;
     TestSupport::DialogAnswerer cDialogs;
     ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
-    const auto project = [](const QString& in_cName) -> ZelkProject* {
-        for (Project* pProject : SessionManager::projects())
-            if (pProject->displayName() == in_cName)
-                return qobject_cast<ZelkProject*>(pProject);
-        return nullptr;
-    };
-    QVERIFY(project("Demo") && project("App"));
-    QCOMPARE(SessionManager::startupProject(), project("App"));
-    const auto dependencies = [] {
-        QStringList cDependencies;
-        for (Project* pProject : SessionManager::projects())
-            for (Project* pDependency : SessionManager::dependencies(pProject))
-                cDependencies << pProject->displayName() + "->" + pDependency->displayName();
-        cDependencies.sort();
-        return cDependencies;
-    };
-    const QStringList cDependencies = dependencies();
+    QVERIFY(openProject("Demo") && openProject("App"));
+    QCOMPARE(SessionManager::startupProject(), openProject("App"));
+    const QStringList cDependencies = projectDependencies();
     QVERIFY(cDependencies.contains("App->Demo"));
     QVERIFY(Core::EditorManager::openEditor(cOld + "/demo/demo.c"));
-    Morvanth::Debugger::SourceBreakpoint cBreakpoint(nullptr, {});
-    cBreakpoint.setLocation((cOld + "/demo/demo.c").toStdString(), 11);
-    QPointer<Morvanth::Debugger::Breakpoint> pBreakpoint = cDebug.breakpointHandler()->addBreakpoint(&cBreakpoint, false);
+    // As the editor's margin sets it: its text is read from the file's editor.
+    QCOMPARE(cDebug.setSourceBreakpoint(Morvanth::Vrn::Debugger::DebugManager::ModeBreakpoint, cOld + "/demo/demo.c",
+                                        11),
+             11);
+    QCOMPARE(cDebug.breakpointHandler()->size(), 1);
+    QPointer<Morvanth::Debugger::Breakpoint> pBreakpoint = cDebug.breakpointHandler()->at(0);
     QVERIFY(pBreakpoint);
+    QCOMPARE(Core::DocumentModel::openedDocuments().size(), 1);
 
     QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cNew));
     QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNew,
                               TestSupport::scaledTime(Plugin::pollMs * 4));
-    QTRY_COMPARE(project("Demo")->projectFilePath().toString(), cNew + "/demo/demo.x2p");
+    QTRY_COMPARE(openProject("Demo")->projectFilePath().toString(), cNew + "/demo/demo.x2p");
     QVERIFY(QDir().rename(cOld, cOld + "-gone"));
 
     // The kit project's build runs the new folder's program in the new folder.
     BuildStepList* pBuild =
-        project("Demo")->activeTarget()->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_BUILD);
+        openProject("Demo")->activeTarget()->activeBuildConfiguration()->stepList(Constants::BUILDSTEPS_BUILD);
     QVERIFY(pBuild && !pBuild->steps().isEmpty());
     QStringList cOutput;
     const QMetaObject::Connection cOutputConnection =
@@ -840,10 +876,11 @@ void TestKitSync::sessionFollowsMovedKit()
     QCOMPARE(QString::fromStdString(qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoint)->fileName()),
              cNew + "/demo/demo.c");
     QCOMPARE(Core::DocumentModel::editorsForFilePath(cOld + "/demo/demo.c").size(), 0);
+    QCOMPARE(Core::DocumentModel::openedDocuments().size(), 1);
     const QList<Core::IEditor*> cEditors = Core::DocumentModel::editorsForFilePath(cNew + "/demo/demo.c");
     QCOMPARE(cEditors.size(), 1);
     QCOMPARE(Core::EditorManager::openEditor(cNew + "/demo/demo.c"), cEditors.first());
-    QVERIFY(cDebug.startSession(cUri.toStdString(), "device://sim/solo",
+    QVERIFY(cDebug.startSession(demoKitUri().toStdString(), "device://sim/solo",
                                 {{"cpu0", (cNew + "/demo/demo.elf").toStdString()}}, 0, false));
     QTRY_COMPARE_WITH_TIMEOUT(pBreakpoint->state(), int(Morvanth::Debugger::Breakpoint::State::Enabled),
                               TestSupport::scaledTime(5000));
@@ -859,12 +896,7 @@ void TestKitSync::sessionFollowsMovedKit()
     QVERIFY(cDialogs.wait());
 
     Core::EditorManager::closeAllEditors(false);
-    WorkspaceManager::instance()->setSuppressSavePrompt(true);
-    WorkspaceManager::instance()->closeAll();
-    SessionManager::closeAllProjects();
-    WorkspaceManager::instance()->setSuppressSavePrompt(false);
-    QVERIFY(SandboxKits::kitreg(QStringLiteral("remove"), cNew));
-    m_pPlugin->onApplySettings();
+    closeWorkspace({cNew});
 }
 
 void TestKitSync::oneHostKitPerKit_data()

@@ -4,6 +4,7 @@
 #include "vrn/wizards/ProjectWizardFactory.h"
 
 #include "DialogAnswerer.h"
+#include "IdeUnderTest.h"
 #include "SandboxKits.h"
 #include "TestSupport.h"
 
@@ -52,6 +53,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -64,6 +66,8 @@
 #include <memory>
 
 using ExtensionSystem::PluginManager;
+using IdeUnderTest::command;
+using IdeUnderTest::shownRows;
 using Morvanth::Debugger::DebugEngine;
 using Morvanth::Vrn::Debugger::DebugManager;
 using Morvanth::Vrn::Projects::Wizards::ProjectWizardDialog;
@@ -84,36 +88,6 @@ void saveShot(const QString& in_cName)
         Core::ICore::mainWindow()->grab().save(QDir(cFolder).filePath(in_cName + QStringLiteral(".png")));
 }
 
-QAction* command(const char* in_pId)
-{
-    Core::Command* pCommand = Core::ActionManager::command(in_pId);
-    return pCommand ? pCommand->action() : nullptr;
-}
-
-// Every text an item view of the widget shows, one line per row with its columns joined by '|'.
-QStringList shownRows(const QWidget* in_pWidget)
-{
-    QStringList cRows;
-    QSet<const QAbstractItemModel*> cSeen;
-    for (const QAbstractItemView* pView : in_pWidget->findChildren<QAbstractItemView*>()) {
-        const QAbstractItemModel* pModel = pView->model();
-        if (!pModel || !pView->isVisible() || cSeen.contains(pModel))
-            continue;
-        cSeen.insert(pModel);
-        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& in_cParent) {
-            for (int nRow = 0; nRow < pModel->rowCount(in_cParent); ++nRow) {
-                QStringList cColumns;
-                for (int nColumn = 0; nColumn < pModel->columnCount(in_cParent); ++nColumn)
-                    cColumns << pModel->index(nRow, nColumn, in_cParent).data().toString().trimmed();
-                cRows << cColumns.join(QLatin1Char('|'));
-                walk(pModel->index(nRow, 0, in_cParent));
-            }
-        };
-        walk(QModelIndex());
-    }
-    return cRows;
-}
-
 // The first column of the rows whose second column is drawn in red: the values that changed at the stop.
 QStringList redRows(const QWidget* in_pWidget)
 {
@@ -125,21 +99,6 @@ QStringList redRows(const QWidget* in_pWidget)
                 cNames << pModel->index(nRow, 0).data().toString();
     }
     return cNames;
-}
-
-// The IDE as its program starts it: the host's main window, its modules and the plug-ins.
-std::unique_ptr<Core::Internal::MainWindow> startIde()
-{
-    auto pWindow = std::make_unique<Core::Internal::MainWindow>();
-    PluginManager::addBuiltIn(QStringLiteral("Core"));
-    PluginManager::setPluginPaths({QStringLiteral(ZELK_IDE_MODULE_DIR), QStringLiteral(ZELK_IDE_PLUGIN_DIR)});
-    PluginManager::loadPlugins();
-    for (const ExtensionSystem::PluginSpec* pSpec : PluginManager::plugins())
-        if (pSpec->hasError())
-            qWarning("%s", qPrintable(pSpec->errorString()));
-    pWindow->resize(1280, 900);
-    pWindow->show();
-    return pWindow;
 }
 
 ProjectWizardFactory* workspaceWizard()
@@ -213,10 +172,14 @@ private:
 
 void TestWholePath::initTestCase()
 {
+    // Each run of a simulated core waits before its first instruction: a wait that takes the state before a
+    // run for its outcome passes no more.
+    if (qEnvironmentVariableIsEmpty("SIM_TEST_FIRST_INSTRUCTION_HOLD_MS"))
+        qputenv("SIM_TEST_FIRST_INSTRUCTION_HOLD_MS", "20");
     const QString cKit = m_cFolder.filePath(QStringLiteral("kit"));
     QVERIFY(Morvanth::Common::File::copyDirectory(TestSupport::shippedKit(ZELK_DEMO_KIT), cKit.toStdString(), true, {}, nullptr, nullptr) > 0);
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cKit));
-    m_pWindow = startIde();
+    m_pWindow = IdeUnderTest::startIde(QSize(1280, 900));
     for (const ExtensionSystem::PluginSpec* pSpec : PluginManager::plugins())
         QVERIFY2(!pSpec->hasError(), qPrintable(pSpec->errorString()));
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
@@ -680,6 +643,8 @@ void TestWholePath::disassemblerAtAnAddressBreakpoint()
     Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", engine()->breakpointIcons());
     cBreakpoint.setAddress(nAddress);
     QVERIFY(manager()->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
+    // The GUI thread busy a while before F5: a run still in flight from the stage before would end meanwhile.
+    QThread::msleep(100);
     // The breakpoint goes again whatever the stage's outcome: the later stages and the restart count the rest.
     const auto removeHeld = [nAddress] {
         using Morvanth::Debugger::Breakpoint;
@@ -949,7 +914,7 @@ class TestRestarted : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_pWindow = startIde(); }
+    void initTestCase() { m_pWindow = IdeUnderTest::startIde(QSize(1280, 900)); }
     void cleanupTestCase()
     {
         PluginManager::shutdown();

@@ -441,6 +441,8 @@ private:
     static QAction* commandAction(const char* in_pId);
     // A source breakpoint's line text, through the manager while there is one.
     static std::string managerLineText(Morvanth::Debugger::SourceBreakpoint* in_pBreakpoint);
+    // Whether a project of the session has unsaved edits.
+    static bool anyProjectModified();
 
     // While a status combo is refilled or set, its text changes reach no slot; holds nest.
     class StatusCombosHold

@@ -63,17 +63,25 @@ void DebugManager::onUpdateRunActions()
     m_cRunActionsDelay.start();
 }
 
+// Our projects' edits are in their project files; the host's document of a project stands for others.
+bool DebugManager::anyProjectModified()
+{
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        auto* pOwn = qobject_cast<Projects::Project*>(pProject);
+        if ((pOwn && pOwn->projectFile() && pOwn->projectFile()->isModified())
+            || (pProject->document() && pProject->document()->isModified()))
+            return true;
+    }
+    return false;
+}
+
 // Save All saves the project files too: it follows them as Save Project does.
 void DebugManager::onProjectFileChanged(Projects::ProjectFile* in_pProjectFile)
 {
     Core::Command* pSave = Core::ActionManager::command("Zelk.ProjectExplorer.SaveProject");
     if (!pSave)
         return;
-    bool bModified = in_pProjectFile && in_pProjectFile->isModified();
-    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
-        auto* pOwn = qobject_cast<Projects::Project*>(pProject);
-        bModified = bModified || (pOwn && pOwn->projectFile() && pOwn->projectFile()->isModified());
-    }
+    const bool bModified = (in_pProjectFile && in_pProjectFile->isModified()) || anyProjectModified();
     pSave->action()->setEnabled(bModified);
     if (QAction* pSaveAll = commandAction("QtCreator.SaveAll")) {
         bool bSaveAll = bModified;
@@ -426,8 +434,7 @@ void DebugManager::onFileModified(Core::IDocument* in_pDocument)
     bool bProjectModified = bModified && qobject_cast<Projects::ProjectFile*>(in_pDocument);
     bool bSaveAll = bProjectModified;
     if (!bProjectModified) {
-        for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects())
-            bProjectModified = bProjectModified || (pProject->document() && pProject->document()->isModified());
+        bProjectModified = anyProjectModified();
         bSaveAll = bModified || bProjectModified;
         for (Core::IEditor* pEditor : Core::EditorManager::visibleEditors())
             bSaveAll = bSaveAll || (pEditor->document() && pEditor->document()->isModified());

@@ -562,12 +562,11 @@ void moveBuildFolders(ProjectExplorer::Project* in_pProject, const QString& in_c
         }
 }
 
-// The breakpoints and open editors of the kit's files take the same files in its new folder. An editor with
-// unsaved edits keeps them; it saves to the new file, the one the workspace reads now.
+// The open editors and breakpoints of the kit's files take the same files in its new folder. An editor with
+// unsaved edits keeps them; it saves to the new file, the one the workspace reads now. The editors go first: a
+// breakpoint reads its line from its file's editor, and would open another one on the new file.
 void followKitFiles(const QString& in_cOld, const QString& in_cNew)
 {
-    if (Debugger::DebugManager* pDebug = Debugger::DebugManager::instance())
-        pDebug->breakpointHandler()->moveSourceFiles(in_cOld, in_cNew);
     QList<QPointer<Core::IDocument>> cDocuments;
     for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
         cDocuments.append(pDocument);
@@ -586,6 +585,8 @@ void followKitFiles(const QString& in_cOld, const QString& in_cNew)
                                             "WARNING: '%1' could not be read from the kit's new folder: %2")
                     .arg(QDir::toNativeSeparators(cMoved), cError));
     }
+    if (Debugger::DebugManager* pDebug = Debugger::DebugManager::instance())
+        pDebug->breakpointHandler()->moveSourceFiles(in_cOld, in_cNew);
 }
 
 } // namespace
@@ -633,24 +634,18 @@ void Project::followKitFolder()
     followKitFiles(cOld, cNew);
 }
 
+QString Project::kitMoveSavePath() const
+{
+    return m_cKitMove.first.isEmpty() ? QString()
+                                      : movedPath(projectFilePath().toString(), m_cKitMove.first, m_cKitMove.second);
+}
+
+// The old folder may be gone by now: the save went straight to the new one, keeping the kit's file as .bak.
 void Project::onProjectFileSaved()
 {
     if (m_cKitMove.first.isEmpty())
         return;
-    const QString cSaved = projectFilePath().toString();
-    const QString cTarget = movedPath(cSaved, m_cKitMove.first, m_cKitMove.second);
-    if (cTarget.isEmpty())
-        return;
     const std::pair<QString, QString> cMove = std::exchange(m_cKitMove, {});
-    // The kit's own file is kept beside, as a save keeps the file it replaces.
-    QString cError;
-    if ((QFileInfo::exists(cTarget) && !Common::File::copyAtomically(cTarget, cTarget + QLatin1String(".bak"), &cError))
-        || !Common::File::copyAtomically(cSaved, cTarget, &cError)) {
-        report(tr("WARNING: The changes of project '%1' could not be taken to the kit's new folder: '%2' (%3). They "
-                  "are saved in '%4'.")
-                   .arg(displayName(), QDir::toNativeSeparators(cTarget), cError, QDir::toNativeSeparators(cSaved)));
-        return;
-    }
     // The save may be part of a larger one (the session's): the project is read again after it.
     QMetaObject::invokeMethod(
         this,

@@ -61,8 +61,11 @@ public:
     // the alias, the projects in the kit and the symbol files of the old folder take the new folder. A project
     // in the kit with unsaved edits stays open where it is until it is saved; General Messages says so.
     static void followKitFolder();
-    // The project file was saved: one kept at a moved kit's old folder for its edits takes the saved file to
-    // the kit's new folder and is read from there.
+    // Where a save of the project file goes instead of its file: the same file in the kit's new folder while
+    // the project is kept at a moved kit's old folder for its edits; empty otherwise.
+    QString kitMoveSavePath() const;
+    // The project file was saved: one kept at a moved kit's old folder for its edits, saved into the kit's new
+    // folder, is read from there.
     void onProjectFileSaved();
     // The symbol files of a kit's old folder that the last build, the projects' stores and the debugger list
     // become those of its new folder; a running session's list follows once the session ends.

@@ -279,11 +279,12 @@ bool ProjectFile::save(QString* out_pErrorString, const QString& in_cFileName, b
         setFilePath(Utils::FileName::fromString(resolveAliases(in_cFileName)));
     else if (!m_bModified)
         return true;
+    auto* pProject = qobject_cast<Project*>(project());
     QString cError;
-    const bool bWritten = write(cError);
+    const bool bWritten = write(cError, pProject && in_cFileName.isEmpty() ? pProject->kitMoveSavePath() : QString());
     if (out_pErrorString)
         *out_pErrorString = cError;
-    if (auto* pProject = qobject_cast<Project*>(project()); bWritten && pProject)
+    if (bWritten && pProject)
         pProject->onProjectFileSaved();
     return bWritten;
 }
@@ -1483,7 +1484,7 @@ bool ProjectFile::readProperties(const QString& in_cKey, const tinyxml2::XMLElem
 
 // ---- The file on disk: writing.
 
-bool ProjectFile::write(QString& io_cError)
+bool ProjectFile::write(QString& io_cError, const QString& in_cPath)
 {
     Config::Configurations* pKits = Config::Configurations::instance();
     QStringList cBlank;
@@ -1507,7 +1508,7 @@ bool ProjectFile::write(QString& io_cError)
             cPreviousKit = cKit;
         }
     }
-    const QString cPath = filePath().toString();
+    const QString cPath = in_cPath.isEmpty() ? filePath().toString() : in_cPath;
     if (!cBlank.isEmpty()) {
         io_cError = QStringLiteral("Blank configurations found in %1.  The following items are probably corrupt: \n")
                         .arg(QFileInfo(cPath).fileName()) +

@@ -201,7 +201,8 @@ public:
     bool load();
     // Why the last load could not read the file (one plain sentence naming it); empty otherwise.
     QString loadProblem() const { return m_cLoadProblem; }
-    bool write(QString& io_cError);
+    // Writes to in_cPath, else to the file's own path.
+    bool write(QString& io_cError, const QString& in_cPath = QString());
     bool isSdkProject() const;
     bool isLoading() const { return m_bLoading; }
     std::string activeKitIdentity() const;

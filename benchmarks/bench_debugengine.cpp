@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -75,23 +74,25 @@ void BM_Stop(benchmark::State& io_cState)
     const void* pMain = cEngine.createProgramAddress("cpu0", 0);
     pApi->cd_set_program_bp(pHandle, pMain, -1, nullptr);
     cEngine.freeAddress("cpu0", &pMain);
-    std::atomic<int> nReports{0};
+    int nReports = 0;
     auto* pCore = cEngine.findChild<Morvanth::Debugger::DebugEngineCore*>();
-    QObject::connect(pCore, &Morvanth::Debugger::DebugEngineCore::coreEvent, pCore, [&] { ++nReports; },
-                     Qt::DirectConnection);
+    QObject::connect(pCore, &Morvanth::Debugger::DebugEngineCore::coreEvent, pCore, [&] { ++nReports; });
     Morvanth::Debugger::VariableManager& cVariables = *cEngine.variableManager();
     double fLibrary = 0;
     double fTotal = 0;
     QStringList cPaths;
     for (auto _ : io_cState) {
-        // The core runs round its loop to the breakpoint; both reports wait in the GUI thread's queue.
+        // The core runs round its loop to the breakpoint; both reports are counted by the library's thread
+        // before it queues them to the GUI thread.
         const int nBefore = nReports;
+        const uint32_t nIds = pCore->currentEventId();
         pApi->cd_run(pHandle);
-        while (nReports < nBefore + 2)
+        while (pCore->currentEventId() < nIds + 2)
             std::this_thread::yield();
         TimedCoreDebug::libraryNs() = 0;
         const Clock::time_point cStart = Clock::now();
-        QCoreApplication::processEvents();
+        while (nReports < nBefore + 2)
+            QCoreApplication::processEvents();
         cVariables.rebuildLists(QStringLiteral("cpu0"), true);
         const double fSeconds = std::chrono::duration<double>(Clock::now() - cStart).count();
         io_cState.SetIterationTime(fSeconds);

@@ -47,6 +47,6 @@ function(zelk_add_tests)
             PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         add_test(NAME ${ARG_PREFIX}.${name} COMMAND ${ZELK_TEST_RUNNER} $<TARGET_FILE:${target}>)
         set_tests_properties(${ARG_PREFIX}.${name} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ZELK_TEST_TIMEOUT})
     endforeach()
 endfunction()

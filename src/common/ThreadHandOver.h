@@ -1,18 +1,16 @@
 #pragma once
 
-// A queued signal emitted on one thread hands its arguments to the receiver's thread through Qt's event queue,
-// whose locking ThreadSanitizer cannot see (Qt is not built with it). In the ThreadSanitizer build these
-// macros tell it about each hand-over; elsewhere they are the plain emission and nothing.
-//   ZELK_HAND_OVER_EMIT(receiver, sender, signal, arguments...): emits sender->signal(arguments...). The
-//     arguments are evaluated and converted first, with the thread's accesses recorded. When the receiver lives
-//     in another thread, the accesses during the emission itself are ignored (Qt allocates the event there and
-//     copies the arguments into it, which go to the receiver with the event), and each block allocated
-//     meanwhile is released under its own address: the event carries what the thread did before this
-//     emission and nothing it does after it;
-//   ZELK_HAND_OVER_RECEIVE(event): in the receiver's event(), before Qt delivers a queued call (the delivery
-//     reads the copies before the slot runs): acquires what the emission that posted the event released.
-// Slots that the emission calls directly run within it: Qt 5 has no hook between a queued post and a direct
-// call of one emission.
+// Hands a call from one thread to an object living in another through Qt's event queue, whose locking
+// ThreadSanitizer cannot see (Qt is not built with it).
+//   HandOver::post(receiver, call): runs call() in the receiver's thread: at once when called there, else
+//     queued to the receiver. The caller evaluates what the call needs into it (captured by value) before, with
+//     the thread's accesses recorded; the signals the call emits and the slots they reach run in the receiver's
+//     thread, recorded too. In the ThreadSanitizer build the queueing alone is not recorded (Qt allocates the
+//     event and moves the call into it, which goes to the receiver with the event), and each block allocated
+//     meanwhile is released under its own address: the event carries what the thread did before this post and
+//     nothing it does after it. The same code runs in every build; only these annotations differ.
+//   ZELK_HAND_OVER_RECEIVE(event): in the receiver's event(), before Qt runs a queued call: acquires what the
+//     post of that event released. Nothing outside the ThreadSanitizer build.
 #if defined(__SANITIZE_THREAD__)
 #define ZELK_THREAD_SANITIZER 1
 #elif defined(__has_feature)
@@ -21,15 +19,16 @@
 #endif
 #endif
 
-#ifdef ZELK_THREAD_SANITIZER
-#include <QEvent>
+#include <QMetaObject>
 #include <QObject>
 #include <QThread>
 
-#include <cstddef>
-#include <tuple>
-#include <type_traits>
 #include <utility>
+
+#ifdef ZELK_THREAD_SANITIZER
+#include <QEvent>
+
+#include <cstddef>
 
 extern "C" {
 void __tsan_acquire(void* in_pAddress);
@@ -39,11 +38,13 @@ void __tsan_ignore_thread_end();
 int __sanitizer_install_malloc_and_free_hooks(void (*in_pMalloc)(const volatile void*, std::size_t),
                                               void (*in_pFree)(const volatile void*));
 }
+#endif
 
 namespace Morvanth::Common::HandOver {
 
-// Whether the thread is within an emission to another thread (initial-exec: the allocation hook reads it, and
-// reading it never allocates).
+#ifdef ZELK_THREAD_SANITIZER
+// Whether the thread is queueing a call (initial-exec: the allocation hook reads it, and reading it never
+// allocates).
 inline thread_local bool t_bPosting __attribute__((tls_model("initial-exec"))) = false;
 
 inline void onAllocated(const volatile void* in_pBlock, std::size_t)
@@ -61,32 +62,31 @@ inline void installHooks()
     static const bool s_bInstalled = __sanitizer_install_malloc_and_free_hooks(&onAllocated, &onFreed) != 0;
     Q_UNUSED(s_bInstalled)
 }
+#endif
 
-template <typename Sender, typename... Parameters, typename... Arguments>
-void emitSignal(QObject* in_pReceiver, Sender* in_pSender, void (Sender::*in_pSignal)(Parameters...),
-                Arguments&&... in_cArguments)
+template <typename Call>
+void post(QObject* in_pReceiver, Call&& in_cCall)
 {
-    std::tuple<std::decay_t<Parameters>...> cValues(std::forward<Arguments>(in_cArguments)...);
-    const bool bQueued = QThread::currentThread() != in_pReceiver->thread() && !t_bPosting;
-    if (bQueued) {
-        installHooks();
-        __tsan_ignore_thread_begin();
-        t_bPosting = true;
+    if (QThread::currentThread() == in_pReceiver->thread()) {
+        in_cCall();
+        return;
     }
-    std::apply([&](auto&... io_cValue) { (in_pSender->*in_pSignal)(io_cValue...); }, cValues);
-    if (bQueued) {
-        t_bPosting = false;
-        __tsan_ignore_thread_end();
-    }
+#ifdef ZELK_THREAD_SANITIZER
+    installHooks();
+    __tsan_ignore_thread_begin();
+    t_bPosting = true;
+#endif
+    QMetaObject::invokeMethod(in_pReceiver, std::forward<Call>(in_cCall), Qt::QueuedConnection);
+#ifdef ZELK_THREAD_SANITIZER
+    t_bPosting = false;
+    __tsan_ignore_thread_end();
+#endif
 }
 
 } // namespace Morvanth::Common::HandOver
 
-#define ZELK_HAND_OVER_EMIT(in_pReceiver, in_pSender, in_Signal, ...)                                            \
-    ::Morvanth::Common::HandOver::emitSignal(in_pReceiver, in_pSender,                                          \
-                                             &std::remove_pointer_t<decltype(in_pSender)>::in_Signal, __VA_ARGS__)
+#ifdef ZELK_THREAD_SANITIZER
 #define ZELK_HAND_OVER_RECEIVE(in_pEvent) __tsan_acquire(static_cast<QEvent*>(in_pEvent))
 #else
-#define ZELK_HAND_OVER_EMIT(in_pReceiver, in_pSender, in_Signal, ...) emit(in_pSender)->in_Signal(__VA_ARGS__)
 #define ZELK_HAND_OVER_RECEIVE(in_pEvent) ((void)0)
 #endif

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -313,12 +314,18 @@ void TestEngineConnection::deviceEvents()
     QVERIFY(f.engine->isCoreAttached("cpu1"));
     QCOMPARE(f.engine->coreState("cpu1"), int(Paused));
     f.log.clear();
-    // Counted on the library's thread as it raises the event.
+    // Its slots run in the engine's thread, even one called directly.
     std::atomic<int> nEvents{0};
-    QObject::connect(f.engine.get(), &DebugEngine::deviceEvent, f.engine.get(), [&] { ++nEvents; },
+    std::atomic<QThread*> pEmitter{nullptr};
+    QObject::connect(f.engine.get(), &DebugEngine::deviceEvent, f.engine.get(),
+                     [&] {
+                         ++nEvents;
+                         pEmitter = QThread::currentThread();
+                     },
                      Qt::DirectConnection);
     QCOMPARE(f.dc<int (*)(const char*, int)>("sim_raise_event")("device://sim/dual/cpu1", event), 1);
     QVERIFY(QTest::qWaitFor([&] { return nEvents > 0; }, TestSupport::scaledTime(3000)));
+    QCOMPARE(pEmitter.load(), f.engine->thread());
     QTest::qWait(50);
     QStringList cLines = f.logOf({QStringLiteral("coreState"), QStringLiteral("coreListUpdated"),
                                   QStringLiteral("systemInfo"), QStringLiteral("requestDeviceDisconnect")});

@@ -415,6 +415,10 @@ void TestEngineRun::onlyTheLatestReportIsHandled()
     QVERIFY(pCore && pCore->name == "cpu0");
     QList<uint> cIds;
     QObject::connect(pCore, &DebugEngineCore::coreEvent, f.engine.get(), [&](QString, uint in_nId) { cIds << in_nId; });
+    // Slots run in the engine's thread, even one called directly.
+    QList<QThread*> cEmitters;
+    QObject::connect(pCore, &DebugEngineCore::coreEvent, f.engine.get(), [&] { cEmitters << QThread::currentThread(); },
+                     Qt::DirectConnection);
     f.log.clear();
     // Two reports in one burst (as the library's thread would raise them): running, then an exception.
     QThread* pThread = QThread::create([&] {
@@ -427,6 +431,7 @@ void TestEngineRun::onlyTheLatestReportIsHandled()
     QVERIFY(QTest::qWaitFor([&] { return cIds.size() == 2; }, TestSupport::scaledTime(3000)));
     QTest::qWait(50);
     QCOMPARE(cIds, QList<uint>({2, 3}));
+    QCOMPARE(cEmitters, QList<QThread*>({f.engine->thread(), f.engine->thread()}));
     QCOMPARE(f.logOf({QStringLiteral("coreState")}), QStringList{QStringLiteral("coreState(cpu0,%1)").arg(int(Exception))});
 }
 

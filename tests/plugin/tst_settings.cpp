@@ -67,6 +67,7 @@ private slots:
     void failedSaveIsReported();
     void unsavedSettingsAskedAtClose_data();
     void unsavedSettingsAskedAtClose();
+    void lastWritesAskedWithTheOthers();
     void renameMovesTheValues_data();
     void renameMovesTheValues();
 
@@ -312,6 +313,47 @@ void TestSettings::unsavedSettingsAskedAtClose()
     // Decided: the next close asks nothing.
     const TestSupport::DialogAnswerer cNoQuestion;
     QVERIFY(Core::ICore::askPreCloseListeners());
+}
+
+// The last writes at close (the debugger's breakpoints and watches) come before the question: one question names
+// the files that failed then with those that failed earlier, and the answer holds for both.
+void TestSettings::lastWritesAskedWithTheOthers()
+{
+    Project* pEarlier = openProject(QStringLiteral("earlier"));
+    Project* pLast = openProject(QStringLiteral("lastwrites"));
+    QVERIFY(pEarlier && pLast);
+    std::optional<TestSupport::FileSizeLimit> cLimit(std::in_place);
+    Settings(pEarlier).setValue("watches/0/", QString(200, QLatin1Char('e')));
+    int nSaves = 0;
+    Settings::saveBeforeClose([&] {
+        ++nSaves;
+        Settings(pLast).setValue("watches/0/", QString(200, QLatin1Char('l')));
+    });
+    QStringList cAsked;
+    {
+        TestSupport::DialogAnswerer cAnswerer;
+        cAnswerer.run([&](QWidget* in_pDialog) {
+            auto* pBox = qobject_cast<QMessageBox*>(in_pDialog);
+            cAsked.append(pBox->text());
+            for (QAbstractButton* pButton : pBox->buttons()) {
+                if (pButton->text().remove(QLatin1Char('&')) == QLatin1String("Close Anyway"))
+                    pButton->click();
+            }
+        });
+        QVERIFY(Core::ICore::askPreCloseListeners());
+        QVERIFY2(!cAnswerer.pending(), "nothing asked");
+    }
+    QCOMPARE(nSaves, 1);
+    QCOMPARE(cAsked.size(), 1);
+    for (const QString& cFile : {m_cDir.filePath("earlier.settings"), m_cDir.filePath("lastwrites.settings")})
+        QVERIFY2(cAsked[0].contains(QDir::toNativeSeparators(cFile)), qPrintable(cAsked[0]));
+    cLimit.reset();
+    {
+        const TestSupport::DialogAnswerer cNoQuestion;
+        QVERIFY(Core::ICore::askPreCloseListeners());
+    }
+    QCOMPARE(nSaves, 2);
+    Settings::saveBeforeClose({});
 }
 
 void TestSettings::renameMovesTheValues_data()

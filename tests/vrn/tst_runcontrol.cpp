@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -49,6 +50,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 #include <memory>
 
@@ -123,6 +125,11 @@ private:
     void waitState(const std::string& in_cCore, int in_nState);
     long calls(const char* in_pFunction) const;
     QString shownCore() const;
+    // Adds the column "reconnect": the answer to the lost-connection question, Yes or No.
+    static void addAnswerRows();
+    // Drops the dual board's link and answers the lost-connection question (reconnect: Yes), after
+    // in_cWhileAsked ran with the question up; false when the link did not drop or no question came.
+    bool loseTheConnection(bool in_bReconnect, const std::function<void()>& in_cWhileAsked = {});
     // The Commands console with its tool started and the answer to print(6*7) shown.
     Morvanth::Debugger::CoreCommands* commandsConsoleAfterAnAnswer();
     QString consoleText() const;
@@ -558,11 +565,33 @@ void TestRunControl::noCoresDebuggable()
     QCOMPARE(cDialogs.seen().size(), 1);
 }
 
-void TestRunControl::transportDead_data()
+void TestRunControl::addAnswerRows()
 {
     QTest::addColumn<bool>("reconnect");
-    QTest::newRow("No: the Edit mode") << false;
+    QTest::newRow("No: the session ends") << false;
     QTest::newRow("Yes: reconnected") << true;
+}
+
+bool TestRunControl::loseTheConnection(bool in_bReconnect, const std::function<void()>& in_cWhileAsked)
+{
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        if (in_cWhileAsked)
+            in_cWhileAsked();
+        static_cast<QMessageBox*>(in_pDialog)->button(in_bReconnect ? QMessageBox::Yes : QMessageBox::No)->click();
+    }).withText(QStringLiteral("Transport Dead"));
+    using Drop = int (*)(const char*);
+    const int nConnections = m_pFixture->dc<Drop>("sim_drop_connection")("device://sim/dual");
+    if (nConnections != 1) {
+        qWarning("sim_drop_connection: %d connections", nConnections);
+        return false;
+    }
+    return cDialogs.wait();
+}
+
+void TestRunControl::transportDead_data()
+{
+    addAnswerRows();
 }
 
 // The engine asks once it lost the device.
@@ -592,11 +621,7 @@ void TestRunControl::reconnectFollowsTheStoppedCore()
     const QList<Morvanth::Debugger::CoreWidget*> cTabs = m_pManager->coreManager()->findViews(QStringLiteral("Docks.Commands"));
     QVERIFY(!cTabs.isEmpty());
     const int nMessages = Core::MessageManager::messages().size();
-    TestSupport::DialogAnswerer cDialogs;
-    cDialogs.button(QMessageBox::Yes).withText(QStringLiteral("Transport Dead"));
-    using Drop = int (*)(const char*);
-    QCOMPARE(m_pFixture->dc<Drop>("sim_drop_connection")("device://sim/dual"), 1);
-    QVERIFY(cDialogs.wait());
+    QVERIFY(loseTheConnection(true));
     QTRY_VERIFY(engine()->isDeviceConnected());
     waitState("cpu0", Morvanth::Debugger::Paused);
     // The session loads the symbol files it had again by itself.
@@ -667,32 +692,38 @@ int TestRunControl::libraryState(const std::string& in_cCore)
 
 void TestRunControl::consoleOutputOutlivesALostConnection_data()
 {
-    QTest::addColumn<bool>("reconnect");
-    QTest::newRow("Yes: reconnected") << true;
-    QTest::newRow("No: stopped") << false;
+    addAnswerRows();
 }
 
-// The Commands console's output stays while the lost-connection question is up and after the answer.
+// The Commands console's tool goes on while the lost-connection question is up and after the answer: its output
+// stays the last thing shown, with no second session. The core's loss unloads the symbol files, which asks the
+// console for an update; it runs while the question is up, as it does a second after the loss.
 void TestRunControl::consoleOutputOutlivesALostConnection()
 {
     QFETCH(bool, reconnect);
     QVERIFY(connectDual());
+    // The device the project names, as the IDE sets it.
+    engine()->setDeviceProperty("device", "device://sim/dual", false);
     Core::ModeManager::activateMode("Debugger.DebugMode");
-    QVERIFY(commandsConsoleAfterAnAnswer());
+    const QPointer<Morvanth::Debugger::CoreCommands> pConsole = commandsConsoleAfterAnAnswer();
+    QVERIFY(pConsole);
+    const QString cHistory = QStringLiteral("print(6*7)\n42\n");
     QString cDuringQuestion;
-    TestSupport::DialogAnswerer cDialogs;
-    cDialogs.run([&](QWidget* in_pDialog) {
+    QVERIFY(loseTheConnection(reconnect, [&] {
+        if (pConsole)
+            pConsole->onDelayEventUpdate(Morvanth::Helper::DelayEvent());
         cDuringQuestion = consoleText();
-        static_cast<QMessageBox*>(in_pDialog)->button(reconnect ? QMessageBox::Yes : QMessageBox::No)->click();
-    }).withText(QStringLiteral("Transport Dead"));
-    using Drop = int (*)(const char*);
-    QCOMPARE(m_pFixture->dc<Drop>("sim_drop_connection")("device://sim/dual"), 1);
-    QVERIFY(cDialogs.wait());
-    QVERIFY2(cDuringQuestion.contains(QStringLiteral("print(6*7)\n42\n")), qPrintable(cDuringQuestion));
+    }));
+    QVERIFY2(cDuringQuestion.endsWith(cHistory), qPrintable(cDuringQuestion));
+    QCOMPARE(cDuringQuestion.count(QStringLiteral("Session Started")), 1);
     QTRY_COMPARE_WITH_TIMEOUT(engine()->isDeviceConnected(), reconnect, TestSupport::scaledTime(5000));
     // No ends the session as Stop does.
-    if (reconnect)
-        QVERIFY2(consoleText().contains(QStringLiteral("print(6*7)\n42\n")), qPrintable(consoleText()));
+    if (!reconnect)
+        return;
+    QVERIFY(pConsole);
+    pConsole->onDelayEventUpdate(Morvanth::Helper::DelayEvent());
+    QVERIFY2(consoleText().endsWith(cHistory), qPrintable(consoleText()));
+    QCOMPARE(consoleText().count(QStringLiteral("Session Started")), 1);
 }
 
 void TestRunControl::reconnectNamesEveryResetCore_data()
@@ -719,11 +750,7 @@ void TestRunControl::reconnectNamesEveryResetCore()
         waitState("cpu1", Morvanth::Debugger::Unpowered);
     }
     const int nMessages = Core::MessageManager::messages().size();
-    TestSupport::DialogAnswerer cDialogs;
-    cDialogs.button(QMessageBox::Yes).withText(QStringLiteral("Transport Dead"));
-    using Drop = int (*)(const char*);
-    QCOMPARE(m_pFixture->dc<Drop>("sim_drop_connection")("device://sim/dual"), 1);
-    QVERIFY(cDialogs.wait());
+    QVERIFY(loseTheConnection(true));
     QTRY_VERIFY_WITH_TIMEOUT(engine()->isDeviceConnected(), TestSupport::scaledTime(5000));
     const QStringList cNotes =
         Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("The reconnect reset the program of cpu1"));

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace Morvanth::Debugger {
 
@@ -223,8 +224,10 @@ void CoreCommands::refreshSession(bool in_bRestart)
         m_pInputLine->setVisible(!m_cPrompt.isEmpty());
         m_pInputLine->setPlaceholderText(m_cPrompt.isEmpty() ? QString() : tr("%1 command").arg(m_cPrompt));
     }
-    if (bClear)
+    if (bClear) {
         trace()->clear();
+        m_cToolVariables.clear();
+    }
     m_bNoteShown = m_cKitUri.empty() || (canLock && locked);
     if (m_cKitUri.empty())
         trace()->setHtml(tr("<center><h2>Open a project or attach to a device to use commands</h2><center>"));
@@ -235,18 +238,26 @@ void CoreCommands::refreshSession(bool in_bRestart)
         refreshVariables(in_bRestart);
 }
 
+// The tool goes on while its variables stay as it got them (a lost connection, new symbols): a changed variable,
+// Restart or a session meant to run that does not (or the reverse) restarts or stops it.
 void CoreCommands::refreshVariables(bool in_bRestart)
 {
-    bool changed = false;
+    std::map<std::string, std::string> variables;
     for (const std::string& name : m_pServices->devicePropertyNames()) {
         const std::string value = m_pServices->deviceProperty(name);
-        if (!value.empty() && m_pProcess->setVariable(name, value, m_pServices->devicePropertyType(name)))
-            changed = true;
+        if (!value.empty()) {
+            m_pProcess->setVariable(name, value, m_pServices->devicePropertyType(name));
+            variables[name] = value;
+        }
     }
     std::string device = m_pServices->deviceURI();
     if (device.rfind("device://", 0) != 0)
         device.clear();
-    const bool deviceChanged = m_pProcess->setVariable("device", device, false);
+    m_pProcess->setVariable("device", device, false);
+    variables["device"] = device;
+    const bool requested = std::exchange(m_bRestartRequested, false);
+    const bool changed = requested || variables != m_cToolVariables || m_bRunning != m_pProcess->isRunning();
+    m_cToolVariables = std::move(variables);
     m_pProcess->clearElfs();
     if (SymbolManager* symbols = m_pServices->symbolManager()) {
         for (size_t i = 0; i < symbols->symbolFileCount(); ++i) {
@@ -254,7 +265,7 @@ void CoreCommands::refreshVariables(bool in_bRestart)
             m_pProcess->addElf(file->core, file->elfPath);
         }
     }
-    if (!in_bRestart || !(deviceChanged || changed))
+    if (!in_bRestart || !changed)
         return;
     if (m_bRunning)
         startProcess();
@@ -345,6 +356,7 @@ void CoreCommands::onSessionStartStopClicked()
 
 void CoreCommands::onSessionRestartClicked()
 {
+    m_bRestartRequested = true;
     m_cDelayEventUpdate.trigger(false);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <string>
 
 class QListWidgetItem;
@@ -154,6 +155,9 @@ private:
     bool m_bUseKitDefault = true;
     bool m_bRefreshing = false;
     bool m_bLineAnswerPending = false;
+    bool m_bRestartRequested = false;
+    // The variables the tool got at the last refresh.
+    std::map<std::string, std::string> m_cToolVariables;
 };
 
 } // namespace Morvanth::Debugger

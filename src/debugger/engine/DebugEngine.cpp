@@ -1,7 +1,6 @@
 #include "debugger/engine/DebugEngine.h"
 
 #include "common/StringFunctions.h"
-#include "common/ThreadHandOver.h"
 #include "common/UserSettings.h"
 #include "config/Configurations.h"
 #include "config/DevkitFunctions.h"
@@ -82,6 +81,11 @@ DebugEngineCore* DebugEngine::findCore(const std::string& in_cName) const
         if (pCore->name == in_cName)
             return pCore;
     return nullptr;
+}
+
+bool DebugEngine::hasCore(const DebugEngineCore* in_pCore) const
+{
+    return std::find(m_cCores.begin(), m_cCores.end(), in_pCore) != m_cCores.end();
 }
 
 DebugEngineCore* DebugEngine::findCoreByUri(const std::string& in_cUri) const
@@ -809,8 +813,8 @@ void DebugEngine::connectionLost(const QString& in_cText)
 void DebugEngine::coreStateCallback(void* in_pContext, const char* in_pCoreUri, int in_nEvent)
 {
     auto* pEngine = static_cast<DebugEngine*>(in_pContext);
-    ZELK_HAND_OVER_EMIT(pEngine, pEngine, deviceEvent, in_pCoreUri ? QString::fromUtf8(in_pCoreUri) : QString(),
-                        in_nEvent);
+    const QString cUri = in_pCoreUri ? QString::fromUtf8(in_pCoreUri) : QString();
+    pEngine->m_cInbox.post([pEngine, cUri, in_nEvent] { emit pEngine->deviceEvent(cUri, in_nEvent); });
 }
 
 void DebugEngine::runControlCallback(void* in_pContext, int in_nKind, int in_nState, const void* in_pPc,
@@ -860,8 +864,14 @@ void DebugEngine::runControlCallback(void* in_pContext, int in_nKind, int in_nSt
     const uint32_t nId = pCore->nextEventId();
     if (nId == 1)
         return;
-    ZELK_HAND_OVER_EMIT(pCore->engine(), pCore, coreEvent, QString::fromStdString(pCore->name), nId, uchar(nState),
-                        nFlags, nOperation, uchar(nStatus), cError, nError, nSpace, nValue);
+    DebugEngine* pEngine = pCore->engine();
+    const QString cName = QString::fromStdString(pCore->name);
+    pEngine->m_cInbox.post([=] {
+        // The core may have gone with its connection meanwhile.
+        if (pEngine->hasCore(pCore))
+            emit pCore->coreEvent(cName, nId, uchar(nState), nFlags, nOperation, uchar(nStatus), cError, nError,
+                                  nSpace, nValue);
+    });
 }
 
 // Run-control events.

@@ -60,7 +60,8 @@ struct UpdateRequest
 // The model behind the debugger: the connection to one device through a kit session, its cores with
 // their run state and call stacks, the device properties the IDE hands down, and the timers that tell
 // the views when to read again. The one implementation of CoreServices. GUI thread only, but for the
-// two library callbacks, which only emit deviceEvent and coreEvent (queued to the GUI thread).
+// two library callbacks, which only hand their reports to the GUI thread, where deviceEvent and coreEvent are
+// emitted.
 class DebugEngine : public QObject, public CoreServices
 {
     Q_OBJECT
@@ -207,6 +208,7 @@ protected slots:
 
 private:
     DebugEngineCore* findCore(const std::string& in_cName) const;
+    bool hasCore(const DebugEngineCore* in_pCore) const;
     DebugEngineCore* findCoreByUri(const std::string& in_cUri) const;
     std::string coreNameOf(const std::string& in_cUri) const;
     int publishedState(const DebugEngineCore& in_cCore) const;
@@ -281,7 +283,7 @@ private:
     bool m_bDeviceLost = false;
     int32_t m_nCoresToCheck = 0;
     ErrorReports m_cReports;
-    ReportInbox m_cInbox{this};
+    ReportInbox m_cInbox;
     QMetaObject::Connection m_cDeviceEvents;
 };
 

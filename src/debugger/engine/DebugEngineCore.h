@@ -10,7 +10,7 @@ namespace Morvanth::Debugger {
 class DebugEngine;
 
 // One core of the connected device, attached or not; a child of its engine, which deletes it when the
-// device disconnects. coreEvent is emitted on the core-debug library's
+// device disconnects. coreEvent is emitted in the GUI thread for a report of the core-debug library's
 // thread; the event counter is the only member that thread changes, and it does so atomically.
 class DebugEngineCore : public QObject, public CoreServices::CoreInfo
 {

@@ -112,15 +112,10 @@ DebugManager::DebugManager()
     initialize();
     // The breakpoints and watches are written before the IDE closes, so that a file that cannot take them is
     // asked about while the window is still there.
-    static bool s_bListening = false;
-    if (!s_bListening) {
-        s_bListening = true;
-        Core::ICore::addPreCloseListener([] {
-            if (g_pInstance)
-                g_pInstance->saveWatchesAndBreakpoints();
-            return Settings::confirmClose();
-        });
-    }
+    Settings::saveBeforeClose([] {
+        if (g_pInstance)
+            g_pInstance->saveWatchesAndBreakpoints();
+    });
 }
 
 void DebugManager::initialize()

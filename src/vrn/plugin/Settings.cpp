@@ -55,6 +55,12 @@ QSet<QString>& failingFiles()
 
 bool g_bQuestionOpen = false;
 
+std::function<void()>& closeSave()
+{
+    static std::function<void()> s_cSave;
+    return s_cSave;
+}
+
 } // namespace
 
 Settings::Settings(ProjectExplorer::Project* in_pProject)
@@ -151,11 +157,7 @@ void Settings::reportSaveProblem() const
 
 void Settings::keepUnsaved() const
 {
-    static bool s_bAsking = false;
-    if (!s_bAsking) {
-        s_bAsking = true;
-        Core::ICore::addPreCloseListener(&Settings::confirmClose);
-    }
+    listenBeforeClose();
     const QString cPath = QDir::toNativeSeparators(QString::fromStdString(path()));
     Unsaved& cUnsaved = unsavedStores()[cPath];
     cUnsaved.reason = saveProblem();
@@ -163,6 +165,26 @@ void Settings::keepUnsaved() const
         return;
     cUnsaved.store = std::make_unique<Common::File::UserSettings>();
     cUnsaved.store->open(m_cName.c_str(), m_cGroup.c_str());
+}
+
+void Settings::saveBeforeClose(const std::function<void()>& in_cSave)
+{
+    closeSave() = in_cSave;
+    listenBeforeClose();
+}
+
+// One listener, whoever needs it first.
+void Settings::listenBeforeClose()
+{
+    static bool s_bListening = false;
+    if (s_bListening)
+        return;
+    s_bListening = true;
+    Core::ICore::addPreCloseListener([] {
+        if (closeSave())
+            closeSave()();
+        return confirmClose();
+    });
 }
 
 bool Settings::confirmClose()

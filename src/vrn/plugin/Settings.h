@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ProjectExplorer {
 class BuildConfiguration;
 class Project;
@@ -33,9 +35,9 @@ public:
     // The name of a project file's store, without ".settings": its absolute path without its suffix.
     static QString storeName(const QString& in_cProjectFile);
 
-    // The pre-close question about the files whose changes could not be written: Try Again, Close Anyway (the
-    // changes are lost) or Cancel. True when the IDE may close.
-    static bool confirmClose();
+    // Closing the IDE calls in_cSave (the last writes of settings) before it asks about the files whose changes
+    // could not be written. Replaces the function given before.
+    static void saveBeforeClose(const std::function<void()>& in_cSave);
 
 private:
     void open(ProjectExplorer::BuildConfiguration* in_pConfiguration);
@@ -43,6 +45,10 @@ private:
     void reportSaveProblem() const;
     // Keeps the file's tree, and so its unsaved changes, after this object is gone.
     void keepUnsaved() const;
+    static void listenBeforeClose();
+    // The pre-close question about the files whose changes could not be written: Try Again, Close Anyway (the
+    // changes are lost) or Cancel. True when the IDE may close.
+    static bool confirmClose();
 
     std::string m_cName;
     std::string m_cGroup;

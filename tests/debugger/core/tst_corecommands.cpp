@@ -81,6 +81,8 @@ private slots:
     void paste();
     void outputKeptWhileTheKitStays_data();
     void outputKeptWhileTheKitStays();
+    void toolRestartedOnlyForAChange_data();
+    void toolRestartedOnlyForAChange();
     void history_data();
     void history();
     void missingTool();
@@ -329,7 +331,7 @@ void TestCoreCommands::kitDefault_data()
     QTest::newRow("restored running") << kBoardTab << QVariant(true) << false << true;
 }
 
-// A refresh with restart always restarts a session meant to run; the kit's default counts at the first one.
+// A refresh with restart starts a session meant to run; the kit's default counts at the first one.
 void TestCoreCommands::kitDefault()
 {
     QFETCH(QString, tab);
@@ -455,6 +457,43 @@ void TestCoreCommands::outputKeptWhileTheKitStays()
     const QString cText = trace(pConsole)->toPlainText();
     QVERIFY2(cText.contains(shown), qPrintable(cText));
     QCOMPARE(cText.contains(QStringLiteral("6*7\n42\n")), kept);
+}
+
+void TestCoreCommands::toolRestartedOnlyForAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("restarted");
+    QTest::newRow("none (a lost connection, new symbols)") << "none" << false;
+    QTest::newRow("a device property") << "property" << true;
+    QTest::newRow("the device") << "device" << true;
+    QTest::newRow("Restart") << "restart" << true;
+}
+
+// The update after a change of the session restarts a running tool only when what it was started with changed,
+// or on Restart; otherwise the tool, its state and its output go on.
+void TestCoreCommands::toolRestartedOnlyForAChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, restarted);
+    m_pServices->setDeviceProperty("target", "app");
+    CoreCommands* pConsole = startedConsole(kCommandsTab);
+    QVERIFY(pConsole);
+    paste(pConsole, "x = 6*7\n");
+    QVERIFY(settle(pConsole));
+    if (change == "property")
+        m_pServices->setDeviceProperty("target", "probe");
+    else if (change == "device")
+        m_pServices->setDeviceURI("device://sim/dual");
+    else if (change == "restart")
+        button(pConsole, "Restart")->click();
+    refreshNow(pConsole);
+    QCOMPARE(trace(pConsole)->toPlainText().count("Session Started"), restarted ? 2 : 1);
+    QVERIFY(QTest::qWaitFor([&] { return trace(pConsole)->toPlainText().count("Simulated kit console") == (restarted ? 2 : 1); },
+                            TestSupport::scaledTime(10000)));
+    paste(pConsole, "print(x)\n");
+    const QString cAnswer = restarted ? "NameError" : "print(x)\n42\n";
+    QVERIFY2(QTest::qWaitFor([&] { return trace(pConsole)->toPlainText().contains(cAnswer); }, TestSupport::scaledTime(10000)),
+             qPrintable(trace(pConsole)->toPlainText()));
 }
 
 // Complete lines are sent and stored, the rest replaces the input line; carriage returns are dropped.

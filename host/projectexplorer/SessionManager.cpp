@@ -545,13 +545,30 @@ void SessionManager::restoreSession(const QVariantMap& in_cData)
     cFiles.erase(std::remove_if(cFiles.begin(), cFiles.end(), [](const QString& in_cFile) { return !QFileInfo::exists(in_cFile); }),
                  cFiles.end());
     const QString cStartup = in_cData.value(QLatin1String(g_cStartupProjectKey)).toString();
-    const QVariantMap cDependencies = in_cData.value(QLatin1String(g_cDependenciesKey)).toMap();
-    for (auto it = cDependencies.cbegin(); it != cDependencies.cend(); ++it)
-        m_cDependencies.insert(it.key(), it.value().toStringList());
+    restoreDependencies(in_cData.value(QLatin1String(g_cDependenciesKey)).toMap());
     ProjectExplorerPlugin::openProjects(cFiles);
     if (Project* pStartup = projectForFile(Utils::FileName::fromString(cStartup)))
         setStartupProject(pStartup);
     restoreEditors(in_cData);
+}
+
+// A project open already (a plug-in opened it while the session loaded) keeps the dependencies it has. Files
+// that are gone are left out, and so is a dependency that would close a circle.
+void SessionManager::restoreDependencies(const QVariantMap& in_cDependencies)
+{
+    for (auto it = in_cDependencies.cbegin(); it != in_cDependencies.cend(); ++it) {
+        const QString& cProject = it.key();
+        if (!QFileInfo::exists(cProject) || projectForFile(Utils::FileName::fromString(cProject)))
+            continue;
+        for (const QString& cDependency : it.value().toStringList()) {
+            QStringList& cList = m_cDependencies[cProject];
+            if (cDependency != cProject && QFileInfo::exists(cDependency) && !cList.contains(cDependency)
+                && !dependsOn(cDependency, cProject))
+                cList.append(cDependency);
+        }
+        if (m_cDependencies.value(cProject).isEmpty())
+            m_cDependencies.remove(cProject);
+    }
 }
 
 // The editors of files, in tab order, each file once, with the cursor; and the current editor's file.

@@ -117,6 +117,7 @@ private:
     bool dependsOn(const QString& in_cProject, const QString& in_cDependency) const;
     void appendWithDependencies(const QString& in_cProject, QStringList& io_cOrder) const;
     void restoreSession(const QVariantMap& in_cData);
+    void restoreDependencies(const QVariantMap& in_cDependencies);
     static QVariantMap openEditors();
     static void restoreEditors(const QVariantMap& in_cData);
     template <class Configuration>

@@ -96,6 +96,7 @@ private slots:
     void sessionKitsAndToolChainsSurviveARestart();
     void sessionFileFollowsTheSession();
     void sessionRestoresItsEditors();
+    void sessionDependenciesFromTheFile();
     void fileOpensAtItsStart();
     void projectOpenedOnTheHomePageShowsInEdit();
     void kitToolChainFollowsChanges();
@@ -515,6 +516,30 @@ void TestProjectExplorer::sessionRestoresItsEditors()
     QCOMPARE(Core::EditorManager::currentEditor()->document()->filePath().fileName(), cNames[1]);
     QCOMPARE(Core::ModeManager::currentModeId(), Core::Id(Core::Constants::MODE_WELCOME));
     QVERIFY(Core::EditorManager::closeAllEditors(false));
+}
+
+// The dependencies a session file names are taken as far as they hold: a project file gone since and a
+// dependency that would close a circle are left out, and the next save forgets them.
+void TestProjectExplorer::sessionDependenciesFromTheFile()
+{
+    const QString cA = projectFile(QStringLiteral("a.tproj"));
+    const QString cB = projectFile(QStringLiteral("b.tproj"));
+    const QString cGone = m_pFolder->filePath(QStringLiteral("gone.tproj"));
+    const QString cFile = SessionManager::sessionNameToFileName(QStringLiteral("stale"));
+    QVERIFY(Utils::PersistentSettings::save(
+        cFile, {{"ProjectList", QStringList({cA, cB, cGone})},
+                {"ProjectDependencies", QVariantMap({{cA, QStringList({cGone, cB})},
+                                                     {cB, QStringList({cA, cB})},
+                                                     {cGone, QStringList({cA})}})}}));
+    QVERIFY(SessionManager::loadSession(QStringLiteral("stale")));
+    const QList<Project*> cOrder = SessionManager::projectOrder(nullptr);
+    QCOMPARE(cOrder.size(), 2);
+    QCOMPARE(cOrder.first()->document()->filePath().toString(), cB);
+    QCOMPARE(SessionManager::dependencies(cOrder.last()), QList<Project*>({cOrder.first()}));
+    QVERIFY(SessionManager::dependencies(cOrder.first()).isEmpty());
+    QVERIFY(SessionManager::save());
+    const QVariantMap cSaved = Utils::PersistentSettings::load(cFile).value(QStringLiteral("ProjectDependencies")).toMap();
+    QCOMPARE(cSaved, QVariantMap({{cA, QStringList({cB})}}));
 }
 
 // A file opened from the Projects view shows its first line at the top, the cursor on it.

@@ -203,6 +203,9 @@ private slots:
     void openWorkspaceFollowsMovedKit();
     void removedKitIsNotTakenForAnother();
     void sessionFollowsMovedKit();
+    void sessionFollowsKitMovedAgain_data();
+    void sessionFollowsKitMovedAgain();
+    void sessionKeepsWorkspaceDependencies();
     void oneHostKitPerKit_data();
     void oneHostKitPerKit();
     void debugManagerLifetime();
@@ -897,6 +900,121 @@ void TestKitSync::sessionFollowsMovedKit()
 
     Core::EditorManager::closeAllEditors(false);
     closeWorkspace({cNew});
+}
+
+void TestKitSync::sessionFollowsKitMovedAgain_data()
+{
+    QTest::addColumn<int>("moves");
+    QTest::addColumn<bool>("savedBetween");
+    QTest::newRow("twice") << 2 << false;
+    QTest::newRow("three times") << 3 << false;
+    QTest::newRow("three times, the session saved after each") << 3 << true;
+}
+
+// The kit moved again and again in one run, each old folder renamed away: the session names the last folder's
+// files only, with every dependency on the kit's project.
+void TestKitSync::sessionFollowsKitMovedAgain()
+{
+    using Morvanth::Vrn::Projects::WorkspaceManager;
+    QFETCH(int, moves);
+    QFETCH(bool, savedBetween);
+    const QString cRow = QString::number(moves) + (savedBetween ? "s" : "");
+    const QString cFirst = m_cSandbox.filePath("demokit-again" + cRow);
+    const QString cWorkspace = m_cSandbox.filePath("ws-again" + cRow);
+    copyExample(cFirst, cWorkspace);
+    if (QTest::currentTestFailed())
+        return;
+    registerDemoKit(cFirst);
+    if (QTest::currentTestFailed())
+        return;
+
+    TextEditor::PlainTextEditorFactory cEditorFactory;
+    Morvanth::Vrn::Debugger::DebugManager cDebug;
+    TestSupport::DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
+    QVERIFY(openProject("Demo") && openProject("App"));
+    const QStringList cDependencies = projectDependencies();
+    QVERIFY(cDependencies.contains("App->Demo") && cDependencies.contains("Lib->Demo"));
+    QVERIFY(Core::EditorManager::openEditor(cFirst + "/demo/demo.c"));
+    const QString cSession = SessionManager::sessionNameToFileName(SessionManager::activeSession());
+    QStringList cLeft;
+    QString cFolder = cFirst;
+    for (int i = 1; i <= moves; ++i) {
+        const QString cNext = cFirst + "-" + QString::number(i);
+        QVERIFY(QProcess::execute("cp", {"-a", cFolder, cNext}) == 0);
+        QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cNext));
+        QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNext,
+                                  TestSupport::scaledTime(Plugin::pollMs * 4));
+        QTRY_COMPARE(openProject("Demo")->projectFilePath().toString(), cNext + "/demo/demo.x2p");
+        QVERIFY(QDir().rename(cFolder, cFolder + "-gone"));
+        cLeft << cFolder;
+        cFolder = cNext;
+        QCOMPARE(projectDependencies(), cDependencies);
+        if (savedBetween)
+            QVERIFY(SessionManager::save());
+    }
+
+    QVERIFY(SessionManager::save());
+    const QByteArray cSaved = ProjectFileFixture::readFile(cSession);
+    for (const QString& cOld : qAsConst(cLeft))
+        QVERIFY2(!cSaved.contains((cOld + '/').toUtf8()), cSaved.constData());
+    QVERIFY2(cSaved.contains((cFolder + "/demo/demo.c").toUtf8())
+                 && cSaved.count((cFolder + "/demo/demo.x2p").toUtf8()) == 3,
+             cSaved.constData());
+    QVERIFY(cDialogs.wait());
+
+    Core::EditorManager::closeAllEditors(false);
+    closeWorkspace({cFolder});
+}
+
+// A session left by a run that ended before the kit's last move names the kit's project under a folder that is
+// gone; the workspace names it by "sdk://". The workspace's dependencies hold, and the session forgets the
+// folder.
+void TestKitSync::sessionKeepsWorkspaceDependencies()
+{
+    const QString cKit = m_cSandbox.filePath("demokit-stale");
+    const QString cGone = cKit + "-gone";
+    const QString cWorkspace = m_cSandbox.filePath("ws-stale");
+    copyExample(cKit, cWorkspace);
+    if (QTest::currentTestFailed())
+        return;
+    registerDemoKit(cKit);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The workspaces follow the host's session of now, as in the IDE, where the host's session comes first.
+    delete Morvanth::Vrn::Projects::WorkspaceManager::instance();
+    Morvanth::Vrn::Projects::WorkspaceManager::instance();
+    const QString cApp = cWorkspace + "/app/app.x2p";
+    const QString cLib = cWorkspace + "/lib/lib.x2p";
+    const QString cStaleDemo = cGone + "/demo/demo.x2p";
+    const QString cSession = SessionManager::sessionNameToFileName(SessionManager::activeSession());
+    const QVariantMap cData{
+        {"ProjectList", QStringList({cApp, cStaleDemo, cLib})},
+        {"StartupProject", cApp},
+        {"OpenEditors", QVariantList({QVariantMap({{"File", cKit + "/demo/demo.c"}, {"Line", 3}, {"Column", 0}})})},
+        {"ProjectDependencies", QVariantMap({{cApp, QStringList({cLib, cStaleDemo})}, {cLib, QStringList({cStaleDemo})}})},
+        {"SessionValues", QVariantMap({{"Zelk.Workspace", cWorkspace + "/demo.x2w"},
+                                       {"Zelk.WorkspaceKits", QStringList({demoKitUri()})}})}};
+    QVERIFY(Utils::PersistentSettings::save(cSession, cData));
+
+    Morvanth::Vrn::Debugger::DebugManager cDebug;
+    TestSupport::DialogAnswerer cDialogs;
+    TextEditor::PlainTextEditorFactory cEditorFactory;
+    QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
+    // The load itself leaves the file as it was: a run that ends without saving loses nothing of it.
+    QCOMPARE(Utils::PersistentSettings::load(cSession).value("OpenEditors"), cData.value("OpenEditors"));
+    QVERIFY(openProject("Demo") && openProject("App") && openProject("Lib"));
+    QCOMPARE(openProject("Demo")->projectFilePath().toString(), cKit + "/demo/demo.x2p");
+    QCOMPARE(projectDependencies(), QStringList({"App->Demo", "App->Lib", "Lib->Demo"}));
+    QVERIFY(SessionManager::save());
+    const QByteArray cSaved = ProjectFileFixture::readFile(cSession);
+    QVERIFY2(!cSaved.contains(cGone.toUtf8()) && cSaved.count((cKit + "/demo/demo.x2p").toUtf8()) == 3,
+             cSaved.constData());
+    QVERIFY(cDialogs.wait());
+
+    Core::EditorManager::closeAllEditors(false);
+    closeWorkspace({cKit});
 }
 
 void TestKitSync::oneHostKitPerKit_data()

@@ -1241,7 +1241,8 @@ bool WorkspaceManager::load()
     Project::refreshAllDependencies();
     if (bSave)
         saveWorkspace();
-    if (SessionManager::startupProject() && (bClean || bSave))
+    // Opened by a session's load, the workspace leaves the session file to the end of it.
+    if (SessionManager::startupProject() && (bClean || bSave) && !SessionManager::loadingSession())
         SessionManager::save();
     watchLoaded(cLoaded);
     if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance(); pManager && pStartup)

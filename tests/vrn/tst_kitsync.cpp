@@ -222,6 +222,8 @@ private:
     void copyExample(const QString& in_cKit, const QString& in_cWorkspace);
     // Registers the demo kit's copy at in_cKit and waits until the plug-in has taken it in.
     void registerDemoKit(const QString& in_cKit);
+    // The demo kit copied to the folder and registered, the example workspace copied beside it.
+    void installExample(const QString& in_cKit, const QString& in_cWorkspace);
     // Closes the workspace and every project without asking, and removes the kits.
     void closeWorkspace(const QStringList& in_cKits);
 
@@ -298,6 +300,13 @@ void TestKitSync::registerDemoKit(const QString& in_cKit)
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), in_cKit));
     QTRY_VERIFY_WITH_TIMEOUT(kitFolders(*m_pPlugin, demoKitUri(), {in_cKit}).contains("host kit " + in_cKit),
                              TestSupport::scaledTime(Plugin::pollMs * 4));
+}
+
+void TestKitSync::installExample(const QString& in_cKit, const QString& in_cWorkspace)
+{
+    copyExample(in_cKit, in_cWorkspace);
+    if (!QTest::currentTestFailed())
+        registerDemoKit(in_cKit);
 }
 
 void TestKitSync::closeWorkspace(const QStringList& in_cKits)
@@ -824,10 +833,7 @@ void TestKitSync::sessionFollowsMovedKit()
     const QString cOld = m_cSandbox.filePath("demokit-whole");
     const QString cNew = cOld + "-moved";
     const QString cWorkspace = m_cSandbox.filePath("ws-whole");
-    copyExample(cOld, cWorkspace);
-    if (QTest::currentTestFailed())
-        return;
-    registerDemoKit(cOld);
+    installExample(cOld, cWorkspace);
     if (QTest::currentTestFailed())
         return;
 
@@ -921,10 +927,7 @@ void TestKitSync::sessionFollowsKitMovedAgain()
     const QString cRow = QString::number(moves) + (savedBetween ? "s" : "");
     const QString cFirst = m_cSandbox.filePath("demokit-again" + cRow);
     const QString cWorkspace = m_cSandbox.filePath("ws-again" + cRow);
-    copyExample(cFirst, cWorkspace);
-    if (QTest::currentTestFailed())
-        return;
-    registerDemoKit(cFirst);
+    installExample(cFirst, cWorkspace);
     if (QTest::currentTestFailed())
         return;
 
@@ -975,10 +978,7 @@ void TestKitSync::sessionKeepsWorkspaceDependencies()
     const QString cKit = m_cSandbox.filePath("demokit-stale");
     const QString cGone = cKit + "-gone";
     const QString cWorkspace = m_cSandbox.filePath("ws-stale");
-    copyExample(cKit, cWorkspace);
-    if (QTest::currentTestFailed())
-        return;
-    registerDemoKit(cKit);
+    installExample(cKit, cWorkspace);
     if (QTest::currentTestFailed())
         return;
 

@@ -3,16 +3,19 @@
 #include "platform/FolderSync.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,6 +30,10 @@ const QLatin1String s_cMarker(".zelk4-save-");
 constexpr int kRandomLength = 12;
 constexpr int kNameMax = 255;
 constexpr int kCreateTries = 16;
+// The owner part of a temporary's name: "<machine><boot>p<process>t<start>-", the machine and the boot eight
+// hexadecimal digits each, the process id and its start time (clock ticks since the boot) in decimal.
+constexpr int kTagLength = 8;
+constexpr int kOwnerMax = 2 * kTagLength + 1 + 10 + 1 + 20 + 1;
 
 std::atomic<bool> s_bNamedOnly{false};
 std::atomic<AtomicFile::LockFunction> s_pLock{&::flock};
@@ -44,13 +51,129 @@ bool isRandomChar(QChar in_cChar)
     return (nChar >= 'a' && nChar <= 'z') || (nChar >= 'A' && nChar <= 'Z') || (nChar >= '0' && nChar <= '9');
 }
 
-// The file's name and the marker; the name cut short where the temporary's name would be too long.
-QString temporaryStem(const QString& in_cFileName)
+// The file's name and the marker; the name cut short where the temporary's name, with in_nRest characters
+// after the marker, would be too long.
+QString temporaryStem(const QString& in_cFileName, int in_nRest)
 {
     QString cStem = in_cFileName;
-    while (!cStem.isEmpty() && QFile::encodeName(cStem).size() + s_cMarker.size() + kRandomLength > kNameMax)
+    while (!cStem.isEmpty() && QFile::encodeName(cStem).size() + s_cMarker.size() + in_nRest > kNameMax)
         cStem.chop(cStem.size() > 1 && cStem.at(cStem.size() - 1).isLowSurrogate() ? 2 : 1);
     return cStem + s_cMarker;
+}
+
+QString hashTag(const QByteArray& in_cText)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(in_cText, QCryptographicHash::Sha1).toHex().left(kTagLength));
+}
+
+QByteArray fileText(const char* in_pPath)
+{
+    QFile cFile(QString::fromLatin1(in_pPath));
+    return cFile.open(QIODevice::ReadOnly) ? cFile.read(4096).trimmed() : QByteArray();
+}
+
+// This machine as its processes see it: its identity, its name and the process id space of this process.
+const QString& machineTag()
+{
+    static const QString s_cTag = [] {
+        QByteArray cIdentity = fileText("/etc/machine-id");
+        if (cIdentity.isEmpty())
+            cIdentity = fileText("/var/lib/dbus/machine-id");
+        char aHost[256] = {};
+        ::gethostname(aHost, sizeof(aHost) - 1);
+        struct stat cSpace;
+        const QByteArray cSpaceId =
+            ::stat("/proc/self/ns/pid", &cSpace) == 0 ? QByteArray::number(qulonglong(cSpace.st_ino)) : QByteArray();
+        return hashTag(cIdentity + '\n' + QByteArray(aHost) + '\n' + cSpaceId);
+    }();
+    return s_cTag;
+}
+
+// This boot of the machine; empty where the system does not tell it.
+const QString& bootTag()
+{
+    static const QString s_cTag = [] {
+        const QByteArray cBoot = fileText("/proc/sys/kernel/random/boot_id");
+        return cBoot.isEmpty() ? QString() : hashTag(cBoot);
+    }();
+    return s_cTag;
+}
+
+// When the process started, in clock ticks since the boot; 0 when that cannot be read.
+quint64 processStart(qint64 in_nProcess)
+{
+    const QByteArray cStat = fileText(QByteArray("/proc/" + QByteArray::number(in_nProcess) + "/stat").constData());
+    // The fields after the command's name, which may hold blanks and parentheses: the start is the 20th.
+    const int nEnd = cStat.lastIndexOf(')');
+    const QList<QByteArray> cFields = nEnd < 0 ? QList<QByteArray>() : cStat.mid(nEnd + 2).split(' ');
+    return cFields.size() > 19 ? cFields.at(19).toULongLong() : 0;
+}
+
+// The owner part for a temporary of this process; empty where the machine's boot or the process's start
+// cannot be told.
+QString ownerPart()
+{
+    const qint64 nProcess = ::getpid();
+    const quint64 nStart = processStart(nProcess);
+    if (bootTag().isEmpty() || nStart == 0)
+        return QString();
+    return machineTag() + bootTag() + QStringLiteral("p%1t%2-").arg(nProcess).arg(nStart);
+}
+
+struct Owner
+{
+    QString machine;
+    QString boot;
+    qint64 process = 0;
+    quint64 start = 0;
+};
+
+// The owner a temporary's name after the marker names (the random part at its end); false for none.
+bool parseOwner(const QString& in_cRest, Owner& out_cOwner)
+{
+    static const QRegularExpression s_cPattern(
+        QStringLiteral("^([0-9a-f]{%1})([0-9a-f]{%1})p([0-9]{1,10})t([0-9]{1,20})-[a-z0-9]{%2}$")
+            .arg(kTagLength)
+            .arg(kRandomLength),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch cMatch = s_cPattern.match(in_cRest);
+    if (!cMatch.hasMatch())
+        return false;
+    out_cOwner.machine = cMatch.captured(1).toLower();
+    out_cOwner.boot = cMatch.captured(2).toLower();
+    out_cOwner.process = cMatch.captured(3).toLongLong();
+    out_cOwner.start = cMatch.captured(4).toULongLong();
+    return out_cOwner.process > 0;
+}
+
+// A name as temporaries had before they named their owner: the marker and the random part only.
+bool hasRandomName(const QString& in_cName, const QString& in_cFileName)
+{
+    const QString cStem = temporaryStem(in_cFileName, kRandomLength);
+    if (in_cName.size() != cStem.size() + kRandomLength || !in_cName.startsWith(cStem))
+        return false;
+    return std::all_of(in_cName.cbegin() + cStem.size(), in_cName.cend(), isRandomChar);
+}
+
+// A temporary's name of the file that names its owner.
+bool temporaryOwner(const QString& in_cName, const QString& in_cFileName, Owner& out_cOwner)
+{
+    const QString cStem = temporaryStem(in_cFileName, kOwnerMax + kRandomLength);
+    return in_cName.startsWith(cStem) && parseOwner(in_cName.mid(cStem.size()), out_cOwner);
+}
+
+// The save that named the temporary has ended for certain: it ran on this machine, in an earlier boot or in a
+// process that is gone (its id unused, or used by a process started at another time).
+bool ownerGone(const Owner& in_cOwner)
+{
+    if (bootTag().isEmpty() || in_cOwner.machine != machineTag())
+        return false;
+    if (in_cOwner.boot != bootTag())
+        return true;
+    if (::kill(pid_t(in_cOwner.process), 0) != 0 && errno == ESRCH)
+        return true;
+    const quint64 nStart = processStart(in_cOwner.process);
+    return nStart != 0 && nStart != in_cOwner.start;
 }
 
 QString randomPart()
@@ -98,15 +221,18 @@ bool isNamedBy(int in_nHandle, const QString& in_cPath)
         && cOpen.st_dev == cNamed.st_dev && cOpen.st_ino == cNamed.st_ino;
 }
 
-// A temporary no save owns: a regular file whose exclusive lock is free (its save ended without removing it).
-// Opened for writing where it can be (a file system that emulates the lock by byte ranges, as NFS does, gives
-// an exclusive one only so), else for reading. Anything that cannot be opened or locked is left alone.
-bool removeIfUnowned(const QString& in_cPath)
+// A temporary no save owns: a regular file whose save has ended for certain (its name tells), or whose
+// exclusive lock is free (its save ended without removing it). Opened for writing where it can be (a file system
+// that emulates the lock by byte ranges, as NFS does, gives an exclusive one only so), else for reading.
+// Anything else, such as one that cannot be locked and names no owner known to be gone, is left alone.
+bool removeIfUnowned(const QString& in_cPath, const Owner* in_pOwner)
 {
     const QByteArray cPath = QFile::encodeName(in_cPath);
     struct stat cStat;
     if (::lstat(cPath.constData(), &cStat) != 0 || !S_ISREG(cStat.st_mode))
         return false;
+    if (in_pOwner && ownerGone(*in_pOwner))
+        return ::unlink(cPath.constData()) == 0;
     int nHandle = ::open(cPath.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (nHandle < 0 && errno == EACCES)
         nHandle = ::open(cPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -133,10 +259,8 @@ AtomicFile::~AtomicFile()
 
 bool AtomicFile::isTemporaryName(const QString& in_cName, const QString& in_cFileName)
 {
-    const QString cStem = temporaryStem(in_cFileName);
-    if (in_cName.size() != cStem.size() + kRandomLength || !in_cName.startsWith(cStem))
-        return false;
-    return std::all_of(in_cName.cbegin() + cStem.size(), in_cName.cend(), isRandomChar);
+    Owner cOwner;
+    return temporaryOwner(in_cName, in_cFileName, cOwner) || hasRandomName(in_cName, in_cFileName);
 }
 
 bool AtomicFile::open()
@@ -282,7 +406,9 @@ bool AtomicFile::lockNamed()
 QString AtomicFile::newTemporaryPath() const
 {
     const QFileInfo cTarget(m_cTarget);
-    return cTarget.absolutePath() + QLatin1Char('/') + temporaryStem(cTarget.fileName()) + randomPart();
+    const QString cOwner = ownerPart();
+    const int nRest = cOwner.isEmpty() ? kRandomLength : kOwnerMax + kRandomLength;
+    return cTarget.absolutePath() + QLatin1Char('/') + temporaryStem(cTarget.fileName(), nRest) + cOwner + randomPart();
 }
 
 // The unnamed temporary gets a name of ours beside the file, to be renamed over it.
@@ -321,8 +447,11 @@ void AtomicFile::removeLeftovers() const
     QDirIterator itEntry(cTarget.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
     while (itEntry.hasNext()) {
         itEntry.next();
-        if (isTemporaryName(itEntry.fileName(), cFileName))
-            removeIfUnowned(itEntry.filePath());
+        Owner cOwner;
+        if (temporaryOwner(itEntry.fileName(), cFileName, cOwner))
+            removeIfUnowned(itEntry.filePath(), &cOwner);
+        else if (hasRandomName(itEntry.fileName(), cFileName))
+            removeIfUnowned(itEntry.filePath(), nullptr);
     }
 }
 

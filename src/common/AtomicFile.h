@@ -7,15 +7,17 @@ namespace Morvanth {
 namespace Common {
 
 // Replaces a file's content in one step. The content goes to a temporary in the file's folder, unnamed where
-// the system allows it (a crash while writing leaves nothing), which commit() syncs, names "<name>.zelk4-save-"
-// and twelve random ASCII letters or digits (the name cut short where the whole would be too long) and renames
-// over the file; where the system has no unnamed files the temporary has that name from the start. A crash
-// leaves the old content or the new one.
+// the system allows it (a crash while writing leaves nothing), which commit() syncs, names "<name>.zelk4-save-",
+// its owner ("<machine><boot>p<process id>t<process start>-") and twelve random ASCII letters or digits (the
+// name cut short where the whole would be too long) and renames over the file; where the system has no unnamed
+// files the temporary has that name from the start. A crash leaves the old content or the new one.
 // Like QSaveFile: a symbolic link is written through (the temporary beside its last target, the link kept),
 // an existing file that is not writable or is a folder is refused, and the file's permissions are kept.
 // Temporaries left by an interrupted save of the same file are removed when the next one opens; a save holds
 // an exclusive flock on its temporary while it lives, so the live temporary of another save (another process
-// included) is never taken for one.
+// included) is never taken for one. Where the lock is refused (a mount without a lock manager), a temporary
+// goes when its name shows that its save has ended: made on this machine by a process that is gone, or in an
+// earlier boot.
 class AtomicFile
 {
 public:

@@ -64,6 +64,13 @@ std::string sharingKey(const std::string& in_cPath)
 
 std::mutex s_cSharingLock;
 
+std::string printed(const tinyxml2::XMLDocument& in_cDocument)
+{
+    tinyxml2::XMLPrinter cPrinter;
+    in_cDocument.Print(&cPrinter);
+    return std::string(cPrinter.CStr(), size_t(cPrinter.CStrSize() > 0 ? cPrinter.CStrSize() - 1 : 0));
+}
+
 // A whole base-10 number of type T; anything else, out of range included, is 0.
 template <typename T>
 T toNumber(const std::string& in_cText)
@@ -100,6 +107,8 @@ struct UserSettings::SharedFile
     std::string cKey;
     Morvanth::XML::Document cDocument{s_keyElements, s_keyAttributes, true, tinyxml2::PRESERVE_WHITESPACE, false};
     bool bChanged = false;
+    // The tree as last read from the file or written to it; empty for a tree the file does not have yet.
+    std::string cStored;
     // The child items of elements with many, by name; dropped when items are removed.
     std::unordered_map<const tinyxml2::XMLElement*, ItemIndex> cItemIndexes;
 };
@@ -276,8 +285,10 @@ bool UserSettings::load(SharedFile& io_cFile)
 {
     XML::Document& cDocument = io_cFile.cDocument;
     const tinyxml2::XMLError nLoaded = cDocument.LoadFile(m_cPath.c_str());
-    if (nLoaded == tinyxml2::XML_SUCCESS)
+    if (nLoaded == tinyxml2::XML_SUCCESS) {
+        io_cFile.cStored = printed(cDocument);
         return true;
+    }
     if (nLoaded != tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED && isAbsentOrEmpty(m_cPath)) {
         cDocument.Clear();
         cDocument.SetBOM(true);
@@ -307,12 +318,19 @@ bool UserSettings::save()
     if (!m_pFile || !m_pFile->bChanged || m_cPath.empty())
         return true;
     XML::Document& cDocument = m_pFile->cDocument;
-    const tinyxml2::XMLError nSaved = cDocument.SaveFile(m_cPath.c_str());
-    m_bSaveFailed = nSaved != tinyxml2::XML_SUCCESS;
-    if (m_bSaveFailed) {
-        m_cSaveProblem = cDocument.fileProblem().empty() ? XML::Document::errorText(nSaved) : cDocument.fileProblem();
-        return false;
+    // Changes that end where the tree was (a list removed and written again as it was) write nothing.
+    std::string cText = printed(cDocument);
+    if (cText != m_pFile->cStored) {
+        const tinyxml2::XMLError nSaved = cDocument.SaveFile(m_cPath.c_str());
+        m_bSaveFailed = nSaved != tinyxml2::XML_SUCCESS;
+        if (m_bSaveFailed) {
+            m_cSaveProblem =
+                cDocument.fileProblem().empty() ? XML::Document::errorText(nSaved) : cDocument.fileProblem();
+            return false;
+        }
+        m_pFile->cStored = std::move(cText);
     }
+    m_bSaveFailed = false;
     m_pFile->bChanged = false;
     m_cSaveProblem.clear();
     return true;

@@ -16,7 +16,8 @@ namespace File {
 // Typed values under '/'-separated keys in one group of the XML file name + ".settings". A key ending in '/'
 // names the item's own value (the child item named ""); other empty parts of a key (a leading '/', two in a
 // row) are left out, and what an older writer stored under them as items named "" is still read.
-// The file is merged back into what is on disk when the object is destroyed after a change.
+// The file is merged back into what is on disk when the object is destroyed after a change; changes that leave
+// the tree as it was last read or written write nothing.
 // The objects open on one file at once (in one thread) share its tree: what one changes the others read, and
 // whichever saves writes the changes of all.
 class UserSettings

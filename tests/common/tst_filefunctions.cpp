@@ -83,6 +83,22 @@ int lockAsOnNfs(int in_nHandle, int in_nOperation)
     return ::fcntl(in_nHandle, (in_nOperation & LOCK_NB) ? F_OFD_SETLK : F_OFD_SETLKW, &cRange);
 }
 
+// Refuses every lock, as a mount without a lock manager does.
+int refuseLocks(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+// The name with the character at the offset after the marker replaced by another hexadecimal digit.
+QString changedTag(const QString& in_cName, int in_nOffset)
+{
+    QString cName = in_cName;
+    const int nAt = cName.indexOf(QLatin1String(".zelk4-save-")) + 12 + in_nOffset;
+    cName[nAt] = cName.at(nAt) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    return cName;
+}
+
 // Whether the folder's file system makes files without a name.
 bool makesUnnamedFiles(const QString& in_cFolder)
 {
@@ -167,6 +183,8 @@ private slots:
     void atomicSaveRemovesWhatACrashedSaveLeft();
     void atomicSaveRemovesLeftoversItCanLock_data();
     void atomicSaveRemovesLeftoversItCanLock();
+    void atomicSaveWithoutLocksRemovesWhatEndedSavesLeft_data();
+    void atomicSaveWithoutLocksRemovesWhatEndedSavesLeft();
     void atomicSaveKeepsPermissions_data();
     void atomicSaveKeepsPermissions();
     void atomicSaveThroughSymbolicLinks_data();
@@ -556,6 +574,71 @@ void TestFileFunctions::atomicSaveRemovesLeftoversItCanLock()
         QCOMPARE(readFile(cFile), QByteArray("running"));
     }
     QCOMPARE(entries(m_cRoot).size(), kept && !live ? 2 : 1);
+}
+
+void TestFileFunctions::atomicSaveWithoutLocksRemovesWhatEndedSavesLeft_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("killed saves, one after another") << "killed" << false;
+    QTest::newRow("of this machine, its process gone") << "gone" << false;
+    QTest::newRow("of this machine, an earlier boot") << "earlier boot" << false;
+    QTest::newRow("of this machine, its process id now another process's") << "id reused" << false;
+    QTest::newRow("of another machine") << "other machine" << true;
+    QTest::newRow("of a save still running") << "running" << true;
+    QTest::newRow("named without its owner") << "no owner" << true;
+}
+
+// Where no lock can be taken, what a save that has ended for certain left (its name says whose it was) goes
+// with the next save: killed saves leave one temporary at most. What may belong to a running save stays.
+void TestFileFunctions::atomicSaveWithoutLocksRemovesWhatEndedSavesLeft()
+{
+    QFETCH(QString, leftover);
+    QFETCH(bool, kept);
+    Morvanth::Common::AtomicFile::setLockFunction(&refuseLocks);
+    useTemporaries(QStringLiteral("named"));
+    const QString cFile = m_cRoot + QStringLiteral("/a.x2p");
+    writeFile(cFile, "old");
+    QStringList cLeft;
+    QVERIFY(crashedSave(cFile, cLeft));
+    QCOMPARE(cLeft.size(), 1);
+    QString cLeftover = cLeft.first();
+    Morvanth::Common::AtomicFile cRunning(cFile);
+    if (leftover == "killed") {
+        for (int n = 0; n < 5; ++n) {
+            QVERIFY(crashedSave(cFile, cLeft));
+            QCOMPARE(entries(m_cRoot).size(), 2);
+        }
+        cLeftover = entries(m_cRoot).filter(QStringLiteral(".zelk4-save-")).first();
+    } else if (leftover != "gone") {
+        QString cName = cLeftover;
+        if (leftover == "earlier boot") {
+            cName = changedTag(cLeftover, 8);
+        } else if (leftover == "other machine") {
+            cName = changedTag(cLeftover, 0);
+        } else if (leftover == "id reused") {
+            cName.replace(QRegularExpression(QStringLiteral("p[0-9]+t")), QStringLiteral("p%1t").arg(::getpid()));
+        } else if (leftover == "no owner") {
+            cName = QStringLiteral("a.x2p.zelk4-save-q8ZrT2mKx0Pa");
+        } else if (leftover == "running") {
+            QVERIFY(QFile::remove(m_cRoot + QLatin1Char('/') + cLeftover));
+            QVERIFY(cRunning.open());
+            cName = entries(m_cRoot).filter(QStringLiteral(".zelk4-save-")).first();
+        }
+        if (cName != cLeftover && leftover != "running")
+            QVERIFY(QFile::rename(m_cRoot + QLatin1Char('/') + cLeftover, m_cRoot + QLatin1Char('/') + cName));
+        cLeftover = cName;
+    }
+    QVERIFY(writeAtomically(cFile, "new"));
+    QCOMPARE(readFile(cFile), QByteArray("new"));
+    QCOMPARE(QFileInfo::exists(m_cRoot + QLatin1Char('/') + cLeftover), kept);
+    QCOMPARE(entries(m_cRoot).size(), kept ? 2 : 1);
+    if (leftover == "running") {
+        QVERIFY(cRunning.write("running"));
+        QVERIFY(cRunning.commit());
+        QCOMPARE(readFile(cFile), QByteArray("running"));
+        QCOMPARE(entries(m_cRoot), QStringList{QStringLiteral("a.x2p")});
+    }
 }
 
 void TestFileFunctions::atomicSaveKeepsPermissions_data()

@@ -267,17 +267,21 @@ void TestSettings::failedSaveIsReported()
 void TestSettings::unsavedSettingsAskedAtClose_data()
 {
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("try again once the cause is gone saves them") << QStringLiteral("Try Again") << true;
-    QTest::newRow("close anyway loses them") << QStringLiteral("Close Anyway") << false;
-    QTest::newRow("nothing unsaved: no question") << QString() << true;
+    QTest::newRow("try again once the cause is gone saves them") << QStringLiteral("Try Again") << true << true;
+    QTest::newRow("close anyway loses them") << QStringLiteral("Close Anyway") << true << false;
+    QTest::newRow("close anyway, then a later question keeps the window: kept and asked again")
+        << QStringLiteral("Close Anyway") << false << true;
+    QTest::newRow("nothing unsaved: no question") << QString() << true << true;
 }
 
 // Closing the IDE with settings that could not be saved asks, as for modified documents: the breakpoints and
-// watches are not lost in silence.
+// watches are not lost in silence, nor dropped while the window stays open.
 void TestSettings::unsavedSettingsAskedAtClose()
 {
     QFETCH(QString, answer);
+    QFETCH(bool, closes);
     QFETCH(bool, saved);
     const QString cName = QStringLiteral("closing%1").arg(qHash(QByteArray(QTest::currentDataTag())));
     Project* pProject = openProject(cName);
@@ -295,7 +299,7 @@ void TestSettings::unsavedSettingsAskedAtClose()
         TestSupport::DialogAnswerer cAnswerer;
         if (!answer.isEmpty()) {
             cAnswerer.run([&](QWidget* in_pDialog) {
-                if (saved)
+                if (saved && closes)
                     cLimit.reset();
                 for (QAbstractButton* pButton : qobject_cast<QMessageBox*>(in_pDialog)->buttons()) {
                     if (pButton->text().remove(QLatin1Char('&')) == answer)
@@ -307,7 +311,20 @@ void TestSettings::unsavedSettingsAskedAtClose()
         QVERIFY(Core::ICore::askPreCloseListeners());
         QVERIFY2(!cAnswerer.pending(), "nothing asked");
     }
+    if (closes)
+        emit Core::ICore::instance()->windowAboutToClose();
     cLimit.reset();
+    if (!closes) {
+        TestSupport::DialogAnswerer cAgain;
+        cAgain.run([](QWidget* in_pDialog) {
+            for (QAbstractButton* pButton : qobject_cast<QMessageBox*>(in_pDialog)->buttons()) {
+                if (pButton->text().remove(QLatin1Char('&')) == QLatin1String("Try Again"))
+                    pButton->click();
+            }
+        });
+        QVERIFY(Core::ICore::askPreCloseListeners());
+        QVERIFY2(!cAgain.pending(), "not asked again");
+    }
     QFile cSaved(cFile);
     QCOMPARE(cSaved.open(QIODevice::ReadOnly) && cSaved.readAll().contains(QByteArray(200, 'w')), saved);
     // Decided: the next close asks nothing.
@@ -343,6 +360,7 @@ void TestSettings::lastWritesAskedWithTheOthers()
         QVERIFY(Core::ICore::askPreCloseListeners());
         QVERIFY2(!cAnswerer.pending(), "nothing asked");
     }
+    emit Core::ICore::instance()->windowAboutToClose();
     QCOMPARE(nSaves, 1);
     QCOMPARE(cAsked.size(), 1);
     for (const QString& cFile : {m_cDir.filePath("earlier.settings"), m_cDir.filePath("lastwrites.settings")})

@@ -291,7 +291,9 @@ void TestPropertiesDocument::failures()
 
     cDocument.setModified();
     QVERIFY(!cDocument.save(&cError, m_cDir.filePath("no/such/folder/x.props")));
-    QVERIFY2(cError.startsWith(QStringLiteral("Failed to open file for writing.")), qPrintable(cError));
+    QVERIFY2(cError.startsWith("Could not write '" + QDir::toNativeSeparators(m_cDir.filePath("no/such/folder/x.props"))
+                               + "': "),
+             qPrintable(cError));
     QVERIFY(cDocument.isModified());
 }
 
@@ -323,7 +325,7 @@ void TestPropertiesDocument::failedSaveSaysWhy()
             cLimit.emplace();
         QVERIFY(!cDocument.save(&cError, cFile));
     }
-    QCOMPARE(cError, QStringLiteral("Failed to open file for writing. %1.").arg(reason));
+    QCOMPARE(cError, QStringLiteral("Could not write '%1': %2.").arg(QDir::toNativeSeparators(cFile), reason));
     QVERIFY(cDocument.isModified());
     if (cause != "no folder")
         QCOMPARE(TestSupport::readBytes(cFile), QByteArray(g_cFile));

@@ -44,6 +44,7 @@
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
 #include "vrn/projects/WorkspaceManager.h"
+#include "vrn/toolchain/ToolChain.h"
 #include "widgets/LineEdit.h"
 
 #include <QAction>
@@ -63,6 +64,10 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <optional>
+
+#include <tinyxml2.h>
 
 using Morvanth::Config::Configurations;
 using Morvanth::Vrn::Debugger::DebugManager;
@@ -138,6 +143,9 @@ private slots:
     void detachSavesWatchesAndBreakpoints();
     void attachWithoutProject();
     void shutdownSavesWatchesAndBreakpoints();
+    void changedListsReachTheFile_data();
+    void changedListsReachTheFile();
+    void sessionValuesWrittenBeforeTheCloseQuestion();
     void closingWithoutSessionKeepsSymbolFiles();
     void endingSessionKeepsTheRunPageSymbols();
     void callerFramesAlikeInEverySession_data();
@@ -157,6 +165,9 @@ private:
     // The console's saved state but its running state, key by key.
     static QVariantMap consoleSettings(CoreCommands* in_pConsole, const QString& in_cFolder);
     void setFlags(std::uint8_t in_nFlags);
+    // The texts stored on disk for the followed project under root/<entry>/leaf, entry by entry.
+    QStringList storedLeaves(const QString& in_cRoot, const QString& in_cLeaf) const;
+    QString settingsFile() const;
     // A session on the dual board with cpu0 stopped at the first line of the demo's inner function; the address
     // of the caller's frame (after the user's choice of call sites, 0 or 1, when given), 0 when there is none.
     uint64_t callerFrameAtInner(int in_nChoice = -1);
@@ -966,6 +977,122 @@ void TestDebugSessions::shutdownSavesWatchesAndBreakpoints()
     QVERIFY(pLoaded);
     QCOMPARE(pLoaded->lineNumber(true), 3);
     QCOMPARE(m_pManager->debugEngine()->variableManager()->watches(), QStringList{QStringLiteral("rounds")});
+}
+
+QString TestDebugSessions::settingsFile() const
+{
+    return Morvanth::Vrn::Settings::storeName(m_pProject->projectFilePath().toString()) + QStringLiteral(".settings");
+}
+
+QStringList TestDebugSessions::storedLeaves(const QString& in_cRoot, const QString& in_cLeaf) const
+{
+    const auto* pChain = Morvanth::Vrn::ToolChain::ofKit(m_pProject->activeTarget()->kit());
+    const QString cScope = QString::fromStdString(pChain ? pChain->devkitGroup() : std::string()) + '/'
+                           + m_pProject->activeTarget()->activeBuildConfiguration()->displayName() + '/'
+                           + ProjectExplorer::SessionManager::activeSession();
+    tinyxml2::XMLDocument cDocument;
+    QStringList cLeaves;
+    if (cDocument.LoadFile(settingsFile().toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+        return cLeaves;
+    const auto child = [](const tinyxml2::XMLElement* in_pParent, const char* in_pElement, const QString& in_cName) {
+        const tinyxml2::XMLElement* pChild = in_pParent ? in_pParent->FirstChildElement(in_pElement) : nullptr;
+        while (pChild && QString::fromUtf8(pChild->Attribute("name")) != in_cName)
+            pChild = pChild->NextSiblingElement(in_pElement);
+        return pChild;
+    };
+    const tinyxml2::XMLElement* pRoot = child(cDocument.FirstChildElement("settings"), "group", cScope);
+    for (const QString& cName : in_cRoot.split(QLatin1Char('/')))
+        pRoot = child(pRoot, "item", cName);
+    for (const tinyxml2::XMLElement* pEntry = pRoot ? pRoot->FirstChildElement("item") : nullptr; pEntry;
+         pEntry = pEntry->NextSiblingElement("item")) {
+        if (const tinyxml2::XMLElement* pLeaf = child(pEntry, "item", in_cLeaf))
+            cLeaves << QString::fromUtf8(pLeaf->GetText());
+    }
+    return cLeaves;
+}
+
+void TestDebugSessions::changedListsReachTheFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stop");
+    for (const char* pChange : {"breakpoint", "watch"}) {
+        QTest::addRow("%s, a few seconds later", pChange) << pChange << false;
+        QTest::addRow("%s, with the write of a session's stop", pChange) << pChange << true;
+    }
+}
+
+// A breakpoint or watch set is in the project's settings file within a few seconds, and every write of that
+// file (a session's stop) carries it: a kill of the IDE loses at most those seconds.
+void TestDebugSessions::changedListsReachTheFile()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, stop);
+    useTestServices();
+    m_cServices.setDeviceConnected(false);
+    m_pManager->handleDetach();
+    const int nRow = QTest::currentDataTag()[0] == 'b' ? 11 : 13;
+    const QString cWatch = QStringLiteral("counter%1").arg(stop);
+    const QString cRoot = change == "watch" ? QStringLiteral("watches") : QStringLiteral("breakpoints");
+    const QString cLeaf = change == "watch" ? QString() : QStringLiteral("LineNumber");
+    const QString cExpected = change == "watch" ? cWatch : QString::number(nRow + stop);
+    QVERIFY(!storedLeaves(cRoot, cLeaf).contains(cExpected));
+    if (change == "watch") {
+        QVERIFY(m_pManager->debugEngine()->variableManager()->addWatch(cWatch, false));
+    } else {
+        const QString cSource =
+            QFileInfo(m_pProject->projectFilePath().toString()).absolutePath() + QStringLiteral("/main.c");
+        QVERIFY(ProjectFileFixture::writeFile(cSource, QByteArray("int main(void) { return 0; }\n").repeated(20)));
+        Morvanth::Debugger::SourceBreakpoint cBreakpoint(nullptr, {});
+        cBreakpoint.setLocation(QDir::cleanPath(cSource).toStdString(), nRow + stop);
+        QVERIFY(m_pManager->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
+    }
+    if (stop) {
+        QVERIFY(m_pManager->startSession(m_cDemo, "device://sim/solo", {}, 0, false));
+        m_pManager->stopSession(false);
+        QVERIFY2(storedLeaves(cRoot, cLeaf).contains(cExpected), qPrintable(storedLeaves(cRoot, cLeaf).join(',')));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(storedLeaves(cRoot, cLeaf).contains(cExpected),
+                                 TestSupport::scaledTime(DebugManager::listsSaveDelayMs + 5000));
+    }
+    m_pManager->debugEngine()->variableManager()->removeWatch(cWatch);
+    m_pManager->breakpointHandler()->clear();
+    m_pManager->handleDetach();
+}
+
+// A session still connected at close writes what its end writes before the question about unsaved settings,
+// which then names the file it could not write, and Try Again writes it.
+void TestDebugSessions::sessionValuesWrittenBeforeTheCloseQuestion()
+{
+    Morvanth::Debugger::DebugEngine* pEngine = m_pManager->debugEngine();
+    m_pManager->attachEngine(pEngine);
+    {
+        Morvanth::Vrn::Settings cStored(m_pProject->activeTarget());
+        cStored.remove(QStringLiteral("settings"));
+    }
+    const std::string cElf = (m_cKit.kitFolder + QStringLiteral("/demo/demo.elf")).toStdString();
+    QVERIFY(m_pManager->startSession(m_cDemo, "device://sim/dual", {{"cpu0", cElf}}, 0, false));
+    QVERIFY(storedLeaves(QStringLiteral("settings/devices"), QStringLiteral("uri")).isEmpty());
+    std::optional<TestSupport::FileSizeLimit> cLimit(std::in_place);
+    QStringList cAsked;
+    {
+        TestSupport::DialogAnswerer cAnswerer;
+        cAnswerer.run([&](QWidget* in_pDialog) {
+            auto* pBox = qobject_cast<QMessageBox*>(in_pDialog);
+            cAsked << pBox->text();
+            cLimit.reset();
+            for (QAbstractButton* pButton : pBox->buttons()) {
+                if (pButton->text().remove(QLatin1Char('&')) == QLatin1String("Try Again"))
+                    pButton->click();
+            }
+        });
+        QVERIFY(Core::ICore::askPreCloseListeners());
+        QVERIFY2(!cAnswerer.pending(), "nothing asked");
+    }
+    cLimit.reset();
+    QCOMPARE(cAsked.size(), 1);
+    QVERIFY2(cAsked[0].contains(QDir::toNativeSeparators(settingsFile())), qPrintable(cAsked[0]));
+    QVERIFY(storedLeaves(QStringLiteral("settings/devices"), QStringLiteral("uri")).contains("device://sim/dual"));
+    m_pManager->stopSession(false);
 }
 
 // Closing the IDE with no session open keeps the symbol files stored for the status bar's device.

@@ -1646,6 +1646,7 @@ void VariableManager::resetFormats(const QString& in_cCoreName)
         refreshValue(cId);
         m_cPreferredFormats.remove(cKey);
         emit variableReload(cId);
+        emit preferredFormatsChanged();
     }
 }
 
@@ -1828,6 +1829,7 @@ bool VariableManager::setDisplayFormat(const VariableId& in_cId, int in_nFormat)
         m_cPreferredFormats[cSame] = in_nFormat;
         emit variableReload(cSame);
     }
+    emit preferredFormatsChanged();
     return true;
 }
 

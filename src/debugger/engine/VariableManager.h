@@ -170,6 +170,8 @@ signals:
     void watchAdded(QString in_cName);
     void watchRemoved(QString in_cName);
     void watchShow(QString in_cName);
+    // A preferred format was chosen or reset: what save writes changed.
+    void preferredFormatsChanged();
 
 public slots:
     void onSymbolsChange(QString in_CoreName, bool in_bShowSymbols);

@@ -15,6 +15,7 @@
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
 #include "debugger/engine/SymbolManager.h"
+#include "debugger/engine/VariableManager.h"
 #include "extensionsystem/PluginManager.h"
 #include "platform/ConfigFolder.h"
 #include "projectexplorer/Project.h"
@@ -110,10 +111,19 @@ DebugManager::DebugManager()
     Plugin::PluginManager::instance();
     createEngine();
     initialize();
-    // The breakpoints and watches are written before the IDE closes, so that a file that cannot take them is
-    // asked about while the window is still there.
+    // The breakpoints and watches, and what a session still connected would write when it ends, are written before
+    // the IDE closes, so that a file that cannot take them is asked about while the window is still there.
     Settings::saveBeforeClose([] {
-        if (g_pInstance)
+        if (g_pInstance) {
+            g_pInstance->saveWatchesAndBreakpoints();
+            g_pInstance->saveSessionSettings();
+        }
+    });
+    m_cListsSaveDelay.setSingleShot(true);
+    m_cListsSaveDelay.setInterval(listsSaveDelayMs);
+    connect(&m_cListsSaveDelay, &QTimer::timeout, this, &DebugManager::saveWatchesAndBreakpoints);
+    Settings::writePendingFirst([] {
+        if (g_pInstance && g_pInstance->m_bListsChanged)
             g_pInstance->saveWatchesAndBreakpoints();
     });
 }
@@ -464,6 +474,7 @@ DebugManager::~DebugManager()
     if (m_pDebugEngine) {
         disconnect(m_pDebugEngine.get(), nullptr, this, nullptr);
         disconnect(m_pDebugEngine->symbolManager(), nullptr, this, nullptr);
+        disconnect(m_pDebugEngine->variableManager(), nullptr, this, nullptr);
     }
     if (m_pBreakpoints)
         disconnect(m_pBreakpoints.get(), nullptr, this, nullptr);
@@ -471,8 +482,10 @@ DebugManager::~DebugManager()
     deleteDebugMode();
     if (m_pStatusWidget && !m_pStatusWidget->parent())
         delete m_pStatusWidget;
-    if (g_pInstance == this)
+    if (g_pInstance == this) {
         g_pInstance = nullptr;
+        Settings::writePendingFirst({});
+    }
 }
 
 DebugManager* DebugManager::instance()
@@ -487,6 +500,7 @@ void DebugManager::shutdown()
     deleteDebugMode();
     m_pCoreManager.reset();
     m_cRunActionsDelay.stop();
+    m_cListsSaveDelay.stop();
     stopSession(false);
     deleteEngine();
     m_pServices = nullptr;
@@ -565,6 +579,14 @@ void DebugManager::connectBreakpointRequests()
     connect(pList, &BreakpointHandler::setBreakpoint, this, &DebugManager::onSetBreakpoint, Qt::UniqueConnection);
     connect(pList, &BreakpointHandler::unsetBreakpoint, this, &DebugManager::onUnsetBreakpoint, Qt::UniqueConnection);
     connect(pList, &BreakpointHandler::update, this, &DebugManager::onUpdateMarks, Qt::UniqueConnection);
+    connect(pList, &BreakpointHandler::update, this, &DebugManager::onListsChanged, Qt::UniqueConnection);
+}
+
+void DebugManager::onListsChanged()
+{
+    m_bListsChanged = true;
+    if (!m_cListsSaveDelay.isActive())
+        m_cListsSaveDelay.start();
 }
 
 QAction* DebugManager::commandAction(const char* in_pId)

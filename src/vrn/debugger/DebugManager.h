@@ -121,6 +121,9 @@ class DebugManager : public QObject, public Morvanth::Debugger::UI::Control
 
 public:
     static constexpr int runActionsDelayMs = 500;
+    // A change to the breakpoints or watches is in the project's settings file this long after the first change
+    // of its burst at the latest.
+    static constexpr int listsSaveDelayMs = 2000;
 
     // The Debug mode: deletes its widget when that still exists.
     class DebugMode : public Core::IMode
@@ -336,6 +339,9 @@ public slots:
     void handleStop(bool in_bChecked = false);
     // Saves the watches and breakpoints of the followed project, then stops the session.
     void handleDetach(bool in_bChecked = false);
+    // The breakpoints or watches (their lines, formats) changed: they are written within listsSaveDelayMs, or with
+    // the next write of a settings file, whichever comes first.
+    void onListsChanged();
 
     // Project, target and run-action tracking.
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
@@ -536,7 +542,14 @@ private:
     void setEngineProperty(const char* in_pName, const QString& in_cValue, bool in_bPath);
     void updateWorkspaceLabel();
     void setTargetProperties(Projects::Project* in_pProject, ProjectExplorer::Target* in_pTarget);
+    // Writes the watches and breakpoints into the settings of the followed project they were loaded from.
     void saveWatchesAndBreakpoints();
+    // What ending the connected session would write into the followed project's settings.
+    void saveSessionSettings();
+    QTimer m_cListsSaveDelay;
+    // The breakpoints and watches changed since they were loaded or last written, and the project they belong to.
+    bool m_bListsChanged = false;
+    QPointer<ProjectExplorer::Project> m_pListsProject;
     // The folder of the project's file.
     static QString projectFolder(ProjectExplorer::Project* in_pProject);
     QPointer<ProjectExplorer::Target> m_pTarget;

@@ -136,6 +136,8 @@ void DebugManager::connectHostSignals()
 void DebugManager::onStartupProjectChanged(ProjectExplorer::Project* in_pProject)
 {
     handleDetach();
+    // Until the next project's lists are loaded the lists are no project's: nothing writes them.
+    m_pListsProject = nullptr;
     if (m_pStartupProject)
         disconnect(m_pStartupProject, &ProjectExplorer::Project::activeTargetChanged, this,
                    &DebugManager::onTargetChanged);
@@ -173,6 +175,9 @@ void DebugManager::onProjectAdded(ProjectExplorer::Project* in_pProject)
     m_pDebugEngine->variableManager()->load(cSettings);
     m_pBreakpoints->setProjectFolder(projectFolder(m_pStartupProject.data()));
     m_pBreakpoints->load(&cSettings, &m_cIcons);
+    m_pListsProject = m_pStartupProject;
+    m_bListsChanged = false;
+    m_cListsSaveDelay.stop();
 }
 
 void DebugManager::onProjectRemoved(ProjectExplorer::Project* in_pProject)

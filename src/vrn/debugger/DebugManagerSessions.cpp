@@ -107,6 +107,11 @@ void DebugManager::createEngine()
     m_pDebugEngine = std::make_unique<Morvanth::Debugger::DebugEngine>(
         nullptr, Config::Configurations::loadCompatibility(), m_pBreakpoints.get(), &m_cIcons);
     m_pDebugEngine->connectDeviceEvents();
+    Morvanth::Debugger::VariableManager* pWatches = m_pDebugEngine->variableManager();
+    connect(pWatches, &Morvanth::Debugger::VariableManager::watchAdded, this, &DebugManager::onListsChanged);
+    connect(pWatches, &Morvanth::Debugger::VariableManager::watchRemoved, this, &DebugManager::onListsChanged);
+    connect(pWatches, &Morvanth::Debugger::VariableManager::preferredFormatsChanged, this,
+            &DebugManager::onListsChanged);
     connect(m_pDebugEngine.get(), &Morvanth::Debugger::DebugEngine::requestDeviceDisconnect, this,
             &DebugManager::onRequestDeviceDisconnect);
     connect(m_pDebugEngine.get(), &Morvanth::Debugger::DebugEngine::kitChanged, this, &DebugManager::onKitChanged,
@@ -464,7 +469,10 @@ void DebugManager::handleDetach(bool)
 
 void DebugManager::saveWatchesAndBreakpoints()
 {
-    ProjectExplorer::Target* pTarget = m_pStartupProject ? m_pStartupProject->activeTarget() : nullptr;
+    m_cListsSaveDelay.stop();
+    m_bListsChanged = false;
+    const bool bOwn = m_pListsProject && m_pListsProject == m_pStartupProject;
+    ProjectExplorer::Target* pTarget = bOwn ? m_pStartupProject->activeTarget() : nullptr;
     if (!pTarget || !m_pDebugEngine)
         return;
     Settings cSettings(pTarget);
@@ -473,6 +481,17 @@ void DebugManager::saveWatchesAndBreakpoints()
     m_pDebugEngine->variableManager()->save(cSettings);
     m_pBreakpoints->setProjectFolder(projectFolder(m_pStartupProject.data()));
     m_pBreakpoints->save(&cSettings);
+}
+
+void DebugManager::saveSessionSettings()
+{
+    auto* pEngine = engine();
+    if (!pEngine || !pEngine->isDeviceConnected())
+        return;
+    const std::unique_ptr<Settings> pSettings = followedSettings();
+    const std::string cDevice = pEngine->deviceURI();
+    pEngine->saveSettings(pSettings.get(), "*");
+    pEngine->saveSettings(pSettings.get(), cDevice);
 }
 
 QString DebugManager::projectFolder(ProjectExplorer::Project* in_pProject)

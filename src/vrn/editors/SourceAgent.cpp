@@ -522,8 +522,10 @@ void SourceAgent::onTextChanged()
         pSource->setLineNumber(pSource->lineNumber(true) + nMoved);
         bChanged = true;
     }
-    if (bChanged && m_pManager)
+    if (bChanged && m_pManager) {
+        m_pManager->onListsChanged();
         m_pManager->refreshViews();
+    }
 }
 
 const void* SourceAgent::breakAddressAtCursor() const

@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace Morvanth {
 namespace Vrn {
@@ -54,11 +55,20 @@ QSet<QString>& failingFiles()
 }
 
 bool g_bQuestionOpen = false;
+// Close Anyway was answered: the unsaved changes go once the window really closes.
+bool g_bDropAtClose = false;
+bool g_bWritingPending = false;
 
 std::function<void()>& closeSave()
 {
     static std::function<void()> s_cSave;
     return s_cSave;
+}
+
+std::function<void()>& pendingWrite()
+{
+    static std::function<void()> s_cWrite;
+    return s_cWrite;
 }
 
 } // namespace
@@ -75,8 +85,26 @@ Settings::Settings(ProjectExplorer::Target* in_pTarget)
 
 Settings::~Settings()
 {
+    writePending();
     save();
     reportSaveProblem();
+}
+
+void Settings::writePendingFirst(const std::function<void()>& in_cWrite)
+{
+    pendingWrite() = in_cWrite;
+}
+
+// Not again from the stores the pending write opens.
+void Settings::writePending()
+{
+    if (g_bWritingPending || !pendingWrite())
+        return;
+    g_bWritingPending = true;
+    // A copy: the function may replace itself.
+    const std::function<void()> cWrite = pendingWrite();
+    cWrite();
+    g_bWritingPending = false;
 }
 
 void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
@@ -185,12 +213,18 @@ void Settings::listenBeforeClose()
             closeSave()();
         return confirmClose();
     });
+    // Another question after this one (the modified documents) may still keep the IDE open.
+    QObject::connect(Core::ICore::instance(), &Core::ICore::windowAboutToClose, [] {
+        if (std::exchange(g_bDropAtClose, false))
+            unsavedStores().clear();
+    });
 }
 
 bool Settings::confirmClose()
 {
     if (g_bQuestionOpen)
         return false;
+    g_bDropAtClose = false;
     while (!unsavedStores().empty()) {
         QStringList cFiles;
         for (const auto& cStore : unsavedStores()) {
@@ -215,7 +249,7 @@ bool Settings::confirmClose()
         cBox.exec();
         g_bQuestionOpen = false;
         if (cBox.clickedButton() == pClose) {
-            unsavedStores().clear();
+            g_bDropAtClose = true;
             return true;
         }
         if (cBox.clickedButton() != pRetry)

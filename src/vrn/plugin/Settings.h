@@ -17,7 +17,8 @@ namespace Vrn {
 
 // Text values of one project as built with one kit, one build configuration and one session: the file
 // beside the project file, the group "<kit group>/<build configuration>/<session>". Without a project of
-// the plug-in's kits: "default.settings" in the configuration folder, group "default". Written when destroyed.
+// the plug-in's kits: "default.settings" in the configuration folder, group "default". Written when destroyed,
+// with the values that wait to be written (see writePendingFirst).
 // A file that cannot be read is left as it is and named once in General Messages with the reason; so is a
 // file that cannot be written, again after it was written once more. The changes of a file that could not be
 // written are kept until a save of it succeeds; closing the IDE asks what becomes of them.
@@ -38,6 +39,9 @@ public:
     // Closing the IDE calls in_cSave (the last writes of settings) before it asks about the files whose changes
     // could not be written. Replaces the function given before.
     static void saveBeforeClose(const std::function<void()>& in_cSave);
+    // Before a store is written, in_cWrite puts the values that wait to be written (the debugger's breakpoints and
+    // watches) into their store, so that no write of a file carries older ones. Replaces the function given before.
+    static void writePendingFirst(const std::function<void()>& in_cWrite);
 
 private:
     void open(ProjectExplorer::BuildConfiguration* in_pConfiguration);
@@ -47,8 +51,9 @@ private:
     void keepUnsaved() const;
     static void listenBeforeClose();
     // The pre-close question about the files whose changes could not be written: Try Again, Close Anyway (the
-    // changes are lost) or Cancel. True when the IDE may close.
+    // changes are lost once the window closes) or Cancel. True when the IDE may close.
     static bool confirmClose();
+    static void writePending();
 
     std::string m_cName;
     std::string m_cGroup;

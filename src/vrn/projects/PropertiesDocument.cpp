@@ -3,6 +3,7 @@
 
 #include "common/Document.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace Morvanth {
@@ -127,8 +128,9 @@ bool PropertiesDocument::save(QString* out_pErrorString, const QString& in_cFile
     if (cDocument.SaveFile(cTarget.toUtf8().constData()) != tinyxml2::XML_SUCCESS) {
         if (out_pErrorString) {
             const QString cProblem = QString::fromStdString(cDocument.fileProblem());
-            *out_pErrorString = cProblem.isEmpty() ? tr("Failed to open file for writing.")
-                                                   : tr("Failed to open file for writing. %1.").arg(cProblem);
+            const QString cFile = QDir::toNativeSeparators(cTarget);
+            *out_pErrorString = cProblem.isEmpty() ? tr("Could not write '%1'.").arg(cFile)
+                                                   : tr("Could not write '%1': %2.").arg(cFile, cProblem);
         }
         return false;
     }

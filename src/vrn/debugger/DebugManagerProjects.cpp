@@ -173,6 +173,9 @@ void DebugManager::onProjectAdded(ProjectExplorer::Project* in_pProject)
     m_pDebugEngine->variableManager()->load(cSettings);
     m_pBreakpoints->setProjectFolder(projectFolder(m_pStartupProject.data()));
     m_pBreakpoints->load(&cSettings, &m_cIcons);
+    // A store written before a kit moved names the folder the kit left.
+    for (const auto& cMove : Projects::Project::kitMoves())
+        m_pBreakpoints->moveSourceFiles(cMove.first, cMove.second);
 }
 
 void DebugManager::onProjectRemoved(ProjectExplorer::Project* in_pProject)

@@ -1108,7 +1108,13 @@ void TestKitSync::sessionFollowsKitMovedWhileClosed()
     QVERIFY(openProject("Demo") && openProject("App"));
     QCOMPARE(openProject("Demo")->projectFilePath().toString(), cNew + "/demo/demo.x2p");
     // One editor, on the new folder's file; opening the file again finds it.
-    QCOMPARE(Core::DocumentModel::openedDocuments().size(), 1);
+    const auto documents = [] {
+        QStringList cFiles;
+        for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
+            cFiles << pDocument->filePath().toString();
+        return cFiles;
+    };
+    QCOMPARE(documents(), QStringList(cNew + "/demo/demo.c"));
     const QList<Core::IEditor*> cEditors = Core::DocumentModel::editorsForFilePath(cNew + "/demo/demo.c");
     QCOMPARE(cEditors.size(), 1);
     QCOMPARE(Core::EditorManager::openEditor(cNew + "/demo/demo.c"), cEditors.first());

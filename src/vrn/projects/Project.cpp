@@ -603,6 +603,14 @@ void followKitFiles(const QString& in_cOld, const QString& in_cNew)
         const QString cMoved = movedPath(cFile, in_cOld, in_cNew);
         if (cMoved.isEmpty() || !QFileInfo(cMoved).isFile())
             continue;
+        // Where the new file has an editor already, an unchanged editor of the old one goes.
+        const QList<Core::IEditor*> cOpen = Core::DocumentModel::editorsForFilePath(cMoved);
+        if (!cOpen.isEmpty() && cOpen.first()->document() != pDocument) {
+            if (!pDocument->isModified())
+                for (Core::IEditor* pEditor : Core::DocumentModel::editorsForDocument(pDocument))
+                    Core::EditorManager::closeEditor(pEditor, false);
+            continue;
+        }
         const bool bSame = sameContents(cFile, cMoved);
         pDocument->setFilePath(Utils::FileName::fromString(cMoved));
         askBeforeSave(pDocument, cFile, bSame);

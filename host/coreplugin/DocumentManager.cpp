@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -21,6 +22,7 @@ DocumentManager* g_pInstance = nullptr;
 const char g_cProjectsDirectory[] = "Directories/Projects";
 const char g_cUseProjectsDirectory[] = "Directories/UseProjectsDirectory";
 QString g_cCurrentProjectDirectory;
+const char g_cSaveQuestion[] = "Core.SaveQuestion";
 
 QString path(const IDocument* in_pDocument)
 {
@@ -185,14 +187,42 @@ void DocumentManager::reloadDocument(IDocument* in_pDocument, bool in_bRemoved)
 bool DocumentManager::saveDocument(IDocument* in_pDocument, const QString& in_cFileName)
 {
     const QString cPath = in_cFileName.isEmpty() ? path(in_pDocument) : in_cFileName;
+    if (cPath == path(in_pDocument) && !confirmReplace(in_pDocument))
+        return false;
     QString cError;
     const bool bSaved = in_pDocument->save(&cError, in_cFileName, false);
+    if (bSaved)
+        setSaveQuestion(in_pDocument, QString());
     DocumentManager* pManager = instance();
     if (pManager->m_cKnownStates.contains(cPath))
         pManager->m_cKnownStates.insert(cPath, Utils::FileStamp::of(cPath));
     if (!bSaved && !cError.isEmpty())
         QMessageBox::critical(ICore::mainWindow(), tr("File Error"), cError);
     return bSaved;
+}
+
+void DocumentManager::setSaveQuestion(IDocument* in_pDocument, const QString& in_cQuestion)
+{
+    in_pDocument->setProperty(g_cSaveQuestion, in_cQuestion.isEmpty() ? QVariant() : QVariant(in_cQuestion));
+}
+
+QString DocumentManager::saveQuestion(const IDocument* in_pDocument)
+{
+    return in_pDocument->property(g_cSaveQuestion).toString();
+}
+
+// The question runs a nested loop: the document is looked up again after it.
+bool DocumentManager::confirmReplace(IDocument* in_pDocument)
+{
+    const QString cQuestion = saveQuestion(in_pDocument);
+    if (cQuestion.isEmpty())
+        return true;
+    const QPointer<IDocument> pDocument(in_pDocument);
+    QMessageBox cBox(QMessageBox::Question, tr("Replace File"), cQuestion,
+                     QMessageBox::Save | QMessageBox::Cancel, ICore::mainWindow());
+    cBox.setTextFormat(Qt::PlainText);
+    cBox.setDefaultButton(QMessageBox::Cancel);
+    return cBox.exec() == QMessageBox::Save && pDocument;
 }
 
 bool DocumentManager::saveModifiedDocumentsSilently(const QList<IDocument*>& in_cDocuments, bool* out_pCanceled,

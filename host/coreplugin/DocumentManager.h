@@ -35,7 +35,12 @@ public:
     static void setFileStamp(IDocument* in_pDocument, const Utils::FileStamp& in_cStamp);
     static QList<IDocument*> modifiedDocuments();
 
-    // Saves the document, so that its own write is not taken for an outside change.
+    // Asked before the next save replaces the document's file, which the user may not know is another one
+    // now; empty for none. A save to the file clears it.
+    static void setSaveQuestion(IDocument* in_pDocument, const QString& in_cQuestion);
+    static QString saveQuestion(const IDocument* in_pDocument);
+    // Saves the document, so that its own write is not taken for an outside change; a document with a save
+    // question saves to its file only when the user answers Save.
     static bool saveDocument(IDocument* in_pDocument, const QString& in_cFileName = QString());
     // Saves without asking; false when one could not be saved.
     static bool saveModifiedDocumentsSilently(const QList<IDocument*>& in_cDocuments, bool* out_pCanceled = nullptr,
@@ -71,6 +76,7 @@ private:
     DocumentManager();
     ~DocumentManager() override;
 
+    static bool confirmReplace(IDocument* in_pDocument);
     void watch(IDocument* in_pDocument);
     void unwatch(IDocument* in_pDocument);
     void onFileChanged(const QString& in_cPath);

@@ -23,6 +23,7 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/CoreConstants.h"
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/DocumentModel.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
@@ -47,12 +48,15 @@
 #include "projectexplorer/ToolChainKitInformation.h"
 #include "projectexplorer/ToolChainManager.h"
 #include "texteditor/PlainTextEditorFactory.h"
+#include "texteditor/TextDocument.h"
 #include "utils/PersistentSettings.h"
 #include "vrn/debugger/BreakpointHandler.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -206,6 +210,10 @@ private slots:
     void sessionFollowsKitMovedAgain_data();
     void sessionFollowsKitMovedAgain();
     void sessionKeepsWorkspaceDependencies();
+    void sessionFollowsKitMovedWhileClosed_data();
+    void sessionFollowsKitMovedWhileClosed();
+    void editedKitFileAsksBeforeReplacing_data();
+    void editedKitFileAsksBeforeReplacing();
     void oneHostKitPerKit_data();
     void oneHostKitPerKit();
     void debugManagerLifetime();
@@ -632,18 +640,21 @@ void TestKitSync::openWorkspaceFollowsMovedKit_data()
     QTest::addColumn<bool>("edited");
     QTest::addColumn<bool>("debugging");
     QTest::addColumn<bool>("oldFolderGone");
-    QTest::newRow("the kit's project unchanged") << false << false << false;
-    QTest::newRow("the kit's project with unsaved edits") << true << false << false;
-    QTest::newRow("unsaved edits, the old folder then renamed away") << true << false << true;
-    QTest::newRow("a debug session running") << false << true << false;
+    QTest::addColumn<bool>("movedAgain");
+    QTest::newRow("the kit's project unchanged") << false << false << false << false;
+    QTest::newRow("the kit's project with unsaved edits") << true << false << false << false;
+    QTest::newRow("unsaved edits, the old folder then renamed away") << true << false << true << false;
+    QTest::newRow("a debug session running") << false << true << false << false;
+    // Both folders are renamed away before the save.
+    QTest::newRow("unsaved edits, the kit moved again before the save") << true << false << true << true;
 }
 
 // A workspace open while its kit is registered again from another folder: its "sdk" alias, the kit's own project
 // (opened through it) with its file tree, and the symbol files of the last build and of the device's sessions
 // take the new folder at the next registry poll; the workspace still stores the project in "sdk://" form, with
 // the dependencies on it. A kit's project with unsaved edits stays open where it is until it is saved, General
-// Messages says where the save takes it; the save ends in the new folder. A session running meanwhile keeps its
-// list until it ends; the list it leaves names the new folder.
+// Messages says where the save takes it; the save ends in the newest folder, also when the kit moved on before
+// it. A session running meanwhile keeps its list until it ends; the list it leaves names the new folder.
 void TestKitSync::openWorkspaceFollowsMovedKit()
 {
     using ZelkProject = Morvanth::Vrn::Projects::Project;
@@ -651,6 +662,7 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     QFETCH(bool, edited);
     QFETCH(bool, debugging);
     QFETCH(bool, oldFolderGone);
+    QFETCH(bool, movedAgain);
     const QString cRow = QString::fromLatin1(QTest::currentDataTag()).section(' ', -1);
     const QString cOld = m_cSandbox.filePath("demokit-" + cRow);
     const QString cNew = cOld + "-moved";
@@ -722,28 +734,41 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     QCOMPARE(pDemo->projectFile()->isModified(), edited);
     const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
     QCOMPARE(cMessages.contains("unsaved changes"), edited);
+    QString cLast = cNew;
     if (edited) {
         // Told where the save takes the edits; the save puts them where the workspace reads the project.
         QVERIFY2(cMessages.contains(cNew + "/demo/demo.x2p"), qPrintable(cMessages));
+        if (movedAgain) {
+            cLast = cNew + "-again";
+            const int nBefore = Core::MessageManager::messages().size();
+            QVERIFY(QProcess::execute("cp", {"-a", cNew, cLast}) == 0);
+            QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cLast));
+            QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cLast,
+                                      TestSupport::scaledTime(Plugin::pollMs * 4));
+            const QString cAgain = Core::MessageManager::messages().mid(nBefore).join('\n');
+            QVERIFY2(cAgain.contains("unsaved changes") && cAgain.contains(cLast + "/demo/demo.x2p"),
+                     qPrintable(cAgain));
+            QVERIFY(QDir().rename(cNew, cNew + "-gone"));
+        }
         if (oldFolderGone)
             QVERIFY(QDir().rename(cOld, cOld + "-gone"));
         QString cError;
         QVERIFY2(pDemo->projectFile()->save(&cError), qPrintable(cError));
-        QTRY_COMPARE(pDemo->projectFilePath().toString(), cNew + "/demo/demo.x2p");
-        const QByteArray cSavedProject = ProjectFileFixture::readFile(cNew + "/demo/demo.x2p");
+        QTRY_COMPARE(pDemo->projectFilePath().toString(), cLast + "/demo/demo.x2p");
+        const QByteArray cSavedProject = ProjectFileFixture::readFile(cLast + "/demo/demo.x2p");
         QVERIFY2(cSavedProject.contains("<target name=\"edited\"/>") && cSavedProject.contains("<file path=\"demo.c\"/>"),
                  cSavedProject.constData());
         // The kit's own file is kept beside.
-        QVERIFY(!ProjectFileFixture::readFile(cNew + "/demo/demo.x2p.bak").contains("edited"));
-        QVERIFY(ProjectFileFixture::readFile(cNew + "/demo/demo.x2p.bak").contains("<file path=\"demo.c\"/>"));
+        QVERIFY(!ProjectFileFixture::readFile(cLast + "/demo/demo.x2p.bak").contains("edited"));
+        QVERIFY(ProjectFileFixture::readFile(cLast + "/demo/demo.x2p.bak").contains("<file path=\"demo.c\"/>"));
         QVERIFY(!pDemo->projectFile()->isModified());
     }
     QCOMPARE(pDemo->containerNode()->displayName(), QStringLiteral("Demo"));
     // The file tree is built again after the project is read from the new folder.
-    const auto filesOutside = [pDemo, &cNew] {
+    const auto filesOutside = [pDemo, &cLast] {
         QStringList cOutside;
         for (const Utils::FileName& cFile : pDemo->files(Project::SourceFiles))
-            if (!cFile.toString().startsWith(cNew + "/demo/"))
+            if (!cFile.toString().startsWith(cLast + "/demo/"))
                 cOutside << cFile.toString();
         return pDemo->files(Project::SourceFiles).isEmpty() ? QStringList("none") : cOutside;
     };
@@ -757,11 +782,11 @@ void TestKitSync::openWorkspaceFollowsMovedKit()
     QVERIFY(SessionManager::save());
     const QByteArray cSession =
         ProjectFileFixture::readFile(SessionManager::sessionNameToFileName(SessionManager::activeSession()));
-    QVERIFY2(!cSession.contains((cOld + '/').toUtf8()) && cSession.count((cNew + "/demo/demo.x2p").toUtf8()) == 3,
+    QVERIFY2(!cSession.contains((cOld + '/').toUtf8()) && cSession.count((cLast + "/demo/demo.x2p").toUtf8()) == 3,
              cSession.constData());
     QVERIFY(cDialogs.wait());
 
-    closeWorkspace({cNew});
+    closeWorkspace({cLast});
 }
 
 // The workspace's kit removed while the start-up project is built with another kit: that kit did not move there,
@@ -1015,6 +1040,188 @@ void TestKitSync::sessionKeepsWorkspaceDependencies()
 
     Core::EditorManager::closeAllEditors(false);
     closeWorkspace({cKit});
+}
+
+void TestKitSync::sessionFollowsKitMovedWhileClosed_data()
+{
+    QTest::addColumn<bool>("oldFolderGone");
+    QTest::newRow("the old folder renamed away") << true;
+    QTest::newRow("the old folder left, with an edit the new one lacks") << false;
+}
+
+// The example workspace saved in a session with a breakpoint in the kit project's demo.c, that file open and a
+// symbol file of the kit's folder stored; closed; the kit registered from a copy in another folder. The session
+// loaded again restores one editor, on the new folder's demo.c; the breakpoint is on that file and resolves in a
+// session; the stored symbol files name the new folder; General Messages says once where the kit moved, and
+// which of its project's files keep edits in the old folder.
+void TestKitSync::sessionFollowsKitMovedWhileClosed()
+{
+    using Morvanth::Vrn::Projects::WorkspaceManager;
+    QFETCH(bool, oldFolderGone);
+    const QString cRow = oldFolderGone ? "gone" : "left";
+    const QString cOld = m_cSandbox.filePath("demokit-closed-" + cRow);
+    const QString cNew = cOld + "-moved";
+    const QString cWorkspace = m_cSandbox.filePath("ws-closed-" + cRow);
+    installExample(cOld, cWorkspace);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The workspaces follow the host's session of now, as in the IDE.
+    delete WorkspaceManager::instance();
+    WorkspaceManager::instance();
+    TextEditor::PlainTextEditorFactory cEditorFactory;
+    Morvanth::Vrn::Debugger::DebugManager cDebug;
+    TestSupport::DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
+    QVERIFY(openProject("Demo") && openProject("App"));
+    QVERIFY(Core::EditorManager::openEditor(cOld + "/demo/demo.c"));
+    QCOMPARE(cDebug.setSourceBreakpoint(Morvanth::Vrn::Debugger::DebugManager::ModeBreakpoint, cOld + "/demo/demo.c",
+                                        11),
+             11);
+    const QString cStore = Morvanth::Vrn::Settings::storeName(openProject("App")->projectFilePath().toString())
+                           + ".settings";
+    cDebug.setSessionSymbolFiles("device://sim/dual", {{"cpu0", (cOld + "/demo/demo.elf").toStdString()}});
+    QVERIFY(ProjectFileFixture::readFile(cStore).contains((cOld + "/demo/demo.elf").toUtf8()));
+    // The IDE ends: the session is saved, the projects write their stores as they close.
+    const QString cSession = SessionManager::sessionNameToFileName(SessionManager::activeSession());
+    QVERIFY(SessionManager::save());
+    const QVariantMap cSaved = Utils::PersistentSettings::load(cSession);
+    Core::EditorManager::closeAllEditors(false);
+    closeWorkspace({});
+    QVERIFY(Utils::PersistentSettings::save(cSession, cSaved));
+    QCOMPARE(cDebug.breakpointHandler()->size(), 0);
+
+    QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
+    registerDemoKit(cNew);
+    if (QTest::currentTestFailed())
+        return;
+    if (oldFolderGone) {
+        QVERIFY(QDir().rename(cOld, cOld + "-gone"));
+    } else {
+        QFile cEdited(cOld + "/demo/demo.c");
+        QVERIFY(cEdited.open(QIODevice::Append));
+        QVERIFY(cEdited.write("/* an edit made in the old folder */\n") > 0);
+    }
+    const int nMessages = Core::MessageManager::messages().size();
+    QVERIFY(SessionManager::loadSession(SessionManager::activeSession()));
+
+    QVERIFY(openProject("Demo") && openProject("App"));
+    QCOMPARE(openProject("Demo")->projectFilePath().toString(), cNew + "/demo/demo.x2p");
+    // One editor, on the new folder's file; opening the file again finds it.
+    const auto documents = [] {
+        QStringList cFiles;
+        for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
+            cFiles << pDocument->filePath().toString();
+        return cFiles;
+    };
+    QCOMPARE(documents(), QStringList(cNew + "/demo/demo.c"));
+    const QList<Core::IEditor*> cEditors = Core::DocumentModel::editorsForFilePath(cNew + "/demo/demo.c");
+    QCOMPARE(cEditors.size(), 1);
+    QCOMPARE(Core::EditorManager::openEditor(cNew + "/demo/demo.c"), cEditors.first());
+    QCOMPARE(Core::DocumentModel::openedDocuments().size(), 1);
+    // The breakpoint is on the new file and resolves in a session.
+    QCOMPARE(cDebug.breakpointHandler()->size(), 1);
+    QPointer<Morvanth::Debugger::Breakpoint> pBreakpoint = cDebug.breakpointHandler()->at(0);
+    auto* pSource = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoint);
+    QVERIFY(pSource);
+    QCOMPARE(QString::fromStdString(pSource->fileName()), cNew + "/demo/demo.c");
+    QVERIFY(cDebug.startSession(demoKitUri().toStdString(), "device://sim/solo",
+                                {{"cpu0", (cNew + "/demo/demo.elf").toStdString()}}, 0, false));
+    QTRY_COMPARE_WITH_TIMEOUT(pBreakpoint->state(), int(Morvanth::Debugger::Breakpoint::State::Enabled),
+                              TestSupport::scaledTime(5000));
+    cDebug.stopSession(false);
+    // The stored symbol files name the new folder.
+    const QByteArray cStored = ProjectFileFixture::readFile(cStore);
+    QVERIFY2(cStored.contains((cNew + "/demo/demo.elf").toUtf8()) && !cStored.contains((cOld + '/').toUtf8()),
+             cStored.constData());
+    // Said once, with the files whose edits stay behind.
+    const QStringList cMessages = Core::MessageManager::messages().mid(nMessages);
+    const QStringList cSaid = cMessages.filter("was moved while the IDE was closed");
+    QVERIFY2(cSaid.size() == 1 && cSaid.first().contains("'" + cNew + "'") && cSaid.first().contains("'" + cOld + "'"),
+             qPrintable(cMessages.join('\n')));
+    QCOMPARE(cSaid.first().contains("stay in the old folder"), !oldFolderGone);
+    if (!oldFolderGone)
+        QVERIFY2(cSaid.first().contains(cOld + "/demo/demo.c") && !cSaid.first().contains(cOld + "/demo/demo.x2p"),
+                 qPrintable(cSaid.first()));
+    QVERIFY(cDialogs.wait());
+
+    Core::EditorManager::closeAllEditors(false);
+    closeWorkspace({cNew});
+}
+
+void TestKitSync::editedKitFileAsksBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("otherVersion");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("the same file in the new folder") << false << int(QMessageBox::NoButton);
+    QTest::newRow("another version, the save declined") << true << int(QMessageBox::Cancel);
+    QTest::newRow("another version, the save confirmed") << true << int(QMessageBox::Save);
+}
+
+// An editor of the kit project's demo.c with unsaved edits while the kit is registered from another folder: the
+// editor takes the new folder's file with its edits. Where that file differs from the one edited (another version
+// of the kit), a save asks first; declined, the file stays as it is and the edits stay unsaved.
+void TestKitSync::editedKitFileAsksBeforeReplacing()
+{
+    using Morvanth::Vrn::Projects::WorkspaceManager;
+    QFETCH(bool, otherVersion);
+    QFETCH(int, answer);
+    const QString cRow = QString::number(answer);
+    const QString cOld = m_cSandbox.filePath("demokit-edited" + cRow);
+    const QString cNew = cOld + "-moved";
+    const QString cWorkspace = m_cSandbox.filePath("ws-edited" + cRow);
+    installExample(cOld, cWorkspace);
+    if (QTest::currentTestFailed())
+        return;
+
+    TextEditor::PlainTextEditorFactory cEditorFactory;
+    Morvanth::Vrn::Debugger::DebugManager cDebug;
+    TestSupport::DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
+    QVERIFY(openProject("Demo"));
+    Core::IEditor* pEditor = Core::EditorManager::openEditor(cOld + "/demo/demo.c");
+    QVERIFY(pEditor);
+    QPointer<TextEditor::TextDocument> pDocument = qobject_cast<TextEditor::TextDocument*>(pEditor->document());
+    QVERIFY(pDocument);
+    const QString cEdited = QStringLiteral("/* the user's unsaved text */\n");
+    const auto type = [&pDocument](const QString& in_cText) {
+        QTextCursor cCursor(pDocument->document());
+        cCursor.select(QTextCursor::Document);
+        cCursor.insertText(in_cText);
+    };
+    type(cEdited);
+    QVERIFY(pDocument->isModified());
+
+    QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
+    QByteArray cNewText = ProjectFileFixture::readFile(cNew + "/demo/demo.c");
+    if (otherVersion) {
+        cNewText += "/* another version of the kit */\n";
+        QVERIFY(ProjectFileFixture::writeFile(cNew + "/demo/demo.c", cNewText));
+    }
+    QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cNew));
+    QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNew,
+                              TestSupport::scaledTime(Plugin::pollMs * 4));
+    QVERIFY(pDocument);
+    QCOMPARE(pDocument->filePath().toString(), cNew + "/demo/demo.c");
+    QVERIFY(pDocument->isModified());
+
+    if (answer != QMessageBox::NoButton)
+        cDialogs.button(QMessageBox::StandardButton(answer)).withText(cNew + "/demo/demo.c");
+    const bool bSaved = Core::DocumentManager::saveDocument(pDocument);
+    QVERIFY(cDialogs.wait());
+    const bool bReplaced = answer != QMessageBox::Cancel;
+    QCOMPARE(bSaved, bReplaced);
+    QVERIFY(pDocument);
+    QCOMPARE(pDocument->isModified(), !bReplaced);
+    QCOMPARE(ProjectFileFixture::readFile(cNew + "/demo/demo.c"), bReplaced ? cEdited.toUtf8() : cNewText);
+    // Once replaced, the next save does not ask again.
+    if (bReplaced) {
+        type(cEdited + cEdited);
+        QVERIFY(Core::DocumentManager::saveDocument(pDocument));
+    }
+
+    Core::EditorManager::closeAllEditors(false);
+    closeWorkspace({cNew});
 }
 
 void TestKitSync::oneHostKitPerKit_data()

@@ -311,7 +311,11 @@ int BreakpointHandler::moveSourceFiles(const QString& in_cOld, const QString& in
     for (const QPointer<SourceBreakpoint>& pSource : qAsConst(cSources)) {
         if (!pSource)
             continue;
-        const QString cFile = QDir::cleanPath(QString::fromStdString(pSource->fileName()));
+        // A file not found when the store was read keeps the store's path, relative to the project's folder.
+        const QString cStored = QString::fromStdString(pSource->fileName());
+        const QString cFile = QDir::cleanPath(QDir::isAbsolutePath(cStored) || m_cProjectFolder.isEmpty()
+                                                  ? cStored
+                                                  : m_cProjectFolder + QLatin1Char('/') + cStored);
         const QString cMoved = QDir::cleanPath(in_cNew) + QLatin1Char('/') + cFile.mid(cOld.size());
         if (!cFile.startsWith(cOld) || !QFileInfo(cMoved).isFile())
             continue;

@@ -178,6 +178,9 @@ void DebugManager::onProjectAdded(ProjectExplorer::Project* in_pProject)
     m_pListsProject = m_pStartupProject;
     m_bListsChanged = false;
     m_cListsSaveDelay.stop();
+    // A store written before a kit moved names the folder the kit left (moved breakpoints are written again).
+    for (const auto& cMove : Projects::Project::kitMoves())
+        m_pBreakpoints->moveSourceFiles(cMove.first, cMove.second);
 }
 
 void DebugManager::onProjectRemoved(ProjectExplorer::Project* in_pProject)

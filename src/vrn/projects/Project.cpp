@@ -28,6 +28,8 @@
 #include "coreplugin/CoreConstants.h"
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/DocumentModel.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IEditor.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/FileUtils.h"
 #include "coreplugin/ICore.h"
@@ -55,6 +57,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -562,9 +565,34 @@ void moveBuildFolders(ProjectExplorer::Project* in_pProject, const QString& in_c
         }
 }
 
+// An edited document that now names the file of the kit's new folder asks before a save replaces it, unless that
+// file is the same as the one the edits were made on, or still is after further moves.
+void askBeforeSave(Core::IDocument* in_pDocument, const QString& in_cFormer, bool in_bSame)
+{
+    static const char s_cEditedFile[] = "Zelk.EditedFile";
+    if (!in_pDocument->isModified()) {
+        Core::DocumentManager::setSaveQuestion(in_pDocument, QString());
+        return;
+    }
+    const bool bAsking = !Core::DocumentManager::saveQuestion(in_pDocument).isEmpty();
+    if (in_bSame && !bAsking)
+        return;
+    const QString cEdited = bAsking ? in_pDocument->property(s_cEditedFile).toString() : in_cFormer;
+    in_pDocument->setProperty(s_cEditedFile, cEdited);
+    const QString cFile = in_pDocument->filePath().toString();
+    Core::DocumentManager::setSaveQuestion(
+        in_pDocument,
+        QCoreApplication::translate("Morvanth::Vrn::Projects::Project",
+                                    "The kit is now installed in another folder, and its '%1' differs from '%2', the "
+                                    "file these unsaved edits were made on: it may be another version of the kit."
+                                    "\n\nReplace '%1' with the edited text?")
+            .arg(QDir::toNativeSeparators(cFile), QDir::toNativeSeparators(cEdited)));
+}
+
 // The open editors and breakpoints of the kit's files take the same files in its new folder. An editor with
-// unsaved edits keeps them; it saves to the new file, the one the workspace reads now. The editors go first: a
-// breakpoint reads its line from its file's editor, and would open another one on the new file.
+// unsaved edits keeps them; it saves to the new file, the one the workspace reads now, after asking where that
+// file is not the one the edits were made on. The editors go first: a breakpoint reads its line from its file's
+// editor, and would open another one on the new file.
 void followKitFiles(const QString& in_cOld, const QString& in_cNew)
 {
     QList<QPointer<Core::IDocument>> cDocuments;
@@ -575,8 +603,17 @@ void followKitFiles(const QString& in_cOld, const QString& in_cNew)
         const QString cMoved = movedPath(cFile, in_cOld, in_cNew);
         if (cMoved.isEmpty() || !QFileInfo(cMoved).isFile())
             continue;
+        // Where the new file has an editor already, an unchanged editor of the old one goes.
+        const QList<Core::IEditor*> cOpen = Core::DocumentModel::editorsForFilePath(cMoved);
+        if (!cOpen.isEmpty() && cOpen.first()->document() != pDocument) {
+            if (!pDocument->isModified())
+                for (Core::IEditor* pEditor : Core::DocumentModel::editorsForDocument(pDocument))
+                    Core::EditorManager::closeEditor(pEditor, false);
+            continue;
+        }
         const bool bSame = sameContents(cFile, cMoved);
         pDocument->setFilePath(Utils::FileName::fromString(cMoved));
+        askBeforeSave(pDocument, cFile, bSame);
         QString cError;
         if (pDocument && !pDocument->isModified() && !bSame
             && !pDocument->reload(&cError, Core::IDocument::FlagReload, Core::IDocument::TypeContents))
@@ -589,7 +626,106 @@ void followKitFiles(const QString& in_cOld, const QString& in_cNew)
         pDebug->breakpointHandler()->moveSourceFiles(in_cOld, in_cNew);
 }
 
+// Keyed by the folder a kit left; a later move of the kit updates the folders it left before.
+QMap<QString, QString>& kitMoveTable()
+{
+    static QMap<QString, QString> s_cMoves;
+    return s_cMoves;
+}
+
+void recordKitMove(const QString& in_cOld, const QString& in_cNew)
+{
+    QMap<QString, QString>& cMoves = kitMoveTable();
+    for (QString& cNow : cMoves)
+        if (cNow == in_cOld)
+            cNow = in_cNew;
+    cMoves.remove(in_cNew);
+    cMoves.insert(in_cOld, in_cNew);
+}
+
+// The files of the kit's open projects (their project files too) whose copy in the old folder differs.
+QStringList differingKitFiles(const QString& in_cOld, const QString& in_cNew)
+{
+    QStringList cFiles;
+    for (Project* pProject : sessionProjects()) {
+        const QString cFile = pProject->projectFilePath().toString();
+        if (!pProject->projectFile()->isSdkProject() || movedPath(cFile, in_cNew, in_cOld).isEmpty())
+            continue;
+        const QDir cFolder = QFileInfo(cFile).absoluteDir();
+        for (const QString& cListed : QStringList(cFile) + pProject->projectFile()->allFiles()) {
+            const QString cPath = QDir::cleanPath(cFolder.absoluteFilePath(cListed));
+            const QString cOld = movedPath(cPath, in_cNew, in_cOld);
+            if (!cOld.isEmpty() && !cFiles.contains(cOld) && QFileInfo(cOld).isFile() && !sameContents(cPath, cOld))
+                cFiles << QDir::toNativeSeparators(cOld);
+        }
+    }
+    return cFiles;
+}
+
 } // namespace
+
+void Project::followKitMovedBefore(const QString& in_cOld, const QString& in_cNew)
+{
+    const QString cOld = QDir::cleanPath(in_cOld);
+    const QString cNew = QDir::cleanPath(in_cNew);
+    recordKitMove(cOld, cNew);
+    const auto* pKit = Config::Configurations::instance()->findKitByPath(cNew.toStdString());
+    QString cText = tr("The kit '%1' was moved while the IDE was closed: it is installed in '%2' now, no longer in "
+                       "'%3'. The editors, breakpoints and symbol files of the kit's files follow it.")
+                        .arg(pKit ? QString::fromUtf8(pKit->info.name) : QString(), QDir::toNativeSeparators(cNew),
+                             QDir::toNativeSeparators(cOld));
+    const QStringList cDiffering = differingKitFiles(cOld, cNew);
+    if (!cDiffering.isEmpty())
+        cText += QLatin1Char('\n')
+                 + tr("WARNING: These files of the kit's projects in '%1' differ from those in '%2': their edits stay "
+                      "in the old folder, the workspace reads the new one: %3")
+                       .arg(QDir::toNativeSeparators(cOld), QDir::toNativeSeparators(cNew),
+                            cDiffering.join(QLatin1String(", ")));
+    report(cText);
+    moveKitSymbolFiles(cOld, cNew);
+    followKitFiles(cOld, cNew);
+}
+
+QString Project::movedKitFile(const QString& in_cFile)
+{
+    const QMap<QString, QString>& cMoves = kitMoveTable();
+    for (auto it = cMoves.cbegin(); it != cMoves.cend(); ++it) {
+        const QString cMoved = movedPath(in_cFile, it.key(), it.value());
+        if (!cMoved.isEmpty())
+            return QFileInfo(cMoved).isFile() ? cMoved : QString();
+    }
+    return QString();
+}
+
+void Project::restoreMovedEditors(const QVariantMap& in_cSession)
+{
+    for (const auto& cMove : kitMoves())
+        followKitFiles(cMove.first, cMove.second);
+    const QString cCurrent = movedKitFile(in_cSession.value(QStringLiteral("CurrentEditor")).toString());
+    for (const QVariant& cEntry : in_cSession.value(QStringLiteral("OpenEditors")).toList()) {
+        const QVariantMap cEditor = cEntry.toMap();
+        const QString cFile = movedKitFile(cEditor.value(QStringLiteral("File")).toString());
+        if (cFile.isEmpty() || !Core::DocumentModel::editorsForFilePath(cFile).isEmpty())
+            continue;
+        Core::IEditor* pEditor =
+            Core::EditorManager::openEditor(cFile, Core::Id(), Core::EditorManager::DoNotMakeVisible);
+        if (!pEditor)
+            continue;
+        pEditor->gotoLine(qMax(1, cEditor.value(QStringLiteral("Line")).toInt()),
+                          qMax(0, cEditor.value(QStringLiteral("Column")).toInt()), true);
+        if (cFile == cCurrent)
+            Core::EditorManager::activateEditor(pEditor, Core::EditorManager::DoNotSwitchToEditMode);
+    }
+}
+
+QList<std::pair<QString, QString>> Project::kitMoves()
+{
+    QList<std::pair<QString, QString>> cMoves;
+    const QMap<QString, QString>& cTable = kitMoveTable();
+    for (auto it = cTable.cbegin(); it != cTable.cend(); ++it)
+        cMoves.append({it.key(), it.value()});
+    return cMoves;
+}
 
 void Project::followKitFolder()
 {
@@ -607,22 +743,26 @@ void Project::followKitFolder()
     QList<QPointer<Project>> cMoving;
     for (Project* pProject : sessionProjects()) {
         const QString cFile = pProject->projectFilePath().toString();
+        // A project kept at an earlier folder for its edits saves to the newest one.
+        const QString cKeptAt = pProject->m_cKitMove.second == cOld ? pProject->m_cKitMove.first : cOld;
         if (!pProject->m_pProjectFile->isSdkProject()) {
             pProject->m_pProjectFile->setSdkAlias(pProject->activeKitName());
-        } else if (movedPath(cFile, cOld, cNew).isEmpty()) {
+        } else if (movedPath(cFile, cKeptAt, cNew).isEmpty()) {
             continue;
         } else if (pProject->m_pProjectFile->isModified()) {
-            pProject->m_cKitMove = {cOld, cNew};
+            pProject->m_cKitMove = {cKeptAt, cNew};
             report(tr("WARNING: The kit of project '%1' is now installed in '%2'. The project has unsaved changes "
                       "and stays open from '%3' until it is saved: the save takes them to '%4', where the "
                       "workspace reads the project from now on.")
                        .arg(pProject->displayName(), QDir::toNativeSeparators(cNew), QDir::toNativeSeparators(cFile),
-                            QDir::toNativeSeparators(movedPath(cFile, cOld, cNew))));
+                            QDir::toNativeSeparators(movedPath(cFile, cKeptAt, cNew))));
         } else {
+            pProject->m_cKitMove = {};
             cMoving.append(pProject);
         }
     }
     pWorkspace->setSdkAlias(cNew, cKitId);
+    recordKitMove(cOld, cNew);
     moveSymbolFiles(cOld, cNew);
     // A load may ask the user: the projects are looked up again after each.
     for (const QPointer<Project>& pProject : qAsConst(cMoving))

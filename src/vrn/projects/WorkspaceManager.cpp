@@ -35,6 +35,7 @@
 #include "projectexplorer/Target.h"
 #include "utils/FileSystemWatcher.h"
 #include "utils/MimeDatabase.h"
+#include "utils/PersistentSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,6 +95,8 @@ QString commonFolder(const QString& in_cRoot, const QString& in_cFolder)
 const char s_cSdkPrefix[] = "sdk://";
 const char s_cSessionWorkspaceKey[] = "Zelk.Workspace";
 const char s_cSessionWorkspaceKitsKey[] = "Zelk.WorkspaceKits";
+// The identity and folder of the kit of the workspace's "sdk" alias.
+const char s_cSessionSdkKey[] = "Zelk.WorkspaceSdk";
 const unsigned long long s_nLastRevision = 3477073;
 const std::uint8_t s_nFinalBuild = 16;
 const std::uint8_t s_nFinalDeploy = 32;
@@ -222,6 +225,7 @@ WorkspaceManager::WorkspaceManager()
     connect(pSession, &SessionManager::dependencyChanged, this, &WorkspaceManager::onDependencyChanged);
     connect(pSession, &SessionManager::aboutToSaveSession, this, &WorkspaceManager::onAboutToSaveSession);
     connect(pSession, &SessionManager::aboutToLoadSession, this, &WorkspaceManager::onAboutToLoadSession);
+    connect(pSession, &SessionManager::sessionLoaded, this, &WorkspaceManager::onSessionLoaded);
     if (Core::ICore* pCore = Core::ICore::instance()) {
         connect(pCore, &Core::ICore::coreAboutToClose, this, &WorkspaceManager::onAboutToCloseApp);
         connect(pCore, &Core::ICore::aboutToSaveSettings, this, &WorkspaceManager::onAboutToSaveSettings,
@@ -313,6 +317,24 @@ void WorkspaceManager::onAboutToSaveSession()
     const bool bOpen = !m_cFileName.isEmpty() && m_bWorkspaceRead;
     SessionManager::setValue(QLatin1String(s_cSessionWorkspaceKey), bOpen ? fileInfo().absoluteFilePath() : QVariant());
     SessionManager::setValue(QLatin1String(s_cSessionWorkspaceKitsKey), bOpen ? sessionKits() : QVariant());
+    const QString cSdk = aliasValue(QStringLiteral("sdk"));
+    SessionManager::setValue(QLatin1String(s_cSessionSdkKey),
+                             bOpen && !cSdk.isEmpty() && !m_cSdkKit.empty()
+                                 ? QStringList({QString::fromStdString(m_cSdkKit), cSdk})
+                                 : QVariant());
+}
+
+// The session last saved this workspace with its kit in another folder, where that kit is no longer installed.
+void WorkspaceManager::followKitMovedSince(const QStringList& in_cLastSdk)
+{
+    const QString cNow = QDir::cleanPath(aliasValue(QStringLiteral("sdk")));
+    if (in_cLastSdk.size() != 2 || m_cSdkKit.empty() || cNow.isEmpty())
+        return;
+    const QString cBefore = QDir::cleanPath(in_cLastSdk[1]);
+    if (in_cLastSdk[0].compare(QString::fromStdString(m_cSdkKit), Qt::CaseInsensitive) != 0 || cBefore == cNow
+        || !QDir::isAbsolutePath(cBefore) || Config::Configurations::instance()->findKitByPath(cBefore.toStdString()))
+        return;
+    Project::followKitMovedBefore(cBefore, cNow);
 }
 
 // Before the host opens the session's projects one by one: the workspace opens them with the kits chosen
@@ -324,6 +346,13 @@ void WorkspaceManager::onAboutToLoadSession()
         return;
     setSessionKits(SessionManager::value(QLatin1String(s_cSessionWorkspaceKitsKey)).toStringList());
     ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace);
+}
+
+// The host skips or opens as they were the editors of files in a folder a kit left: they take the kit's folder.
+void WorkspaceManager::onSessionLoaded(const QString& in_cName)
+{
+    if (!Project::kitMoves().isEmpty())
+        Project::restoreMovedEditors(Utils::PersistentSettings::load(SessionManager::sessionNameToFileName(in_cName)));
 }
 
 void WorkspaceManager::onProjectAdded(HostProject* in_pProject)
@@ -1115,6 +1144,10 @@ bool WorkspaceManager::load()
     m_bWorkspaceRead = false;
     if (cPath.isEmpty() || !checkPath(cPath))
         return true;
+    const QStringList cLastSdk =
+        QFileInfo(SessionManager::value(QLatin1String(s_cSessionWorkspaceKey)).toString()) == QFileInfo(cPath)
+            ? SessionManager::value(QLatin1String(s_cSessionSdkKey)).toStringList()
+            : QStringList();
     WaitCursor cCursor;
     // The kits are reloaded once, with the new workspace's alias roots (none when it cannot be read).
     m_bReopening = true;
@@ -1247,6 +1280,7 @@ bool WorkspaceManager::load()
     watchLoaded(cLoaded);
     if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance(); pManager && pStartup)
         pManager->onTargetChanged(pStartup->activeTarget());
+    followKitMovedSince(cLastSdk);
     return true;
 }
 

@@ -159,6 +159,7 @@ public:
     // While a session is restored: the file is a workspace project's kit file ("sdk://") in a kit folder
     // other than the one the workspace opened it from (the session names the folder a moved kit left).
     bool isStaleKitProject(const QString& in_cFile) const;
+    void followKitMovedSince(const QStringList& in_cLastSdk);
     // The project file, asked of the user when it is missing; false when the question was cancelled.
     void warn(const QString& in_cText);
     bool locateProject(const QDir& in_cFolder, const QString& in_cPath, QString& out_cPath, bool& out_bRelocated);
@@ -177,6 +178,7 @@ private slots:
     void onProjectRemoved(ProjectExplorer::Project* in_pProject);
     void onSavedSettings();
     void onSessionUnloaded(const QString& in_cSessionName);
+    void onSessionLoaded(const QString& in_cSessionName);
     void onStartupProjectChanged(ProjectExplorer::Project* in_pProject);
     // The session keeps its workspace and reopens as it.
     void onAboutToSaveSession();

@@ -231,8 +231,9 @@ void TestEditorCommands::gotoLineAsks()
     pGoto->trigger();
     QVERIFY(cDialogs.wait());
     QCOMPARE(pEditor->currentLine(), 3);
-    QTRY_VERIFY(pEditor->widget()->isAncestorOf(QApplication::focusWidget())
-                || QApplication::focusWidget() == pEditor->widget());
+    // The window is active again once the dialog has gone, as a window manager makes it.
+    QApplication::setActiveWindow(m_pWindow.get());
+    QTRY_COMPARE(QApplication::focusWidget(), pEditor->widget());
 }
 
 // Without a focus widget that copies, the current editor's selection is copied.

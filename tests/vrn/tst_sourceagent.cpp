@@ -655,10 +655,10 @@ void TestSourceAgent::tipAndWatchNameTheExpressionUnderThePointer_data()
     QTest::newRow("right side") << "    rounds = |round;" << "round = " << "round";
     QTest::newRow("just after the name's last letter") << "    rounds| = round;" << "rounds = " << "rounds";
     QTest::newRow("on the operator") << "    rounds =| round;" << "" << "";
-    QTest::newRow("member through a pointer") << "    v = head.next->|value;" << "value = 1"
+    QTest::newRow("member through a pointer") << "    v = head.next->|value;" << "head.next.*.value = 1"
                                               << "head.next.*.value";
     QTest::newRow("pointer of a pointer's target") << "    v = *|cursor;" << "cursor = " << "cursor";
-    QTest::newRow("array of an element") << "    v = journal.|entries[1];" << "entries" << "journal.entries";
+    QTest::newRow("array of an element") << "    v = journal.|entries[1];" << "journal.entries = " << "journal.entries";
     QTest::newRow("the element's index") << "    v = samples[|3];" << "" << "";
     QTest::newRow("address of") << "    p = &|last;" << "last = &0x" << "last";
 }

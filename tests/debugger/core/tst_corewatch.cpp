@@ -228,7 +228,7 @@ void TestCoreWatch::expressionsAsCWritesThem_data()
     QTest::newRow("names nothing in scope") << "nosuch->next" << "" << "<not in scope>";
     QTest::newRow("target of no pointer") << "*counter" << "" << "<not in scope>";
     QTest::newRow("not an expression a watch reads") << "counter + 1" << "" << "<not understood>";
-    QTest::newRow("member without a name") << "head." << "" << "<not understood>";
+    QTest::newRow("bracket left open") << "(*cursor" << "" << "<not understood>";
 }
 
 void TestCoreWatch::expressionsAsCWritesThem()

@@ -5,6 +5,7 @@
 #include "coreplugin/IEditor.h"
 
 #include <QStringList>
+#include <QWidget>
 
 namespace TextEditor {
 
@@ -26,6 +27,8 @@ bool LineNumberFilter::acceptEntry(const QString& in_cEntry)
     if (!pEditor || !bLine || !bColumn || nLine < 1 || nColumn < 1 || cParts.size() > 2)
         return false;
     pEditor->gotoLine(nLine, nColumn - 1);
+    if (QWidget* pWidget = pEditor->widget())
+        pWidget->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

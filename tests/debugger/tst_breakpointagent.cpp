@@ -75,6 +75,8 @@ private slots:
     void conflicts_data();
     void conflicts();
     void dataSlotConflict();
+    void conflictDialogOnlyForTheFailingCore_data();
+    void conflictDialogOnlyForTheFailingCore();
     void notSettableYetIsTriedAgain();
     void unsetPending();
     void sourceLines_data();
@@ -269,7 +271,7 @@ long TestBreakpointAgent::calls(const char* in_pFunction)
 }
 
 // Three program breakpoints on cpu0 with two slots, cpu1 attached too: the third is Insufficient and the
-// conflict dialog for program breakpoints opens once per active core. Each row answers cpu0's dialog.
+// conflict dialog for program breakpoints opens for cpu0 only. Each row answers it.
 void TestBreakpointAgent::conflicts_data()
 {
     QTest::addColumn<QString>("answer");   // cancel, breakpoints, reset, control
@@ -321,8 +323,7 @@ void TestBreakpointAgent::conflicts()
     if (answer == "control")
         BreakpointAgent::isControlHeld = [] { return true; };
     else
-        cDialogs.run(choose).withText("cpu0: Resolve Program Breakpoint Conflict(s)")
-            .reject().withText("cpu1: Resolve Program Breakpoint Conflict(s)");
+        cDialogs.run(choose).withText("cpu0: Resolve Program Breakpoint Conflict(s)");
 
     m_pAgent->applyBreakpoints();
     QVERIFY(cDialogs.wait());
@@ -354,6 +355,51 @@ void TestBreakpointAgent::dataSlotConflict()
     QVERIFY(pSecond->setEnabled(true));
     m_pAgent->applyBreakpoints(); // the slot is free again: no dialog
     QCOMPARE(pSecond->state(), int(State::Enabled));
+}
+
+// Both cores attached, one core short of slots: only that core's dialog opens, listing its breakpoints.
+void TestBreakpointAgent::conflictDialogOnlyForTheFailingCore_data()
+{
+    QTest::addColumn<QString>("core");
+    QTest::addColumn<bool>("data");
+    QTest::newRow("program slots of cpu1") << "cpu1" << false;
+    QTest::newRow("data slots of cpu1") << "cpu1" << true;
+    QTest::newRow("program slots of cpu0") << "cpu0" << false;
+}
+
+void TestBreakpointAgent::conflictDialogOnlyForTheFailingCore()
+{
+    QFETCH(QString, core);
+    QFETCH(bool, data);
+    QVERIFY(attach("cpu1"));
+    const std::string cCore = core.toStdString();
+    QList<Breakpoint*> cOwn;
+    if (data) {
+        cOwn << addData(0x20000000, cCore) << addData(0x20000004, cCore);
+    } else {
+        for (int nLine : {s_nRoundLine, s_nRoundsLine, s_nLastLine})
+            cOwn << addAddress(lineAddress(nLine, cCore), cCore);
+    }
+    // One breakpoint on the other core, set without a conflict.
+    const std::string cOther = cCore == "cpu0" ? "cpu1" : "cpu0";
+    Breakpoint* pOther = data ? static_cast<Breakpoint*>(addData(0x20000010, cOther))
+                              : addAddress(lineAddress(s_nRoundLine, cOther), cOther);
+    int nListed = -1;
+    const QString cTitle = core + (data ? ": Resolve Data Breakpoint Conflict(s)"
+                                        : ": Resolve Program Breakpoint Conflict(s)");
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        nListed = 0;
+        for (QTreeWidgetItemIterator it(in_pDialog->findChild<QTreeWidget*>("treeWidget_breakpoints")); *it; ++it)
+            nListed += cOwn.contains(static_cast<Breakpoint*>((*it)->data(0, Qt::UserRole).value<void*>()));
+        static_cast<QDialog*>(in_pDialog)->reject();
+    }).withText(cTitle);
+    m_pAgent->applyBreakpoints();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().size(), 1);
+    QCOMPARE(nListed, cOwn.size());
+    QCOMPARE(pOther->state(), int(State::Enabled));
+    QCOMPARE(cOwn.last()->state(), int(State::Disabled));
 }
 
 // 55: the breakpoint waits (Pending, reported) and is set at the next application.

@@ -205,6 +205,9 @@ void TestEditorCommands::lineFilter()
     QCOMPARE(pEditor->currentLine(), line);
     QCOMPARE(pEditor->editorWidget()->textCursor().positionInBlock(), column);
     QCOMPARE(pLocator->text().isEmpty(), line != 1);
+    // An accepted line gives the keys to the editor.
+    if (line != 1)
+        QTRY_COMPARE(QApplication::focusWidget(), pEditor->widget());
     // The clear button fades in and out through an animation that frees itself when it ends; it ends here,
     // not after the program.
     for (QToolButton* pButton : pLocator->findChildren<QToolButton*>())
@@ -218,11 +221,19 @@ void TestEditorCommands::gotoLineAsks()
     QVERIFY(pEditor);
     QAction* pGoto = commandAction(Constants::GOTO);
     QVERIFY(pGoto);
+    // The keys were elsewhere (a tree after a double-click on a file): they go to the editor.
+    auto* pLocator = m_pWindow->findChild<QLineEdit*>(QStringLiteral("Locator"));
+    QVERIFY(pLocator);
+    pLocator->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), pLocator);
     TestSupport::DialogAnswerer cDialogs;
     cDialogs.number(3).withText(QStringLiteral("Line"));
     pGoto->trigger();
     QVERIFY(cDialogs.wait());
     QCOMPARE(pEditor->currentLine(), 3);
+    // The window is active again once the dialog has gone, as a window manager makes it.
+    QApplication::setActiveWindow(m_pWindow.get());
+    QTRY_COMPARE(QApplication::focusWidget(), pEditor->widget());
 }
 
 // Without a focus widget that copies, the current editor's selection is copied.

@@ -28,6 +28,7 @@
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorWidget.h"
 #include "texteditor/TextMark.h"
+#include "utils/ToolTip.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugManager.h"
@@ -92,6 +93,8 @@ private slots:
     void actionStatesFollowTheLine();
     void runToLineWithoutCodeAsks();
     void variablesUnderTheCursor();
+    void tipAndWatchNameTheExpressionUnderThePointer_data();
+    void tipAndWatchNameTheExpressionUnderThePointer();
     void macroGivingAnElementNamesIt();
     void variablesSentFromTheCursor_data();
     void variablesSentFromTheCursor();
@@ -226,26 +229,34 @@ void TestSourceAgent::expressions_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("addressOf");
-    QTest::newRow("member arrow") << "v = p->|x;" << QStringList{"p->x"} << false;
-    QTest::newRow("index") << "v = s.|a[1];" << QStringList{"s.a", "1"} << false;
-    QTest::newRow("address of") << "a = &|x;" << QStringList{"x"} << true;
-    QTest::newRow("plain") << "a = |x;" << QStringList{"x"} << false;
-    QTest::newRow("first in text") << "|&x;" << QStringList{"&x"} << false;
-    QTest::newRow("last word without end") << "a = |b\nc;" << QStringList{} << false;
-    QTest::newRow("macro giving an element") << "#define R2 regs[2]\nv = |R2;" << QStringList{"regs.[2]"} << false;
-    QTest::newRow("macro of its own name") << "#define FOO FOO\nv = |FOO;" << QStringList{"FOO"} << false;
+    QTest::addColumn<QString>("under"); // the expression under the position alone
+    QTest::newRow("member arrow") << "v = p->|x;" << QStringList{"p->x"} << false << QString("p->x");
+    QTest::newRow("index") << "v = s.|a[1];" << QStringList{"s.a", "1"} << false << QString("s.a");
+    QTest::newRow("address of") << "a = &|x;" << QStringList{"x"} << true << QString("x");
+    QTest::newRow("plain") << "a = |x;" << QStringList{"x"} << false << QString("x");
+    QTest::newRow("first in text") << "|&x;" << QStringList{"&x"} << false << QString("");
+    QTest::newRow("last word without end") << "a = |b\nc;" << QStringList{} << false << QString("b");
+    QTest::newRow("macro giving an element") << "#define R2 regs[2]\nv = |R2;"
+        << QStringList{"regs.[2]"} << false << QString("regs.[2]");
+    QTest::newRow("macro of its own name") << "#define FOO FOO\nv = |FOO;"
+        << QStringList{"FOO"} << false << QString("FOO");
     QTest::newRow("macro with arguments")
-        << "#define REG(n, m) (void *)regs[n] ## m\n/* \u00e9 */ v = |REG( i , x);" << QStringList{"regs.[i]x", "i", ",", "x"}
-        << false;
-    QTest::newRow("macro in a member chain") << "#define S s.inner\nv = |S.a;" << QStringList{"s.inner.a"} << false;
-    QTest::newRow("macro defined after use") << "v = |LATE;\n#define LATE x\n" << QStringList{"LATE"} << false;
-    QTest::newRow("macro in a comment") << "#define R2 regs[2]\n// |R2;\n" << QStringList{"R2"} << false;
-    QTest::newRow("member chain across a line end") << "x = a.\n|b;" << QStringList{"a.\nb"} << false;
+        << "#define REG(n, m) (void *)regs[n] ## m\n/* \u00e9 */ v = |REG( i , x);"
+        << QStringList{"regs.[i]x", "i", ",", "x"}
+        << false << QString("regs.[i]x");
+    QTest::newRow("macro in a member chain") << "#define S s.inner\nv = |S.a;"
+        << QStringList{"s.inner.a"} << false << QString("s.inner");
+    QTest::newRow("macro defined after use") << "v = |LATE;\n#define LATE x\n"
+        << QStringList{"LATE"} << false << QString("LATE");
+    QTest::newRow("macro in a comment") << "#define R2 regs[2]\n// |R2;\n"
+        << QStringList{"R2"} << false << QString("R2");
+    QTest::newRow("member chain across a line end") << "x = a.\n|b;" << QStringList{"a.\nb"} << false << QString("a.b");
     QTest::newRow("member chain across four line ends")
-        << "int y;\nx = &a.\n.\n.\n.\n|b->c;\nz = 1;" << QStringList{"a.\n.\n.\n.\nb-", "c"} << true;
-    QTest::newRow("address of at a line start") << "x;\n&|y;" << QStringList{"y"} << true;
-    QTest::newRow("no-break space before") << QString::fromUtf8("a =\u00a0|x;") << QStringList{QString::fromUtf8("=\u00a0x")} << false;
-    QTest::newRow("position at the text's end") << "a = x|" << QStringList{} << false;
+        << "int y;\nx = &a.\n.\n.\n.\n|b->c;\nz = 1;" << QStringList{"a.\n.\n.\n.\nb-", "c"} << true << QString("a....b");
+    QTest::newRow("address of at a line start") << "x;\n&|y;" << QStringList{"y"} << true << QString("y");
+    QTest::newRow("no-break space before") << QString::fromUtf8("a =\u00a0|x;")
+        << QStringList{QString::fromUtf8("=\u00a0x")} << false << QString("x");
+    QTest::newRow("position at the text's end") << "a = x|" << QStringList{} << false << QString("x");
 }
 
 void TestSourceAgent::expressions()
@@ -253,6 +264,7 @@ void TestSourceAgent::expressions()
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     QFETCH(bool, addressOf);
+    QFETCH(QString, under);
     const int nPosition = text.indexOf(QLatin1Char('|'));
     text.remove(nPosition, 1);
     CPlusPlus::Document::Ptr pDocument = CPlusPlus::Document::create(QStringLiteral("/x/a.c"));
@@ -267,6 +279,10 @@ void TestSourceAgent::expressions()
     bool bAround = !bWhole;
     QCOMPARE(SourceAgent::expressionsInDocument(&cText, nPosition, pDocument.data(), &bAround), cWhole);
     QCOMPARE(bAround, bWhole);
+    bool bUnder = !addressOf;
+    QCOMPARE(SourceAgent::expressionAt(text, nPosition, pDocument.data(), &bUnder), under);
+    QCOMPARE(bUnder, addressOf);
+    QCOMPARE(SourceAgent::expressionInDocument(&cText, nPosition, pDocument.data(), nullptr), under);
 }
 
 // The breakpoint at line 16 has its code at 17: a line inserted above moves both by one, and the stored
@@ -626,6 +642,59 @@ void TestSourceAgent::variablesUnderTheCursor()
         QVERIFY2(cId.path.endsWith(QStringLiteral("/m")), qPrintable(cId.path));
     }
     QVERIFY(agent()->variablesFromText(QStringLiteral("nosuchname")).isEmpty());
+}
+
+// '|' marks the pointer (and the text cursor); stopped in main at "rounds = round;". The tip's first line and
+// the watch "Add Watch" makes from the cursor name the expression under it; empty: neither.
+void TestSourceAgent::tipAndWatchNameTheExpressionUnderThePointer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("watch");
+    QTest::newRow("left side of an assignment") << "    |rounds = round;" << "rounds = " << "rounds";
+    QTest::newRow("right side") << "    rounds = |round;" << "round = " << "round";
+    QTest::newRow("just after the name's last letter") << "    rounds| = round;" << "rounds = " << "rounds";
+    QTest::newRow("on the operator") << "    rounds =| round;" << "" << "";
+    QTest::newRow("member through a pointer") << "    v = head.next->|value;" << "head.next.*.value = 1"
+                                              << "head.next.*.value";
+    QTest::newRow("pointer of a pointer's target") << "    v = *|cursor;" << "cursor = " << "cursor";
+    QTest::newRow("array of an element") << "    v = journal.|entries[1];" << "journal.entries = " << "journal.entries";
+    QTest::newRow("the element's index") << "    v = samples[|3];" << "" << "";
+    QTest::newRow("address of") << "    p = &|last;" << "last = &0x" << "last";
+}
+
+void TestSourceAgent::tipAndWatchNameTheExpressionUnderThePointer()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tip);
+    QFETCH(QString, watch);
+    const int nPosition = text.indexOf(QLatin1Char('|'));
+    text.remove(nPosition, 1);
+    QVERIFY(connectDual());
+    stopAt(30);
+    const QString cPath = m_pFixture->kitFolder + QStringLiteral("/demo/tip.c");
+    QFile cFile(cPath);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write(("void f(void)\n{\n" + text + "\n}\n").toUtf8());
+    cFile.close();
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(cPath));
+    QVERIFY(pEditor);
+    TextEditor::TextEditorWidget* pWidget = pEditor->editorWidget();
+    const int nAt = pWidget->document()->findBlockByNumber(2).position() + nPosition;
+    Utils::ToolTip::hide();
+    bool bHandled = false;
+    emit pWidget->tooltipOverrideRequested(pWidget, QPoint(10, 10), nAt, &bHandled);
+    QCOMPARE(bHandled, !tip.isEmpty());
+    const QString cShown = Utils::ToolTip::text().section(QLatin1Char('\n'), 0, 0).trimmed();
+    QVERIFY2(tip.isEmpty() ? cShown.isEmpty() : cShown.startsWith(tip), qPrintable(cShown));
+    QTextCursor cCursor = pWidget->textCursor();
+    cCursor.setPosition(nAt);
+    pWidget->setTextCursor(cCursor);
+    const QStringList cBefore = engine()->variableManager()->watches();
+    agent()->onSourceWatch();
+    const QStringList cAdded = QStringList(engine()->variableManager()->watches()).mid(cBefore.size());
+    QCOMPARE(cAdded, watch.isEmpty() ? QStringList() : QStringList{watch});
+    Utils::ToolTip::hide();
 }
 
 // A macro that stands for an array element names that element, as the element written out does.

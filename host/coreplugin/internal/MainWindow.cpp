@@ -282,8 +282,12 @@ void MainWindow::createEditActions()
         const int nLine = QInputDialog::getInt(this, tr("Go to Line"), tr("Line:"), qMax(1, pEditor->currentLine()), 1,
                                                INT_MAX, 1, &bOk);
         // The dialog's loop may have closed the editor.
-        if (bOk && EditorManager::currentEditor() == pEditor)
-            pEditor->gotoLine(nLine);
+        if (!bOk || EditorManager::currentEditor() != pEditor)
+            return;
+        pEditor->gotoLine(nLine);
+        // The keys go on to the editor, wherever they went before.
+        if (QWidget* pWidget = pEditor->widget())
+            pWidget->setFocus(Qt::ShortcutFocusReason);
     });
     pCommand = ActionManager::registerAction(pGoto, Constants::GOTO);
     pCommand->setDefaultKeySequence(QKeySequence(tr("Ctrl+L")));

@@ -5,11 +5,14 @@
 #include "debugger/core/LineEdit.h"
 #include "debugger/core/TreeWidget.h"
 #include "debugger/engine/VariableManager.h"
+#include "debugger/engine/WatchExpression.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 namespace Morvanth::Debugger {
 
@@ -132,7 +135,7 @@ QTreeWidgetItem* CoreWatch::createWatchItem(const QString& in_cName, const Varia
 
 void CoreWatch::setUnresolved(QTreeWidgetItem* in_pItem)
 {
-    const ValueUpdate cUpdate{in_pItem, tr("..."), 0, true};
+    const ValueUpdate cUpdate{in_pItem, unresolvedValue(in_pItem->text(0)), 0, true};
     updateValues(&cUpdate, 1, MarkFlag);
     in_pItem->setText(2, QString());
     in_pItem->setData(2, Qt::UserRole, 0);
@@ -145,8 +148,23 @@ void CoreWatch::setUnresolved(QTreeWidgetItem* in_pItem)
         in_pItem->setToolTip(i, cReason);
 }
 
+// "..." while the look-up waits for a stop; what is wrong once it cannot wait for one.
+QString CoreWatch::unresolvedValue(const QString& in_cExpression) const
+{
+    if (WatchExpression::toName(in_cExpression).isEmpty())
+        return tr("<not understood>");
+    const std::string cCore = selectedCore().toStdString();
+    if (cCore.empty() || !m_pServices->isCoreActive(cCore) || m_pServices->isCoreRunning(cCore))
+        return tr("...");
+    return tr("<not in scope>");
+}
+
 QString CoreWatch::unresolvedReason(const QString& in_cExpression) const
 {
+    if (WatchExpression::toName(in_cExpression).isEmpty())
+        return tr("'%1' is not understood: a watch names a variable, a member (s.m, p->m), a pointer's target "
+                  "(*p) or an array element (a[2]).")
+            .arg(in_cExpression);
     const QString cCore = selectedCore();
     if (cCore.isEmpty() || !m_pServices->isCoreActive(cCore.toStdString()))
         return tr("'%1' is looked up when a core stops.").arg(in_cExpression);
@@ -255,7 +273,17 @@ VariableId CoreWatch::resolveName(const QString& in_cCore, const QString& in_cEx
     return VariableId();
 }
 
+// The text as the views name rows first (what was stored), then as C writes it.
 VariableId CoreWatch::resolveExpression(const QString& in_cCore, const QString& in_cExpression)
+{
+    const VariableId cId = resolveElements(in_cCore, in_cExpression);
+    if (!cId.isEmpty())
+        return cId;
+    const QString cName = WatchExpression::toName(in_cExpression);
+    return cName.isEmpty() || cName == in_cExpression ? cId : resolveElements(in_cCore, cName);
+}
+
+VariableId CoreWatch::resolveElements(const QString& in_cCore, const QString& in_cExpression)
 {
     const VariableId cId = resolveName(in_cCore, in_cExpression);
     VariableManager* pManager = variableManager();
@@ -333,6 +361,7 @@ void CoreWatch::onVariablesRemoved(const VariableList& in_cVariableList)
 
 void CoreWatch::editName(QTreeWidgetItem* in_pItem)
 {
+    m_cEditedName = isAddRow(in_pItem) ? QString() : in_pItem->text(0);
     TreeWidget* pTree = tree();
     const Qt::ItemFlags eFlags = in_pItem->flags();
     in_pItem->setFlags(eFlags | Qt::ItemIsEditable);
@@ -412,6 +441,7 @@ void CoreWatch::onCloseEditor(QWidget* in_pWidget)
 {
     setEditingItem(nullptr);
     m_cTypedText.clear();
+    const QString cEdited = std::exchange(m_cEditedName, QString());
     TreeWidget* pTree = tree();
     auto* pEditor = qobject_cast<QLineEdit*>(in_pWidget);
     const QList<QTreeWidgetItem*> cSelected = pTree->selectedItems();
@@ -453,7 +483,10 @@ void CoreWatch::onCloseEditor(QWidget* in_pWidget)
     }
     if (cOld.isEmpty())
         return;
-    const QString cOldName = Helper::variablePathToName(cOld.path, VariableManager::rootPrefixLength(cOld.path));
+    // The list holds the text as written, which may name the variable otherwise than its path does.
+    const QString cOldName = !cEdited.isEmpty()
+                                 ? cEdited
+                                 : Helper::variablePathToName(cOld.path, VariableManager::rootPrefixLength(cOld.path));
     QList<QTreeWidgetItem*> cLeft;
     if (cOldName != cText && !findItems(cOld, nullptr, cLeft))
         pManager->removeWatch(cOldName);

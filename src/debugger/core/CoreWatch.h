@@ -34,9 +34,13 @@ public:
     void setUnresolved(QTreeWidgetItem* in_pItem);
     // Why the expression resolves to no variable now.
     QString unresolvedReason(const QString& in_cExpression) const;
+    // The value an unresolved row shows: "...", "<not in scope>" or "<not understood>".
+    QString unresolvedValue(const QString& in_cExpression) const;
     void deleteSelected();
     VariableId resolveName(const QString& in_cCore, const QString& in_cExpression);
     VariableId resolveExpression(const QString& in_cCore, const QString& in_cExpression);
+    // resolveName, loading the array elements the name reaches first.
+    VariableId resolveElements(const QString& in_cCore, const QString& in_cExpression);
     void completeStep(QLineEdit* in_pEditor, bool in_bDown);
     void connectWatchSignals();
     // The name editor's signals to this view.
@@ -68,6 +72,8 @@ private:
 
     ItemEditorFactory* m_pItemEditorFactory;
     QString m_cTypedText;
+    // The name of the row whose name editor is open; empty for a new row.
+    QString m_cEditedName;
     bool m_bSkipCompletion = false;
 };
 

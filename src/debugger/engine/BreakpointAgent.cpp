@@ -104,14 +104,16 @@ void BreakpointAgent::applyOnce()
                     resolveOnCore(cCore, cLibrary, pSource);
         }
     }
-    std::list<int> cFailed;
+    FailedApplies cFailed;
     if (!applyPending(cFailed)) {
         for (const std::string& cCore : cCores)
-            for (int nType : cFailed) {
+            for (const auto& cFailure : cFailed) {
+                if (cFailure.first != cCore)
+                    continue;
                 // The dialog before may have ended the core's connection.
                 Library cLibrary;
                 if (library(cCore, cLibrary) && m_pServices->isCoreActive(cCore))
-                    resolveConflicts(cCore, nType);
+                    resolveConflicts(cCore, cFailure.second);
             }
     }
     if (m_cRerunRequests.empty())
@@ -132,13 +134,15 @@ void BreakpointAgent::disableInsufficient()
     }
 }
 
-bool BreakpointAgent::applyPending(std::list<int>& out_cFailed)
+bool BreakpointAgent::applyPending(FailedApplies& out_cFailed)
 {
     out_cFailed.clear();
-    auto fail = [&out_cFailed](const Breakpoint* in_pBreakpoint) {
-        const int nType = in_pBreakpoint->resourceType();
-        if (std::find(out_cFailed.begin(), out_cFailed.end(), nType) == out_cFailed.end())
-            out_cFailed.push_back(nType);
+    auto fail = [this, &out_cFailed](const Breakpoint* in_pBreakpoint) {
+        for (const std::string& cCore : failedCores(in_pBreakpoint)) {
+            const std::pair<std::string, int> cFailure(cCore, in_pBreakpoint->resourceType());
+            if (std::find(out_cFailed.begin(), out_cFailed.end(), cFailure) == out_cFailed.end())
+                out_cFailed.push_back(cFailure);
+        }
     };
     BreakpointManager* pList = list();
     for (int i = 0; pList && i < pList->size(); ++i) {
@@ -153,6 +157,26 @@ bool BreakpointAgent::applyPending(std::list<int>& out_cFailed)
         }
     }
     return out_cFailed.empty();
+}
+
+// A source breakpoint failed on the cores of its children that did not take their place; when none is
+// known, on every active core.
+std::vector<std::string> BreakpointAgent::failedCores(const Breakpoint* in_pBreakpoint)
+{
+    if (auto pAddress = qobject_cast<const AddressBreakpoint*>(in_pBreakpoint))
+        return {pAddress->coreName()};
+    if (auto pData = qobject_cast<const DataBreakpoint*>(in_pBreakpoint))
+        return {pData->coreName()};
+    std::vector<std::string> cCores;
+    auto pSource = qobject_cast<const SourceBreakpoint*>(in_pBreakpoint);
+    for (int j = 0; pSource && j < pSource->size(); ++j) {
+        auto pChild = qobject_cast<const AddressBreakpoint*>(pSource->at(j));
+        const int nState = pChild ? pChild->state() : State::Enabled;
+        if ((nState == State::Insufficient || nState == State::Error)
+            && std::find(cCores.begin(), cCores.end(), pChild->coreName()) == cCores.end())
+            cCores.push_back(pChild->coreName());
+    }
+    return cCores.empty() ? activeCores() : cCores;
 }
 
 bool BreakpointAgent::setBreakpointState(Breakpoint* in_pBreakpoint, int in_nTarget)
@@ -664,7 +688,7 @@ bool BreakpointAgent::resolveConflicts(const std::string& in_cCore, int in_nReso
         return false;
     if (nChoice == 2) {
         clearAllBreakpoints(in_cCore, in_nResourceType);
-        std::list<int> cFailed;
+        FailedApplies cFailed;
         applyPending(cFailed);
     }
     for (const QPointer<Breakpoint>& pBreakpoint : cRemove)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -61,9 +62,13 @@ private:
     using EqualKey = std::tuple<std::string, uint64_t, int, int>;
     using EqualIndex = std::map<EqualKey, std::vector<EqualEntry>>;
 
+    // The cores and resource types whose apply failed, in the order met.
+    using FailedApplies = std::list<std::pair<std::string, int>>;
+
     void applyOnce();
     bool setBreakpointState(Breakpoint* in_pBreakpoint, int in_nTarget);
-    bool applyPending(std::list<int>& out_cFailed);
+    bool applyPending(FailedApplies& out_cFailed);
+    std::vector<std::string> failedCores(const Breakpoint* in_pBreakpoint);
     int setAddressBreakpoint(AddressBreakpoint* in_pBreakpoint, int in_nTarget);
     int setDataBreakpoint(DataBreakpoint* in_pBreakpoint, int in_nTarget);
     int setSourceBreakpoint(SourceBreakpoint* in_pBreakpoint, int in_nTarget);

@@ -123,7 +123,7 @@ void DebugManager::onTooltipOverrideRequested(TextEditor::TextEditorWidget* in_p
     const Morvanth::Debugger::VariableList cVariables =
         m_pSourceAgent->variablesAtPosition(in_pWidget, in_nPosition, &bAddressOf);
     if (!cVariables.isEmpty() && inout_pHandled)
-        *inout_pHandled = showVariableTooltip(cVariables.constLast(), bAddressOf, in_cGlobalPos);
+        *inout_pHandled = showVariableTooltip(cVariables.constFirst(), bAddressOf, in_cGlobalPos);
 }
 
 bool DebugManager::showVariableTooltip(const Morvanth::Debugger::VariableId& in_cVariable, bool in_bAddressOf,

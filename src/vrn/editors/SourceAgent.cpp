@@ -18,6 +18,7 @@
 #include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/SymbolManager.h"
 #include "debugger/engine/VariableManager.h"
+#include "debugger/engine/WatchExpression.h"
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorSettings.h"
@@ -598,8 +599,15 @@ void SourceAgent::onSourceCursorPositionChanged()
     const VariableList cVariables = variablesAtCursor(pEditor);
     const bool bStopped = pServices && pServices->isCoreActive(cCore.toStdString())
                           && !pServices->isCoreRunning(cCore.toStdString());
-    if (bStopped && !cVariables.isEmpty() && pServices->trackVariablesFully())
-        selectVariables(cVariables, false);
+    // Tracking fully follows the names from the cursor to the line's end.
+    if (bStopped && pServices->trackVariablesFully()) {
+        TextEditor::TextEditorWidget* pWidget = pEditor->editorWidget();
+        const VariableList cLine = pWidget && !pWidget->textCursor().hasSelection()
+                                       ? variablesToLineEnd(pWidget, pWidget->textCursor().position())
+                                       : cVariables;
+        if (!cLine.isEmpty())
+            selectVariables(cLine, false);
+    }
     m_bCursorOnVariable = !cVariables.isEmpty();
     m_bCursorVariableKnown = m_bCursorOnVariable && pVariables && pVariables->ensureVariable(cVariables.first());
     updateActions();
@@ -743,11 +751,10 @@ VariableList SourceAgent::variablesFromText(const QString& in_cText) const
     Morvanth::Debugger::VariableManager* pVariables = pServices ? pServices->variableManager() : nullptr;
     if (in_cText.isEmpty() || !pVariables)
         return {};
-    QString cName = in_cText;
-    // An element (".[2]" as the pieces give it) is a step of its own in the path, one '/' before it.
-    cName.replace(QLatin1String("->"), QLatin1String("/"))
-        .replace(QLatin1String(".["), QLatin1String("["))
-        .replace(QLatin1Char('.'), QLatin1Char('/'));
+    // Written as C ("p->x", "*p", "a.[2]" as the pieces give an element), named as the views name the row.
+    const QString cName = Morvanth::Debugger::WatchExpression::toName(in_cText);
+    if (cName.isEmpty())
+        return {};
     const QString cPath = Helper::nameToVariablePath(cName);
     VariableList cFound;
     for (const QString& cRoot : Morvanth::Debugger::VariableManager::variableRoots()) {
@@ -809,10 +816,46 @@ QStringList SourceAgent::expressionsFrom(const QString& in_cText, int in_nOffset
     return cExpressions;
 }
 
+QString SourceAgent::expressionAt(const QString& in_cText, int in_nPosition, const CPlusPlus::Document* in_pDocument,
+                                  bool* out_pAddressOf)
+{
+    if (in_cText.isEmpty() || in_nPosition < 0 || in_nPosition > in_cText.size())
+        return {};
+    bool bAddressOf = false;
+    const int nStart = expressionStart(in_cText, in_nPosition, &bAddressOf);
+    if (out_pAddressOf)
+        *out_pAddressOf = bAddressOf;
+    return expressionUnder(in_cText, 0, nStart, in_nPosition, in_pDocument,
+                           [&in_cText](int in_nFrom, int in_nLength) { return in_cText.mid(in_nFrom, in_nLength); });
+}
+
+QString SourceAgent::expressionUnder(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,
+                                     const CPlusPlus::Document* in_pDocument,
+                                     const std::function<QString(int, int)>& in_fSource)
+{
+    const auto isNameCharacter = [](QChar in_cChar) { return in_cChar.isLetterOrNumber() || in_cChar == '_'; };
+    int nEnd = in_nPosition;
+    while (nEnd < in_cText.size() && isNameCharacter(in_cText.at(nEnd)))
+        ++nEnd;
+    // What no boundary ends ("=" before a no-break space) is no part of the expression.
+    int nStart = in_nStart;
+    while (nStart < nEnd && !isNameCharacter(in_cText.at(nStart)))
+        ++nStart;
+    if (nEnd <= nStart || !isNameCharacter(in_cText.at(nEnd - 1)))
+        return {};
+    const QString cPiece = in_cText.mid(nStart, nEnd - nStart);
+    const CPlusPlus::MacroUse* pUse = in_pDocument ? in_pDocument->findMacroUseAt(nStart + in_nOffset) : nullptr;
+    QString cExpression;
+    for (const QChar c : pUse ? expandMacro(*pUse, in_fSource, cPiece) : cPiece)
+        if (!c.isSpace())
+            cExpression += c;
+    return cExpression.replace(QLatin1Char('['), QLatin1String(".["));
+}
+
 // Only the lines the expression can reach are read: from the position's line back until the expression's start
 // is found after a line's first character (or the text's start), and on to the position's line end.
-QStringList SourceAgent::expressionsInDocument(QTextDocument* in_pText, int in_nPosition,
-                                               const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf)
+QString SourceAgent::documentWindow(QTextDocument* in_pText, int in_nPosition, int* out_pOffset, int* out_pStart,
+                                    bool* out_pAddressOf)
 {
     const QTextBlock cLine = in_pText->findBlock(in_nPosition);
     if (!cLine.isValid())
@@ -823,7 +866,7 @@ QStringList SourceAgent::expressionsInDocument(QTextDocument* in_pText, int in_n
         const QTextBlock cFirst = in_pText->findBlockByNumber(qMax(0, cLine.blockNumber() + 1 - nLines));
         // The line end before the first line is part of the window: what stands before a boundary is looked at.
         const int nOffset = qMax(0, cFirst.position() - 1);
-        const QString cText = plainText(in_pText, nOffset, nEnd);
+        QString cText = plainText(in_pText, nOffset, nEnd);
         bool bAddressOf = false;
         const int nStart = expressionStart(cText, in_nPosition - nOffset, &bAddressOf);
         if (nOffset > 0 && nStart <= 1) {
@@ -832,11 +875,46 @@ QStringList SourceAgent::expressionsInDocument(QTextDocument* in_pText, int in_n
         }
         if (out_pAddressOf)
             *out_pAddressOf = bAddressOf;
-        return expressionsFrom(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument,
-                               [in_pText](int in_nFrom, int in_nLength) {
-                                   return plainText(in_pText, in_nFrom, in_nFrom + in_nLength);
-                               });
+        *out_pOffset = nOffset;
+        *out_pStart = nStart;
+        return cText;
     }
+}
+
+QStringList SourceAgent::expressionsInDocument(QTextDocument* in_pText, int in_nPosition,
+                                               const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf)
+{
+    int nOffset = 0;
+    int nStart = 0;
+    const QString cText = documentWindow(in_pText, in_nPosition, &nOffset, &nStart, out_pAddressOf);
+    if (cText.isNull())
+        return {};
+    return expressionsFrom(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument,
+                           [in_pText](int in_nFrom, int in_nLength) {
+                               return plainText(in_pText, in_nFrom, in_nFrom + in_nLength);
+                           });
+}
+
+QString SourceAgent::expressionInDocument(QTextDocument* in_pText, int in_nPosition,
+                                          const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf)
+{
+    int nOffset = 0;
+    int nStart = 0;
+    const QString cText = documentWindow(in_pText, in_nPosition, &nOffset, &nStart, out_pAddressOf);
+    if (cText.isNull())
+        return {};
+    return expressionUnder(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument,
+                           [in_pText](int in_nFrom, int in_nLength) {
+                               return plainText(in_pText, in_nFrom, in_nFrom + in_nLength);
+                           });
+}
+
+VariableList SourceAgent::variablesOf(const QStringList& in_cExpressions) const
+{
+    VariableList cFound;
+    for (const QString& cExpression : in_cExpressions)
+        cFound += variablesFromText(cExpression);
+    return cFound;
 }
 
 VariableList SourceAgent::variablesAtPosition(QPlainTextEdit* in_pWidget, int in_nPosition, bool* out_pAddressOf) const
@@ -847,10 +925,18 @@ VariableList SourceAgent::variablesAtPosition(QPlainTextEdit* in_pWidget, int in
         return {};
     QTC_ASSERT(CppTools::CppModelManager::instance(), return {});
     const CPlusPlus::Document::Ptr pDocument = codeModelDocument(in_pWidget);
-    VariableList cFound;
-    for (const QString& cExpression : expressionsInDocument(pText, in_nPosition, pDocument.data(), out_pAddressOf))
-        cFound += variablesFromText(cExpression);
-    return cFound;
+    return variablesFromText(expressionInDocument(pText, in_nPosition, pDocument.data(), out_pAddressOf));
+}
+
+VariableList SourceAgent::variablesToLineEnd(QPlainTextEdit* in_pWidget, int in_nPosition) const
+{
+    QTC_ASSERT(in_pWidget, return {});
+    QTextDocument* pText = in_pWidget->document();
+    if (pText->isEmpty() || in_nPosition < 0 || in_nPosition >= pText->characterCount())
+        return {};
+    QTC_ASSERT(CppTools::CppModelManager::instance(), return {});
+    const CPlusPlus::Document::Ptr pDocument = codeModelDocument(in_pWidget);
+    return variablesOf(expressionsInDocument(pText, in_nPosition, pDocument.data(), nullptr));
 }
 
 } // namespace Morvanth::Vrn::Editors

@@ -67,10 +67,21 @@ public:
     // The breakpoint marked at the line of the file; null when none.
     Morvanth::Debugger::Breakpoint* findBreakpointAt(const QString& in_cFile, int in_nLine, int in_nKind,
                                                      int in_nCategory) const;
-    // The variables the expression under the position names, expanding macro uses; the flag tells whether
-    // an '&' stands before the expression (left as it was when there is no text).
+    // The variables the expression under the position names (one per variable root that knows it, the
+    // innermost scope first), expanding macro uses; the flag tells whether an '&' stands before the
+    // expression (left as it was when there is no text).
     Morvanth::Debugger::VariableList variablesAtPosition(QPlainTextEdit* in_pWidget, int in_nPosition,
                                                         bool* out_pAddressOf) const;
+    // The variables of every piece from the expression under the position to the line's end.
+    Morvanth::Debugger::VariableList variablesToLineEnd(QPlainTextEdit* in_pWidget, int in_nPosition) const;
+    // The expression under the position: from its start to the end of the name the position touches ("p->x"
+    // on x, "s.a" on a in "s.a[1]"), macro uses expanded, blanks dropped, elements as ".[n]"; empty when the
+    // position touches no name. The flag as for variablesAtPosition.
+    static QString expressionAt(const QString& in_cText, int in_nPosition, const CPlusPlus::Document* in_pDocument,
+                                bool* out_pAddressOf);
+    // The same for a position of a document, reading only the lines around it.
+    static QString expressionInDocument(QTextDocument* in_pText, int in_nPosition,
+                                        const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf);
     // The expressions the text names under the position, the macro uses of the code-model document (may be
     // null) expanded; the flag as for variablesAtPosition.
     static QStringList expressionsAt(const QString& in_cText, int in_nPosition, const CPlusPlus::Document* in_pDocument,
@@ -107,6 +118,14 @@ private:
     static QStringList expressionsFrom(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,
                                        const CPlusPlus::Document* in_pDocument,
                                        const std::function<QString(int, int)>& in_fSource);
+    static QString expressionUnder(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,
+                                   const CPlusPlus::Document* in_pDocument,
+                                   const std::function<QString(int, int)>& in_fSource);
+    // The lines of the document the expression under the position can reach (see expressionsInDocument):
+    // their text, its offset in the document and the expression's start in it.
+    static QString documentWindow(QTextDocument* in_pText, int in_nPosition, int* out_pOffset, int* out_pStart,
+                                  bool* out_pAddressOf);
+    Morvanth::Debugger::VariableList variablesOf(const QStringList& in_cExpressions) const;
     struct BreakpointMarkEntry
     {
         // The document may go without its editor closing first (shut-down); its marks are then skipped.

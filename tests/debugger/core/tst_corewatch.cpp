@@ -29,6 +29,9 @@ private slots:
     void completion();
     void upAndDownStep();
     void elementBeyondTheShownOnes();
+    void expressionsAsCWritesThem_data();
+    void expressionsAsCWritesThem();
+    void editedExpressionLeavesTheList();
     void editedRows_data();
     void editedRows();
     void deleteTopLevelRowsOnly();
@@ -203,6 +206,74 @@ void TestCoreWatch::elementBeyondTheShownOnes()
     QCOMPARE(row(cName)->text(1).trimmed(), QStringLiteral("0"));
 }
 
+// A watch written as C names a row of the Variables view resolves to that row, typed or read back from the
+// stored list; a text that names nothing says so in its row.
+void TestCoreWatch::expressionsAsCWritesThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path"); // empty: unresolved
+    QTest::addColumn<QString>("value");
+    QTest::newRow("pointer's target") << "*cursor" << "/global/cursor/*" << "";
+    QTest::newRow("member through a pointer") << "head.next->value" << "/global/head/next/*/value" << "1";
+    QTest::newRow("two pointers deep") << "head.next->next->value" << "/global/head/next/*/next/*/value" << "1";
+    QTest::newRow("target of a member") << "*head.next" << "/global/head/next/*" << "";
+    QTest::newRow("target in brackets, then a member") << "(*head.next).value" << "/global/head/next/*/value"
+                                                        << "1";
+    QTest::newRow("target of a member through a pointer") << "*head.next->next"
+                                                           << "/global/head/next/*/next/*" << "";
+    QTest::newRow("element of a member's array") << "journal.entries[1].y" << "/global/journal/entries/[1]/y"
+                                                 << "4";
+    QTest::newRow("element in hexadecimal, blanks") << "samples[ 0x3 ]" << "/global/samples/[3]" << "0";
+    QTest::newRow("stored name of a target's member") << "head.next.*.value" << "/global/head/next/*/value" << "1";
+    QTest::newRow("names nothing in scope") << "nosuch->next" << "" << "<not in scope>";
+    QTest::newRow("target of no pointer") << "*counter" << "" << "<not in scope>";
+    QTest::newRow("not an expression a watch reads") << "counter + 1" << "" << "<not understood>";
+    QTest::newRow("bracket left open") << "(*cursor" << "" << "<not understood>";
+}
+
+void TestCoreWatch::expressionsAsCWritesThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    QFETCH(QString, value);
+    LineEdit* pEditor = openEditor();
+    QVERIFY(pEditor);
+    pEditor->setText(text);
+    commit(pEditor);
+    QCOMPARE(manager()->watches(), QStringList{text});
+    const auto check = [&] {
+        QTreeWidgetItem* pRow = row(text);
+        QVERIFY(pRow);
+        if (path.isEmpty()) {
+            QCOMPARE(pRow->text(1), value);
+            QVERIFY2(pRow->toolTip(1).contains(value == "<not understood>" ? "is not understood" : "is in scope"),
+                     qPrintable(pRow->toolTip(1)));
+            return;
+        }
+        QCOMPARE(CoreTree::storedPath(pRow), path);
+        QVERIFY(!pRow->text(3).trimmed().isEmpty());
+        QVERIFY(pRow->text(1) != "..." && !pRow->text(1).isEmpty());
+        if (!value.isEmpty())
+            QCOMPARE(pRow->text(1).trimmed(), value);
+    };
+    check();
+    // As the stored list brings it back.
+    m_pView->reloadItems(false);
+    refresh();
+    check();
+}
+
+// Editing a watch written as C to another text takes the written text out of the list.
+void TestCoreWatch::editedExpressionLeavesTheList()
+{
+    manager()->addWatch("head.next->value", false);
+    LineEdit* pEditor = openEditor("head.next->value");
+    QVERIFY(pEditor);
+    pEditor->setText("counter");
+    commit(pEditor);
+    QCOMPARE(manager()->watches(), QStringList{"counter"});
+}
+
 void TestCoreWatch::editedRows_data()
 {
     QTest::addColumn<QString>("text");
@@ -227,7 +298,7 @@ void TestCoreWatch::editedRows()
     QCOMPARE(manager()->watches(), watches);
     QCOMPARE(rowNames(), rows);
     if (text == "nosuch") {
-        QCOMPARE(row(text)->text(1), QStringLiteral("..."));
+        QCOMPARE(row(text)->text(1), QStringLiteral("<not in scope>"));
         // The row says why it shows no value.
         QVERIFY2(row(text)->toolTip(1).contains("No variable 'nosuch' is in scope on core cpu0"),
                  qPrintable(row(text)->toolTip(1)));
@@ -342,17 +413,17 @@ void TestCoreWatch::rowsFollowTheFrame()
     manager()->addWatch("n", false);
     manager()->addWatch("twice", false);
     refresh();
-    QVERIFY(row("m")->text(1) != QStringLiteral("..."));
-    QCOMPARE(row("n")->text(1), QStringLiteral("..."));
+    QVERIFY(row("m")->text(1) != QStringLiteral("<not in scope>"));
+    QCOMPARE(row("n")->text(1), QStringLiteral("<not in scope>"));
     QVERIFY(!row("m")->text(3).isEmpty());
     QVERIFY(row("n")->toolTip(0).contains("No variable 'n' is in scope"));
     stopAt(22);
-    QCOMPARE(row("m")->text(1), QStringLiteral("..."));
+    QCOMPARE(row("m")->text(1), QStringLiteral("<not in scope>"));
     QVERIFY(row("m")->toolTip(0).contains("No variable 'm' is in scope"));
     QVERIFY(!row("n")->toolTip(0).contains("is in scope"));
     QVERIFY(row("m")->text(3).isEmpty());
     QVERIFY(row("m")->data(2, Qt::StatusTipRole).toString().isEmpty());
-    QVERIFY(row("n")->text(1) != QStringLiteral("..."));
+    QVERIFY(row("n")->text(1) != QStringLiteral("<not in scope>"));
     QVERIFY(CoreTree::storedPath(row("n")).endsWith("/n"));
     QCOMPARE(rowNames(), QStringList({"m", "n", "twice", ""}));
 }

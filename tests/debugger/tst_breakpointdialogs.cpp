@@ -141,8 +141,8 @@ void TestBreakpointDialogs::rangeRefused()
     cDialog.setRange(min, max, 8);
     field(cDialog, "lineEdit_start")->setText(start);
     field(cDialog, "lineEdit_end")->setText(last);
-    QCOMPARE(reason(cDialog), problem);
     QCOMPARE(okButton(cDialog)->isEnabled(), problem.isEmpty());
+    QCOMPARE(reason(cDialog), problem);
 }
 
 void TestBreakpointDialogs::rangeClamping_data()

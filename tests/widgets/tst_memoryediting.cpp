@@ -214,22 +214,21 @@ void TestMemoryEditing::typingAfterAClick()
     // Inside the digit's left half, which a click turns into the position before it.
     const QRect cDigitRect = pPane->cursorRect(cDigit);
     const QPoint cPoint(cDigitRect.left() + 2, cDigitRect.center().y());
-    if (doubleClick) {
-        QTest::mouseClick(pPane->viewport(), Qt::LeftButton, Qt::NoModifier, cPoint);
+    QTest::mouseClick(pPane->viewport(), Qt::LeftButton, Qt::NoModifier, cPoint);
+    if (doubleClick)
         QTest::mouseDClick(pPane->viewport(), Qt::LeftButton, Qt::NoModifier, cPoint);
-        QCOMPARE(pPane->textCursor().selectionStart(), nGroup);
-    } else {
-        QTest::mouseClick(pPane->viewport(), Qt::LeftButton, Qt::NoModifier, cPoint);
-        QVERIFY(pPane->hasFocus());
-        QVERIFY(!pPane->textCursor().hasSelection());
-        QCOMPARE(pPane->textCursor().position(), nGroup);
-        QVERIFY(pPane->cursorWidth() > 1);
-    }
+    QVERIFY(pPane->hasFocus());
+    QCOMPARE(pPane->textCursor().hasSelection(), doubleClick);
+    // Where the next key writes, shown by the block cursor or by the selection's start.
+    const int nTyping = doubleClick ? pPane->textCursor().selectionStart() : pPane->textCursor().position();
+    const int nCursorWidth = pPane->cursorWidth();
     QCOMPARE(w.box.box.address(), s_nBase + quint64(group * width / 4 * 4));
     QTest::keyClicks(pPane, typed);
     QList<MemoryBox::DataBlock> cBlocks;
     QVERIFY(w.box.box.changedBlocks(cBlocks));
     QCOMPARE(hexOf(cBlocks), blocks);
+    QCOMPARE(nTyping, nGroup);
+    QVERIFY(doubleClick || nCursorWidth > 1);
 }
 
 void TestMemoryEditing::changedBlocks_data()

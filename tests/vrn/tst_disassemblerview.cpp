@@ -92,6 +92,9 @@ private slots:
     void breakOnData();
     void uniqueNamesAndTitles();
     void contextMenuOncePerRequest();
+    void contextMenuActsOnItsRow_data();
+    void contextMenuActsOnItsRow();
+    void locationArrowOnTheInstruction();
     void blockedHostFeatures_data();
     void blockedHostFeatures();
     void symbolsChanged_data();
@@ -130,6 +133,8 @@ private:
     DisassemblerAgent* agent() const { return m_pManager->disassemblerAgent(); }
     bool connectDual();
     bool connectWithCpu0Paused();
+    // The program counter of a core, read from the library.
+    quint64 programCounter(const std::string& in_cCore);
     // cpu0 stopped in its innermost frame at 0x10.
     static Morvanth::Vrn::Debugger::CoreLocation cpu0Stop();
     // A comment after the statement of demo.c's line 11, in the kit copy's source file.
@@ -191,6 +196,20 @@ bool TestDisassemblerView::connectWithCpu0Paused()
     void* pHandle = nullptr;
     return connectDual() && engine()->getCoreDebug("cpu0", &pApi, &pHandle) && pApi->cd_pause(pHandle) == 0
            && QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, TestSupport::scaledTime(5000));
+}
+
+quint64 TestDisassemblerView::programCounter(const std::string& in_cCore)
+{
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pAddress = nullptr;
+    uint64_t nValue = ~uint64_t(0);
+    uint32_t nSpace = 0;
+    if (engine()->getCoreDebug(in_cCore, &pApi, &pHandle) && pApi->cd_get_program_location(pHandle, &pAddress) == 0) {
+        pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pAddress);
+    }
+    return nValue;
 }
 
 Morvanth::Vrn::Debugger::CoreLocation TestDisassemblerView::cpu0Stop()
@@ -559,6 +578,82 @@ void TestDisassemblerView::contextMenuOncePerRequest()
                                 "Debugger.Disassembler.SetPC", "Debugger.Disassembler.RunTo",
                                 "Debugger.Disassembler.GotoTo", "Debugger.Disassembler.Break.Data"}));
     cShown.first()->hide();
+}
+
+void TestDisassemblerView::contextMenuActsOnItsRow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Run To Line") << "Debugger.Disassembler.RunTo";
+    QTest::newRow("Set Program Location") << "Debugger.Disassembler.SetPC";
+}
+
+// With the cursor on the stop's row, a command chosen in the menu of another row acts on the row
+// right-clicked; the views follow the new location at once. The command from the menu bar then takes
+// the cursor's row again.
+void TestDisassemblerView::contextMenuActsOnItsRow()
+{
+    QFETCH(QString, command);
+    QVERIFY(connectWithCpu0Paused());
+    m_pHost->show();
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QCOMPARE(Core::EditorManager::currentEditor(), pView);
+    const quint64 nStop = programCounter("cpu0");
+    const quint64 nTarget = nStop + 8;
+    Morvanth::Vrn::Debugger::CoreLocation cStop = cpu0Stop();
+    cStop.address = nStop;
+    agent()->setLocation(cStop);
+    for (int i = 0; i < pView->lines().count() && i < 60; ++i)
+        qDebug() << i << pView->lines().at(i).hasAddress << Qt::hex << pView->lines().at(i).address << pView->lines().at(i).text;
+    qDebug() << "stop" << Qt::hex << nStop;
+    TextEditor::TextEditorWidget* pWidget = pView->textWidget();
+    const int nStopLine = pView->lines().indexOf(nStop, false) + 1;
+    const int nTargetLine = pView->lines().indexOf(nTarget, false) + 1;
+    QVERIFY(nStopLine > 0 && nTargetLine > nStopLine);
+    pView->gotoLine(nStopLine, 0, false);
+    QCOMPARE(pView->currentLine(), nStopLine);
+
+    const QTextCursor cLine(pWidget->document()->findBlockByNumber(nTargetLine - 1));
+    emit pWidget->customContextMenuRequested(pWidget->cursorRect(cLine).center());
+    QMenu* pMenu = pView->contextMenu();
+    QVERIFY(pMenu && pMenu->isVisible());
+    QAction* pAction = Core::ActionManager::command(command.toLatin1().constData())->action();
+    QVERIFY(pAction->isEnabled());
+    pMenu->setActiveAction(pAction);
+    QTest::keyClick(pMenu, Qt::Key_Return);
+    QVERIFY(!pMenu->isVisible());
+    QTRY_COMPARE(programCounter("cpu0"), nTarget);
+    QTRY_COMPARE(pView->location().address, nTarget);
+    QVERIFY(pView->locationMark());
+    QCOMPARE(pView->locationMark()->lineNumber(), nTargetLine);
+    QCOMPARE(pView->currentLine(), nTargetLine);
+
+    // Later commands act on the cursor's row.
+    pView->gotoLine(nStopLine, 0, false);
+    QTRY_VERIFY(Core::ActionManager::command("Debugger.Disassembler.SetPC")->action()->isEnabled());
+    Core::ActionManager::command("Debugger.Disassembler.SetPC")->action()->trigger();
+    QCOMPARE(programCounter("cpu0"), nStop);
+    QTRY_COMPARE(pView->location().address, nStop);
+}
+
+// A stop on the first instruction of the code shows the arrow on that instruction's row, not on the file
+// header or the source line before it.
+void TestDisassemblerView::locationArrowOnTheInstruction()
+{
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    Morvanth::Vrn::Debugger::CoreLocation cStop = cpu0Stop();
+    cStop.address = 0;
+    agent()->setLocation(cStop);
+    QVERIFY(pView->lines().count() > 1);
+    QVERIFY(!pView->lines().at(0).hasAddress);
+    int nFirst = 0;
+    while (!pView->lines().at(nFirst).hasAddress)
+        ++nFirst;
+    QCOMPARE(pView->lines().at(nFirst).address, quint64(0));
+    QVERIFY(pView->locationMark());
+    QCOMPARE(pView->locationMark()->lineNumber(), nFirst + 1);
 }
 
 void TestDisassemblerView::blockedHostFeatures_data()

@@ -168,6 +168,7 @@ MemoryBox::MemoryBox(QWidget* in_pParent)
     }
     for (TextEdit* pPane : {m_pDataEdit, m_pAsciiEdit})
         connect(pPane, &TextEdit::focusOut, this, &MemoryBox::onTextEditFocusOut, Qt::UniqueConnection);
+    connect(m_pDataEdit, &TextEdit::mouseReleased, this, &MemoryBox::onDataMouseReleased, Qt::UniqueConnection);
     for (TextEdit* pPane : {m_pAddressEdit, m_pDataEdit, m_pAsciiEdit})
         connect(pPane->document(), &QTextDocument::contentsChange, this, [this] { m_bPageIntact = false; });
 }
@@ -1144,6 +1145,17 @@ void MemoryBox::onAsciiKeyChanged(int in_nKey, int, int in_nPosition)
         out_nValue = quint64(uint(in_nKey));
         return true;
     });
+}
+
+// A click leaves the cursor on the first digit of the group under the pointer: the next key writes there.
+void MemoryBox::onDataMouseReleased()
+{
+    const QTextCursor cCursor = m_pDataEdit->textCursor();
+    if (cCursor.hasSelection() || m_nGroupsPerRow <= 0 || !m_pDataEdit->isEnabled())
+        return;
+    const int nStart = groupPosition(m_pDataEdit, groupAt(cCursor, true, false));
+    if (nStart >= 0 && nStart != cCursor.position())
+        setCursorTo(m_pDataEdit, nStart);
 }
 
 // Makes the word of the group at a position pending with that group's bytes replaced by the value the

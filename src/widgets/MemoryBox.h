@@ -91,6 +91,7 @@ public slots:
     void onAsciiPositionChanged();
     void onAsciiSelectionChanged();
     void onDataKeyChanged(int in_nKey, int in_nModifiers, int in_nPosition);
+    void onDataMouseReleased();
     void onDataPositionChanged();
     void onDataSelectionChanged();
     void onDelayEventRefresh(const Morvanth::Helper::DelayEvent& in_cEvent);

@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -83,12 +84,13 @@ bool TextEdit::atGroupBorder() const
            && document()->characterAt(cCursor.position() - 1) == QLatin1Char(' ');
 }
 
+// Typing over a selection starts where the selection starts; the owner may move the cursor on.
 int TextEdit::collapseSelection()
 {
     QTextCursor cCursor = textCursor();
-    cCursor.setPosition(cCursor.position());
+    cCursor.setPosition(cCursor.selectionStart());
     setTextCursor(cCursor);
-    return cCursor.position();
+    return textCursor().position();
 }
 
 void TextEdit::navigationKey(QKeyEvent* in_pEvent)
@@ -104,6 +106,12 @@ void TextEdit::navigationKey(QKeyEvent* in_pEvent)
         emit keyPressed(in_nKey, in_nModifiers, in_nPosition);
     };
     KeyReporting::navigationKey(this, in_pEvent, cEdit);
+}
+
+void TextEdit::mouseReleaseEvent(QMouseEvent* in_pEvent)
+{
+    QTextEdit::mouseReleaseEvent(in_pEvent);
+    emit mouseReleased();
 }
 
 void TextEdit::focusOutEvent(QFocusEvent* in_pEvent)

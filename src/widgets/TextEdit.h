@@ -23,6 +23,8 @@ signals:
     void keyPressed(int in_nKey, int in_nModifiers, int in_nPosition);
     void movePosition(int in_eMoveType);
     void moveByUnit(bool in_bNext);
+    // After the pane handled a mouse button's release: a click has placed the cursor.
+    void mouseReleased();
 
 public slots:
     void onCopy(bool in_bChecked);
@@ -30,6 +32,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* in_pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* in_pEvent) override;
     void focusOutEvent(QFocusEvent* in_pEvent) override;
     void contextMenuEvent(QContextMenuEvent* in_pEvent) override;
 

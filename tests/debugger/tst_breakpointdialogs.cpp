@@ -23,6 +23,19 @@ QLineEdit* field(QDialog& in_cDialog, const char* in_pName)
     return pField;
 }
 
+QPushButton* okButton(QDialog& in_cDialog)
+{
+    return in_cDialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+}
+
+QString reason(QDialog& in_cDialog)
+{
+    auto pLabel = in_cDialog.findChild<QLabel*>("label_reason");
+    if (!pLabel)
+        qFatal("no reason label");
+    return pLabel->text();
+}
+
 } // namespace
 
 class TestBreakpointDialogs : public QObject
@@ -32,6 +45,8 @@ class TestBreakpointDialogs : public QObject
 private slots:
     void addressTexts_data();
     void addressTexts();
+    void rangeRefused_data();
+    void rangeRefused();
     void rangeClamping_data();
     void rangeClamping();
     void presets();
@@ -44,37 +59,90 @@ void TestBreakpointDialogs::addressTexts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<quint64>("value");
+    QTest::addColumn<QString>("problem"); // "" when the text is an address
 
-    QTest::newRow("upper-case X") << "0X1F" << quint64(31);
-    QTest::newRow("no x: decimal") << "1000" << quint64(1000);
-    QTest::newRow("x alone as prefix") << "x1000" << quint64(0x1000);
-    QTest::newRow("text before the x ignored") << "12x1000" << quint64(0x1000);
-    QTest::newRow("empty") << "" << quint64(0);
-    QTest::newRow("0x alone") << "0x" << quint64(0);
-    QTest::newRow("past 64 bits, hexadecimal") << "0x10000000000000000" << quint64(0);
-    QTest::newRow("past 64 bits, decimal") << "18446744073709551616" << quint64(0);
-    QTest::newRow("largest, hexadecimal") << "0xFFFFFFFFFFFFFFFF" << ~quint64(0);
-    QTest::newRow("largest, decimal") << "18446744073709551615" << ~quint64(0);
-    QTest::newRow("no hexadecimal digits") << "0xg1" << quint64(0);
-    QTest::newRow("hexadecimal digits without x") << "1f" << quint64(0);
-    QTest::newRow("negative") << "-5" << quint64(0);
+    const QString cNoAddress = QStringLiteral("\"%1\" is no address: write 0x and hexadecimal digits, or decimal digits.");
+    QTest::newRow("upper-case X") << "0X1F" << quint64(31) << "";
+    QTest::newRow("no x: decimal") << "1000" << quint64(1000) << "";
+    QTest::newRow("x alone as prefix") << "x1000" << quint64(0x1000) << "";
+    QTest::newRow("blanks around") << " 0x20 " << quint64(0x20) << "";
+    QTest::newRow("largest, hexadecimal") << "0xFFFFFFFFFFFFFFFF" << ~quint64(0) << "";
+    QTest::newRow("largest, decimal") << "18446744073709551615" << ~quint64(0) << "";
+    QTest::newRow("text before the x") << "12x1000" << quint64(0) << cNoAddress.arg("12x1000");
+    QTest::newRow("empty") << "" << quint64(0) << "is empty: enter an address.";
+    QTest::newRow("0x alone") << "0x" << quint64(0) << cNoAddress.arg("0x");
+    QTest::newRow("past 64 bits, hexadecimal") << "0x10000000000000000" << quint64(0)
+                                               << "\"0x10000000000000000\" does not fit in 64 bits.";
+    QTest::newRow("past 64 bits, decimal") << "18446744073709551616" << quint64(0)
+                                           << "\"18446744073709551616\" does not fit in 64 bits.";
+    QTest::newRow("no hexadecimal digits") << "0xzz" << quint64(0) << cNoAddress.arg("0xzz");
+    QTest::newRow("hexadecimal digits without x") << "1f" << quint64(0) << cNoAddress.arg("1f");
+    QTest::newRow("negative") << "-5" << quint64(0) << cNoAddress.arg("-5");
+    QTest::newRow("a name") << "main" << quint64(0) << cNoAddress.arg("main");
 }
 
-// Every address field reads the same way; a data dialog without a range clamps nothing.
+// Every address field reads the same way; a text that is no address keeps OK off and says why.
 void TestBreakpointDialogs::addressTexts()
 {
     QFETCH(QString, text);
     QFETCH(quint64, value);
+    QFETCH(QString, problem);
 
     AddressBreakpointDialog cAddress(nullptr);
     field(cAddress, "lineEdit_address")->setText(text);
     QCOMPARE(cAddress.address(), value);
+    QCOMPARE(okButton(cAddress)->isEnabled(), problem.isEmpty());
+    QCOMPARE(reason(cAddress), problem.isEmpty() ? QString() : QStringLiteral("Address ") + problem);
 
     DataBreakpointDialog cData(nullptr);
     field(cData, "lineEdit_start")->setText(text);
     field(cData, "lineEdit_end")->setText(text);
     QCOMPARE(cData.startAddress(), value);
     QCOMPARE(cData.lastAddress(), value);
+    QCOMPARE(okButton(cData)->isEnabled(), problem.isEmpty());
+    QCOMPARE(reason(cData), problem.isEmpty() ? QString() : QStringLiteral("Start ") + problem);
+    field(cData, "lineEdit_start")->setText("0");
+    QCOMPARE(reason(cData), problem.isEmpty() ? QString() : QStringLiteral("Last ") + problem);
+}
+
+void TestBreakpointDialogs::rangeRefused_data()
+{
+    QTest::addColumn<quint64>("min");
+    QTest::addColumn<quint64>("max");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("the walk's 0xzz") << quint64(0) << quint64(0) << "0xzz" << "0x20000000"
+                                     << "Start \"0xzz\" is no address: write 0x and hexadecimal digits, or decimal digits.";
+    QTest::newRow("start after last") << quint64(0) << quint64(0) << "0x20000010" << "0x20000000"
+                                      << "Start 0x20000010 lies after Last 0x20000000.";
+    QTest::newRow("one address") << quint64(0) << quint64(0) << "0x20000000" << "536870912" << "";
+    QTest::newRow("in order") << quint64(0) << quint64(0) << "0x20000000" << "0x20000013" << "";
+    QTest::newRow("range: clamped into order") << quint64(0x100) << quint64(0x1ff) << "0x80" << "0x400" << "";
+    QTest::newRow("range: below it") << quint64(0x100) << quint64(0x1ff) << "0x80" << "0x90"
+                                     << "The range lies outside 0x100 to 0x1ff.";
+    QTest::newRow("range: above it") << quint64(0x100) << quint64(0x1ff) << "0x300" << "0x400"
+                                     << "The range lies outside 0x100 to 0x1ff.";
+    QTest::newRow("range: start after last") << quint64(0x100) << quint64(0x1ff) << "0x180" << "0x120"
+                                             << "Start 0x180 lies after Last 0x120.";
+}
+
+// A data range is refused with its reason while it is no range the breakpoint could cover.
+void TestBreakpointDialogs::rangeRefused()
+{
+    QFETCH(quint64, min);
+    QFETCH(quint64, max);
+    QFETCH(QString, start);
+    QFETCH(QString, last);
+    QFETCH(QString, problem);
+
+    DataBreakpointDialog cDialog(nullptr);
+    cDialog.setRange(min, max, 8);
+    field(cDialog, "lineEdit_start")->setText(start);
+    field(cDialog, "lineEdit_end")->setText(last);
+    QCOMPARE(okButton(cDialog)->isEnabled(), problem.isEmpty());
+    QCOMPARE(reason(cDialog), problem);
 }
 
 void TestBreakpointDialogs::rangeClamping_data()
@@ -224,7 +292,7 @@ void TestBreakpointDialogs::cores()
 }
 
 // What the user types and picks inside the dialog's loop is what the caller reads after OK; OK is
-// enabled whatever the fields hold.
+// enabled only while the fields hold an entry that can be taken.
 void TestBreakpointDialogs::enteredByTheUser()
 {
     DataBreakpointDialog cDialog(nullptr);
@@ -233,21 +301,36 @@ void TestBreakpointDialogs::enteredByTheUser()
     cDialog.setRange(0x20000000, 0x2000ffff, 8);
     TestSupport::DialogAnswerer cDialogs;
     cDialogs.run([](QWidget* in_pDialog) {
-        QTest::keyClicks(in_pDialog->findChild<QLineEdit*>("lineEdit_start"), "0x1fff0000");
+        QPushButton* pOk = in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+        auto pStart = in_pDialog->findChild<QLineEdit*>("lineEdit_start");
+        QVERIFY(!pOk->isEnabled());
+        QTest::keyClicks(pStart, "0xzz");
         QTest::keyClicks(in_pDialog->findChild<QLineEdit*>("lineEdit_end"), "0x20000013");
+        QVERIFY(!pOk->isEnabled());
+        QTest::keyClick(pStart, Qt::Key_Return);
+        QVERIFY(in_pDialog->isVisible());
+        pStart->clear();
+        QTest::keyClicks(pStart, "0x1fff0000");
+        QVERIFY(pOk->isEnabled());
         in_pDialog->findChild<QCheckBox*>("checkBox_read")->click();
         in_pDialog->findChild<QComboBox*>("comboBox_coreList")->setCurrentIndex(1);
-        QPushButton* pOk = in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
-        QVERIFY(pOk->isEnabled());
         pOk->click();
     }).withText("Data Breakpoint");
     cDialogs.run([](QWidget* in_pDialog) {
         auto pAddress = in_pDialog->findChild<QLineEdit*>("lineEdit_address");
-        pAddress->clear();
-        QTest::keyClicks(pAddress, "not a number");
         QPushButton* pOk = in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
         QVERIFY(pOk->isEnabled());
-        pOk->click();
+        pAddress->clear();
+        QTest::keyClicks(pAddress, "not a number");
+        QVERIFY(!pOk->isEnabled());
+        QCOMPARE(in_pDialog->findChild<QLabel*>("label_reason")->text(),
+                 QStringLiteral("Address \"not a number\" is no address: write 0x and hexadecimal digits, or "
+                                "decimal digits."));
+        QTest::keyClick(pAddress, Qt::Key_Return);
+        QVERIFY(in_pDialog->isVisible());
+        pAddress->clear();
+        QTest::keyClicks(pAddress, "x1F0");
+        QTest::keyClick(pAddress, Qt::Key_Return);
     }).withText("Address Breakpoint");
     cDialogs.run([](QWidget* in_pDialog) {
         in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
@@ -262,7 +345,7 @@ void TestBreakpointDialogs::enteredByTheUser()
     AddressBreakpointDialog cAddress(nullptr);
     cAddress.setAddress(0x400, 8);
     QCOMPARE(cAddress.exec(), int(QDialog::Accepted));
-    QCOMPARE(cAddress.address(), quint64(0));
+    QCOMPARE(cAddress.address(), quint64(0x1f0));
     QCOMPARE(cAddress.coreName(), std::string());
     QCOMPARE(cAddress.exec(), int(QDialog::Rejected));
     QVERIFY(cDialogs.wait());

@@ -351,8 +351,16 @@ void TestEngineRun::runToAddressAndSetProgramLocation()
     f.engine->setProgramLocation("cpu0", lineAddress(30));
     QCOMPARE(pc(), lineAddress(30));
     QVERIFY(f.log.contains(QStringLiteral("coreState(cpu0,%1)").arg(int(Paused))));
-    // Frame 0 was selected already: nothing changed to show.
-    QVERIFY(f.logOf({QStringLiteral("setLocation")}).isEmpty());
+    // Frame 0 was selected already: the new location is shown all the same, and the views are updated.
+    QCOMPARE(f.logOf({QStringLiteral("setLocation")}),
+             QStringList{QStringLiteral("setLocation(cpu0,0x%1,true)").arg(lineAddress(30), 0, 16)});
+    QVERIFY(f.waitFor(QStringLiteral("updateAllData(false,true)")));
+    const void* pFrame = f.engine->frameAddress("cpu0", 0);
+    uint64_t nFrame = 0;
+    uint32_t nSpace = 0;
+    QVERIFY(pFrame && f.engine->getAddressValue("cpu0", pFrame, &nFrame, &nSpace));
+    f.engine->freeAddress("cpu0", &pFrame);
+    QCOMPARE(nFrame, lineAddress(30));
     QCOMPARE(f.outstanding(true, "address"), 0L);
 }
 

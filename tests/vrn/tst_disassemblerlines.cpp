@@ -55,7 +55,8 @@ void TestDisassemblerLines::queries_data()
     QTest::newRow("bound inside the last but one") << "bound" << 0x107ll << 1ll;
     QTest::newRow("bound at the last line") << "bound" << 0x108ll << 0ll;
     QTest::newRow("bound before") << "bound" << 0xffll << 0ll;
-    QTest::newRow("indexOf 0 finds a header") << "indexOf" << 0ll << 0ll;
+    QTest::newRow("indexOf 0: no header, no source line") << "indexOf" << 0ll << -1ll;
+    QTest::newRow("indexOf the first instruction") << "indexOf" << 0x100ll << 2ll;
     QTest::newRow("indexOf inside an instruction") << "indexOf" << 0x106ll << 3ll;
     QTest::newRow("indexOf past the end") << "indexOf" << 0x10cll << -1ll;
     QTest::newRow("indexOf group start") << "indexOfGroup" << 0x108ll << 4ll;

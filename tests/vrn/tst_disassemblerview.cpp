@@ -92,6 +92,9 @@ private slots:
     void breakOnData();
     void uniqueNamesAndTitles();
     void contextMenuOncePerRequest();
+    void contextMenuActsOnItsRow_data();
+    void contextMenuActsOnItsRow();
+    void locationArrowOnTheInstruction();
     void blockedHostFeatures_data();
     void blockedHostFeatures();
     void symbolsChanged_data();
@@ -130,6 +133,8 @@ private:
     DisassemblerAgent* agent() const { return m_pManager->disassemblerAgent(); }
     bool connectDual();
     bool connectWithCpu0Paused();
+    // The program counter of a core, read from the library.
+    quint64 programCounter(const std::string& in_cCore);
     // cpu0 stopped in its innermost frame at 0x10.
     static Morvanth::Vrn::Debugger::CoreLocation cpu0Stop();
     // A comment after the statement of demo.c's line 11, in the kit copy's source file.
@@ -191,6 +196,20 @@ bool TestDisassemblerView::connectWithCpu0Paused()
     void* pHandle = nullptr;
     return connectDual() && engine()->getCoreDebug("cpu0", &pApi, &pHandle) && pApi->cd_pause(pHandle) == 0
            && QTest::qWaitFor([&] { return engine()->coreState("cpu0") == Morvanth::Debugger::Paused; }, TestSupport::scaledTime(5000));
+}
+
+quint64 TestDisassemblerView::programCounter(const std::string& in_cCore)
+{
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    const void* pAddress = nullptr;
+    uint64_t nValue = ~uint64_t(0);
+    uint32_t nSpace = 0;
+    if (engine()->getCoreDebug(in_cCore, &pApi, &pHandle) && pApi->cd_get_program_location(pHandle, &pAddress) == 0) {
+        pApi->cd_get_logical_address_value(pAddress, 0, &nValue, &nSpace);
+        pApi->cd_free_logical_address(pAddress);
+    }
+    return nValue;
 }
 
 Morvanth::Vrn::Debugger::CoreLocation TestDisassemblerView::cpu0Stop()
@@ -559,6 +578,79 @@ void TestDisassemblerView::contextMenuOncePerRequest()
                                 "Debugger.Disassembler.SetPC", "Debugger.Disassembler.RunTo",
                                 "Debugger.Disassembler.GotoTo", "Debugger.Disassembler.Break.Data"}));
     cShown.first()->hide();
+}
+
+void TestDisassemblerView::contextMenuActsOnItsRow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Run To Line") << "Debugger.Disassembler.RunTo";
+    QTest::newRow("Set Program Location") << "Debugger.Disassembler.SetPC";
+}
+
+// With the cursor on the stop's row, a command chosen in the menu of another row acts on the row
+// right-clicked; the views follow the new location at once.
+void TestDisassemblerView::contextMenuActsOnItsRow()
+{
+    QFETCH(QString, command);
+    QVERIFY(connectWithCpu0Paused());
+    m_pHost->show();
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    QCOMPARE(Core::EditorManager::currentEditor(), pView);
+    // Stopped at main's first instruction; two instructions on, the call: the run stops there.
+    const quint64 nStop = 0;
+    const quint64 nTarget = 8;
+    Morvanth::Device::CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(engine()->getCoreDebug("cpu0", &pApi, &pHandle));
+    const void* pEntry = engine()->createProgramAddress("cpu0", nStop);
+    QVERIFY(pEntry);
+    QCOMPARE(pApi->cd_set_program_location(pHandle, pEntry), 0);
+    engine()->freeAddress("cpu0", &pEntry);
+    Morvanth::Vrn::Debugger::CoreLocation cStop = cpu0Stop();
+    cStop.address = nStop;
+    agent()->setLocation(cStop);
+    TextEditor::TextEditorWidget* pWidget = pView->textWidget();
+    const int nStopLine = pView->lines().indexOf(nStop, false) + 1;
+    const int nTargetLine = pView->lines().indexOf(nTarget, false) + 1;
+    QVERIFY(nStopLine > 0 && nTargetLine > nStopLine);
+    pView->gotoLine(nStopLine, 0, false);
+    QCOMPARE(pView->currentLine(), nStopLine);
+
+    const QTextCursor cLine(pWidget->document()->findBlockByNumber(nTargetLine - 1));
+    emit pWidget->customContextMenuRequested(pWidget->cursorRect(cLine).center());
+    QMenu* pMenu = pView->contextMenu();
+    QVERIFY(pMenu && pMenu->isVisible());
+    QAction* pAction = Core::ActionManager::command(command.toLatin1().constData())->action();
+    QVERIFY(pAction->isEnabled());
+    pMenu->setActiveAction(pAction);
+    QTest::keyClick(pMenu, Qt::Key_Return);
+    QVERIFY(!pMenu->isVisible());
+    QTRY_COMPARE(programCounter("cpu0"), nTarget);
+    QTRY_COMPARE(pView->location().address, nTarget);
+    QVERIFY(pView->locationMark());
+    QCOMPARE(pView->locationMark()->lineNumber(), nTargetLine);
+    QCOMPARE(pView->currentLine(), nTargetLine);
+}
+
+// A stop on the first instruction of the code shows the arrow on that instruction's row, not on the file
+// header or the source line before it.
+void TestDisassemblerView::locationArrowOnTheInstruction()
+{
+    QVERIFY(connectWithCpu0Paused());
+    DisassemblerView* pView = agent()->openView("cpu0", false);
+    QVERIFY(pView);
+    Morvanth::Vrn::Debugger::CoreLocation cStop = cpu0Stop();
+    cStop.address = 0;
+    agent()->setLocation(cStop);
+    QVERIFY(pView->lines().count() > 1);
+    QVERIFY(!pView->lines().at(0).hasAddress);
+    int nFirst = 0;
+    while (!pView->lines().at(nFirst).hasAddress)
+        ++nFirst;
+    QCOMPARE(pView->lines().at(nFirst).address, quint64(0));
+    QVERIFY(pView->locationMark());
+    QCOMPARE(pView->locationMark()->lineNumber(), nFirst + 1);
 }
 
 void TestDisassemblerView::blockedHostFeatures_data()

@@ -106,6 +106,8 @@ class TestMemoryEditing : public QObject
 private slots:
     void edits_data();
     void edits();
+    void typingAfterAClick_data();
+    void typingAfterAClick();
     void changedBlocks_data();
     void changedBlocks();
     void commitColoursUntilSnapshot();
@@ -173,6 +175,60 @@ void TestMemoryEditing::edits()
     QVERIFY(w.box.box.changedBlocks(cBlocks));
     QCOMPARE(hexOf(cBlocks), QStringLiteral("100-100:") + bytes);
     QCOMPARE(w.box.box.address(), s_nBase);
+}
+
+void TestMemoryEditing::typingAfterAClick_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("digit"); // the digit of the group under the pointer
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("blocks");
+
+    QTest::newRow("click in the middle of a word") << 4 << false << 1 << 4 << "11111111" << "104-104:11111111";
+    QTest::newRow("click on a word's last digit") << 4 << false << 0 << 7 << "11111111" << "100-100:11111111";
+    QTest::newRow("double-click on a word") << 4 << true << 0 << 3 << "11111111" << "100-100:11111111";
+    QTest::newRow("click on a byte's second digit") << 1 << false << 5 << 1 << "77" << "104-104:04770607";
+    QTest::newRow("double-click on a byte") << 1 << true << 2 << 1 << "ee" << "100-100:1a2bee4d";
+    QTest::newRow("click in a 16-bit group") << 2 << false << 1 << 2 << "abcd" << "100-100:1a2bcdab";
+}
+
+// A click puts the cursor, shown, on the first digit of the group under the pointer, a double-click
+// selects that group: typing then fills that group and no other.
+void TestMemoryEditing::typingAfterAClick()
+{
+    QFETCH(int, width);
+    QFETCH(bool, doubleClick);
+    QFETCH(int, group);
+    QFETCH(int, digit);
+    QFETCH(QString, typed);
+    QFETCH(QString, blocks);
+
+    Window w;
+    w.box.owner.show(s_nBase, s_nBase + 0xfff, uchar(width));
+    TextEdit* pPane = w.pane(1);
+    const int nGroup = w.hexPosition(0, group, width);
+    QTextCursor cDigit(pPane->document());
+    cDigit.setPosition(nGroup + digit);
+    // Inside the digit's left half, which a click turns into the position before it.
+    const QRect cDigitRect = pPane->cursorRect(cDigit);
+    const QPoint cPoint(cDigitRect.left() + 2, cDigitRect.center().y());
+    QTest::mouseClick(pPane->viewport(), Qt::LeftButton, Qt::NoModifier, cPoint);
+    if (doubleClick)
+        QTest::mouseDClick(pPane->viewport(), Qt::LeftButton, Qt::NoModifier, cPoint);
+    QVERIFY(pPane->hasFocus());
+    QCOMPARE(pPane->textCursor().hasSelection(), doubleClick);
+    // Where the next key writes, shown by the block cursor or by the selection's start.
+    const int nTyping = doubleClick ? pPane->textCursor().selectionStart() : pPane->textCursor().position();
+    const int nCursorWidth = pPane->cursorWidth();
+    QCOMPARE(w.box.box.address(), s_nBase + quint64(group * width / 4 * 4));
+    QTest::keyClicks(pPane, typed);
+    QList<MemoryBox::DataBlock> cBlocks;
+    QVERIFY(w.box.box.changedBlocks(cBlocks));
+    QCOMPARE(hexOf(cBlocks), blocks);
+    QCOMPARE(nTyping, nGroup);
+    QVERIFY(doubleClick || nCursorWidth > 1);
 }
 
 void TestMemoryEditing::changedBlocks_data()

@@ -4,6 +4,8 @@
 
 #include "ui_addressbreakpointdialog.h"
 
+#include <QPushButton>
+
 namespace Morvanth::Debugger {
 
 AddressBreakpointDialog::AddressBreakpointDialog(QWidget* in_pParent)
@@ -12,6 +14,8 @@ AddressBreakpointDialog::AddressBreakpointDialog(QWidget* in_pParent)
     m_pForm->setupUi(this);
     m_pForm->label_coreName->hide();
     m_pForm->comboBox_coreList->hide();
+    connect(m_pForm->lineEdit_address, &QLineEdit::textChanged, this, [this] { checkEntry(); });
+    checkEntry();
 }
 
 AddressBreakpointDialog::~AddressBreakpointDialog()
@@ -39,6 +43,14 @@ void AddressBreakpointDialog::setAddress(quint64 in_nAddress, int in_nDigits)
 void AddressBreakpointDialog::setCores(const std::vector<std::string>& in_cCores, const std::string& in_cCurrent)
 {
     BreakpointDialogFields::setCores(m_pForm->label_coreName, m_pForm->comboBox_coreList, in_cCores, in_cCurrent);
+}
+
+void AddressBreakpointDialog::checkEntry()
+{
+    const BreakpointDialogFields::Address cAddress =
+        BreakpointDialogFields::readAddress(m_pForm->lineEdit_address->text(), tr("Address"));
+    BreakpointDialogFields::showProblem(m_pForm->label_reason, m_pForm->buttonBox->button(QDialogButtonBox::Ok),
+                                        cAddress.problem);
 }
 
 } // namespace Morvanth::Debugger

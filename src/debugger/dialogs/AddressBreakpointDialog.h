@@ -12,7 +12,7 @@ class AddressBreakpointDialog;
 }
 
 // Modal dialog that asks for the code address of a new breakpoint and, when the caller offers a choice,
-// its core. It only collects the values; text that is no number reads as 0.
+// its core. OK is possible only while the text is an address; otherwise the dialog says why.
 class AddressBreakpointDialog : public QDialog
 {
     Q_OBJECT
@@ -28,6 +28,8 @@ public:
     void setCores(const std::vector<std::string>& in_cCores, const std::string& in_cCurrent);
 
 private:
+    void checkEntry();
+
     Ui::AddressBreakpointDialog* m_pForm;
 };
 

@@ -1,20 +1,64 @@
 #include "debugger/dialogs/BreakpointDialogFields.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace Morvanth::Debugger::BreakpointDialogFields {
 
+namespace {
+
+QString tr(const char* in_pText)
+{
+    return QCoreApplication::translate("Morvanth::Debugger::BreakpointDialogFields", in_pText);
+}
+
+} // namespace
+
+Address readAddress(const QString& in_cText, const QString& in_cName)
+{
+    static const QRegularExpression s_cHex(QStringLiteral("^0?[xX]([0-9a-fA-F]+)$"));
+    static const QRegularExpression s_cDecimal(QStringLiteral("^[0-9]+$"));
+    Address cAddress;
+    const QString cText = in_cText.trimmed();
+    if (cText.isEmpty()) {
+        cAddress.problem = tr("%1 is empty: enter an address.").arg(in_cName);
+        return cAddress;
+    }
+    const QRegularExpressionMatch cHex = s_cHex.match(cText);
+    if (cHex.hasMatch())
+        cAddress.value = cHex.captured(1).toULongLong(&cAddress.read, 16);
+    else if (s_cDecimal.match(cText).hasMatch())
+        cAddress.value = cText.toULongLong(&cAddress.read, 10);
+    else {
+        cAddress.problem = tr("%1 \"%2\" is no address: write 0x and hexadecimal digits, or decimal digits.")
+                               .arg(in_cName, cText);
+        return cAddress;
+    }
+    if (!cAddress.read) {
+        cAddress.value = 0;
+        cAddress.problem = tr("%1 \"%2\" does not fit in 64 bits.").arg(in_cName, cText);
+    }
+    return cAddress;
+}
+
 quint64 address(const QLineEdit* in_pField)
 {
-    if (!in_pField)
-        return 0;
-    const QString cText = in_pField->text();
-    const int nX = cText.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
-    bool bRead = false;
-    const quint64 nValue = nX < 0 ? cText.toULongLong(&bRead, 10) : cText.mid(nX + 1).toULongLong(&bRead, 16);
-    return bRead ? nValue : 0;
+    return in_pField ? readAddress(in_pField->text(), QString()).value : 0;
+}
+
+QString addressText(quint64 in_nAddress)
+{
+    return QStringLiteral("0x%1").arg(in_nAddress, 0, 16);
+}
+
+void showProblem(QLabel* in_pLabel, QWidget* in_pOk, const QString& in_cProblem)
+{
+    in_pLabel->setText(in_cProblem);
+    if (in_pOk)
+        in_pOk->setEnabled(in_cProblem.isEmpty());
 }
 
 void setCores(QLabel* in_pLabel, QComboBox* in_pList, const std::vector<std::string>& in_cCores,

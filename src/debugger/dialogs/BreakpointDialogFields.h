@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <string>
@@ -11,9 +12,21 @@ class QLineEdit;
 
 namespace Morvanth::Debugger::BreakpointDialogFields {
 
-// The text after the first 'x' (either case) as a hexadecimal number, without one the whole text as a
-// decimal number; 0 when that does not read or there is no field.
+// A field's text read as an address: "0x", "0X" or "x" and hexadecimal digits, or decimal digits; blanks
+// around it are ignored.
+struct Address
+{
+    bool read = false;
+    quint64 value = 0;
+    // Why the text is no address ("" when it reads); in_cName names the field in it.
+    QString problem;
+};
+Address readAddress(const QString& in_cText, const QString& in_cName);
+// The field's address; 0 when its text is no address or there is no field.
 quint64 address(const QLineEdit* in_pField);
+QString addressText(quint64 in_nAddress);
+// Shows why the entry is refused, and enables OK only while there is no reason.
+void showProblem(QLabel* in_pLabel, QWidget* in_pOk, const QString& in_cProblem);
 // Appends the names, selects the one equal to in_cCurrent, and shows the row only when there are names.
 void setCores(QLabel* in_pLabel, QComboBox* in_pList, const std::vector<std::string>& in_cCores,
               const std::string& in_cCurrent);

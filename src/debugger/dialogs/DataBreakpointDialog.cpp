@@ -4,6 +4,8 @@
 
 #include "ui_databreakpointdialog.h"
 
+#include <QPushButton>
+
 namespace Morvanth::Debugger {
 
 DataBreakpointDialog::DataBreakpointDialog(QWidget* in_pParent)
@@ -12,6 +14,9 @@ DataBreakpointDialog::DataBreakpointDialog(QWidget* in_pParent)
     m_pForm->setupUi(this);
     m_pForm->label_coreName->hide();
     m_pForm->comboBox_coreList->hide();
+    for (QLineEdit* pField : {m_pForm->lineEdit_start, m_pForm->lineEdit_end})
+        connect(pField, &QLineEdit::textChanged, this, [this] { checkEntry(); });
+    checkEntry();
 }
 
 DataBreakpointDialog::~DataBreakpointDialog()
@@ -54,6 +59,7 @@ void DataBreakpointDialog::setRange(quint64 in_nMin, quint64 in_nMax, int in_nDi
                                                 tr("0x%1").arg(in_nMin, in_nDigits, 16, QLatin1Char('0')));
     m_pForm->lineEdit_end->setPlaceholderText(tr("e.g. ") +
                                               tr("0x%1").arg(in_nMax, in_nDigits, 16, QLatin1Char('0')));
+    checkEntry();
 }
 
 void DataBreakpointDialog::setCores(const std::vector<std::string>& in_cCores, const std::string& in_cCurrent)
@@ -80,6 +86,30 @@ bool DataBreakpointDialog::isWrite() const
 bool DataBreakpointDialog::hasRange() const
 {
     return m_nRangeMin < m_nRangeMax;
+}
+
+QString DataBreakpointDialog::problem() const
+{
+    using BreakpointDialogFields::addressText;
+    const BreakpointDialogFields::Address cStart =
+        BreakpointDialogFields::readAddress(m_pForm->lineEdit_start->text(), tr("Start"));
+    if (!cStart.read)
+        return cStart.problem;
+    const BreakpointDialogFields::Address cLast =
+        BreakpointDialogFields::readAddress(m_pForm->lineEdit_end->text(), tr("Last"));
+    if (!cLast.read)
+        return cLast.problem;
+    if (cStart.value > cLast.value)
+        return tr("Start %1 lies after Last %2.").arg(addressText(cStart.value), addressText(cLast.value));
+    if (startAddress() > lastAddress())
+        return tr("The range lies outside %1 to %2.").arg(addressText(m_nRangeMin), addressText(m_nRangeMax));
+    return QString();
+}
+
+void DataBreakpointDialog::checkEntry()
+{
+    BreakpointDialogFields::showProblem(m_pForm->label_reason, m_pForm->buttonBox->button(QDialogButtonBox::Ok),
+                                        problem());
 }
 
 } // namespace Morvanth::Debugger

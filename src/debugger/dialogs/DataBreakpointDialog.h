@@ -12,8 +12,8 @@ class DataBreakpointDialog;
 }
 
 // Modal dialog that asks for the address range, the triggering accesses and the core of a data breakpoint.
-// It only collects the values: text that is no number reads as 0; a range set by the caller raises the
-// start and lowers the last address to its bounds.
+// A range set by the caller raises the start and lowers the last address to its bounds. OK is possible
+// only while both texts are addresses and Start is not after Last; otherwise the dialog says why.
 class DataBreakpointDialog : public QDialog
 {
     Q_OBJECT
@@ -37,6 +37,8 @@ public:
 
 private:
     bool hasRange() const;
+    QString problem() const;
+    void checkEntry();
 
     Ui::DataBreakpointDialog* m_pForm;
     quint64 m_nRangeMin;

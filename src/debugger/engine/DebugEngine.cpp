@@ -1003,8 +1003,11 @@ void DebugEngine::setProgramLocation(const std::string& in_cCore, uint64_t in_nA
         return;
     if (pCore->api->cd_set_program_location(pCore->handle, pAddress) != 0)
         reportError(pCore->api, "DebugEngine::setProgramLocation() - cd_set_program_location()", nullptr);
-    selectFrame(in_cCore, 0, false);
     pCore->api->cd_free_logical_address(pAddress);
+    // The views follow as after a stop: the stack is unwound anew and the location shown.
+    updateFrames(in_cCore);
+    if (!selectFrame(in_cCore, 0, true))
+        requestUpdate(this, in_cCore, true);
     emit coreState(QString::fromStdString(in_cCore), coreState(in_cCore));
 }
 

@@ -37,7 +37,7 @@ int DisassemblerLines::indexOf(quint64 in_nAddress, bool in_bGroupStart) const
 {
     for (size_t n = 0; n < m_cLines.size(); ++n) {
         const DisassemblerLine& cLine = m_cLines[n];
-        if (cLine.address <= in_nAddress && in_nAddress < cLine.address + cLine.length)
+        if (cLine.hasAddress && cLine.address <= in_nAddress && in_nAddress < cLine.address + cLine.length)
             return in_bGroupStart ? groupStart(int(n)) : int(n);
     }
     return -1;

@@ -21,7 +21,7 @@ public:
     void clear();
     // Inside the cache: from the first address up to, not including, the last line's address.
     bool bound(quint64 in_nAddress) const;
-    // The first line holding the address (-1 for none), or the start of its group.
+    // The first instruction line holding the address (-1 for none), or the start of its group.
     int indexOf(quint64 in_nAddress, bool in_bGroupStart) const;
     // The first line of the group of the first instruction at or after the index; -1 for none.
     int groupStart(int in_nIndex) const;

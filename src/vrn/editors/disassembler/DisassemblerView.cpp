@@ -263,6 +263,7 @@ void DisassemblerView::createContextMenu()
     for (const char* pId : s_aMenuCommands)
         if (QAction* pAction = commandAction(pId))
             m_pContextMenu->addAction(pAction);
+    connect(m_pContextMenu, &QMenu::aboutToHide, this, &DisassemblerView::onContextMenuHidden);
     m_pTextWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_pTextWidget, &QWidget::customContextMenuRequested, this, &DisassemblerView::onShowContextMenu,
             Qt::UniqueConnection);
@@ -811,12 +812,21 @@ bool DisassemblerView::cursorAddress(quint64* out_pAddress) const
     return m_cDisassemblerLines.firstAddressFrom(currentLine() - 1, out_pAddress);
 }
 
-// The cursor line's last operand is proposed; an empty window proposes none.
+bool DisassemblerView::commandAddress(quint64* out_pAddress) const
+{
+    if (!m_bMenuRow)
+        return cursorAddress(out_pAddress);
+    *out_pAddress = m_nMenuAddress;
+    return true;
+}
+
+// The command's line's last operand is proposed; an empty window proposes none.
 void DisassemblerView::onBreakData()
 {
     if (!isCurrent() || !m_pDebugManager || !m_pDebugManager->disassemblerAgent())
         return;
-    const quint64 nAddress = operandAddress(m_cDisassemblerLines.at(currentLine() - 1).text);
+    const int nLine = m_bMenuRow ? m_cDisassemblerLines.indexOf(m_nMenuAddress, false) : currentLine() - 1;
+    const quint64 nAddress = nLine < 0 ? 0 : operandAddress(m_cDisassemblerLines.at(nLine).text);
     m_pDebugManager->disassemblerAgent()->addDataBreakpoint(nAddress);
 }
 
@@ -865,10 +875,29 @@ void DisassemblerView::onDisplaySettingsChanged(const TextEditor::DisplaySetting
     createWidgets();
 }
 
-void DisassemblerView::onShowContextMenu(const QPoint&)
+// The menu's commands act on the row under the pointer, their states set for it; the menu's own loop may
+// change the lines meanwhile, so the row is kept as its address.
+void DisassemblerView::onShowContextMenu(const QPoint& in_cWidgetPos)
 {
-    if (m_pContextMenu)
-        m_pContextMenu->popup(QCursor::pos());
+    if (!m_pContextMenu)
+        return;
+    const int nRow = m_pTextWidget->cursorForPosition(in_cWidgetPos).blockNumber();
+    m_bMenuRow = m_pTextWidget->isEnabled() && m_cDisassemblerLines.firstAddressFrom(nRow, &m_nMenuAddress);
+    if (m_bMenuRow)
+        updateActions(nRow);
+    m_pContextMenu->popup(QCursor::pos());
+}
+
+// A command chosen in the menu runs right after the menu hides: the row is forgotten after that.
+void DisassemblerView::onContextMenuHidden()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (m_pContextMenu && m_pContextMenu->isVisible())
+            return;
+        m_bMenuRow = false;
+        if (m_pDebugManager)
+            updateActions(m_nCurrentLine - 1);
+    });
 }
 
 void DisassemblerView::onSymbolsChanged(QString in_cCoreName, bool)
@@ -964,7 +993,7 @@ void DisassemblerView::onFocusInDelayed()
 void DisassemblerView::onGoTo()
 {
     quint64 nAddress = 0;
-    if (!isCurrent() || !m_pDebugManager || !cursorAddress(&nAddress))
+    if (!isCurrent() || !m_pDebugManager || !commandAddress(&nAddress))
         return;
     Vrn::Debugger::AddressDialog cDialog(Core::ICore::mainWindow());
     cDialog.setAddressWidth(services() ? services()->addressPadding(m_cCoreName, true) : 8);
@@ -990,7 +1019,7 @@ void DisassemblerView::onRunTo()
 {
     quint64 nAddress = 0;
     QTC_ASSERT(m_pDebugManager, return);
-    if (!isCurrent() || !cursorAddress(&nAddress))
+    if (!isCurrent() || !commandAddress(&nAddress))
         return;
     if (auto* pEngine = m_pDebugManager->debugEngine())
         pEngine->runToAddress(m_cCoreName, nAddress);
@@ -999,7 +1028,7 @@ void DisassemblerView::onRunTo()
 void DisassemblerView::onSetPC()
 {
     quint64 nAddress = 0;
-    if (!isCurrent() || !m_pDebugManager || !cursorAddress(&nAddress))
+    if (!isCurrent() || !m_pDebugManager || !commandAddress(&nAddress))
         return;
     if (auto* pEngine = m_pDebugManager->debugEngine())
         pEngine->setProgramLocation(m_cCoreName, nAddress);
@@ -1014,7 +1043,7 @@ void DisassemblerView::onShowLocation()
 void DisassemblerView::onShowSource()
 {
     quint64 nAddress = 0;
-    if (!isCurrent() || !services() || !cursorAddress(&nAddress))
+    if (!isCurrent() || !services() || !commandAddress(&nAddress))
         return;
     const void* pAddress = DisassemblyReader(services(), m_cCoreName).createProgramAddress(nAddress);
     if (!pAddress)

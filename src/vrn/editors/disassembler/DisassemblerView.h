@@ -167,6 +167,10 @@ private:
     void setScrollValue(int in_nValue);
     // The address of the cursor's line; false for a line without one.
     bool cursorAddress(quint64* out_pAddress) const;
+    // The address the commands act on: that of the row the context menu was opened on while it is open,
+    // else that of the cursor's line.
+    bool commandAddress(quint64* out_pAddress) const;
+    void onContextMenuHidden();
 
     std::vector<BreakpointMark> m_cBreakpointMarks;
     std::string m_cCoreName;
@@ -187,6 +191,9 @@ private:
     QCheckBox* m_pMixedMode = nullptr;
     QComboBox* m_pInstructionSets = nullptr;
     QPointer<QMenu> m_pContextMenu;
+    // The first address from the row the context menu was opened on, kept until its command ran.
+    bool m_bMenuRow = false;
+    quint64 m_nMenuAddress = 0;
     int m_nCurrentLine = -1;
     int m_nScrollBase = -1;
     bool m_bSliderPressed = false;

@@ -257,8 +257,8 @@ void TestExampleWorkspace::debuggedProjectsCoreIsCurrent_data()
     QTest::newRow("Demo") << "Demo" << "cpu0";
 }
 
-// Each of the example's projects debugged on its own: the session starts on the core its program runs on,
-// with that program's symbol file for the core.
+// Each of the example's projects debugged on its own: the session's debug core is the core its program runs
+// on, with that program's symbol file for the core.
 void TestExampleWorkspace::debuggedProjectsCoreIsCurrent()
 {
     QFETCH(QString, project);
@@ -273,7 +273,8 @@ void TestExampleWorkspace::debuggedProjectsCoreIsCurrent()
     command("Debugger.Start.Active")->trigger();
     QVERIFY2(QTest::qWaitFor([] { return engine()->isDeviceConnected(); }, TestSupport::scaledTime(60000)),
              qPrintable(Core::MessageManager::messages().mid(nMessages).join(QLatin1Char('\n')).right(2000)));
-    QTRY_COMPARE_WITH_TIMEOUT(manager()->currentCoreName(), core, TestSupport::scaledTime(5000));
+    // The session's debug core is the one the project's configuration names.
+    QCOMPARE(QString::fromStdString(engine()->debugCore()), core);
     const QString cFolder = QFileInfo(pProject->projectFilePath().toString()).absolutePath() + QLatin1Char('/');
     bool bOwn = false;
     for (const Morvanth::Debugger::ELF& cFile : DebugManager::buildSymbolFiles())

@@ -73,6 +73,37 @@ std::string prebuiltImage(const Project& in_cProject)
     return in_cProject.folder + "/" + in_cProject.base + ".elf";
 }
 
+// The names joined: "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string>& in_cNames)
+{
+    std::string cText;
+    for (size_t n = 0; n < in_cNames.size(); ++n)
+        cText += (n == 0 ? "" : n + 1 == in_cNames.size() ? " and " : ", ") + in_cNames[n];
+    return cText;
+}
+
+// Why no image fits the board: none built, or built for cores the board does not have.
+std::string noImageText(const Project& in_cProject, const std::string& in_cConfiguration, const Board& in_cBoard)
+{
+    const std::string cHead = in_cProject.base + " (" + in_cConfiguration + ") has no image for the board " + in_cBoard.name;
+    const std::string cPrefix = in_cProject.base + "_";
+    std::vector<std::string> cBuilt;
+    std::error_code cError;
+    for (const fs::directory_entry& cEntry : fs::directory_iterator(outputFolder(in_cProject, in_cConfiguration), cError)) {
+        const std::string cName = cEntry.path().filename().string();
+        if (cName.size() > cPrefix.size() + 4 && cName.rfind(cPrefix, 0) == 0 && cName.substr(cName.size() - 4) == ".elf")
+            cBuilt.push_back(cName.substr(cPrefix.size(), cName.size() - cPrefix.size() - 4));
+    }
+    if (cBuilt.empty())
+        return cHead + ": build it first";
+    std::sort(cBuilt.begin(), cBuilt.end());
+    std::vector<std::string> cCores;
+    for (const Core& cCore : in_cBoard.cores)
+        cCores.push_back(cCore.name);
+    return cHead + ": its images are for the core" + (cBuilt.size() > 1 ? "s " : " ") + joined(cBuilt) + ", the board has "
+           + (cCores.empty() ? std::string("no core") : (cCores.size() > 1 ? "the cores " : "the core ") + joined(cCores));
+}
+
 // Every core of the board that the project has an image for; false when it has none. A project without
 // assembly sources builds nothing: its shipped program goes onto the board's first core, and without one it
 // has nothing to deploy and adds a text only.
@@ -108,8 +139,7 @@ bool collectImages(const Entry& in_cEntry, const Board& in_cBoard, std::vector<I
         ++nFound;
     }
     if (!nFound)
-        out_cError = cProject.base + " (" + in_cEntry.configuration + ") has no image for the board " + in_cBoard.name
-            + ": build it first";
+        out_cError = noImageText(cProject, in_cEntry.configuration, in_cBoard);
     return nFound > 0;
 }
 

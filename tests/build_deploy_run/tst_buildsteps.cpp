@@ -65,7 +65,8 @@ const char g_cPrinter[] = "#!/bin/sh\n"
                           "printf 'KIT_ENV[%s]\\n' \"$KIT_ENV\"\n"
                           "for e in $PRINTER_ELF; do\n"
                           "  printf '<buildlog id=\"elfpath\" core=\"%s\"><text>%s</text></buildlog>\\n' \"${e%%=*}\" \"${e#*=}\"\n"
-                          "done\n";
+                          "done\n"
+                          "exit ${PRINTER_EXIT:-0}\n";
 
 // Build, clean and deploy commands that take every named parameter and the property LEVEL.
 const char g_cCommands[] =
@@ -1054,18 +1055,22 @@ void TestBuildSteps::deployOverHeldCodeIsReported_data()
 {
     QTest::addColumn<QString>("core");
     QTest::addColumn<quint32>("address");
+    QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("reported");
-    QTest::newRow("overlapping") << "cpu0" << 0x7cu << true;
-    QTest::newRow("not overlapping") << "cpu0" << 0x80u << false;
-    QTest::newRow("other core") << "cpu1" << 0x40u << false;
+    QTest::newRow("overlapping") << "cpu0" << 0x7cu << 0 << true;
+    QTest::newRow("overlapping, the deploy failed") << "cpu0" << 0x7cu << 1 << false;
+    QTest::newRow("not overlapping") << "cpu0" << 0x80u << 0 << false;
+    QTest::newRow("other core") << "cpu1" << 0x40u << 0 << false;
 }
 
-// A deploy whose image lies where the code of a symbol file that the next session loads for that core lies
-// says so in General Messages, with the core and both files; code elsewhere or on another core is no news.
+// A deploy that succeeded and whose image lies where the code of a symbol file that the next session loads for
+// that core lies says so in General Messages, with the core and both files, and the next session leaves that
+// file out (General Messages names it); code elsewhere, on another core or a failed deploy is no news.
 void TestBuildSteps::deployOverHeldCodeIsReported()
 {
     QFETCH(QString, core);
     QFETCH(quint32, address);
+    QFETCH(int, exitCode);
     QFETCH(bool, reported);
     QTemporaryDir cImages;
     const auto writeImage = [&cImages](const QString& in_cName, quint32 in_nAddress) {
@@ -1087,15 +1092,32 @@ void TestBuildSteps::deployOverHeldCodeIsReported()
     QVERIFY(pOther && pOther->activeTarget());
     const int nMessages = Core::MessageManager::messages().size();
     qputenv("PRINTER_ELF", (core + '=' + cNew).toUtf8());
+    qputenv("PRINTER_EXIT", QByteArray::number(exitCode));
     QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
     const bool bRun = BuildManager::buildProject(pOther, {Constants::BUILDSTEPS_DEPLOY}, false)
                       && (!cFinished.isEmpty() || cFinished.wait(TestSupport::scaledTime(20000)));
     qunsetenv("PRINTER_ELF");
-    QVERIFY(bRun && cFinished[0][0].toBool());
+    qunsetenv("PRINTER_EXIT");
+    QVERIFY(bRun && cFinished[0][0].toBool() == (exitCode == 0));
     const QStringList cNews = Core::MessageManager::messages().mid(nMessages).filter(cNew);
     QCOMPARE(cNews.size(), reported ? 1 : 0);
     if (reported)
         QVERIFY2(cNews[0].contains(cHeld) && cNews[0].contains(QStringLiteral("core cpu0")), qPrintable(cNews[0]));
+    // The session starts with the held file only while its code is still on the core.
+    QCOMPARE(Morvanth::Vrn::Debugger::DebugManager::buildSymbolFiles().contains({"cpu0", cHeld.toStdString()}), !reported);
+    const QStringList cLeftOut = Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("leaves"));
+    QCOMPARE(cLeftOut.size(), reported ? 1 : 0);
+    if (reported)
+        QVERIFY2(cLeftOut[0].contains(cHeld) && cLeftOut[0].contains(QStringLiteral("core cpu0")), qPrintable(cLeftOut[0]));
+    // Deployed again, it is on the core again.
+    if (reported) {
+        qputenv("PRINTER_ELF", ("cpu0=" + cHeld).toUtf8());
+        QSignalSpy cAgain(BuildManager::instance(), &BuildManager::buildQueueFinished);
+        QVERIFY(BuildManager::buildProject(m_pProject, {Constants::BUILDSTEPS_DEPLOY}, false)
+                && (!cAgain.isEmpty() || cAgain.wait(TestSupport::scaledTime(20000))));
+        qunsetenv("PRINTER_ELF");
+        QVERIFY(Morvanth::Vrn::Debugger::DebugManager::buildSymbolFiles().contains({"cpu0", cHeld.toStdString()}));
+    }
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSteps)

@@ -23,6 +23,7 @@
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/SessionManager.h"
+#include "coreplugin/MessageManager.h"
 
 #include "DialogAnswerer.h"
 #include "ManualDevices.h"
@@ -119,7 +120,7 @@ private slots:
     void statusChoiceStoredForTheTargetName();
     void statusDefaultDevice_data();
     void statusDefaultDevice();
-    void statusRefreshPicksTheBestUri();
+    void statusRefreshKeepsTheStoredDevice();
 
 private:
     ZelkProject* open(const QString& in_cName, const QByteArray& in_cTarget = "device");
@@ -252,18 +253,22 @@ void TestDeployPage::deviceChoice_data()
     const QStringList cBoth{"dual", "solo"};
     QTest::newRow("stored device answers") << cBoth << "device" << QByteArray("device://sim/dual") << true
                                            << QByteArray("device://sim/dual") << 0;
-    QTest::newRow("one board replaces a stored one that fails")
-        << QStringList({"solo"}) << "device" << QByteArray("device://sim/gone") << true << QByteArray("device://sim/solo") << 1;
+    QTest::newRow("one board: a stored one that fails stays")
+        << QStringList({"solo"}) << "device" << QByteArray("device://sim/gone") << false << QByteArray("device://sim/gone") << 0;
     QTest::newRow("two boards keep it") << cBoth << "device" << QByteArray("device://sim/gone") << false
                                         << QByteArray("device://sim/gone") << 0;
-    QTest::newRow("no board: nodevice") << QStringList() << "device" << QByteArray("device://sim/gone") << false
-                                        << QByteArray("nodevice") << 1;
+    QTest::newRow("no board: a stored one stays") << QStringList() << "device" << QByteArray("device://sim/gone") << false
+                                                  << QByteArray("device://sim/gone") << 0;
+    QTest::newRow("none stored, no board: nodevice") << QStringList() << "device" << QByteArray() << false
+                                                     << QByteArray("nodevice") << 1;
+    QTest::newRow("none stored: one discovered") << QStringList({"solo"}) << "device" << QByteArray() << true
+                                                 << QByteArray("device://sim/solo") << 0;
     QTest::newRow("no target name: nothing changes") << cBoth << "" << QByteArray("device://sim/gone") << false
                                                      << QByteArray() << 0;
 }
 
-// The device a deploy step uses: the stored one when it answers, the only board when it does not, "nodevice"
-// when there is none; every change of the stored device is announced.
+// The device a deploy step uses: the stored one, which stays the project's when it does not answer; one
+// discovered when none is stored, "nodevice" when there is none; every change of the stored device is announced.
 void TestDeployPage::deviceChoice()
 {
     QFETCH(QStringList, boards);
@@ -431,6 +436,7 @@ void TestDeployPage::refusedRemovalChangesNothing()
                  int(Morvanth::Device::DS_DEVICE_DONE));
     const QByteArray cBefore = TestSupport::readBytes(cList);
     TestSupport::DialogAnswerer cDialogs;
+    cDialogs.button(QMessageBox::Yes).withText("The device 'First - device://sim/x' is chosen for 'alpha'");
     cDialogs.button(QMessageBox::Ok).withText("The device 'First - device://sim/x' was not removed");
     pPage->findChild<QPushButton*>("pushButton_remove")->click();
     QVERIFY(cDialogs.wait());
@@ -461,23 +467,27 @@ void TestDeployPage::changingTheSelectedDevice_data()
     QTest::addColumn<bool>("second");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("editable");
     QTest::addColumn<QString>("stored");
     for (const bool bSecond : {false, true}) {
         const char* pCount = bSecond ? "two devices: " : "one device: ";
-        QTest::addRow("%sedit name", pCount) << bSecond << "name" << "Renamed - device://sim/a" << "device://sim/a";
+        QTest::addRow("%sedit name", pCount) << bSecond << "name" << "Renamed - device://sim/a" << true << "device://sim/a";
         QTest::addRow("%sedit location", pCount)
-            << bSecond << "location" << "A - device://sim/moved" << "device://sim/moved";
-        QTest::addRow("%sremove", pCount) << bSecond << "remove" << QString() << "device://sim/a";
+            << bSecond << "location" << "A - device://sim/moved" << true << "device://sim/moved";
+        QTest::addRow("%sremove", pCount) << bSecond << "remove" << "device://sim/a (not listed by the kit)" << false
+                                          << "device://sim/a";
     }
 }
 
 // Editing the selected device keeps it selected (a new location is stored as the projects' device); removing
-// it selects nothing and leaves every project's device as it was, whatever device is left.
+// it names the projects that use it first, leaves every project's device as it was, whatever device is left,
+// and the box shows that device as not listed.
 void TestDeployPage::changingTheSelectedDevice()
 {
     QFETCH(bool, second);
     QFETCH(QString, action);
     QFETCH(QString, selected);
+    QFETCH(bool, editable);
     QFETCH(QString, stored);
     keepBoards({});
     Configurations::instance()->devices(true, true, std::string());
@@ -490,8 +500,17 @@ void TestDeployPage::changingTheSelectedDevice()
     auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
     QCOMPARE(pDevices->currentText(), QStringLiteral("A - device://sim/a"));
     TestSupport::DialogAnswerer cDialogs;
+    const int nMessages = Core::MessageManager::messages().size();
     if (action == "remove") {
+        cDialogs.button(QMessageBox::Yes)
+            .withText("The device 'A - device://sim/a' is chosen for 'alpha' (target 'device'), 'beta' (target "
+                      "'device'), 'gamma' (target 'device').");
         pPage->findChild<QPushButton*>("pushButton_remove")->click();
+        QVERIFY(cDialogs.wait());
+        const QStringList cNews = Core::MessageManager::messages().mid(nMessages);
+        QVERIFY2(cNews.join('\n').contains("The device device://sim/a was removed from the kit's manual devices; it "
+                                           "stays chosen for 'alpha' (target 'device')"),
+                 qPrintable(cNews.join('\n')));
     } else {
         TestSupport::fillEntryDialog(action == "name" ? "Renamed" : "A",
                                      action == "name" ? "device://sim/a" : "device://sim/moved", cDialogs);
@@ -499,8 +518,8 @@ void TestDeployPage::changingTheSelectedDevice()
         QVERIFY(cDialogs.wait());
     }
     QCOMPARE(pDevices->currentText(), selected);
-    QCOMPARE(pDevices->currentIndex() >= 0, !selected.isEmpty());
-    QCOMPARE(pPage->findChild<QPushButton*>("pushButton_edit")->isEnabled(), !selected.isEmpty());
+    QCOMPARE(pPage->findChild<QPushButton*>("pushButton_edit")->isEnabled(), editable);
+    QCOMPARE(pPage->findChild<QPushButton*>("pushButton_remove")->isEnabled(), editable);
     for (ZelkProject* pProject : qAsConst(m_cProjects))
         QCOMPARE(QString::fromStdString(pProject->projectFile()->deviceURI("device")), stored);
 }
@@ -588,9 +607,10 @@ void TestDeployPage::statusDevices_data()
     QTest::newRow("locked without lockable")
         << cNone << QStringList{"demo|device://sim/b|8", "demo|device://sim/c|4"} << "device://sim/c"
         << QStringList{"device://sim/b [unlocked]", "device://sim/c"} << "device://sim/c" << cName;
-    QTest::newRow("engine device not listed")
+    QTest::newRow("engine device not listed: shown, marked")
         << cNone << QStringList{"demo|device://sim/b|12", "demo|device://sim/c|0"} << "device://sim/z"
-        << QStringList{"device://sim/b [locked]", "device://sim/c"} << "device://sim/b" << cName;
+        << QStringList{"device://sim/b [locked]", "device://sim/c", "device://sim/z [other]"} << "device://sim/z"
+        << cName + ".  The kit does not list this device now: choose another one to deploy and debug.";
     QTest::newRow("without device://")
         << cNone << QStringList{"demo|tcp://10.0.0.1|12", "demo|device://sim/c|0"} << "tcp://10.0.0.1"
         << QStringList{"device://sim/c", "tcp://10.0.0.1 [locked]"} << "tcp://10.0.0.1"
@@ -598,7 +618,7 @@ void TestDeployPage::statusDevices_data()
 }
 
 // The device combo lists the start-up kit's devices once per URI with their lock state; the engine's device
-// is current and its lock state ends the tool tip.
+// (the stored one, listed or not) is current and its lock state ends the tool tip.
 void TestDeployPage::statusDevices()
 {
     QFETCH(QStringList, boards);
@@ -618,6 +638,8 @@ void TestDeployPage::statusDevices()
         QVERIFY(pKits->addDevice(cEntry));
     }
     Morvanth::Vrn::Debugger::DebugManager cManager;
+    // Out of a session the engine's device is the start-up project's.
+    m_cProjects[0]->setDeviceURI("device", engine.toStdString(), true, false);
     TestCoreServices cServices;
     cServices.setDeviceURI(engine.toStdString());
     cManager.attachEngine(&cServices);
@@ -696,8 +718,8 @@ void TestDeployPage::statusChoiceStoredForTheTargetName()
     const QString cSolo = "device://sim/solo";
     QCOMPARE(stored(), QStringList({cDual, cDual, cDual, cSolo}));
     QCOMPARE(notices(), QList<int>({1, 1, 1, 0}));
-    // The engine still uses solo, which the refill shows again without storing it.
-    QCOMPARE(pDevices->currentText(), cSolo);
+    // Out of a session the refill shows what the start-up project stores.
+    QCOMPARE(pDevices->currentText(), cDual);
 
     emit pDevices->textActivated(cSolo);
     emit pDevices->textActivated(cSolo);
@@ -713,11 +735,11 @@ void TestDeployPage::statusDefaultDevice_data()
 
     const QString cSolo = "device://sim/solo";
     QTest::newRow("none stored: the one shown") << QStringList{"", "", ""} << QStringList{cSolo, cSolo, cSolo};
-    QTest::newRow("a stored one passes on") << QStringList{"", "device://sim/x", ""}
-                                            << QStringList{cSolo, "device://sim/x", "device://sim/x"};
+    QTest::newRow("another project's device is no default") << QStringList{"", "device://sim/x", ""}
+                                                             << QStringList{cSolo, "device://sim/x", cSolo};
 }
 
-// Projects without a device get the one the combo shows, or the device of a project before them.
+// Projects without a device get the one the combo shows.
 void TestDeployPage::statusDefaultDevice()
 {
     QFETCH(QStringList, stored);
@@ -737,8 +759,9 @@ void TestDeployPage::statusDefaultDevice()
     cManager.attachEngine(nullptr);
 }
 
-// A search keeps the stored device when it is listed, else takes the listed one nearest to it.
-void TestDeployPage::statusRefreshPicksTheBestUri()
+// A search (as every deploy and kit command ends) keeps the stored device, listed or not: the projects, their
+// settings, the status bar and the deploy page show it.
+void TestDeployPage::statusRefreshKeepsTheStoredDevice()
 {
     for (ZelkProject* pProject : qAsConst(m_cProjects))
         pProject->setDeviceURI("device", "device://sim/so", true, false);
@@ -746,9 +769,16 @@ void TestDeployPage::statusRefreshPicksTheBestUri()
     QSignalSpy cListed(m_cProjects[0], &ZelkProject::deviceListChanged);
     cManager.refreshDevices();
     QCOMPARE(cListed.size(), 1);
-    for (ZelkProject* pProject : qAsConst(m_cProjects))
-        QCOMPARE(pProject->deviceURI(pProject->activeTarget(), false), std::string("device://sim/solo"));
-    QCOMPARE(itemTexts(statusCombo(cManager, 2)), QStringList({"device://sim/dual", "device://sim/solo"}));
+    for (ZelkProject* pProject : qAsConst(m_cProjects)) {
+        QCOMPARE(pProject->deviceURI(pProject->activeTarget(), false), std::string("device://sim/so"));
+        QCOMPARE(Morvanth::Vrn::Settings(pProject).value("/deploy/device"), QStringLiteral("device://sim/so"));
+    }
+    QCOMPARE(itemTexts(statusCombo(cManager, 2)), QStringList({"device://sim/dual", "device://sim/solo", "device://sim/so"}));
+    QCOMPARE(statusCombo(cManager, 2)->currentText(), QStringLiteral("device://sim/so"));
+    std::unique_ptr<DeployConfigurationWidget> pPage = page();
+    auto* pDevices = pPage->findChild<QComboBox*>("comboBox_device");
+    QCOMPARE(pDevices->currentText(), QStringLiteral("device://sim/so (not listed by the kit)"));
+    QVERIFY(!pPage->findChild<QPushButton*>("pushButton_remove")->isEnabled());
     QCOMPARE(itemTexts(statusCombo(cManager, 1)), QStringList{"device"});
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }

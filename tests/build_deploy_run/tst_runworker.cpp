@@ -254,10 +254,12 @@ void TestRunWorker::endState_data()
     QTest::newRow("run option off") << false << "device://sim/gone" << false << "" << "stopped" << ""
                                     << "device://sim/gone" << "Skipping run debugger for 'P'";
     QTest::newRow("stored device answers") << true << g_cDual << false << "" << "running" << g_cDual << g_cDual << "";
+    // A stored device is the user's: one that does not answer stays, and the run says how to choose another.
+    const QString cGone = "The device device://sim/gone of the target 'device' does not answer; the project 'P' keeps it.";
     QTest::newRow("stored device gone, one board found")
-        << true << "device://sim/gone" << true << "" << "running" << "device://sim/solo" << "device://sim/solo" << "";
+        << true << "device://sim/gone" << true << "" << "stopped" << "" << "device://sim/gone" << cGone;
     QTest::newRow("stored device gone, two boards found")
-        << true << "device://sim/gone" << false << "" << "stopped" << "" << "device://sim/gone" << "";
+        << true << "device://sim/gone" << false << "" << "stopped" << "" << "device://sim/gone" << cGone;
     QTest::newRow("none stored") << true << "" << false << "" << "running" << "found" << "found" << "";
     QTest::newRow("device does not start")
         << true << g_cDual << false << "dc_start_debugging" << "failed: Failed to connect to: device://sim/dual" << "" << g_cDual

@@ -398,13 +398,14 @@ void TestWorkspace::storedDeviceSurvivesRestart_data()
     QTest::newRow("stored device not listed now") << QStringList{cGone, "", "", ""} << QStringList{cGone, cGone, cGone, cGone}
                                                   << QStringList{"Demo", "Lib", "Probe"} << "App";
     QTest::newRow("several projects of one workspace") << QStringList{cSolo, cDual, "", cSolo}
-                                                       << QStringList{cSolo, cDual, cDual, cSolo} << QStringList{"Lib"}
+                                                       << QStringList{cSolo, cDual, cSolo, cSolo} << QStringList{"Lib"}
                                                        << QString();
 }
 
-// The device stored for a project's target is the one it has after the workspace opens and after a restart,
-// and its store is not written; a project with none gets one and General Messages says which; a stored device
-// the kit does not list now is kept and warned of.
+// The device stored for a project's target is the one it has after the workspace opens, after a restart and
+// after a device search (as every deploy and kit command ends), and its store is not written; the status bar
+// shows the start-up project's; a project with none gets the one shown and General Messages says which; a
+// stored device the kit does not list now is kept and warned of.
 void TestWorkspace::storedDeviceSurvivesRestart()
 {
     QFETCH(QStringList, stored);
@@ -459,8 +460,7 @@ void TestWorkspace::storedDeviceSurvivesRestart()
     QTRY_COMPARE(devices(), expected);
     const auto* pShown = qobject_cast<QComboBox*>(pManager->statusWidgets().value(2));
     QVERIFY(pShown);
-    if (warned.isEmpty())
-        QTRY_COMPARE(pShown->currentText(), expected.first());
+    QTRY_COMPARE(pShown->currentText(), expected.first());
     const QStringList cLoaded = storeTexts();
     QList<QStringList> cLoadedDevices;
     for (const QString& cStore : cStores)
@@ -491,8 +491,11 @@ void TestWorkspace::storedDeviceSurvivesRestart()
     QTRY_COMPARE_WITH_TIMEOUT(devices(), expected, TestSupport::scaledTime(5000));
     pShown = qobject_cast<QComboBox*>(pManager->statusWidgets().value(2));
     QVERIFY(pShown);
-    if (warned.isEmpty())
-        QTRY_COMPARE(pShown->currentText(), expected.first());
+    QTRY_COMPARE(pShown->currentText(), expected.first());
+    // The search at the end of a deploy or a kit command replaces none of them.
+    pManager->refreshDevices();
+    QCOMPARE(devices(), expected);
+    QCOMPARE(pShown->currentText(), expected.first());
     // The session's end adds its own values; the devices stay as the load left them.
     for (int i = 0; i < cStores.size(); ++i) {
         QCOMPARE(storedDevices(cStores[i]), cLoadedDevices[i]);

@@ -208,10 +208,16 @@ void TestKitCommands::deploy_data()
     QTest::addColumn<QString>("device");
     QTest::addColumn<bool>("built");
     QTest::addColumn<QString>("error");
-    QTest::newRow("dual board") << "device://sim/dual" << true << QString();
-    QTest::newRow("no device") << "nodevice" << true << "no device was found for the target \"device\"";
-    QTest::newRow("unknown board") << "device://sim/none" << true << "device://sim/none: no such board";
-    QTest::newRow("not built") << "device://sim/dual" << false << "app (Debug) has no image for the board dual: build it first";
+    QTest::addColumn<bool>("firstCore");
+    QTest::newRow("dual board") << "device://sim/dual" << true << QString() << true;
+    QTest::newRow("no device") << "nodevice" << true << "no device was found for the target \"device\"" << true;
+    QTest::newRow("unknown board") << "device://sim/none" << true << "device://sim/none: no such board" << true;
+    QTest::newRow("not built") << "device://sim/dual" << false << "app (Debug) has no image for the board dual: build it first"
+                               << true;
+    QTest::newRow("built for cores the board lacks")
+        << "device://sim/solo" << true
+        << "app (Debug) has no image for the board solo: its images are for the core cpu1, the board has the core cpu0"
+        << false;
 }
 
 // The project's images go onto the cores of the device's board; without a device, on an unknown board or
@@ -221,8 +227,9 @@ void TestKitCommands::deploy()
     QFETCH(QString, device);
     QFETCH(bool, built);
     QFETCH(QString, error);
+    QFETCH(bool, firstCore);
     const QString cProject = copyProject("app");
-    QVERIFY(addFirstCoreSource(cProject));
+    QVERIFY(!firstCore || addFirstCoreSource(cProject));
     if (built)
         QCOMPARE(run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"}).exitCode, 0);
     const Run cDeploy = run("simdeploy", {"--project", kitPath(cProject), "--configuration", "Debug", "--target",

@@ -1,5 +1,6 @@
 #include "ShippedKit.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/projects/Project.h"
 
 #include "DialogAnswerer.h"
 #include "IdeUnderTest.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,6 +67,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void startupProjectStopsInItsSource();
+    void debuggedProjectsCoreIsCurrent_data();
+    void debuggedProjectsCoreIsCurrent();
+    void deployThatFitsNoCoreIsTold();
 
 private:
     static DebugManager* manager() { return DebugManager::instance(); }
@@ -72,6 +77,9 @@ private:
     static QStringList rowsOf(const char* in_pPrefix);
     static quint64 registerOf(const std::string& in_cCore, const QString& in_cName);
     QString source() const { return m_cWorkspace + QStringLiteral("/app/app.c"); }
+    // The workspace open (as the first test leaves it), the session ended.
+    void openWorkspace();
+    static ProjectExplorer::Project* projectNamed(const QString& in_cName);
     bool waitForStop(const std::string& in_cCore, quint64 in_nAddress) const;
     static quint64 lineAddress(const std::string& in_cCore, int in_nLine);
 
@@ -221,6 +229,85 @@ void TestExampleWorkspace::startupProjectStopsInItsSource()
     QCOMPARE(cFiles, QStringList({QStringLiteral("cpu0 demo.elf"), QStringLiteral("cpu1 app_cpu1.elf")}));
     manager()->handleDetach();
     QVERIFY(!engine()->isDeviceConnected());
+}
+
+void TestExampleWorkspace::openWorkspace()
+{
+    if (!projectNamed(QStringLiteral("App")))
+        ProjectExplorer::ProjectExplorerPlugin::openProject(m_cWorkspace + QStringLiteral("/demo.x2w"));
+    QVERIFY(projectNamed(QStringLiteral("App")));
+    if (engine()->isDeviceConnected())
+        manager()->handleDetach();
+    QTRY_VERIFY_WITH_TIMEOUT(!engine()->isDeviceConnected(), TestSupport::scaledTime(10000));
+}
+
+ProjectExplorer::Project* TestExampleWorkspace::projectNamed(const QString& in_cName)
+{
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects())
+        if (pProject->displayName() == in_cName)
+            return pProject;
+    return nullptr;
+}
+
+void TestExampleWorkspace::debuggedProjectsCoreIsCurrent_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("core");
+    QTest::newRow("Probe") << "Probe" << "cpu1";
+    QTest::newRow("Demo") << "Demo" << "cpu0";
+}
+
+// Each of the example's projects debugged on its own: the session's debug core is the core its program runs
+// on, with that program's symbol file for the core.
+void TestExampleWorkspace::debuggedProjectsCoreIsCurrent()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, core);
+    TestSupport::DialogAnswerer cNoDialogs;
+    openWorkspace();
+    ProjectExplorer::Project* pProject = projectNamed(project);
+    QVERIFY(pProject);
+    ProjectExplorer::SessionManager::setStartupProject(pProject);
+    const int nMessages = Core::MessageManager::messages().size();
+    QTRY_VERIFY_WITH_TIMEOUT(command("Debugger.Start.Active")->isEnabled(), TestSupport::scaledTime(10000));
+    command("Debugger.Start.Active")->trigger();
+    QVERIFY2(QTest::qWaitFor([] { return engine()->isDeviceConnected(); }, TestSupport::scaledTime(60000)),
+             qPrintable(Core::MessageManager::messages().mid(nMessages).join(QLatin1Char('\n')).right(2000)));
+    // The session's debug core is the one the project's configuration names.
+    QCOMPARE(QString::fromStdString(engine()->debugCore()), core);
+    const QString cFolder = QFileInfo(pProject->projectFilePath().toString()).absolutePath() + QLatin1Char('/');
+    bool bOwn = false;
+    for (const Morvanth::Debugger::ELF& cFile : DebugManager::buildSymbolFiles())
+        bOwn = bOwn || (QString::fromStdString(cFile.core) == core && QString::fromStdString(cFile.file).startsWith(cFolder));
+    QVERIFY(bOwn);
+    manager()->handleDetach();
+    QTRY_VERIFY_WITH_TIMEOUT(!engine()->isDeviceConnected(), TestSupport::scaledTime(10000));
+}
+
+// On the single-core board App's images (for cpu1) fit no core: the deploy fails with that reason and General
+// Messages says that the debug start stopped there, and why; the stored device stays.
+void TestExampleWorkspace::deployThatFitsNoCoreIsTold()
+{
+    TestSupport::DialogAnswerer cNoDialogs;
+    openWorkspace();
+    ProjectExplorer::Project* pApp = projectNamed(QStringLiteral("App"));
+    QVERIFY(pApp);
+    ProjectExplorer::SessionManager::setStartupProject(pApp);
+    manager()->assignDevice("device://sim/solo", true);
+    const auto cRestore = qScopeGuard([] { manager()->assignDevice("device://sim/dual", true); });
+    const int nMessages = Core::MessageManager::messages().size();
+    QTRY_VERIFY_WITH_TIMEOUT(command("Debugger.Start.Active")->isEnabled(), TestSupport::scaledTime(10000));
+    command("Debugger.Start.Active")->trigger();
+    const QString cStopped = QStringLiteral(
+        "Start Debugging of 'App' stopped before the session: the deploy of 'App' onto device://sim/solo failed: app "
+        "(Debug) has no image for the board solo: its images are for the core cpu1, the board has the core cpu0.");
+    QVERIFY2(QTest::qWaitFor([&] { return Core::MessageManager::messages().mid(nMessages).contains(cStopped); },
+                             TestSupport::scaledTime(60000)),
+             qPrintable(Core::MessageManager::messages().mid(nMessages).join(QLatin1Char('\n')).right(3000)));
+    QVERIFY(!engine()->isDeviceConnected());
+    auto* pZelk = qobject_cast<Morvanth::Vrn::Projects::Project*>(pApp);
+    QVERIFY(pZelk);
+    QCOMPARE(pZelk->deviceURI(pApp->activeTarget(), false), std::string("device://sim/solo"));
 }
 
 int main(int argc, char** argv)

@@ -543,20 +543,21 @@ void TestKitMenus::projectVariables_data()
     const QStringList cTargets{"--target", "my board", "--targets", "my board;spare", "--target-devices",
                                "my board:device://sim/sol;spare:device://sim/dual", "--devices",
                                "device://sim/sol;device://sim/dual"};
-    // Offline the target's stored device is replaced by the kit's closest board, which the command gets.
+    // Offline the command gets the target's stored device, which stays though the kit does not list it.
     QTest::newRow("offline") << int(PluginManager::RunMode::Offline)
-                             << QStringList{"--device", "device://sim/solo", "--project", cProject} + cTargets
+                             << QStringList{"--device", "device://sim/sol", "--project", cProject} + cTargets
                                     + QStringList{"--configuration", "Debug", "--optimize", "-O1"}
-                             << QStringList{"device://sim/other", "--workspace", "%1"} << QStringLiteral("device://sim/solo");
+                             << QStringList{"device://sim/other", "device://sim/solo", "--workspace", "%1"}
+                             << QStringLiteral("device://sim/sol");
     QTest::newRow("same kit") << int(PluginManager::RunMode::SameKit)
                               << QStringList{"--device", "device://sim/other", "--project", cProject} + cTargets
                                      + QStringList{"--optimize", "%OPTIMIZE%"}
-                              << QStringList{"Debug", "-O1", "--workspace"} << QStringLiteral("device://sim/solo");
-    // The device search after every command takes the closest board too.
+                              << QStringList{"Debug", "-O1", "--workspace"} << QStringLiteral("device://sim/sol");
+    // The device search after every command replaces no stored device.
     QTest::newRow("other kit") << int(PluginManager::RunMode::OtherKit)
                                << QStringList{"--device", "device://sim/other"}
                                << QStringList{"PROJECT", "my board", "my board;spare", "Debug"}
-                               << QStringLiteral("device://sim/solo");
+                               << QStringLiteral("device://sim/sol");
 }
 
 // What the command is told of the start-up project in each run mode; a target name with a blank stays one

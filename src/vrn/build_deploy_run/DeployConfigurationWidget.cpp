@@ -12,6 +12,7 @@
 #include "debugger/dialogs/EditDeviceDialog.h"
 #include "device/DeviceEntry.h"
 
+#include "coreplugin/MessageManager.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/DeployConfiguration.h"
 #include "projectexplorer/SessionManager.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -267,6 +269,8 @@ void DeployConfigurationWidget::fillDevices(const std::string& in_cKit)
     const QString cUri = QString::fromStdString(deviceURI());
     if (!cUri.isEmpty())
         selectDevice(cUri);
+    else
+        showStoredDevice();
     Projects::Project* pProject = project();
     m_pDeployAll->setChecked(pProject && pProject->isTargetAll());
     updateButtons();
@@ -298,7 +302,34 @@ void DeployConfigurationWidget::selectDevice(const QString& in_cUri)
             return;
         }
     }
-    setDeviceURI(targetName(), QString(), true);
+    showStoredDevice();
+}
+
+// The box shows the device the projects store for the target name: a listed item, else an item of its own
+// for a device the kit does not list now (it applies nothing and cannot be edited or removed).
+void DeployConfigurationWidget::showStoredDevice()
+{
+    Projects::Project* pProject = project();
+    const QString cStored = pProject ? QString::fromStdString(pProject->deviceURI(m_pConfiguration->target(), false)) : QString();
+    suspendSignals();
+    for (int i = m_pDevice->count() - 1; i >= 0; --i)
+        if (m_pDevice->itemData(i).toString().isEmpty())
+            m_pDevice->removeItem(i);
+    const int nCurrent = m_pDevice->currentIndex();
+    const bool bShown = nCurrent >= 0 && m_cDevices.value(m_pDevice->itemData(nCurrent).toString()).uri == cStored;
+    const int nListed = findItem(cStored, false);
+    if (!bShown && nListed >= 0) {
+        m_pDevice->setCurrentIndex(nListed);
+    } else if (nListed < 0 && !cStored.isEmpty()) {
+        m_pDevice->addItem(style()->standardIcon(QStyle::SP_MessageBoxWarning), tr("%1 (not listed by the kit)").arg(cStored),
+                           QString());
+        m_pDevice->setCurrentIndex(m_pDevice->count() - 1);
+    } else if (nListed < 0) {
+        m_pDevice->setCurrentIndex(-1);
+    }
+    resumeSignals();
+    updateToolTip();
+    updateButtons();
 }
 
 void DeployConfigurationWidget::onDeviceChanged(int in_nIndex)
@@ -331,16 +362,18 @@ void DeployConfigurationWidget::setDeviceURI(const QString& in_cTargetName, cons
     if (Projects::Project* pProject = project())
         pProject->setDeviceURI(in_cTargetName, in_cUri.toStdString(), false, true);
     suspendSignals();
-    for (int i = 0; i < m_pDevice->count(); ++i) {
-        const DeviceInfo cInfo = m_cDevices.value(m_pDevice->itemData(i).toString());
-        if ((in_cUri.isEmpty() && cInfo.discovered) || (cInfo.uri == in_cUri && cInfo.discovered == in_bDiscovered)) {
+    bool bFound = false;
+    for (int i = 0; i < m_pDevice->count() && !bFound; ++i) {
+        const QString cKey = m_pDevice->itemData(i).toString();
+        const DeviceInfo cInfo = m_cDevices.value(cKey);
+        bFound = !cKey.isEmpty() && cInfo.uri == in_cUri && cInfo.discovered == in_bDiscovered;
+        if (bFound) {
             m_pDevice->setCurrentIndex(i);
             updateToolTip();
-            break;
         }
     }
     resumeSignals();
-    updateButtons();
+    showStoredDevice();
 }
 
 void DeployConfigurationWidget::selectDeviceURI(QComboBox* in_pCombo, const QString& in_cUri)
@@ -379,8 +412,8 @@ void DeployConfigurationWidget::updateToolTip()
 
 void DeployConfigurationWidget::updateButtons()
 {
-    const bool bManual = m_pDevice->count() > 0 && m_pDevice->currentIndex() >= 0
-                         && !m_cDevices.value(m_pDevice->currentData().toString()).discovered;
+    const QString cKey = m_pDevice->currentIndex() >= 0 ? m_pDevice->currentData().toString() : QString();
+    const bool bManual = !cKey.isEmpty() && m_cDevices.contains(cKey) && !m_cDevices.value(cKey).discovered;
     m_pEdit->setEnabled(bManual);
     m_pRemove->setEnabled(bManual);
 }
@@ -531,9 +564,60 @@ bool DeployConfigurationWidget::removeDeviceAt(int in_nIndex)
     return true;
 }
 
+// Removing a device that projects use, and that the kit lists no other way, names them first: they keep it
+// until another device is chosen.
 void DeployConfigurationWidget::onRemoveClicked()
 {
-    removeDeviceAt(m_pDevice->currentIndex());
+    const QString cKey = m_pDevice->currentData().toString();
+    const QString cUri = m_cDevices.value(cKey).uri;
+    if (cKey.isEmpty())
+        return;
+    bool bOtherItem = false;
+    for (int i = 0; i < m_pDevice->count(); ++i) {
+        const QString cOther = m_pDevice->itemData(i).toString();
+        bOtherItem = bOtherItem || (!cOther.isEmpty() && cOther != cKey && m_cDevices.value(cOther).uri == cUri);
+    }
+    const QStringList cUsers = bOtherItem ? QStringList() : projectsUsing(cUri);
+    if (!cUsers.isEmpty()) {
+        QPointer<QMessageBox> pQuestion = new QMessageBox(
+            QMessageBox::Question, tr("Remove Device"),
+            tr("The device '%1' is chosen for %2. They keep it until another device is chosen; their deploys and "
+               "debug sessions on it fail while the kit does not list it.\n\nRemove the device?")
+                .arg(m_pDevice->currentText(), cUsers.join(QStringLiteral(", "))),
+            QMessageBox::Yes | QMessageBox::No, this);
+        pQuestion->setTextFormat(Qt::PlainText);
+        const int nAnswer = pQuestion->exec();
+        if (!pQuestion)
+            return;
+        delete pQuestion;
+        if (nAnswer != QMessageBox::Yes)
+            return;
+    }
+    const int nIndex = m_pDevice->findData(cKey);
+    if (nIndex < 0 || !removeDeviceAt(nIndex))
+        return;
+    if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance())
+        pManager->updateDeviceStatus();
+    if (cUsers.isEmpty())
+        return;
+    Core::MessageManager::write(tr("The device %1 was removed from the kit's manual devices; it stays chosen for %2 "
+                                   "until another device is chosen (the status bar's device selector or the deploy page).")
+                                    .arg(cUri, cUsers.join(QStringLiteral(", "))));
+}
+
+// "'Project' (target 'name')" for every target of every open project that stores the URI.
+QStringList DeployConfigurationWidget::projectsUsing(const QString& in_cUri)
+{
+    QStringList cUsers;
+    for (ProjectExplorer::Project* pOther : ProjectExplorer::SessionManager::projects()) {
+        auto* pProject = qobject_cast<Projects::Project*>(pOther);
+        if (!pProject || !pProject->projectFile())
+            continue;
+        for (const QString& cName : pProject->projectFile()->targetNames())
+            if (QString::fromStdString(pProject->projectFile()->deviceURI(cName)) == in_cUri)
+                cUsers << tr("'%1' (target '%2')").arg(pProject->displayName(), cName);
+    }
+    return cUsers;
 }
 
 void DeployConfigurationWidget::onDeviceNotice(void* in_pContext, int in_nRemoved, const Device::DeviceEntry* in_pDevice)
@@ -561,11 +645,11 @@ void DeployConfigurationWidget::deviceNotice(bool in_bRemoved, const Device::Dev
     m_pDevice->model()->sort(0, Qt::AscendingOrder);
     m_pDevice->setCurrentIndex(m_pDevice->findText(cCurrent, Qt::MatchExactly | Qt::MatchCaseSensitive));
     resumeSignals();
-    updateButtons();
+    showStoredDevice();
 }
 
-// The removal applies no other device: with the current item gone nothing is selected, and the projects
-// keep their device until the user chooses one.
+// The removal applies no other device: the projects keep theirs until the user chooses one, and the box
+// shows it as not listed.
 void DeployConfigurationWidget::removeItem(int in_nIndex)
 {
     if (in_nIndex < 0)
@@ -576,8 +660,7 @@ void DeployConfigurationWidget::removeItem(int in_nIndex)
     if (bCurrent)
         m_pDevice->setCurrentIndex(-1);
     resumeSignals();
-    updateToolTip();
-    updateButtons();
+    showStoredDevice();
 }
 
 void DeployConfigurationWidget::onRefreshClicked()

@@ -90,6 +90,8 @@ private:
     void fillDevices(const std::string& in_cKit);
     void addDeviceItem(const Device::DeviceEntry& in_cDevice);
     void selectDevice(const QString& in_cUri);
+    void showStoredDevice();
+    static QStringList projectsUsing(const QString& in_cUri);
     void applyDevice(int in_nIndex);
     int findItem(const QString& in_cUri, bool in_bSkipDiscovered) const;
     void updateToolTip();

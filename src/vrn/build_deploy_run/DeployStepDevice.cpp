@@ -50,6 +50,7 @@ bool DeployStepDevice::init()
         return false;
     m_bAllSteps = false;
     m_cDeployListPath.clear();
+    m_cLastError.clear();
     chooseDevice();
     QProcessEnvironment cEnvironment = QProcessEnvironment::systemEnvironment();
     const QStringList cArguments = commandArgumentList(true, &cEnvironment);
@@ -194,17 +195,9 @@ bool DeployStepDevice::chooseDevice()
         return false;
     std::string cUri = deviceUri();
     int nCount = 0;
-    if (!cUri.empty()) {
-        if (Config::Configurations::instance()->testConnection(pToolChain->devkitPath(true).toStdString(), cUri))
-            return true;
-        pToolChain->findDevices(true, cUri, nCount);
-        if (nCount == 1) {
-            pProject->setDeviceURI(cName, cUri, false, true);
-            return true;
-        }
-        if (nCount > 1)
-            return false;
-    }
+    // A stored device is the user's choice: one that does not answer stays, and the deploy says why it failed.
+    if (!cUri.empty() && cUri != "nodevice")
+        return Config::Configurations::instance()->testConnection(pToolChain->devkitPath(true).toStdString(), cUri);
     if (pToolChain->discoverDevice(cUri, nCount)) {
         pProject->setDeviceURI(cName, cUri, false, true);
         return true;
@@ -313,9 +306,49 @@ void DeployStepDevice::processStarted()
 void DeployStepDevice::processFinished(int in_nExitCode, QProcess::ExitStatus in_nStatus)
 {
     KitProcessStep::processFinished(in_nExitCode, in_nStatus);
-    reportOverwrittenCode();
+    if (in_nStatus == QProcess::NormalExit && in_nExitCode == 0)
+        reportOverwrittenCode();
+    else
+        reportFailure(in_nExitCode, in_nStatus);
     if (auto* pManager = Debugger::DebugManager::instance())
         pManager->refreshDevices();
+}
+
+// The kit's last error line is the reason a failed deploy gives.
+void DeployStepDevice::stdError(const QString& in_cLine)
+{
+    const QString cLine = in_cLine.trimmed();
+    const int nError = cLine.indexOf(QLatin1String("error: "));
+    if (!cLine.isEmpty())
+        m_cLastError = nError >= 0 ? cLine.mid(nError + 7) : cLine;
+    KitProcessStep::stdError(in_cLine);
+}
+
+// General Messages: why the deploy failed, and how to choose another device where the kit does not list the
+// project's device now.
+void DeployStepDevice::reportFailure(int in_nExitCode, QProcess::ExitStatus in_nStatus)
+{
+    const QString cDevice = QString::fromStdString(deviceUri());
+    QString cReason = m_cLastError;
+    if (cReason.isEmpty())
+        cReason = in_nStatus == QProcess::NormalExit ? tr("the kit's deploy command ended with exit code %1").arg(in_nExitCode)
+                                                      : tr("the kit's deploy command crashed");
+    m_cLastError.clear();
+    const QString cProject = project() ? project()->displayName() : QString();
+    if (auto* pManager = Debugger::DebugManager::instance())
+        pManager->noteDeployFailure(cProject, cDevice, cReason);
+    const ToolChain* pToolChain = toolChain();
+    if (!pToolChain || cDevice.isEmpty())
+        return;
+    const std::string cKit = pToolChain->kitUri().toStdString();
+    for (const Device::DeviceEntry& cEntry : Config::Configurations::instance()->devices(false, true, cKit))
+        if (cKit == cEntry.kit && cDevice.toStdString() == cEntry.uri)
+            return;
+    Core::MessageManager::write(tr("Deploy: the kit does not list the device %1 of the target '%2' of the project "
+                                   "'%3' now. Choose another one in the status bar's device selector or on the "
+                                   "project's deploy page (Projects mode).")
+                                    .arg(cDevice, targetName(), cProject),
+                                Core::MessageManager::Flash);
 }
 
 // The symbol files this deploy wrote, against those the next session loads and those written before them.
@@ -324,9 +357,12 @@ void DeployStepDevice::reportOverwrittenCode()
     auto* pConfiguration = qobject_cast<BuildConfiguration*>(buildConfiguration());
     if (!pConfiguration || pConfiguration->symbolFiles().isEmpty())
         return;
+    Morvanth::Debugger::ELFlist cOverwritten;
     const QStringList cMessages = OverwrittenCode::messages(pConfiguration->symbolFiles(), Debugger::DebugManager::buildSymbolFiles(),
-                                                            QString::fromStdString(deviceUri()));
+                                                            QString::fromStdString(deviceUri()), &cOverwritten);
     for (const QString& cMessage : cMessages)
+        Core::MessageManager::write(cMessage, Core::MessageManager::Flash);
+    for (const QString& cMessage : OverwrittenCode::noteDeploy(pConfiguration->symbolFiles(), cOverwritten))
         Core::MessageManager::write(cMessage, Core::MessageManager::Flash);
 }
 

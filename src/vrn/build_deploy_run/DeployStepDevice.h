@@ -33,8 +33,8 @@ public:
     QStringList commandArgumentList(bool in_bFullProjectPath, QProcessEnvironment* io_pEnvironment) const;
     // The program of the kit's deploy command ("deploy" without a tool chain).
     QString summaryProgram(const QProcessEnvironment& in_cEnvironment) const;
-    // Chooses the device of the step's deploy configuration: the stored one when it answers, else the only one
-    // the kit sees, else one discovered; stores "nodevice" when there is none. True when a device was chosen.
+    // Chooses the device of the step's deploy configuration: the stored one (kept when it does not answer), else
+    // one discovered; stores "nodevice" when there is none. True when the device answers.
     bool chooseDevice();
     // The device stored for the step's deploy configuration (found and stored when none is).
     std::string deviceUri() const;
@@ -54,6 +54,7 @@ protected:
     void doRun() override;
     void processStarted() override;
     void processFinished(int in_nExitCode, QProcess::ExitStatus in_nStatus) override;
+    void stdError(const QString& in_cLine) override;
 
 private:
     static const DeployStepDevice* firstDeviceStep(const QList<const ProjectExplorer::BuildStep*>& in_cSteps);
@@ -65,10 +66,12 @@ private:
     bool writeDeployList();
     void collectDeferred(QList<ProjectExplorer::BuildStep*>& io_cSteps) const;
     void reportOverwrittenCode();
+    void reportFailure(int in_nExitCode, QProcess::ExitStatus in_nStatus);
 
     bool m_bAllSteps = false;
     QList<QPointer<ProjectExplorer::BuildStep>> m_cDeferred;
     QString m_cDeployListPath;
+    QString m_cLastError;
 };
 
 } // namespace Vrn

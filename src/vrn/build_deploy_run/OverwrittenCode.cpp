@@ -4,12 +4,50 @@
 
 #include <QDir>
 #include <QHash>
+#include <QPair>
+#include <QSet>
 
 namespace Morvanth {
 namespace Vrn {
 
+namespace {
+
+// The files (core and path) whose code a deploy of this process wrote over; GUI thread only.
+QSet<QPair<QString, QString>>& overwrittenFiles()
+{
+    static QSet<QPair<QString, QString>> s_cFiles;
+    return s_cFiles;
+}
+
+QPair<QString, QString> keyOf(const Debugger::ELF& in_cFile)
+{
+    return {QString::fromStdString(in_cFile.core), QString::fromStdString(in_cFile.file)};
+}
+
+} // namespace
+
+QStringList OverwrittenCode::noteDeploy(const Debugger::ELFlist& in_cDeployed, const Debugger::ELFlist& in_cOverwritten)
+{
+    for (const Debugger::ELF& cFile : in_cDeployed)
+        overwrittenFiles().remove(keyOf(cFile));
+    QStringList cMessages;
+    for (const Debugger::ELF& cFile : in_cOverwritten) {
+        if (in_cDeployed.contains(cFile) || overwrittenFiles().contains(keyOf(cFile)))
+            continue;
+        overwrittenFiles().insert(keyOf(cFile));
+        cMessages << tr("Debug: the next session leaves %1 out for the core %2: its code there was overwritten.")
+                         .arg(QDir::toNativeSeparators(QString::fromStdString(cFile.file)), QString::fromStdString(cFile.core));
+    }
+    return cMessages;
+}
+
+bool OverwrittenCode::isOverwritten(const Debugger::ELF& in_cFile)
+{
+    return overwrittenFiles().contains(keyOf(in_cFile));
+}
+
 QStringList OverwrittenCode::messages(const Debugger::ELFlist& in_cDeployed, const Debugger::ELFlist& in_cLoaded,
-                                      const QString& in_cDevice)
+                                      const QString& in_cDevice, Debugger::ELFlist* out_pOverwritten)
 {
     QHash<QString, ElfCodeRanges> cRanges;
     const auto rangesOf = [&cRanges](const std::string& in_cFile) -> const ElfCodeRanges& {
@@ -29,9 +67,15 @@ QStringList OverwrittenCode::messages(const Debugger::ELFlist& in_cDeployed, con
     QStringList cMessages;
     for (const Debugger::ELF& cNew : in_cDeployed) {
         QStringList cOver;
-        for (const Debugger::ELF& cOld : qAsConst(cBefore))
-            if (cOld.core == cNew.core && cOld.file != cNew.file && rangesOf(cNew.file).overlaps(rangesOf(cOld.file)))
-                cOver << QDir::toNativeSeparators(QString::fromStdString(cOld.file));
+        for (const Debugger::ELF& cOld : qAsConst(cBefore)) {
+            if (cOld.core != cNew.core || cOld.file == cNew.file || !rangesOf(cNew.file).overlaps(rangesOf(cOld.file)))
+                continue;
+            cOver << QDir::toNativeSeparators(QString::fromStdString(cOld.file));
+            if (out_pOverwritten && !out_pOverwritten->contains(cOld))
+                out_pOverwritten->append(cOld);
+        }
+        if (out_pOverwritten)
+            out_pOverwritten->removeAll(cNew);
         cBefore.append(cNew);
         cOver.removeDuplicates();
         if (!cOver.isEmpty())

@@ -128,15 +128,23 @@ bool RunWorker::chooseDevice(const ToolChain* in_pToolChain, std::string& out_cD
     if (cTargetName.isEmpty())
         return true;
     bool bUsable = true;
-    if (!out_cDeviceURI.empty()
+    // A stored device that does not answer stays the project's; the session fails on it and says how to choose
+    // another.
+    if (!out_cDeviceURI.empty() && out_cDeviceURI != "nodevice"
         && !Config::Configurations::instance()->testConnection(in_pToolChain->devkitPath(true).toStdString(),
                                                               out_cDeviceURI)) {
-        int nCount = 0;
-        bUsable = in_pToolChain->findDevices(true, out_cDeviceURI, nCount) && nCount == 1;
-        if (bUsable)
-            pProject->setDeviceURI(cTargetName, out_cDeviceURI, false, false);
+        if (m_pDebugEngine)
+            m_pDebugEngine->reportError(
+                nullptr,
+                tr("The device %1 of the target '%2' does not answer; the project '%3' keeps it. Choose another one in "
+                   "the status bar's device selector or on the project's deploy page.")
+                    .arg(QString::fromStdString(out_cDeviceURI), cTargetName, pProject->displayName())
+                    .toStdString(),
+                nullptr);
+        return false;
     }
-    if (out_cDeviceURI.empty()) {
+    if (out_cDeviceURI.empty() || out_cDeviceURI == "nodevice") {
+        out_cDeviceURI.clear();
         int nCount = 0;
         if (!in_pToolChain->discoverDevice(out_cDeviceURI, nCount) || out_cDeviceURI.empty())
             return false;

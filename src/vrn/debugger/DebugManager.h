@@ -165,7 +165,7 @@ public:
 
     // Rebuilds the kit menus of the kit for the session's device, its lock and connection state.
     void updateDeviceLock(const std::string& in_cKit, bool in_bForce);
-    // Enumerates the devices of the start-up project's kit again.
+    // Enumerates the devices of the start-up project's kit again; a stored device stays, listed or not.
     void refreshDevices();
     // Ends a session on a connected device: saves the engine's settings for the device and disconnects; with
     // toEditMode the Edit mode follows. Without a connected device nothing happens.
@@ -186,8 +186,11 @@ public:
     // configuration's core mapping and the start-up project's settings; true when the device is connected.
     bool startSession(const std::string& in_cKitURI, const std::string& in_cDeviceURI,
                       const Morvanth::Debugger::ELFlist& in_cSymbolFiles, unsigned int in_nOptions, bool in_bAttach);
-    // The symbol files of the last build of the start-up project and the projects it depends on, each pair once.
+    // The symbol files of the last build of the start-up project and the projects it depends on, each pair once,
+    // without those whose code a later deploy wrote over.
     static Morvanth::Debugger::ELFlist buildSymbolFiles();
+    // A deploy step failed: a debug start waiting for the build queue says that it stopped there, and why.
+    void noteDeployFailure(const QString& in_cProject, const QString& in_cDevice, const QString& in_cReason);
     // Replaces those lists: every entry goes to the start-up project's active build configuration.
     static void setBuildSymbolFiles(const Morvanth::Debugger::ELFlist& in_cFiles);
     // The symbol files last used on the device (any device for an empty URI), from the start-up project's settings.
@@ -494,6 +497,9 @@ private:
     std::string m_cNewProjectDevice;
     // What reportOnce said.
     QSet<QString> m_cReported;
+    // The project a debug start builds and deploys first (empty when none waits), and the deploy that failed.
+    QString m_cDebugStart;
+    QString m_cDeployFailure;
 
     std::array<Utils::Icon, DebugActions::iconCount> m_cIconSources;
     BreakpointIcons m_cIcons;

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPushButton>
+#include <QStyle>
 
 #include <map>
 
@@ -57,15 +58,13 @@ void DebugManager::refreshDevices()
         QGuiApplication::restoreOverrideCursor();
         return;
     }
-    // A start-up project of another type on the plug-in's kit gets the search, but has no device to keep.
+    // The search replaces no stored device: one the kit no longer lists stays the projects' until the user
+    // chooses another; a project without one gets the device shown (updateDeviceStatus).
     auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
-    const std::string cCurrent = pProject ? pProject->deviceURI(pProject->activeTarget(), false) : std::string();
-    const std::string cBest = Config::Configurations::instance()->bestDeviceUri(cCurrent, true, true, cKit);
+    Config::Configurations::instance()->devices(true, true, cKit);
     if (pProject)
         pProject->notifyDeviceListChanged();
     updateDeviceStatus();
-    if (pProject && cBest != cCurrent)
-        assignDevice(cBest, false);
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -271,7 +270,8 @@ void DebugManager::updateDeviceStatus()
             qobject_cast<Vrn::BuildConfiguration*>(pTarget->activeBuildConfiguration())) {
             cCandidate = m_pStatusDevice->currentText().toStdString();
             for (int i = 0; i < m_pStatusDevice->count(); ++i)
-                cListed.insert(m_pStatusDevice->itemText(i).toStdString());
+                if (m_pStatusDevice->itemData(i).toString().isEmpty())
+                    cListed.insert(m_pStatusDevice->itemText(i).toStdString());
         }
     }
     assignDefaultDevice(cCandidate, cListed);
@@ -301,10 +301,22 @@ void DebugManager::fillDeviceCombo(const std::string& in_cKit)
         m_pStatusDevice->addItem(cIcon, QString::fromStdString(cDevice.first));
     }
     m_pStatusDevice->setEnabled(true);
-    const std::string cEngineDevice = m_pServices ? m_pServices->deviceURI() : std::string();
+    // Out of a session the start-up project's stored device, which the engine takes up later.
+    std::string cEngineDevice = m_pServices ? m_pServices->deviceURI() : std::string();
+    auto* pStartup = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
+    const std::string cStored = pStartup ? pStartup->deviceURI(pStartup->activeTarget(), false) : std::string();
+    if (!(m_pServices && m_pServices->isDeviceConnected()) && !cStored.empty())
+        cEngineDevice = cStored;
+    // A stored device the kit does not list now is shown as it is stored, marked.
+    const bool bUnlisted = !cEngineDevice.empty() && !cDevices.count(cEngineDevice);
+    if (bUnlisted)
+        m_pStatusDevice->addItem(m_pStatusDevice->style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                                 QString::fromStdString(cEngineDevice), QStringLiteral("unlisted"));
     m_pStatusDevice->setCurrentText(QString::fromStdString(cEngineDevice));
     const QString cName = Projects::Project::targetName(startupTarget());
     QString cToolTip = cName.isEmpty() ? QString() : tr("'%1' device is associated with active project").arg(cName);
+    if (bUnlisted)
+        cToolTip += tr(".  The kit does not list this device now: choose another one to deploy and debug.");
     const auto pEngineDevice = cDevices.find(cEngineDevice);
     if (pEngineDevice != cDevices.end() && (pEngineDevice->second & Morvanth::Device::DEVICE_OPTION_LOCK_KNOWN)) {
         cToolTip += pEngineDevice->second & Morvanth::Device::DEVICE_OPTION_LOCKED
@@ -314,9 +326,9 @@ void DebugManager::fillDeviceCombo(const std::string& in_cKit)
     m_pStatusDevice->setToolTip(cToolTip);
 }
 
-// Projects without a stored device for their target name get the candidate, or the device a new project's
-// template names, and General Messages says which; a project with a device passes it on. A stored device the
-// kit does not list now is kept, and said once.
+// Projects without a stored device for their target name get the candidate (the device shown), or the device a
+// new project's template names, and General Messages says which. A stored device the kit does not list now is
+// kept, and said once.
 void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed)
 {
     const bool bNamedListed = in_cListed.count(m_cNewProjectDevice) > 0;
@@ -324,7 +336,7 @@ void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const s
         reportOnce(QStringLiteral("template|") + QString::fromStdString(m_cNewProjectDevice),
                    tr("WARNING: the template names the device %1, which the kit does not list now; the new projects "
                       "get another one.").arg(QString::fromStdString(m_cNewProjectDevice)));
-    std::string cCandidate = in_cCandidate;
+    const std::string& cCandidate = in_cCandidate;
     bool bStartupChanged = false;
     for (ProjectExplorer::Project* pOther : ProjectExplorer::SessionManager::projects()) {
         auto* pProject = qobject_cast<Projects::Project*>(pOther);
@@ -334,16 +346,14 @@ void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const s
         const QString cName = Projects::Project::targetName(pTarget);
         const std::string cStored = pProject->deviceURI(pTarget, false);
         const bool bListed = in_cListed.empty() || in_cListed.count(cStored);
-        if (cName.isEmpty() || (!cStored.empty() && bListed)) {
-            cCandidate = cStored;
+        if (cName.isEmpty() || (!cStored.empty() && bListed))
             continue;
-        }
         if (!cStored.empty()) {
-            cCandidate = cStored;
             reportOnce(pProject->projectFilePath().toString() + QLatin1Char('|') + cName + QLatin1Char('|') +
                            QString::fromStdString(cStored),
                        tr("WARNING: the device %1 chosen for the target '%2' of the project '%3' is not listed by the "
-                          "kit now; the project keeps it.")
+                          "kit now; the project keeps it until another one is chosen in the status bar's device selector or "
+                          "on the project's deploy page.")
                            .arg(QString::fromStdString(cStored), cName, pProject->displayName()));
             continue;
         }

@@ -277,8 +277,17 @@ void DebugManager::onAboutToShowContextMenu(ProjectExplorer::Project* in_pProjec
     setCommandsEnabled({"Debugger.Start.Current.WithoutDeploy"}, bRun && deployBeforeRun());
 }
 
-void DebugManager::onBuildQueueFinished(bool)
+void DebugManager::onBuildQueueFinished(bool in_bSuccess)
 {
+    if (!m_cDebugStart.isEmpty() && !in_bSuccess)
+        Core::MessageManager::write(
+            tr("Start Debugging of '%1' stopped before the session: %2")
+                .arg(m_cDebugStart, m_cDeployFailure.isEmpty() ? tr("a build or deploy step failed or was cancelled "
+                                                                     "(Compile Output shows it).")
+                                                               : m_cDeployFailure + QLatin1Char('.')),
+            Core::MessageManager::Flash);
+    m_cDebugStart.clear();
+    m_cDeployFailure.clear();
     Core::ModeManager::swapAction(commandAction("ProjectExplorer.CancelBuild"), commandAction("Debugger.Start.Active"));
     swapToolBarAction(DebugActions::CancelBuild, DebugActions::StartCurrent);
     if (auto* pProject = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject()))

@@ -1,4 +1,5 @@
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/build_deploy_run/OverwrittenCode.h"
 
 #include "common/StringFunctions.h"
 #include "config/Configurations.h"
@@ -146,6 +147,7 @@ bool DebugManager::startSession(const std::string& in_cKitURI, const std::string
 {
     if (!m_pServices)
         return false;
+    m_cDebugStart.clear();
     ensureViews();
     if (m_bKitErrorsPending) {
         m_bKitErrorsPending = false;
@@ -192,8 +194,9 @@ Morvanth::Debugger::ELFlist DebugManager::buildSymbolFiles()
         auto* pBuild = pTarget ? qobject_cast<BuildConfiguration*>(pTarget->activeBuildConfiguration()) : nullptr;
         if (!pBuild)
             continue;
+        // A file whose code a later deploy wrote over no longer describes its core.
         for (const Morvanth::Debugger::ELF& cFile : pBuild->symbolFiles())
-            if (!cFiles.contains(cFile))
+            if (!cFiles.contains(cFile) && !OverwrittenCode::isOverwritten(cFile))
                 cFiles.append(cFile);
     }
     return cFiles;
@@ -366,9 +369,17 @@ void DebugManager::runForDebugging(bool in_bCurrent, bool in_bSkipDeploy)
         onBuildQueueFinished(true);
     ProjectExplorer::Project* pProject = in_bCurrent ? ProjectExplorer::ProjectTree::currentProject()
                                                      : ProjectExplorer::SessionManager::startupProject();
+    m_cDebugStart = pProject && !in_bSkipDeploy ? pProject->displayName() : QString();
+    m_cDeployFailure.clear();
     if (pProject)
         ProjectExplorer::ProjectExplorerPlugin::runProject(pProject, ProjectExplorer::Constants::DEBUG_RUN_MODE,
                                                            in_bSkipDeploy, in_bCurrent);
+}
+
+void DebugManager::noteDeployFailure(const QString& in_cProject, const QString& in_cDevice, const QString& in_cReason)
+{
+    if (!m_cDebugStart.isEmpty() && m_cDeployFailure.isEmpty())
+        m_cDeployFailure = tr("the deploy of '%1' onto %2 failed: %3").arg(in_cProject, in_cDevice, in_cReason);
 }
 
 void DebugManager::switchToCancelBuild()

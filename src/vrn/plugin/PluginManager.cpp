@@ -443,12 +443,14 @@ void PluginManager::setTargetVariables(Config::CommandProcess& io_cProcess, cons
     io_cProcess.setVariable("devices", cDevices, false);
 }
 
-// The kit's device closest to the target's stored one, enumerated afresh; it becomes the target's device
-// when it differs and the target has an active configuration of the plug-in's and a deploy configuration.
+// The target's stored device; a target without one gets the kit's first device, enumerated afresh, when the
+// target has an active configuration of the plug-in's and a deploy configuration.
 std::string PluginManager::chooseOfflineDevice(Projects::Project* in_pProject) const
 {
     ProjectExplorer::Target* pTarget = in_pProject->activeTarget();
     const std::string cStored = in_pProject->deviceURI(pTarget, false);
+    if (!cStored.empty() && cStored != "nodevice")
+        return cStored;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string cBest = Configurations::instance()->bestDeviceUri(cStored, true, true, m_cKit);
     QGuiApplication::restoreOverrideCursor();

@@ -45,9 +45,10 @@ DeviceControlLibrary::~DeviceControlLibrary()
         std::fclose(m_pLog);
 }
 
-void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard) const
+// A board that cannot be reached (its folder gone) is released when it can be read again.
+void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard)
 {
-    store().update(in_cBoard, [](Board& in_cBoard) {
+    const bool bReached = store().update(in_cBoard, [](Board& in_cBoard) {
         if (in_cBoard.owner != long(::getpid()))
             return false;
         in_cBoard.owner = 0;
@@ -57,6 +58,23 @@ void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard) const
                 cCore.run = RunState::Running;
         return true;
     });
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    if (bReached)
+        m_cUnreleased.erase(in_cBoard);
+    else
+        m_cUnreleased.insert(in_cBoard);
+}
+
+void DeviceControlLibrary::releaseUnreleasedBoards()
+{
+    std::set<std::string> cBoards;
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        cBoards = m_cUnreleased;
+    }
+    for (const std::string& cBoard : cBoards)
+        if (connections(DeviceUri::device(cBoard)).empty())
+            releaseBoard(cBoard);
 }
 
 FaultTable& DeviceControlLibrary::faults()
@@ -159,6 +177,7 @@ int DeviceControlLibrary::listDevices(DeviceIdList* in_pList)
     if (!in_pList)
         return LastError::set(DC_ERR_INVALID_PARAMETER, "dc_device_list_get: no list");
     delayListing();
+    releaseUnreleasedBoards();
     const BoardStore cStore = store();
     if (!cStore.folder().empty() && !cStore.exists())
         return LastError::set(DC_ERR_TRANSPORT, "The boards folder " + cStore.folder() + " cannot be read");
@@ -210,6 +229,7 @@ int DeviceControlLibrary::connect(const char* in_pUri, void** in_pHandle)
         return LastError::set(DC_ERR_INVALID_PARAMETER, "dc_connect: no handle");
     if (!in_pUri || !DeviceUri::parse(in_pUri, cBoard, cCore) || !cCore.empty())
         return LastError::set(DC_ERR_INVALID_DEVICE_URI, std::string("Not a device URI: ") + (in_pUri ? in_pUri : ""));
+    releaseUnreleasedBoards();
     const BoardStore cStore = store();
     int nResult = DC_OK;
     const bool bRead = cStore.update(cBoard, [&](Board& in_cBoard) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,16 @@ private:
     bool matchesFilters(const std::string& in_cUri) const;
     void delayListing() const;
     DeviceIdentifier* identify(const Board& in_cBoard) const;
-    void releaseBoard(const std::string& in_cBoard) const;
+    void releaseBoard(const std::string& in_cBoard);
+    void releaseUnreleasedBoards();
     static std::string ownFolder();
 
     mutable std::mutex m_cMutex;
     std::map<std::string, std::string> m_cDefaults;
     std::vector<std::string> m_cFilters;
     std::map<const void*, std::shared_ptr<Connection>> m_cConnections;
+    // Boards this process held whose release could not reach them.
+    std::set<std::string> m_cUnreleased;
     FaultTable m_cFaults;
     Ledger m_cLedger;
     std::FILE* m_pLog = nullptr;

@@ -102,7 +102,12 @@ void TestEngineConnection::connectDevice_data()
     QTest::newRow("locked board")
         << int(Locked) << dual << 0u << false << QStringList{QStringLiteral("kitChanged()"), QStringLiteral("systemInfo")}
         << QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}: Unable to connect to device as it is locked\\.\\n$") << 0u;
-    QTest::newRow("dc_connect fails") << int(ConnectFails) << dual << 0u << false << failed << QString() << 0u;
+    // The library's reason is told: a board in another session, a link that is down.
+    QTest::newRow("dc_connect fails")
+        << int(ConnectFails) << dual << 0u << false << QStringList{QStringLiteral("kitChanged()"), QStringLiteral("systemInfo")}
+        << QStringLiteral("^Device: \\d\\d:\\d\\d:\\d\\d\\.\\d{3}: Unable to connect to device://sim/dual - dc_connect: injected "
+                          "result 7$")
+        << 0u;
     QTest::newRow("callback registration fails") << int(CallbackFails) << dual << 0u << false << closed << QString()
                                                  << 0u;
     QTest::newRow("no cores") << int(NoCores) << dual << 0u << false << closed << QString() << 0u;
@@ -283,7 +288,6 @@ void TestEngineConnection::deviceEvents_data()
     QTest::addColumn<bool>("disconnectAsked");
     QTest::addColumn<bool>("attachedAfter");
 
-    const QString lost = QStringLiteral("Connection to the device has been lost\n-");
     QTest::newRow("0 waiting, core active: nothing to attach") << 0 << QStringList() << false << true;
     QTest::newRow("1 gone") << 1
                             << QStringList{QStringLiteral("coreState(cpu1,0)"), QStringLiteral("coreState(cpu1,0)"),
@@ -338,10 +342,12 @@ void TestEngineConnection::deviceEvents()
     }
     QCOMPARE(cLines, expected);
     if (event == 5)
-        QVERIFY(cReport.contains(QStringLiteral("Connection to the device has been lost\n-check your transport")));
+        QVERIFY(cReport.contains(QStringLiteral("Connection to the device has been lost: check your transport")));
     if (event == 7 || event == -1)
-        QVERIFY2(cReport.contains(QStringLiteral("-unexpected device control event (%1)\n").arg(event)),
+        QVERIFY2(cReport.contains(QStringLiteral("(unexpected device control event %1): check").arg(event)),
                  qPrintable(cReport));
+    // One line: the loss is told in a sentence.
+    QVERIFY2(!cReport.contains(QLatin1Char('\n')), qPrintable(cReport));
     QCOMPARE(f.engine->isCoreAttached("cpu1"), attachedAfter);
     QVERIFY(f.engine->isCoreAttached("cpu0"));
     QCOMPARE(f.engine->isDeviceConnected(), true);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 using namespace Morvanth::Device;
@@ -37,15 +38,24 @@ DeviceControlLibrary::DeviceControlLibrary() = default;
 // Unloading ends the connections that were not disconnected, and gives their boards free.
 DeviceControlLibrary::~DeviceControlLibrary()
 {
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        m_bStopReleasing = true;
+        m_cReleaseWake.notify_all();
+    }
+    if (m_cReleaser.joinable())
+        m_cReleaser.join();
     for (auto& cEntry : m_cConnections) {
         cEntry.second->stop();
+        std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
         releaseBoard(cEntry.second->board());
     }
     if (m_pLog)
         std::fclose(m_pLog);
 }
 
-// A board that cannot be reached (its folder gone) is released when it can be read again.
+// A board that cannot be reached (its folder gone) is released once it can be read again: by a thread that
+// tries every poll interval while such a board is left. The caller holds m_cReleaseMutex.
 void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard)
 {
     const bool bReached = store().update(in_cBoard, [](Board& in_cBoard) {
@@ -59,12 +69,41 @@ void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard)
         return true;
     });
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    if (bReached)
+    if (bReached) {
         m_cUnreleased.erase(in_cBoard);
-    else
-        m_cUnreleased.insert(in_cBoard);
+        return;
+    }
+    m_cUnreleased.insert(in_cBoard);
+    if (m_bReleasing || m_bStopReleasing)
+        return;
+    if (m_cReleaser.joinable())
+        m_cReleaser.join(); // it has left its loop
+    m_bReleasing = true;
+    try {
+        m_cReleaser = std::thread(&DeviceControlLibrary::releaseLoop, this);
+    } catch (const std::system_error&) {
+        m_bReleasing = false;
+    }
 }
 
+void DeviceControlLibrary::releaseLoop()
+{
+    std::unique_lock<std::mutex> cLock(m_cMutex);
+    while (!m_bStopReleasing && !m_cUnreleased.empty()) {
+        m_cReleaseWake.wait_for(cLock, std::chrono::milliseconds(50));
+        if (m_bStopReleasing)
+            break;
+        cLock.unlock();
+        {
+            std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
+            releaseUnreleasedBoards();
+        }
+        cLock.lock();
+    }
+    m_bReleasing = false;
+}
+
+// The caller holds m_cReleaseMutex.
 void DeviceControlLibrary::releaseUnreleasedBoards()
 {
     std::set<std::string> cBoards;
@@ -177,7 +216,10 @@ int DeviceControlLibrary::listDevices(DeviceIdList* in_pList)
     if (!in_pList)
         return LastError::set(DC_ERR_INVALID_PARAMETER, "dc_device_list_get: no list");
     delayListing();
-    releaseUnreleasedBoards();
+    {
+        std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
+        releaseUnreleasedBoards();
+    }
     const BoardStore cStore = store();
     if (!cStore.folder().empty() && !cStore.exists())
         return LastError::set(DC_ERR_TRANSPORT, "The boards folder " + cStore.folder() + " cannot be read");
@@ -229,6 +271,8 @@ int DeviceControlLibrary::connect(const char* in_pUri, void** in_pHandle)
         return LastError::set(DC_ERR_INVALID_PARAMETER, "dc_connect: no handle");
     if (!in_pUri || !DeviceUri::parse(in_pUri, cBoard, cCore) || !cCore.empty())
         return LastError::set(DC_ERR_INVALID_DEVICE_URI, std::string("Not a device URI: ") + (in_pUri ? in_pUri : ""));
+    // A release still to be made goes before the claim, never after it.
+    std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
     releaseUnreleasedBoards();
     const BoardStore cStore = store();
     int nResult = DC_OK;
@@ -270,6 +314,7 @@ int DeviceControlLibrary::disconnect(void* in_pHandle)
         m_cLedger.remove("connection", in_pHandle);
     }
     pConnection->stop();
+    std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
     releaseBoard(pConnection->board());
     return DC_OK;
 }

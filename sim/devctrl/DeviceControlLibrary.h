@@ -7,12 +7,14 @@
 #include "Ledger.h"
 #include "device/DeviceControl.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Sim {
@@ -55,6 +57,7 @@ private:
     DeviceIdentifier* identify(const Board& in_cBoard) const;
     void releaseBoard(const std::string& in_cBoard);
     void releaseUnreleasedBoards();
+    void releaseLoop();
     static std::string ownFolder();
 
     mutable std::mutex m_cMutex;
@@ -63,6 +66,12 @@ private:
     std::map<const void*, std::shared_ptr<Connection>> m_cConnections;
     // Boards this process held whose release could not reach them.
     std::set<std::string> m_cUnreleased;
+    // Serialises releases with claims: a late release never frees a board claimed again.
+    std::mutex m_cReleaseMutex;
+    std::thread m_cReleaser;
+    std::condition_variable m_cReleaseWake;
+    bool m_bReleasing = false;
+    bool m_bStopReleasing = false;
     FaultTable m_cFaults;
     Ledger m_cLedger;
     std::FILE* m_pLog = nullptr;

@@ -5,6 +5,7 @@
 
 #include "debugger/engine/CoreState.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -45,6 +46,7 @@ private slots:
     void attachedCoresArePublished_data();
     void attachedCoresArePublished();
     void lostConnectionFailsCoreCalls();
+    void viewFailuresOfALostLinkAreNotTold();
     void noDeviceAnswers();
 
 private:
@@ -540,6 +542,34 @@ void TestEngineConnection::lostConnectionFailsCoreCalls()
     // The next connection restores the link.
     QVERIFY(f.connect("device://sim/dual"));
     QVERIFY(f.engine->isCoreAttached("cpu0"));
+}
+
+// The core library sees the loss before the device's report of it arrives: a view's failure then is no news,
+// the loss is told once by the device's line.
+void TestEngineConnection::viewFailuresOfALostLinkAreNotTold()
+{
+    EngineFixture& f = *m_pFixture;
+    QVERIFY(f.connect("device://sim/dual"));
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(f.engine->getCoreDebug("cpu0", &pApi, &pHandle));
+    f.log.clear();
+    QCOMPARE(f.dc<int (*)(const char*)>("sim_drop_connection")("device://sim/dual"), 1);
+    // No event loop runs here: the device's report is still queued.
+    int nState = 0;
+    QElapsedTimer cTimer;
+    cTimer.start();
+    while (pApi->cd_get_core_state(pHandle, &nState) != 16 && cTimer.elapsed() < TestSupport::scaledTime(3000))
+        QThread::msleep(5);
+    f.engine->reportError(pApi, "CoreRegisters::getRegisterList() - cd_core_register_list_get()", nullptr);
+    QVERIFY(QTest::qWaitFor([&] { return !f.logOf({QStringLiteral("requestDeviceDisconnect")}).isEmpty(); },
+                            TestSupport::scaledTime(3000)));
+    f.engine->reportError(pApi, "CoreCallstack::createMenu()", nullptr);
+    const QStringList cTold = f.logOf({QStringLiteral("systemInfo")});
+    QCOMPARE(cTold.size(), 1);
+    QVERIFY2(cTold[0].contains(QStringLiteral("Device: ")) && cTold[0].contains(QStringLiteral("has been lost")),
+             qPrintable(cTold[0]));
+    f.engine->disconnectDevice(nullptr);
 }
 
 void TestEngineConnection::noDeviceAnswers()

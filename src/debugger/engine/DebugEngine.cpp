@@ -258,11 +258,19 @@ std::string DebugEngine::errorText(CORE_DEBUG* in_pApi, int in_nCode)
     return ErrorReports::errorText(in_pApi, in_nCode);
 }
 
+// A core library that failed for a lost link: the loss is told by the device, often only a moment later.
+bool DebugEngine::failedForTheLink(CORE_DEBUG* in_pApi)
+{
+    const char* pText = nullptr;
+    const int nCode = in_pApi ? in_pApi->cd_get_last_error(&pText) : 0;
+    return nCode == s_nTransportDead || nCode == s_nRequiresConnection;
+}
+
 void DebugEngine::reportError(CORE_DEBUG* in_pApi, const std::string& in_cContext, std::string* out_pErrorText)
 {
-    if (m_bLinkDown) {
+    if (m_bLinkDown || failedForTheLink(in_pApi)) {
         if (out_pErrorText)
-            *out_pErrorText = ErrorReports::errorText(in_pApi, 4);
+            *out_pErrorText = ErrorReports::errorText(in_pApi, s_nTransportDead);
         return;
     }
     m_cReports.reportError(in_pApi, m_pDeviceHandle ? m_pDeviceControl : nullptr, in_cContext, out_pErrorText);

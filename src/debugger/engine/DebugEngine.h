@@ -211,6 +211,7 @@ protected slots:
 
 private:
     DebugEngineCore* findCore(const std::string& in_cName) const;
+    static bool failedForTheLink(CORE_DEBUG* in_pApi);
     bool hasCore(const DebugEngineCore* in_pCore) const;
     DebugEngineCore* findCoreByUri(const std::string& in_cUri) const;
     std::string coreNameOf(const std::string& in_cUri) const;
@@ -287,6 +288,8 @@ private:
     // From a reported loss of the connection until its session is closed: the views' failures meanwhile are
     // follow-ons of the loss, not news.
     bool m_bLinkDown = false;
+    static constexpr int s_nTransportDead = 4;
+    static constexpr int s_nRequiresConnection = 16;
     bool m_bReconnecting = false;
     int32_t m_nCoresToCheck = 0;
     ErrorReports m_cReports;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 using namespace Morvanth::Device;
@@ -37,17 +38,27 @@ DeviceControlLibrary::DeviceControlLibrary() = default;
 // Unloading ends the connections that were not disconnected, and gives their boards free.
 DeviceControlLibrary::~DeviceControlLibrary()
 {
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        m_bStopReleasing = true;
+        m_cReleaseWake.notify_all();
+    }
+    if (m_cReleaser.joinable())
+        m_cReleaser.join();
     for (auto& cEntry : m_cConnections) {
         cEntry.second->stop();
+        std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
         releaseBoard(cEntry.second->board());
     }
     if (m_pLog)
         std::fclose(m_pLog);
 }
 
-void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard) const
+// A board that cannot be reached (its folder gone) is released once it can be read again: by a thread that
+// tries every poll interval while such a board is left. The caller holds m_cReleaseMutex.
+void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard)
 {
-    store().update(in_cBoard, [](Board& in_cBoard) {
+    const bool bReached = store().update(in_cBoard, [](Board& in_cBoard) {
         if (in_cBoard.owner != long(::getpid()))
             return false;
         in_cBoard.owner = 0;
@@ -57,6 +68,52 @@ void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard) const
                 cCore.run = RunState::Running;
         return true;
     });
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    if (bReached) {
+        m_cUnreleased.erase(in_cBoard);
+        return;
+    }
+    m_cUnreleased.insert(in_cBoard);
+    if (m_bReleasing || m_bStopReleasing)
+        return;
+    if (m_cReleaser.joinable())
+        m_cReleaser.join(); // it has left its loop
+    m_bReleasing = true;
+    try {
+        m_cReleaser = std::thread(&DeviceControlLibrary::releaseLoop, this);
+    } catch (const std::system_error&) {
+        m_bReleasing = false;
+    }
+}
+
+void DeviceControlLibrary::releaseLoop()
+{
+    std::unique_lock<std::mutex> cLock(m_cMutex);
+    while (!m_bStopReleasing && !m_cUnreleased.empty()) {
+        m_cReleaseWake.wait_for(cLock, std::chrono::milliseconds(50));
+        if (m_bStopReleasing)
+            break;
+        cLock.unlock();
+        {
+            std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
+            releaseUnreleasedBoards();
+        }
+        cLock.lock();
+    }
+    m_bReleasing = false;
+}
+
+// The caller holds m_cReleaseMutex.
+void DeviceControlLibrary::releaseUnreleasedBoards()
+{
+    std::set<std::string> cBoards;
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        cBoards = m_cUnreleased;
+    }
+    for (const std::string& cBoard : cBoards)
+        if (connections(DeviceUri::device(cBoard)).empty())
+            releaseBoard(cBoard);
 }
 
 FaultTable& DeviceControlLibrary::faults()
@@ -159,6 +216,10 @@ int DeviceControlLibrary::listDevices(DeviceIdList* in_pList)
     if (!in_pList)
         return LastError::set(DC_ERR_INVALID_PARAMETER, "dc_device_list_get: no list");
     delayListing();
+    {
+        std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
+        releaseUnreleasedBoards();
+    }
     const BoardStore cStore = store();
     if (!cStore.folder().empty() && !cStore.exists())
         return LastError::set(DC_ERR_TRANSPORT, "The boards folder " + cStore.folder() + " cannot be read");
@@ -210,6 +271,9 @@ int DeviceControlLibrary::connect(const char* in_pUri, void** in_pHandle)
         return LastError::set(DC_ERR_INVALID_PARAMETER, "dc_connect: no handle");
     if (!in_pUri || !DeviceUri::parse(in_pUri, cBoard, cCore) || !cCore.empty())
         return LastError::set(DC_ERR_INVALID_DEVICE_URI, std::string("Not a device URI: ") + (in_pUri ? in_pUri : ""));
+    // A release still to be made goes before the claim, never after it.
+    std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
+    releaseUnreleasedBoards();
     const BoardStore cStore = store();
     int nResult = DC_OK;
     const bool bRead = cStore.update(cBoard, [&](Board& in_cBoard) {
@@ -250,6 +314,7 @@ int DeviceControlLibrary::disconnect(void* in_pHandle)
         m_cLedger.remove("connection", in_pHandle);
     }
     pConnection->stop();
+    std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
     releaseBoard(pConnection->board());
     return DC_OK;
 }

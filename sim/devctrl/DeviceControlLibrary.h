@@ -7,11 +7,14 @@
 #include "Ledger.h"
 #include "device/DeviceControl.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Sim {
@@ -52,13 +55,23 @@ private:
     bool matchesFilters(const std::string& in_cUri) const;
     void delayListing() const;
     DeviceIdentifier* identify(const Board& in_cBoard) const;
-    void releaseBoard(const std::string& in_cBoard) const;
+    void releaseBoard(const std::string& in_cBoard);
+    void releaseUnreleasedBoards();
+    void releaseLoop();
     static std::string ownFolder();
 
     mutable std::mutex m_cMutex;
     std::map<std::string, std::string> m_cDefaults;
     std::vector<std::string> m_cFilters;
     std::map<const void*, std::shared_ptr<Connection>> m_cConnections;
+    // Boards this process held whose release could not reach them.
+    std::set<std::string> m_cUnreleased;
+    // Serialises releases with claims: a late release never frees a board claimed again.
+    std::mutex m_cReleaseMutex;
+    std::thread m_cReleaser;
+    std::condition_variable m_cReleaseWake;
+    bool m_bReleasing = false;
+    bool m_bStopReleasing = false;
     FaultTable m_cFaults;
     Ledger m_cLedger;
     std::FILE* m_pLog = nullptr;

@@ -44,37 +44,52 @@ void CommandProcess::stop()
     m_pProcess->close();
 }
 
+bool CommandProcess::launch(const Pairs& in_cPairs, Launch& out_cLaunch) const
+{
+    if (!resolve(out_cLaunch.program, out_cLaunch.folder))
+        return false;
+    out_cLaunch.environment = Command::environment(in_cPairs);
+    out_cLaunch.arguments = optionArguments(in_cPairs, out_cLaunch.environment);
+    out_cLaunch.environment = mergeEnvironment(out_cLaunch.environment, baseEnvironment());
+    out_cLaunch.environment.sort(Qt::CaseInsensitive);
+    if (out_cLaunch.folder.isEmpty())
+        out_cLaunch.folder = QFileInfo(out_cLaunch.program).absolutePath();
+    for (QString& argument : out_cLaunch.arguments) {
+        if (argument.size() > 3 && argument.midRef(1, 2) == QLatin1String(":/"))
+            argument = QDir::toNativeSeparators(argument);
+    }
+    return true;
+}
+
 bool CommandProcess::start(const Pairs& in_cPairs)
 {
     stop();
-    QStringList environment = Command::environment(in_cPairs);
-    QString program;
-    QString folder;
-    if (!resolve(program, folder)) {
+    Launch cLaunch;
+    if (!launch(in_cPairs, cLaunch)) {
         writeMessage(tr("ERROR: Command %1 could not be found within the PVK.")
                          .arg(QString::fromStdString(commandUri())));
         return false;
     }
-    if (!QFileInfo::exists(program)) {
-        writeMessage(tr("ERROR: File '%1' could not be found.").arg(program));
+    if (!QFileInfo::exists(cLaunch.program)) {
+        writeMessage(tr("ERROR: File '%1' could not be found.").arg(cLaunch.program));
         return false;
     }
-    QStringList arguments = optionArguments(in_cPairs, environment);
-    environment = mergeEnvironment(environment, baseEnvironment());
-    environment.sort(Qt::CaseInsensitive);
-    m_pProcess->setEnvironment(environment);
-    logEnvironment(environment);
+    m_pProcess->setEnvironment(cLaunch.environment);
+    logEnvironment(cLaunch.environment);
 
-    m_pProcess->setWorkingDirectory(folder.isEmpty() ? QFileInfo(program).absolutePath() : folder);
-    for (QString& argument : arguments) {
-        if (argument.size() > 3 && argument.midRef(1, 2) == QLatin1String(":/"))
-            argument = QDir::toNativeSeparators(argument);
-    }
-    m_pProcess->start(program, arguments, QIODevice::ReadWrite);
+    m_pProcess->setWorkingDirectory(cLaunch.folder);
+    m_pProcess->start(cLaunch.program, cLaunch.arguments, QIODevice::ReadWrite);
     m_pProcess->waitForStarted(kStartTimeout);
     QThread::msleep(ulong(std::max(m_nStartPause, 0)));
-    m_cCommandLine = tr("%1 %2").arg(QDir::toNativeSeparators(program), arguments.join(QLatin1Char(' ')));
+    m_cCommandLine = tr("%1 %2").arg(QDir::toNativeSeparators(cLaunch.program), cLaunch.arguments.join(QLatin1Char(' ')));
+    m_cStarted = cLaunch;
     return true;
+}
+
+bool CommandProcess::startsDifferently(const Pairs& in_cPairs) const
+{
+    Launch cNow;
+    return isRunning() && !(launch(in_cPairs, cNow) && cNow == m_cStarted);
 }
 
 QByteArray CommandProcess::readAll(bool in_bStdError)

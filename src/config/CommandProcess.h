@@ -33,6 +33,9 @@ public:
     qint64 write(const QByteArray& in_cData);
     bool isRunning() const;
     QString commandLine() const;
+    // True when the running program would now be started otherwise: another program, folder, argument or
+    // environment text for the pairs and the variables, kit and ELF files set now. False when none runs.
+    bool startsDifferently(const Pairs& in_cPairs) const;
 
     // How long start pauses after the program has started; one second unless set.
     void setStartPause(int in_nMilliseconds);
@@ -47,6 +50,20 @@ private slots:
     void onReadyReadStandardOutput();
 
 private:
+    struct Launch
+    {
+        QString program;
+        QString folder;
+        QStringList arguments;
+        QStringList environment;
+        bool operator==(const Launch& in_cOther) const
+        {
+            return program == in_cOther.program && folder == in_cOther.folder && arguments == in_cOther.arguments
+                   && environment == in_cOther.environment;
+        }
+    };
+    // False when the command has no program.
+    bool launch(const Pairs& in_cPairs, Launch& out_cLaunch) const;
     void logEnvironment(const QStringList& in_cEnvironment) const;
     void endProcessTree();
     static void killProcessTree(const std::vector<Platform::ProcessTree::Entry>& in_cProcesses, qint64 in_nId,
@@ -56,6 +73,7 @@ private:
     QPointer<QWidget> m_pOwner;
     std::unique_ptr<Platform::GroupProcess> m_pProcess;
     QString m_cCommandLine;
+    Launch m_cStarted;
     int m_nStartPause = 1000;
 };
 

@@ -1,6 +1,8 @@
 #include "ShippedKit.h"
 #include "vrn/build_deploy_run/BuildConfiguration.h"
 #include "vrn/debugger/DebugManager.h"
+#include "TestCoreServices.h"
+#include "debugger/engine/DebugEngine.h"
 #include "vrn/build_deploy_run/BuildLog.h"
 #include "vrn/build_deploy_run/BuildStep.h"
 #include "vrn/build_deploy_run/Constants.h"
@@ -172,6 +174,8 @@ private slots:
     void kitRemovalRetiresItsWidgets();
     void deployOverHeldCodeIsReported_data();
     void deployOverHeldCodeIsReported();
+    void sessionEndedByAStepIsTold_data();
+    void sessionEndedByAStepIsTold();
 
 private:
     // Opens the projects of the specs (see specText) in a folder of their own, the first one the start-up
@@ -1118,6 +1122,42 @@ void TestBuildSteps::deployOverHeldCodeIsReported()
         qunsetenv("PRINTER_ELF");
         QVERIFY(Morvanth::Vrn::Debugger::DebugManager::buildSymbolFiles().contains({"cpu0", cHeld.toStdString()}));
     }
+}
+
+void TestBuildSteps::sessionEndedByAStepIsTold_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("build") << "build" << "build 'p q'";
+    QTest::newRow("clean") << "clean" << "clean 'p q'";
+    QTest::newRow("deploy") << "deploy" << "deploy 'p q'";
+}
+
+// A step that ends a running debug session says so in General Messages, with the session and the step.
+void TestBuildSteps::sessionEndedByAStepIsTold()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, why);
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    TestSupport::TestCoreServices cServices;
+    cServices.answerSessions = true;
+    cServices.setKitURI(m_cKit);
+    cServices.setDeviceURI("device://sim/dual");
+    cServices.setDeviceConnected(true);
+    cManager.attachEngine(&cServices);
+    const int nMessages = Core::MessageManager::messages().size();
+    const Core::Id cList = list == "deploy" ? Constants::BUILDSTEPS_DEPLOY
+                           : list == "clean" ? Constants::BUILDSTEPS_CLEAN : Constants::BUILDSTEPS_BUILD;
+    const bool bBuilt = build(cList);
+    cManager.attachEngine(cManager.debugEngine());
+    QVERIFY(bBuilt);
+    QCOMPARE(cServices.disconnects, 1);
+    const QStringList cTold = Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("debug session"));
+    QCOMPARE(cTold.size(), 1);
+    QVERIFY2(cTold[0].contains(QStringLiteral("device://sim/dual")) && cTold[0].contains(why), qPrintable(cTold[0]));
+    // No session, nothing to tell.
+    QVERIFY(build(cList));
+    QCOMPARE(Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("debug session")).size(), 1);
 }
 
 HOST_GUI_TEST_MAIN(TestBuildSteps)

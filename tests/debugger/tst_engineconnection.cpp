@@ -5,6 +5,7 @@
 
 #include "debugger/engine/CoreState.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -45,6 +46,7 @@ private slots:
     void attachedCoresArePublished_data();
     void attachedCoresArePublished();
     void lostConnectionFailsCoreCalls();
+    void viewFailuresOfALostLinkAreNotTold();
     void noDeviceAnswers();
 
 private:
@@ -102,7 +104,12 @@ void TestEngineConnection::connectDevice_data()
     QTest::newRow("locked board")
         << int(Locked) << dual << 0u << false << QStringList{QStringLiteral("kitChanged()"), QStringLiteral("systemInfo")}
         << QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}: Unable to connect to device as it is locked\\.\\n$") << 0u;
-    QTest::newRow("dc_connect fails") << int(ConnectFails) << dual << 0u << false << failed << QString() << 0u;
+    // The library's reason is told: a board in another session, a link that is down.
+    QTest::newRow("dc_connect fails")
+        << int(ConnectFails) << dual << 0u << false << QStringList{QStringLiteral("kitChanged()"), QStringLiteral("systemInfo")}
+        << QStringLiteral("^Device: \\d\\d:\\d\\d:\\d\\d\\.\\d{3}: Unable to connect to device://sim/dual - dc_connect: injected "
+                          "result 7$")
+        << 0u;
     QTest::newRow("callback registration fails") << int(CallbackFails) << dual << 0u << false << closed << QString()
                                                  << 0u;
     QTest::newRow("no cores") << int(NoCores) << dual << 0u << false << closed << QString() << 0u;
@@ -283,7 +290,6 @@ void TestEngineConnection::deviceEvents_data()
     QTest::addColumn<bool>("disconnectAsked");
     QTest::addColumn<bool>("attachedAfter");
 
-    const QString lost = QStringLiteral("Connection to the device has been lost\n-");
     QTest::newRow("0 waiting, core active: nothing to attach") << 0 << QStringList() << false << true;
     QTest::newRow("1 gone") << 1
                             << QStringList{QStringLiteral("coreState(cpu1,0)"), QStringLiteral("coreState(cpu1,0)"),
@@ -338,10 +344,12 @@ void TestEngineConnection::deviceEvents()
     }
     QCOMPARE(cLines, expected);
     if (event == 5)
-        QVERIFY(cReport.contains(QStringLiteral("Connection to the device has been lost\n-check your transport")));
+        QVERIFY(cReport.contains(QStringLiteral("Connection to the device has been lost: check your transport")));
     if (event == 7 || event == -1)
-        QVERIFY2(cReport.contains(QStringLiteral("-unexpected device control event (%1)\n").arg(event)),
+        QVERIFY2(cReport.contains(QStringLiteral("(unexpected device control event %1): check").arg(event)),
                  qPrintable(cReport));
+    // One line: the loss is told in a sentence.
+    QVERIFY2(!cReport.contains(QLatin1Char('\n')), qPrintable(cReport));
     QCOMPARE(f.engine->isCoreAttached("cpu1"), attachedAfter);
     QVERIFY(f.engine->isCoreAttached("cpu0"));
     QCOMPARE(f.engine->isDeviceConnected(), true);
@@ -534,6 +542,34 @@ void TestEngineConnection::lostConnectionFailsCoreCalls()
     // The next connection restores the link.
     QVERIFY(f.connect("device://sim/dual"));
     QVERIFY(f.engine->isCoreAttached("cpu0"));
+}
+
+// The core library sees the loss before the device's report of it arrives: a view's failure then is no news,
+// the loss is told once by the device's line.
+void TestEngineConnection::viewFailuresOfALostLinkAreNotTold()
+{
+    EngineFixture& f = *m_pFixture;
+    QVERIFY(f.connect("device://sim/dual"));
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QVERIFY(f.engine->getCoreDebug("cpu0", &pApi, &pHandle));
+    f.log.clear();
+    QCOMPARE(f.dc<int (*)(const char*)>("sim_drop_connection")("device://sim/dual"), 1);
+    // No event loop runs here: the device's report is still queued.
+    int nState = 0;
+    QElapsedTimer cTimer;
+    cTimer.start();
+    while (pApi->cd_get_core_state(pHandle, &nState) != 16 && cTimer.elapsed() < TestSupport::scaledTime(3000))
+        QThread::msleep(5);
+    f.engine->reportError(pApi, "CoreRegisters::getRegisterList() - cd_core_register_list_get()", nullptr);
+    QVERIFY(QTest::qWaitFor([&] { return !f.logOf({QStringLiteral("requestDeviceDisconnect")}).isEmpty(); },
+                            TestSupport::scaledTime(3000)));
+    f.engine->reportError(pApi, "CoreCallstack::createMenu()", nullptr);
+    const QStringList cTold = f.logOf({QStringLiteral("systemInfo")});
+    QCOMPARE(cTold.size(), 1);
+    QVERIFY2(cTold[0].contains(QStringLiteral("Device: ")) && cTold[0].contains(QStringLiteral("has been lost")),
+             qPrintable(cTold[0]));
+    f.engine->disconnectDevice(nullptr);
 }
 
 void TestEngineConnection::noDeviceAnswers()

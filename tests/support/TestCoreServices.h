@@ -41,6 +41,8 @@ public:
     // counts as connected from then on.
     void addListedCore(const std::string& in_cCore, int in_nState);
     void setDeviceConnected(bool in_bConnected);
+    // A lost connection open or being reconnected, as isLinkDown answers.
+    void setLinkDown(bool in_bDown) { m_bLinkDown = in_bDown; }
     // The core then has no table: getCoreDebug fails for it.
     void setCoreUnavailable(const std::string& in_cCore, bool in_bUnavailable);
     // The frame currentFrame answers, as a frame selection leaves it (no unwind).
@@ -93,6 +95,7 @@ public:
 
     // Answered.
     bool isDeviceConnected() override;
+    bool isLinkDown() override { return m_bLinkDown; }
     bool getCoreDebug(const std::string& in_cCore, CORE_DEBUG** out_pApi, void** out_pHandle) override;
     bool isCoreAttached(const std::string& in_cCore) override;
     std::vector<CoreInfo> cores(bool in_bFromKit) override;
@@ -191,6 +194,7 @@ private:
     int64_t m_nSession = -1;
     std::string m_cKitURI;
     bool m_bConnected = false;
+    bool m_bLinkDown = false;
     std::vector<Core> m_cCores;
     Morvanth::Debugger::SymbolManager* m_pSymbols = nullptr;
     Morvanth::Debugger::VariableManager* m_pVariables = nullptr;

@@ -38,6 +38,7 @@
 #include "widgets/MemoryBox.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -99,6 +100,9 @@ private slots:
     void transportDead_data();
     void transportDead();
     void reconnectFollowsTheStoppedCore();
+    void declinedReconnectEndsTheSession_data();
+    void declinedReconnectEndsTheSession();
+    void lossIsToldOnce();
     void consoleOutputOutlivesALostConnection_data();
     void consoleOutputOutlivesALostConnection();
     void reconnectNamesEveryResetCore_data();
@@ -642,6 +646,73 @@ void TestRunControl::reconnectFollowsTheStoppedCore()
     QVERIFY(!m_pManager->disassemblerAgent()->findView(Morvanth::Vrn::Editors::DisassemblerAgent::Opened, "cpu1"));
 }
 
+void TestRunControl::declinedReconnectEndsTheSession_data()
+{
+    QTest::addColumn<bool>("tryFirst");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes, then No at Unable To Reconnect") << true;
+}
+
+// The board vanishes (its folder renamed away) while cpu0 is stopped and the reconnect is declined: the session
+// ends as Stop ends it, and once the board is back it is free and the next session connects.
+void TestRunControl::declinedReconnectEndsTheSession()
+{
+    QFETCH(bool, tryFirst);
+    QVERIFY(connectDual());
+    Core::ModeManager::activateMode("Debugger.DebugMode");
+    stopAt("cpu0", 11);
+    TestSupport::DialogAnswerer cDialogs;
+    if (tryFirst) {
+        cDialogs.button(QMessageBox::Yes).withText(QStringLiteral("Transport Dead"));
+        cDialogs.button(QMessageBox::No).withText(QStringLiteral("Unable To Reconnect"));
+    } else {
+        cDialogs.button(QMessageBox::No).withText(QStringLiteral("Transport Dead"));
+    }
+    const QString cBoard = m_pFixture->boards() + QStringLiteral("/dual");
+    QVERIFY(QDir().rename(cBoard, cBoard + QStringLiteral("-away")));
+    QVERIFY(cDialogs.wait());
+    QVERIFY(!engine()->isDeviceConnected());
+    QCOMPARE(Core::ModeManager::currentModeId(), Core::Id("Edit"));
+    QVERIFY(!m_pManager->action(DebugActions::Stop)->isEnabled());
+    QVERIFY(m_pManager->action(DebugActions::Attach)->isEnabled());
+    QVERIFY(QDir().rename(cBoard + QStringLiteral("-away"), cBoard));
+    QVERIFY(m_pManager->startSession(m_pFixture->kitUri, "device://sim/dual", {}, 0, false));
+    QVERIFY(engine()->isDeviceConnected());
+    QVERIFY(m_pManager->action(DebugActions::Stop)->isEnabled());
+    m_pManager->stopSession(true);
+    // The board is free again: no process holds it.
+    QVERIFY(!QString::fromUtf8(TestSupport::readBytes(cBoard + QStringLiteral("/state.xml")))
+                 .contains(QStringLiteral("owner=\"%1\"").arg(QCoreApplication::applicationPid())));
+}
+
+// A lost connection is told once, on one line; what the views fail to read while the question is up is not
+// told again, and once the session ended failures are told as before.
+void TestRunControl::lossIsToldOnce()
+{
+    QVERIFY(connectDual());
+    Core::ModeManager::activateMode("Debugger.DebugMode");
+    stopAt("cpu0", 11);
+    m_cMessages.clear();
+    QVERIFY(loseTheConnection(false, [&] {
+        CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        // What a view does with a call the lost link fails; a second report of the loss.
+        if (engine()->getCoreDebug("cpu0", &pApi, &pHandle))
+            engine()->reportError(pApi, "CoreRegisters::getRegisterList() - cd_get_register_list()", nullptr);
+        m_pFixture->dc<int (*)(const char*, int)>("sim_raise_event")("device://sim/dual", 5);
+        QTest::qWait(100);
+    }));
+    const QStringList cLosses = m_cMessages.filter(QStringLiteral("lost"));
+    QCOMPARE(cLosses.size(), 1);
+    QVERIFY2(cLosses.first().startsWith(QStringLiteral("Device: ")) && !cLosses.first().contains(QLatin1Char('\n')),
+             qPrintable(cLosses.first()));
+    QVERIFY2(m_cMessages.filter(QStringLiteral("Core: ")).isEmpty(), qPrintable(m_cMessages.join(QLatin1Char('\n'))));
+    QVERIFY(!engine()->isDeviceConnected());
+    m_cMessages.clear();
+    engine()->reportError(nullptr, "a later failure", nullptr);
+    QCOMPARE(m_cMessages.size(), 1);
+}
+
 Morvanth::Debugger::CoreCommands* TestRunControl::commandsConsoleAfterAnAnswer()
 {
     Morvanth::Debugger::CoreCommands* pFound = nullptr;
@@ -728,10 +799,11 @@ void TestRunControl::consoleOutputOutlivesALostConnection()
 
 void TestRunControl::reconnectNamesEveryResetCore_data()
 {
-    QTest::addColumn<QString>("before"); // cpu1 before the loss: "stopped" at line 11, "running", "unpowered"
+    QTest::addColumn<QString>("before"); // cpu1 before the loss: "stopped" at line 11, "sleeping", "unpowered"
     QTest::addColumn<QString>("note");   // General Messages' note of cpu1; empty: none
     QTest::newRow("stopped") << "stopped" << "of cpu1: it had stopped at 0x";
-    QTest::newRow("running") << "running" << "of cpu1: it was running and starts again at 0x";
+    // cpu1 runs from the connect on: the demo runs into its sleep at once.
+    QTest::newRow("sleeping") << "sleeping" << "of cpu1: it was sleeping and starts again at 0x";
     QTest::newRow("unpowered") << "unpowered" << "";
 }
 
@@ -742,7 +814,11 @@ void TestRunControl::reconnectNamesEveryResetCore()
     QFETCH(QString, note);
     QVERIFY(connectDual());
     Core::ModeManager::activateMode("Debugger.DebugMode");
-    if (before == "stopped") {
+    if (before == "sleeping") {
+        waitState("cpu1", Morvanth::Debugger::Running);
+        QTRY_COMPARE(engine()->coreState("cpu1"), int(Morvanth::Debugger::Sleeping));
+        QCoreApplication::processEvents();
+    } else if (before == "stopped") {
         stopAt("cpu1", 11);
     } else if (before == "unpowered") {
         using Power = int (*)(const char*, int);

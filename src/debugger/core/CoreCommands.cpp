@@ -238,8 +238,9 @@ void CoreCommands::refreshSession(bool in_bRestart)
         refreshVariables(in_bRestart);
 }
 
-// The tool goes on while its variables stay as it got them (a lost connection, new symbols): a changed variable,
-// Restart or a session meant to run that does not (or the reverse) restarts or stops it.
+// The tool goes on while it would be started as it was: a changed variable, command line or environment (a
+// kit in another folder, other symbol files; not while a lost connection is open or reconnected), Restart or a
+// session meant to run that does not (or the reverse) restarts or stops it.
 void CoreCommands::refreshVariables(bool in_bRestart)
 {
     std::map<std::string, std::string> variables;
@@ -255,9 +256,6 @@ void CoreCommands::refreshVariables(bool in_bRestart)
         device.clear();
     m_pProcess->setVariable("device", device, false);
     variables["device"] = device;
-    const bool requested = std::exchange(m_bRestartRequested, false);
-    const bool changed = requested || variables != m_cToolVariables || m_bRunning != m_pProcess->isRunning();
-    m_cToolVariables = std::move(variables);
     m_pProcess->clearElfs();
     if (SymbolManager* symbols = m_pServices->symbolManager()) {
         for (size_t i = 0; i < symbols->symbolFileCount(); ++i) {
@@ -265,6 +263,12 @@ void CoreCommands::refreshVariables(bool in_bRestart)
             m_pProcess->addElf(file->core, file->elfPath);
         }
     }
+    const auto* pairs = m_pServices->configurationValues();
+    const bool requested = std::exchange(m_bRestartRequested, false);
+    const bool changed = requested || variables != m_cToolVariables || m_bRunning != m_pProcess->isRunning()
+                         || (!m_pServices->isLinkDown()
+                             && m_pProcess->startsDifferently(pairs ? *pairs : Config::Command::Pairs()));
+    m_cToolVariables = std::move(variables);
     if (!in_bRestart || !changed)
         return;
     if (m_bRunning)

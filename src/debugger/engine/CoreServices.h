@@ -118,6 +118,8 @@ public:
     // false.
     virtual bool hasProgramBreakpoint(const std::string& in_cCore, const void* in_pAddress) = 0;
     virtual bool isDeviceConnected() = 0;
+    // A lost connection is open (asked about) or being reconnected.
+    virtual bool isLinkDown() { return false; }
     // The property is a path; false when absent.
     virtual bool devicePropertyType(const std::string& in_cName) = 0;
     virtual bool attachOption() = 0;

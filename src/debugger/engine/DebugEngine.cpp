@@ -258,8 +258,21 @@ std::string DebugEngine::errorText(CORE_DEBUG* in_pApi, int in_nCode)
     return ErrorReports::errorText(in_pApi, in_nCode);
 }
 
+// A core library that failed for a lost link: the loss is told by the device, often only a moment later.
+bool DebugEngine::failedForTheLink(CORE_DEBUG* in_pApi)
+{
+    const char* pText = nullptr;
+    const int nCode = in_pApi ? in_pApi->cd_get_last_error(&pText) : 0;
+    return nCode == s_nTransportDead || nCode == s_nRequiresConnection;
+}
+
 void DebugEngine::reportError(CORE_DEBUG* in_pApi, const std::string& in_cContext, std::string* out_pErrorText)
 {
+    if (m_bLinkDown || failedForTheLink(in_pApi)) {
+        if (out_pErrorText)
+            *out_pErrorText = ErrorReports::errorText(in_pApi, s_nTransportDead);
+        return;
+    }
     m_cReports.reportError(in_pApi, m_pDeviceHandle ? m_pDeviceControl : nullptr, in_cContext, out_pErrorText);
 }
 
@@ -347,6 +360,9 @@ bool DebugEngine::connectDevice(UserSettings* in_pSettings, bool in_bSkipKitVeri
     const int nConnect = m_pDeviceControl->dc_connect(in_cDeviceURI.c_str(), &m_pDeviceHandle);
     if (nConnect != 0) {
         m_pDeviceHandle = nullptr;
+        // The library's reason, while its last error is still this call's.
+        if (nConnect != Device::DC_ERR_DEVICE_LOCKED)
+            m_cReports.reportError(nullptr, m_pDeviceControl, "Unable to connect to " + in_cDeviceURI, nullptr);
         disconnectDevice(in_pSettings);
         if (nConnect == Device::DC_ERR_DEVICE_LOCKED)
             reportError(nullptr, "Unable to connect to device as it is locked.\n", nullptr);
@@ -655,6 +671,7 @@ void DebugEngine::disconnectDeviceOnly(UserSettings* in_pSettings)
     m_bDisconnectRequested = false;
     m_nDebuggingOptions = 0;
     m_bDeviceLost = false;
+    m_bLinkDown = false;
     emit setDeviceURI(tr("Disconnected"));
     emit deviceDisconnected();
     emit kitChanged();
@@ -786,7 +803,7 @@ void DebugEngine::onDeviceEvent(QString in_cCoreURI, int in_nNewEvent)
     case Device::DC_EVENT_SUSPENDED: setCoreSuspended(cName, true); break;
     case Device::DC_EVENT_RESUMED: setCoreSuspended(cName, false); break;
     case Device::DC_EVENT_CONNECTION_LOST:
-        connectionLost(QStringLiteral("Connection to the device has been lost\n-check your transport, adapter and device."));
+        connectionLost(tr("Connection to the device has been lost: check your transport, adapter and device."));
         break;
     case Device::DC_EVENT_WAITING_FOR_DEBUGGER:
     case Device::DC_EVENT_AVAILABLE:
@@ -794,16 +811,20 @@ void DebugEngine::onDeviceEvent(QString in_cCoreURI, int in_nNewEvent)
         attachCore(cUri, in_nNewEvent);
         break;
     default:
-        connectionLost(tr("Connection to the device has been lost\n-unexpected device control event (%1)\n-check "
+        connectionLost(tr("Connection to the device has been lost (unexpected device control event %1): check "
                           "your transport, adapter and device.")
                            .arg(in_nNewEvent));
         break;
     }
 }
 
+// The loss is told once; what fails after it until the session closes is not.
 void DebugEngine::connectionLost(const QString& in_cText)
 {
+    if (m_bLinkDown)
+        return;
     reportError(nullptr, in_cText.toStdString(), nullptr);
+    m_bLinkDown = true;
     m_bDisconnectRequested = true;
     emit requestDeviceDisconnect();
 }

@@ -83,6 +83,8 @@ public:
     void setTrackCores(bool in_bTrack) { m_bTrackCores = in_bTrack; }
     void setTrackVariables(int in_nCheckState) { m_nTrackVariables = in_nCheckState; }
     void setDisconnectRequested(bool in_bRequested) { m_bDisconnectRequested = in_bRequested; }
+    // Held by the manager while it reconnects after a loss: the link counts as down until it is done.
+    void setReconnecting(bool in_bReconnecting) { m_bReconnecting = in_bReconnecting; }
     void resetBreakpoints();
     void setBreakpoint(Breakpoint* in_pBreakpoint);
     void unsetBreakpoint(Breakpoint* in_pBreakpoint);
@@ -136,6 +138,7 @@ public:
     const BreakpointIcons* breakpointIcons() override { return m_pBreakpointIcons; }
     bool hasProgramBreakpoint(const std::string& in_cCore, const void* in_pAddress) override;
     bool isDeviceConnected() override { return m_pDeviceHandle && !m_bDeviceLost; }
+    bool isLinkDown() override { return m_bLinkDown || m_bReconnecting; }
     bool devicePropertyType(const std::string& in_cName) override;
     bool attachOption() override { return m_bAttachOption; }
     bool isCoreProtected(const std::string& in_cCore) override;
@@ -208,6 +211,7 @@ protected slots:
 
 private:
     DebugEngineCore* findCore(const std::string& in_cName) const;
+    static bool failedForTheLink(CORE_DEBUG* in_pApi);
     bool hasCore(const DebugEngineCore* in_pCore) const;
     DebugEngineCore* findCoreByUri(const std::string& in_cUri) const;
     std::string coreNameOf(const std::string& in_cUri) const;
@@ -281,6 +285,12 @@ private:
     QHash<QString, UpdateRequest> m_cSlowUpdates;
     bool m_bSnapshotPending = true;
     bool m_bDeviceLost = false;
+    // From a reported loss of the connection until its session is closed: the views' failures meanwhile are
+    // follow-ons of the loss, not news.
+    bool m_bLinkDown = false;
+    static constexpr int s_nTransportDead = 4;
+    static constexpr int s_nRequiresConnection = 16;
+    bool m_bReconnecting = false;
     int32_t m_nCoresToCheck = 0;
     ErrorReports m_cReports;
     ReportInbox m_cInbox;

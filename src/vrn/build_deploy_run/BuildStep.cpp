@@ -122,7 +122,9 @@ QString BuildStep::summaryProgram(const QProcessEnvironment& in_cEnvironment) co
 
 void BuildStep::doRun()
 {
-    startRun(tr("BUILD STARTED:\n%1 %2\n").arg(processParameters()->command(), processParameters()->prettyArguments()));
+    const QString cProject = project() ? project()->displayName() : QString();
+    startRun(tr("BUILD STARTED:\n%1 %2\n").arg(processParameters()->command(), processParameters()->prettyArguments()),
+             (m_bClean ? tr("clean '%1'") : tr("build '%1'")).arg(cProject));
 }
 
 } // namespace Vrn

@@ -294,7 +294,8 @@ void DeployStepDevice::doRun()
         emit finished(false);
         return;
     }
-    startRun(tr("DEPLOY STARTED:\n%1 %2\n").arg(processParameters()->command(), processParameters()->prettyArguments()));
+    startRun(tr("DEPLOY STARTED:\n%1 %2\n").arg(processParameters()->command(), processParameters()->prettyArguments()),
+             tr("deploy '%1'").arg(project() ? project()->displayName() : QString()));
 }
 
 void DeployStepDevice::processStarted()

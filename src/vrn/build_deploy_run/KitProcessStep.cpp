@@ -112,7 +112,7 @@ void KitProcessStep::installParser(ProjectExplorer::IOutputParser* in_pParser, c
     outputParser()->setWorkingDirectory(in_cFolder);
 }
 
-void KitProcessStep::startRun(const QString& in_cStartMessage)
+void KitProcessStep::startRun(const QString& in_cStartMessage, const QString& in_cWhy)
 {
     auto* pConfiguration = qobject_cast<BuildConfiguration*>(buildConfiguration());
     if (!pConfiguration) {
@@ -121,7 +121,7 @@ void KitProcessStep::startRun(const QString& in_cStartMessage)
         return;
     }
     if (auto* pManager = Debugger::DebugManager::instance())
-        pManager->stopSession(false);
+        pManager->stopSessionToRun(in_cWhy);
     pConfiguration->clearSymbolFiles();
     for (ProjectExplorer::IOutputParser* pParser = outputParser(); pParser; pParser = pParser->childParser()) {
         if (auto* pKitParser = qobject_cast<Parser*>(pParser)) {

@@ -41,9 +41,10 @@ protected:
                              bool in_bAllSteps) const;
     // Makes the parser (owned by the step) the head of the output chain; a kit parser also rewrites the lines.
     void installParser(ProjectExplorer::IOutputParser* in_pParser, const QString& in_cFolder);
-    // Ends a debug session, prepares the parser and Compile Output, prints the start message and starts the
-    // process; fails the step without the plug-in's build configuration.
-    void startRun(const QString& in_cStartMessage);
+    // Ends a debug session (General Messages says that in_cWhy, "build 'App'", ended it), prepares the parser
+    // and Compile Output, prints the start message and starts the process; fails the step without the
+    // plug-in's build configuration.
+    void startRun(const QString& in_cStartMessage, const QString& in_cWhy);
     // The folder and base name of the logs: the workspace's, else the project file's.
     void logPlace(QString& out_cFolder, QString& out_cBase) const;
 

@@ -170,6 +170,9 @@ public:
     // Ends a session on a connected device: saves the engine's settings for the device and disconnects; with
     // toEditMode the Edit mode follows. Without a connected device nothing happens.
     void stopSession(bool in_bToEditMode);
+    // Ends a session on a connected device for a build, clean or deploy (in_cWhy: "build 'App'"), and says so
+    // in General Messages.
+    void stopSessionToRun(const QString& in_cWhy);
     // The identity of the start-up project's active kit when it is one of the plug-in's; else empty.
     static std::string startupKit();
     // The device text and tool tip for the status-bar device selector, kept while the start-up project is one
@@ -538,7 +541,8 @@ private:
     std::unique_ptr<Settings> followedSettings() const;
     // General Messages names every core that a reconnect reset: found elsewhere than where it had stopped, or
     // found stopped where it ran.
-    void reportResetCores(const std::map<std::string, uint64_t>& in_cStops, const std::set<std::string>& in_cRunning);
+    void reportResetCores(const std::map<std::string, uint64_t>& in_cStops, const std::set<std::string>& in_cRunning,
+                          const std::set<std::string>& in_cSleeping);
     // The program location of an attached core that is not running.
     bool stoppedAt(const std::string& in_cCore, uint64_t* out_pPc);
     // Runs again the cores that ran before the loss and were found stopped by the reconnect.
@@ -578,6 +582,8 @@ private:
     std::map<std::string, uint64_t> m_cStopAddresses;
     // The cores last reported running (a loss leaves them so): a reconnect runs them again.
     std::set<std::string> m_cRunningCores;
+    // Those of them last reported sleeping.
+    std::set<std::string> m_cSleepingCores;
     // The kit folders moved (old, new) while the session ran, in order.
     std::vector<std::pair<QString, QString>> m_cKitMoves;
     // The last core the session showed; a lost connection clears the current core before the reconnect.

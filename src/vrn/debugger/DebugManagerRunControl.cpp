@@ -287,11 +287,17 @@ void DebugManager::selectCore(const QString& in_cCore)
 
 void DebugManager::onCoreState(QString in_cName, int in_eState)
 {
+    const std::string cName = in_cName.toStdString();
     if (isRunning(in_eState)) {
-        m_cStopAddresses.erase(in_cName.toStdString());
-        m_cRunningCores.insert(in_cName.toStdString());
+        m_cStopAddresses.erase(cName);
+        m_cRunningCores.insert(cName);
+        if (in_eState == Morvanth::Debugger::Sleeping)
+            m_cSleepingCores.insert(cName);
+        else
+            m_cSleepingCores.erase(cName);
     } else if (isStopped(in_eState)) {
-        m_cRunningCores.erase(in_cName.toStdString());
+        m_cRunningCores.erase(cName);
+        m_cSleepingCores.erase(cName);
     }
     updateRunState(in_cName.toStdString(), in_eState, false);
 }

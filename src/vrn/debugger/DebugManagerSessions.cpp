@@ -86,6 +86,7 @@ void DebugManager::stopSession(bool in_bToEditMode)
         m_cLocation.reset();
         m_cStopAddresses.clear();
         m_cRunningCores.clear();
+        m_cSleepingCores.clear();
     }
     // The session wrote its list back on the way out: the kits that moved meanwhile are followed now.
     for (const auto& cMove : std::exchange(m_cKitMoves, {}))
@@ -98,6 +99,17 @@ void DebugManager::stopSession(bool in_bToEditMode)
     onUpdateRunActions();
     if (in_bToEditMode && bConnected)
         Core::ModeManager::activateMode("Edit");
+}
+
+void DebugManager::stopSessionToRun(const QString& in_cWhy)
+{
+    if (m_pServices && m_pServices->isDeviceConnected()) {
+        const QString cProject = m_pStartupProject ? m_pStartupProject->displayName() : QString();
+        Core::MessageManager::write(tr("The debug session of '%1' on %2 was ended to %3.")
+                                        .arg(cProject, QString::fromStdString(m_pServices->deviceURI()), in_cWhy),
+                                    Core::MessageManager::Flash);
+    }
+    stopSession(false);
 }
 
 void DebugManager::createEngine()
@@ -534,7 +546,10 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
     const QString cCore = m_cSessionCore;
     const std::map<std::string, uint64_t> cStops = m_cStopAddresses;
     const std::set<std::string> cRunning = m_cRunningCores;
+    const std::set<std::string> cSleeping = m_cSleepingCores;
     m_bReconnecting = true;
+    if (auto* pEngine = engine())
+        pEngine->setReconnecting(true);
     stopSession(false);
     if (!in_bKeepReset)
         nOptions &= ~Device::DC_OPTION_RESET_ON_ATTACH;
@@ -552,6 +567,8 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
     if (!pGuard)
         return;
     m_bReconnecting = false;
+    if (auto* pEngine = engine())
+        pEngine->setReconnecting(false);
     onKitChanged();
     if (!bConnected) {
         Core::ModeManager::activateMode("Edit");
@@ -559,7 +576,7 @@ void DebugManager::reconnectSession(bool in_bKeepReset)
     }
     // Restart resets on purpose; after a loss the session goes on as it was.
     if (!in_bKeepReset) {
-        reportResetCores(cStops, cRunning);
+        reportResetCores(cStops, cRunning, cSleeping);
         resumeCores(cRunning);
     }
     if (!cCore.isEmpty() && m_pDebugMainWindow)
@@ -580,7 +597,8 @@ void DebugManager::resumeCores(const std::set<std::string>& in_cCores)
 }
 
 void DebugManager::reportResetCores(const std::map<std::string, uint64_t>& in_cStops,
-                                    const std::set<std::string>& in_cRunning)
+                                    const std::set<std::string>& in_cRunning,
+                                    const std::set<std::string>& in_cSleeping)
 {
     std::set<std::string> cCores = in_cRunning;
     for (const auto& cStop : in_cStops)
@@ -593,7 +611,10 @@ void DebugManager::reportResetCores(const std::map<std::string, uint64_t>& in_cS
         const QString cStart = QStringLiteral("0x%1").arg(nPc, nDigits, 16, QLatin1Char('0'));
         const auto pStop = in_cStops.find(cCore);
         QString cText;
-        if (pStop == in_cStops.end())
+        if (pStop == in_cStops.end() && in_cSleeping.count(cCore))
+            cText = tr("The reconnect reset the program of %1: it was sleeping and starts again at %2.")
+                        .arg(QString::fromStdString(cCore), cStart);
+        else if (pStop == in_cStops.end())
             cText = tr("The reconnect reset the program of %1: it was running and starts again at %2.")
                         .arg(QString::fromStdString(cCore), cStart);
         else if (pStop->second != nPc)

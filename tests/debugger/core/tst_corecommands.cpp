@@ -10,6 +10,7 @@
 #include "config/Configurations.h"
 #include "coreplugin/MessageManager.h"
 #include "debugger/core/CoreCommands.h"
+#include "debugger/engine/SymbolManager.h"
 #include "resources/Resources.h"
 #include "widgets/LineEdit.h"
 
@@ -131,7 +132,10 @@ private:
     QTemporaryDir m_cSandbox;
     std::string m_cKit;
     std::string m_cBrokenKit;
+    // The kit whose console gets the ELF files (--elf %elf%).
+    std::string m_cElfKit;
     std::unique_ptr<TestSupport::TestCoreServices> m_pServices;
+    std::unique_ptr<SymbolManager> m_pSymbols;
     std::unique_ptr<CoreCommands> m_pConsole;
     std::unique_ptr<QTemporaryDir> m_pLogs;
 };
@@ -146,6 +150,11 @@ void TestCoreCommands::initTestCase()
     m_cBrokenKit = addKitCopy(m_cSandbox.filePath("broken"), "{0A0B0C0D-0000-4000-8000-000000000046}",
                               [](QString& io_cText) { io_cText.replace("./bin/simconsole", "./bin/missing"); });
     QVERIFY(!m_cBrokenKit.empty());
+    m_cElfKit = addKitCopy(m_cSandbox.filePath("elfkit"), "{0A0B0C0D-0000-4000-8000-000000000104}", [](QString& io_cText) {
+        io_cText.replace("<run>./bin/simconsole</run>\n      <options>",
+                         "<run>./bin/simconsole</run>\n      <options>\n        <option name=\"elf\">--elf %1</option>");
+    });
+    QVERIFY(!m_cElfKit.empty());
 }
 
 void TestCoreCommands::cleanupTestCase()
@@ -164,6 +173,7 @@ void TestCoreCommands::init()
 void TestCoreCommands::cleanup()
 {
     m_pConsole.reset();
+    m_pSymbols.reset();
     m_pServices.reset();
     QApplication::clipboard()->clear();
 }
@@ -467,6 +477,9 @@ void TestCoreCommands::toolRestartedOnlyForAChange_data()
     QTest::newRow("a device property") << "property" << true;
     QTest::newRow("the device") << "device" << true;
     QTest::newRow("Restart") << "restart" << true;
+    QTest::newRow("other symbol files") << "symbols" << true;
+    QTest::newRow("other symbol files while the link is down") << "symbols, link down" << false;
+    QTest::newRow("the kit in another folder") << "kit moved" << true;
 }
 
 // The update after a change of the session restarts a running tool only when what it was started with changed,
@@ -476,11 +489,35 @@ void TestCoreCommands::toolRestartedOnlyForAChange()
     QFETCH(QString, change);
     QFETCH(bool, restarted);
     m_pServices->setDeviceProperty("target", "app");
+    // These rows run on a kit of their own whose console takes the ELF files.
+    const bool bElfKit = change.startsWith("symbols") || change == "kit moved";
+    if (bElfKit) {
+        m_pServices->setKitURI(m_cElfKit);
+        m_pSymbols = std::make_unique<SymbolManager>(m_pServices.get());
+        m_pServices->setSymbolManager(m_pSymbols.get());
+        m_pSymbols->addSymbolFile("cpu0", m_cSandbox.filePath("a.elf").toStdString());
+    }
     CoreCommands* pConsole = startedConsole(kCommandsTab);
     QVERIFY(pConsole);
     paste(pConsole, "x = 6*7\n");
     QVERIFY(settle(pConsole));
-    if (change == "property")
+    if (bElfKit) {
+        paste(pConsole, "arguments()\n");
+        QVERIFY(QTest::qWaitFor([&] { return trace(pConsole)->toPlainText().contains("argument: cpu0:"); },
+                                TestSupport::scaledTime(10000)));
+    }
+    if (change.startsWith("symbols")) {
+        m_pServices->setLinkDown(change.endsWith("link down"));
+        m_pSymbols->addSymbolFile("cpu1", m_cSandbox.filePath("b.elf").toStdString());
+    } else if (change == "kit moved") {
+        // The same kit registered from another folder.
+        const QString cMoved = m_cSandbox.filePath("elfkit-moved");
+        QVERIFY(Morvanth::Common::File::copyDirectory(m_cSandbox.filePath("elfkit").toStdString(), cMoved.toStdString(),
+                                                      true, {}, nullptr, nullptr) > 0);
+        QVERIFY(Configurations::instance()->removeKit(Configurations::instance()->findKit(m_cElfKit)));
+        const Configurations::Kit* pMoved = Configurations::instance()->addKit(cMoved.toStdString());
+        QVERIFY(pMoved && pMoved->info.uri == m_cElfKit);
+    } else if (change == "property")
         m_pServices->setDeviceProperty("target", "probe");
     else if (change == "device")
         m_pServices->setDeviceURI("device://sim/dual");

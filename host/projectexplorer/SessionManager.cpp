@@ -419,8 +419,11 @@ bool SessionManager::cloneSession(const QString& in_cOriginal, const QString& in
 {
     if (!sessions().contains(in_cOriginal) || !isValidNewName(in_cClone))
         return false;
-    if (in_cOriginal == activeSession())
+    if (in_cOriginal == activeSession()) {
+        if (g_pInstance)
+            emit g_pInstance->aboutToCloneSession(in_cOriginal);
         save();
+    }
     const QString cFrom = sessionNameToFileName(in_cOriginal);
     const bool bDone = QFileInfo::exists(cFrom)
                            ? QFile::copy(cFrom, sessionNameToFileName(in_cClone))

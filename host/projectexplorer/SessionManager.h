@@ -106,6 +106,8 @@ signals:
     void sessionsChanged(const QString& in_cOldName, const QString& in_cNewName);
     // Sent before sessionsChanged for a rename; the session's file has its new name.
     void sessionRenamed(const QString& in_cOldName, const QString& in_cNewName);
+    // Sent before a clone of the active session is made: what is kept with the session is to be written now.
+    void aboutToCloneSession(const QString& in_cOriginal);
     // Sent before sessionsChanged for a clone; the clone's file holds the original's projects.
     void sessionCloned(const QString& in_cOriginal, const QString& in_cClone);
     void aboutToSaveSession();

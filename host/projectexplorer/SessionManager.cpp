@@ -7,6 +7,7 @@
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/Target.h"
 
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
@@ -401,7 +402,7 @@ bool SessionManager::isDefaultVirgin()
 
 QStringList SessionManager::projectsForSessionName(const QString& in_cName)
 {
-    if (g_pInstance && in_cName == activeSession()) {
+    if (g_pInstance && in_cName == activeSession() && !g_pInstance->m_bLoading) {
         QStringList cFiles;
         for (Project* pProject : qAsConst(g_pInstance->m_cProjects))
             cFiles.append(pathOf(pProject));
@@ -418,15 +419,21 @@ bool SessionManager::cloneSession(const QString& in_cOriginal, const QString& in
 {
     if (!sessions().contains(in_cOriginal) || !isValidNewName(in_cClone))
         return false;
-    if (in_cOriginal == activeSession())
+    if (in_cOriginal == activeSession()) {
+        if (g_pInstance)
+            emit g_pInstance->aboutToCloneSession(in_cOriginal);
         save();
+    }
     const QString cFrom = sessionNameToFileName(in_cOriginal);
     const bool bDone = QFileInfo::exists(cFrom)
                            ? QFile::copy(cFrom, sessionNameToFileName(in_cClone))
                            : Utils::PersistentSettings::save(sessionNameToFileName(in_cClone), QVariantMap());
-    if (bDone)
-        announceSessionsChanged(in_cOriginal, in_cClone);
-    return bDone;
+    if (!bDone)
+        return false;
+    if (g_pInstance)
+        emit g_pInstance->sessionCloned(in_cOriginal, in_cClone);
+    announceSessionsChanged(in_cOriginal, in_cClone);
+    return true;
 }
 
 bool SessionManager::renameSession(const QString& in_cOriginal, const QString& in_cNewName)
@@ -496,8 +503,10 @@ bool SessionManager::save()
     return true;
 }
 
-bool SessionManager::loadSession(const QString& in_cName)
+bool SessionManager::loadSession(const QString& in_cName, bool* out_pCanceled)
 {
+    if (out_pCanceled)
+        *out_pCanceled = false;
     if (!g_pInstance || g_pInstance->m_bLoading || !sessions().contains(in_cName))
         return false;
     QString cError;
@@ -506,11 +515,23 @@ bool SessionManager::loadSession(const QString& in_cName)
         qWarning("%s", qPrintable(cError));
         return false;
     }
+    // Unsaved changes are asked about before anything closes: Cancel, or a save that failed, keeps the session.
+    bool bCanceled = false;
+    if (!Core::DocumentManager::saveAllModifiedDocuments(QString(), &bCanceled)) {
+        if (out_pCanceled)
+            *out_pCanceled = bCanceled;
+        return false;
+    }
+    // The question's event loop may have run another load.
+    if (!g_pInstance || g_pInstance->m_bLoading)
+        return false;
     const QString cOld = activeSession();
     if (hasProjects())
         save();
     g_pInstance->m_bLoading = true;
     emit g_pInstance->aboutToUnloadSession(cOld);
+    // The user answered for every modified document: the editors close without a second question.
+    Core::EditorManager::closeAllEditors(false);
     closeAllProjects();
     emit g_pInstance->sessionUnloaded(cOld);
     g_pInstance->m_cActiveSession = in_cName;

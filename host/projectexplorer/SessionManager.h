@@ -69,7 +69,8 @@ public:
     static bool isDefaultSession(const QString& in_cName);
     // The default session is active and holds no project.
     static bool isDefaultVirgin();
-    // The project files of the session: the open ones for the active session, the stored ones otherwise.
+    // The project files of the session: the open ones for the active session once loaded, the stored ones
+    // otherwise.
     static QStringList projectsForSessionName(const QString& in_cName);
     // A new session with the projects of the original one.
     static bool cloneSession(const QString& in_cOriginal, const QString& in_cClone);
@@ -77,8 +78,10 @@ public:
     static bool renameSession(const QString& in_cOriginal, const QString& in_cNewName);
     // Neither the default nor the active session can be deleted. With in_bAsk the user confirms first.
     static bool deleteSession(const QString& in_cName, bool in_bAsk);
-    // Saves the current session, closes its projects and opens those of the named one.
-    static bool loadSession(const QString& in_cName);
+    // Asks about unsaved changes, saves the current session, closes its editors and projects and opens those
+    // of the named one. False, with nothing closed, when the user cancelled (*out_pCanceled set) or a
+    // document could not be saved.
+    static bool loadSession(const QString& in_cName, bool* out_pCanceled = nullptr);
     static bool loadingSession();
     static bool save();
     static QString sessionNameToFileName(const QString& in_cName);
@@ -103,6 +106,10 @@ signals:
     void sessionsChanged(const QString& in_cOldName, const QString& in_cNewName);
     // Sent before sessionsChanged for a rename; the session's file has its new name.
     void sessionRenamed(const QString& in_cOldName, const QString& in_cNewName);
+    // Sent before a clone of the active session is made: what is kept with the session is to be written now.
+    void aboutToCloneSession(const QString& in_cOriginal);
+    // Sent before sessionsChanged for a clone; the clone's file holds the original's projects.
+    void sessionCloned(const QString& in_cOriginal, const QString& in_cClone);
     void aboutToSaveSession();
 
 private:

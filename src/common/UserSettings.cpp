@@ -176,6 +176,14 @@ bool UserSettings::open(const char* in_pName, const char* in_pGroup)
     return true;
 }
 
+bool UserSettings::openExisting(const char* in_pName, const char* in_pGroup)
+{
+    bool bReadable = true;
+    tinyxml2::XMLElement* pRoot = existingRoot(in_pName, bReadable);
+    m_pGroup = pRoot ? namedChild(pRoot, "group", in_pGroup ? in_pGroup : "") : nullptr;
+    return m_pGroup != nullptr;
+}
+
 tinyxml2::XMLElement* UserSettings::existingRoot(const char* in_pName, bool& out_bReadable)
 {
     out_bReadable = true;

@@ -32,6 +32,9 @@ public:
     // in_pName: path without extension (UTF-8). False when the file has no "settings" root or cannot be read
     // (see problem()); such a file is never written.
     bool open(const char* in_pName, const char* in_pGroup);
+    // Opens the group only when the file has it, and makes nothing: false when the file or the group is missing
+    // or the file cannot be read (see problem()).
+    bool openExisting(const char* in_pName, const char* in_pGroup);
     bool isOpen() const;
     // Gives the groups of the file in_pName + ".settings" the names in_cRename returns for them (empty: the
     // group stays), with their items; in_bCopy keeps the old groups too. A group is not moved onto a name

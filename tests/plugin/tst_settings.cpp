@@ -378,14 +378,16 @@ void TestSettings::renameMovesTheValues_data()
 {
     QTest::addColumn<QString>("renamed");
     QTest::addColumn<bool>("occupied");
-    for (const char* pRenamed : {"build configuration", "active session", "stored session"}) {
+    for (const char* pRenamed : {"build configuration", "active session", "stored session", "active session cloned",
+                                 "stored session cloned"}) {
         QTest::addRow("%s", pRenamed) << pRenamed << false;
         QTest::addRow("%s onto a name with values", pRenamed) << pRenamed << true;
     }
     QTest::newRow("build configuration of a name another kit's target shows") << "shared build configuration" << false;
 }
 
-// A value written before a build configuration or session is renamed is read under the new name. Values the
+// A value written before a build configuration or session is renamed is read under the new name; a session's
+// clone has the values too, and the original keeps them. Values the
 // new name already has in the file (of a configuration or session deleted before) are not overwritten: they
 // stay and are used, the renamed ones stay under the old name, and General Messages says so. A configuration
 // of another kit of the same kit group that keeps the old name keeps its values too.
@@ -398,6 +400,8 @@ void TestSettings::renameMovesTheValues()
     const QString cOldSession = "before " + cSuffix;
     const QString cNewSession = "after " + cSuffix;
     const bool bConfiguration = renamed.endsWith("build configuration");
+    const bool bClone = renamed.endsWith("cloned");
+    const bool bStored = renamed.startsWith("stored session");
     if (!bConfiguration) {
         QVERIFY(SessionManager::createSession(cOldSession));
         QVERIFY(SessionManager::loadSession(cOldSession));
@@ -427,25 +431,32 @@ void TestSettings::renameMovesTheValues()
         pProject->addTarget(pProject->createTarget(pSameGroup));
         QCOMPARE(pProject->activeTarget(), pActive);
     }
-    if (renamed == "stored session") {
+    if (bStored) {
         QVERIFY(SessionManager::createSession("elsewhere " + cSuffix));
         QVERIFY(SessionManager::loadSession("elsewhere " + cSuffix));
     }
     const int nBefore = Core::MessageManager::messages().size();
     if (bConfiguration)
         pProject->activeTarget()->activeBuildConfiguration()->setDisplayName("Tuned");
+    else if (bClone)
+        QVERIFY(SessionManager::cloneSession(cOldSession, cNewSession));
     else
         QVERIFY(SessionManager::renameSession(cOldSession, cNewSession));
     QCOMPARE(itemText(cFile, cNewScope, {"watches", "0", ""}), QString(occupied ? "earlier" : "counter"));
-    const bool bOldStays = occupied || renamed == "shared build configuration";
+    const bool bOldStays = occupied || bClone || renamed == "shared build configuration";
     QCOMPARE(itemText(cFile, cOldScope, {"watches", "0", ""}), bOldStays ? QString("counter") : QString("missing"));
-    if (renamed != "stored session") {
+    if (!bStored) {
         Settings cSettings(pProject);
-        QCOMPARE(cSettings.value("watches/0/"), QString(occupied ? "earlier" : "counter"));
+        QCOMPARE(cSettings.value("watches/0/"), QString(occupied && !bClone ? "earlier" : "counter"));
     }
     const QStringList cMessages = Core::MessageManager::messages().mid(nBefore);
     QCOMPARE(cMessages.size(), occupied ? 1 : 0);
-    if (occupied) {
+    if (occupied && bClone) {
+        QVERIFY2(cMessages[0].contains(QString("the session '%1' was cloned as '%2', and the settings file '%3' already "
+                                               "holds")
+                                           .arg(cOldSession, cNewSession, QDir::toNativeSeparators(cFile))),
+                 qPrintable(cMessages[0]));
+    } else if (occupied) {
         const QString cOld = bConfiguration ? QString("Debug") : cOldSession;
         const QString cNew = bConfiguration ? QString("Tuned") : cNewSession;
         QVERIFY2(cMessages[0].contains(QString("'%1' is now named '%2', and the settings file '%3' already holds")

@@ -22,6 +22,9 @@
 #include "ProjectFileFixture.h"
 
 #include "coreplugin/DocumentManager.h"
+#include "coreplugin/EditorManager.h"
+#include "coreplugin/IDocument.h"
+#include "coreplugin/IEditor.h"
 #include "coreplugin/MessageManager.h"
 #include "projectexplorer/BuildConfiguration.h"
 #include "projectexplorer/ContainerNode.h"
@@ -31,12 +34,14 @@
 #include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/ProjectTree.h"
 #include "projectexplorer/SessionManager.h"
+#include "texteditor/PlainTextEditorFactory.h"
 #include "utils/MimeDatabase.h"
 #include "utils/PersistentSettings.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QDirIterator>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
@@ -190,6 +195,10 @@ private slots:
     void restartReopensTheWorkspace();
     void storedDeviceSurvivesRestart_data();
     void storedDeviceSurvivesRestart();
+    void deviceOfAnotherSession();
+    void switchAsksBeforeClosing_data();
+    void switchAsksBeforeClosing();
+    void goneWorkspaceOpensNothing();
     void loneProjectOpensAlone();
     void movedKitProjectOpensOnce();
     void missingKitProjectChosen_data();
@@ -236,6 +245,7 @@ private:
     std::unique_ptr<PluginKits::Factories> m_pFactories;
     std::unique_ptr<QTemporaryDir> m_pDir;
     int m_nMessagesBefore = 0;
+    int m_nSessions = 0;
 };
 
 void TestWorkspace::initTestCase()
@@ -512,6 +522,137 @@ void TestWorkspace::storedDeviceSurvivesRestart()
     cWarnedNow.sort();
     cWarnedAfter.sort();
     QCOMPARE(cWarnedNow, cWarnedAfter);
+}
+
+// A project with no device stored for the session gets the one stored for it under another session (the
+// example ships its devices under "default"), and General Messages names both sessions.
+void TestWorkspace::deviceOfAnotherSession()
+{
+    copyDemoWorkspace();
+    const QString cStore = m_pDir->filePath("app/app.settings");
+    const QString cOld = SessionManager::activeSession();
+    QVERIFY(writeFile(cStore, deviceStore("device://sim/solo").replace("/Debug/" + cOld.toUtf8(), "/Debug/default")));
+    const QString cSession = "elsewhere " + QString::number(++m_nSessions);
+    QVERIFY(SessionManager::createSession(cSession));
+    QVERIFY(SessionManager::loadSession(cSession));
+    DialogAnswerer cDialogs;
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    const int nMessages = Core::MessageManager::messages().size();
+    ProjectExplorerPlugin::openProject(m_pDir->filePath("demo.x2w"));
+    auto* pApp = qobject_cast<ZelkProject*>(byName("App"));
+    QVERIFY(pApp);
+    QTRY_COMPARE(QString::fromStdString(pApp->deviceURI(pApp->activeTarget(), false)), QString("device://sim/solo"));
+    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
+    QVERIFY2(cMessages.contains(QString("The project 'App' had no device chosen for the target 'device' in the session "
+                                        "'%1': it gets device://sim/solo, the device chosen for it in the session "
+                                        "'default'.").arg(cSession)),
+             qPrintable(cMessages));
+    QCOMPARE(storedDevices(cStore), QStringList({"kitres://sim/Debug/default: device=device://sim/solo",
+                                                 "kitres://sim/Debug/" + cSession + ": device=device://sim/solo"}));
+    QVERIFY(SessionManager::loadSession(cOld));
+}
+
+void TestWorkspace::switchAsksBeforeClosing_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Do Not Save") << "Do Not Save";
+}
+
+// A session switch asks about unsaved changes before it closes anything: Cancel leaves the session, its
+// workspace and its editors as they were; Do Not Save switches without asking again and leaves the file alone.
+void TestWorkspace::switchAsksBeforeClosing()
+{
+    QFETCH(QString, answer);
+    TextEditor::PlainTextEditorFactory cFactory;
+    copyDemoWorkspace();
+    const QString cWorkspace = m_pDir->filePath("demo.x2w");
+    const QString cFile = m_pDir->filePath("app/app.c");
+    const QByteArray cOnDisk = readFile(cFile);
+    DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace);
+    QCOMPARE(SessionManager::startupProject(), byName("App"));
+    const QString cOld = SessionManager::activeSession();
+    const QString cOther = "other " + QString::number(++m_nSessions);
+    QVERIFY(SessionManager::createSession(cOther));
+    Core::IEditor* pEditor = Core::EditorManager::openEditor(cFile);
+    QVERIFY(pEditor);
+    auto* pText = qobject_cast<QPlainTextEdit*>(pEditor->widget());
+    QVERIFY(pText);
+    pText->insertPlainText("changed ");
+    QVERIFY(pEditor->document()->isModified());
+
+    cDialogs.button(answer).withText("app.c");
+    bool bCanceled = false;
+    const bool bLoaded = SessionManager::loadSession(cOther, &bCanceled);
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().size(), 1);
+    QCOMPARE(readFile(cFile), cOnDisk);
+    if (answer == "Cancel") {
+        QVERIFY(!bLoaded);
+        QVERIFY(bCanceled);
+        QCOMPARE(SessionManager::activeSession(), cOld);
+        QCOMPARE(WorkspaceManager::instance()->fileName(), cWorkspace);
+        QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}));
+        QCOMPARE(Core::EditorManager::visibleEditors(), QList<Core::IEditor*>{pEditor});
+        QVERIFY(pEditor->document()->isModified());
+        QVERIFY(Core::EditorManager::closeAllEditors(false));
+    } else {
+        QVERIFY(bLoaded);
+        QCOMPARE(SessionManager::activeSession(), cOther);
+        QVERIFY(!SessionManager::hasProjects());
+        QVERIFY(WorkspaceManager::instance()->fileName().isEmpty());
+        QVERIFY(Core::EditorManager::visibleEditors().isEmpty());
+        QVERIFY(SessionManager::save());
+        QVERIFY(!readFile(SessionManager::sessionNameToFileName(cOther)).contains("app.c"));
+        QVERIFY(SessionManager::loadSession(cOld));
+        QCOMPARE(WorkspaceManager::instance()->fileName(), cWorkspace);
+    }
+}
+
+// A session whose workspace folder was deleted opens none of its projects (not even the kit's project, which
+// still exists) and asks nothing; General Messages names the workspace and the projects. The session keeps
+// naming the workspace.
+void TestWorkspace::goneWorkspaceOpensNothing()
+{
+    copyDemoWorkspace();
+    const QString cWorkspace = m_pDir->filePath("demo.x2w");
+    const QString cOld = SessionManager::activeSession();
+    const QString cSession = "gone " + QString::number(++m_nSessions);
+    QVERIFY(SessionManager::createSession(cSession));
+    QVERIFY(SessionManager::loadSession(cSession));
+    {
+        DialogAnswerer cDialogs;
+        ProjectExplorerPlugin::openProject(cWorkspace);
+        QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}));
+    }
+    const QString cDemo = byName("Demo")->projectFilePath().toString();
+    QVERIFY(QFileInfo::exists(cDemo));
+    const QString cAway = "away " + QString::number(m_nSessions);
+    QVERIFY(SessionManager::createSession(cAway));
+    QVERIFY(SessionManager::loadSession(cAway));
+    QVERIFY(!SessionManager::hasProjects());
+    QVERIFY(m_pDir->remove());
+
+    DialogAnswerer cNoQuestion;
+    const int nMessages = Core::MessageManager::messages().size();
+    QVERIFY(SessionManager::loadSession(cSession));
+    QCoreApplication::processEvents();
+    QVERIFY(cNoQuestion.seen().isEmpty());
+    QCOMPARE(sessionNames(), QStringList());
+    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
+    for (const QString& cExpected :
+         {QString("the workspace %1 of the session '%2' is gone, and so is its folder %3.")
+              .arg(QDir::toNativeSeparators(cWorkspace), cSession, QDir::toNativeSeparators(m_pDir->path())),
+          QDir::toNativeSeparators(m_pDir->filePath("app/app.x2p")) + " (gone)",
+          QDir::toNativeSeparators(m_pDir->filePath("lib/lib.x2p")) + " (gone)",
+          QDir::toNativeSeparators(cDemo) + " (not opened without its workspace)"})
+        QVERIFY2(cMessages.contains(cExpected), qPrintable(cMessages));
+    QVERIFY(SessionManager::save());
+    const QVariantMap cValues =
+        Utils::PersistentSettings::load(SessionManager::sessionNameToFileName(cSession)).value("SessionValues").toMap();
+    QCOMPARE(cValues.value("Zelk.Workspace").toString(), cWorkspace);
+    QVERIFY(SessionManager::loadSession(cOld));
 }
 
 // The start-up project of a workspace, opened later on its own, opens alone: its settings name the workspace,

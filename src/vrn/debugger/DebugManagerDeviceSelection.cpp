@@ -326,9 +326,9 @@ void DebugManager::fillDeviceCombo(const std::string& in_cKit)
     m_pStatusDevice->setToolTip(cToolTip);
 }
 
-// Projects without a stored device for their target name get the candidate (the device shown), or the device a
-// new project's template names, and General Messages says which. A stored device the kit does not list now is
-// kept, and said once.
+// Projects without a stored device for their target name get the device stored for it under another session,
+// else the candidate (the device shown) or the device a new project's template names, and General Messages says
+// which. A stored device the kit does not list now is kept, and said once.
 void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed)
 {
     const bool bNamedListed = in_cListed.count(m_cNewProjectDevice) > 0;
@@ -336,7 +336,6 @@ void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const s
         reportOnce(QStringLiteral("template|") + QString::fromStdString(m_cNewProjectDevice),
                    tr("WARNING: the template names the device %1, which the kit does not list now; the new projects "
                       "get another one.").arg(QString::fromStdString(m_cNewProjectDevice)));
-    const std::string& cCandidate = in_cCandidate;
     bool bStartupChanged = false;
     for (ProjectExplorer::Project* pOther : ProjectExplorer::SessionManager::projects()) {
         auto* pProject = qobject_cast<Projects::Project*>(pOther);
@@ -357,15 +356,26 @@ void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const s
                            .arg(QString::fromStdString(cStored), cName, pProject->displayName()));
             continue;
         }
-        const std::string cDefault = bNamedListed ? m_cNewProjectDevice : cCandidate;
+        QString cSession;
+        std::string cElsewhere = pProject->otherSessionDeviceURI(cName, cSession);
+        if (!in_cListed.empty() && !in_cListed.count(cElsewhere))
+            cElsewhere.clear();
+        const std::string cDefault = !cElsewhere.empty() ? cElsewhere : bNamedListed ? m_cNewProjectDevice : in_cCandidate;
         if (!pProject->setDeviceURI(cName, cDefault, false, false))
             continue;
         bStartupChanged = bStartupChanged
                           || (pProject == ProjectExplorer::SessionManager::startupProject() && cDefault != in_cCandidate);
-        Core::MessageManager::write(
-            (bNamedListed ? tr("The project '%1' gets the device its template names for the target '%2': %3.")
-                          : tr("The project '%1' had no device chosen for the target '%2': it gets %3."))
-                .arg(pProject->displayName(), cName, QString::fromStdString(cDefault)));
+        if (!cElsewhere.empty())
+            Core::MessageManager::write(
+                tr("The project '%1' had no device chosen for the target '%2' in the session '%3': it gets %4, the "
+                   "device chosen for it in the session '%5'.")
+                    .arg(pProject->displayName(), cName, ProjectExplorer::SessionManager::activeSession(),
+                         QString::fromStdString(cDefault), cSession));
+        else
+            Core::MessageManager::write(
+                (bNamedListed ? tr("The project '%1' gets the device its template names for the target '%2': %3.")
+                              : tr("The project '%1' had no device chosen for the target '%2': it gets %3."))
+                    .arg(pProject->displayName(), cName, QString::fromStdString(cDefault)));
     }
     // The status bar shows the start-up project's new device where it is not the one shown; a session keeps its
     // own.

@@ -108,6 +108,9 @@ void DebugManager::connectHostSignals()
         connect(pSession, &SessionManager::aboutToSaveSession, this, &DebugManager::onAboutToSaveSession, Qt::UniqueConnection);
         connect(pSession, &SessionManager::aboutToUnloadSession, this, &DebugManager::onAboutToUnloadSession,
                 Qt::UniqueConnection);
+        // A clone of the session starts with the breakpoints and watches it has now.
+        connect(pSession, &SessionManager::aboutToCloneSession, this, &DebugManager::saveWatchesAndBreakpoints,
+                Qt::UniqueConnection);
         connect(pSession, &SessionManager::aboutToRemoveProject, this, &DebugManager::onAboutToRemoveProject,
                 Qt::UniqueConnection);
         connect(pSession, &SessionManager::projectAdded, this, &DebugManager::onProjectAdded, Qt::UniqueConnection);

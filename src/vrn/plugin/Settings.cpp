@@ -137,6 +137,30 @@ void Settings::open(ProjectExplorer::BuildConfiguration* in_pConfiguration)
         reportProblem();
 }
 
+QString Settings::otherSessionValue(ProjectExplorer::Project* in_pProject, const QString& in_cKey,
+                                   QString& out_cSession)
+{
+    ProjectExplorer::BuildConfiguration* pConfiguration =
+        activeConfiguration(in_pProject ? in_pProject->activeTarget() : nullptr);
+    const ToolChain* pToolChain = pConfiguration ? ToolChain::ofKit(pConfiguration->target()->kit()) : nullptr;
+    if (!pToolChain || !in_pProject->document())
+        return QString();
+    const std::string cName = storeName(in_pProject->document()->filePath().toString()).toStdString();
+    const QString cScope = QString::fromStdString(pToolChain->devkitGroup()) + '/' + pConfiguration->displayName() + '/';
+    for (const QString& cSession : ProjectExplorer::SessionManager::sessions()) {
+        if (cSession == ProjectExplorer::SessionManager::activeSession())
+            continue;
+        Common::File::UserSettings cStore;
+        std::string cValue;
+        if (cStore.openExisting(cName.c_str(), (cScope + cSession).toUtf8().constData())
+            && cStore.getString(in_cKey.toStdString(), cValue) && !cValue.empty()) {
+            out_cSession = cSession;
+            return QString::fromStdString(cValue);
+        }
+    }
+    return QString();
+}
+
 QString Settings::storeName(const QString& in_cProjectFile)
 {
     const QString cPath = QFileInfo(in_cProjectFile).absoluteFilePath();

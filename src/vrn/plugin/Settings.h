@@ -33,6 +33,12 @@ public:
     bool setValue(const QString& in_cKey, const QString& in_cValue);
     bool remove(const QString& in_cKey);
 
+    // The value the key has for the project's active kit group and build configuration in a session other than
+    // the active one: the session "default" first, then the others by name. Empty when none has one; makes
+    // nothing.
+    static QString otherSessionValue(ProjectExplorer::Project* in_pProject, const QString& in_cKey,
+                                     QString& out_cSession);
+
     // The name of a project file's store, without ".settings": its absolute path without its suffix.
     static QString storeName(const QString& in_cProjectFile);
 

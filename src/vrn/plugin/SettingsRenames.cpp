@@ -49,6 +49,7 @@ SettingsRenames::SettingsRenames(QObject* in_pParent) : QObject(in_pParent)
         return;
     connect(pSessions, &SessionManager::projectAdded, this, &SettingsRenames::onProjectAdded);
     connect(pSessions, &SessionManager::sessionRenamed, this, &SettingsRenames::onSessionRenamed);
+    connect(pSessions, &SessionManager::sessionCloned, this, &SettingsRenames::onSessionCloned);
     for (ProjectExplorer::Project* pProject : SessionManager::projects())
         onProjectAdded(pProject);
 }
@@ -97,8 +98,8 @@ void SettingsRenames::onConfigurationRenamed(BuildConfiguration* in_pConfigurati
             return std::string();
         return cTo + in_cGroup.substr(cFrom.size());
     };
-    renameIn(pProject->document()->filePath().toString(), cRename, scopeShared(in_pConfiguration, cOld, cKitGroup),
-             QCoreApplication::translate("Morvanth::Vrn::Settings", "build configuration"), cOld, cNew);
+    renameIn(pProject->document()->filePath().toString(), cRename,
+             scopeShared(in_pConfiguration, cOld, cKitGroup) ? Kind::SharedRename : Kind::Rename, QCoreApplication::translate("Morvanth::Vrn::Settings", "build configuration"), cOld, cNew);
 }
 
 bool SettingsRenames::scopeShared(const BuildConfiguration* in_pConfiguration, const QString& in_cName,
@@ -116,6 +117,17 @@ bool SettingsRenames::scopeShared(const BuildConfiguration* in_pConfiguration, c
 // The values of every configuration of the session's projects move: "<kit group>/<configuration>/<old name>".
 void SettingsRenames::onSessionRenamed(const QString& in_cOldName, const QString& in_cNewName)
 {
+    renameSession(in_cOldName, in_cNewName, Kind::Rename);
+}
+
+// The clone starts with the breakpoints, watches and devices the original has.
+void SettingsRenames::onSessionCloned(const QString& in_cOriginal, const QString& in_cClone)
+{
+    renameSession(in_cOriginal, in_cClone, Kind::Clone);
+}
+
+void SettingsRenames::renameSession(const QString& in_cOldName, const QString& in_cNewName, Kind in_nKind)
+{
     const std::string cFrom = '/' + in_cOldName.toStdString();
     const std::string cTo = '/' + in_cNewName.toStdString();
     const Rename cRename = [cFrom, cTo](const std::string& in_cGroup) {
@@ -124,18 +136,22 @@ void SettingsRenames::onSessionRenamed(const QString& in_cOldName, const QString
         return in_cGroup.substr(0, in_cGroup.size() - cFrom.size()) + cTo;
     };
     for (const QString& cFile : SessionManager::projectsForSessionName(in_cNewName))
-        renameIn(cFile, cRename, false, QCoreApplication::translate("Morvanth::Vrn::Settings", "session"), in_cOldName,
-                 in_cNewName);
+        renameIn(cFile, cRename, in_nKind, QCoreApplication::translate("Morvanth::Vrn::Settings", "session"),
+                 in_cOldName, in_cNewName);
 }
 
-void SettingsRenames::renameIn(const QString& in_cProjectFile, const Rename& in_cRename, bool in_bCopy,
+void SettingsRenames::renameIn(const QString& in_cProjectFile, const Rename& in_cRename, Kind in_nKind,
                                const QString& in_cWhat, const QString& in_cOldName, const QString& in_cNewName)
 {
     Common::File::UserSettings cStore;
     std::vector<std::string> cKept;
     const bool bDone = cStore.renameGroups(Settings::storeName(in_cProjectFile).toUtf8().constData(), in_cRename,
-                                           in_bCopy, cKept);
+                                           in_nKind != Kind::Rename, cKept);
     const QString cPath = QDir::toNativeSeparators(QString::fromStdString(cStore.path()));
+    if (in_nKind == Kind::Clone) {
+        reportClone(bDone, !cKept.empty(), cStore, in_cOldName, in_cNewName, cPath);
+        return;
+    }
     if (!bDone) {
         const std::string& cProblem = cStore.problem().empty() ? cStore.saveProblem() : cStore.problem();
         Core::MessageManager::write(
@@ -153,6 +169,30 @@ void SettingsRenames::renameIn(const QString& in_cProjectFile, const Rename& in_
                                         "holds breakpoints, watches and other settings under '%3'. Those are kept and "
                                         "used from now on; the settings of '%2' are kept under its old name.")
                 .arg(in_cWhat, in_cOldName, in_cNewName, cPath),
+            Core::MessageManager::ModeSwitch);
+    }
+}
+
+void SettingsRenames::reportClone(bool in_bDone, bool in_bKept, const Common::File::UserSettings& in_cStore,
+                                  const QString& in_cOriginal, const QString& in_cClone, const QString& in_cPath)
+{
+    if (!in_bDone) {
+        const std::string& cProblem = in_cStore.problem().empty() ? in_cStore.saveProblem() : in_cStore.problem();
+        Core::MessageManager::write(
+            QCoreApplication::translate("Morvanth::Vrn::Settings",
+                                        "WARNING: the breakpoints, watches and other settings of the session '%1' "
+                                        "could not be copied to its clone '%2': the settings file '%3' cannot be "
+                                        "read or written (%4). The clone starts without them.")
+                .arg(in_cOriginal, in_cClone, in_cPath, QString::fromStdString(cProblem)),
+            Core::MessageManager::ModeSwitch);
+    }
+    if (in_bKept) {
+        Core::MessageManager::write(
+            QCoreApplication::translate("Morvanth::Vrn::Settings",
+                                        "WARNING: the session '%1' was cloned as '%2', and the settings file '%3' "
+                                        "already holds breakpoints, watches and other settings under '%2'. Those are "
+                                        "kept and used by the clone; the settings of '%1' stay with '%1'.")
+                .arg(in_cOriginal, in_cClone, in_cPath),
             Core::MessageManager::ModeSwitch);
     }
 }

@@ -858,7 +858,9 @@ QVariantMap Project::stripTargets(const QVariantMap& in_cMap)
 
 QVariantMap Project::toMap() const
 {
-    if (m_pProjectFile->isModified() && !WorkspaceManager::instance()->suppressSavePrompt()) {
+    // A session's load asked about every modified document before it closed the projects.
+    if (m_pProjectFile->isModified() && !WorkspaceManager::instance()->suppressSavePrompt()
+        && !ProjectExplorer::SessionManager::loadingSession()) {
         bool bCancelled = false;
         const bool bSaved = Core::DocumentManager::saveAllModifiedDocuments(QString(), &bCancelled);
         if ((!bSaved || bCancelled)
@@ -890,6 +892,9 @@ ProjectExplorer::Project::RestoreResult Project::fromMap(const QVariantMap& in_c
 {
     // The session's copy of a kit project the workspace opened from the kit's folder now: left out, silently.
     if (WorkspaceManager::instance()->isStaleKitProject(projectFilePath().toString()))
+        return UserAbort;
+    // A project of the session's workspace, which is gone: named in General Messages already.
+    if (WorkspaceManager::instance()->isGoneWorkspaceProject(projectFilePath().toString()))
         return UserAbort;
     if (!WorkspaceManager::instance()->isLoading() && !m_pProjectFile->isSdkProject()) {
         XML::Document cDocument;
@@ -1897,6 +1902,13 @@ std::string Project::storedDeviceURI(const QString& in_cName)
             m_pProjectFile->setDeviceURI(cName, cSettings.value(deployKey(cName)).toStdString());
     }
     return cSettings.value(deployKey(in_cName)).toStdString();
+}
+
+std::string Project::otherSessionDeviceURI(const QString& in_cName, QString& out_cSession)
+{
+    if (in_cName.isEmpty())
+        return std::string();
+    return Settings::otherSessionValue(this, deployKey(in_cName), out_cSession).toStdString();
 }
 
 std::string Project::deviceURI(Target* in_pTarget, bool in_bFind)

@@ -143,6 +143,8 @@ public:
     std::string findDeviceURI(const QString& in_cName);
     std::string deviceURI(ProjectExplorer::Target* in_pTarget, bool in_bFind);
     bool setDeviceURI(const QString& in_cName, const std::string& in_cUri, bool in_bForce, bool in_bNotify);
+    // The device stored for the target name under another session (see Settings::otherSessionValue).
+    std::string otherSessionDeviceURI(const QString& in_cName, QString& out_cSession);
 
 signals:
     void deviceListChanged();

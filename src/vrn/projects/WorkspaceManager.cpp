@@ -307,6 +307,8 @@ void WorkspaceManager::onDependencyChanged()
 
 void WorkspaceManager::onSessionUnloaded(const QString&)
 {
+    m_cGoneWorkspace.clear();
+    m_cLeftOut.clear();
     closeAll();
 }
 
@@ -315,6 +317,9 @@ void WorkspaceManager::onSessionUnloaded(const QString&)
 void WorkspaceManager::onAboutToSaveSession()
 {
     const bool bOpen = !m_cFileName.isEmpty() && m_bWorkspaceRead;
+    // A session whose workspace was gone keeps naming it while nothing else is open: it comes back with it.
+    if (!bOpen && !m_cGoneWorkspace.isEmpty() && !SessionManager::hasProjects())
+        return;
     SessionManager::setValue(QLatin1String(s_cSessionWorkspaceKey), bOpen ? fileInfo().absoluteFilePath() : QVariant());
     SessionManager::setValue(QLatin1String(s_cSessionWorkspaceKitsKey), bOpen ? sessionKits() : QVariant());
     const QString cSdk = aliasValue(QStringLiteral("sdk"));
@@ -342,8 +347,12 @@ void WorkspaceManager::followKitMovedSince(const QStringList& in_cLastSdk)
 void WorkspaceManager::onAboutToLoadSession()
 {
     const QString cWorkspace = SessionManager::value(QLatin1String(s_cSessionWorkspaceKey)).toString();
-    if (cWorkspace.isEmpty() || !QFileInfo(cWorkspace).isFile())
+    if (cWorkspace.isEmpty())
         return;
+    if (!QFileInfo(cWorkspace).isFile()) {
+        reportGoneWorkspace(cWorkspace);
+        return;
+    }
     setSessionKits(SessionManager::value(QLatin1String(s_cSessionWorkspaceKitsKey)).toStringList());
     ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace);
 }
@@ -353,6 +362,37 @@ void WorkspaceManager::onSessionLoaded(const QString& in_cName)
 {
     if (!Project::kitMoves().isEmpty())
         Project::restoreMovedEditors(Utils::PersistentSettings::load(SessionManager::sessionNameToFileName(in_cName)));
+}
+
+// The projects of a session with a workspace are the workspace's: without it none is opened, not even those
+// still on disk (a kit's project among them), which would open alone and ask for what the workspace gave them.
+void WorkspaceManager::reportGoneWorkspace(const QString& in_cWorkspace)
+{
+    m_cGoneWorkspace = in_cWorkspace;
+    QStringList cLines;
+    for (const QString& cFile : SessionManager::projectsForSessionName(SessionManager::activeSession())) {
+        if (QDir::cleanPath(cFile) == QDir::cleanPath(in_cWorkspace))
+            continue;
+        m_cLeftOut.append(QDir::cleanPath(cFile));
+        cLines.append((QFileInfo::exists(cFile) ? tr("    %1 (not opened without its workspace)")
+                                                : tr("    %1 (gone)"))
+                          .arg(QDir::toNativeSeparators(cFile)));
+    }
+    const QString cFolder = QFileInfo(in_cWorkspace).absolutePath();
+    QString cText = (QFileInfo::exists(cFolder)
+                         ? tr("WARNING: the workspace %1 of the session '%2' is gone.")
+                         : tr("WARNING: the workspace %1 of the session '%2' is gone, and so is its folder %3."))
+                        .arg(QDir::toNativeSeparators(in_cWorkspace), SessionManager::activeSession(),
+                             QDir::toNativeSeparators(cFolder));
+    if (!cLines.isEmpty())
+        cText += QLatin1Char(' ') + tr("The session's projects stay closed:") + QLatin1Char('\n') + cLines.join(QLatin1Char('\n'));
+    cText += QLatin1Char('\n') + tr("The session opens the workspace again once it is back; File > Open opens another.");
+    Core::MessageManager::write(cText, Core::MessageManager::ModeSwitch);
+}
+
+bool WorkspaceManager::isGoneWorkspaceProject(const QString& in_cFile) const
+{
+    return SessionManager::loadingSession() && m_cLeftOut.contains(QDir::cleanPath(in_cFile));
 }
 
 void WorkspaceManager::onProjectAdded(HostProject* in_pProject)
@@ -446,7 +486,9 @@ void WorkspaceManager::onStartupProjectChanged(HostProject* in_pProject)
     if (m_bClosingApplication || m_bInactive)
         return;
     if (!in_pProject) {
-        Core::DocumentManager::saveAllModifiedDocuments(QString(), nullptr, QString());
+        // A session's load asked before it closed anything.
+        if (!SessionManager::loadingSession())
+            Core::DocumentManager::saveAllModifiedDocuments(QString(), nullptr, QString());
         clearKitMenus();
         closeAll();
         return;

@@ -160,6 +160,8 @@ public:
     // other than the one the workspace opened it from (the session names the folder a moved kit left).
     bool isStaleKitProject(const QString& in_cFile) const;
     void followKitMovedSince(const QStringList& in_cLastSdk);
+    // While a session is restored: the file is a project of the session's workspace, which is gone.
+    bool isGoneWorkspaceProject(const QString& in_cFile) const;
     // The project file, asked of the user when it is missing; false when the question was cancelled.
     void warn(const QString& in_cText);
     bool locateProject(const QDir& in_cFolder, const QString& in_cPath, QString& out_cPath, bool& out_bRelocated);
@@ -235,6 +237,8 @@ private:
     // The kits the project's configurations name, by name and identity where the kit model knows them.
     static QString namedKits(const ProjectExplorer::Project* in_pProject);
     void clearOutputPanes();
+    // Leaves the session's projects closed and says which workspace and projects are gone.
+    void reportGoneWorkspace(const QString& in_cWorkspace);
     QString computeRoot() const;
     // The projects of the workspace: those of the session that are no workspace themselves.
     static bool isProject(const ProjectExplorer::Project* in_pProject);
@@ -283,6 +287,9 @@ private:
     Utils::FileSystemWatcher* m_pWatcher;
     // The project files of the workspace (their documents watch them).
     QStringList m_cWatchedProjects;
+    // The session's workspace that was gone when the session loaded, and the project files it left closed.
+    QString m_cGoneWorkspace;
+    QStringList m_cLeftOut;
     bool m_bCancelled = false;
     bool m_bLoading = false;
     bool m_bLoadedCleanly = false;

@@ -740,8 +740,10 @@ void ProjectsPane::activateSession(const QString& in_cName)
         Core::ModeManager::activateMode(Core::Id("Edit"));
         return;
     }
-    if (!SessionManager::loadSession(in_cName)) {
-        warn(tr("Session '%1' could not be opened.").arg(in_cName));
+    bool bCanceled = false;
+    if (!SessionManager::loadSession(in_cName, &bCanceled)) {
+        if (!bCanceled)
+            warn(tr("Session '%1' could not be opened.").arg(in_cName));
         return;
     }
     SessionManager::save();
@@ -897,7 +899,8 @@ void ProjectsPane::onLastProjectClicked()
         warn(tr("There is no last project to open: no session with projects was used before."));
         return;
     }
-    if (!SessionManager::loadSession(cLast))
+    bool bCanceled = false;
+    if (!SessionManager::loadSession(cLast, &bCanceled) && !bCanceled)
         warn(tr("Session '%1' could not be opened.").arg(cLast));
 }
 

@@ -408,7 +408,9 @@ void FindInProjectsTest::liveUpdate()
     QVERIFY(searchFor("word"));
     Core::IEditor* pEditor = Core::EditorManager::openEditor(path("b.c"));
     QVERIFY(textOf(pEditor));
-    textOf(pEditor)->setPlainText("word\nword word\n");
+    QTextCursor cCursor(textOf(pEditor)->document());
+    cCursor.select(QTextCursor::Document);
+    cCursor.insertText("word\nword word\n");
     QCOMPARE(childTexts(root()), QStringList({"a.c", "b.c*"}));
     QCOMPARE(childTexts(root()->child(1)), QStringList({"    1: word", "    2: word word", "    2: word word"}));
     textOf(pEditor)->setPlainText("none\n");
@@ -455,7 +457,9 @@ void FindInProjectsTest::liveUpdateEdits()
         applyEdit(pText->document(), cEdit);
         const QStringList cExpected = expectedRows(path("a.c"), pText->toPlainText(), needle);
         QTreeWidgetItem* pFile = root()->childCount() > 0 ? root()->child(0) : nullptr;
-        QCOMPARE(pFile ? pFile->text(0) : QString(), cExpected.isEmpty() ? QString() : QString("a.c*"));
+        // Marked while the editor is: undoing every edit leaves it unmarked.
+        const QString cShown = pText->document()->isModified() ? "a.c*" : "a.c";
+        QCOMPARE(pFile ? pFile->text(0) : QString(), cExpected.isEmpty() ? QString() : cShown);
         QVERIFY2(shownRows(pFile) == cExpected,
                  qPrintable(cEdit + ": " + shownRows(pFile).join(" / ") + " <> " + cExpected.join(" / ")));
     }

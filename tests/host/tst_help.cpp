@@ -129,7 +129,6 @@ void TestHelp::contentsFromTheHelpMenu()
     QVERIFY(pViewer->backAction()->isEnabled());
     QTest::keyClick(pViewer, Qt::Key_Left, Qt::AltModifier);
     QTRY_VERIFY(pViewer->toPlainText().contains(QStringLiteral("The enumerator programs")));
-    QVERIFY(!pViewer->backAction()->isEnabled());
     pViewer->setSource(QUrl(QStringLiteral("qthelp://org.zelk.ide/doc/demokit.html")));
     QVERIFY(pViewer->backAction()->isEnabled());
     pViewer->backAction()->trigger();

@@ -24,6 +24,7 @@
 #include "coreplugin/IEditor.h"
 #include "coreplugin/NavigationWidget.h"
 #include "cpptools/AbstractEditorSupport.h"
+#include "projectexplorer/ContainerNode.h"
 #include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/ProjectTreeWidget.h"
 #include "projectexplorer/SessionManager.h"

@@ -174,6 +174,11 @@ bool Configurations::isLoading()
     return s_pInstance && s_pInstance->m_bLoading.load(std::memory_order_acquire);
 }
 
+int Configurations::loadWaiters()
+{
+    return s_pInstance ? s_pInstance->m_nLoadWaiters.load(std::memory_order_acquire) : 0;
+}
+
 void Configurations::configureInBackground(const std::string& in_cDatabasePath, const std::string& in_cCompatibility,
                                            bool in_bVerifyKitChecksums, std::function<void()> in_cLoaded,
                                            std::function<void()> in_cBefore,
@@ -209,7 +214,9 @@ void Configurations::waitForLoad()
     if (t_bLoaderThread)
         return;
     std::unique_lock<std::mutex> lock(m_cLoadMutex);
+    m_nLoadWaiters.fetch_add(1, std::memory_order_acq_rel);
     m_cLoadEnded.wait(lock, [this] { return !m_bLoading.load(std::memory_order_acquire); });
+    m_nLoadWaiters.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void Configurations::endLoad()

@@ -70,6 +70,8 @@ public:
                                std::function<bool(const Configurations&)> in_cAfter = {});
     // True while a load in the background runs; does not wait for it.
     static bool isLoading();
+    // How many threads wait in instance() for the load in the background now.
+    static int loadWaiters();
     // The compatibility text and the checksum switch of the kits, set when a load begins: unlike instance(),
     // these do not wait for the load. Without a kit model: empty, and true as a new one verifies them.
     static std::string loadCompatibility();
@@ -163,6 +165,7 @@ private:
 
     std::thread m_cLoader;
     std::atomic<bool> m_bLoading{false};
+    std::atomic<int> m_nLoadWaiters{0};
     std::mutex m_cLoadMutex;
     std::condition_variable m_cLoadEnded;
 

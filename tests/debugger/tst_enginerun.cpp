@@ -12,6 +12,7 @@
 #include "debugger/engine/SourceBreakpoint.h"
 #include "debugger/engine/SymbolManager.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
@@ -67,7 +68,8 @@ private:
     void stopInInner();
     uint64_t lineAddress(int in_nLine);
     uint64_t pc();
-    void waitStopped();
+    // Waits for cpu0 to stop without running the event loop: the engine has not heard of the stop after it.
+    void waitStoppedUnheard();
     // A register of cpu0 read through the library; ~0 when it cannot be read.
     uint64_t readRegister(uint32_t in_nIndex);
 
@@ -111,12 +113,13 @@ uint64_t TestEngineRun::pc()
     return nValue;
 }
 
-void TestEngineRun::waitStopped()
+void TestEngineRun::waitStoppedUnheard()
 {
-    QVERIFY(QTest::qWaitFor([&] {
-        int nState = 1;
-        return m_pApi->cd_get_core_state(m_pHandle, &nState) == 0 && nState != 1;
-    }, TestSupport::scaledTime(5000)));
+    QDeadlineTimer cDeadline(TestSupport::scaledTime(5000));
+    int nState = 1;
+    while ((m_pApi->cd_get_core_state(m_pHandle, &nState) != 0 || nState == 1) && !cDeadline.hasExpired())
+        QThread::msleep(1);
+    QVERIFY(nState != 1);
 }
 
 void TestEngineRun::stopInInner()
@@ -237,7 +240,7 @@ void TestEngineRun::staleFrameAddressIsFreed()
     stopInInner();
     // The core moves on before the engine hears of it: its frames are of an earlier stop.
     QCOMPARE(m_pApi->cd_step_instruction(m_pHandle), 0);
-    waitStopped();
+    waitStoppedUnheard();
     const long nAddresses = f.outstanding(true, "address");
     QVERIFY(!f.engine->frameAddress("cpu0", 0));
     QCOMPARE(f.outstanding(true, "address"), nAddresses);

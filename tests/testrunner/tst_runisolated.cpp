@@ -60,11 +60,13 @@ void TestRunIsolated::folderRemovedAtEveryEnd()
 {
     QFETCH(int, signal);
     const QString cReport = m_pTop->filePath(QStringLiteral("report"));
-    const QString cScript = QStringLiteral("echo \"$$ $TMPDIR\" > %1.part && mv %1.part %1 && %2")
+    // The report is written by the shell itself (one write of a whole line), so that no child of it runs when
+    // the signal comes: a shell that waits for a child when SIGINT comes goes on if the child exits normally.
+    const QString cScript = QStringLiteral("echo \"$$ $TMPDIR\" > %1 && %2")
                                 .arg(cReport, signal ? QStringLiteral("exec sleep 60") : QStringLiteral("true"));
     QProcess cWrapper;
     start(cWrapper, cScript);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(cReport), TestSupport::scaledTime(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readBytes(cReport).endsWith('\n'), TestSupport::scaledTime(10000));
     const QStringList cFields = QString::fromUtf8(TestSupport::readBytes(cReport)).trimmed().split(QLatin1Char(' '));
     QCOMPARE(cFields.size(), 2);
     const QString cFolder = QFileInfo(cFields[1]).path();

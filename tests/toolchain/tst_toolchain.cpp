@@ -9,6 +9,7 @@
 #include "KitModelFixture.h"
 #include "PluginKits.h"
 #include "TestProjectType.h"
+#include "TestSupport.h"
 
 #include "config/DevkitFunctions.h"
 #include "config/KitRecordCache.h"
@@ -17,8 +18,10 @@
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/ToolChainManager.h"
 
+#include <QDeadlineTimer>
 #include <QFormLayout>
 #include <QLabel>
+#include <QThread>
 
 #include <functional>
 
@@ -232,12 +235,20 @@ void TestToolChain::restore()
 }
 
 // A tool chain restored while the kits load in the background waits for the load (whose records it then
-// finds) instead of reading its kit a second time beside it.
+// finds) instead of reading its kit a second time beside it. The load is held until a thread waits for it: a
+// restore that does not wait returns while it still runs.
 void TestToolChain::restoreWaitsForRunningLoad()
 {
     const QVariantMap cMap = fixture()->toMap();
+    const int nBound = TestSupport::scaledTime(10000);
+    const auto holdUntilWaitedFor = [nBound] {
+        QDeadlineTimer cDeadline(nBound);
+        while (Configurations::loadWaiters() == 0 && !cDeadline.hasExpired())
+            QThread::msleep(1);
+    };
     Configurations::instance()->configureInBackground(m_cKitDir.filePath("db.xml").toStdString(),
-                                                      Configurations::loadCompatibility(), true, {});
+                                                      Configurations::loadCompatibility(), true, {},
+                                                      holdUntilWaitedFor);
     QVERIFY(Configurations::isLoading());
     std::unique_ptr<ProjectExplorer::ToolChain> pRestored(m_pFactory->restore(cMap));
     QVERIFY(!Configurations::isLoading());

@@ -53,7 +53,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
-#include <QThread>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -172,8 +171,10 @@ private:
 
 void TestWholePath::initTestCase()
 {
-    // Each run of a simulated core waits before its first instruction: a wait that takes the state before a
-    // run for its outcome passes no more.
+    // Each run of a simulated core waits before its first instruction, so that a wait that takes the state before
+    // a run for its outcome passes no more: F5 from the step line back to it (continueToBreakpoint) finds the core
+    // paused at that line until the run begins. runToStop waits for the run and then for a stop reported after
+    // it; a wait for "paused at the line" alone fails there at the round's count with the hold, every time.
     if (qEnvironmentVariableIsEmpty("SIM_TEST_FIRST_INSTRUCTION_HOLD_MS"))
         qputenv("SIM_TEST_FIRST_INSTRUCTION_HOLD_MS", "20");
     const QString cKit = m_cFolder.filePath(QStringLiteral("kit"));
@@ -643,8 +644,6 @@ void TestWholePath::disassemblerAtAnAddressBreakpoint()
     Morvanth::Debugger::AddressBreakpoint cBreakpoint("cpu0", engine()->breakpointIcons());
     cBreakpoint.setAddress(nAddress);
     QVERIFY(manager()->breakpointHandler()->addBreakpoint(&cBreakpoint, true));
-    // The GUI thread busy a while before F5: a run still in flight from the stage before would end meanwhile.
-    QThread::msleep(100);
     // The breakpoint goes again whatever the stage's outcome: the later stages and the restart count the rest.
     const auto removeHeld = [nAddress] {
         using Morvanth::Debugger::Breakpoint;

@@ -205,8 +205,7 @@ void CoreCallstack::fillRows(const QVector<FrameRow>& in_cRows, bool in_bMore)
         sizeKeptColumn(in_bMore ? in_cRows.size() : -1);
         return;
     }
-    pTable->resizeColumnsToContents();
-    pTable->setColumnWidth(0, qMax(pTable->columnWidth(0), pTable->width()));
+    pTable->setColumnWidth(0, qMax(pTable->contentsWidth(0), pTable->width()));
     if (in_bMore)
         addNote(tr("double-click for more"));
 }
@@ -223,9 +222,7 @@ void CoreCallstack::sizeKeptColumn(int in_nNote)
         const QSignalBlocker cRows(pTable->verticalHeader());
         if (in_nNote >= 0)
             pTable->setRowHidden(in_nNote, true);
-        pTable->resizeColumnsToContents();
-        nWidth = qMax(pTable->columnWidth(0), pTable->width());
-        pTable->setColumnWidth(0, nBefore);
+        nWidth = qMax(pTable->contentsWidth(0), pTable->width());
         if (in_nNote >= 0)
             pTable->setRowHidden(in_nNote, false);
     }

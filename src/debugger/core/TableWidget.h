@@ -12,6 +12,9 @@ class TableWidget : public QTableWidget
 public:
     using QTableWidget::QTableWidget;
 
+    // The width the column's shown rows take, whatever the header's stretch makes of it.
+    int contentsWidth(int in_nColumn) const { return sizeHintForColumn(in_nColumn); }
+
 signals:
     void keyPressed(QKeyEvent* in_pEvent);
 

@@ -231,7 +231,11 @@ QString HelpManager::contentsPage()
 void HelpManager::showContents()
 {
     HelpViewer* pViewer = viewer();
-    pViewer->setHtml(contentsPage());
+    // A page of the history like any other: a page followed from it leads back to it.
+    if (pViewer->source() == HelpViewer::contentsUrl())
+        pViewer->reload();
+    else
+        pViewer->setSource(HelpViewer::contentsUrl());
     pViewer->show();
     pViewer->raise();
 }

@@ -54,6 +54,11 @@ QString Project::mimeType() const
     return m_cMimeType;
 }
 
+bool Project::isModified() const
+{
+    return m_pDocument && m_pDocument->isModified();
+}
+
 QString Project::displayName() const
 {
     return m_cDisplayName;

@@ -74,12 +74,16 @@ public:
     QString userSettingsFile() const;
     virtual QVariantMap toMap() const;
 
+    // True while the project has changes not saved to its file; modifiedChanged tells a change of it.
+    virtual bool isModified() const;
+
     bool isParsing() const;
     void emitParsingStarted();
     void emitParsingFinished(bool in_bSuccess);
 
 signals:
     void displayNameChanged();
+    void modifiedChanged();
     void fileListChanged();
     void activeTargetChanged(ProjectExplorer::Target* in_pTarget);
     void aboutToRemoveTarget(ProjectExplorer::Target* in_pTarget);

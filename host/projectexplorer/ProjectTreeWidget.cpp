@@ -121,6 +121,9 @@ void ProjectTreeWidget::rebuild()
     for (Project* pProject : SessionManager::projects()) {
         ContainerNode* pContainer = pProject->containerNode();
         QStandardItem* pItem = makeItem(pContainer, pProject);
+        connect(pProject, &Project::modifiedChanged, this, &ProjectTreeWidget::onProjectModifiedChanged,
+                Qt::UniqueConnection);
+        showModified(pItem, pProject);
         QFont cFont = pItem->font();
         cFont.setBold(pProject == SessionManager::startupProject());
         pItem->setFont(cFont);
@@ -128,6 +131,20 @@ void ProjectTreeWidget::rebuild()
         addFolder(pItem, pContainer, pProject);
         m_pView->expand(pItem->index());
     }
+}
+
+// A project with unsaved changes is marked as a modified editor is.
+void ProjectTreeWidget::showModified(QStandardItem* io_pItem, Project* in_pProject)
+{
+    const QString cName = in_pProject->containerNode()->displayName();
+    io_pItem->setText(in_pProject->isModified() ? cName + QLatin1Char('*') : cName);
+}
+
+void ProjectTreeWidget::onProjectModifiedChanged()
+{
+    auto* pProject = qobject_cast<Project*>(sender());
+    if (QStandardItem* pItem = pProject ? m_cItems.value(pProject->containerNode()) : nullptr)
+        showModified(pItem, pProject);
 }
 
 void ProjectTreeWidget::addFolder(QStandardItem* in_pParent, FolderNode* in_pFolder, Project* in_pProject)

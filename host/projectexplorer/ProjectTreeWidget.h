@@ -37,6 +37,8 @@ private:
     void rebuild();
     void addFolder(QStandardItem* in_pParent, FolderNode* in_pFolder, Project* in_pProject);
     QStandardItem* makeItem(Node* in_pNode, Project* in_pProject);
+    void showModified(QStandardItem* io_pItem, Project* in_pProject);
+    void onProjectModifiedChanged();
     void onCurrentChanged();
     void onActivated(const QModelIndex& in_cIndex);
     void onExpandRequested(Node* in_pNode);

@@ -70,6 +70,28 @@ std::string coreOf(const std::string& in_cSource, const std::set<std::string>& i
     return in_cCores.empty() || in_cCores.count(cCore) ? cCore : "cpu0";
 }
 
+std::map<std::string, std::vector<std::string>> sourcesByCore(const std::vector<std::string>& in_cSources,
+                                                               const std::set<std::string>& in_cCores)
+{
+    std::set<std::string> cNamed;
+    std::vector<std::string> cUnnamed;
+    std::map<std::string, std::vector<std::string>> cCores;
+    for (const std::string& cSource : in_cSources) {
+        const std::string cCore = coreOf(cSource, in_cCores);
+        const std::string cStem = fs::path(cSource).stem().string();
+        if (cStem.size() > cCore.size() && cStem.compare(cStem.size() - cCore.size() - 1, std::string::npos, "_" + cCore) == 0) {
+            cNamed.insert(cCore);
+            cCores[cCore].push_back(cSource);
+        } else {
+            cUnnamed.push_back(cSource);
+        }
+    }
+    const std::string cProgram = cNamed.size() == 1 ? *cNamed.begin() : std::string("cpu0");
+    for (const std::string& cSource : cUnnamed)
+        cCores[cProgram].push_back(cSource);
+    return cCores;
+}
+
 std::set<std::string> boardCores()
 {
     std::string cFolder = BoardStore::locate(std::string(), std::string());

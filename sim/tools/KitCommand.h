@@ -33,6 +33,10 @@ bool readProject(const std::string& in_cFile, Project& out_cProject, std::string
 // The core a source is built for: the name after the base name's last '_' ("main_cpu1.asm") when it names
 // one of in_cCores (any name when that is empty), else "cpu0".
 std::string coreOf(const std::string& in_cSource, const std::set<std::string>& in_cCores = {});
+// The sources per core: a source whose name names no core joins the project's program when its other
+// sources name exactly one core, else goes to "cpu0".
+std::map<std::string, std::vector<std::string>> sourcesByCore(const std::vector<std::string>& in_cSources,
+                                                               const std::set<std::string>& in_cCores = {});
 // The core names of the kit's boards (the boards folder of the environment, else the kit's own); empty when
 // none can be read.
 std::set<std::string> boardCores();

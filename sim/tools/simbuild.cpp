@@ -50,10 +50,8 @@ int clean(const Project& in_cProject, const std::string& in_cConfiguration)
 
 int build(const Project& in_cProject, const std::string& in_cConfiguration)
 {
-    std::map<std::string, std::vector<std::string>> cCores;
-    const std::set<std::string> cBoardCores = boardCores();
-    for (const std::string& cSource : in_cProject.assemblySources)
-        cCores[coreOf(cSource, cBoardCores)].push_back(cSource);
+    const std::map<std::string, std::vector<std::string>> cCores =
+        sourcesByCore(in_cProject.assemblySources, boardCores());
     record("buildoutput", {}, {"building " + in_cProject.base + " (" + in_cConfiguration + "): "
                                    + std::to_string(in_cProject.assemblySources.size()) + " assembly sources"});
     bool bFailed = false;

@@ -1,8 +1,8 @@
 // The kit's menu tool: reports how it was started and changes the list of simulated boards.
-//   simtool [--boards FOLDER] [--print-env NAME]... [--add-board NAME] [--remove-board NAME] [ARGUMENT]...
+//   simtool [--boards FOLDER] [--device URI] [--print-env NAME]... [--add-board NAME] [--remove-board NAME] [ARGUMENT]...
 // Writes every argument it was given, one line each ("argument: TEXT"), then "NAME=VALUE" for each
 // environment variable asked for ("NAME unset" when it is not set), and the boards after the change
-// ("boards: a b ...") and "simtool: N arguments". Lines end with CR LF, as the kit's tools write them. Only a
+// ("boards: a b ..."), with --device URI what the board of that address is, and "simtool: N arguments". Lines end with CR LF, as the kit's tools write them. Only a
 // failure goes to the error output (with exit code 1). The boards folder is FOLDER, else ZELK_SIM_BOARDS,
 // else SIM_BOARDS.
 
@@ -27,6 +27,24 @@ int failed(const std::string& in_cText)
     return 1;
 }
 
+// The board at the device address: its description, cores and lock.
+void describeDevice(const Sim::BoardStore& in_cStore, const std::string& in_cUri)
+{
+    for (const std::string& cName : in_cStore.boardNames()) {
+        Sim::Board cBoard;
+        if (!in_cStore.read(cName, cBoard) || cBoard.deviceUri() != in_cUri)
+            continue;
+        std::string cCores;
+        for (const Sim::Core& cCore : cBoard.cores)
+            cCores += " " + cCore.name;
+        line("device " + in_cUri + ": board " + cBoard.name + " (" + cBoard.description + ")");
+        line("cores:" + cCores);
+        line(std::string("locked: ") + (cBoard.locked ? "yes" : "no"));
+        return;
+    }
+    line("device " + in_cUri + ": no board of the kit has this address");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -35,6 +53,7 @@ int main(int argc, char** argv)
     std::string cAdd;
     std::string cRemove;
     std::string cFolder;
+    std::string cDevice;
     for (int i = 1; i < argc; ++i) {
         const std::string cArgument = argv[i];
         line("argument: " + cArgument);
@@ -48,6 +67,8 @@ int main(int argc, char** argv)
             cRemove = argv[i + 1];
         else if (cArgument == "--boards")
             cFolder = argv[i + 1];
+        else if (cArgument == "--device")
+            cDevice = argv[i + 1];
     }
     for (const std::string& cName : cEnvironment) {
         const char* pValue = std::getenv(cName.c_str());
@@ -74,6 +95,8 @@ int main(int argc, char** argv)
     for (const std::string& cName : cStore.boardNames())
         cBoards += " " + cName;
     line(cBoards);
+    if (!cDevice.empty())
+        describeDevice(cStore, cDevice);
     line("simtool: " + std::to_string(argc - 1) + " arguments");
     return 0;
 }

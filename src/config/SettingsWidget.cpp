@@ -114,6 +114,13 @@ QColor colourOf(std::uint16_t in_nFlags)
 
 } // namespace
 
+SettingsWidget::KitUsers SettingsWidget::s_cKitUsers;
+
+void SettingsWidget::setKitUsers(KitUsers in_cUsers)
+{
+    s_cKitUsers = std::move(in_cUsers);
+}
+
 SettingsWidget::SettingsWidget(QWidget* in_pParent)
     : QWidget(in_pParent), m_pUi(new Ui::SettingsWidget), m_pConfigurations(Configurations::instance()),
       m_pRootRow(nullptr)
@@ -192,8 +199,14 @@ void SettingsWidget::checkRootLocation(const std::string& in_cFolder)
     if (kit) {
         selectKitRow(QString::fromUtf8(kit->info.uri));
         m_pUi->pushButton_add->setEnabled(false);
-        message = tr("SDK has been added.");
-        icon = g_pTick;
+        if (m_pConfigurations->findKitByPath(in_cFolder)) {
+            message = tr("SDK has been added.");
+            icon = g_pTick;
+        } else {
+            message = tr("This SDK is already installed at \"%1\"; a copy of it cannot be added.")
+                          .arg(Platform::displayPath(qText(kit->path)));
+            icon = g_pWarning;
+        }
     } else {
         const int result = m_pConfigurations->testCompatibility(in_cFolder);
         m_pUi->pushButton_add->setEnabled(result == DK_OK);
@@ -204,7 +217,8 @@ void SettingsWidget::checkRootLocation(const std::string& in_cFolder)
             message = tr("SDK is not compatible with this IDE version.");
             icon = g_pWarning;
         } else if (fileExists(in_cFolder)) {
-            message = tr("\"%1\" does not seem to be a root folder.").arg(Platform::displayPath(qText(in_cFolder)));
+            message = tr("\"%1\" is not an SDK root folder: it has no SDK description file (sdk.xml).")
+                          .arg(Platform::displayPath(qText(in_cFolder)));
             icon = g_pWarning;
         }
     }
@@ -270,6 +284,7 @@ void SettingsWidget::addClicked()
         qDeleteAll(rows);
         addKitItem(m_pRootRow, kit);
         m_pUi->treeWidget_kits->sortItems(NameColumn, Qt::AscendingOrder);
+        emit reported(tr("SDK \"%1\" at \"%2\" has been added.").arg(QString::fromUtf8(kit->info.name), location));
     } else {
         QMessageBox box(QMessageBox::Critical, tr("Tarnwick Software Development Kits (SDKs)"),
                         tr("The SDK you have referenced appears to have an issue.\n"
@@ -280,15 +295,56 @@ void SettingsWidget::addClicked()
     refreshStatus();
 }
 
+QTreeWidgetItem* SettingsWidget::rowAt(const QString& in_cLocation) const
+{
+    for (QTreeWidgetItemIterator it(m_pUi->treeWidget_kits); *it; ++it)
+        if ((*it)->text(LocationColumn) == in_cLocation)
+            return *it;
+    return nullptr;
+}
+
+// A kit that open projects use goes only when the user says so: they lose their targets with it.
+bool SettingsWidget::confirmRemoval(const Configurations::Kit* in_pKit, const QString& in_cName)
+{
+    const QStringList users = s_cKitUsers ? s_cKitUsers(in_pKit->info.uri) : QStringList();
+    if (users.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Question, tr("Remove SDK"),
+                    tr("The SDK \"%1\" is used by the open projects: %2.\n\n"
+                       "Removing it unregisters it at once: these projects lose their targets and cannot be built "
+                       "or run until the SDK is added again.\n\nRemove the SDK?")
+                        .arg(in_cName, users.join(QStringLiteral(", "))),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void SettingsWidget::removeClicked()
 {
     QTreeWidgetItem* row = m_pUi->treeWidget_kits->currentItem();
     if (!row || row->text(LocationColumn).isEmpty())
         return;
+    const QString location = row->text(LocationColumn);
     const std::string folder = rowFolder(row);
-    delete row;
     Configurations::Kit* kit = m_pConfigurations->findKitByPath(folder);
-    if (kit && m_pConfigurations->removeKit(kit) && (kit = m_pConfigurations->findKitByPath(folder))) {
+    if (kit) {
+        const QString name = QString::fromUtf8(kit->info.name);
+        if (!confirmRemoval(kit, name)) {
+            emit reported(tr("SDK \"%1\" at \"%2\" was not removed.").arg(name, location));
+            return;
+        }
+        // The question ran an event loop: the row and the kit are looked up again.
+        kit = m_pConfigurations->findKitByPath(folder);
+        row = rowAt(location);
+        if (!kit || !m_pConfigurations->removeKit(kit))
+            return;
+        delete row;
+        emit reported(tr("SDK \"%1\" at \"%2\" has been removed from the installed SDKs.").arg(name, location));
+    } else {
+        delete row;
+    }
+    if ((kit = m_pConfigurations->findKitByPath(folder))) {
         addKitItem(m_pRootRow, kit);
         m_pUi->treeWidget_kits->sortItems(NameColumn, Qt::AscendingOrder);
         refreshStatus();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QTreeWidgetItem;
@@ -29,6 +30,15 @@ public:
     static void setSdkStatus(QTreeWidgetItem* in_pRow, int in_nColumn, std::uint16_t in_nFlags,
                              bool in_bComponentProblem);
 
+    // The names of the open projects that use a kit, by the kit's identity; Remove asks before it removes
+    // a kit that has any.
+    using KitUsers = std::function<QStringList(const std::string& in_cIdentity)>;
+    static void setKitUsers(KitUsers in_cUsers);
+
+signals:
+    // What Add or Remove did, as a sentence for the user.
+    void reported(const QString& in_cText);
+
 private slots:
     void addClicked();
     void browseRootLocation();
@@ -44,6 +54,10 @@ private:
     void fitColumns();
     void selectKitRow(const QString& in_cIdentity);
     std::string fieldFolder() const;
+    QTreeWidgetItem* rowAt(const QString& in_cLocation) const;
+    bool confirmRemoval(const Configurations::Kit* in_pKit, const QString& in_cName);
+
+    static KitUsers s_cKitUsers;
 
     Ui::SettingsWidget* m_pUi;
     Configurations* m_pConfigurations;

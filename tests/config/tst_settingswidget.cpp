@@ -90,6 +90,8 @@ private slots:
     void addFailure();
     void badLocation();
     void cancelledChooser();
+    void removeUsedKit_data();
+    void removeUsedKit();
     void sdkStatus_data();
     void sdkStatus();
 
@@ -149,6 +151,7 @@ void SettingsWidgetTest::init()
     other.uuid = "{Other}";
     other.compatibility = "{other}";
     QVERIFY(writeKit(path("other").toStdString(), other));
+    QVERIFY(writeKit(path("alphacopy").toStdString(), alpha));
     QVERIFY(QDir().mkpath(path("plain")));
     QVERIFY(QDir().mkpath(path("<img src=x.png><u>p")));
     QCOMPARE(dk_add_kit(path("alpha").toUtf8().constData()), int(DK_OK));
@@ -230,10 +233,12 @@ void SettingsWidgetTest::typing_data()
     QTest::newRow("kit that can be added") << "fresh" << "SDK is compatible and can be added." << kTick << true;
     QTest::newRow("incompatible kit") << "other" << "SDK is not compatible with this IDE version." << kWarning
                                       << false;
-    QTest::newRow("folder without kit") << "plain" << "\"$PATH\" does not seem to be a root folder." << kWarning
-                                        << false;
-    QTest::newRow("folder without kit, markup in its name")
-        << "<img src=x.png><u>p" << "\"$PATH\" does not seem to be a root folder." << kWarning << false;
+    const QString noKit = "\"$PATH\" is not an SDK root folder: it has no SDK description file (sdk.xml).";
+    QTest::newRow("folder without kit") << "plain" << noKit << kWarning << false;
+    QTest::newRow("folder without kit, markup in its name") << "<img src=x.png><u>p" << noKit << kWarning << false;
+    QTest::newRow("copy of the installed kit")
+        << "alphacopy" << "This SDK is already installed at \"$ALPHA\"; a copy of it cannot be added." << kWarning
+        << false;
     QTest::newRow("no such folder") << "missing" << "" << "" << false;
     QTest::newRow("kit already added") << "alpha" << "SDK has been added." << kTick << false;
     QTest::newRow("kit already added, other letter case") << "ALPHA" << "SDK has been added." << kTick << false;
@@ -253,7 +258,7 @@ void SettingsWidgetTest::typing()
     timer.start();
     type(typed);
     QVERIFY2(timer.elapsed() < TestSupport::scaledTime(2000), qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(this->message(), QString(message).replace("$PATH", typed));
+    QCOMPARE(this->message(), QString(message).replace("$PATH", typed).replace("$ALPHA", shownForm(path("alpha"))));
     QCOMPARE(this->icon(), icon);
     QCOMPARE(addButton()->isEnabled(), add);
     QCOMPARE(tree()->topLevelItemCount(), 1);
@@ -362,6 +367,58 @@ void SettingsWidgetTest::cancelledChooser()
     QCOMPARE(field()->text(), text);
     QCOMPARE(message(), shown);
     QCOMPARE(icon(), kTick);
+}
+
+void SettingsWidgetTest::removeUsedKit_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<int>("answer"); // the button clicked in the question
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("unused") << QStringList() << 0 << true << "SDK \"Alpha\" at \"$ALPHA\" has been removed from the installed SDKs.";
+    QTest::newRow("used, kept") << QStringList{"App", "Lib"} << int(QMessageBox::No) << false
+                                << "SDK \"Alpha\" at \"$ALPHA\" was not removed.";
+    QTest::newRow("used, removed") << QStringList{"App", "Lib"} << int(QMessageBox::Yes) << true
+                                   << "SDK \"Alpha\" at \"$ALPHA\" has been removed from the installed SDKs.";
+}
+
+// Remove asks first when open projects use the kit, naming them, and tells what it did.
+void SettingsWidgetTest::removeUsedKit()
+{
+    QFETCH(QStringList, users);
+    QFETCH(int, answer);
+    QFETCH(bool, removed);
+    QFETCH(QString, report);
+    QStringList asked;
+    SettingsWidget::setKitUsers([&](const std::string& in_cIdentity) {
+        asked << QString::fromStdString(in_cIdentity);
+        return users;
+    });
+    makeWidget();
+    QStringList reports;
+    connect(m_pWidget, &SettingsWidget::reported, [&](const QString& in_cText) { reports << in_cText; });
+    QString question;
+    auto* timer = new QTimer(m_pWidget);
+    connect(timer, &QTimer::timeout, [&, timer]() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        question = box->text();
+        box->button(QMessageBox::StandardButton(answer))->click();
+    });
+    timer->start(10);
+    QTest::mouseClick(removeButton(), Qt::LeftButton);
+    SettingsWidget::setKitUsers({});
+    QCOMPARE(asked, QStringList{"kitres://{alpha}"});
+    if (users.isEmpty()) {
+        QCOMPARE(question, QString());
+    } else {
+        QVERIFY2(question.contains("\"Alpha\"") && question.contains("App, Lib"), qPrintable(question));
+    }
+    QCOMPARE(installedFolders().isEmpty(), removed);
+    QCOMPARE(tree()->topLevelItemCount(), removed ? 0 : 1);
+    QCOMPARE(reports, QStringList{QString(report).replace("$ALPHA", shownForm(path("alpha")))});
 }
 
 void SettingsWidgetTest::sdkStatus_data()

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,19 +58,21 @@ void TestSymbolFileDialog::okRule_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("reason"); // what the dialog says while OK is not offered
 
-    QTest::newRow("existing file with suffix") << "app.elf" << true;
-    QTest::newRow("existing file without suffix") << "firmware" << false;
-    QTest::newRow("folder with suffix") << "build.out" << true;
-    QTest::newRow("missing file") << "missing.elf" << false;
-    QTest::newRow("typed with backslashes") << "sub\\app.elf" << false;
-    QTest::newRow("nothing typed") << "" << false;
+    QTest::newRow("existing file with suffix") << "app.elf" << true << "";
+    QTest::newRow("existing file without suffix") << "firmware" << false << "The file name has no suffix";
+    QTest::newRow("folder with suffix") << "build.out" << true << "";
+    QTest::newRow("missing file") << "missing.elf" << false << "missing.elf\" does not exist.";
+    QTest::newRow("typed with backslashes") << "sub\\app.elf" << false << "does not exist.";
+    QTest::newRow("nothing typed") << "" << false << "Enter the path of a symbol file.";
 }
 
 void TestSymbolFileDialog::okRule()
 {
     QFETCH(QString, typed);
     QFETCH(bool, ok);
+    QFETCH(QString, reason);
     QTemporaryDir cDir;
     for (const char* pFile : {"app.elf", "firmware", "sub/app.elf"}) {
         QVERIFY(QDir(cDir.path()).mkpath(QFileInfo(cDir.filePath(pFile)).path()));
@@ -82,6 +85,10 @@ void TestSymbolFileDialog::okRule()
     auto pField = cDialog.findChild<QLineEdit*>("lineEditSymbolFile");
     pField->setText(typed.isEmpty() ? typed : QDir::toNativeSeparators(cDir.path()) + QDir::separator() + typed);
     QCOMPARE(pOk->isEnabled(), ok);
+    auto* pReason = cDialog.findChild<QLabel*>("labelReason");
+    QVERIFY(pReason);
+    QCOMPARE(pReason->isVisibleTo(&cDialog), !ok);
+    QVERIFY2(ok ? pReason->text().isEmpty() : pReason->text().contains(reason), qPrintable(pReason->text()));
     // Set by the caller, the same rule.
     cDialog.setSymbolFile(typed.isEmpty() ? typed : cDir.path() + '/' + typed);
     QCOMPARE(pOk->isEnabled(), ok);

@@ -8,7 +8,9 @@
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
+#include "coreplugin/FutureProgress.h"
 #include "coreplugin/NavigationWidget.h"
+#include "coreplugin/ProgressManager.h"
 #include "projectexplorer/SessionManager.h"
 #include "texteditor/PlainTextEditorFactory.h"
 
@@ -30,6 +32,12 @@ QStringList childTexts(const QTreeWidgetItem* in_pItem)
     for (int nIndex = 0; in_pItem && nIndex < in_pItem->childCount(); ++nIndex)
         cTexts << in_pItem->child(nIndex)->text(0);
     return cTexts;
+}
+
+bool writeText(const QString& in_cPath, const QByteArray& in_cText)
+{
+    QFile cFile(in_cPath);
+    return cFile.open(QIODevice::WriteOnly | QIODevice::Truncate) && cFile.write(in_cText) == in_cText.size();
 }
 
 QPlainTextEdit* textOf(Core::IEditor* in_pEditor)
@@ -123,6 +131,8 @@ private slots:
     void liveUpdateEdits_data();
     void liveUpdateEdits();
     void findAllReferences();
+    void searchAgain();
+    void reloadedEditor();
 
 private:
     // A project of the test type listing the files (in folders too), written with their texts; the project is opened.
@@ -398,7 +408,9 @@ void FindInProjectsTest::liveUpdate()
     QVERIFY(searchFor("word"));
     Core::IEditor* pEditor = Core::EditorManager::openEditor(path("b.c"));
     QVERIFY(textOf(pEditor));
-    textOf(pEditor)->setPlainText("word\nword word\n");
+    QTextCursor cCursor(textOf(pEditor)->document());
+    cCursor.select(QTextCursor::Document);
+    cCursor.insertText("word\nword word\n");
     QCOMPARE(childTexts(root()), QStringList({"a.c", "b.c*"}));
     QCOMPARE(childTexts(root()->child(1)), QStringList({"    1: word", "    2: word word", "    2: word word"}));
     textOf(pEditor)->setPlainText("none\n");
@@ -445,7 +457,9 @@ void FindInProjectsTest::liveUpdateEdits()
         applyEdit(pText->document(), cEdit);
         const QStringList cExpected = expectedRows(path("a.c"), pText->toPlainText(), needle);
         QTreeWidgetItem* pFile = root()->childCount() > 0 ? root()->child(0) : nullptr;
-        QCOMPARE(pFile ? pFile->text(0) : QString(), cExpected.isEmpty() ? QString() : QString("a.c*"));
+        // Marked while the editor is: undoing every edit leaves it unmarked.
+        const QString cShown = pText->document()->isModified() ? "a.c*" : "a.c";
+        QCOMPARE(pFile ? pFile->text(0) : QString(), cExpected.isEmpty() ? QString() : cShown);
         QVERIFY2(shownRows(pFile) == cExpected,
                  qPrintable(cEdit + ": " + shownRows(pFile).join(" / ") + " <> " + cExpected.join(" / ")));
     }
@@ -466,6 +480,44 @@ void FindInProjectsTest::findAllReferences()
     pPane->findChild<QLineEdit*>("searchField")->setText("typed");
     pPane->findAllReferences("typed");
     QCOMPARE(pTree->topLevelItem(0)->text(0), QString("Found 'counter' in 1 files"));
+}
+
+// Return runs the search again for the same text, with the files as they are now; its task says what it does.
+void FindInProjectsTest::searchAgain()
+{
+    QVERIFY(openProject({{"a.c", "needle\n"}, {"b.c", "nothing\n"}}));
+    QVERIFY(searchFor("needle"));
+    QCOMPARE(childTexts(root()), QStringList{"a.c"});
+    QVERIFY(writeText(path("b.c"), "needle too\n"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    QTRY_COMPARE(root()->text(0), QString("Found 'needle' in 2 files"));
+    QCOMPARE(childTexts(root()), QStringList({"a.c", "b.c"}));
+    QStringList cTitles;
+    for (Core::FutureProgress* pTask : Core::ProgressManager::tasks())
+        cTitles << pTask->title();
+    QVERIFY2(cTitles.contains("Searching Projects for \"needle\""), qPrintable(cTitles.join(" / ")));
+    QVERIFY(!cTitles.contains("Searching for References"));
+}
+
+// An entry shows the modified mark of the file's editor: a reload of the unmodified file leaves it unmarked,
+// an edit marks it, a save clears it.
+void FindInProjectsTest::reloadedEditor()
+{
+    QVERIFY(openProject({{"a.c", "needle\n"}}));
+    Core::IEditor* pEditor = Core::EditorManager::openEditor(path("a.c"));
+    QVERIFY(textOf(pEditor));
+    QVERIFY(searchFor("needle"));
+    QVERIFY(writeText(path("a.c"), "needle\nneedle again\n"));
+    QString cError;
+    QVERIFY(pEditor->document()->reload(&cError, Core::IDocument::FlagReload, Core::IDocument::TypeContents));
+    QVERIFY(!pEditor->document()->isModified());
+    QCOMPARE(childTexts(root()), QStringList{"a.c"});
+    QCOMPARE(root()->child(0)->childCount(), 2);
+    QTextCursor cCursor(textOf(pEditor)->document());
+    cCursor.insertText("x");
+    QCOMPARE(childTexts(root()), QStringList{"a.c*"});
+    QVERIFY(pEditor->document()->save(&cError, QString(), false));
+    QCOMPARE(childTexts(root()), QStringList{"a.c"});
 }
 
 HOST_GUI_TEST_MAIN(FindInProjectsTest)

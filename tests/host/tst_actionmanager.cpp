@@ -58,6 +58,7 @@ private slots:
     void shortcutToolTip_data();
     void shortcutToolTip();
     void lookUps();
+    void emptyAdvancedMenuHidden();
 
 private:
     std::unique_ptr<Internal::MainWindow> m_pWindow;
@@ -356,6 +357,28 @@ void TestActionManager::lookUps()
     QVERIFY(ActionManager::command(Constants::EXIT));
     QCOMPARE(ActionManager::createMenu(Constants::M_HELP), ActionManager::actionContainer(Constants::M_HELP));
     QCOMPARE(ActionManager::actionContainer(Constants::MENU_BAR)->menuBar(), m_pWindow->menuBar());
+}
+
+// Edit > Advanced is offered only while it has an entry to show.
+void TestActionManager::emptyAdvancedMenuHidden()
+{
+    QMenu* pEdit = ActionManager::actionContainer(Constants::M_EDIT)->menu();
+    QMenu* pAdvanced = ActionManager::actionContainer(Constants::M_EDIT_ADVANCED)->menu();
+    QList<QAction*> cShown;
+    for (QAction* pAction : pAdvanced->actions())
+        if (pAction->isVisible()) {
+            cShown << pAction;
+            pAction->setVisible(false);
+        }
+    emit pEdit->aboutToShow();
+    QVERIFY(!pAdvanced->menuAction()->isVisible());
+    auto* pAction = new QAction(QStringLiteral("Advanced item"), this);
+    ActionManager::actionContainer(Constants::M_EDIT_ADVANCED)
+        ->addAction(ActionManager::registerAction(pAction, "Test.Advanced.Item"));
+    emit pEdit->aboutToShow();
+    QVERIFY(pAdvanced->menuAction()->isVisible());
+    for (QAction* pShown : cShown)
+        pShown->setVisible(true);
 }
 
 HOST_GUI_TEST_MAIN(TestActionManager)

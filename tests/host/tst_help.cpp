@@ -125,6 +125,14 @@ void TestHelp::contentsFromTheHelpMenu()
     QVERIFY(pViewer->toPlainText().contains(QStringLiteral("The enumerator programs")));
     pViewer->setSource(QUrl(QStringLiteral("qthelp://org.zelk.ide/doc/devicesdks.html")));
     QVERIFY(pViewer->toPlainText().contains(QStringLiteral("SDK location")));
+    // A page followed leads back to the contents: by Alt+Left, and by the window's Back.
+    QVERIFY(pViewer->backAction()->isEnabled());
+    QTest::keyClick(pViewer, Qt::Key_Left, Qt::AltModifier);
+    QTRY_VERIFY(pViewer->toPlainText().contains(QStringLiteral("The enumerator programs")));
+    pViewer->setSource(QUrl(QStringLiteral("qthelp://org.zelk.ide/doc/demokit.html")));
+    QVERIFY(pViewer->backAction()->isEnabled());
+    pViewer->backAction()->trigger();
+    QVERIFY(pViewer->toPlainText().contains(QStringLiteral("The enumerator programs")));
 }
 
 HOST_GUI_TEST_MAIN(TestHelp)

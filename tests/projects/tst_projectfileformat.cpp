@@ -642,6 +642,9 @@ void TestProjectFileFormat::propertyFileChanges_data()
     QTest::newRow("new default of a props file")
         << "props.props" << QByteArray("<default>4</default>") << QByteArray("<default>8</default>") << "LEVEL"
         << "user" << 4 << 2 << true;
+    QTest::newRow("new default of a props file, value never changed")
+        << "props.props" << QByteArray("<default>fast</default>") << QByteArray("<default>slow</default>") << "MODE"
+        << "slow" << 4 << 2 << true;
     QTest::newRow("new default of an override file")
         << "extra.override" << QByteArray("-Os") << QByteArray("-O3") << "OPT" << "-O3" << 4 << 1 << true;
     QTest::newRow("property dropped from the file")

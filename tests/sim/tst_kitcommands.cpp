@@ -48,6 +48,7 @@ private slots:
     void init();
     void buildAndClean();
     void errorsOnStandardError();
+    void underscoreNotNamingACore_data();
     void underscoreNotNamingACore();
     void deploy_data();
     void deploy();
@@ -55,6 +56,9 @@ private slots:
     void deployShippedProgram();
     void deployList();
     void kitsBoardsFolder();
+    void deviceInfo_data();
+    void helpNamesShippedTools();
+    void deviceInfo();
 
 private:
     Run run(const QString& in_cTool, const QStringList& in_cArguments);
@@ -153,12 +157,30 @@ void TestKitCommands::buildAndClean()
         QVERIFY2(cRecord.count("<text>") == 1, qPrintable(cRecord));
 }
 
-// A source whose name ends in "_<word>" goes to that core only when a board has a core of that name.
+// A source whose name ends in "_<word>" goes to that core only when a board has a core of that name; a source
+// that names no core is built into the project's own program (the one core its other sources name), into the
+// first core's when they name several.
+void TestKitCommands::underscoreNotNamingACore_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("firstCoreSource");
+    QTest::addColumn<QStringList>("cores");
+    QTest::addColumn<QString>("helperCore");
+    QTest::newRow("word that is no core") << "extra_file.asm" << false << QStringList{"cpu1"} << "cpu1";
+    QTest::newRow("no underscore") << "extra2.asm" << false << QStringList{"cpu1"} << "cpu1";
+    QTest::newRow("project of two cores") << "extra2.asm" << true << QStringList{"cpu0", "cpu1"} << "cpu0";
+}
+
 void TestKitCommands::underscoreNotNamingACore()
 {
+    QFETCH(QString, source);
+    QFETCH(bool, firstCoreSource);
+    QFETCH(QStringList, cores);
+    QFETCH(QString, helperCore);
     const QString cProject = copyProject("app");
+    QVERIFY(!firstCoreSource || addFirstCoreSource(cProject));
     const QString cFolder = QFileInfo(cProject).absolutePath();
-    QFile cSource(cFolder + "/extra_file.asm");
+    QFile cSource(cFolder + '/' + source);
     QVERIFY(cSource.open(QIODevice::WriteOnly));
     cSource.write("; helpers\n        .text\nhelper: ret\n");
     cSource.close();
@@ -166,17 +188,18 @@ void TestKitCommands::underscoreNotNamingACore()
     QVERIFY(cFile.open(QIODevice::ReadOnly));
     QByteArray cText = cFile.readAll();
     cFile.close();
-    cText.replace("<file path=\"app.c\"/>", "<file path=\"app.c\"/><file path=\"extra_file.asm\"/>");
+    cText.replace("<file path=\"app.c\"/>", "<file path=\"app.c\"/><file path=\"" + source.toUtf8() + "\"/>");
     QVERIFY(cFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
     cFile.write(cText);
     cFile.close();
     const Run cBuild = run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"});
     QVERIFY2(cBuild.exitCode == 0, qPrintable(cBuild.err));
-    const QStringList cImages = records(cBuild.out, "elfpath");
-    QCOMPARE(cImages.size(), 2);
-    QVERIFY(cImages[0].contains("core=\"cpu0\"") && cImages[1].contains("core=\"cpu1\""));
+    QStringList cBuilt;
+    for (const QString& cImage : records(cBuild.out, "elfpath"))
+        cBuilt << cImage.section("core=\"", 1).section('"', 0, 0);
+    QCOMPARE(cBuilt, cores);
     Sim::SymbolFile cImage;
-    QVERIFY(cImage.load((cFolder + "/Debug/app_cpu0.elf").toStdString()));
+    QVERIFY(cImage.load((cFolder + "/Debug/app_" + helperCore + ".elf").toStdString()));
     QVERIFY(std::any_of(cImage.symbols.cbegin(), cImage.symbols.cend(),
                         [](const auto& in_cSymbol) { return in_cSymbol.name == "helper"; }));
 }
@@ -359,6 +382,46 @@ void TestKitCommands::kitsBoardsFolder()
     QVERIFY(cProcess.waitForFinished(TestSupport::scaledTime(30000)));
     QVERIFY2(cProcess.exitCode() == 0, cProcess.readAllStandardError().constData());
     QVERIFY(QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))));
+}
+
+// The menu tool's Device Info tells what the device is: its board, cores and lock.
+void TestKitCommands::deviceInfo_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("dual board") << "device://sim/dual"
+                                << QStringList{"cores: cpu0 cpu1", "locked: no"};
+    QTest::newRow("no such board") << "device://sim/my board"
+                                   << QStringList{"device device://sim/my board: no board of the kit has this address"};
+}
+
+void TestKitCommands::deviceInfo()
+{
+    QFETCH(QString, device);
+    QFETCH(QStringList, lines);
+    const Run cRun = run("simtool", {"--boards", m_pDir->filePath("boards"), "--device", device});
+    QCOMPARE(cRun.exitCode, 0);
+    const QStringList cOut = cRun.out.split("\r\n");
+    if (device == "device://sim/dual")
+        QVERIFY2(cOut.filter(QRegularExpression("^device device://sim/dual: board dual \\(.+\\)$")).size() == 1,
+                 qPrintable(cRun.out));
+    for (const QString& cLine : lines)
+        QVERIFY2(cOut.contains(cLine), qPrintable(cLine + " not in:\n" + cRun.out));
+}
+
+// The kit's help names only tools that the kit ships.
+void TestKitCommands::helpNamesShippedTools()
+{
+    QFile cHelp(QStringLiteral(SIM_WORKSPACE "/../../doc/simkit.html"));
+    QVERIFY(cHelp.open(QIODevice::ReadOnly));
+    const QString cText = QString::fromUtf8(cHelp.readAll());
+    QRegularExpressionMatchIterator it = QRegularExpression("bin/([A-Za-z0-9_]+)").globalMatch(cText);
+    QStringList cNamed;
+    while (it.hasNext())
+        cNamed << it.next().captured(1);
+    QVERIFY(cNamed.contains("simbuild"));
+    for (const QString& cTool : cNamed)
+        QVERIFY2(QFileInfo::exists(QString(TestSupport::shippedKit(DEMO_KIT)) + "/bin/" + cTool), qPrintable(cTool));
 }
 
 QTEST_GUILESS_MAIN(TestKitCommands)

@@ -22,8 +22,11 @@
 #include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
+#include "coreplugin/NavigationWidget.h"
 #include "cpptools/AbstractEditorSupport.h"
+#include "projectexplorer/ContainerNode.h"
 #include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/ProjectTreeWidget.h"
 #include "projectexplorer/SessionManager.h"
 #include "texteditor/PlainTextEditorFactory.h"
 #include "utils/CodeGeneration.h"
@@ -33,6 +36,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItem>
 #include <QTreeWidget>
 
 using namespace Morvanth::Vrn;
@@ -57,6 +61,15 @@ QString openedFile()
 bool listed(ZelkProject* in_pProject, const QString& in_cPath)
 {
     return in_pProject->files(ProjectExplorer::Project::AllFiles).contains(Utils::FileName::fromString(in_cPath));
+}
+
+// The project's name as the "Projects" view shows it.
+QString shownName(ZelkProject* in_pProject)
+{
+    auto* pTree = qobject_cast<ProjectExplorer::ProjectTreeWidget*>(
+        Core::NavigationWidget::activateSubWidget("Projects", Core::Side::Left));
+    QStandardItem* pItem = pTree ? pTree->itemForNode(in_pProject->containerNode()) : nullptr;
+    return pItem ? pItem->text() : QString("(not shown)");
 }
 
 std::unique_ptr<Core::IWizardFactory> wizardNamed(const QString& in_cKind)
@@ -177,14 +190,19 @@ void NewFileWizardsTest::newFile_data()
     QTest::addColumn<bool>("withProject");
     QTest::addColumn<QByteArray>("existing");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("written"); // the file's name when the wizard adds the suffix of its kind
 
     const QByteArray cProps = Editors::PropertiesWizard::exampleText();
-    QTest::newRow("htf") << "htf" << "a.htf" << true << QByteArray() << QByteArray("file=app1\n\n");
-    QTest::newRow("htf without project") << "htf" << "a.htf" << false << QByteArray() << QByteArray("file=app1\n\n");
-    QTest::newRow("asm existing") << "asm" << "old.asm" << true << QByteArray("keep\n") << QByteArray("keep\n");
-    QTest::newRow("asm without project") << "asm" << "b.asm" << false << QByteArray() << Editors::AsmWizard::templateText();
-    QTest::newRow("props") << "props" << "p.props" << true << QByteArray() << cProps;
-    QTest::newRow("props existing") << "props" << "q.props" << true << QByteArray("<project/>\n") << QByteArray("<project/>\n");
+    const QByteArray cAsm = Editors::AsmWizard::templateText();
+    QTest::newRow("htf") << "htf" << "a.htf" << true << QByteArray() << QByteArray("file=app1\n\n") << "";
+    QTest::newRow("htf without project") << "htf" << "a.htf" << false << QByteArray() << QByteArray("file=app1\n\n") << "";
+    QTest::newRow("asm existing") << "asm" << "old.asm" << true << QByteArray("keep\n") << QByteArray("keep\n") << "";
+    QTest::newRow("asm without project") << "asm" << "b.asm" << false << QByteArray() << cAsm << "";
+    QTest::newRow("asm without suffix") << "asm" << "extra" << true << QByteArray() << cAsm << "extra.asm";
+    QTest::newRow("asm with another suffix") << "asm" << "extra.s" << true << QByteArray() << cAsm << "extra.s.asm";
+    QTest::newRow("htf without suffix") << "htf" << "notes" << true << QByteArray() << QByteArray("file=app1\n\n") << "notes.htf";
+    QTest::newRow("props") << "props" << "p.props" << true << QByteArray() << cProps << "";
+    QTest::newRow("props existing") << "props" << "q.props" << true << QByteArray("<project/>\n") << QByteArray("<project/>\n") << "";
 }
 
 void NewFileWizardsTest::newFile()
@@ -194,19 +212,30 @@ void NewFileWizardsTest::newFile()
     QFETCH(bool, withProject);
     QFETCH(QByteArray, existing);
     QFETCH(QByteArray, expected);
+    QFETCH(QString, written);
+    if (written.isEmpty())
+        written = name;
 
     ZelkProject* pProject = withProject ? openProject() : nullptr;
     QVERIFY(!withProject || pProject);
+    if (pProject)
+        QTRY_COMPARE(shownName(pProject), pProject->displayName());
     if (!existing.isEmpty())
         QVERIFY(ProjectFileFixture::writeFile(path(name), existing));
     TestSupport::DialogAnswerer cDialogs;
     cDialogs.file(path(name));
     wizardNamed(kind)->runWizard(m_cEnvironment.projectFolder(), nullptr);
     QVERIFY(cDialogs.wait());
-    QCOMPARE(readNormalised(path(name)), expected);
-    QCOMPARE(openedFile(), path(name));
-    if (pProject)
-        QVERIFY(listed(pProject, path(name)));
+    QCOMPARE(readNormalised(path(written)), expected);
+    QVERIFY(written == name || !QFileInfo::exists(path(name)));
+    QCOMPARE(openedFile(), path(written));
+    if (pProject) {
+        QVERIFY(listed(pProject, path(written)));
+        // The project changed: it is marked where the user sees it, until it is saved.
+        QCOMPARE(shownName(pProject), pProject->displayName() + '*');
+        QVERIFY(Core::DocumentManager::saveDocument(pProject->projectFile()));
+        QCOMPARE(shownName(pProject), pProject->displayName());
+    }
 }
 
 // A file that cannot be written is reported; it is neither added nor opened.
@@ -343,8 +372,10 @@ void NewFileWizardsTest::cFiles()
     QCOMPARE(QString::fromUtf8(readNormalised(cPath)),
              CppTools::AbstractEditorSupport::licenseTemplate(cPath, QString()) + body);
     QCOMPARE(openedFile(), cPath);
-    if (pProject)
+    if (pProject) {
         QVERIFY(listed(pProject, cPath));
+        QCOMPARE(shownName(pProject), pProject->displayName() + '*');
+    }
 }
 
 void NewFileWizardsTest::newFileLocation_data()

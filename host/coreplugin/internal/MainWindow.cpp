@@ -34,6 +34,8 @@
 #include <QTabWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace Core {
 namespace Internal {
 
@@ -89,7 +91,16 @@ void MainWindow::createMenus()
     pBar->addMenu(createMenu(M_FILE, tr("&File"), {G_FILE_OPEN, G_FILE_PROJECT, G_FILE_SAVE, G_FILE_PRINT, G_FILE_OTHER}));
     ActionContainer* pEdit = createMenu(M_EDIT, tr("&Edit"), {G_EDIT_OTHER});
     pBar->addMenu(pEdit);
-    pEdit->addMenu(createMenu(M_EDIT_ADVANCED, tr("&Advanced"), {}), G_EDIT_OTHER);
+    ActionContainer* pAdvanced = createMenu(M_EDIT_ADVANCED, tr("&Advanced"), {});
+    pEdit->addMenu(pAdvanced, G_EDIT_OTHER);
+    // The submenu is offered only while it has an entry to show.
+    QMenu* pAdvancedMenu = pAdvanced->menu();
+    connect(pEdit->menu(), &QMenu::aboutToShow, pAdvancedMenu, [pAdvancedMenu] {
+        const QList<QAction*> cActions = pAdvancedMenu->actions();
+        pAdvancedMenu->menuAction()->setVisible(std::any_of(cActions.cbegin(), cActions.cend(), [](const QAction* in_pAction) {
+            return in_pAction->isVisible() && !in_pAction->isSeparator();
+        }));
+    });
     pBar->addMenu(createMenu(M_BUILD, tr("&Build"), {G_BUILD_RUN}));
     pBar->addMenu(createMenu(M_DEBUG, tr("&Debug"), {G_DEBUG_GENERAL}));
     pBar->addMenu(createMenu(M_TOOLS, tr("&Tools"), {G_TOOLS_OPTIONS}));

@@ -15,7 +15,8 @@ namespace Morvanth::Debugger {
 
 SymbolFileDialog::SymbolFileDialog(QWidget* in_pParent)
     : QDialog(in_pParent), m_pSymbolFile(new QLineEdit(this)), m_pCoreName(new QComboBox(this)),
-      m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
+      m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
+      m_pReason(new QLabel(this))
 {
     setWindowTitle(tr("Select Symbol File"));
     m_pSymbolFile->setObjectName(QStringLiteral("lineEditSymbolFile"));
@@ -43,6 +44,10 @@ SymbolFileDialog::SymbolFileDialog(QWidget* in_pParent)
     pCoreRow->addWidget(m_pButtons);
     pLayout->addLayout(pFileRow);
     pLayout->addLayout(pCoreRow);
+    m_pReason->setObjectName(QStringLiteral("labelReason"));
+    m_pReason->setTextFormat(Qt::PlainText);
+    m_pReason->setWordWrap(true);
+    pLayout->addWidget(m_pReason);
     pLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     setTabOrder(m_pSymbolFile, pBrowse);
     setTabOrder(pBrowse, m_pCoreName);
@@ -94,11 +99,21 @@ void SymbolFileDialog::onBrowseClicked()
         setSymbolFile(cPath);
 }
 
-// The field shows the user's form of the path; the test reads it back in the form files are opened with.
+// The field shows the user's form of the path; the test reads it back in the form files are opened with. While
+// OK is not offered, the line below says why.
 void SymbolFileDialog::onSymbolFileChanged(const QString& in_cText)
 {
     const QFileInfo cInfo(Platform::fromDisplayPath(in_cText));
-    m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(!in_cText.isEmpty() && !cInfo.suffix().isEmpty() && cInfo.exists());
+    QString cReason;
+    if (in_cText.isEmpty())
+        cReason = tr("Enter the path of a symbol file.");
+    else if (cInfo.suffix().isEmpty())
+        cReason = tr("The file name has no suffix (a symbol file is named like \"program.elf\").");
+    else if (!cInfo.exists())
+        cReason = tr("The file \"%1\" does not exist.").arg(in_cText);
+    m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(cReason.isEmpty());
+    m_pReason->setText(cReason);
+    m_pReason->setVisible(!cReason.isEmpty());
 }
 
 } // namespace Morvanth::Debugger

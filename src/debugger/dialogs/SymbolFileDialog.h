@@ -7,12 +7,13 @@
 
 class QComboBox;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 
 namespace Morvanth::Debugger {
 
 // Modal dialog in which the user names one symbol file and the core it belongs to. OK is offered while the
-// path has a suffix and names something that exists.
+// path has a suffix and names something that exists; otherwise a line says why.
 class SymbolFileDialog : public QDialog
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ private:
     QLineEdit* m_pSymbolFile;
     QComboBox* m_pCoreName;
     QDialogButtonBox* m_pButtons;
+    QLabel* m_pReason;
 };
 
 } // namespace Morvanth::Debugger

@@ -3,6 +3,9 @@
 #include "coreplugin/IOptionsPage.h"
 
 #include <QPointer>
+#include <QStringList>
+
+#include <string>
 
 namespace Morvanth::Config {
 class SettingsWidget;
@@ -26,6 +29,9 @@ public:
     // applySettings. The kit folders themselves are changed by the widget.
     void apply() override;
     void finish() override;
+
+    // The open projects of the plug-in's type whose default kit or configurations are of the kit.
+    static QStringList kitUsers(const std::string& in_cIdentity);
 
 signals:
     void applySettings();

@@ -249,6 +249,7 @@ Project::Project(const Utils::FileName& in_cFile)
 
     connect(SessionManager::instance(), &SessionManager::startupProjectChanged, this, &Project::onStartupProjectChanged);
     connect(m_pProjectFile, &ProjectFile::buildFileNodeTree, this, &Project::onBuildFileNodeTree);
+    connect(m_pProjectFile, &ProjectFile::projectFileChanged, this, &Project::modifiedChanged);
     connect(m_pProjectFile, &ProjectFile::createTargets, this, &Project::onCreateTargets);
     connect(this, &Project::addedTarget, m_pProjectFile, &ProjectFile::onAddedTarget);
     connect(this, &Project::addedTarget, this, &Project::onTargetAdded);
@@ -1524,6 +1525,11 @@ bool Project::setFolderIcon(FolderNode* in_pFolder)
     static const QIcon s_cProjectIcon{QString::fromLatin1(g_cProjectIcon)};
     in_pFolder->setIcon(bNetwork ? s_cNetworkIcon : s_cProjectIcon);
     return bNetwork;
+}
+
+bool Project::isModified() const
+{
+    return m_pProjectFile && m_pProjectFile->isModified();
 }
 
 bool Project::addFile(const QString& in_cPath, bool in_bRefresh, bool in_bForce)

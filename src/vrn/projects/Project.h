@@ -88,6 +88,7 @@ public:
 
     QVariantMap toMap() const override;
     bool needsConfiguration() const override;
+    bool isModified() const override;
     QList<Utils::FileName> addedFiles() const override;
 
     // Targets and configurations.

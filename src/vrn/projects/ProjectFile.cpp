@@ -1871,6 +1871,11 @@ void ProjectFile::mergeDefinition(const QString& in_cKey, const QString& in_cNam
     if (pRecord && in_bOverride) {
         pRecord->value = in_cDefinition.defaultValue;
         setModified(true);
+    } else if (pRecord && (pRecord->state & 4) && pRecord->kitProperty == in_cRelative
+               && pRecord->value == pRecord->defaultValue && pRecord->value != in_cDefinition.defaultValue) {
+        // A value the user never changed from the file's default follows the file's default.
+        pRecord->value = in_cDefinition.defaultValue;
+        setModified(true);
     } else if (!pRecord) {
         Property cNew;
         cNew.value = in_cDefinition.defaultValue;

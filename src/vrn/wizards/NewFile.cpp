@@ -2,6 +2,7 @@
 
 #include "vrn/projects/Project.h"
 
+#include "coreplugin/BaseFileWizardFactory.h"
 #include "coreplugin/EditorManager.h"
 #include "projectexplorer/ProjectTree.h"
 #include "projectexplorer/SessionManager.h"
@@ -50,12 +51,17 @@ Projects::Project* targetProject()
 bool createAndOpen(const QString& in_cMimeType, const QString& in_cStart, const QByteArray& in_cText,
                    QWidget* in_pParent)
 {
-    const QString cFilter = Utils::mimeTypeForName(in_cMimeType).filterString();
+    const Utils::MimeType cType = Utils::mimeTypeForName(in_cMimeType);
     // An existing file is opened as it is, so there is nothing to confirm.
-    const QString cName = QFileDialog::getSaveFileName(in_pParent, tr("New File"), in_cStart, cFilter, nullptr,
-                                                       QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    if (cName.isEmpty())
+    const QString cChosen = QFileDialog::getSaveFileName(in_pParent, tr("New File"), in_cStart, cType.filterString(),
+                                                         nullptr,
+                                                         QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    if (cChosen.isEmpty())
         return false;
+    // The suffix of the file's kind is added as the C file wizards add theirs.
+    const QFileInfo cChosenInfo(cChosen);
+    const QString cName = Core::BaseFileWizardFactory::buildFileName(cChosenInfo.path(), cChosenInfo.fileName(),
+                                                                      cType.preferredSuffix());
     QString cError;
     if (!writeNew(cName, in_cText, &cError)) {
         QMessageBox cBox(QMessageBox::Warning, tr("New File"),

@@ -3,6 +3,7 @@
 #include "vrn/editors/find/LiveSearch.h"
 
 #include "coreplugin/DocumentManager.h"
+#include "coreplugin/DocumentModel.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
@@ -71,6 +72,7 @@ FindInFilesWidget::FindInFilesWidget(QWidget* in_pParent)
     setMinimumWidth(200);
 
     connect(m_pField, &QLineEdit::textEdited, this, &FindInFilesWidget::onTextEdited);
+    connect(m_pField, &QLineEdit::returnPressed, this, [this] { startSearch(m_pField->text()); });
     connect(m_pTree, &QTreeWidget::itemClicked, this, &FindInFilesWidget::onTreeItemClicked);
     connect(Core::EditorManager::instance(), &Core::EditorManager::currentEditorChanged, this,
             &FindInFilesWidget::onCurrentEditorChanged);
@@ -129,7 +131,7 @@ void FindInFilesWidget::startSearch(const QString& in_cText)
         CppTools::CppModelManager::sharedThreadPool(),
         [cInput](QFutureInterface<ResultItem>& io_cFuture) { search(io_cFuture, cInput); });
     pWatcher->setFuture(cFuture);
-    Core::ProgressManager::addTask(cFuture, tr("Searching for References"), "Find.Task.Search");
+    Core::ProgressManager::addTask(cFuture, tr("Searching Projects for \"%1\"").arg(in_cText), "Find.Task.Search");
 }
 
 // The files of all open projects, once each, and the texts of the unsaved text documents.
@@ -244,6 +246,7 @@ void FindInFilesWidget::onFinished()
                                           : tr("Found '%1' in %2 files").arg(cText).arg(nResults));
         m_pTree->expandAll();
         m_pTree->resizeColumnToContents(0);
+        refreshModifiedMarks();
         if (m_pCurrent) {
             disconnect(m_pTree, &QTreeWidget::currentItemChanged, this, &FindInFilesWidget::onTreeCurrentItemChanged);
             m_pTree->setCurrentItem(m_pCurrent);
@@ -301,10 +304,9 @@ void FindInFilesWidget::addResultItems(const QVector<ResultItem>& in_cItems, int
 QTreeWidgetItem* FindInFilesWidget::makeFileItem(const ResultItem& in_cItem, int in_nNeedleLength,
                                                  Core::IEditor* in_pEditor)
 {
-    const QString cName = QFileInfo(in_cItem.filePath).fileName() + (in_cItem.modified ? QStringLiteral("*") : QString());
-    auto* pFileItem = new QTreeWidgetItem(QStringList(cName));
+    auto* pFileItem = new QTreeWidgetItem;
     pFileItem->setData(0, PathRole, in_cItem.filePath);
-    pFileItem->setData(0, ModifiedRole, in_cItem.modified);
+    setModifiedMark(pFileItem, in_cItem.modified);
     if (in_cItem.hits.size() >= tooManyHits) {
         new QTreeWidgetItem(pFileItem, QStringList(tr("Too many in file")));
         return pFileItem;
@@ -344,6 +346,26 @@ void FindInFilesWidget::addHitItems(QTreeWidgetItem* in_pFileItem, const ResultI
     }
 }
 
+void FindInFilesWidget::setModifiedMark(QTreeWidgetItem* io_pFileItem, bool in_bModified)
+{
+    const QString cName = QFileInfo(io_pFileItem->data(0, PathRole).toString()).fileName();
+    io_pFileItem->setText(0, in_bModified ? cName + QLatin1Char('*') : cName);
+    io_pFileItem->setData(0, ModifiedRole, in_bModified);
+}
+
+// An entry is marked while the file's open document is modified, as its editor shows.
+void FindInFilesWidget::refreshModifiedMarks()
+{
+    for (int nIndex = 0; m_pRoot && nIndex < m_pRoot->childCount(); ++nIndex) {
+        QTreeWidgetItem* pFileItem = m_pRoot->child(nIndex);
+        const QList<Core::IEditor*> cEditors =
+            Core::DocumentModel::editorsForFilePath(pFileItem->data(0, PathRole).toString());
+        const bool bModified = !cEditors.isEmpty() && cEditors.first()->document()->isModified();
+        if (pFileItem->data(0, ModifiedRole).toBool() != bModified)
+            setModifiedMark(pFileItem, bModified);
+    }
+}
+
 QTreeWidgetItem* FindInFilesWidget::findFileItem(const QString& in_cPath) const
 {
     for (int nIndex = 0; m_pRoot && nIndex < m_pRoot->childCount(); ++nIndex) {
@@ -355,6 +377,8 @@ QTreeWidgetItem* FindInFilesWidget::findFileItem(const QString& in_cPath) const
 
 void FindInFilesWidget::detachEditor()
 {
+    if (m_pEditor)
+        disconnect(m_pEditor->document(), &Core::IDocument::changed, this, &FindInFilesWidget::refreshModifiedMarks);
     if (QPlainTextEdit* pText = textWidget(m_pEditor)) {
         disconnect(pText, &QPlainTextEdit::textChanged, this, &FindInFilesWidget::onEditorTextChanged);
         disconnect(pText->document(), &QTextDocument::contentsChange, this, &FindInFilesWidget::onEditorContentsChange);
@@ -378,6 +402,8 @@ void FindInFilesWidget::onCurrentEditorChanged(Core::IEditor* in_pEditor)
         return;
     connect(pText, &QPlainTextEdit::textChanged, this, &FindInFilesWidget::onEditorTextChanged);
     connect(pText->document(), &QTextDocument::contentsChange, this, &FindInFilesWidget::onEditorContentsChange);
+    connect(in_pEditor->document(), &Core::IDocument::changed, this, &FindInFilesWidget::refreshModifiedMarks);
+    refreshModifiedMarks();
     m_pCurrent = findFileItem(in_pEditor->document()->filePath().toString());
     if (m_pCurrent) {
         m_bWasExpanded = m_pCurrent->isExpanded();
@@ -397,9 +423,10 @@ void FindInFilesWidget::onEditorTextChanged()
         return;
     const QString cPath = m_pEditor->document()->filePath().toString();
     const QByteArray cUtf8Needle = cNeedle.toUtf8();
-    const ResultItem cItem = m_pLive->isValid(pText->document(), cPath, cUtf8Needle)
-                                 ? m_pLive->result()
-                                 : m_pLive->search(pText->document(), cPath, cUtf8Needle);
+    ResultItem cItem = m_pLive->isValid(pText->document(), cPath, cUtf8Needle)
+                           ? m_pLive->result()
+                           : m_pLive->search(pText->document(), cPath, cUtf8Needle);
+    cItem.modified = m_pEditor->document()->isModified();
     if (QTreeWidgetItem* pOld = findFileItem(cPath)) {
         if (m_pCurrent == pOld || (m_pCurrent && m_pCurrent->parent() == pOld))
             m_pCurrent = nullptr;

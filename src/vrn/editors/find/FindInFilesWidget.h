@@ -85,6 +85,7 @@ private slots:
     void onTreeItemClicked(QTreeWidgetItem* in_pItem, int in_nColumn);
     void onTreeCurrentItemChanged(QTreeWidgetItem* in_pCurrent, QTreeWidgetItem* in_pPrevious);
     void onEditorContentsChange(int in_nPosition, int in_nRemoved, int in_nAdded);
+    void refreshModifiedMarks();
 
 private:
     using Watcher = QFutureWatcher<ResultItem>;
@@ -95,6 +96,7 @@ private:
     void addHitItems(QTreeWidgetItem* in_pFileItem, const ResultItem& in_cItem, int in_nCursorLine,
                      int in_nCursorColumn, int in_nNeedleLength);
     QTreeWidgetItem* findFileItem(const QString& in_cPath) const;
+    static void setModifiedMark(QTreeWidgetItem* io_pFileItem, bool in_bModified);
     void detachEditor();
     void connectTreeSelection();
     bool openHit(QTreeWidgetItem* in_pItem, int in_nColumn);

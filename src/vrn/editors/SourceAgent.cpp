@@ -105,6 +105,24 @@ int expressionStart(const QString& in_cText, int in_nPosition, bool* out_pAddres
     return 0;
 }
 
+// As expressionStart for a position within the text; -1 for one outside it (the flag then left as it was).
+int expressionStartWithin(const QString& in_cText, int in_nPosition, bool* out_pAddressOf)
+{
+    if (in_cText.isEmpty() || in_nPosition < 0 || in_nPosition > in_cText.size())
+        return -1;
+    bool bAddressOf = false;
+    const int nStart = expressionStart(in_cText, in_nPosition, &bAddressOf);
+    if (out_pAddressOf)
+        *out_pAddressOf = bAddressOf;
+    return nStart;
+}
+
+// The text itself as the source of macro expansions.
+std::function<QString(int, int)> textSource(const QString& in_cText)
+{
+    return [&in_cText](int in_nFrom, int in_nLength) { return in_cText.mid(in_nFrom, in_nLength); };
+}
+
 // The pieces from the start up to the line end, by start offset; a piece still open at the line end is left out.
 QMap<int, QString> expressionPieces(const QString& in_cText, int in_nStart, int in_nPosition)
 {
@@ -790,14 +808,8 @@ CPlusPlus::Document::Ptr SourceAgent::codeModelDocument(QPlainTextEdit* in_pWidg
 QStringList SourceAgent::expressionsAt(const QString& in_cText, int in_nPosition,
                                        const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf)
 {
-    if (in_cText.isEmpty() || in_nPosition < 0 || in_nPosition > in_cText.size())
-        return {};
-    bool bAddressOf = false;
-    const int nStart = expressionStart(in_cText, in_nPosition, &bAddressOf);
-    if (out_pAddressOf)
-        *out_pAddressOf = bAddressOf;
-    return expressionsFrom(in_cText, 0, nStart, in_nPosition, in_pDocument,
-                           [&in_cText](int in_nFrom, int in_nLength) { return in_cText.mid(in_nFrom, in_nLength); });
+    const int nStart = expressionStartWithin(in_cText, in_nPosition, out_pAddressOf);
+    return nStart < 0 ? QStringList() : expressionsFrom(in_cText, 0, nStart, in_nPosition, in_pDocument, textSource(in_cText));
 }
 
 QStringList SourceAgent::expressionsFrom(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,
@@ -819,14 +831,8 @@ QStringList SourceAgent::expressionsFrom(const QString& in_cText, int in_nOffset
 QString SourceAgent::expressionAt(const QString& in_cText, int in_nPosition, const CPlusPlus::Document* in_pDocument,
                                   bool* out_pAddressOf)
 {
-    if (in_cText.isEmpty() || in_nPosition < 0 || in_nPosition > in_cText.size())
-        return {};
-    bool bAddressOf = false;
-    const int nStart = expressionStart(in_cText, in_nPosition, &bAddressOf);
-    if (out_pAddressOf)
-        *out_pAddressOf = bAddressOf;
-    return expressionUnder(in_cText, 0, nStart, in_nPosition, in_pDocument,
-                           [&in_cText](int in_nFrom, int in_nLength) { return in_cText.mid(in_nFrom, in_nLength); });
+    const int nStart = expressionStartWithin(in_cText, in_nPosition, out_pAddressOf);
+    return nStart < 0 ? QString() : expressionUnder(in_cText, 0, nStart, in_nPosition, in_pDocument, textSource(in_cText));
 }
 
 QString SourceAgent::expressionUnder(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,

@@ -1254,14 +1254,16 @@ void TestDisassemblerView::markLeavesABreakpointMadeInItsPlace()
         return pSource->addBreakpoint(&cResolved, false);
     };
     Breakpoint* pGone = resolveAt(0x1c);
-    // The list's change is drawn by the manager's delayed redraw, which then asks the views for an update.
-    QSignalSpy cUpdates(engine(), &DebugEngine::updateAllData);
+    // The list's change is drawn by the manager's delayed redraw, which then asks the views for an update. The
+    // engine merges requests for a core: the update may come in another requester's name.
+    bool bUpdatedAfterDrawing = false;
+    QObject cScope;
+    connect(engine(), &DebugEngine::updateAllData, &cScope, [&](QObject*, bool, bool) {
+        if (pView->breakpointMarks().size() == 1)
+            bUpdatedAfterDrawing = true;
+    });
     pList->applyBreakpoints(false);
-    QVERIFY(QTest::qWaitFor([&] {
-        return std::any_of(cUpdates.cbegin(), cUpdates.cend(), [this](const QList<QVariant>& in_cArguments) {
-            return in_cArguments.at(0).value<QObject*>() == m_pManager.get();
-        });
-    }, TestSupport::scaledTime(5000)));
+    QVERIFY(QTest::qWaitFor([&] { return bUpdatedAfterDrawing; }, TestSupport::scaledTime(5000)));
     QCOMPARE(pView->breakpointMarks().size(), size_t(1));
     pSource->unsetAll();
     Breakpoint* pNew = resolveAt(0x20);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 using namespace Morvanth::Device;
 
@@ -68,6 +69,8 @@ void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard)
                 cCore.run = RunState::Running;
         return true;
     });
+    if (!bReached)
+        keepLoaded();
     std::lock_guard<std::mutex> cLock(m_cMutex);
     if (bReached) {
         m_cUnreleased.erase(in_cBoard);
@@ -84,6 +87,21 @@ void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard)
     } catch (const std::system_error&) {
         m_bReleasing = false;
     }
+}
+
+// A board still owed its release keeps the library loaded to the end of the process: the session whose end
+// could not release it is often the last one holding the library, and the releasing thread must outlive it.
+// The caller holds the library, so that no unload runs meanwhile.
+void DeviceControlLibrary::keepLoaded()
+{
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        if (m_bStopReleasing || std::exchange(m_bKeptLoaded, true))
+            return;
+    }
+    Dl_info cInfo;
+    if (::dladdr(reinterpret_cast<void*>(&DeviceControlLibrary::ownFolder), &cInfo) && cInfo.dli_fname)
+        ::dlopen(cInfo.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 void DeviceControlLibrary::releaseLoop()

@@ -58,6 +58,7 @@ private:
     void releaseBoard(const std::string& in_cBoard);
     void releaseUnreleasedBoards();
     void releaseLoop();
+    void keepLoaded();
     static std::string ownFolder();
 
     mutable std::mutex m_cMutex;
@@ -72,6 +73,7 @@ private:
     std::condition_variable m_cReleaseWake;
     bool m_bReleasing = false;
     bool m_bStopReleasing = false;
+    bool m_bKeptLoaded = false;
     FaultTable m_cFaults;
     Ledger m_cLedger;
     std::FILE* m_pLog = nullptr;

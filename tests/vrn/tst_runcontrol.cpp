@@ -649,16 +649,23 @@ void TestRunControl::reconnectFollowsTheStoppedCore()
 void TestRunControl::declinedReconnectEndsTheSession_data()
 {
     QTest::addColumn<bool>("tryFirst");
-    QTest::newRow("No") << false;
-    QTest::newRow("Yes, then No at Unable To Reconnect") << true;
+    // Whether the session is the last one holding the kit's libraries, as in the IDE (the test's own session
+    // closed): its end unloads them.
+    QTest::addColumn<bool>("lastHolder");
+    QTest::newRow("No") << false << false;
+    QTest::newRow("Yes, then No at Unable To Reconnect") << true << false;
+    QTest::newRow("No, the session the libraries' last holder") << false << true;
 }
 
 // The board vanishes (its folder renamed away) while cpu0 is stopped and the reconnect is declined: the session
-// ends as Stop ends it, and once the board is back it is free and the next session connects.
+// ends as Stop ends it, and once the board is back it is released and the next session connects.
 void TestRunControl::declinedReconnectEndsTheSession()
 {
     QFETCH(bool, tryFirst);
+    QFETCH(bool, lastHolder);
     QVERIFY(connectDual());
+    if (lastHolder)
+        m_pFixture->closeSession();
     Core::ModeManager::activateMode("Debugger.DebugMode");
     stopAt("cpu0", 11);
     TestSupport::DialogAnswerer cDialogs;
@@ -676,13 +683,17 @@ void TestRunControl::declinedReconnectEndsTheSession()
     QVERIFY(!m_pManager->action(DebugActions::Stop)->isEnabled());
     QVERIFY(m_pManager->action(DebugActions::Attach)->isEnabled());
     QVERIFY(QDir().rename(cBoard + QStringLiteral("-away"), cBoard));
-    QVERIFY(m_pManager->startSession(m_pFixture->kitUri, "device://sim/dual", {}, 0, false));
+    const QString cOwner = QStringLiteral("owner=\"%1\"").arg(QCoreApplication::applicationPid());
+    const QString cState = cBoard + QStringLiteral("/state.xml");
+    QTRY_VERIFY_WITH_TIMEOUT(!QString::fromUtf8(TestSupport::readBytes(cState)).contains(cOwner),
+                             TestSupport::scaledTime(5000));
+    QVERIFY2(m_pManager->startSession(m_pFixture->kitUri, "device://sim/dual", {}, 0, false),
+             qPrintable(m_cMessages.join(QLatin1Char('\n'))));
     QVERIFY(engine()->isDeviceConnected());
     QVERIFY(m_pManager->action(DebugActions::Stop)->isEnabled());
     m_pManager->stopSession(true);
     // The board is free again: no process holds it.
-    QVERIFY(!QString::fromUtf8(TestSupport::readBytes(cBoard + QStringLiteral("/state.xml")))
-                 .contains(QStringLiteral("owner=\"%1\"").arg(QCoreApplication::applicationPid())));
+    QVERIFY(!QString::fromUtf8(TestSupport::readBytes(cState)).contains(cOwner));
 }
 
 // A lost connection is told once, on one line; what the views fail to read while the question is up is not

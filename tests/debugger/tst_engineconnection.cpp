@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Morvanth::Debugger;
@@ -424,13 +425,32 @@ void TestEngineConnection::waitingCoreAttaches()
     }
 }
 
+namespace {
+
+// Powers cpu1 of the dual board off and waits for both reports of it, the core library's (it detaches) and the
+// device's: a core powered on again before the device saw it off comes back unreported.
+bool powerOffCpu1(EngineFixture& io_cFixture)
+{
+    QSignalSpy cEvents(io_cFixture.engine.get(), &DebugEngine::deviceEvent);
+    if (io_cFixture.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 0) != 0)
+        return false;
+    return QTest::qWaitFor([&] {
+        const bool bTold = std::any_of(cEvents.cbegin(), cEvents.cend(), [](const QList<QVariant>& in_cEvent) {
+            return in_cEvent.at(0).toString().endsWith(QLatin1String("/cpu1"))
+                   && in_cEvent.at(1).toInt() == Morvanth::Device::DC_EVENT_CORE_GONE;
+        });
+        return bTold && !io_cFixture.engine->isCoreAttached("cpu1");
+    }, TestSupport::scaledTime(3000));
+}
+
+} // namespace
+
 void TestEngineConnection::powerLossDetachesCore()
 {
     EngineFixture& f = *m_pFixture;
     QVERIFY(f.connect("device://sim/dual"));
     // The core-debug library sees it too: one of the two reports detaches, the other finds it detached.
-    QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 0), 0);
-    QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached("cpu1"); }, TestSupport::scaledTime(3000)));
+    QVERIFY(powerOffCpu1(f));
     QTest::qWait(100);
     QCOMPARE(f.engine->coreState("cpu1"), int(Unpowered));
     QVERIFY(f.engine->isCoreAttached("cpu0"));
@@ -498,8 +518,7 @@ void TestEngineConnection::attachedCoresArePublished()
         QVERIFY(f.connect(device.toStdString()));
     }
     if (attach == AfterPowerCycle) {
-        QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 0), 0);
-        QVERIFY(QTest::qWaitFor([&] { return !f.engine->isCoreAttached("cpu1"); }, TestSupport::scaledTime(3000)));
+        QVERIFY(powerOffCpu1(f));
         QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 1), 0);
     }
     QVERIFY(QTest::qWaitFor([&] {

@@ -194,6 +194,12 @@ QString plainText(QTextDocument* in_pText, int in_nFrom, int in_nTo)
     return cText;
 }
 
+// The document's text as the source of macro expansions.
+std::function<QString(int, int)> documentSource(QTextDocument* in_pText)
+{
+    return [in_pText](int in_nFrom, int in_nLength) { return plainText(in_pText, in_nFrom, in_nFrom + in_nLength); };
+}
+
 } // namespace
 
 SourceAgent::SourceAgent(Vrn::Debugger::DebugManager* in_pManager) : m_pManager(in_pManager)
@@ -895,10 +901,7 @@ QStringList SourceAgent::expressionsInDocument(QTextDocument* in_pText, int in_n
     const QString cText = documentWindow(in_pText, in_nPosition, &nOffset, &nStart, out_pAddressOf);
     if (cText.isNull())
         return {};
-    return expressionsFrom(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument,
-                           [in_pText](int in_nFrom, int in_nLength) {
-                               return plainText(in_pText, in_nFrom, in_nFrom + in_nLength);
-                           });
+    return expressionsFrom(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument, documentSource(in_pText));
 }
 
 QString SourceAgent::expressionInDocument(QTextDocument* in_pText, int in_nPosition,
@@ -909,10 +912,7 @@ QString SourceAgent::expressionInDocument(QTextDocument* in_pText, int in_nPosit
     const QString cText = documentWindow(in_pText, in_nPosition, &nOffset, &nStart, out_pAddressOf);
     if (cText.isNull())
         return {};
-    return expressionUnder(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument,
-                           [in_pText](int in_nFrom, int in_nLength) {
-                               return plainText(in_pText, in_nFrom, in_nFrom + in_nLength);
-                           });
+    return expressionUnder(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument, documentSource(in_pText));
 }
 
 VariableList SourceAgent::variablesOf(const QStringList& in_cExpressions) const

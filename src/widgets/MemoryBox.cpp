@@ -282,8 +282,10 @@ void MemoryBox::refresh(bool in_bReload)
 
 void MemoryBox::refreshNow()
 {
-    if (m_bRefreshPending)
-        onDelayEventRefresh(m_cRefreshEvent);
+    if (!m_bRefreshPending)
+        return;
+    m_cRefreshEvent.stop();
+    onDelayEventRefresh(m_cRefreshEvent);
 }
 
 void MemoryBox::setUnavailableText(const QString& in_cText)

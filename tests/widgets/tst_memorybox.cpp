@@ -141,6 +141,7 @@ private slots:
     void unreadableBlock();
     void emptyCacheAsksOnce();
     void burstOfResizesDrawsOnce();
+    void refreshNowEndsTheWait();
     void placeholder();
     void sameWidthChangesNothing();
     void refusedBlocks_data();
@@ -340,6 +341,30 @@ void TestMemoryBox::burstOfResizesDrawsOnce()
     QTest::qWait(1200);
     QCOMPARE(f.owner.requests.size(), 2);
     QVERIFY(f.groupsInRow(0) > nGroups);
+}
+
+// A refresh drawn at once is not drawn again when its wait would have ended: an unanswered page would be
+// asked for a second time.
+void TestMemoryBox::refreshNowEndsTheWait()
+{
+    MemoryBox cBox(nullptr);
+    cBox.resize(700, 200);
+    cBox.show();
+    int nRequests = 0;
+    connect(&cBox, &MemoryBox::blockRequest, &cBox, [&] { ++nRequests; });
+    cBox.setRegion(0x1000, 0x8fff, 4, 4, 1);
+    cBox.setWidth(1, false);
+    cBox.refreshNow();
+    QCOMPARE(nRequests, 1);
+    // Timers fire in the order of their ends, however late the process runs: once this one has fired, a
+    // wait of the box's started before it would have too.
+    QTimer cAfter;
+    cAfter.setTimerType(Qt::PreciseTimer);
+    cAfter.setSingleShot(true);
+    QSignalSpy cEnded(&cAfter, &QTimer::timeout);
+    cAfter.start(1200);
+    QVERIFY(cEnded.wait(TestSupport::scaledTime(10000)));
+    QCOMPARE(nRequests, 1);
 }
 
 void TestMemoryBox::placeholder()

@@ -72,6 +72,7 @@ int CoreConnection::open(const std::string& in_cUri, Ledger& in_cLedger, std::un
     if (cBoard.linkDown)
         return LastError::set(CD_ERR_CHIP_ACCESS, "the link to " + cBoardName + " is down");
     std::unique_ptr<CoreConnection> pConnection(new CoreConnection(in_cUri, cStore.folder(), cBoardName, in_cLedger));
+    pConnection->m_nPowerOffs = pCore->powerOffs;
     pConnection->m_pRunner.reset(
         new CoreRunner(cBoard.memory, cBoard.rate, cBoard.programSlots, cBoard.dataSlots));
     FlashImage cImage;
@@ -110,7 +111,7 @@ void CoreConnection::watchBoard()
         Board cBoard;
         const bool bRead = BoardStore(m_cFolder).read(m_cBoard, cBoard);
         const Core* pCore = bRead ? cBoard.findCore(m_cUri) : nullptr;
-        const bool bGone = !pCore || pCore->power == Power::Off || cBoard.linkDown;
+        const bool bGone = !pCore || pCore->power == Power::Off || pCore->powerOffs != m_nPowerOffs || cBoard.linkDown;
         cLock.lock();
         if (bGone && !m_bWatchStop) {
             m_pRunner->loseConnection();

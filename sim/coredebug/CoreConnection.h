@@ -65,6 +65,7 @@ private:
     std::string m_cFolder; // the boards folder
     std::string m_cBoard;
     std::string m_cImageSignature;
+    uint64_t m_nPowerOffs = 0; // the core's count when the connection opened
     Ledger& m_cLedger;
     std::unique_ptr<CoreRunner> m_pRunner;
     std::vector<std::string> m_cNames; // of the regions

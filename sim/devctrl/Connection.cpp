@@ -284,9 +284,11 @@ void Connection::compareCores(const Board& in_cBoard)
         const Core& cNow = in_cBoard.cores[i];
         const Core& cThen = m_cSeen.cores[i];
         const std::string cUri = in_cBoard.coreUri(cNow);
-        if (cNow.power != cThen.power && cThen.power == Power::On)
+        // Turned off and on again between two polls: both events still.
+        const bool bLost = cNow.powerOffs != cThen.powerOffs;
+        if (cThen.power == Power::On && (cNow.power != Power::On || bLost))
             m_cEvents.emplace_back(cUri, DC_EVENT_CORE_GONE);
-        else if (cNow.power == Power::On && (cThen.power != Power::On || cNow.control != cThen.control))
+        if (cNow.power == Power::On && (cThen.power != Power::On || bLost || cNow.control != cThen.control))
             m_cEvents.emplace_back(cUri, cNow.control ? DC_EVENT_AVAILABLE : DC_EVENT_AVAILABLE_NO_CONTROL);
         if (cNow.suspended != cThen.suspended)
             m_cEvents.emplace_back(cUri, cNow.suspended ? DC_EVENT_SUSPENDED : DC_EVENT_RESUMED);

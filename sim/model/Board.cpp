@@ -182,6 +182,7 @@ void Board::readState(const tinyxml2::XMLElement* in_pState)
             cCore.control = flag(pCore, "control", true);
             cCore.suspended = flag(pCore, "suspended", false);
             cCore.run = runValue(pCore->Attribute("run"));
+            cCore.powerOffs = pCore->Unsigned64Attribute("powerOffs", 0);
         }
     }
 }
@@ -200,6 +201,7 @@ void Board::writeState(tinyxml2::XMLElement* in_pState) const
         pCore->SetAttribute("control", yesNo(cCore.control));
         pCore->SetAttribute("suspended", yesNo(cCore.suspended));
         pCore->SetAttribute("run", runText(cCore.run));
+        pCore->SetAttribute("powerOffs", cCore.powerOffs);
     }
 }
 

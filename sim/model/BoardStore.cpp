@@ -104,8 +104,12 @@ bool BoardStore::update(const std::string& in_cName, const std::function<bool(Bo
     Board cBoard;
     if (!cLock.locked() || !read(in_cName, cBoard))
         return false;
+    const std::vector<Core> cBefore = cBoard.cores;
     if (!in_cChange(cBoard))
         return true;
+    for (size_t i = 0; i < cBoard.cores.size() && i < cBefore.size(); ++i)
+        if (cBefore[i].power != Power::Off && cBoard.cores[i].power == Power::Off)
+            ++cBoard.cores[i].powerOffs;
     ++cBoard.serial;
     return writeState(cBoard);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Sim {
@@ -17,6 +18,8 @@ struct Core
     bool control = true;    // run control available
     bool suspended = false; // usage suspended by the device
     RunState run = RunState::Halted;
+    // Times the core was turned off, so that an off and on between two looks at the board is seen.
+    uint64_t powerOffs = 0;
 };
 
 } // namespace Sim

@@ -44,6 +44,7 @@ private slots:
     void waitingCoreAttaches_data();
     void waitingCoreAttaches();
     void powerLossDetachesCore();
+    void lossOfAnEarlierConnectionIsStale();
     void attachedCoresArePublished_data();
     void attachedCoresArePublished();
     void lostConnectionFailsCoreCalls();
@@ -461,6 +462,37 @@ void TestEngineConnection::powerLossDetachesCore()
     QCOMPARE(f.engine->coreState("cpu1"), int(Paused));
 }
 
+// The core library's loss report of a connection arrives after the device told the core gone and back and the
+// engine attached it again: the new connection stays.
+void TestEngineConnection::lossOfAnEarlierConnectionIsStale()
+{
+    EngineFixture& f = *m_pFixture;
+    QVERIFY(f.connect("device://sim/dual"));
+    const auto eventId = [&] {
+        for (const CoreServices::CoreInfo& cCore : f.engine->cores(false))
+            if (cCore.name == "cpu1")
+                return cCore.eventId;
+        return 0u;
+    };
+    CORE_DEBUG* pApi = nullptr;
+    void* pOld = nullptr;
+    QVERIFY(f.engine->getCoreDebug("cpu1", &pApi, &pOld));
+    // The report is queued; the engine hears it only after the device's two reports.
+    const uint32_t nBefore = eventId();
+    QCOMPARE(f.cd<int (*)(void*)>("sim_lose_connection")(pOld), 0);
+    QElapsedTimer cTimer;
+    cTimer.start();
+    while (eventId() == nBefore && cTimer.elapsed() < TestSupport::scaledTime(3000))
+        QThread::msleep(5);
+    QVERIFY(eventId() != nBefore);
+    emit f.engine->deviceEvent(QStringLiteral("device://sim/dual/cpu1"), Morvanth::Device::DC_EVENT_CORE_GONE);
+    emit f.engine->deviceEvent(QStringLiteral("device://sim/dual/cpu1"), Morvanth::Device::DC_EVENT_AVAILABLE);
+    QVERIFY(f.engine->isCoreAttached("cpu1"));
+    QCoreApplication::processEvents();
+    QVERIFY(f.engine->isCoreAttached("cpu1"));
+    QCOMPARE(f.engine->coreState("cpu1"), int(Paused));
+}
+
 namespace {
 
 // The state the engine last published for a core; a view that heard nothing keeps Unpowered.
@@ -473,7 +505,7 @@ int lastPublished(const QStringList& in_cLog, const QString& in_cCore)
     return int(Unpowered);
 }
 
-enum Attach { AtConnect, AfterPowerCycle, WaitingWithOlderSignal };
+enum Attach { AtConnect, AfterPowerCycle, AfterQuickPowerCycle, WaitingWithOlderSignal };
 
 } // namespace
 
@@ -492,6 +524,9 @@ void TestEngineConnection::attachedCoresArePublished_data()
                                            << QStringList{"cpu0", "cpu1"} << QList<int>{Paused, Paused};
     QTest::newRow("powered again: event 4") << int(AfterPowerCycle) << QStringLiteral("device://sim/dual")
                                             << QStringList{"cpu0", "cpu1"} << QList<int>{Paused, Paused};
+    QTest::newRow("off and on before anybody looked")
+        << int(AfterQuickPowerCycle) << QStringLiteral("device://sim/dual") << QStringList{"cpu0", "cpu1"}
+        << QList<int>{Paused, Paused};
     QTest::newRow("waiting core given the older ready signal")
         << int(WaitingWithOlderSignal) << QStringLiteral("device://sim/dual") << QStringList{"cpu0", "cpu1"}
         << QList<int>{Paused, Paused};
@@ -520,6 +555,35 @@ void TestEngineConnection::attachedCoresArePublished()
     if (attach == AfterPowerCycle) {
         QVERIFY(powerOffCpu1(f));
         QCOMPARE(f.dc<int (*)(const char*, int)>("sim_set_core_power")("device://sim/dual/cpu1", 1), 0);
+    }
+    if (attach == AfterQuickPowerCycle) {
+        // The core library loses the connection, the device tells both; the engine attaches the core again.
+        QSignalSpy cEvents(f.engine.get(), &DebugEngine::deviceEvent);
+        CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        QVERIFY(f.engine->getCoreDebug("cpu1", &pApi, &pHandle));
+        const auto pPower = f.dc<int (*)(const char*, int)>("sim_set_core_power");
+        QCOMPARE(pPower("device://sim/dual/cpu1", 0), 0);
+        QCOMPARE(pPower("device://sim/dual/cpu1", 1), 0);
+        // Not a turn of the event loop meanwhile: the engine keeps the connection open.
+        const auto connected = [&] {
+            int nConnected = -1;
+            return pApi->cd_is_connected(pHandle, &nConnected) == 0 && nConnected == 1;
+        };
+        QElapsedTimer cTimer;
+        cTimer.start();
+        while (connected() && cTimer.elapsed() < TestSupport::scaledTime(3000))
+            QThread::msleep(5);
+        QVERIFY(!connected());
+        const auto told = [&] {
+            QList<int> cTold;
+            for (const QList<QVariant>& cEvent : cEvents)
+                if (cEvent.at(0).toString().endsWith(QLatin1String("/cpu1")))
+                    cTold << cEvent.at(1).toInt();
+            return cTold;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return told().size() >= 2; }, TestSupport::scaledTime(3000)));
+        QCOMPARE(told(), (QList<int>{Morvanth::Device::DC_EVENT_CORE_GONE, Morvanth::Device::DC_EVENT_AVAILABLE}));
     }
     QVERIFY(QTest::qWaitFor([&] {
         for (int i = 0; i < cores.size(); ++i)

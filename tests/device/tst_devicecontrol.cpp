@@ -144,6 +144,8 @@ private slots:
     void callsBeforeStart();
     void readySignalOnMonitorThreadRefused();
     void boardChangesRaiseEvents();
+    void powerCycleBetweenPolls_data();
+    void powerCycleBetweenPolls();
     void disconnectJoinsMonitor();
     void injectedResults_data();
     void injectedResults();
@@ -437,6 +439,47 @@ void TestDeviceControl::boardChangesRaiseEvents()
     int nState = 1;
     QCOMPARE(m_pApi->dc_get_core_state(pHandle, s_pDualCpu0, &nState), int(DC_ERR_TRANSPORT));
     QCOMPARE(m_pApi->dc_disconnect(pHandle), 0);
+}
+
+void TestDeviceControl::powerCycleBetweenPolls_data()
+{
+    QTest::addColumn<bool>("otherProcess");
+    QTest::newRow("through the library") << false;
+    QTest::newRow("by another process") << true;
+}
+
+// A core turned off and on again before the monitor looked is still reported gone, then available.
+void TestDeviceControl::powerCycleBetweenPolls()
+{
+    QFETCH(bool, otherProcess);
+    void* pHandle = nullptr;
+    EventLog cLog;
+    connect(s_pDual, &pHandle, &cLog);
+    const auto cDisconnect = qScopeGuard([&] { m_pApi->dc_disconnect(pHandle); });
+    QCOMPARE(m_pApi->dc_start_debugging(pHandle, 0), 0);
+    if (otherProcess) {
+        const pid_t nChild = ::fork();
+        if (nChild == 0) {
+            const Sim::BoardStore cStore(m_pBoards->path().toStdString());
+            bool bDone = true;
+            for (Sim::Power nPower : {Sim::Power::Off, Sim::Power::On})
+                bDone = bDone && cStore.update("dual", [nPower](Sim::Board& in_cBoard) {
+                    in_cBoard.cores[0].power = nPower;
+                    return true;
+                });
+            ::_exit(bDone ? 0 : 1);
+        }
+        int nStatus = -1;
+        ::waitpid(nChild, &nStatus, 0);
+        QCOMPARE(nStatus, 0);
+    } else {
+        QCOMPARE(m_pSim->setPower(s_pDualCpu0, 0), 0);
+        QCOMPARE(m_pSim->setPower(s_pDualCpu0, 1), 0);
+    }
+    QVERIFY(cLog.waitFor(2));
+    QCOMPARE(cLog.at(0), std::make_pair(std::string(s_pDualCpu0), int(DC_EVENT_CORE_GONE)));
+    QCOMPARE(cLog.at(1), std::make_pair(std::string(s_pDualCpu0), int(DC_EVENT_AVAILABLE)));
+    QVERIFY(!cLog.waitFor(3, 100));
 }
 
 void TestDeviceControl::disconnectJoinsMonitor()

@@ -613,6 +613,8 @@ void DebugEngine::detachCore(DebugEngineCore& io_cCore)
             reportError(pApi, "DebugEngine::disconnectCoreItem() - cd_disconnect()", nullptr);
         if (pApi->cd_close(io_cCore.handle) != 0)
             reportError(pApi, "DebugEngine::disconnectCoreItem() - cd_close()", nullptr);
+        // Reports of the closed connection still queued are stale now.
+        io_cCore.endConnection();
     }
     io_cCore.api = nullptr;
     io_cCore.handle = nullptr;
@@ -887,9 +889,10 @@ void DebugEngine::runControlCallback(void* in_pContext, int in_nKind, int in_nSt
         return;
     DebugEngine* pEngine = pCore->engine();
     const QString cName = QString::fromStdString(pCore->name);
+    const uint32_t nConnection = pCore->connection();
     pEngine->m_cInbox.post([=] {
-        // The core may have gone with its connection meanwhile.
-        if (pEngine->hasCore(pCore))
+        // The core may have gone with its connection meanwhile, or been attached again.
+        if (pEngine->hasCore(pCore) && pCore->connection() == nConnection)
             emit pCore->coreEvent(cName, nId, uchar(nState), nFlags, nOperation, uchar(nStatus), cError, nError,
                                   nSpace, nValue);
     });

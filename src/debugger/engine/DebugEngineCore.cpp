@@ -42,4 +42,14 @@ void DebugEngineCore::setEventId(uint32_t in_nId)
     __atomic_store_n(&eventId, in_nId, __ATOMIC_SEQ_CST);
 }
 
+uint32_t DebugEngineCore::connection() const
+{
+    return __atomic_load_n(&m_nConnection, __ATOMIC_SEQ_CST);
+}
+
+void DebugEngineCore::endConnection()
+{
+    __atomic_add_fetch(&m_nConnection, 1u, __ATOMIC_SEQ_CST);
+}
+
 } // namespace Morvanth::Debugger

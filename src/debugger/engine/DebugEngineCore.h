@@ -11,7 +11,8 @@ class DebugEngine;
 
 // One core of the connected device, attached or not; a child of its engine, which deletes it when the
 // device disconnects. coreEvent is emitted in the GUI thread for a report of the core-debug library's
-// thread; the event counter is the only member that thread changes, and it does so atomically.
+// thread; the event counter is the only member that thread changes, and it does so atomically. A report
+// carries the connection it came from: one of a closed connection acts on none after it.
 class DebugEngineCore : public QObject, public CoreServices::CoreInfo
 {
     Q_OBJECT
@@ -29,6 +30,10 @@ public:
     uint32_t currentEventId() const;
     void setEventId(uint32_t in_nId);
 
+    // Counts the core-debug connections closed (read by the library thread).
+    uint32_t connection() const;
+    void endConnection();
+
 signals:
     void coreEvent(QString in_cName, uint in_nEventId, uchar in_nState, uchar in_nFlags, uchar in_nOperation,
                    uchar in_nOperationStatus, QString in_cError, ushort in_nError, uint in_nPCaddressSpaceIndex,
@@ -36,6 +41,7 @@ signals:
 
 private:
     DebugEngine* m_pEngine;
+    uint32_t m_nConnection = 0;
 };
 
 } // namespace Morvanth::Debugger

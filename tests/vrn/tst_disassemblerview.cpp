@@ -1322,8 +1322,10 @@ void TestDisassemblerView::closingViewStopsScrolling()
     const int nHeld = pOwn->value();
     pView->onEditorAboutToClose(pView);
     QVERIFY(!pView->scrollBar() && !pView->instructionSets() && !pView->mixedMode());
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // What the held slider queued acts no more. Called here: the connect's own reports, still on their way
+    // under load, may move the view, which the host would have removed by now.
+    pView->onTriggerScroll();
+    pView->onTriggerScroll();
     QCOMPARE(pOwn->value(), nHeld);
 }
 

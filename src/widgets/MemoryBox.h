@@ -71,6 +71,7 @@ public:
     bool setBlock(const DataBlock& in_cBlock);
     void refresh(bool in_bReload);
     void refreshNow();
+    bool refreshPending() const { return m_bRefreshPending; }
     void setUnavailableText(const QString& in_cText);
     void showUnavailable();
     void snapshotData();

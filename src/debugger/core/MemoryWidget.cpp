@@ -792,11 +792,18 @@ void MemoryWidget::setAddress(quint64 in_nAddress, int in_nSpaceIndex)
     m_pCurrentForm->region->selectData(QVariant(qulonglong(quintptr(pRegion))));
     otherForm().region->selectData(QVariant(qulonglong(quintptr(pRegion))));
     m_nPendingAddress = in_nAddress;
+    ++m_nAddressWaits;
     QTimer::singleShot(g_nLayoutDelay, this, &MemoryWidget::onSetAddress);
+}
+
+bool MemoryWidget::isSettled() const
+{
+    return !m_cLayoutEvent.isActive() && m_nAddressWaits == 0 && !m_pMemoryBox->refreshPending();
 }
 
 void MemoryWidget::onSetAddress()
 {
+    m_nAddressWaits = qMax(0, m_nAddressWaits - 1);
     m_pMemoryBox->refreshNow();
     m_pMemoryBox->setAddress(m_nPendingAddress);
     m_pMemoryBox->refreshNow();

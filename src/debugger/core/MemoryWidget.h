@@ -61,6 +61,8 @@ public:
     const Form& doubleForm() const { return m_cDouble; }
     const Form* currentForm() const { return m_pCurrentForm; }
     int singleMinimumWidth() const { return m_nSingleMinimumWidth; }
+    // Nothing waits: the layout for the width, an address given and the box's refresh are applied.
+    bool isSettled() const;
 
 signals:
     void actionClicked();
@@ -138,6 +140,7 @@ private:
     Form* m_pCurrentForm = nullptr;
     Widgets::MemoryBox* m_pMemoryBox = nullptr;
     quint64 m_nPendingAddress = 0;
+    int m_nAddressWaits = 0;
     Helper::DelayEvent m_cLayoutEvent;
     int m_nActionMinimumWidth = 0;
     int m_nSingleMinimumWidth = 0;

@@ -137,6 +137,9 @@ private:
     void showView(CoreMemory& io_cView);
     // Shown, split in two panes on one address, both read and drawn.
     void showSplitView(CoreMemory& io_cView);
+    // Waits until the panes have applied their layouts and addresses and drawn their boxes: timers due
+    // during a fixed wait may still fire after it.
+    void settle(const QList<MemoryWidget*>& in_cPanes);
     // Types a hex digit over the first digit of group k of the first row.
     void typeDigit(MemoryWidget& io_cPane, int in_nGroup, int in_nGroupChars, Qt::Key in_eKey);
 
@@ -201,8 +204,7 @@ std::unique_ptr<MemoryWidget> TestCoreMemory::pane(quint64 in_nAddress, int in_n
     pPane->show();
     pPane->setCoreName("cpu0");
     pPane->setAddress(in_nAddress, in_nSpace);
-    QTest::qWait(600);
-    pPane->memoryBox()->refreshNow();
+    settle({pPane.get()});
     return pPane;
 }
 
@@ -221,10 +223,26 @@ void TestCoreMemory::showSplitView(CoreMemory& io_cView)
     io_cView.onSplit();
     for (MemoryWidget* pPane : io_cView.panes())
         pPane->setAddress(0x20000000, 1);
-    QTest::qWait(600);
-    for (MemoryWidget* pPane : io_cView.panes())
-        pPane->memoryBox()->refreshNow();
-    QCoreApplication::processEvents();
+    settle(io_cView.panes());
+}
+
+void TestCoreMemory::settle(const QList<MemoryWidget*>& in_cPanes)
+{
+    // What the last timers set off takes a few turns of the loop (layout, then paints): settled and no
+    // paint for three turns in a row.
+    int nQuiet = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        PaintCounter cPaints(in_cPanes.first()->window());
+        QCoreApplication::processEvents();
+        for (MemoryWidget* pPane : in_cPanes)
+            pPane->memoryBox()->refreshNow();
+        QCoreApplication::processEvents();
+        const bool bSettled = cPaints.paints == 0 && std::all_of(in_cPanes.cbegin(), in_cPanes.cend(), [](MemoryWidget* in_pPane) {
+            return in_pPane->isSettled();
+        });
+        nQuiet = bSettled ? nQuiet + 1 : 0;
+        return nQuiet == 3;
+    }, TestSupport::scaledTime(5000)));
 }
 
 void TestCoreMemory::typeDigit(MemoryWidget& io_cPane, int in_nGroup, int in_nGroupChars, Qt::Key in_eKey)
@@ -549,7 +567,7 @@ void TestCoreMemory::closingPaneWritesEdits()
     cView.panes().first()->actionButtons().first()->click();
     MemoryWidget* pSecond = cView.panes().at(1);
     pSecond->setAddress(0x20000100, 1);
-    QTest::qWait(600);
+    settle(cView.panes());
     pSecond->currentForm()->width->setCurrentIndex(0);
     pSecond->memoryBox()->refreshNow();
     typeDigit(*pSecond, 0, 2, Qt::Key_9);
@@ -567,7 +585,7 @@ void TestCoreMemory::senderPaneNotReloaded()
     for (MemoryWidget* pPane : cPanes) {
         pPane->setAddress(0x20000000, 1);
     }
-    QTest::qWait(600);
+    settle(cPanes);
     QVERIFY(!cView.updateData(nullptr, true, false));
     const long nBefore = calls("cd_read_block32");
     QVERIFY(cView.updateData(cPanes.at(1), false, false));
@@ -725,8 +743,7 @@ void TestCoreMemory::memoryEditorFollowsItsCore()
     QCOMPARE(pPane->coreName(), std::string());
     pView->onCoreState("cpu0", Paused);
     QCOMPARE(pPane->coreName(), std::string("cpu0"));
-    QTest::qWait(600);
-    pPane->memoryBox()->refreshNow();
+    settle({pPane});
     const long nBefore = calls("cd_read_block32");
     pView->onUpdateAllData(pPane, false, false);
     pView->onUpdateAllData(nullptr, true, false);
@@ -748,7 +765,7 @@ void TestCoreMemory::memoryEditorClosesWithTheDevice()
     QVERIFY(pView);
     MemoryWidget* pPane = pView->memoryWidget();
     pView->widget()->show();
-    QTest::qWait(600);
+    settle({pPane});
     pPane->currentForm()->width->setCurrentIndex(0);
     pPane->memoryBox()->refreshNow();
     typeDigit(*pPane, 0, 2, Qt::Key_9);

@@ -84,7 +84,7 @@ void TestReadmeCommands::ideSessionThenTests()
     cList.setProcessEnvironment(environment(cSandbox.path()));
     cList.start(QStringLiteral(KITREG_PROGRAM), {QStringLiteral("list")});
     QVERIFY(cList.waitForFinished(TestSupport::scaledTime(20000)));
-    const QStringList cEntries = QString::fromUtf8(cList.readAllStandardOutput()).split('\n', QString::SkipEmptyParts);
+    const QStringList cEntries = QString::fromUtf8(cList.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(cEntries.size(), 1);
     const QString cKit = cEntries.first().section('\t', 1);
     QVERIFY2(cKit.startsWith(cSandbox.path() + '/'), qPrintable(cKit));

@@ -759,21 +759,33 @@ std::string Configurations::bestDeviceUri(const std::string& in_cWanted, bool in
     return best ? std::string(best->uri) : std::string();
 }
 
-bool Configurations::testConnection(const std::string& in_cKitFolder, const std::string& in_cDeviceUri) const
+bool Configurations::testConnection(const std::string& in_cKitFolder, const std::string& in_cDeviceUri,
+                                    std::string* out_pReason) const
 {
+    std::string reason;
     const int64_t session = ds_open(roots(), in_cKitFolder.c_str(), m_cCompatibility.c_str(),
                                     m_bVerifyKitChecksums ? 1 : 0, g_pSystem);
-    if (session == -1)
-        return false;
     Device::DEVICE_CONTROL* table = nullptr;
     bool connected = false;
-    if (ds_get_device_control(session, g_pDeviceComponent, &table) == Device::DS_DONE) {
+    if (session == -1) {
+        reason = "the kit could not be opened";
+    } else if (ds_get_device_control(session, g_pDeviceComponent, &table) != Device::DS_DONE) {
+        reason = "the kit's device-control library could not be loaded";
+    } else {
         void* handle = nullptr;
         connected = table->dc_connect(in_cDeviceUri.c_str(), &handle) == Device::DC_OK;
+        const char* text = nullptr;
         if (connected)
             table->dc_disconnect(handle);
+        else if (table->dc_get_last_error(&text), text && *text)
+            reason = text;
+        else
+            reason = "the kit's device-control library gave no reason";
     }
-    ds_close(session);
+    if (session != -1)
+        ds_close(session);
+    if (out_pReason)
+        *out_pReason = reason;
     return connected;
 }
 

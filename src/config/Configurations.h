@@ -105,8 +105,10 @@ public:
     // the longest beginning with it; empty for an empty list.
     std::string bestDeviceUri(const std::string& in_cWanted, bool in_bRefresh, bool in_bAll,
                               const std::string& in_cIdentity);
-    // True when the kit's device-control library connected the device.
-    bool testConnection(const std::string& in_cKitFolder, const std::string& in_cDeviceUri) const;
+    // True when the kit's device-control library connected the device; else out_pReason says why, in the
+    // library's words where it gives them.
+    bool testConnection(const std::string& in_cKitFolder, const std::string& in_cDeviceUri,
+                        std::string* out_pReason = nullptr) const;
     // Manual devices: false when the manual device list refused or could not be changed.
     bool addDevice(const DeviceEntry& in_cDevice);
     bool removeDevice(const std::string& in_cIdentity, const std::string& in_cUri);

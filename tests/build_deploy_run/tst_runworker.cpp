@@ -255,7 +255,8 @@ void TestRunWorker::endState_data()
                                     << "device://sim/gone" << "Skipping run debugger for 'P'";
     QTest::newRow("stored device answers") << true << g_cDual << false << "" << "running" << g_cDual << g_cDual << "";
     // A stored device is the user's: one that does not answer stays, and the run says how to choose another.
-    const QString cGone = "The device device://sim/gone of the target 'device' does not answer; the project 'P' keeps it.";
+    const QString cGone = "The device device://sim/gone of the target 'device' does not answer (Could not open a debug "
+                          "connection to device://sim/gone); the project 'P' keeps it.";
     QTest::newRow("stored device gone, one board found")
         << true << "device://sim/gone" << true << "" << "stopped" << "" << "device://sim/gone" << cGone;
     QTest::newRow("stored device gone, two boards found")

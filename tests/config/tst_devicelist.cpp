@@ -404,9 +404,18 @@ void DeviceListTest::testConnection()
     QVERIFY(m_pModel->testConnection(kitFolder(alpha), "device://sim/free"));
     // The connection was given back: the board can be connected again.
     QVERIFY(m_pModel->testConnection(kitFolder(alpha), "device://sim/free"));
-    QVERIFY(!m_pModel->testConnection(kitFolder(alpha), "device://sim/locked"));
-    QVERIFY(!m_pModel->testConnection(kitFolder(alpha), "device://sim/none"));
-    QVERIFY(!m_pModel->testConnection(folder("nokit"), "device://sim/free"));
+    // A refusal says why, in the library's words where it gives them.
+    const std::pair<std::string, std::string> cRefused[] = {
+        {"device://sim/locked", "locked is locked for debugging"},
+        {"device://sim/none", "Could not open a debug connection to device://sim/none"}};
+    for (const auto& cCase : cRefused) {
+        std::string cReason;
+        QVERIFY(!m_pModel->testConnection(kitFolder(alpha), cCase.first, &cReason));
+        QCOMPARE(QString::fromStdString(cReason), QString::fromStdString(cCase.second));
+    }
+    std::string cReason;
+    QVERIFY(!m_pModel->testConnection(folder("nokit"), "device://sim/free", &cReason));
+    QCOMPARE(QString::fromStdString(cReason), QStringLiteral("the kit could not be opened"));
 }
 
 void DeviceListTest::bestDeviceUri_data()

@@ -128,17 +128,19 @@ bool RunWorker::chooseDevice(const ToolChain* in_pToolChain, std::string& out_cD
     if (cTargetName.isEmpty())
         return true;
     bool bUsable = true;
-    // A stored device that does not answer stays the project's; the session fails on it and says how to choose
-    // another.
+    // A stored device that does not answer stays the project's; the session fails on it and says why and how to
+    // choose another.
+    std::string cReason;
     if (!out_cDeviceURI.empty() && out_cDeviceURI != "nodevice"
         && !Config::Configurations::instance()->testConnection(in_pToolChain->devkitPath(true).toStdString(),
-                                                              out_cDeviceURI)) {
+                                                              out_cDeviceURI, &cReason)) {
         if (m_pDebugEngine)
             m_pDebugEngine->reportError(
                 nullptr,
-                tr("The device %1 of the target '%2' does not answer; the project '%3' keeps it. Choose another one in "
-                   "the status bar's device selector or on the project's deploy page.")
-                    .arg(QString::fromStdString(out_cDeviceURI), cTargetName, pProject->displayName())
+                tr("The device %1 of the target '%2' does not answer (%4); the project '%3' keeps it. Choose another "
+                   "one in the status bar's device selector or on the project's deploy page.")
+                    .arg(QString::fromStdString(out_cDeviceURI), cTargetName, pProject->displayName(),
+                         QString::fromStdString(cReason))
                     .toStdString(),
                 nullptr);
         return false;

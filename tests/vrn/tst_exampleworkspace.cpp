@@ -322,6 +322,8 @@ void TestExampleWorkspace::deployThatFitsNoCoreIsTold()
 
 bool TestExampleWorkspace::startDebugging()
 {
+    if (!QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, TestSupport::scaledTime(10000)))
+        return false;
     if (!QTest::qWaitFor([] { return command("Debugger.Start.Active")->isEnabled(); }, TestSupport::scaledTime(10000)))
         return false;
     command("Debugger.Start.Active")->trigger();
@@ -411,6 +413,8 @@ void TestExampleWorkspace::debugStartDuringABuildSaysWhy()
     openWorkspace();
     ProjectExplorer::SessionManager::setStartupProject(projectNamed(QStringLiteral("App")));
     const int nMessages = Core::MessageManager::messages().size();
+    QVERIFY(QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, TestSupport::scaledTime(10000)));
+    QTRY_VERIFY_WITH_TIMEOUT(command("Debugger.Start.Active")->isEnabled(), TestSupport::scaledTime(10000));
     QTRY_VERIFY_WITH_TIMEOUT(command("ProjectExplorer.Rebuild")->isEnabled(), TestSupport::scaledTime(10000));
     command("ProjectExplorer.Rebuild")->trigger();
     QVERIFY(ProjectExplorer::BuildManager::isBuilding());

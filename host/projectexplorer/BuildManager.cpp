@@ -57,19 +57,15 @@ QList<BuildStepList*> stepListsOf(Project* in_pProject, Core::Id in_cList)
     return cLists;
 }
 
-bool buildProjects(const QList<Project*>& in_cProjects, const QList<Core::Id>& in_cStepLists)
+enum class Action { Build, Rebuild, Clean, Deploy };
+
+Action actionOf(const QList<Core::Id>& in_cStepLists)
 {
-    QList<BuildStepList*> cLists;
-    QStringList cNames;
-    for (Core::Id cList : in_cStepLists) {
-        for (Project* pProject : in_cProjects) {
-            for (BuildStepList* pList : stepListsOf(pProject, cList)) {
-                cLists.append(pList);
-                cNames.append(pProject->displayName());
-            }
-        }
-    }
-    return BuildManager::buildLists(cLists, cNames);
+    if (in_cStepLists.contains(Constants::BUILDSTEPS_DEPLOY))
+        return Action::Deploy;
+    if (in_cStepLists.contains(Constants::BUILDSTEPS_CLEAN))
+        return in_cStepLists.contains(Constants::BUILDSTEPS_BUILD) ? Action::Rebuild : Action::Clean;
+    return Action::Build;
 }
 
 QString kitName(const BuildStep* in_pStep)
@@ -103,18 +99,91 @@ bool BuildManager::buildProject(Project* in_pProject, const QList<Core::Id>& in_
     if (!in_pProject)
         return false;
     return buildProjects(in_bDependencies ? SessionManager::projectOrder(in_pProject) : QList<Project*>{in_pProject},
-                         in_cStepLists);
+                         in_cStepLists, requestText(in_pProject, in_cStepLists));
 }
 
 bool BuildManager::buildSession(const QList<Core::Id>& in_cStepLists)
 {
-    return buildProjects(SessionManager::projectOrder(), in_cStepLists);
+    return buildProjects(SessionManager::projectOrder(), in_cStepLists, requestText(nullptr, in_cStepLists));
+}
+
+bool BuildManager::buildProjects(const QList<Project*>& in_cProjects, const QList<Core::Id>& in_cStepLists,
+                                 const QString& in_cRequest)
+{
+    QList<BuildStepList*> cLists;
+    QStringList cNames;
+    for (Core::Id cList : in_cStepLists) {
+        for (Project* pProject : in_cProjects) {
+            for (BuildStepList* pList : stepListsOf(pProject, cList)) {
+                cLists.append(pList);
+                cNames.append(pProject->displayName());
+            }
+        }
+    }
+    return g_pInstance && g_pInstance->startLists(cLists, cNames, in_cRequest);
 }
 
 bool BuildManager::buildLists(const QList<BuildStepList*>& in_cLists, const QStringList& in_cNames)
 {
-    if (!g_pInstance || g_pInstance->m_bRunning)
+    return g_pInstance && g_pInstance->startLists(in_cLists, in_cNames, QString());
+}
+
+QString BuildManager::requestText(const Project* in_pProject, const QList<Core::Id>& in_cStepLists)
+{
+    const Action nAction = actionOf(in_cStepLists);
+    if (!in_pProject) {
+        switch (nAction) {
+        case Action::Deploy:
+            return tr("deploy all projects");
+        case Action::Rebuild:
+            return tr("rebuild all projects");
+        case Action::Clean:
+            return tr("clean all projects");
+        case Action::Build:
+            break;
+        }
+        return tr("build all projects");
+    }
+    const QString cName = in_pProject->displayName();
+    switch (nAction) {
+    case Action::Deploy:
+        return tr("deploy '%1'").arg(cName);
+    case Action::Rebuild:
+        return tr("rebuild '%1'").arg(cName);
+    case Action::Clean:
+        return tr("clean '%1'").arg(cName);
+    case Action::Build:
+        break;
+    }
+    return tr("build '%1'").arg(cName);
+}
+
+QString BuildManager::actionName(const QList<Core::Id>& in_cStepLists)
+{
+    switch (actionOf(in_cStepLists)) {
+    case Action::Deploy:
+        return tr("Deploy");
+    case Action::Rebuild:
+        return tr("Rebuild");
+    case Action::Clean:
+        return tr("Clean");
+    case Action::Build:
+        break;
+    }
+    return tr("Build");
+}
+
+QString BuildManager::currentRequest()
+{
+    return isBuilding() ? g_pInstance->m_cRequest : QString();
+}
+
+bool BuildManager::startLists(const QList<BuildStepList*>& in_cLists, const QStringList& in_cNames,
+                              const QString& in_cRequest)
+{
+    if (m_bRunning)
         return false;
+    m_cRequest = in_cRequest;
     QList<BuildStep*> cSteps;
     QStringList cNames;
     for (int i = 0; i < in_cLists.size(); ++i) {
@@ -125,7 +194,7 @@ bool BuildManager::buildLists(const QList<BuildStepList*>& in_cLists, const QStr
             }
         }
     }
-    return g_pInstance->start(cSteps, cNames);
+    return start(cSteps, cNames);
 }
 
 bool BuildManager::isBuilding()

@@ -33,6 +33,13 @@ public:
     static bool buildSession(const QList<Core::Id>& in_cStepLists);
     // Steps of explicit lists, each list named by the matching entry.
     static bool buildLists(const QList<BuildStepList*>& in_cLists, const QStringList& in_cNames);
+    // What the user asks of the lists for the project (every project when null), as messages name it: "deploy
+    // 'App'", "clean all projects".
+    static QString requestText(const Project* in_pProject, const QList<Core::Id>& in_cStepLists);
+    // "Build", "Rebuild", "Clean" or "Deploy": the lists' action as a command names it.
+    static QString actionName(const QList<Core::Id>& in_cStepLists);
+    // The request of the running queue when buildProject or buildSession started it; empty otherwise.
+    static QString currentRequest();
     static bool isBuilding();
     static void cancel();
 
@@ -49,6 +56,9 @@ private:
     BuildManager();
     ~BuildManager() override;
 
+    static bool buildProjects(const QList<Project*>& in_cProjects, const QList<Core::Id>& in_cStepLists,
+                              const QString& in_cRequest);
+    bool startLists(const QList<BuildStepList*>& in_cLists, const QStringList& in_cNames, const QString& in_cRequest);
     bool start(const QList<BuildStep*>& in_cSteps, const QStringList& in_cNames);
     bool initSteps(const QList<BuildStep*>& in_cSteps);
     bool finalizeQueue();
@@ -68,6 +78,7 @@ private:
     QMetaObject::Connection m_cDestroyed;
     QPointer<BuildStep> m_pCurrent;
     QString m_cCurrentName;
+    QString m_cRequest;
     int m_nNext = 0;
     bool m_bRunning = false;
     bool m_bCanceled = false;

@@ -3,6 +3,7 @@
 #include "projectexplorer/BuildManager.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/ProjectTree.h"
 #include "projectexplorer/SessionManager.h"
 
@@ -66,20 +67,21 @@ void BuildMenu::addCommand(const char* in_pId, const QString& in_cText, QList<Co
     auto* pAction = new QAction(in_cText, this);
     m_cBuildActions.append(pAction);
     connect(pAction, &QAction::triggered, this, [in_cLists, in_nScope] {
-        switch (in_nScope) {
-        case Scope::Startup:
-            BuildManager::buildProject(SessionManager::startupProject(), in_cLists, true);
-            break;
-        case Scope::ProjectOnly:
-            BuildManager::buildProject(SessionManager::startupProject(), in_cLists, false);
-            break;
-        case Scope::Context:
-            BuildManager::buildProject(ProjectTree::currentProject(), in_cLists, true);
-            break;
-        case Scope::Session:
+        const auto project = [in_nScope] {
+            return in_nScope == Scope::Context   ? ProjectTree::currentProject()
+                   : in_nScope == Scope::Session ? nullptr
+                                                 : SessionManager::startupProject();
+        };
+        const bool bDependencies = in_nScope != Scope::ProjectOnly;
+        Project* pProject = project();
+        if ((in_nScope != Scope::Session && !pProject) || BuildManager::isBuilding()
+            || !ProjectExplorerPlugin::saveModifiedFiles(pProject, bDependencies, in_cLists))
+            return;
+        // The question's loop may have closed the project: it is looked up again.
+        if (in_nScope == Scope::Session)
             BuildManager::buildSession(in_cLists);
-            break;
-        }
+        else
+            BuildManager::buildProject(project(), in_cLists, bDependencies);
     });
     Core::Command* pCommand = Core::ActionManager::registerAction(pAction, in_pId);
     if (in_nScope == Scope::Context)

@@ -9,6 +9,7 @@
 #include "projectexplorer/KitManager.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
+#include "projectexplorer/ProjectExplorerSettingsPage.h"
 #include "projectexplorer/ProjectManager.h"
 #include "projectexplorer/ProjectPanelFactory.h"
 #include "projectexplorer/ProjectTree.h"
@@ -27,6 +28,7 @@
 #include "coreplugin/ActionContainer.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/CoreConstants.h"
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
@@ -39,6 +41,7 @@
 #include "utils/MimeDatabase.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -48,10 +51,12 @@
 #include <QSet>
 #include <QSettings>
 
+#include <algorithm>
 #include <memory>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace ProjectExplorer {
@@ -65,6 +70,7 @@ const char g_cRecentNamesKey[] = "ProjectExplorer/RecentProjects/DisplayNames";
 const char g_cCloseAllId[] = "ProjectExplorer.CloseAllProjects";
 const int g_nMaxRecentProjects = 25;
 const char g_cDeployBeforeRunKey[] = "ProjectExplorer/Settings/DeployBeforeRun";
+const char g_cSaveBeforeBuildKey[] = "ProjectExplorer/Settings/SaveBeforeBuild";
 
 ProjectExplorerSettings g_cSettings;
 
@@ -76,6 +82,30 @@ Project* openProjectOf(const QString& in_cFilePath)
             return pProject;
     }
     return nullptr;
+}
+
+// The project's own documents, its listed files and the files in its folder.
+bool isFileOf(const Core::IDocument* in_pDocument, const Project* in_pProject)
+{
+    const Utils::FileName cFile = in_pDocument->filePath();
+    if (cFile.isEmpty())
+        return false;
+    return in_pDocument == in_pProject->document() || cFile == in_pProject->projectFilePath()
+           || cFile.isChildOf(in_pProject->projectDirectory()) || in_pProject->isKnownFile(cFile);
+}
+
+QList<Core::IDocument*> modifiedDocumentsOf(const QList<Project*>& in_cProjects)
+{
+    QList<Core::IDocument*> cDocuments = Core::DocumentManager::modifiedDocuments();
+    for (Project* pProject : in_cProjects)
+        if (pProject->document() && pProject->document()->isModified() && !cDocuments.contains(pProject->document()))
+            cDocuments.append(pProject->document());
+    QList<Core::IDocument*> cOfProjects;
+    for (Core::IDocument* pDocument : qAsConst(cDocuments))
+        if (std::any_of(in_cProjects.cbegin(), in_cProjects.cend(),
+                        [pDocument](const Project* in_pProject) { return isFileOf(pDocument, in_pProject); }))
+            cOfProjects.append(pDocument);
+    return cOfProjects;
 }
 
 } // namespace
@@ -107,6 +137,7 @@ ProjectExplorerPlugin::~ProjectExplorerPlugin()
     delete m_pKits;
     delete m_pToolChains;
     delete m_pDeviceSettings;
+    delete m_pSettingsPage;
     delete m_pDevices;
     delete m_pBuildManager;
     delete m_pTaskHub;
@@ -149,8 +180,11 @@ bool ProjectExplorerPlugin::initialize(const QStringList&, QString*)
     createActions();
     new BuildMenu(this);
     new RunMenu(this);
-    if (QSettings* pSettings = Core::ICore::settings())
+    m_pSettingsPage = new ProjectExplorerSettingsPage;
+    if (QSettings* pSettings = Core::ICore::settings()) {
         g_cSettings.deployBeforeRun = pSettings->value(QLatin1String(g_cDeployBeforeRunKey), true).toBool();
+        g_cSettings.saveBeforeBuild = pSettings->value(QLatin1String(g_cSaveBeforeBuildKey), false).toBool();
+    }
     connect(m_pSession, &SessionManager::startupProjectChanged, this, &ProjectExplorerPlugin::updateRunActions);
     connect(m_pBuildManager, &BuildManager::buildQueueFinished, this, &ProjectExplorerPlugin::updateRunActions);
     return true;
@@ -166,8 +200,10 @@ void ProjectExplorerPlugin::setProjectExplorerSettings(const ProjectExplorerSett
     if (in_cSettings == g_cSettings)
         return;
     g_cSettings = in_cSettings;
-    if (QSettings* pSettings = Core::ICore::settings())
+    if (QSettings* pSettings = Core::ICore::settings()) {
         pSettings->setValue(QLatin1String(g_cDeployBeforeRunKey), g_cSettings.deployBeforeRun);
+        pSettings->setValue(QLatin1String(g_cSaveBeforeBuildKey), g_cSettings.saveBeforeBuild);
+    }
     if (g_pInstance)
         emit g_pInstance->settingsChanged();
 }
@@ -438,6 +474,12 @@ void ProjectExplorerPlugin::runProject(Project* in_pProject, Core::Id in_cRunMod
         return;
     }
     const QList<Core::Id> cLists{Constants::BUILDSTEPS_BUILD, Constants::BUILDSTEPS_DEPLOY};
+    const QPointer<Project> pAsked(in_pProject);
+    if (!saveModifiedFiles(in_pProject, !in_bSkipDependencies, cLists))
+        return;
+    // The question's loop may have closed the project or started a build.
+    if (!pAsked || !SessionManager::hasProject(pAsked) || BuildManager::isBuilding())
+        return;
     // A queue that ends while it is set up (nothing to do, or a step that cannot start) reports it before
     // buildProject returns.
     bool bEnded = false;
@@ -466,6 +508,53 @@ void ProjectExplorerPlugin::runProject(Project* in_pProject, Core::Id in_cRunMod
                                if (in_bSuccess && pProject && g_pInstance)
                                    g_pInstance->startRun(pProject, in_cRunMode);
                            });
+}
+
+bool ProjectExplorerPlugin::saveModifiedFiles(Project* in_pProject, bool in_bDependencies,
+                                              const QList<Core::Id>& in_cStepLists)
+{
+    const QList<Project*> cProjects = !in_pProject      ? SessionManager::projectOrder()
+                                      : in_bDependencies ? SessionManager::projectOrder(in_pProject)
+                                                         : QList<Project*>{in_pProject};
+    const QList<Core::IDocument*> cModified = modifiedDocumentsOf(cProjects);
+    if (cModified.isEmpty())
+        return true;
+    if (g_cSettings.saveBeforeBuild)
+        return Core::DocumentManager::saveModifiedDocumentsSilently(cModified);
+    QList<QPointer<Core::IDocument>> cDocuments;
+    QStringList cNames;
+    for (Core::IDocument* pDocument : cModified) {
+        cDocuments.append(pDocument);
+        cNames.append(pDocument->filePath().toUserOutput());
+    }
+    QMessageBox cBox(QMessageBox::Question, tr("Save Changes"),
+                     tr("Save the changes before you %1?\n\nThese files have unsaved changes; without saving, they "
+                        "are used as they are saved on disk:\n%2")
+                         .arg(BuildManager::requestText(in_pProject, in_cStepLists), cNames.join(QLatin1Char('\n'))),
+                     QMessageBox::NoButton, Core::ICore::mainWindow());
+    cBox.setTextFormat(Qt::PlainText);
+    QPushButton* pSave = cBox.addButton(tr("Save All"), QMessageBox::AcceptRole);
+    QPushButton* pAnyway = cBox.addButton(tr("%1 Anyway").arg(BuildManager::actionName(in_cStepLists)),
+                                          QMessageBox::DestructiveRole);
+    cBox.addButton(QMessageBox::Cancel);
+    cBox.setDefaultButton(pSave);
+    cBox.setCheckBox(new QCheckBox(tr("Always save files before build")));
+    cBox.exec();
+    if (cBox.clickedButton() == pAnyway)
+        return true;
+    if (cBox.clickedButton() != pSave)
+        return false;
+    if (cBox.checkBox()->isChecked()) {
+        ProjectExplorerSettings cSettings = g_cSettings;
+        cSettings.saveBeforeBuild = true;
+        setProjectExplorerSettings(cSettings);
+    }
+    // The question ran a nested loop: a document closed meanwhile is no longer saved.
+    QList<Core::IDocument*> cOpen;
+    for (const QPointer<Core::IDocument>& pDocument : qAsConst(cDocuments))
+        if (pDocument)
+            cOpen.append(pDocument);
+    return Core::DocumentManager::saveModifiedDocumentsSilently(cOpen);
 }
 
 RunControl* ProjectExplorerPlugin::currentRunControl()

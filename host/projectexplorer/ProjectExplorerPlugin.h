@@ -57,8 +57,13 @@ public:
     static QList<QPair<QString, QString>> recentProjects();
     // Builds and deploys the project first (without deploying when skipDeploy; with the projects it depends
     // on unless skipDependencies), then runs its active run configuration in the mode. A failed or cancelled
-    // queue runs nothing.
+    // queue runs nothing, nor does a build the user cancelled at the question about unsaved files.
     static void runProject(Project* in_pProject, Core::Id in_cRunMode, bool in_bSkipDeploy, bool in_bSkipDependencies);
+    // Before a build of the lists for the project (with the projects it depends on; every project when null): the
+    // modified files of what is built (the projects' files, the files in their folders) are saved, without asking
+    // when the settings say so; else the user chooses Save All, "<Action> Anyway" (the files as saved are built) or
+    // Cancel. False when nothing is to be built: cancelled, or a file that could not be saved.
+    static bool saveModifiedFiles(Project* in_pProject, bool in_bDependencies, const QList<Core::Id>& in_cStepLists);
     // The last run started that has not ended; null when none.
     static RunControl* currentRunControl();
     // File > Open File or Project...: asks for files and opens them, projects as projects.
@@ -94,6 +99,7 @@ private:
     KitManager* m_pKits = nullptr;
     DeviceManager* m_pDevices = nullptr;
     DeviceSettingsPage* m_pDeviceSettings = nullptr;
+    class ProjectExplorerSettingsPage* m_pSettingsPage = nullptr;
     TaskHub* m_pTaskHub = nullptr;
     BuildManager* m_pBuildManager = nullptr;
     TaskWindow* m_pTaskWindow = nullptr;

@@ -22,12 +22,20 @@
 
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
+#include "coreplugin/DocumentManager.h"
+#include "coreplugin/IOptionsPage.h"
 #include "coreplugin/internal/TextOutputPane.h"
 #include "extensionsystem/PluginManager.h"
+#include "texteditor/TextDocument.h"
+
+#include "DialogAnswerer.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
 
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace ProjectExplorer;
@@ -71,6 +79,8 @@ public:
     bool m_bInit = true;
     bool m_bSucceed = true;
     bool m_bWaitForCancel = false;
+    // A file whose text the run reads, as a build takes its sources; logged "took <text>".
+    QString m_cTakes;
     size_t m_nStages = 0;
     RecordingStep* m_pInsert = nullptr;
     int m_nInsertStage = -1;
@@ -80,6 +90,9 @@ protected:
     void doRun() override
     {
         g_cLog << "run " + displayName();
+        QFile cTaken(m_cTakes);
+        if (!m_cTakes.isEmpty() && cTaken.open(QIODevice::ReadOnly))
+            g_cLog << "took " + QString::fromUtf8(cTaken.readAll());
         if (!m_bWaitForCancel)
             emit finished(m_bSucceed);
     }
@@ -175,6 +188,8 @@ private slots:
     void runProjectRunsAfterItsQueue();
     void runControlEnds_data();
     void runControlEnds();
+    void buildAsksAboutUnsavedFiles_data();
+    void buildAsksAboutUnsavedFiles();
 
 private:
     RecordingStep* addStep(const QString& in_cName, Project* in_pProject = nullptr);
@@ -570,6 +585,95 @@ void TestBuildManager::runControlEnds()
     QCOMPARE(cControl.state(), RunControl::State::Stopped);
     cControl.stop();
     QCOMPARE(cEnds.size(), 1);
+}
+
+void TestBuildManager::buildAsksAboutUnsavedFiles_data()
+{
+    QTest::addColumn<QString>("command"); // a Build menu command, or "Run" for the run's build
+    QTest::addColumn<bool>("fileOfProject");
+    QTest::addColumn<bool>("saveBeforeBuild"); // set on the options page
+    QTest::addColumn<QString>("answer");       // the button clicked; empty: no question
+    QTest::addColumn<QString>("request");      // what the question names
+    QTest::addColumn<QString>("took");         // what the build read; empty: nothing built
+
+    const QString cBuild("ProjectExplorer.Build");
+    QTest::newRow("Build, Save All") << cBuild << true << false << "Save All" << "build 'one'" << "edited";
+    QTest::newRow("Build, Build Anyway") << cBuild << true << false << "Build Anyway" << "build 'one'" << "saved";
+    QTest::newRow("Build, Cancel") << cBuild << true << false << "Cancel" << "build 'one'" << "";
+    QTest::newRow("Deploy All, Deploy Anyway") << "ProjectExplorer.DeploySession" << true << false << "Deploy Anyway"
+                                               << "deploy all projects" << "saved";
+    QTest::newRow("Run's build, Save All") << "Run" << true << false << "Save All" << "deploy 'one'" << "edited";
+    QTest::newRow("Run's build, Cancel") << "Run" << true << false << "Cancel" << "deploy 'one'" << "";
+    QTest::newRow("Save all files before build") << cBuild << true << true << "" << "" << "edited";
+    QTest::newRow("a file of no project built") << cBuild << false << false << "" << "" << "saved";
+}
+
+// A build with unsaved changes to a file of what it builds asks first: Save All builds the edits, "<Action>
+// Anyway" the files as saved, Cancel nothing (no run either); the setting saves without asking; a file of
+// no project built is no question.
+void TestBuildManager::buildAsksAboutUnsavedFiles()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, fileOfProject);
+    QFETCH(bool, saveBeforeBuild);
+    QFETCH(QString, answer);
+    QFETCH(QString, request);
+    QFETCH(QString, took);
+    QTemporaryDir cElsewhere;
+    const QString cSource = m_pFolder->filePath("main.c");
+    const QString cEdited = fileOfProject ? cSource : cElsewhere.filePath("notes.c");
+    for (const QString& cFile : {cSource, cEdited}) {
+        QFile cWrite(cFile);
+        QVERIFY(cWrite.open(QIODevice::WriteOnly) && cWrite.write("saved") == 5);
+    }
+    RecordingStep* pBuild = addStep("A");
+    pBuild->m_cTakes = cSource;
+    BuildStepList* pDeployList = m_pProject->activeTarget()->activeDeployConfiguration()->stepList();
+    pDeployList->appendStep(new RecordingStep(pDeployList, "D"));
+
+    Core::IOptionsPage* pPage = nullptr;
+    for (Core::IOptionsPage* pCandidate : Core::IOptionsPage::allOptionsPages())
+        if (pCandidate->displayCategory() == "Build & Run" && pCandidate->displayName() == "General")
+            pPage = pCandidate;
+    QVERIFY(pPage);
+    auto* pSetting = pPage->widget()->findChild<QCheckBox*>("saveBeforeBuild");
+    QVERIFY(pSetting && pSetting->text() == "Save all files before build" && !pSetting->isChecked());
+    pSetting->setChecked(saveBeforeBuild);
+    pPage->apply();
+    pPage->finish();
+    const auto cRestore = qScopeGuard([] { ProjectExplorerPlugin::setProjectExplorerSettings({}); });
+
+    TextEditor::TextDocument cDocument;
+    QString cError;
+    QCOMPARE(cDocument.open(&cError, cEdited, cEdited), Core::IDocument::Success);
+    Core::DocumentManager::addDocument(&cDocument);
+    const auto cRemove = qScopeGuard([&cDocument] { Core::DocumentManager::removeDocument(&cDocument); });
+    cDocument.setPlainText("edited");
+
+    TestSupport::DialogAnswerer cDialogs;
+    if (!answer.isEmpty())
+        cDialogs.button(answer).withText("Save the changes before you " + request + "?");
+    QSignalSpy cStarted(ProjectExplorerPlugin::instance(), &ProjectExplorerPlugin::runControlStarted);
+    if (command == "Run")
+        Core::ActionManager::command("ProjectExplorer.Run")->action()->trigger();
+    else
+        Core::ActionManager::command(Core::Id::fromString(command))->action()->trigger();
+    QVERIFY(cDialogs.wait());
+    QVERIFY(QTest::qWaitFor([] { return !BuildManager::isBuilding(); }, TestSupport::scaledTime(5000)));
+    if (!answer.isEmpty())
+        QVERIFY2(cDialogs.seen().value(0).text.contains(QDir::toNativeSeparators(cEdited)),
+                 qPrintable(cDialogs.seen().value(0).text));
+    QCOMPARE(g_cLog.filter("took "), took.isEmpty() ? QStringList() : QStringList("took " + took));
+    QFile cOnDisk(cEdited);
+    QVERIFY(cOnDisk.open(QIODevice::ReadOnly));
+    const bool bSaved = answer == "Save All" || (saveBeforeBuild && fileOfProject);
+    QCOMPARE(QString::fromUtf8(cOnDisk.readAll()), bSaved ? QString("edited") : QString("saved"));
+    QCOMPARE(cDocument.isModified(), !bSaved);
+    QCOMPARE(cStarted.count(), command == "Run" && !took.isEmpty() ? 1 : 0);
+    if (RunControl* pControl = ProjectExplorerPlugin::currentRunControl()) {
+        pControl->stop();
+        QVERIFY(QTest::qWaitFor([] { return !ProjectExplorerPlugin::currentRunControl(); }, TestSupport::scaledTime(2000)));
+    }
 }
 
 HOST_GUI_TEST_MAIN(TestBuildManager)

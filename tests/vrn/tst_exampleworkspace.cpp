@@ -10,6 +10,7 @@
 #include "common/FileFunctions.h"
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
@@ -20,12 +21,14 @@
 #include "debugger/engine/CoreState.h"
 #include "debugger/engine/DebugEngine.h"
 #include "extensionsystem/PluginManager.h"
+#include "projectexplorer/BuildManager.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/SessionManager.h"
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/TextEditorWidget.h"
 #include "vrn/debugger/BreakpointHandler.h"
+#include "vrn/projects/ProjectFile.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -70,6 +73,11 @@ private slots:
     void debuggedProjectsCoreIsCurrent_data();
     void debuggedProjectsCoreIsCurrent();
     void deployThatFitsNoCoreIsTold();
+    void buildTakesTheProjectAsShown();
+    void endedSessionNamesTheRequest_data();
+    void endedSessionNamesTheRequest();
+    void debugStartDuringABuildSaysWhy_data();
+    void debugStartDuringABuildSaysWhy();
 
 private:
     static DebugManager* manager() { return DebugManager::instance(); }
@@ -81,6 +89,8 @@ private:
     void openWorkspace();
     static ProjectExplorer::Project* projectNamed(const QString& in_cName);
     bool waitForStop(const std::string& in_cCore, quint64 in_nAddress) const;
+    // F5 on the start-up project; true once the session is connected.
+    static bool startDebugging();
     static quint64 lineAddress(const std::string& in_cCore, int in_nLine);
 
     std::unique_ptr<Core::Internal::MainWindow> m_pWindow;
@@ -308,6 +318,115 @@ void TestExampleWorkspace::deployThatFitsNoCoreIsTold()
     auto* pZelk = qobject_cast<Morvanth::Vrn::Projects::Project*>(pApp);
     QVERIFY(pZelk);
     QCOMPARE(pZelk->deviceURI(pApp->activeTarget(), false), std::string("device://sim/solo"));
+}
+
+bool TestExampleWorkspace::startDebugging()
+{
+    if (!QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, TestSupport::scaledTime(10000)))
+        return false;
+    if (!QTest::qWaitFor([] { return command("Debugger.Start.Active")->isEnabled(); }, TestSupport::scaledTime(10000)))
+        return false;
+    command("Debugger.Start.Active")->trigger();
+    return QTest::qWaitFor([] { return engine()->isDeviceConnected(); }, TestSupport::scaledTime(60000));
+}
+
+// New > Asm File with Add to project leaves App modified (a file in the tree the file on disk lacks): Build
+// Project asks first, and after Save All builds both of App's assembly sources.
+void TestExampleWorkspace::buildTakesTheProjectAsShown()
+{
+    TestSupport::DialogAnswerer cDialogs;
+    openWorkspace();
+    auto* pApp = qobject_cast<Morvanth::Vrn::Projects::Project*>(projectNamed(QStringLiteral("App")));
+    QVERIFY(pApp);
+    ProjectExplorer::SessionManager::setStartupProject(pApp);
+    const QString cExtra = m_cWorkspace + QStringLiteral("/app/extra_cpu1.asm");
+    QFile cFile(cExtra);
+    QVERIFY(cFile.open(QIODevice::WriteOnly) && cFile.write("        .data\nextra_value:\n        .word 7\n") > 0);
+    cFile.close();
+    QVERIFY(pApp->addFile(cExtra, true, false));
+    QVERIFY(pApp->projectFile()->isModified());
+    const auto cRestore = qScopeGuard([pApp, cExtra] {
+        pApp->removeFiles({cExtra}, nullptr);
+        Core::DocumentManager::saveModifiedDocumentsSilently({pApp->projectFile()});
+    });
+
+    QStringList cOutput;
+    const QMetaObject::Connection cConnection =
+        connect(ProjectExplorer::BuildManager::instance(), &ProjectExplorer::BuildManager::outputAdded, this,
+                [&cOutput](const QString& in_cText) { cOutput << in_cText; });
+    cDialogs.button(QStringLiteral("Save All")).withText(QStringLiteral("Save the changes before you build 'App'?"));
+    QTRY_VERIFY_WITH_TIMEOUT(command("ProjectExplorer.Build")->isEnabled(), TestSupport::scaledTime(10000));
+    command("ProjectExplorer.Build")->trigger();
+    QVERIFY(cDialogs.wait());
+    QVERIFY(QTest::qWaitFor([] { return !ProjectExplorer::BuildManager::isBuilding(); }, TestSupport::scaledTime(60000)));
+    disconnect(cConnection);
+    QVERIFY2(!cOutput.filter(QStringLiteral("building app (Debug): 2 assembly sources")).isEmpty(),
+             qPrintable(cOutput.join(QString())));
+    QVERIFY(!pApp->projectFile()->isModified());
+    QFile cSaved(pApp->projectFilePath().toString());
+    QVERIFY(cSaved.open(QIODevice::ReadOnly) && cSaved.readAll().contains("extra_cpu1.asm"));
+}
+
+void TestExampleWorkspace::endedSessionNamesTheRequest_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("Deploy Project") << "ProjectExplorer.Deploy" << "deploy 'App'";
+    QTest::newRow("Clean Project") << "ProjectExplorer.Clean" << "clean 'App'";
+    QTest::newRow("Build All") << "ProjectExplorer.BuildSession" << "build all projects";
+}
+
+// A build command during App's session ends the session; General Messages names what the user chose, not
+// the dependency whose step happened to run first.
+void TestExampleWorkspace::endedSessionNamesTheRequest()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, request);
+    TestSupport::DialogAnswerer cNoDialogs;
+    openWorkspace();
+    ProjectExplorer::SessionManager::setStartupProject(projectNamed(QStringLiteral("App")));
+    const int nMessages = Core::MessageManager::messages().size();
+    QVERIFY2(startDebugging(), qPrintable(Core::MessageManager::messages().mid(nMessages).join(QLatin1Char('\n')).right(2000)));
+    const QString cDevice = QString::fromStdString(engine()->deviceURI());
+    QTRY_VERIFY_WITH_TIMEOUT(IdeUnderTest::command(command.toLatin1().constData())->isEnabled(), TestSupport::scaledTime(10000));
+    IdeUnderTest::command(command.toLatin1().constData())->trigger();
+    QVERIFY(QTest::qWaitFor([] { return !ProjectExplorer::BuildManager::isBuilding(); }, TestSupport::scaledTime(60000)));
+    const QStringList cEnded =
+        Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("The debug session of"));
+    QCOMPARE(cEnded, QStringList(QStringLiteral("The debug session of 'App' on %1 was ended to %2.").arg(cDevice, request)));
+    QVERIFY(!engine()->isDeviceConnected());
+}
+
+void TestExampleWorkspace::debugStartDuringABuildSaysWhy_data()
+{
+    QTest::addColumn<bool>("cancelBuild");
+    QTest::newRow("the build succeeds") << false;
+    QTest::newRow("the build is cancelled") << true;
+}
+
+// F5 while an ordinary Build runs says why it does not start, and that build's end is not told as the debug
+// start's.
+void TestExampleWorkspace::debugStartDuringABuildSaysWhy()
+{
+    QFETCH(bool, cancelBuild);
+    TestSupport::DialogAnswerer cNoDialogs;
+    openWorkspace();
+    ProjectExplorer::SessionManager::setStartupProject(projectNamed(QStringLiteral("App")));
+    const int nMessages = Core::MessageManager::messages().size();
+    QVERIFY(QTest::qWaitFor([] { return !engine()->kitURI().empty(); }, TestSupport::scaledTime(10000)));
+    QTRY_VERIFY_WITH_TIMEOUT(command("Debugger.Start.Active")->isEnabled(), TestSupport::scaledTime(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(command("ProjectExplorer.Rebuild")->isEnabled(), TestSupport::scaledTime(10000));
+    command("ProjectExplorer.Rebuild")->trigger();
+    QVERIFY(ProjectExplorer::BuildManager::isBuilding());
+    command("Debugger.Start.Active")->trigger();
+    if (cancelBuild)
+        command("ProjectExplorer.CancelBuild")->trigger();
+    QVERIFY(QTest::qWaitFor([] { return !ProjectExplorer::BuildManager::isBuilding(); }, TestSupport::scaledTime(60000)));
+    const QStringList cSaid = Core::MessageManager::messages().mid(nMessages).filter(QStringLiteral("Start Debugging"));
+    QCOMPARE(cSaid, QStringList(QStringLiteral("Start Debugging of 'App' did not start: a build is running. Start it "
+                                               "again when the build has ended, or end the build with Build > Cancel "
+                                               "Build first.")));
+    QVERIFY(!engine()->isDeviceConnected());
 }
 
 int main(int argc, char** argv)

@@ -212,6 +212,7 @@ private slots:
     void sessionKeepsWorkspaceDependencies();
     void sessionFollowsKitMovedWhileClosed_data();
     void sessionFollowsKitMovedWhileClosed();
+    void kitMoveIsFollowedOnce();
     void editedKitFileAsksBeforeReplacing_data();
     void editedKitFileAsksBeforeReplacing();
     void oneHostKitPerKit_data();
@@ -1143,6 +1144,69 @@ void TestKitSync::sessionFollowsKitMovedWhileClosed()
     if (!oldFolderGone)
         QVERIFY2(cSaid.first().contains(cOld + "/demo/demo.c") && !cSaid.first().contains(cOld + "/demo/demo.x2p"),
                  qPrintable(cSaid.first()));
+    QVERIFY(cDialogs.wait());
+
+    Core::EditorManager::closeAllEditors(false);
+    closeWorkspace({cNew});
+}
+
+// The kit moved while the IDE was closed, its old folder left: the load that finds the move follows it. The
+// user then opens the old folder's demo.c on purpose and sets a breakpoint there; a switch to another session
+// and back leaves both on the old folder's file.
+void TestKitSync::kitMoveIsFollowedOnce()
+{
+    using Morvanth::Vrn::Projects::WorkspaceManager;
+    const QString cOld = m_cSandbox.filePath("demokit-once");
+    const QString cNew = cOld + "-moved";
+    const QString cWorkspace = m_cSandbox.filePath("ws-once");
+    installExample(cOld, cWorkspace);
+    if (QTest::currentTestFailed())
+        return;
+
+    delete WorkspaceManager::instance();
+    WorkspaceManager::instance();
+    TextEditor::PlainTextEditorFactory cEditorFactory;
+    Morvanth::Vrn::Debugger::DebugManager cDebug;
+    TestSupport::DialogAnswerer cDialogs;
+    ProjectExplorerPlugin::openProject(cWorkspace + "/demo.x2w");
+    QVERIFY(openProject("Demo") && openProject("App"));
+    const QString cSessionName = SessionManager::activeSession();
+    const QString cSession = SessionManager::sessionNameToFileName(cSessionName);
+    QVERIFY(SessionManager::save());
+    const QVariantMap cSaved = Utils::PersistentSettings::load(cSession);
+    closeWorkspace({});
+    QVERIFY(Utils::PersistentSettings::save(cSession, cSaved));
+
+    QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
+    registerDemoKit(cNew);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(SessionManager::loadSession(cSessionName));
+    QCOMPARE(openProject("Demo")->projectFilePath().toString(), cNew + "/demo/demo.x2p");
+
+    const QString cOldFile = cOld + "/demo/demo.c";
+    QVERIFY(Core::EditorManager::openEditor(cNew + "/demo/demo.c"));
+    QVERIFY(Core::EditorManager::openEditor(cOldFile));
+    QCOMPARE(cDebug.setSourceBreakpoint(Morvanth::Vrn::Debugger::DebugManager::ModeBreakpoint, cOldFile, 11), 11);
+    const auto shown = [&cDebug] {
+        QStringList cFiles;
+        for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
+            cFiles << "editor " + pDocument->filePath().toString();
+        for (int i = 0; i < cDebug.breakpointHandler()->size(); ++i)
+            if (auto* pSource = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(cDebug.breakpointHandler()->at(i)))
+                cFiles << "breakpoint " + QString::fromStdString(pSource->fileName());
+        cFiles.sort();
+        return cFiles;
+    };
+    const QStringList cBefore = shown();
+    QVERIFY2(cBefore.contains("editor " + cOldFile) && cBefore.contains("breakpoint " + cOldFile),
+             qPrintable(cBefore.join('\n')));
+
+    QVERIFY(SessionManager::createSession("kit-once-other"));
+    QVERIFY(SessionManager::loadSession("kit-once-other"));
+    QVERIFY(SessionManager::loadSession(cSessionName));
+    QVERIFY(openProject("Demo"));
+    QCOMPARE(shown(), cBefore);
     QVERIFY(cDialogs.wait());
 
     Core::EditorManager::closeAllEditors(false);

@@ -7,6 +7,7 @@
 
 #include "config/Configurations.h"
 
+#include "projectexplorer/BuildManager.h"
 #include "projectexplorer/Project.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/Target.h"
@@ -120,8 +121,10 @@ void KitProcessStep::startRun(const QString& in_cStartMessage, const QString& in
         emit finished(false);
         return;
     }
+    // The message names what the user asked for, not the step of a dependency that happens to run first.
+    const QString cRequest = ProjectExplorer::BuildManager::currentRequest();
     if (auto* pManager = Debugger::DebugManager::instance())
-        pManager->stopSessionToRun(in_cWhy);
+        pManager->stopSessionToRun(cRequest.isEmpty() ? in_cWhy : cRequest);
     pConfiguration->clearSymbolFiles();
     for (ProjectExplorer::IOutputParser* pParser = outputParser(); pParser; pParser = pParser->childParser()) {
         if (auto* pKitParser = qobject_cast<Parser*>(pParser)) {

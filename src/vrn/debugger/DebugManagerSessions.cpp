@@ -373,19 +373,39 @@ void DebugManager::handleStartCurrentWithoutDeploy(bool)
 }
 
 // The host builds (and deploys unless skipped) the startup or the current project, then the run worker
-// starts the session; the current project is run without its dependencies.
+// starts the session; the current project is run without its dependencies. A build that runs already is not
+// taken for this start's: the start is refused with the reason.
 void DebugManager::runForDebugging(bool in_bCurrent, bool in_bSkipDeploy)
 {
+    ProjectExplorer::Project* pProject = in_bCurrent ? ProjectExplorer::ProjectTree::currentProject()
+                                                     : ProjectExplorer::SessionManager::startupProject();
+    if (!pProject)
+        return;
+    if (ProjectExplorer::BuildManager::isBuilding()) {
+        Core::MessageManager::write(tr("Start Debugging of '%1' did not start: a build is running. Start it again when "
+                                       "the build has ended, or end the build with Build > Cancel Build first.")
+                                        .arg(pProject->displayName()),
+                                    Core::MessageManager::Flash);
+        return;
+    }
+    const QString cName = pProject->displayName();
     switchToCancelBuild();
     if (in_bSkipDeploy)
         onBuildQueueFinished(true);
-    ProjectExplorer::Project* pProject = in_bCurrent ? ProjectExplorer::ProjectTree::currentProject()
-                                                     : ProjectExplorer::SessionManager::startupProject();
-    m_cDebugStart = pProject && !in_bSkipDeploy ? pProject->displayName() : QString();
+    m_cDebugStart = in_bSkipDeploy ? QString() : cName;
     m_cDeployFailure.clear();
+    // Stopping the session may have run a nested loop: the project is looked up again.
+    pProject = in_bCurrent ? ProjectExplorer::ProjectTree::currentProject()
+                           : ProjectExplorer::SessionManager::startupProject();
     if (pProject)
         ProjectExplorer::ProjectExplorerPlugin::runProject(pProject, ProjectExplorer::Constants::DEBUG_RUN_MODE,
                                                            in_bSkipDeploy, in_bCurrent);
+    // Nothing was queued (the question about unsaved files cancelled, a file not saved, the project gone): the
+    // start command comes back.
+    if (!m_cDebugStart.isEmpty() && !ProjectExplorer::BuildManager::isBuilding()) {
+        m_cDebugStart.clear();
+        onBuildQueueFinished(true);
+    }
 }
 
 void DebugManager::noteDeployFailure(const QString& in_cProject, const QString& in_cDevice, const QString& in_cReason)

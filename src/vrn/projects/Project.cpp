@@ -719,6 +719,11 @@ void Project::restoreMovedEditors(const QVariantMap& in_cSession)
     }
 }
 
+void Project::forgetKitMoves()
+{
+    kitMoveTable().clear();
+}
+
 QList<std::pair<QString, QString>> Project::kitMoves()
 {
     QList<std::pair<QString, QString>> cMoves;
@@ -773,6 +778,9 @@ void Project::followKitFolder()
         }
     moveKitSymbolFiles(cOld, cNew);
     followKitFiles(cOld, cNew);
+    // A session's load follows its moves until its end.
+    if (!SessionManager::loadingSession())
+        forgetKitMoves();
 }
 
 QString Project::kitMoveSavePath() const

@@ -65,14 +65,17 @@ public:
     // installed in in_cNew now: the open editors, breakpoints and symbol files follow as for a move while the
     // IDE runs, and General Messages says so, naming the kit's files whose edits stay in the old folder.
     static void followKitMovedBefore(const QString& in_cOld, const QString& in_cNew);
-    // A file below a folder a kit left in this run, as the same file in the kit's folder of now when that
-    // holds it; empty otherwise.
+    // A file below a folder a kit left, as found by the load under way, as the same file in the kit's folder of
+    // now when that holds it; empty otherwise.
     static QString movedKitFile(const QString& in_cFile);
     // The editors of a loaded session (its saved data) on files of folders kits left are on the kits' files of
     // now, each file once.
     static void restoreMovedEditors(const QVariantMap& in_cSession);
-    // The folders kits left in this run, each with the kit's folder of now.
+    // The folders kits left, as found by the load under way, each with the kit's folder of now.
     static QList<std::pair<QString, QString>> kitMoves();
+    // The load that found the moves has ended: a move is followed once, so that later loads leave alone what
+    // the user opened or set on a kit's old folder since.
+    static void forgetKitMoves();
     // Where a save of the project file goes instead of its file: the same file in the kit's new folder while
     // the project is kept at a moved kit's old folder for its edits; empty otherwise.
     QString kitMoveSavePath() const;

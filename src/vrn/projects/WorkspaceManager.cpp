@@ -362,6 +362,7 @@ void WorkspaceManager::onSessionLoaded(const QString& in_cName)
 {
     if (!Project::kitMoves().isEmpty())
         Project::restoreMovedEditors(Utils::PersistentSettings::load(SessionManager::sessionNameToFileName(in_cName)));
+    Project::forgetKitMoves();
 }
 
 // The projects of a session with a workspace are the workspace's: without it none is opened, not even those
@@ -1323,6 +1324,9 @@ bool WorkspaceManager::load()
     if (Debugger::DebugManager* pManager = Debugger::DebugManager::instance(); pManager && pStartup)
         pManager->onTargetChanged(pStartup->activeTarget());
     followKitMovedSince(cLastSdk);
+    // A session's load follows its moves until its end.
+    if (!SessionManager::loadingSession())
+        Project::forgetKitMoves();
     return true;
 }
 

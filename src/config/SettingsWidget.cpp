@@ -163,7 +163,9 @@ void SettingsWidget::fixReasonLine()
     reason->setFixedHeight(std::max(reason->minimumHeight(), 2 * reason->fontMetrics().lineSpacing()));
     QLabel* icon = m_pUi->label_root_reason_icon;
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    icon->setFixedSize(QPixmap(QString::fromLatin1(g_pTick)).size());
+    icon->setFixedSize(QPixmap(QString::fromLatin1(g_pTick))
+                           .size()
+                           .expandedTo(QPixmap(QString::fromLatin1(g_pWarning)).size()));
     QSizePolicy policy = icon->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     icon->setSizePolicy(policy);

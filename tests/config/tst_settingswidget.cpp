@@ -371,11 +371,15 @@ void SettingsWidgetTest::reasonLineMovesNothing()
     };
     const QList<QRect> shown = places();
     const QSize size = m_pWidget->size();
+    const auto* iconLabel = child<QLabel>("label_root_reason_icon");
     for (const QString& folder : {QString("missing"), QString("fresh"), longName, QString(), QString("alpha")}) {
         type(folder.isEmpty() ? QString() : shownForm(path(folder)));
         QCoreApplication::processEvents();
         QCOMPARE(m_pWidget->size(), size);
         QCOMPARE(places(), shown);
+        // The icon shown whole.
+        const QSize iconSize = iconLabel->pixmap(Qt::ReturnByValue).size();
+        QVERIFY(iconLabel->width() >= iconSize.width() && iconLabel->height() >= iconSize.height());
     }
     QVERIFY(message().contains("has been added"));
 }

@@ -108,7 +108,7 @@ void TestTextMarks::reloadKeepsTheLines_data()
 }
 
 // A document read again from its file keeps each mark on its line number, the last line where the file is
-// shorter now.
+// shorter now; the cursor stays where the user left it.
 void TestTextMarks::reloadKeepsTheLines()
 {
     QFETCH(QString, change);
@@ -134,6 +134,9 @@ void TestTextMarks::reloadKeepsTheLines()
     QVERIFY(cFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
     cFile.write(cText);
     cFile.close();
+    QTextCursor cPlace(pDocument->document()->findBlockByNumber(9));
+    cPlace.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+    pEditor->editorWidget()->setTextCursor(cPlace);
     QSignalSpy cMarksChanged(pDocument, &TextEditor::TextDocument::marksChanged);
     QString cError;
     QVERIFY(pDocument->reload(&cError, Core::IDocument::FlagReload, Core::IDocument::TypeContents));
@@ -143,6 +146,9 @@ void TestTextMarks::reloadKeepsTheLines()
         cLines << pMark->lineNumber();
     QCOMPARE(cLines, expected);
     QCOMPARE(cMarksChanged.count(), 1);
+    const QTextCursor cCursor = pEditor->editorWidget()->textCursor();
+    QCOMPARE(cCursor.blockNumber() + 1, 10);
+    QCOMPARE(cCursor.positionInBlock(), 3);
 }
 
 void TestTextMarks::linesFollowEveryEdit_data()

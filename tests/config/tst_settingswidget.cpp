@@ -95,6 +95,7 @@ private slots:
     void emptyTextKeepsAdd();
     void addAndRemove();
     void noKits();
+    void removalThatLeavesTheKitInstalled();
     void reasonLineMovesNothing();
     void addFailure();
     void badLocation();
@@ -340,6 +341,26 @@ void SettingsWidgetTest::addAndRemove()
     QCOMPARE(installedFolders(), QStringList{path("alpha")});
     QCOMPARE(message(), QString("SDK \"Fresh\" at \"%1\" has been removed from the installed SDKs.")
                             .arg(shownForm(path("fresh"))));
+}
+
+// A kit that a second registry entry keeps installed is listed again after Remove, and the line says so.
+void SettingsWidgetTest::removalThatLeavesTheKitInstalled()
+{
+    QVERIFY(registerEntry("AlphaAgain", path("alpha").toStdString()));
+    Configurations::instance()->refresh();
+    makeWidget();
+    const int rows = tree()->topLevelItemCount();
+    QStringList reports;
+    connect(m_pWidget, &SettingsWidget::reported, [&](const QString& in_cText) { reports << in_cText; });
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    QTest::mouseClick(removeButton(), Qt::LeftButton);
+    QVERIFY(Configurations::instance()->findKitByPath(path("alpha").toStdString()));
+    QCOMPARE(tree()->topLevelItemCount(), rows);
+    const QString text = QString("SDK \"Alpha\" at \"%1\" is still installed: it could not be removed.")
+                             .arg(shownForm(path("alpha")));
+    QCOMPARE(message(), text);
+    QCOMPARE(icon(), kWarning);
+    QCOMPARE(reports, QStringList{text});
 }
 
 // Without kits the field is empty, and so is the line under it.

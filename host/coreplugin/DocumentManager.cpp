@@ -173,11 +173,23 @@ void DocumentManager::reloadDocument(IDocument* in_pDocument, bool in_bRemoved)
         return;
     IDocument::ReloadFlag nFlag = IDocument::FlagReload;
     if (in_pDocument->reloadBehavior(IDocument::TriggerExternal, IDocument::TypeContents) == IDocument::BehaviorAsk) {
-        const auto nAnswer = QMessageBox::question(
-            ICore::mainWindow(), tr("File Changed"),
-            tr("The file %1 has been changed on disk. Do you want to reload it?").arg(in_pDocument->filePath().toUserOutput()),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        nFlag = nAnswer == QMessageBox::Yes ? IDocument::FlagReload : IDocument::FlagIgnore;
+        const QString cFile = in_pDocument->filePath().toUserOutput();
+        const QString cQuestion =
+            in_pDocument->isModified()
+                ? tr("The file %1 has been changed on disk, and its editor has unsaved changes. Do you want to reload "
+                     "it?\n\nYes discards your unsaved changes and shows the file as it is on disk; No keeps your "
+                     "changes in the editor.")
+                      .arg(cFile)
+                : tr("The file %1 has been changed on disk. Do you want to reload it?").arg(cFile);
+        QMessageBox cBox(QMessageBox::Question, tr("File Changed"), cQuestion, QMessageBox::Yes | QMessageBox::No,
+                         ICore::mainWindow());
+        cBox.setTextFormat(Qt::PlainText);
+        cBox.setDefaultButton(QMessageBox::Yes);
+        // The question's loop may have closed the document.
+        const QPointer<IDocument> pDocument(in_pDocument);
+        nFlag = cBox.exec() == QMessageBox::Yes ? IDocument::FlagReload : IDocument::FlagIgnore;
+        if (!pDocument)
+            return;
     }
     QString cError;
     if (!in_pDocument->reload(&cError, nFlag, IDocument::TypeContents))

@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPlainTextDocumentLayout>
 #include <QSaveFile>
+#include <QSignalBlocker>
+#include <QTextCodec>
 #include <QTextDocument>
 
 namespace TextEditor {
@@ -23,9 +26,28 @@ TextDocument::TextDocument(QObject* in_pParent) : Core::IDocument(in_pParent), m
 void TextDocument::onContentsChange(int in_nPosition, int /*in_nRemoved*/, int in_nAdded)
 {
     const int nLines = m_pDocument->blockCount();
-    for (TextMark* pMark : qAsConst(m_cMarks))
-        pMark->followEdit(in_nPosition, in_nPosition + in_nAdded, nLines - m_nLines);
+    if (!m_bReplacing)
+        for (TextMark* pMark : qAsConst(m_cMarks))
+            pMark->followEdit(in_nPosition, in_nPosition + in_nAdded, nLines - m_nLines);
     m_nLines = nLines;
+}
+
+// While the text is replaced, the marks answer the lines they had before.
+void TextDocument::replaceKeepingMarks(const QString& in_cText)
+{
+    QHash<TextMark*, int> cLines;
+    for (TextMark* pMark : qAsConst(m_cMarks))
+        cLines.insert(pMark, pMark->lineNumber());
+    m_bReplacing = true;
+    m_pDocument->setPlainText(in_cText);
+    m_bReplacing = false;
+    // The change's slots may have taken marks out or put new ones in.
+    {
+        const QSignalBlocker cQuiet(this);
+        for (TextMark* pMark : qAsConst(m_cMarks))
+            pMark->move(cLines.value(pMark, pMark->lineNumber()));
+    }
+    emit marksChanged();
 }
 
 // The marks outlive the document: they only forget it.
@@ -67,7 +89,7 @@ void TextDocument::setPlainText(const QString& in_cText)
     m_pDocument->setPlainText(in_cText);
 }
 
-bool TextDocument::readFile(QString* out_pErrorString, const QString& in_cFileName)
+bool TextDocument::readFile(QString* out_pErrorString, const QString& in_cFileName, QTextCodec* in_pCodec)
 {
     QFile cFile(in_cFileName);
     if (!cFile.open(QIODevice::ReadOnly)) {
@@ -75,7 +97,8 @@ bool TextDocument::readFile(QString* out_pErrorString, const QString& in_cFileNa
             *out_pErrorString = tr("Cannot read %1: %2").arg(QDir::toNativeSeparators(in_cFileName), cFile.errorString());
         return false;
     }
-    m_pDocument->setPlainText(QString::fromUtf8(cFile.readAll()));
+    const QByteArray cBytes = cFile.readAll();
+    replaceKeepingMarks(in_pCodec ? in_pCodec->toUnicode(cBytes) : QString::fromUtf8(cBytes));
     m_pDocument->setModified(false);
     return true;
 }
@@ -111,8 +134,13 @@ bool TextDocument::reload(QString* out_pErrorString, ReloadFlag in_nFlag, Change
             m_pDocument->setModified(true);
         return true;
     }
+    return reloadWith(out_pErrorString, nullptr);
+}
+
+bool TextDocument::reloadWith(QString* out_pErrorString, QTextCodec* in_pCodec)
+{
     emit aboutToReload();
-    const bool bRead = readFile(out_pErrorString, filePath().toString());
+    const bool bRead = readFile(out_pErrorString, filePath().toString(), in_pCodec);
     emit reloadFinished(bRead);
     return bRead;
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+class QTextCodec;
 class QTextDocument;
 
 namespace TextEditor {
@@ -30,6 +31,8 @@ public:
     bool isSaveAsAllowed() const override;
     // The text in UTF-8.
     bool setContents(const QByteArray& in_cContents) override;
+    // Reads the file again with the codec, as a reload does.
+    bool reloadWith(QString* out_pErrorString, QTextCodec* in_pCodec);
 
     // The document shows the mark (from then on at its line as the text changes) until it is removed.
     bool addMark(TextMark* in_pMark);
@@ -40,13 +43,18 @@ signals:
     void marksChanged();
 
 private:
-    bool readFile(QString* out_pErrorString, const QString& in_cFileName);
+    bool readFile(QString* out_pErrorString, const QString& in_cFileName, QTextCodec* in_pCodec = nullptr);
+    // The new text in place of the old one, each mark kept on its line number (the last line where the text
+    // is shorter).
+    void replaceKeepingMarks(const QString& in_cText);
     void onContentsChange(int in_nPosition, int in_nRemoved, int in_nAdded);
 
     QTextDocument* m_pDocument;
     QList<TextMark*> m_cMarks;
     // The lines the document had at its last change.
     int m_nLines = 1;
+    // The marks do not follow a replacement of the whole text.
+    bool m_bReplacing = false;
 };
 
 } // namespace TextEditor

@@ -13,12 +13,10 @@
 #include "texteditor/TextEditorSettings.h"
 
 #include <QAction>
-#include <QFile>
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTextCodec>
-#include <QTextDocument>
 
 namespace TextEditor {
 
@@ -68,16 +66,11 @@ void TextEditorPlugin::onSelectEncoding()
     bool bOk = false;
     const QString cChosen = QInputDialog::getItem(Core::ICore::mainWindow(), tr("Text Encoding"), tr("Encoding:"), cNames,
                                                   qMax(0, cNames.indexOf(QStringLiteral("UTF-8"))), false, &bOk);
-    // The dialog's loop may have closed the editor.
+    // The dialog's loop may have closed or edited the editor.
     QTextCodec* pCodec = QTextCodec::codecForName(cChosen.toLatin1());
-    if (!bOk || !pEditor || !pCodec)
+    if (!bOk || !pEditor || !pCodec || pEditor->textDocument()->isModified())
         return;
-    TextDocument* pDocument = pEditor->textDocument();
-    QFile cFile(pDocument->filePath().toString());
-    if (!cFile.open(QIODevice::ReadOnly))
-        return;
-    pDocument->setPlainText(pCodec->toUnicode(cFile.readAll()));
-    pDocument->document()->setModified(false);
+    pEditor->textDocument()->reloadWith(nullptr, pCodec);
 }
 
 } // namespace TextEditor

@@ -99,6 +99,8 @@ void TextEditorWidget::setTextDocument(TextDocument* in_pDocument)
         updateHighlights();
         updateChangedMarkLines();
     });
+    connect(in_pDocument, &Core::IDocument::aboutToReload, this, &TextEditorWidget::keepPlace);
+    connect(in_pDocument, &Core::IDocument::reloadFinished, this, &TextEditorWidget::restorePlace);
     connect(in_pDocument->document(), &QTextDocument::contentsChanged, this, &TextEditorWidget::updateHighlights,
             Qt::QueuedConnection);
     // An edit moves marks without telling: the next change of marks repaints the whole margin.
@@ -127,6 +129,24 @@ void TextEditorWidget::gotoLine(int in_nLine, int in_nColumn, bool in_bCenterLin
         centerCursor();
     else
         ensureCursorVisible();
+}
+
+void TextEditorWidget::keepPlace()
+{
+    const QTextCursor cCursor = textCursor();
+    m_cPlace = {cCursor.blockNumber(), cCursor.positionInBlock(), verticalScrollBar()->value(),
+                horizontalScrollBar()->value()};
+}
+
+// Clamped to the text as it is now.
+void TextEditorWidget::restorePlace()
+{
+    const QTextBlock cBlock = document()->findBlockByNumber(qBound(0, m_cPlace.line, document()->blockCount() - 1));
+    QTextCursor cCursor(cBlock);
+    cCursor.setPosition(cBlock.position() + qBound(0, m_cPlace.column, cBlock.length() - 1));
+    setTextCursor(cCursor);
+    verticalScrollBar()->setValue(m_cPlace.top);
+    horizontalScrollBar()->setValue(m_cPlace.left);
 }
 
 // Setting the cursor the widget already holds repaints its line and scrolls it into view sideways. Without

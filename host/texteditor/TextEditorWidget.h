@@ -104,6 +104,9 @@ private:
         }
     };
     bool holdsCursor(const QTextCursor& in_cCursor) const;
+    // The text read again from its file: the cursor and the view stay where they were.
+    void keepPlace();
+    void restorePlace();
     void paintMarkerArea(QPaintEvent* in_pEvent);
     QVector<MarkSpot> markSpots() const;
     QVector<MarkIcon> markIcons() const;
@@ -137,6 +140,14 @@ private:
     bool m_bMarkIconsStale = false;
     // Shared with the other widgets on the document.
     QPointer<class GenericHighlighter> m_pHighlighter;
+    // Where the cursor (line and column from 0) and the view were before a reload.
+    struct Place
+    {
+        int line = 0;
+        int column = 0;
+        int top = 0;
+        int left = 0;
+    } m_cPlace;
 };
 
 } // namespace TextEditor

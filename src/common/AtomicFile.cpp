@@ -221,27 +221,35 @@ bool isNamedBy(int in_nHandle, const QString& in_cPath)
         && cOpen.st_dev == cNamed.st_dev && cOpen.st_ino == cNamed.st_ino;
 }
 
-// A temporary no save owns: a regular file whose save has ended for certain (its name tells), or whose
-// exclusive lock is free (its save ended without removing it). Opened for writing where it can be (a file system
-// that emulates the lock by byte ranges, as NFS does, gives an exclusive one only so), else for reading.
-// Anything else, such as one that cannot be locked and names no owner known to be gone, is left alone.
+// The lock call was refused as such (no lock manager, a file system without locks), not because another save
+// holds the lock.
+bool lockUnsupported(int in_nError)
+{
+    return in_nError != EWOULDBLOCK && in_nError != EAGAIN && in_nError != EACCES && in_nError != EINTR;
+}
+
+// A temporary no save owns: a regular file whose exclusive lock is free (its save ended without removing it).
+// Opened for writing where it can be (a file system that emulates the lock by byte ranges, as NFS does, gives an
+// exclusive one only so), else for reading. Only where the lock cannot be taken does the name decide: it goes
+// when its save has ended for certain. Anything else is left alone.
 bool removeIfUnowned(const QString& in_cPath, const Owner* in_pOwner)
 {
     const QByteArray cPath = QFile::encodeName(in_cPath);
     struct stat cStat;
     if (::lstat(cPath.constData(), &cStat) != 0 || !S_ISREG(cStat.st_mode))
         return false;
-    if (in_pOwner && ownerGone(*in_pOwner))
-        return ::unlink(cPath.constData()) == 0;
     int nHandle = ::open(cPath.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (nHandle < 0 && errno == EACCES)
         nHandle = ::open(cPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (nHandle < 0)
-        return false;
+        return in_pOwner && ownerGone(*in_pOwner) && ::unlink(cPath.constData()) == 0;
     bool bRemoved = false;
-    if (::fstat(nHandle, &cStat) == 0 && S_ISREG(cStat.st_mode) && lock(nHandle, LOCK_EX | LOCK_NB) == 0
-        && isNamedBy(nHandle, in_cPath))
-        bRemoved = ::unlink(cPath.constData()) == 0;
+    if (::fstat(nHandle, &cStat) == 0 && S_ISREG(cStat.st_mode)) {
+        const bool bLocked = lock(nHandle, LOCK_EX | LOCK_NB) == 0;
+        const bool bByName = !bLocked && lockUnsupported(errno) && in_pOwner && ownerGone(*in_pOwner);
+        if ((bLocked || bByName) && isNamedBy(nHandle, in_cPath))
+            bRemoved = ::unlink(cPath.constData()) == 0;
+    }
     ::close(nHandle);
     return bRemoved;
 }

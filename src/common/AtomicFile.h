@@ -15,9 +15,9 @@ namespace Common {
 // an existing file that is not writable or is a folder is refused, and the file's permissions are kept.
 // Temporaries left by an interrupted save of the same file are removed when the next one opens; a save holds
 // an exclusive flock on its temporary while it lives, so the live temporary of another save (another process
-// included) is never taken for one. Where the lock is refused (a mount without a lock manager), a temporary
-// goes when its name shows that its save has ended: made on this machine by a process that is gone, or in an
-// earlier boot.
+// included) is never taken for one; where the lock can be taken, it alone decides. Only where it cannot (a mount
+// without a lock manager, a temporary that cannot be opened) does a temporary go when its name shows that its
+// save has ended: made on this machine by a process that is gone, or in an earlier boot.
 class AtomicFile
 {
 public:

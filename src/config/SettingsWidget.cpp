@@ -8,11 +8,17 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTreeWidgetItemIterator>
+
+#include <tinyxml2.h>
 
 #include <algorithm>
 
@@ -126,6 +132,7 @@ SettingsWidget::SettingsWidget(QWidget* in_pParent)
       m_pRootRow(nullptr)
 {
     m_pUi->setupUi(this);
+    fixReasonLine();
     QTreeWidget* tree = m_pUi->treeWidget_kits;
     tree->clear();
     tree->setColumnWidth(NameColumn, 270);
@@ -141,6 +148,27 @@ SettingsWidget::SettingsWidget(QWidget* in_pParent)
     if (tree->topLevelItemCount() > 0)
         tree->setCurrentItem(tree->topLevelItem(0));
     kitChanged();
+    if (!tree->currentItem())
+        checkRootLocation(fieldFolder());
+}
+
+// The line under the field keeps its size whatever it says, so that nothing around it moves: two lines of
+// text at most, the width the field gives it, its icon's place kept while hidden.
+void SettingsWidget::fixReasonLine()
+{
+    QLabel* reason = m_pUi->label_root_reason;
+    reason->setWordWrap(true);
+    reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    reason->setFixedHeight(std::max(reason->minimumHeight(), 2 * reason->fontMetrics().lineSpacing()));
+    QLabel* icon = m_pUi->label_root_reason_icon;
+    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    icon->setFixedSize(QPixmap(QString::fromLatin1(g_pTick))
+                           .size()
+                           .expandedTo(QPixmap(QString::fromLatin1(g_pWarning)).size()));
+    QSizePolicy policy = icon->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    icon->setSizePolicy(policy);
 }
 
 SettingsWidget::~SettingsWidget()
@@ -179,11 +207,10 @@ void SettingsWidget::selectKitRow(const QString& in_cIdentity)
 
 void SettingsWidget::checkRootLocation(const std::string& in_cFolder)
 {
-    m_pUi->label_root_reason_icon->hide();
     QString message;
     const char* icon = nullptr;
     if (in_cFolder.empty()) {
-        m_pUi->label_root_reason->setText(message);
+        showReason(message, icon);
         return;
     }
     const Configurations::Kit* kit = m_pConfigurations->findKitByPath(in_cFolder);
@@ -217,16 +244,50 @@ void SettingsWidget::checkRootLocation(const std::string& in_cFolder)
             message = tr("SDK is not compatible with this IDE version.");
             icon = g_pWarning;
         } else if (fileExists(in_cFolder)) {
-            message = tr("\"%1\" is not an SDK root folder: it has no SDK description file (sdk.xml).")
-                          .arg(Platform::displayPath(qText(in_cFolder)));
+            message = refusalReason(in_cFolder, result);
             icon = g_pWarning;
         }
     }
-    if (icon) {
-        m_pUi->label_root_reason_icon->setPixmap(QPixmap(QString::fromLatin1(icon)));
-        m_pUi->label_root_reason_icon->show();
-    }
-    m_pUi->label_root_reason->setText(message);
+    showReason(message, icon);
+}
+
+void SettingsWidget::showReason(const QString& in_cMessage, const char* in_pIcon)
+{
+    m_pUi->label_root_reason_icon->setVisible(in_pIcon != nullptr);
+    if (in_pIcon)
+        m_pUi->label_root_reason_icon->setPixmap(QPixmap(QString::fromLatin1(in_pIcon)));
+    m_pUi->label_root_reason->setText(in_cMessage);
+    m_pUi->label_root_reason->setToolTip(in_cMessage);
+}
+
+// Why the kit functions refused the existing path, as far as can be told from its description file.
+QString SettingsWidget::refusalReason(const std::string& in_cFolder, int in_nResult) const
+{
+    const QString folder = qText(in_cFolder);
+    if (!QFileInfo(folder).isDir())
+        return tr("\"%1\" is a file, not an SDK root folder.").arg(Platform::displayPath(folder));
+    const QString description = QDir(folder).filePath(QStringLiteral("sdk.xml"));
+    const QString shown = Platform::displayPath(description);
+    QFile file(description);
+    if (!file.exists())
+        return tr("\"%1\" is not an SDK root folder: it has no SDK description file (sdk.xml).")
+            .arg(Platform::displayPath(folder));
+    if (!file.open(QIODevice::ReadOnly))
+        return tr("The SDK description file \"%1\" cannot be read: %2.").arg(shown, file.errorString());
+    const QByteArray text = file.readAll();
+    tinyxml2::XMLDocument document;
+    if (text.trimmed().isEmpty())
+        return tr("The SDK description file \"%1\" is empty.").arg(shown);
+    if (document.Parse(text.constData(), std::size_t(text.size())) != tinyxml2::XML_SUCCESS)
+        return tr("The SDK description file \"%1\" is damaged: it is not well-formed XML (line %2).")
+            .arg(shown)
+            .arg(document.ErrorLineNum());
+    if (!document.FirstChildElement("root"))
+        return tr("The SDK description file \"%1\" is damaged: it has no <root> element.").arg(shown);
+    if (in_nResult == DK_CHECKSUM)
+        return tr("The SDK in \"%1\" has been changed: its files do not match their checksums.")
+            .arg(Platform::displayPath(folder));
+    return tr("The SDK in \"%1\" could not be read.").arg(Platform::displayPath(folder));
 }
 
 void SettingsWidget::editRootLocationChanged()
@@ -340,11 +401,23 @@ void SettingsWidget::removeClicked()
         if (!kit || !m_pConfigurations->removeKit(kit))
             return;
         delete row;
-        emit reported(tr("SDK \"%1\" at \"%2\" has been removed from the installed SDKs.").arg(name, location));
+        const bool removed = !m_pConfigurations->findKitByPath(folder);
+        relistKit(folder);
+        const QString done =
+            removed ? tr("SDK \"%1\" at \"%2\" has been removed from the installed SDKs.").arg(name, location)
+                    : tr("SDK \"%1\" at \"%2\" is still installed: it could not be removed.").arg(name, location);
+        showReason(done, removed ? g_pTick : g_pWarning);
+        emit reported(done);
     } else {
         delete row;
+        relistKit(folder);
     }
-    if ((kit = m_pConfigurations->findKitByPath(folder))) {
+}
+
+// A kit the kit model still lists at the folder gets its row again.
+void SettingsWidget::relistKit(const std::string& in_cFolder)
+{
+    if (const Configurations::Kit* kit = m_pConfigurations->findKitByPath(in_cFolder)) {
         addKitItem(m_pRootRow, kit);
         m_pUi->treeWidget_kits->sortItems(NameColumn, Qt::AscendingOrder);
         refreshStatus();

@@ -49,6 +49,11 @@ private slots:
 private:
     void addKitItem(QTreeWidgetItem* in_pParent, const Configurations::Kit* in_pKit);
     void checkRootLocation(const std::string& in_cFolder);
+    void fixReasonLine();
+    // The line under the field: the text, and the icon (none for null).
+    void showReason(const QString& in_cMessage, const char* in_pIcon);
+    QString refusalReason(const std::string& in_cFolder, int in_nResult) const;
+    void relistKit(const std::string& in_cFolder);
     void updateRowStatus(QTreeWidgetItem* in_pRow);
     void refreshStatus();
     void fitColumns();

@@ -527,24 +527,31 @@ void TestFileFunctions::atomicSaveRemovesLeftoversItCanLock_data()
     QTest::addColumn<bool>("nfs");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("owner");
     QTest::addColumn<bool>("kept");
     for (bool bNfs : {false, true}) {
         const char* pLocks = bNfs ? "locks as on NFS" : "flock";
-        QTest::addRow("%s: owner reads and writes", pLocks) << bNfs << 0600 << false << false;
-        QTest::addRow("%s: owner writes only", pLocks) << bNfs << 0200 << false << false;
+        QTest::addRow("%s: owner reads and writes", pLocks) << bNfs << 0600 << false << "" << false;
+        QTest::addRow("%s: owner writes only", pLocks) << bNfs << 0200 << false << "" << false;
         // An exclusive lock on NFS needs the file open for writing.
-        QTest::addRow("%s: owner reads only", pLocks) << bNfs << 0400 << false << bNfs;
-        QTest::addRow("%s: the temporary of a save still open", pLocks) << bNfs << 0600 << true << true;
+        QTest::addRow("%s: owner reads only", pLocks) << bNfs << 0400 << false << "" << bNfs;
+        QTest::addRow("%s: the temporary of a save still open", pLocks) << bNfs << 0600 << true << "" << true;
+        // Cloned machines share the identity: the other one's saves look ended by their names.
+        QTest::addRow("%s: a save still open, named in another boot", pLocks)
+            << bNfs << 0600 << true << "earlier boot" << true;
+        QTest::addRow("%s: a save still open, named by a process that is gone", pLocks)
+            << bNfs << 0600 << true << "id reused" << true;
     }
 }
 
 // What a crashed save left goes with the next save whatever its mode, as long as its lock can be taken; the
-// temporary of a save still running stays.
+// temporary of a save still running stays, whatever its name says of its owner.
 void TestFileFunctions::atomicSaveRemovesLeftoversItCanLock()
 {
     QFETCH(bool, nfs);
     QFETCH(int, mode);
     QFETCH(bool, live);
+    QFETCH(QString, owner);
     QFETCH(bool, kept);
     if (nfs)
         Morvanth::Common::AtomicFile::setLockFunction(&lockAsOnNfs);
@@ -561,6 +568,13 @@ void TestFileFunctions::atomicSaveRemovesLeftoversItCanLock()
     } else {
         writeFile(cLeftover, "crashed");
     }
+    const QString cOwnName = cLeftover;
+    if (owner == "earlier boot")
+        cLeftover = changedTag(cLeftover, 8);
+    else if (owner == "id reused")
+        cLeftover.replace(QRegularExpression(QStringLiteral("p([0-9]+)t[0-9]+-")), QStringLiteral("p\\1t1-"));
+    if (cLeftover != cOwnName)
+        QVERIFY(QFile::rename(cOwnName, cLeftover));
     QCOMPARE(::chmod(QFile::encodeName(cLeftover).constData(), mode_t(mode)), 0);
     {
         const TestSupport::UnprivilegedFileAccess cAccess;
@@ -568,6 +582,8 @@ void TestFileFunctions::atomicSaveRemovesLeftoversItCanLock()
     }
     QCOMPARE(readFile(cFile), QByteArray("new"));
     QCOMPARE(QFileInfo::exists(cLeftover), kept);
+    if (cLeftover != cOwnName && kept)
+        QVERIFY(QFile::rename(cLeftover, cOwnName));
     if (live) {
         QVERIFY(cRunning.write("running"));
         QVERIFY(cRunning.commit());

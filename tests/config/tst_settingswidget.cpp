@@ -61,6 +61,13 @@ void onNextModal(std::function<void(QWidget*)> in_cAction)
     timer->start(10);
 }
 
+void writeFile(const QString& in_cPath, const QByteArray& in_cText)
+{
+    QFile file(in_cPath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(in_cText), qint64(in_cText.size()));
+}
+
 QtMessageHandler g_pDefaultHandler = nullptr;
 
 // The offscreen platform says so each time a shown label changes the window's size limits.
@@ -87,6 +94,9 @@ private slots:
     void typing();
     void emptyTextKeepsAdd();
     void addAndRemove();
+    void noKits();
+    void removalThatLeavesTheKitInstalled();
+    void reasonLineMovesNothing();
     void addFailure();
     void badLocation();
     void cancelledChooser();
@@ -154,6 +164,20 @@ void SettingsWidgetTest::init()
     QVERIFY(writeKit(path("alphacopy").toStdString(), alpha));
     QVERIFY(QDir().mkpath(path("plain")));
     QVERIFY(QDir().mkpath(path("<img src=x.png><u>p")));
+    QVERIFY(QDir().mkpath(path("empty")));
+    writeFile(path("empty/sdk.xml"), "");
+    QVERIFY(QDir().mkpath(path("noroot")));
+    writeFile(path("noroot/sdk.xml"), "<?xml version=\"1.0\"?>\n<sdk/>\n");
+    QVERIFY(QDir().mkpath(path("damaged")));
+    writeFile(path("damaged/sdk.xml"), "<?xml version=\"1.0\"?>\n<root>\n  <id>\n    <name>Cut</name\n");
+    QVERIFY(writeKit(path("changed").toStdString(), fresh));
+    QFile changed(path("changed/sdk.xml"));
+    QVERIFY(changed.open(QIODevice::ReadOnly));
+    const QByteArray text = changed.readAll();
+    changed.close();
+    QVERIFY(text.contains("<name>Fresh</name>"));
+    writeFile(path("changed/sdk.xml"), QByteArray(text).replace("<name>Fresh</name>", "<name>Frisk</name>"));
+    writeFile(path("afile"), "text");
     QCOMPARE(dk_add_kit(path("alpha").toUtf8().constData()), int(DK_OK));
     QCOMPARE(Configurations::instance()->configure("db.xml", kCompatibility, true), int(DK_OK));
 }
@@ -236,6 +260,18 @@ void SettingsWidgetTest::typing_data()
     const QString noKit = "\"$PATH\" is not an SDK root folder: it has no SDK description file (sdk.xml).";
     QTest::newRow("folder without kit") << "plain" << noKit << kWarning << false;
     QTest::newRow("folder without kit, markup in its name") << "<img src=x.png><u>p" << noKit << kWarning << false;
+    QTest::newRow("empty description file")
+        << "empty" << "The SDK description file \"$DESCRIPTION\" is empty." << kWarning << false;
+    QTest::newRow("description file without its root")
+        << "noroot" << "The SDK description file \"$DESCRIPTION\" is damaged: it has no <root> element." << kWarning
+        << false;
+    QTest::newRow("description file cut short")
+        << "damaged" << "The SDK description file \"$DESCRIPTION\" is damaged: it is not well-formed XML (line 4)."
+        << kWarning << false;
+    QTest::newRow("kit changed since its checksums were made")
+        << "changed" << "The SDK in \"$PATH\" has been changed: its files do not match their checksums." << kWarning
+        << false;
+    QTest::newRow("a file") << "afile" << "\"$PATH\" is a file, not an SDK root folder." << kWarning << false;
     QTest::newRow("copy of the installed kit")
         << "alphacopy" << "This SDK is already installed at \"$ALPHA\"; a copy of it cannot be added." << kWarning
         << false;
@@ -258,7 +294,10 @@ void SettingsWidgetTest::typing()
     timer.start();
     type(typed);
     QVERIFY2(timer.elapsed() < TestSupport::scaledTime(2000), qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(this->message(), QString(message).replace("$PATH", typed).replace("$ALPHA", shownForm(path("alpha"))));
+    QCOMPARE(this->message(), QString(message)
+                                  .replace("$PATH", typed)
+                                  .replace("$ALPHA", shownForm(path("alpha")))
+                                  .replace("$DESCRIPTION", shownForm(path(folder + "/sdk.xml"))));
     QCOMPARE(this->icon(), icon);
     QCOMPARE(addButton()->isEnabled(), add);
     QCOMPARE(tree()->topLevelItemCount(), 1);
@@ -300,6 +339,70 @@ void SettingsWidgetTest::addAndRemove()
     QCOMPARE(rowTexts(0)[0], QString("Alpha - release"));
     QVERIFY(!Configurations::instance()->findKitByPath(path("fresh").toStdString()));
     QCOMPARE(installedFolders(), QStringList{path("alpha")});
+    QCOMPARE(message(), QString("SDK \"Fresh\" at \"%1\" has been removed from the installed SDKs.")
+                            .arg(shownForm(path("fresh"))));
+}
+
+// A kit that a second registry entry keeps installed is listed again after Remove, and the line says so.
+void SettingsWidgetTest::removalThatLeavesTheKitInstalled()
+{
+    QVERIFY(registerEntry("AlphaAgain", path("alpha").toStdString()));
+    Configurations::instance()->refresh();
+    makeWidget();
+    const int rows = tree()->topLevelItemCount();
+    QStringList reports;
+    connect(m_pWidget, &SettingsWidget::reported, [&](const QString& in_cText) { reports << in_cText; });
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    QTest::mouseClick(removeButton(), Qt::LeftButton);
+    QVERIFY(Configurations::instance()->findKitByPath(path("alpha").toStdString()));
+    QCOMPARE(tree()->topLevelItemCount(), rows);
+    const QString text = QString("SDK \"Alpha\" at \"%1\" is still installed: it could not be removed.")
+                             .arg(shownForm(path("alpha")));
+    QCOMPARE(message(), text);
+    QCOMPARE(icon(), kWarning);
+    QCOMPARE(reports, QStringList{text});
+}
+
+// Without kits the field is empty, and so is the line under it.
+void SettingsWidgetTest::noKits()
+{
+    QCOMPARE(dk_remove_kit(path("alpha").toUtf8().constData()), int(DK_OK));
+    QVERIFY(Configurations::instance()->refresh());
+    makeWidget();
+    QCOMPARE(tree()->topLevelItemCount(), 0);
+    QCOMPARE(field()->text(), QString());
+    QCOMPARE(message(), QString());
+    QCOMPARE(icon(), QString());
+    QVERIFY(!addButton()->isEnabled());
+    QVERIFY(!removeButton()->isEnabled());
+}
+
+// Whatever the line under the field says, the buttons, the field and the list stay where they are.
+void SettingsWidgetTest::reasonLineMovesNothing()
+{
+    const QString longName = "folder " + QString(40, 'n') + " " + QString(40, 'm') + " " + QString(40, 'o');
+    QVERIFY(QDir().mkpath(path(longName)));
+    makeWidget();
+    const auto places = [this] {
+        QList<QRect> places;
+        for (QWidget* widget : std::initializer_list<QWidget*>{addButton(), removeButton(), field(), tree(),
+                                                                child<QPushButton>("pushButoon_root_browse")})
+            places << QRect(widget->mapTo(m_pWidget, QPoint()), widget->size());
+        return places;
+    };
+    const QList<QRect> shown = places();
+    const QSize size = m_pWidget->size();
+    const auto* iconLabel = child<QLabel>("label_root_reason_icon");
+    for (const QString& folder : {QString("missing"), QString("fresh"), longName, QString(), QString("alpha")}) {
+        type(folder.isEmpty() ? QString() : shownForm(path(folder)));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_pWidget->size(), size);
+        QCOMPARE(places(), shown);
+        // The icon shown whole.
+        const QSize iconSize = iconLabel->pixmap(Qt::ReturnByValue).size();
+        QVERIFY(iconLabel->width() >= iconSize.width() && iconLabel->height() >= iconSize.height());
+    }
+    QVERIFY(message().contains("has been added"));
 }
 
 void SettingsWidgetTest::addFailure()
@@ -418,7 +521,10 @@ void SettingsWidgetTest::removeUsedKit()
     }
     QCOMPARE(installedFolders().isEmpty(), removed);
     QCOMPARE(tree()->topLevelItemCount(), removed ? 0 : 1);
-    QCOMPARE(reports, QStringList{QString(report).replace("$ALPHA", shownForm(path("alpha")))});
+    report.replace("$ALPHA", shownForm(path("alpha")));
+    QCOMPARE(reports, QStringList{report});
+    // The line under the field says what was done.
+    QCOMPARE(message(), removed ? report : QString("SDK has been added."));
 }
 
 void SettingsWidgetTest::sdkStatus_data()

@@ -110,7 +110,8 @@ void TestDocuments::openFileInPlainTextEditor()
     QVERIFY(cDialogs.wait());
 }
 
-// Unmodified: reloaded without a question. Modified: the user is asked; No keeps the own text.
+// Unmodified: reloaded without a question. Modified: the user is asked, told that Yes drops the unsaved changes;
+// No keeps the own text.
 void TestDocuments::outsideChangeReloads_data()
 {
     QTest::addColumn<bool>("modified");
@@ -138,6 +139,13 @@ void TestDocuments::outsideChangeReloads()
     writeFile(m_cFile, "second\n");
     QTRY_COMPARE_WITH_TIMEOUT(pDocument->plainText(), text, TestSupport::scaledTime(5000));
     QVERIFY(cDialogs.wait());
+    if (answer) {
+        QCOMPARE(cDialogs.seen().size(), 1);
+        const QString cAsked = cDialogs.seen().first().text;
+        QVERIFY2(cAsked.contains(m_cFile), qPrintable(cAsked));
+        QVERIFY2(cAsked.contains(QStringLiteral("Yes discards your unsaved changes")), qPrintable(cAsked));
+        QVERIFY2(cAsked.contains(QStringLiteral("No keeps your changes")), qPrintable(cAsked));
+    }
     QCOMPARE(pDocument->isModified(), text == QLatin1String("mine"));
     QCOMPARE(cReloaded.size(), text == QLatin1String("mine") ? 0 : 1);
 }

@@ -13,6 +13,7 @@
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/TextDocument.h"
 #include "texteditor/TextEditorPlugin.h"
+#include "texteditor/TextMark.h"
 #include "texteditor/TextEditorWidget.h"
 
 #include <QAction>
@@ -254,12 +255,14 @@ void TestEditorCommands::copyTakesTheEditorsSelection()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copied"));
 }
 
-// An unmodified file is shown as read with the chosen encoding.
+// An unmodified file is shown as read with the chosen encoding; its marks stay on their lines.
 void TestEditorCommands::selectEncodingRereadsTheFile()
 {
     auto* pEditor = textEditor(openText(QStringLiteral("latin.txt"), "caf\xe9\n"));
     QVERIFY(pEditor);
     QCOMPARE(pEditor->textDocument()->plainText(), QString::fromUtf8("caf\xe9\n"));
+    TextEditor::TextMark cMark(QString(), 1, Core::Id("Test.Mark"));
+    QVERIFY(pEditor->textDocument()->addMark(&cMark));
     QAction* pSelect = commandAction(Constants::SELECT_ENCODING);
     QVERIFY(pSelect);
     TestSupport::DialogAnswerer cDialogs;
@@ -268,6 +271,7 @@ void TestEditorCommands::selectEncodingRereadsTheFile()
     QVERIFY(cDialogs.wait());
     QCOMPARE(pEditor->textDocument()->plainText(), QString::fromUtf8("caf\xc3\xa9\n"));
     QVERIFY(!pEditor->document()->isModified());
+    QCOMPARE(cMark.lineNumber(), 1);
 }
 
 HOST_GUI_TEST_MAIN(TestEditorCommands)

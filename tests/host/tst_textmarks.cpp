@@ -33,6 +33,8 @@ private slots:
     void marksFollowTheText();
     void linesFollowEveryEdit_data();
     void linesFollowEveryEdit();
+    void reloadKeepsTheLines_data();
+    void reloadKeepsTheLines();
     void removedAndDeletedMarks();
     void openAtLineAndFindByPath();
     void marginClickRequestsMark();
@@ -93,6 +95,60 @@ void TestTextMarks::marksFollowTheText()
     QCOMPARE(cMark.lineNumber(), 30);
     cMark.move(400);
     QCOMPARE(cMark.lineNumber(), pEditor->textDocument()->document()->blockCount());
+}
+
+void TestTextMarks::reloadKeepsTheLines_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("line appended") << "append" << QList<int>{1, 10, 40};
+    QTest::newRow("line inserted at the top") << "insert" << QList<int>{1, 10, 40};
+    QTest::newRow("cut to 20 lines") << "cut" << QList<int>{1, 10, 21};
+    QTest::newRow("unchanged") << "" << QList<int>{1, 10, 40};
+}
+
+// A document read again from its file keeps each mark on its line number, the last line where the file is
+// shorter now; the cursor stays where the user left it.
+void TestTextMarks::reloadKeepsTheLines()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<int>, expected);
+    BaseTextEditor* pEditor = open(QStringLiteral("a.c"));
+    QVERIFY(pEditor);
+    TextEditor::TextDocument* pDocument = pEditor->textDocument();
+    std::vector<std::unique_ptr<TextMark>> cMarks;
+    for (int nLine : {1, 10, 40}) {
+        cMarks.push_back(std::make_unique<TextMark>(QString(), nLine, Core::Id("Test.Mark")));
+        QVERIFY(pDocument->addMark(cMarks.back().get()));
+    }
+    QFile cFile(m_pFolder->filePath(QStringLiteral("a.c")));
+    QVERIFY(cFile.open(QIODevice::ReadOnly));
+    QByteArray cText = cFile.readAll();
+    cFile.close();
+    if (change == "append")
+        cText += "/* x */\n";
+    else if (change == "insert")
+        cText.prepend("/* x */\n");
+    else if (change == "cut")
+        cText = cText.split('\n').mid(0, 20).join('\n') + '\n';
+    QVERIFY(cFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cFile.write(cText);
+    cFile.close();
+    QTextCursor cPlace(pDocument->document()->findBlockByNumber(9));
+    cPlace.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+    pEditor->editorWidget()->setTextCursor(cPlace);
+    QSignalSpy cMarksChanged(pDocument, &TextEditor::TextDocument::marksChanged);
+    QString cError;
+    QVERIFY(pDocument->reload(&cError, Core::IDocument::FlagReload, Core::IDocument::TypeContents));
+    QCOMPARE(pDocument->plainText().toUtf8(), cText);
+    QList<int> cLines;
+    for (const std::unique_ptr<TextMark>& pMark : cMarks)
+        cLines << pMark->lineNumber();
+    QCOMPARE(cLines, expected);
+    QCOMPARE(cMarksChanged.count(), 1);
+    const QTextCursor cCursor = pEditor->editorWidget()->textCursor();
+    QCOMPARE(cCursor.blockNumber() + 1, 10);
+    QCOMPARE(cCursor.positionInBlock(), 3);
 }
 
 void TestTextMarks::linesFollowEveryEdit_data()

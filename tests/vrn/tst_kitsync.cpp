@@ -49,6 +49,7 @@
 #include "projectexplorer/ToolChainManager.h"
 #include "texteditor/PlainTextEditorFactory.h"
 #include "texteditor/TextDocument.h"
+#include "texteditor/TextMark.h"
 #include "utils/PersistentSettings.h"
 #include "vrn/debugger/BreakpointHandler.h"
 
@@ -882,6 +883,12 @@ void TestKitSync::sessionFollowsMovedKit()
     QCOMPARE(Core::DocumentModel::openedDocuments().size(), 1);
 
     QVERIFY(QProcess::execute("cp", {"-a", cOld, cNew}) == 0);
+    // The new folder's demo.c differs: its editor reads it again.
+    {
+        QFile cSource(cNew + "/demo/demo.c");
+        QVERIFY(cSource.open(QIODevice::Append));
+        QVERIFY(cSource.write("/* moved */\n") > 0);
+    }
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cNew));
     QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNew,
                               TestSupport::scaledTime(Plugin::pollMs * 4));
@@ -915,6 +922,12 @@ void TestKitSync::sessionFollowsMovedKit()
     const QList<Core::IEditor*> cEditors = Core::DocumentModel::editorsForFilePath(cNew + "/demo/demo.c");
     QCOMPARE(cEditors.size(), 1);
     QCOMPARE(Core::EditorManager::openEditor(cNew + "/demo/demo.c"), cEditors.first());
+    // The file read again keeps the breakpoint on its line, in the editor and as stored.
+    auto* pText = qobject_cast<TextEditor::TextDocument*>(cEditors.first()->document());
+    QVERIFY(pText && pText->plainText().endsWith("/* moved */\n"));
+    QCOMPARE(qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoint)->lineNumber(true), 11);
+    QTRY_COMPARE(pText->marks().size(), 1);
+    QCOMPARE(pText->marks().first()->lineNumber(), 11);
     QVERIFY(cDebug.startSession(demoKitUri().toStdString(), "device://sim/solo",
                                 {{"cpu0", (cNew + "/demo/demo.elf").toStdString()}}, 0, false));
     QTRY_COMPARE_WITH_TIMEOUT(pBreakpoint->state(), int(Morvanth::Debugger::Breakpoint::State::Enabled),

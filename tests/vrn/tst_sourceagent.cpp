@@ -45,6 +45,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 
 #include <memory>
 
@@ -80,6 +81,8 @@ private slots:
     void expressions();
     void breakpointFollowsInsertedLines();
     void movedBreakpointSavedAndLoaded();
+    void reloadKeepsTheMarksAndTheStoredLine_data();
+    void reloadKeepsTheMarksAndTheStoredLine();
     void marksRedrawnAtOnce();
     void addressBreakpointMarks_data();
     void addressBreakpointMarks();
@@ -376,6 +379,95 @@ void TestSourceAgent::movedBreakpointSavedAndLoaded()
     QTRY_COMPARE(agent()->breakpointMarks().size(), 1);
     QCOMPARE(agent()->breakpointMarks().first()->lineNumber(), pLoaded->lineNumber(false));
     QVERIFY(pLoaded->lineNumber(false) >= 17);
+}
+
+void TestSourceAgent::reloadKeepsTheMarksAndTheStoredLine_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("markLine");
+    QTest::newRow("line appended, reloaded silently") << "append" << "silent" << 17;
+    QTest::newRow("line inserted at the top, reloaded silently") << "insert" << "silent" << 17;
+    QTest::newRow("file cut short, reloaded silently") << "cut" << "silent" << 13;
+    QTest::newRow("line inserted at the top, Yes to the question") << "insert" << "question" << 17;
+}
+
+// A file read again from disk (an outside change, Yes to the reload question) leaves the marks on
+// their line numbers, the last line where the file is shorter now, and the breakpoint's stored line as it was;
+// the user's next edit moves the breakpoint by that edit only.
+void TestSourceAgent::reloadKeepsTheMarksAndTheStoredLine()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, way);
+    QFETCH(int, markLine);
+    QVERIFY(connectDual());
+    stopAt(11);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    const QString cFile = pEditor->document()->filePath().toString();
+    Morvanth::Debugger::SourceBreakpoint cBreakpoint(&m_pFixture->icons, {});
+    cBreakpoint.setLocation(cFile.toStdString(), 16);
+    Morvanth::Vrn::Debugger::BreakpointHandler* pBreakpoints = m_pManager->breakpointHandler();
+    auto* pHeld = static_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoints->addBreakpoint(&cBreakpoint, true));
+    QVERIFY(pHeld);
+    QTRY_COMPARE(pHeld->lineNumber(false), 17);
+    QTRY_COMPARE(agent()->breakpointMarks().size(), 1);
+    QVERIFY(agent()->locationMark());
+    QCOMPARE(agent()->locationMark()->lineNumber(), 11);
+
+    QFile cSource(cFile);
+    QVERIFY(cSource.open(QIODevice::ReadOnly));
+    QByteArray cText = cSource.readAll();
+    cSource.close();
+    if (change == "append")
+        cText += "/* x */\n";
+    else if (change == "insert")
+        cText.prepend("/* x */\n");
+    else if (change == "cut")
+        cText = cText.split('\n').mid(0, 12).join('\n') + '\n';
+    TestSupport::DialogAnswerer cDialogs;
+    TextEditor::TextDocument* pDocument = pEditor->textDocument();
+    if (way == "question") {
+        putCursor(pEditor, 3, 0);
+        pEditor->editorWidget()->textCursor().insertText(QStringLiteral("edited "));
+        QVERIFY(pDocument->isModified());
+        cDialogs.button(QMessageBox::Yes).withText(QStringLiteral("changed on disk"));
+    }
+    QThread::msleep(20);
+    QVERIFY(cSource.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(cSource.write(cText), qint64(cText.size()));
+    cSource.close();
+    QTRY_COMPARE_WITH_TIMEOUT(pDocument->plainText().toUtf8(), cText, TestSupport::scaledTime(5000));
+    QVERIFY(cDialogs.wait());
+    QVERIFY(!pDocument->isModified());
+    QCoreApplication::processEvents();
+    QCOMPARE(agent()->breakpointMarks().size(), 1);
+    QCOMPARE(agent()->breakpointMarks().first()->lineNumber(), markLine);
+    QVERIFY(agent()->locationMark());
+    QCOMPARE(agent()->locationMark()->lineNumber(), 11);
+    QCOMPARE(pHeld->lineNumber(true), 16);
+
+    putCursor(pEditor, 3, 0);
+    pEditor->editorWidget()->insertPlainText(QStringLiteral("\n"));
+    QCOMPARE(pHeld->lineNumber(true), 17);
+    QTRY_COMPARE(agent()->breakpointMarks().size(), 1);
+    QCOMPARE(agent()->breakpointMarks().first()->lineNumber(), markLine + 1);
+    const std::string cStore = (m_pFixture->kitFolder + QStringLiteral("/session")).toStdString();
+    {
+        Morvanth::Common::File::UserSettings cSettings;
+        QVERIFY(cSettings.open(cStore.c_str(), "target"));
+        QCOMPARE(pBreakpoints->save(&cSettings), 0);
+    }
+    pBreakpoints->clear();
+    {
+        Morvanth::Common::File::UserSettings cSettings;
+        QVERIFY(cSettings.open(cStore.c_str(), "target"));
+        pBreakpoints->load(&cSettings, &m_pFixture->icons);
+    }
+    QCOMPARE(pBreakpoints->size(), 1);
+    auto* pLoaded = qobject_cast<Morvanth::Debugger::SourceBreakpoint*>(pBreakpoints->at(0));
+    QVERIFY(pLoaded);
+    QCOMPARE(pLoaded->lineNumber(true), 17);
 }
 
 // A redraw of the breakpoint marks tells each document once, with every mark in place, however many marks

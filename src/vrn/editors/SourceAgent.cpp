@@ -453,8 +453,8 @@ void SourceAgent::placeBreakpointMarks()
         auto* pMark = new TextEditor::TextMark(QString(), nLine, Core::Id(breakpointMarkId));
         pMark->setToolTip(pBreakpoint->stateText());
         pMark->setIcon(cIcon);
-        m_cBreakpointMarks.append({pDocument, pMark, pBreakpoint});
         pDocument->addMark(pMark);
+        m_cBreakpointMarks.append({pDocument, pMark, pBreakpoint, pMark->lineNumber()});
     }
 }
 
@@ -504,6 +504,12 @@ void SourceAgent::onEditorOpened(Core::IEditor* in_pEditor)
     connect(pWidget, &QPlainTextEdit::cursorPositionChanged, this, &SourceAgent::onSourceCursorPositionChanged,
             Qt::UniqueConnection);
     connect(pWidget, &QPlainTextEdit::textChanged, this, &SourceAgent::onTextChanged, Qt::UniqueConnection);
+    if (Core::IDocument* pDocument = in_pEditor->document()) {
+        connect(pDocument, &Core::IDocument::aboutToReload, this, &SourceAgent::onDocumentAboutToReload,
+                Qt::UniqueConnection);
+        connect(pDocument, &Core::IDocument::reloadFinished, this, &SourceAgent::onDocumentReloaded,
+                Qt::UniqueConnection);
+    }
     updateLocationMark(in_pEditor);
     updateBreakpointMarks();
 }
@@ -523,11 +529,22 @@ void SourceAgent::onEditorAboutToClose(Core::IEditor* in_pEditor)
         removeLocationMark();
 }
 
-// Source breakpoints follow their marks when lines are inserted or removed above them.
+void SourceAgent::onDocumentAboutToReload()
+{
+    ++m_nReloading;
+}
+
+void SourceAgent::onDocumentReloaded()
+{
+    m_nReloading = qMax(0, m_nReloading - 1);
+    updateBreakpointMarks();
+}
+
+// Source breakpoints follow their marks when the user inserts or removes lines above them.
 void SourceAgent::onTextChanged()
 {
     TextEditor::BaseTextEditor* pEditor = currentEditor();
-    if (!pEditor)
+    if (!pEditor || m_nReloading > 0)
         return;
     const int nLine = pEditor->currentLine();
     if (nLine == m_nLastLine)
@@ -535,15 +552,17 @@ void SourceAgent::onTextChanged()
     m_nLastLine = nLine;
     bool bChanged = false;
     const QSet<const Breakpoint*> cListed = listedBreakpoints();
-    for (const BreakpointMarkEntry& cEntry : qAsConst(m_cBreakpointMarks)) {
+    for (BreakpointMarkEntry& cEntry : m_cBreakpointMarks) {
         if (!cEntry.document || !cEntry.breakpoint || !cListed.contains(cEntry.breakpoint))
             continue;
         auto* pSource = dynamic_cast<Morvanth::Debugger::SourceBreakpoint*>(cEntry.breakpoint.data());
         if (!pSource)
             continue;
-        const int nMoved = cEntry.mark->lineNumber() - pSource->lineNumber(false);
+        const int nMarkLine = cEntry.mark->lineNumber();
+        const int nMoved = nMarkLine - cEntry.line;
         if (nMoved == 0)
             continue;
+        cEntry.line = nMarkLine;
         pSource->setLineNumber(pSource->lineNumber(true) + nMoved);
         bChanged = true;
     }

@@ -133,6 +133,8 @@ private:
         TextEditor::TextMark* mark;
         // Null once the breakpoint is gone, also when a new one was made where it lay in memory.
         QPointer<Morvanth::Debugger::Breakpoint> breakpoint;
+        // The mark's line when the breakpoint last followed it: only edits since then move the breakpoint.
+        int line;
     };
 
     void connectActions();
@@ -144,6 +146,9 @@ private:
     static void removeMark(const QPointer<TextEditor::TextDocument>& in_pDocument, TextEditor::TextMark* in_pMark);
     // The breakpoint marks made again, the documents' signals left to the caller.
     void placeBreakpointMarks();
+    // A document read again from its file moves no breakpoint; its marks are drawn again after.
+    void onDocumentAboutToReload();
+    void onDocumentReloaded();
     void warnOfNetworkFile(TextEditor::BaseTextEditor* in_pEditor) const;
     // The logical address of the current editor's line, through the current core's library; null for none.
     const void* breakAddressAtCursor() const;
@@ -163,6 +168,7 @@ private:
     TextEditor::TextMark* m_pLocationMark = nullptr;
     QList<BreakpointMarkEntry> m_cBreakpointMarks;
     int m_nLastLine = -1;
+    int m_nReloading = 0;
     // What the cursor's last move found under it: a variable name, and one the variable lists know.
     bool m_bCursorOnVariable = false;
     bool m_bCursorVariableKnown = false;

@@ -30,6 +30,7 @@ public:
     bool isSaveAsAllowed() const override;
     // The text in UTF-8.
     bool setContents(const QByteArray& in_cContents) override;
+    bool isLoadedFrom(const QString& in_cFile) const override;
 
     // The document shows the mark (from then on at its line as the text changes) until it is removed.
     bool addMark(TextMark* in_pMark);
@@ -47,6 +48,8 @@ private:
     QList<TextMark*> m_cMarks;
     // The lines the document had at its last change.
     int m_nLines = 1;
+    // The hash of the bytes last read from the file or saved to it; empty before either.
+    QByteArray m_cFileHash;
 };
 
 } // namespace TextEditor

@@ -687,7 +687,7 @@ void TestWorkspace::goneWorkspaceOpensWhenBack()
     QCOMPARE(SessionManager::activeSession(), cSession);
     QCOMPARE(SessionManager::startupProject(), byName("App"));
     QCOMPARE(WorkspaceManager::instance()->fileName(), cWorkspace);
-    QVERIFY2(newMessages().contains(QString("The workspace %1 of the session '%2' is back: the session opens it.")
+    QVERIFY2(newMessages().contains(QString("The workspace %1 of the session '%2' is back: the session opened it.")
                                         .arg(QDir::toNativeSeparators(cWorkspace), cSession)),
              qPrintable(newMessages()));
     QVERIFY(cNoQuestion.seen().isEmpty());

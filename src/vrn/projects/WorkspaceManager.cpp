@@ -411,11 +411,13 @@ void WorkspaceManager::onGoneWorkspaceCheck()
     const QString cWorkspace = m_cGoneWorkspace;
     m_cGoneWorkspace.clear();
     m_cLeftOut.clear();
-    Core::MessageManager::write(tr("The workspace %1 of the session '%2' is back: the session opens it.")
-                                    .arg(QDir::toNativeSeparators(cWorkspace), SessionManager::activeSession()),
-                                Core::MessageManager::ModeSwitch);
+    const QString cSession = SessionManager::activeSession();
     setSessionKits(SessionManager::value(QLatin1String(s_cSessionWorkspaceKitsKey)).toStringList());
     ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace);
+    // After the load, which clears the panes.
+    Core::MessageManager::write(tr("The workspace %1 of the session '%2' is back: the session opened it.")
+                                    .arg(QDir::toNativeSeparators(cWorkspace), cSession),
+                                Core::MessageManager::ModeSwitch);
 }
 
 bool WorkspaceManager::isGoneWorkspaceProject(const QString& in_cFile) const

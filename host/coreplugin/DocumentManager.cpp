@@ -29,6 +29,15 @@ QString path(const IDocument* in_pDocument)
     return in_pDocument->filePath().toString();
 }
 
+QList<IDocument*> remaining(const QList<QPointer<IDocument>>& in_cDocuments)
+{
+    QList<IDocument*> cDocuments;
+    for (const QPointer<IDocument>& pDocument : in_cDocuments)
+        if (pDocument)
+            cDocuments.append(pDocument);
+    return cDocuments;
+}
+
 } // namespace
 
 DocumentManager::DocumentManager() : m_pWatcher(new Utils::FileSystemWatcher(this))
@@ -198,9 +207,17 @@ void DocumentManager::reloadDocument(IDocument* in_pDocument, bool in_bRemoved)
 
 bool DocumentManager::saveDocument(IDocument* in_pDocument, const QString& in_cFileName)
 {
+    return saveDocument(in_pDocument, in_cFileName, nullptr);
+}
+
+bool DocumentManager::saveDocument(IDocument* in_pDocument, const QString& in_cFileName, bool* out_pDeclined)
+{
     const QString cPath = in_cFileName.isEmpty() ? path(in_pDocument) : in_cFileName;
-    if (cPath == path(in_pDocument) && !confirmReplace(in_pDocument))
+    if (cPath == path(in_pDocument) && !confirmReplace(in_pDocument)) {
+        if (out_pDeclined)
+            *out_pDeclined = true;
         return false;
+    }
     QString cError;
     const bool bSaved = in_pDocument->save(&cError, in_cFileName, false);
     if (bSaved)
@@ -242,15 +259,23 @@ bool DocumentManager::saveModifiedDocumentsSilently(const QList<IDocument*>& in_
 {
     if (out_pCanceled)
         *out_pCanceled = false;
+    // A save question runs a nested loop, which may close any document.
+    QList<QPointer<IDocument>> cDocuments;
+    for (IDocument* pDocument : in_cDocuments)
+        cDocuments.append(pDocument);
     bool bAllSaved = true;
-    for (IDocument* pDocument : in_cDocuments) {
-        if (!pDocument->isModified())
+    for (const QPointer<IDocument>& pDocument : qAsConst(cDocuments)) {
+        if (!pDocument || !pDocument->isModified())
             continue;
-        if (!saveDocument(pDocument)) {
-            bAllSaved = false;
-            if (out_pFailedToSave)
-                out_pFailedToSave->append(pDocument);
-        }
+        bool bDeclined = false;
+        if (saveDocument(pDocument, QString(), &bDeclined))
+            continue;
+        bAllSaved = false;
+        // A declined save question is the user's Cancel.
+        if (bDeclined && out_pCanceled)
+            *out_pCanceled = true;
+        if (!bDeclined && pDocument && out_pFailedToSave)
+            out_pFailedToSave->append(pDocument);
     }
     return bAllSaved;
 }
@@ -266,7 +291,8 @@ bool DocumentManager::saveModifiedDocuments(const QList<IDocument*>& in_cDocumen
 {
     if (out_pCanceled)
         *out_pCanceled = false;
-    QList<IDocument*> cModified;
+    // The question runs a nested loop: the documents are guarded across it.
+    QList<QPointer<IDocument>> cModified;
     QStringList cNames;
     for (IDocument* pDocument : in_cDocuments) {
         if (pDocument->isModified()) {
@@ -277,7 +303,7 @@ bool DocumentManager::saveModifiedDocuments(const QList<IDocument*>& in_cDocumen
     if (cModified.isEmpty())
         return true;
     if (io_pAlwaysSave && *io_pAlwaysSave)
-        return saveModifiedDocumentsSilently(cModified, out_pCanceled, out_pFailedToSave);
+        return saveModifiedDocumentsSilently(remaining(cModified), out_pCanceled, out_pFailedToSave);
 
     QMessageBox cBox(QMessageBox::Question, tr("Save Changes"),
                      in_cMessage.isEmpty() ? tr("The following files have unsaved changes:") : in_cMessage,
@@ -299,7 +325,7 @@ bool DocumentManager::saveModifiedDocuments(const QList<IDocument*>& in_cDocumen
             *out_pCanceled = true;
         return false;
     }
-    return saveModifiedDocumentsSilently(cModified, nullptr, out_pFailedToSave);
+    return saveModifiedDocumentsSilently(remaining(cModified), out_pCanceled, out_pFailedToSave);
 }
 
 bool DocumentManager::saveAllModifiedDocuments(const QString& in_cMessage, bool* out_pCanceled,

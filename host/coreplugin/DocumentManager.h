@@ -42,7 +42,8 @@ public:
     // Saves the document, so that its own write is not taken for an outside change; a document with a save
     // question saves to its file only when the user answers Save.
     static bool saveDocument(IDocument* in_pDocument, const QString& in_cFileName = QString());
-    // Saves without asking; false when one could not be saved.
+    // Saves without asking, except a document's save question; false when one could not be saved. A declined
+    // save question sets *out_pCanceled; the other documents are still saved.
     static bool saveModifiedDocumentsSilently(const QList<IDocument*>& in_cDocuments, bool* out_pCanceled = nullptr,
                                               QList<IDocument*>* out_pFailedToSave = nullptr);
     static bool saveAllModifiedDocumentsSilently(bool* out_pCanceled = nullptr,
@@ -76,6 +77,8 @@ private:
     DocumentManager();
     ~DocumentManager() override;
 
+    // *out_pDeclined set when the user did not confirm the save question.
+    static bool saveDocument(IDocument* in_pDocument, const QString& in_cFileName, bool* out_pDeclined);
     static bool confirmReplace(IDocument* in_pDocument);
     void watch(IDocument* in_pDocument);
     void unwatch(IDocument* in_pDocument);

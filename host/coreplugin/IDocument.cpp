@@ -114,4 +114,9 @@ bool IDocument::setContents(const QByteArray&)
     return false;
 }
 
+bool IDocument::isLoadedFrom(const QString&) const
+{
+    return false;
+}
+
 } // namespace Core

@@ -37,6 +37,9 @@ public:
     virtual bool shouldAutoSave() const;
     // Replaces the content by the bytes of an editor made for contents; false when the document cannot.
     virtual bool setContents(const QByteArray& in_cContents);
+    // Whether the file holds the bytes the document last read from its file or saved; false when the
+    // document does not know them.
+    virtual bool isLoadedFrom(const QString& in_cFile) const;
     // Tells apart documents of the same name (the tool tip of a document that is no file); empty for none.
     QString uniqueDisplayName() const { return m_cUniqueDisplayName; }
     void setUniqueDisplayName(const QString& in_cName) { m_cUniqueDisplayName = in_cName; }

@@ -12,6 +12,7 @@
 #include "coreplugin/ICore.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
+#include "coreplugin/MessageManager.h"
 
 #include "utils/PersistentSettings.h"
 #include "utils/QtcAssert.h"
@@ -22,6 +23,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace ProjectExplorer {
 
@@ -101,6 +104,9 @@ void SessionManager::setStartupProject(Project* in_pProject)
 {
     if (!g_pInstance || g_pInstance->m_pStartupProject == in_pProject || (in_pProject && !hasProject(in_pProject)))
         return;
+    // A start-up project chosen after the restore replaces the stored one that could not be opened.
+    if (!g_pInstance->m_bLoading)
+        g_pInstance->m_cUnopenedStartup.clear();
     g_pInstance->m_pStartupProject = in_pProject;
     emit g_pInstance->startupProjectChanged(in_pProject);
 }
@@ -168,6 +174,10 @@ void SessionManager::removeProjects(const QList<Project*>& in_cProjects)
 
 void SessionManager::closeAllProjects()
 {
+    if (g_pInstance) {
+        g_pInstance->m_cUnopened.clear();
+        g_pInstance->m_cUnopenedStartup.clear();
+    }
     removeProjects(projects());
 }
 
@@ -402,12 +412,8 @@ bool SessionManager::isDefaultVirgin()
 
 QStringList SessionManager::projectsForSessionName(const QString& in_cName)
 {
-    if (g_pInstance && in_cName == activeSession() && !g_pInstance->m_bLoading) {
-        QStringList cFiles;
-        for (Project* pProject : qAsConst(g_pInstance->m_cProjects))
-            cFiles.append(pathOf(pProject));
-        return cFiles;
-    }
+    if (g_pInstance && in_cName == activeSession() && !g_pInstance->m_bLoading)
+        return g_pInstance->projectFiles();
     const QString cFile = sessionNameToFileName(in_cName);
     if (!QFileInfo::exists(cFile))
         return QStringList();
@@ -479,11 +485,11 @@ bool SessionManager::save()
         return false;
     emit g_pInstance->aboutToSaveSession();
     QVariantMap cData;
-    QStringList cFiles;
-    for (Project* pProject : qAsConst(g_pInstance->m_cProjects))
-        cFiles.append(pathOf(pProject));
-    cData.insert(QLatin1String(g_cProjectListKey), cFiles);
-    cData.insert(QLatin1String(g_cStartupProjectKey), startupProject() ? pathOf(startupProject()) : QString());
+    cData.insert(QLatin1String(g_cProjectListKey), g_pInstance->projectFiles());
+    const QString cStartup = g_pInstance->projectFiles().contains(g_pInstance->m_cUnopenedStartup)
+                                 ? g_pInstance->m_cUnopenedStartup
+                                 : startupProject() ? pathOf(startupProject()) : QString();
+    cData.insert(QLatin1String(g_cStartupProjectKey), cStartup);
     QVariantMap cDependencies;
     for (auto it = g_pInstance->m_cDependencies.cbegin(); it != g_pInstance->m_cDependencies.cend(); ++it)
         cDependencies.insert(it.key(), it.value());
@@ -567,10 +573,48 @@ void SessionManager::restoreSession(const QVariantMap& in_cData)
                  cFiles.end());
     const QString cStartup = in_cData.value(QLatin1String(g_cStartupProjectKey)).toString();
     restoreDependencies(in_cData.value(QLatin1String(g_cDependenciesKey)).toMap());
-    ProjectExplorerPlugin::openProjects(cFiles);
+    const QStringList cReasons = openSessionProjects(cFiles);
     if (Project* pStartup = projectForFile(Utils::FileName::fromString(cStartup)))
         setStartupProject(pStartup);
+    m_cUnopenedStartup = m_cUnopened.contains(cStartup) ? cStartup : QString();
     restoreEditors(in_cData);
+    if (!cReasons.isEmpty())
+        Core::MessageManager::write(tr("WARNING: The session '%1' lists projects that could not be opened; they stay "
+                                       "in the session:\n%2")
+                                        .arg(activeSession(), cReasons.join(QLatin1Char('\n'))),
+                                    Core::MessageManager::ModeSwitch);
+}
+
+// One by one, so that each reason is known with its file. A file left out without a reason (a plug-in took it
+// out on purpose) leaves the session. The reasons, one line per file, plain text.
+QStringList SessionManager::openSessionProjects(const QStringList& in_cFiles)
+{
+    m_cUnopened.clear();
+    QStringList cReasons;
+    for (const QString& cFile : in_cFiles) {
+        const QString cError = ProjectExplorerPlugin::openProjects({cFile}).errorMessage();
+        if (cError.isEmpty())
+            continue;
+        m_cUnopened.append(cFile);
+        const QString cNative = QDir::toNativeSeparators(cFile);
+        QString cReason = Qt::mightBeRichText(cError) ? QTextDocumentFragment::fromHtml(cError).toPlainText() : cError;
+        cReason = cReason.simplified();
+        cReasons.append(QStringLiteral("    ")
+                        + (cReason.contains(cNative) ? cReason : tr("%1: %2").arg(cNative, cReason)));
+    }
+    return cReasons;
+}
+
+// The open projects, then those the restore could not open whose files are still there.
+QStringList SessionManager::projectFiles() const
+{
+    QStringList cFiles;
+    for (Project* pProject : m_cProjects)
+        cFiles.append(pathOf(pProject));
+    for (const QString& cFile : m_cUnopened)
+        if (!cFiles.contains(cFile) && QFileInfo::exists(cFile))
+            cFiles.append(cFile);
+    return cFiles;
 }
 
 // A project open already (a plug-in opened it while the session loaded) keeps the dependencies it has. Files

@@ -40,6 +40,7 @@ public:
     static void removeProject(Project* in_pProject);
     // Announces every project, then removes them one by one, then deletes them.
     static void removeProjects(const QList<Project*>& in_cProjects);
+    // The session then lists no project, not even those its restore could not open.
     static void closeAllProjects();
     static Project* projectForFile(const Utils::FileName& in_cFile);
 
@@ -69,8 +70,8 @@ public:
     static bool isDefaultSession(const QString& in_cName);
     // The default session is active and holds no project.
     static bool isDefaultVirgin();
-    // The project files of the session: the open ones for the active session once loaded, the stored ones
-    // otherwise.
+    // The project files of the session: for the active session once loaded, the open ones and those its
+    // restore could not open; the stored ones otherwise.
     static QStringList projectsForSessionName(const QString& in_cName);
     // A new session with the projects of the original one.
     static bool cloneSession(const QString& in_cOriginal, const QString& in_cClone);
@@ -124,6 +125,8 @@ private:
     bool dependsOn(const QString& in_cProject, const QString& in_cDependency) const;
     void appendWithDependencies(const QString& in_cProject, QStringList& io_cOrder) const;
     void restoreSession(const QVariantMap& in_cData);
+    QStringList openSessionProjects(const QStringList& in_cFiles);
+    QStringList projectFiles() const;
     void restoreDependencies(const QVariantMap& in_cDependencies);
     static QVariantMap openEditors();
     static void restoreEditors(const QVariantMap& in_cData);
@@ -142,6 +145,10 @@ private:
     QVariantMap m_cValues;
     QVariantMap m_cEditorsAtClose;
     bool m_bWindowClosed = false;
+    // The session's project files that could not be opened at its restore: they stay in the session.
+    QStringList m_cUnopened;
+    // The stored start-up project among them, kept until another one is chosen.
+    QString m_cUnopenedStartup;
 };
 
 } // namespace ProjectExplorer

@@ -2,8 +2,10 @@
 
 #include "texteditor/TextMark.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPlainTextDocumentLayout>
 #include <QSaveFile>
@@ -100,6 +102,7 @@ bool TextDocument::readFile(QString* out_pErrorString, const QString& in_cFileNa
     const QByteArray cBytes = cFile.readAll();
     replaceKeepingMarks(in_pCodec ? in_pCodec->toUnicode(cBytes) : QString::fromUtf8(cBytes));
     m_pDocument->setModified(false);
+    m_cFileHash = QCryptographicHash::hash(cBytes, QCryptographicHash::Sha256);
     return true;
 }
 
@@ -116,12 +119,14 @@ bool TextDocument::save(QString* out_pErrorString, const QString& in_cFileName, 
 {
     const QString cFileName = in_cFileName.isEmpty() ? filePath().toString() : in_cFileName;
     QSaveFile cFile(cFileName);
-    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(plainText().toUtf8()) < 0 || !cFile.commit()) {
+    const QByteArray cBytes = plainText().toUtf8();
+    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(cBytes) < 0 || !cFile.commit()) {
         if (out_pErrorString)
             *out_pErrorString = tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(cFileName), cFile.errorString());
         return false;
     }
     m_pDocument->setModified(false);
+    m_cFileHash = QCryptographicHash::hash(cBytes, QCryptographicHash::Sha256);
     setFilePath(Utils::FileName::fromString(cFileName));
     return true;
 }
@@ -159,6 +164,15 @@ bool TextDocument::setContents(const QByteArray& in_cContents)
 {
     setPlainText(QString::fromUtf8(in_cContents));
     return true;
+}
+
+bool TextDocument::isLoadedFrom(const QString& in_cFile) const
+{
+    QFile cFile(in_cFile);
+    if (m_cFileHash.isEmpty() || !QFileInfo(in_cFile).isFile() || !cFile.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash cHash(QCryptographicHash::Sha256);
+    return cHash.addData(&cFile) && cHash.result() == m_cFileHash;
 }
 
 } // namespace TextEditor

@@ -33,6 +33,7 @@ public:
     bool setContents(const QByteArray& in_cContents) override;
     // Reads the file again with the codec, as a reload does.
     bool reloadWith(QString* out_pErrorString, QTextCodec* in_pCodec);
+    bool isLoadedFrom(const QString& in_cFile) const override;
 
     // The document shows the mark (from then on at its line as the text changes) until it is removed.
     bool addMark(TextMark* in_pMark);
@@ -55,6 +56,8 @@ private:
     int m_nLines = 1;
     // The marks do not follow a replacement of the whole text.
     bool m_bReplacing = false;
+    // The hash of the bytes last read from the file or saved to it; empty before either.
+    QByteArray m_cFileHash;
 };
 
 } // namespace TextEditor

@@ -199,6 +199,9 @@ private slots:
     void switchAsksBeforeClosing_data();
     void switchAsksBeforeClosing();
     void goneWorkspaceOpensNothing();
+    void goneWorkspaceOpensWhenBack();
+    void unreadableProjectStaysInSession_data();
+    void unreadableProjectStaysInSession();
     void loneProjectOpensAlone();
     void movedKitProjectOpensOnce();
     void missingKitProjectChosen_data();
@@ -652,6 +655,111 @@ void TestWorkspace::goneWorkspaceOpensNothing()
     const QVariantMap cValues =
         Utils::PersistentSettings::load(SessionManager::sessionNameToFileName(cSession)).value("SessionValues").toMap();
     QCOMPARE(cValues.value("Zelk.Workspace").toString(), cWorkspace);
+    QVERIFY(SessionManager::loadSession(cOld));
+}
+
+// A session whose workspace folder is gone opens the workspace once the folder is back, as it was: no switch
+// away and back is needed.
+void TestWorkspace::goneWorkspaceOpensWhenBack()
+{
+    copyDemoWorkspace();
+    const QString cWorkspace = m_pDir->filePath("demo.x2w");
+    const QString cOld = SessionManager::activeSession();
+    const QString cSession = "back " + QString::number(++m_nSessions);
+    QVERIFY(SessionManager::createSession(cSession));
+    QVERIFY(SessionManager::loadSession(cSession));
+    {
+        DialogAnswerer cDialogs;
+        ProjectExplorerPlugin::openProject(cWorkspace);
+        QCOMPARE(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}));
+    }
+    const QString cAway = "away " + QString::number(m_nSessions);
+    QVERIFY(SessionManager::createSession(cAway));
+    QVERIFY(SessionManager::loadSession(cAway));
+    QVERIFY(QDir().rename(folder(), folder() + "-moved"));
+    QVERIFY(SessionManager::loadSession(cSession));
+    QCOMPARE(sessionNames(), QStringList());
+
+    DialogAnswerer cNoQuestion;
+    QVERIFY(QDir().rename(folder() + "-moved", folder()));
+    QTRY_COMPARE_WITH_TIMEOUT(sessionNames(), QStringList({"App", "Demo", "Lib", "Probe"}),
+                              TestSupport::scaledTime(10000));
+    QCOMPARE(SessionManager::activeSession(), cSession);
+    QCOMPARE(SessionManager::startupProject(), byName("App"));
+    QCOMPARE(WorkspaceManager::instance()->fileName(), cWorkspace);
+    QVERIFY2(newMessages().contains(QString("The workspace %1 of the session '%2' is back: the session opened it.")
+                                        .arg(QDir::toNativeSeparators(cWorkspace), cSession)),
+             qPrintable(newMessages()));
+    QVERIFY(cNoQuestion.seen().isEmpty());
+    QVERIFY(SessionManager::loadSession(cOld));
+}
+
+void TestWorkspace::unreadableProjectStaysInSession_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
+    const QByteArray cText = projectText("q");
+    QTest::newRow("not UTF-8") << QByteArray(cText).replace("name=\"q\"", "name=\"q\xE9\"")
+                               << "'$F' is not UTF-8 text at line 2.";
+    QTest::newRow("merge conflict") << "<?xml version=\"1.0\"?>\n<<<<<<< HEAD\n" + cText.mid(cText.indexOf("<project"))
+                                           + "\n=======\n" + cText.mid(cText.indexOf("<project")) + "\n>>>>>>> theirs\n"
+                                    << "'$F' is not XML at line 2";
+    QTest::newRow("mode 000") << cText << "Cannot read '$F': ";
+    QTest::newRow("a folder in its place") << QByteArray() << "'$F' is a folder, not a file.";
+}
+
+// A session listing a readable project and one that cannot be read: the restore opens the first, names the
+// other in General Messages with its reason, and the session keeps both (the start-up project too) for the
+// next start, when the file may be readable again.
+void TestWorkspace::unreadableProjectStaysInSession()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    const QString cGood = m_pDir->filePath("p/p.x2p");
+    const QString cBad = m_pDir->filePath("q/q.x2p");
+    QVERIFY(writeFile(cGood, projectText("p")));
+    QVERIFY(writeFile(cBad, projectText("q")));
+    const QString cOld = SessionManager::activeSession();
+    const QString cSession = "unreadable " + QString::number(++m_nSessions);
+    QVERIFY(SessionManager::createSession(cSession));
+    QVERIFY(SessionManager::loadSession(cSession));
+    DialogAnswerer cNoQuestion;
+    QVERIFY(ProjectExplorerPlugin::openProjects({cGood, cBad}));
+    QCOMPARE(sessionNames(), QStringList({"p", "q"}));
+    SessionManager::setStartupProject(byName("q"));
+    const QString cAway = "away " + QString::number(m_nSessions);
+    QVERIFY(SessionManager::createSession(cAway));
+    QVERIFY(SessionManager::loadSession(cAway));
+
+    if (text.isEmpty())
+        QVERIFY(QFile::remove(cBad) && QDir().mkpath(cBad));
+    else
+        QVERIFY(writeFile(cBad, text));
+    if (QByteArray(QTest::currentDataTag()) == "mode 000") {
+        QVERIFY(QFile::setPermissions(cBad, {}));
+        if (QFile(cBad).open(QIODevice::ReadOnly))
+            QSKIP("this user reads files of any mode");
+    }
+    QVERIFY(SessionManager::loadSession(cSession));
+    QCOMPARE(sessionNames(), QStringList({"p"}));
+    reason.replace("$F", QDir::toNativeSeparators(cBad));
+    const QString cMessages = newMessages();
+    QVERIFY2(cMessages.contains(QString("The session '%1' lists projects that could not be opened").arg(cSession))
+                 && cMessages.contains(reason),
+             qPrintable(cMessages));
+    // File > Exit saves the session: it still lists both, and the start-up project.
+    QVERIFY(SessionManager::save());
+    const QVariantMap cSaved = Utils::PersistentSettings::load(SessionManager::sessionNameToFileName(cSession));
+    QCOMPARE(cSaved.value("ProjectList").toStringList(), QStringList({cGood, cBad}));
+    QCOMPARE(cSaved.value("StartupProject").toString(), cBad);
+
+    // Readable again: the next restore opens both.
+    QVERIFY(QDir().rmdir(cBad) || QFile::setPermissions(cBad, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(writeFile(cBad, projectText("q")));
+    QVERIFY(SessionManager::loadSession(cSession));
+    QCOMPARE(sessionNames(), QStringList({"p", "q"}));
+    QCOMPARE(SessionManager::startupProject(), byName("q"));
+    QVERIFY(cNoQuestion.seen().isEmpty());
     QVERIFY(SessionManager::loadSession(cOld));
 }
 

@@ -1229,21 +1229,27 @@ void TestKitSync::kitMoveIsFollowedOnce()
 void TestKitSync::editedKitFileAsksBeforeReplacing_data()
 {
     QTest::addColumn<bool>("otherVersion");
+    QTest::addColumn<bool>("oldFolderGone");
     QTest::addColumn<int>("answer");
-    QTest::newRow("the same file in the new folder") << false << int(QMessageBox::NoButton);
-    QTest::newRow("another version, the save declined") << true << int(QMessageBox::Cancel);
-    QTest::newRow("another version, the save confirmed") << true << int(QMessageBox::Save);
+    QTest::newRow("the same file in the new folder") << false << false << int(QMessageBox::NoButton);
+    QTest::newRow("the same file, the old folder moved away") << false << true << int(QMessageBox::NoButton);
+    QTest::newRow("another version, the save declined") << true << false << int(QMessageBox::Cancel);
+    QTest::newRow("another version, the old folder moved away, the save declined")
+        << true << true << int(QMessageBox::Cancel);
+    QTest::newRow("another version, the save confirmed") << true << false << int(QMessageBox::Save);
 }
 
 // An editor of the kit project's demo.c with unsaved edits while the kit is registered from another folder: the
 // editor takes the new folder's file with its edits. Where that file differs from the one edited (another version
-// of the kit), a save asks first; declined, the file stays as it is and the edits stay unsaved.
+// of the kit), a save asks first; declined, the file stays as it is and the edits stay unsaved. A plain move,
+// whose old folder is gone, asks nothing.
 void TestKitSync::editedKitFileAsksBeforeReplacing()
 {
     using Morvanth::Vrn::Projects::WorkspaceManager;
     QFETCH(bool, otherVersion);
+    QFETCH(bool, oldFolderGone);
     QFETCH(int, answer);
-    const QString cRow = QString::number(answer);
+    const QString cRow = QString::number(answer) + (oldFolderGone ? "-gone" : "");
     const QString cOld = m_cSandbox.filePath("demokit-edited" + cRow);
     const QString cNew = cOld + "-moved";
     const QString cWorkspace = m_cSandbox.filePath("ws-edited" + cRow);
@@ -1275,6 +1281,8 @@ void TestKitSync::editedKitFileAsksBeforeReplacing()
         cNewText += "/* another version of the kit */\n";
         QVERIFY(ProjectFileFixture::writeFile(cNew + "/demo/demo.c", cNewText));
     }
+    if (oldFolderGone)
+        QVERIFY(QDir().rename(cOld, cOld + "-gone"));
     QVERIFY(SandboxKits::kitreg(QStringLiteral("add"), cNew));
     QTRY_COMPARE_WITH_TIMEOUT(WorkspaceManager::instance()->aliasValue("sdk"), cNew,
                               TestSupport::scaledTime(Plugin::pollMs * 4));

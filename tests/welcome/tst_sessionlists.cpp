@@ -2,11 +2,14 @@
 #include "HostTestMain.h"
 #include "TestProjectType.h"
 
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/ICore.h"
+#include "coreplugin/IDocument.h"
 #include "coreplugin/IMode.h"
 #include "coreplugin/ModeManager.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
 #include "projectexplorer/SessionManager.h"
+#include "utils/FileUtils.h"
 #include "vrn/welcome/Label.h"
 #include "vrn/welcome/ProjectsPane.h"
 
@@ -45,6 +48,23 @@ std::function<void(QWidget*)> sessionName(const QString& in_cName, bool in_bSwit
     };
 }
 
+// A file with unsaved edits, as an editor's document; a save writes its text.
+class EditedDocument : public Core::IDocument
+{
+public:
+    explicit EditedDocument(const QString& in_cFile) { setFilePath(Utils::FileName::fromString(in_cFile)); }
+    bool isModified() const override { return m_bModified; }
+    bool save(QString*, const QString&, bool) override
+    {
+        QFile cFile(filePath().toString());
+        m_bModified = !cFile.open(QIODevice::WriteOnly) || cFile.write("edited") != 6;
+        return !m_bModified;
+    }
+
+private:
+    bool m_bModified = true;
+};
+
 } // namespace
 
 class TestSessionLists : public QObject
@@ -62,6 +82,8 @@ private slots:
     void recentLink();
     void lastProject_data();
     void lastProject();
+    void cancelledSwitch_data();
+    void cancelledSwitch();
     void listsFollowOpenedProjects();
     void hover();
 
@@ -160,13 +182,19 @@ void TestSessionLists::recentPage_data()
     QTest::newRow("project files only") << QStringList{"/p/a.x2p", cHome + "/b.x2p"} << QStringList{"a.x2p", "b"}
                                         << "<html><head/><body></body></html>";
     QTest::newRow("empty") << QStringList() << QStringList() << "<html><head/><body></body></html>";
-    QTest::newRow("workspaces shortened, home as ~, odd names escaped")
+    QTest::newRow("workspaces shortened, home as ~, odd names escaped, gone ones marked")
         << QStringList{cHome + "/w/demo.x2w", "/t/x<&\".x2w", "/o/p.tproj"}
         << QStringList{"demo.x2w", "<b>x</b>.x2w", "p"}
         << "<html><head/><body>"
-               + cEntry.arg(QString::fromLatin1(QUrl::toPercentEncoding(cHome + "/w/demo.x2w")), "demo", "~/w/demo.x2w")
-               + cEntry.arg("%2Ft%2Fx%3C%26%22.x2w", "&lt;b&gt;x&lt;/b&gt;", "/t/x&lt;&amp;&quot;.x2w")
-               + cEntry.arg("%2Fo%2Fp.tproj", "p", "/o/p.tproj") + "</body></html>";
+               + cEntry.arg(QString::fromLatin1(QUrl::toPercentEncoding(cHome + "/w/demo.x2w")), "demo (gone)",
+                            "~/w/demo.x2w")
+               + cEntry.arg("%2Ft%2Fx%3C%26%22.x2w", "&lt;b&gt;x&lt;/b&gt; (gone)", "/t/x&lt;&amp;&quot;.x2w")
+               + cEntry.arg("%2Fo%2Fp.tproj", "p (gone)", "/o/p.tproj") + "</body></html>";
+    // $F: the test's folder, where the files not named "gone" exist.
+    QTest::newRow("a gone workspace first: marked, the one there not")
+        << QStringList{"$F/gone/demo.x2w", "$F/demo.x2w"} << QStringList{"demo.x2w", "demo.x2w"}
+        << "<html><head/><body>" + cEntry.arg("$E%2Fgone%2Fdemo.x2w", "demo (gone)", "$F/gone/demo.x2w")
+               + cEntry.arg("$E%2Fdemo.x2w", "demo", "$F/demo.x2w") + "</body></html>";
 }
 
 void TestSessionLists::recentPage()
@@ -174,6 +202,14 @@ void TestSessionLists::recentPage()
     QFETCH(QStringList, files);
     QFETCH(QStringList, names);
     QFETCH(QString, page);
+    const QString cFolder = m_pFolder->path();
+    for (QString& cFile : files) {
+        cFile.replace(QStringLiteral("$F"), cFolder);
+        if (!cFile.contains(QStringLiteral("/gone/")) && cFile.startsWith(cFolder))
+            QVERIFY(QFile(cFile).open(QIODevice::WriteOnly));
+    }
+    page.replace(QStringLiteral("$E"), QString::fromLatin1(QUrl::toPercentEncoding(cFolder)))
+        .replace(QStringLiteral("$F"), Utils::withTildeHomePath(cFolder).toHtmlEscaped());
     setRecent({"/first.x2w"}, {"first"});
     setRecent(files, names);
     QCOMPARE(list("label_recent_list")->text(), page);
@@ -281,6 +317,62 @@ void TestSessionLists::lastProject()
     }
     QCOMPARE(SessionManager::activeSession(), active.isEmpty() ? QStringLiteral("beta") : active);
     QCOMPARE(SessionManager::projects().size(), active.isEmpty() ? 0 : 2);
+}
+
+void TestSessionLists::cancelledSwitch_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("message");
+    const QString cCancelled = QStringLiteral("The switch to session 'beta' was cancelled: the edits of '$F' are not saved.");
+    QTest::newRow("Cancel at Save Changes: no word") << "session://beta" << false << "Cancel" << QString();
+    QTest::newRow("Replace File declined: the switch was cancelled") << "session://beta" << true << "Save All"
+                                                                     << cCancelled;
+    QTest::newRow("Last Project, Replace File declined") << "last" << true << "Save All" << cCancelled;
+}
+
+// A switch whose unsaved edits are not saved stays in the session: declining to replace a file is no failure
+// to open the other session, and the file is left as it is.
+void TestSessionLists::cancelledSwitch()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, question);
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    const QString cFile = m_pFolder->filePath("kit.c");
+    QFile cDisk(cFile);
+    QVERIFY(cDisk.open(QIODevice::WriteOnly) && cDisk.write("on disk") == 7);
+    cDisk.close();
+    // Beta holds a project, so that Last Project opens it.
+    QVERIFY(SessionManager::loadSession(QStringLiteral("beta")));
+    QVERIFY(ProjectExplorerPlugin::openProject(projectFile("b.tproj")));
+    QVERIFY(SessionManager::loadSession(QStringLiteral("alpha")));
+    Core::ICore::settings()->setValue(QStringLiteral("ProjectExplorer/StartupSession"), QStringLiteral("beta"));
+    EditedDocument cDocument(cFile);
+    Core::DocumentManager::addDocument(&cDocument, false);
+    if (question)
+        Core::DocumentManager::setSaveQuestion(&cDocument, QStringLiteral("Replace the other version?"));
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        cDialogs.button(answer).withText(QStringLiteral("kit.c"));
+        if (question)
+            cDialogs.button(QMessageBox::Cancel).withText(QStringLiteral("Replace the other version?"));
+        if (!message.isEmpty())
+            cDialogs.accept().withText(message.replace(QStringLiteral("$F"), QDir::toNativeSeparators(cFile)));
+        if (link == QLatin1String("last"))
+            m_pPane->findChild<QPushButton*>(QStringLiteral("pushButton_last_project"))->click();
+        else
+            QVERIFY(QMetaObject::invokeMethod(list("label_sessions_list"), "linkActivated", Q_ARG(QString, link)));
+        QVERIFY(cDialogs.wait());
+        QCOMPARE(cDialogs.seen().size(), message.isEmpty() ? 1 : 3);
+    }
+    QCOMPARE(SessionManager::activeSession(), QStringLiteral("alpha"));
+    QCOMPARE(SessionManager::projects().size(), 2);
+    QVERIFY(cDocument.isModified());
+    QVERIFY(cDisk.open(QIODevice::ReadOnly));
+    QCOMPARE(cDisk.readAll(), QByteArray("on disk"));
+    Core::DocumentManager::removeDocument(&cDocument);
 }
 
 // A recent workspace opens after the session's projects close; one whose file is gone only tells.

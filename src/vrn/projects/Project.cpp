@@ -612,7 +612,9 @@ void followKitFiles(const QString& in_cOld, const QString& in_cNew)
                     Core::EditorManager::closeEditor(pEditor, false);
             continue;
         }
-        const bool bSame = sameContents(cFile, cMoved);
+        // The file the editor was read from may be gone with the old folder: a document that knows its bytes
+        // compares the new file with those.
+        const bool bSame = pDocument->isLoadedFrom(cMoved) || sameContents(cFile, cMoved);
         pDocument->setFilePath(Utils::FileName::fromString(cMoved));
         askBeforeSave(pDocument, cFile, bSame);
         QString cError;

@@ -47,6 +47,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <tinyxml2.h>
 
@@ -95,6 +96,8 @@ QString commonFolder(const QString& in_cRoot, const QString& in_cFolder)
 const char s_cSdkPrefix[] = "sdk://";
 const char s_cSessionWorkspaceKey[] = "Zelk.Workspace";
 const char s_cSessionWorkspaceKitsKey[] = "Zelk.WorkspaceKits";
+// How often a session's gone workspace is looked for.
+const int s_nGoneCheckMs = 2000;
 // The identity and folder of the kit of the workspace's "sdk" alias.
 const char s_cSessionSdkKey[] = "Zelk.WorkspaceSdk";
 const unsigned long long s_nLastRevision = 3477073;
@@ -212,9 +215,11 @@ WorkspaceManager* WorkspaceManager::instance()
 WorkspaceManager::WorkspaceManager()
     : m_pReload(new Helper::DelayEvent(QStringLiteral("WorkspaceManager::onDelayEventReload()"), 1000, this,
                                        &WorkspaceManager::reloadDelayExpired)),
-      m_pWatcher(new Utils::FileSystemWatcher(this))
+      m_pWatcher(new Utils::FileSystemWatcher(this)), m_pGoneCheck(new QTimer(this))
 {
     m_pReload->setParent(this);
+    m_pGoneCheck->setInterval(s_nGoneCheckMs);
+    connect(m_pGoneCheck, &QTimer::timeout, this, &WorkspaceManager::onGoneWorkspaceCheck);
     connect(m_pWatcher, &Utils::FileSystemWatcher::fileChanged, this, &WorkspaceManager::onFileChanged);
     SessionManager* pSession = SessionManager::instance();
     connect(pSession, &SessionManager::sessionUnloaded, this, &WorkspaceManager::onSessionUnloaded);
@@ -309,6 +314,7 @@ void WorkspaceManager::onSessionUnloaded(const QString&)
 {
     m_cGoneWorkspace.clear();
     m_cLeftOut.clear();
+    m_pGoneCheck->stop();
     closeAll();
 }
 
@@ -389,6 +395,30 @@ void WorkspaceManager::reportGoneWorkspace(const QString& in_cWorkspace)
         cText += QLatin1Char(' ') + tr("The session's projects stay closed:") + QLatin1Char('\n') + cLines.join(QLatin1Char('\n'));
     cText += QLatin1Char('\n') + tr("The session opens the workspace again once it is back; File > Open opens another.");
     Core::MessageManager::write(cText, Core::MessageManager::ModeSwitch);
+    m_pGoneCheck->start();
+}
+
+// Not under a modal dialog, nor while a session loads; a session that opened other projects names them now.
+void WorkspaceManager::onGoneWorkspaceCheck()
+{
+    if (m_cGoneWorkspace.isEmpty() || SessionManager::hasProjects()) {
+        m_pGoneCheck->stop();
+        return;
+    }
+    if (QApplication::activeModalWidget() || SessionManager::loadingSession() || m_bLoading
+        || !QFileInfo(m_cGoneWorkspace).isFile())
+        return;
+    m_pGoneCheck->stop();
+    const QString cWorkspace = m_cGoneWorkspace;
+    m_cGoneWorkspace.clear();
+    m_cLeftOut.clear();
+    const QString cSession = SessionManager::activeSession();
+    setSessionKits(SessionManager::value(QLatin1String(s_cSessionWorkspaceKitsKey)).toStringList());
+    ProjectExplorer::ProjectExplorerPlugin::openProject(cWorkspace);
+    // After the load, which clears the panes.
+    Core::MessageManager::write(tr("The workspace %1 of the session '%2' is back: the session opened it.")
+                                    .arg(QDir::toNativeSeparators(cWorkspace), cSession),
+                                Core::MessageManager::ModeSwitch);
 }
 
 bool WorkspaceManager::isGoneWorkspaceProject(const QString& in_cFile) const

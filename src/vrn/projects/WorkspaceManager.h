@@ -30,6 +30,7 @@ namespace tinyxml2 {
 class XMLElement;
 }
 class QDir;
+class QTimer;
 namespace Morvanth::Helper {
 class DelayEvent;
 }
@@ -185,6 +186,8 @@ private slots:
     // The session keeps its workspace and reopens as it.
     void onAboutToSaveSession();
     void onAboutToLoadSession();
+    // The gone workspace back while the session has opened nothing else: the session opens it.
+    void onGoneWorkspaceCheck();
 
 private:
     friend class ::TestWorkspaceManager;
@@ -290,6 +293,7 @@ private:
     // The session's workspace that was gone when the session loaded, and the project files it left closed.
     QString m_cGoneWorkspace;
     QStringList m_cLeftOut;
+    QTimer* m_pGoneCheck;
     bool m_bCancelled = false;
     bool m_bLoading = false;
     bool m_bLoadedCleanly = false;

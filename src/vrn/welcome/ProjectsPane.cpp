@@ -2,7 +2,9 @@
 
 #include "config/Configurations.h"
 #include "config/SettingsWidget.h"
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/ICore.h"
+#include "coreplugin/IDocument.h"
 #include "coreplugin/IWizardFactory.h"
 #include "coreplugin/ModeManager.h"
 #include "projectexplorer/Project.h"
@@ -691,6 +693,8 @@ void ProjectsPane::updateRecentProjects()
         QString cName = cRecent.second;
         if (cName.endsWith(QLatin1String(".x2w")))
             cName.chop(4);
+        if (!QFileInfo::exists(cRecent.first))
+            cName = tr("%1 (gone)").arg(cName);
         cPage += tr("<a href=\"%1\">%2%3 %4 </span></a><br/> <small>%5</small><br/>")
                      .arg(encoded(cRecent.first), cLinkSpan, ProjectLinkImage, cName.toHtmlEscaped(),
                           cPath.toHtmlEscaped());
@@ -703,9 +707,11 @@ void ProjectsPane::onSessionsChanged(const QString&, const QString&)
     updateSessions();
 }
 
+// A session's load may find a recent workspace gone.
 void ProjectsPane::onSessionLoaded(QString)
 {
     updateSessions();
+    updateRecentProjects();
 }
 
 // The current session's entry lists what is open now; a session being loaded is shown once it is loaded.
@@ -742,11 +748,27 @@ void ProjectsPane::activateSession(const QString& in_cName)
     }
     bool bCanceled = false;
     if (!SessionManager::loadSession(in_cName, &bCanceled)) {
-        if (!bCanceled)
-            warn(tr("Session '%1' could not be opened.").arg(in_cName));
+        tellSessionNotOpened(in_cName, bCanceled);
         return;
     }
     SessionManager::save();
+}
+
+// A switch the user cancelled at its own question needs no word; one cancelled by declining to replace a file
+// names the files left unsaved.
+void ProjectsPane::tellSessionNotOpened(const QString& in_cName, bool in_bCanceled)
+{
+    if (!in_bCanceled) {
+        warn(tr("Session '%1' could not be opened.").arg(in_cName));
+        return;
+    }
+    QStringList cUnsaved;
+    for (const Core::IDocument* pDocument : Core::DocumentManager::modifiedDocuments())
+        if (!Core::DocumentManager::saveQuestion(pDocument).isEmpty())
+            cUnsaved << QLatin1Char('\'') + pDocument->filePath().toUserOutput() + QLatin1Char('\'');
+    if (!cUnsaved.isEmpty())
+        warn(tr("The switch to session '%1' was cancelled: the edits of %2 are not saved.")
+                 .arg(in_cName, cUnsaved.join(QLatin1String(", "))));
 }
 
 void ProjectsPane::cloneOrRenameSession(const QString& in_cName, bool in_bRename)
@@ -900,8 +922,8 @@ void ProjectsPane::onLastProjectClicked()
         return;
     }
     bool bCanceled = false;
-    if (!SessionManager::loadSession(cLast, &bCanceled) && !bCanceled)
-        warn(tr("Session '%1' could not be opened.").arg(cLast));
+    if (!SessionManager::loadSession(cLast, &bCanceled))
+        tellSessionNotOpened(cLast, bCanceled);
 }
 
 } // namespace Morvanth::Vrn::Welcome

@@ -102,6 +102,7 @@ private:
     void setPage(QLabel* in_pLabel, const QString& in_cPage);
     void showTooltip(const QString& in_cPath);
     void activateSession(const QString& in_cName);
+    void tellSessionNotOpened(const QString& in_cName, bool in_bCanceled);
     void cloneOrRenameSession(const QString& in_cName, bool in_bRename);
     void deleteSession(const QString& in_cName);
     void openRecentProject(const QString& in_cPath);

@@ -647,8 +647,8 @@ void TestRunWorker::restartOfAnOlderProgram()
     {
         TestSupport::DialogAnswerer cDialogs;
         if (!answer.isEmpty())
-            cDialogs.button(answer).withText(QDir::toNativeSeparators(cProgram) + " (core cpu0) is older than "
-                                             + QDir::toNativeSeparators(cSource));
+            cDialogs.button(answer).withText(QDir::toNativeSeparators(cProgram) + " (core cpu0), built before "
+                                             + QDir::toNativeSeparators(cSource) + " changed");
         m_pManager->handleRestart();
         QVERIFY(cDialogs.wait());
         QCOMPARE(cDialogs.seen().size(), answer.isEmpty() ? 0 : 1);

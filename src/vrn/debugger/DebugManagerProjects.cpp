@@ -508,7 +508,7 @@ QStringList DebugManager::programsOlderThanSources() const
                 if (QFileInfo(cSource).lastModified() > cProgram.lastModified())
                     cNewer << QDir::toNativeSeparators(cSource);
             if (!cNewer.isEmpty())
-                cLines << tr("%1 (core %2) is older than %3")
+                cLines << tr("%1 (core %2), built before %3 changed")
                               .arg(QDir::toNativeSeparators(cProgram.filePath()), QString::fromStdString(cFile.core),
                                    cNewer.join(QStringLiteral(", ")));
         }

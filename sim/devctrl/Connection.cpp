@@ -4,6 +4,7 @@
 #include "LastError.h"
 
 #include <chrono>
+#include <filesystem>
 
 using namespace Morvanth::Device;
 
@@ -14,7 +15,7 @@ const std::chrono::milliseconds s_cPollInterval(20);
 }
 
 Connection::Connection(const BoardStore& in_cStore, const std::string& in_cBoard)
-    : m_cStore(in_cStore), m_cBoard(in_cBoard)
+    : m_cStore(in_cStore), m_cBoard(in_cBoard), m_cSessionCounter(sessionCounter(in_cStore, in_cBoard))
 {
 }
 
@@ -26,6 +27,19 @@ Connection::~Connection()
 const std::string& Connection::board() const
 {
     return m_cBoard;
+}
+
+std::string Connection::sessionCounter(const BoardStore& in_cStore, const std::string& in_cBoard)
+{
+    const std::filesystem::path cFolder = std::filesystem::path(in_cStore.folder()) / in_cBoard;
+    std::error_code cError;
+    const std::filesystem::path cCanonical = std::filesystem::weakly_canonical(cFolder, cError);
+    return "board_session:" + (cError ? cFolder : cCanonical).string();
+}
+
+const std::string& Connection::sessionCounter() const
+{
+    return m_cSessionCounter;
 }
 
 bool Connection::onMonitorThread() const

@@ -27,6 +27,10 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     const std::string& board() const;
+    // The name of the process-wide count of this process's sessions on the board (shared by every loaded copy
+    // of the library): the board's folder.
+    static std::string sessionCounter(const BoardStore& in_cStore, const std::string& in_cBoard);
+    const std::string& sessionCounter() const;
     bool onMonitorThread() const;
 
     int registerCallback(void* in_pContext, Morvanth::Device::CoreStateCallback in_pCallback);
@@ -55,6 +59,7 @@ private:
 
     const BoardStore m_cStore;
     const std::string m_cBoard;
+    const std::string m_cSessionCounter;
 
     std::mutex m_cMutex;
     std::condition_variable m_cWake;

@@ -2,6 +2,7 @@
 
 #include "DeviceUri.h"
 #include "LastError.h"
+#include "SimCounters.h"
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -26,6 +27,19 @@ bool processAlive(long in_nProcess)
     return in_nProcess > 0 && (::kill(pid_t(in_nProcess), 0) == 0 || errno == EPERM);
 }
 
+// Whether this process holds a session on the board, through any loaded copy of the library.
+bool sessionHere(const std::string& in_cCounter)
+{
+    return sim_counter_get(in_cCounter.c_str()) > 0;
+}
+
+// A board whose recorded owner holds no session on it is free: a process that is gone, or this process without
+// a session there (a board folder copied with its state while this process held the original).
+bool heldByOwner(const Board& in_cBoard, const std::string& in_cCounter)
+{
+    return in_cBoard.owner == long(::getpid()) ? sessionHere(in_cCounter) : processAlive(in_cBoard.owner);
+}
+
 } // namespace
 
 DeviceControlLibrary& DeviceControlLibrary::instance()
@@ -48,6 +62,7 @@ DeviceControlLibrary::~DeviceControlLibrary()
         m_cReleaser.join();
     for (auto& cEntry : m_cConnections) {
         cEntry.second->stop();
+        sim_counter_add(cEntry.second->sessionCounter().c_str(), -1);
         std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
         releaseBoard(cEntry.second->board());
     }
@@ -59,8 +74,11 @@ DeviceControlLibrary::~DeviceControlLibrary()
 // tries every poll interval while such a board is left. The caller holds m_cReleaseMutex.
 void DeviceControlLibrary::releaseBoard(const std::string& in_cBoard)
 {
-    const bool bReached = store().update(in_cBoard, [](Board& in_cBoard) {
-        if (in_cBoard.owner != long(::getpid()))
+    const BoardStore cStore = store();
+    const std::string cCounter = Connection::sessionCounter(cStore, in_cBoard);
+    const bool bReached = cStore.update(in_cBoard, [&cCounter](Board& in_cBoard) {
+        // Another session of this process (another copy of the library) may have claimed it since.
+        if (in_cBoard.owner != long(::getpid()) || sessionHere(cCounter))
             return false;
         in_cBoard.owner = 0;
         // Cores left waiting for the debugger that went away run on.
@@ -293,22 +311,30 @@ int DeviceControlLibrary::connect(const char* in_pUri, void** in_pHandle)
     std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
     releaseUnreleasedBoards();
     const BoardStore cStore = store();
+    const std::string cCounter = Connection::sessionCounter(cStore, cBoard);
     int nResult = DC_OK;
+    bool bClaimed = false;
     const bool bRead = cStore.update(cBoard, [&](Board& in_cBoard) {
         if (in_cBoard.linkHeld)
             nResult = LastError::set(DC_ERR_TRANSPORT, "the link to " + in_cBoard.name + " is down");
         else if (in_cBoard.locked)
             nResult = LastError::set(DC_ERR_DEVICE_LOCKED, in_cBoard.name + " is locked for debugging");
-        else if (processAlive(in_cBoard.owner))
+        else if (heldByOwner(in_cBoard, cCounter))
             nResult = LastError::set(DC_ERR_ALREADY_IN_SESSION, in_cBoard.name + " is in a debug session already");
         else {
             in_cBoard.owner = long(::getpid());
             in_cBoard.linkDown = false;
+            // Counted under the board's lock: a claim through another copy of the library waits for it.
+            sim_counter_add(cCounter.c_str(), 1);
+            bClaimed = true;
         }
         return nResult == DC_OK;
     });
-    if (!bRead)
+    if (!bRead) {
+        if (bClaimed)
+            sim_counter_add(cCounter.c_str(), -1);
         return LastError::set(DC_ERR_CANNOT_OPEN, "Could not open a debug connection to " + std::string(in_pUri));
+    }
     if (nResult != DC_OK)
         return nResult;
     auto pConnection = std::make_shared<Connection>(cStore, cBoard);
@@ -332,6 +358,7 @@ int DeviceControlLibrary::disconnect(void* in_pHandle)
         m_cLedger.remove("connection", in_pHandle);
     }
     pConnection->stop();
+    sim_counter_add(pConnection->sessionCounter().c_str(), -1);
     std::lock_guard<std::mutex> cReleasing(m_cReleaseMutex);
     releaseBoard(pConnection->board());
     return DC_OK;

@@ -8,6 +8,7 @@
 #include "Assembler.h"
 #include "KitCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -48,13 +49,44 @@ int clean(const Project& in_cProject, const std::string& in_cConfiguration)
     return finish(false);
 }
 
+// The images an earlier build left for cores the project builds no program for now: the deploy would write them.
+// False when one stays.
+bool removeStaleImages(const Project& in_cProject, const std::string& in_cConfiguration,
+                       const std::map<std::string, std::vector<std::string>>& in_cCores)
+{
+    const std::string cPrefix = in_cProject.base + "_";
+    std::error_code cError;
+    std::vector<fs::path> cStale;
+    for (const fs::directory_entry& cEntry : fs::directory_iterator(outputFolder(in_cProject, in_cConfiguration), cError)) {
+        const std::string cName = cEntry.path().filename().string();
+        if (cName.size() <= cPrefix.size() + 4 || cName.rfind(cPrefix, 0) != 0 || cEntry.path().extension() != ".elf")
+            continue;
+        const std::string cCore = cName.substr(cPrefix.size(), cName.size() - cPrefix.size() - 4);
+        if (cCore.find('_') == std::string::npos && !in_cCores.count(cCore) && cEntry.is_regular_file(cError))
+            cStale.push_back(cEntry.path());
+    }
+    std::sort(cStale.begin(), cStale.end());
+    bool bRemoved = true;
+    for (const fs::path& cPath : cStale) {
+        const std::string cCore = cPath.stem().string().substr(cPrefix.size());
+        if (fs::remove(cPath, cError)) {
+            record("buildoutput", {}, {"removed " + cPath.string() + ": " + in_cProject.base + " builds no program for "
+                                           + cCore + " now"});
+            continue;
+        }
+        std::fprintf(stderr, "simbuild: error: %s cannot be removed: %s\n", cPath.string().c_str(), cError.message().c_str());
+        bRemoved = false;
+    }
+    return bRemoved;
+}
+
 int build(const Project& in_cProject, const std::string& in_cConfiguration)
 {
     const std::map<std::string, std::vector<std::string>> cCores =
         sourcesByCore(in_cProject.assemblySources, boardCores());
     record("buildoutput", {}, {"building " + in_cProject.base + " (" + in_cConfiguration + "): "
                                    + std::to_string(in_cProject.assemblySources.size()) + " assembly sources"});
-    bool bFailed = false;
+    bool bFailed = !removeStaleImages(in_cProject, in_cConfiguration, cCores);
     for (const auto& cCore : cCores) {
         Sim::Assembler cAssembler;
         for (const std::string& cSource : cCore.second)

@@ -55,9 +55,12 @@ using namespace ProjectExplorer;
 namespace {
 
 // Prints its arguments, folder and two variables, one line each; with PRINTER_RECORDS also two output records
-// of the kit's build log, one a line; PRINTER_ELF ("core=file ...") gives a symbol-file record for each entry.
+// of the kit's build log, one a line; PRINTER_ELF ("core=file ...") gives a symbol-file record for each entry,
+// an entry "name@core=file" only to the project whose file name ends in "name.x2p".
 const char g_cPrinter[] = "#!/bin/sh\n"
-                          "for a in \"$@\"; do printf 'ARG[%s]\\n' \"$a\"; done\n"
+                          "project=; previous=\n"
+                          "for a in \"$@\"; do printf 'ARG[%s]\\n' \"$a\"; [ \"$previous\" = --project ] && project=\"$a\"; "
+                          "previous=\"$a\"; done\n"
                           "printf 'PWD[%s]\\n' \"$(pwd)\"\n"
                           "printf 'MAKE_TYPE[%s]\\n' \"${MAKE_TYPE-unset}\"\n"
                           "if [ -n \"$PRINTER_RECORDS\" ]; then\n"
@@ -66,6 +69,7 @@ const char g_cPrinter[] = "#!/bin/sh\n"
                           "fi\n"
                           "printf 'KIT_ENV[%s]\\n' \"$KIT_ENV\"\n"
                           "for e in $PRINTER_ELF; do\n"
+                          "  case \"$e\" in *@*) case \"$project\" in *\"${e%%@*}.x2p\") e=\"${e#*@}\";; *) continue;; esac;; esac\n"
                           "  printf '<buildlog id=\"elfpath\" core=\"%s\"><text>%s</text></buildlog>\\n' \"${e%%=*}\" \"${e#*=}\"\n"
                           "done\n"
                           "exit ${PRINTER_EXIT:-0}\n";
@@ -174,6 +178,7 @@ private slots:
     void kitRemovalRetiresItsWidgets();
     void deployOverHeldCodeIsReported_data();
     void deployOverHeldCodeIsReported();
+    void dependencyOverwrittenOnTheSameCore();
     void sessionEndedByAStepIsTold_data();
     void sessionEndedByAStepIsTold();
 
@@ -1122,6 +1127,52 @@ void TestBuildSteps::deployOverHeldCodeIsReported()
         qunsetenv("PRINTER_ELF");
         QVERIFY(Morvanth::Vrn::Debugger::DebugManager::buildSymbolFiles().contains({"cpu0", cHeld.toStdString()}));
     }
+}
+
+// A dependency deployed before the start-up project onto the same core: General Messages says that the
+// dependency's program is overwritten there and does not run, and nothing that the start-up project's program,
+// written last, is left out; the next session takes that program.
+void TestBuildSteps::dependencyOverwrittenOnTheSameCore()
+{
+    QTemporaryDir cImages;
+    const auto writeImage = [&cImages](const QString& in_cName) {
+        Sim::SymbolFile cFile;
+        cFile.sections.push_back({".text", 0, 0, std::vector<uint8_t>(0x80, 0x01)});
+        return cFile.save(cImages.filePath(in_cName).toStdString()) ? cImages.filePath(in_cName) : QString();
+    };
+    const QString cApp = writeImage("app.elf");
+    const QString cLib = writeImage("lib.elf");
+    QVERIFY(!cApp.isEmpty() && !cLib.isEmpty());
+    QCOMPARE(SessionManager::startupProject(), m_pProject);
+    ZelkProject* pLib = open(m_pDir->filePath("my projects/lib.x2p"), m_cKit);
+    QVERIFY(pLib && pLib->activeTarget());
+    QVERIFY(SessionManager::addDependency(m_pProject, pLib));
+    // What the builds of both named.
+    for (auto cBuilt : {qMakePair(static_cast<Project*>(m_pProject), cApp), qMakePair(static_cast<Project*>(pLib), cLib)}) {
+        auto* pBuild = qobject_cast<Morvanth::Vrn::BuildConfiguration*>(cBuilt.first->activeTarget()->activeBuildConfiguration());
+        QVERIFY(pBuild);
+        pBuild->addSymbolFile("cpu0", cBuilt.second.toStdString());
+    }
+    const int nMessages = Core::MessageManager::messages().size();
+    qputenv("PRINTER_ELF", ("lib@cpu0=" + cLib + " q@cpu0=" + cApp).toUtf8());
+    QSignalSpy cFinished(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    const bool bRun = BuildManager::buildLists({pLib->activeTarget()->activeDeployConfiguration()->stepList(),
+                                                m_pProject->activeTarget()->activeDeployConfiguration()->stepList()},
+                                               {pLib->displayName(), m_pProject->displayName()})
+                      && (!cFinished.isEmpty() || cFinished.wait(TestSupport::scaledTime(20000))) && cFinished[0][0].toBool();
+    qunsetenv("PRINTER_ELF");
+    QVERIFY(bRun);
+    const QStringList cMessages = Core::MessageManager::messages().mid(nMessages);
+    QVERIFY2(cMessages.filter(cApp).filter(QStringLiteral("leaves")).isEmpty(), qPrintable(cMessages.join('\n')));
+    const QStringList cOverwritten = cMessages.filter(QStringLiteral("does not run"));
+    QVERIFY2(cOverwritten.size() == 1, qPrintable(cMessages.join('\n')));
+    QVERIFY2(cOverwritten[0].startsWith(QStringLiteral("Deploy: %1 was written onto the core cpu0 of ").arg(cApp))
+                 && cOverwritten[0].endsWith(QStringLiteral(" over %1, deployed before it in this run: that program is "
+                                                            "overwritten on cpu0 and does not run.").arg(cLib)),
+             qPrintable(cOverwritten[0]));
+    const Morvanth::Debugger::ELFlist cNext = Morvanth::Vrn::Debugger::DebugManager::buildSymbolFiles();
+    QVERIFY(cNext.contains({"cpu0", cApp.toStdString()}));
+    QVERIFY(!cNext.contains({"cpu0", cLib.toStdString()}));
 }
 
 void TestBuildSteps::sessionEndedByAStepIsTold_data()

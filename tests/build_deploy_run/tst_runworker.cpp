@@ -24,6 +24,7 @@
 #include "coreplugin/ModeManager.h"
 #include "DialogAnswerer.h"
 #include "debugger/engine/SymbolManager.h"
+#include "projectexplorer/BuildManager.h"
 #include "projectexplorer/DeviceTypeKitInformation.h"
 #include "projectexplorer/ProjectExplorerConstants.h"
 #include "projectexplorer/ProjectManager.h"
@@ -107,6 +108,10 @@ private slots:
     void buildListWithoutDuplicates();
     void startCheckListsModifiedMappedFiles();
     void editsOfAMappedSourceAskOnce();
+    void editsOfABuiltSourceAsk_data();
+    void editsOfABuiltSourceAsk();
+    void restartOfAnOlderProgram_data();
+    void restartOfAnOlderProgram();
     void saveActionsFollowDocuments_data();
     void saveActionsFollowDocuments();
 
@@ -117,6 +122,8 @@ private:
     BuildConfiguration* build() const { return m_pProject->activeTarget()->activeBuildConfiguration(); }
     Morvanth::Vrn::BuildConfiguration* zelkBuild() const { return qobject_cast<Morvanth::Vrn::BuildConfiguration*>(build()); }
     ELFlist records() const;
+    // Whether the project's tree lists main.c (a change of its configuration parses it again).
+    bool projectListsMain() const;
     void setBoardOptions(const QString& in_cOptions);
     // A session on the dual board with the demo's symbols on cpu0.
     void startDemoSession();
@@ -229,6 +236,11 @@ ELFlist TestRunWorker::records() const
     for (size_t i = 0; i < pSymbols->symbolFileCount(); ++i)
         cList.append({pSymbols->symbolFile(i)->core, pSymbols->symbolFile(i)->elfPath});
     return cList;
+}
+
+bool TestRunWorker::projectListsMain() const
+{
+    return m_pProject->files(Project::SourceFiles).contains(Utils::FileName::fromString(m_cDir.filePath("main.c")));
 }
 
 void TestRunWorker::setBoardOptions(const QString& in_cOptions)
@@ -500,17 +512,27 @@ void TestRunWorker::buildListWithoutDuplicates()
              ELFlist({{"cpu0", m_cDemoElf.toStdString()}, {"cpu1", cCopy.toStdString()}}));
 }
 
-// Modified documents of mapped sources are listed once when the session starts; others are not.
+// Modified documents of mapped sources and of the started project's sources are listed once when the session
+// starts; others are not.
 void TestRunWorker::startCheckListsModifiedMappedFiles()
 {
     const QString cMapped = m_cKit.kitFolder + "/demo/demo.c";
+    const QString cBuilt = m_cDir.filePath("main.c");
     SourceDocument cDemo(cMapped);
-    SourceDocument cOther(m_cDir.filePath("main.c"));
+    SourceDocument cSource(cBuilt);
+    SourceDocument cOther(m_cDir.filePath("notes.txt"));
     SourceDocument cSaved(m_cKit.kitFolder + "/demo/shapes.c");
     cSaved.modified = false;
-    const QList<Core::IDocument*> cDocuments{&cDemo, &cOther, &cSaved};
+    const QList<Core::IDocument*> cDocuments{&cDemo, &cSource, &cOther, &cSaved};
+    QTRY_VERIFY(projectListsMain());
     Core::DocumentManager::addDocuments(cDocuments, false);
-    startDemoSession();
+    {
+        // Before its symbols load, the session asks about the project's own source.
+        TestSupport::DialogAnswerer cStart;
+        cStart.button(QMessageBox::Ok).withText(QStringLiteral("firmware.\n\n") + cBuilt + "\n");
+        startDemoSession();
+        QVERIFY(cStart.wait());
+    }
     // The paused core's location opens its source; an opened editor is checked anew.
     QTRY_VERIFY(!Core::DocumentModel::editorsForFilePath(cMapped).isEmpty());
     TestSupport::DialogAnswerer cDialogs;
@@ -519,8 +541,9 @@ void TestRunWorker::startCheckListsModifiedMappedFiles()
     QVERIFY(cDialogs.wait());
     QCOMPARE(cDialogs.seen().size(), 1);
     QCOMPARE(cDialogs.seen()[0].title, QStringLiteral("Symbols Out Of Sync"));
-    QVERIFY(cDialogs.seen()[0].text.endsWith(QStringLiteral("firmware.\n\n") + cMapped + "\n"));
-    QCOMPARE(m_pManager->checkedFiles(), QStringList{cMapped});
+    QVERIFY2(cDialogs.seen()[0].text.endsWith(QStringLiteral("firmware.\n\n") + cMapped + "\n" + cBuilt + "\n"),
+             qPrintable(cDialogs.seen()[0].text));
+    QCOMPARE(m_pManager->checkedFiles(), QStringList({cMapped, cBuilt}));
     for (Core::IDocument* pDocument : cDocuments)
         Core::DocumentManager::removeDocument(pDocument);
 }
@@ -531,7 +554,7 @@ void TestRunWorker::editsOfAMappedSourceAskOnce()
     startDemoSession();
     const QString cMapped = m_cKit.kitFolder + "/demo/demo.c";
     SourceDocument cDemo(cMapped);
-    SourceDocument cOther(m_cDir.filePath("main.c"));
+    SourceDocument cOther(m_cDir.filePath("notes.txt"));
     for (SourceDocument* pDocument : {&cDemo, &cOther})
         connect(pDocument, &Core::IDocument::changed, m_pManager.get(),
                 [this, pDocument] { m_pManager->onDocumentChanged(pDocument); });
@@ -552,12 +575,93 @@ void TestRunWorker::editsOfAMappedSourceAskOnce()
     QVERIFY(cDialogs.wait());
     QVERIFY2(nWaited >= 450, qPrintable(QString::number(nWaited)));
     QVERIFY(m_pManager->outOfSyncFiles().isEmpty());
-    QCOMPARE(m_pManager->checkedFiles(), QStringList({cMapped, m_cDir.filePath("main.c")}));
+    QCOMPARE(m_pManager->checkedFiles(), QStringList({cMapped, m_cDir.filePath("notes.txt")}));
     QVERIFY(engine()->isDeviceConnected());
     // The file was reported: further edits ask nothing.
     emit cDemo.changed();
     QTest::qWait(700);
     QVERIFY(m_pManager->outOfSyncFiles().isEmpty());
+}
+
+void TestRunWorker::editsOfABuiltSourceAsk_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("source the started project builds, in no line table") << "main.c" << true;
+    QTest::newRow("file of no project") << "notes.txt" << false;
+}
+
+// A change to a file the started project's build takes asks as a change to a mapped source does.
+void TestRunWorker::editsOfABuiltSourceAsk()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, asked);
+    QTRY_VERIFY(projectListsMain());
+    startDemoSession();
+    const QString cPath = m_cDir.filePath(file);
+    QVERIFY(!engine()->symbolManager()->isMappedPath(cPath.toStdString()));
+    SourceDocument cDocument(cPath);
+    TestSupport::DialogAnswerer cDialogs;
+    if (asked)
+        cDialogs.button(QMessageBox::No).withText(QStringLiteral("changed:\n\n") + cPath + "\n\n");
+    m_pManager->onDocumentChanged(&cDocument);
+    QCOMPARE(m_pManager->outOfSyncFiles(), asked ? QStringList{cPath} : QStringList());
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(cDialogs.seen().size(), asked ? 1 : 0);
+    QVERIFY(engine()->isDeviceConnected());
+}
+
+void TestRunWorker::restartOfAnOlderProgram_data()
+{
+    QTest::addColumn<int>("sourceAge");   // seconds the source was saved before (negative: after) the program
+    QTest::addColumn<QString>("answer");  // empty: no question
+    QTest::addColumn<bool>("restarted");
+    QTest::addColumn<bool>("built");
+    QTest::newRow("sources older than the program") << 10 << QString() << true << false;
+    QTest::newRow("source saved since, Restart Old Program") << -10 << "Restart Old Program" << true << false;
+    QTest::newRow("source saved since, Cancel") << -10 << "Cancel" << false << false;
+    QTest::newRow("source saved since, Build First") << -10 << "Build First" << false << true;
+}
+
+// Restart over a program older than a source its project builds says so and offers to build first.
+void TestRunWorker::restartOfAnOlderProgram()
+{
+    QFETCH(int, sourceAge);
+    QFETCH(QString, answer);
+    QFETCH(bool, restarted);
+    QFETCH(bool, built);
+    const QString cProgram = m_cDir.filePath("p_cpu0.elf");
+    QVERIFY(QFile::exists(cProgram) || QFile::copy(m_cDemoElf, cProgram));
+    const QString cSource = m_cDir.filePath("main.c");
+    TestSupport::writeBytes(cSource, "int main(void) { return 0; }\n");
+    QFile cFile(cSource);
+    QVERIFY(cFile.open(QIODevice::ReadWrite)
+            && cFile.setFileTime(QFileInfo(cProgram).lastModified().addSecs(-sourceAge), QFileDevice::FileModificationTime));
+    cFile.close();
+    zelkBuild()->addSymbolFile("cpu0", cProgram.toStdString());
+    QTRY_VERIFY(projectListsMain());
+    QVERIFY(m_pManager->startSession(m_cKit.kitUri, g_cDual, {{"cpu0", cProgram.toStdString()}}, 0, false));
+    QVERIFY(engine()->loadSymbols("cpu0"));
+    QSignalSpy cDisconnected(engine(), &Morvanth::Debugger::DebugEngine::deviceDisconnected);
+    QSignalSpy cBuilds(BuildManager::instance(), &BuildManager::buildQueueFinished);
+    {
+        TestSupport::DialogAnswerer cDialogs;
+        if (!answer.isEmpty())
+            cDialogs.button(answer).withText(QDir::toNativeSeparators(cProgram) + " (core cpu0), built before "
+                                             + QDir::toNativeSeparators(cSource) + " changed");
+        m_pManager->handleRestart();
+        QVERIFY(cDialogs.wait());
+        QCOMPARE(cDialogs.seen().size(), answer.isEmpty() ? 0 : 1);
+        if (!answer.isEmpty())
+            QCOMPARE(cDialogs.seen()[0].title, QStringLiteral("Restart Debugger"));
+    }
+    if (built)
+        QVERIFY(cBuilds.size() == 1 || cBuilds.wait(TestSupport::scaledTime(20000)));
+    else
+        QCOMPARE(cBuilds.size(), 0);
+    QCOMPARE(cDisconnected.size() > 0, restarted || built);
+    if (!built)
+        QVERIFY(engine()->isDeviceConnected());
 }
 
 void TestRunWorker::saveActionsFollowDocuments_data()

@@ -6,6 +6,7 @@
 #include "BoardStore.h"
 #include "devctrl/SimControl.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -139,6 +140,9 @@ private slots:
     void connectRefusals_data();
     void connectRefusals();
     void oneSessionPerBoard();
+    void recordedOwner_data();
+    void recordedOwner();
+    void boardsCopiedDuringASession();
     void startWithReset();
     void resetUnsupportedRetry();
     void callsBeforeStart();
@@ -305,6 +309,77 @@ void TestDeviceControl::oneSessionPerBoard()
     QCOMPARE(m_pSim->setLocked(s_pDual, 0), 0);
     QCOMPARE(m_pApi->dc_connect(s_pDual, &pSecond), 0);
     QCOMPARE(m_pApi->dc_disconnect(pSecond), 0);
+}
+
+void TestDeviceControl::recordedOwner_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("result");
+    QTest::newRow("this process, no session of its own there") << "this" << 0;
+    QTest::newRow("a process that is gone") << "gone" << 0;
+    QTest::newRow("another process that lives") << "living" << int(DC_ERR_ALREADY_IN_SESSION);
+}
+
+// The owner recorded in the board's state holds it only while it has a session on it.
+void TestDeviceControl::recordedOwner()
+{
+    QFETCH(QString, owner);
+    QFETCH(int, result);
+    QProcess cOther;
+    long nOwner = long(::getpid());
+    if (owner != QLatin1String("this")) {
+        cOther.start(QStringLiteral("sleep"), {owner == QLatin1String("gone") ? QStringLiteral("0") : QStringLiteral("60")});
+        QVERIFY(cOther.waitForStarted());
+        nOwner = long(cOther.processId());
+        if (owner == QLatin1String("gone"))
+            QVERIFY(cOther.waitForFinished(TestSupport::scaledTime(10000)));
+    }
+    const Sim::BoardStore cStore(m_pBoards->path().toStdString());
+    QVERIFY(cStore.update("dual", [nOwner](Sim::Board& in_cBoard) {
+        in_cBoard.owner = nOwner;
+        return true;
+    }));
+    void* pHandle = nullptr;
+    QCOMPARE(m_pApi->dc_connect(s_pDual, &pHandle), result);
+    Sim::Board cDual;
+    QVERIFY(cStore.read("dual", cDual));
+    QCOMPARE(cDual.owner, result == 0 ? long(::getpid()) : nOwner);
+    if (pHandle)
+        QCOMPARE(m_pApi->dc_disconnect(pHandle), 0);
+    cOther.kill();
+    cOther.waitForFinished(TestSupport::scaledTime(10000));
+}
+
+// A boards folder copied while this process holds one of its boards names this process as the copy's owner:
+// the copy's board is free, the original stays held until the session ends.
+void TestDeviceControl::boardsCopiedDuringASession()
+{
+    void* pHandle = nullptr;
+    connect(s_pDual, &pHandle, nullptr);
+    QTemporaryDir cCopy;
+    QVERIFY(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), m_pBoards->path() + QStringLiteral("/."), cCopy.path()}) == 0);
+    const Sim::BoardStore cCopied(cCopy.path().toStdString());
+    Sim::Board cDual;
+    QVERIFY(cCopied.read("dual", cDual));
+    QCOMPARE(cDual.owner, long(::getpid()));
+
+    const QByteArray cCopyFolder = cCopy.path().toUtf8();
+    const GlobalDefault aCopy[] = {{"SIM_BOARDS", cCopyFolder.constData()}};
+    QCOMPARE(m_pApi->dc_set_global_defaults(aCopy, 1), 0);
+    void* pCopy = nullptr;
+    QCOMPARE(m_pApi->dc_connect(s_pDual, &pCopy), 0);
+    const QByteArray cOriginal = m_pBoards->path().toUtf8();
+    const GlobalDefault aOriginal[] = {{"SIM_BOARDS", cOriginal.constData()}};
+    QCOMPARE(m_pApi->dc_set_global_defaults(aOriginal, 1), 0);
+    void* pSecond = nullptr;
+    QCOMPARE(m_pApi->dc_connect(s_pDual, &pSecond), int(DC_ERR_ALREADY_IN_SESSION));
+    QCOMPARE(m_pApi->dc_disconnect(pHandle), 0);
+    QCOMPARE(m_pApi->dc_connect(s_pDual, &pSecond), 0);
+    QCOMPARE(m_pApi->dc_disconnect(pSecond), 0);
+    QCOMPARE(m_pApi->dc_set_global_defaults(aCopy, 1), 0);
+    QCOMPARE(m_pApi->dc_disconnect(pCopy), 0);
+    QVERIFY(cCopied.read("dual", cDual));
+    QCOMPARE(cDual.owner, 0L);
 }
 
 void TestDeviceControl::startWithReset()

@@ -55,6 +55,8 @@ private slots:
     void deployWithoutAssemblySources();
     void deployShippedProgram();
     void deployList();
+    void coreNoLongerBuilt_data();
+    void coreNoLongerBuilt();
     void kitsBoardsFolder();
     void deviceInfo_data();
     void helpNamesShippedTools();
@@ -362,6 +364,55 @@ void TestKitCommands::deployList()
     Sim::SymbolFile cProbeImage;
     QVERIFY(cProbeImage.load((QFileInfo(cProbe).absolutePath() + "/R&D/probe_cpu1.elf").toStdString()));
     QCOMPARE(cImage.signature, cProbeImage.signature);
+}
+
+void TestKitCommands::coreNoLongerBuilt_data()
+{
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::newRow("source renamed to name no core") << QByteArray("<file path=\"app_main.asm\"/>");
+    QTest::newRow("source left out of the project") << QByteArray();
+}
+
+// A project whose cpu0 source was renamed or left out builds no cpu0 program any more: the build removes the
+// earlier image of cpu0 and says so, and the deploy leaves cpu0 alone. Another project's image stays.
+void TestKitCommands::coreNoLongerBuilt()
+{
+    QFETCH(QByteArray, replacement);
+    const QString cProject = copyProject("app");
+    QVERIFY(addFirstCoreSource(cProject));
+    const QString cFolder = QFileInfo(cProject).absolutePath();
+    QCOMPARE(run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"}).exitCode, 0);
+    const QString cStale = cFolder + "/Debug/app_cpu0.elf";
+    QVERIFY(QFile::exists(cStale));
+    const QString cOther = cFolder + "/Debug/app_x_cpu0.elf";
+    QVERIFY(QFile::copy(cStale, cOther));
+
+    // The renamed source now holds helpers of the cpu1 program.
+    QVERIFY(QFile::remove(cFolder + "/app_cpu0.asm"));
+    TestSupport::writeBytes(cFolder + "/app_main.asm", "; helpers\n        .text\nhelper: ret\n");
+    QFile cFile(cProject);
+    QVERIFY(cFile.open(QIODevice::ReadOnly));
+    QByteArray cText = cFile.readAll();
+    cFile.close();
+    cText.replace("<file path=\"app_cpu0.asm\"/>", replacement);
+    QVERIFY(cFile.open(QIODevice::WriteOnly | QIODevice::Truncate) && cFile.write(cText) == cText.size());
+    cFile.close();
+    const Run cBuild = run("simbuild", {"--project", kitPath(cProject), "--configuration", "Debug"});
+    QVERIFY2(cBuild.exitCode == 0, qPrintable(cBuild.err));
+    QVERIFY(!QFile::exists(cStale));
+    QVERIFY(QFile::exists(cOther));
+    QVERIFY2(records(cBuild.out, "buildoutput")
+                 .contains("<buildlog id=\"buildoutput\"><text>removed " + cStale
+                           + ": app builds no program for cpu0 now</text></buildlog>"),
+             qPrintable(cBuild.out));
+
+    const Run cDeploy = run("simdeploy", {"--project", kitPath(cProject), "--configuration", "Debug", "--device",
+                                          "device://sim/dual", "--all-steps", "no"});
+    QVERIFY2(cDeploy.exitCode == 0, qPrintable(cDeploy.err));
+    QCOMPARE(records(cDeploy.out, "elfpath"),
+             QStringList("<buildlog id=\"elfpath\" core=\"cpu1\"><text>" + cFolder + "/Debug/app_cpu1.elf</text></buildlog>"));
+    QVERIFY(!QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu0"))));
+    QVERIFY(QFile::exists(m_pDir->filePath("boards/dual/") + QString::fromStdString(Sim::FlashImage::fileName("cpu1"))));
 }
 
 // The kit's deploy command names its boards folder relative to the kit; it runs in the project's folder.

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 
 namespace Morvanth {
@@ -33,6 +34,27 @@ const char* const DeployStepDevice::kId = "Zelk.ProjectManager.Deploy.Step.Devic
 namespace {
 
 const char g_cMakeType[] = "deploy";
+
+// The deploy run under way (GUI thread only): the projects whose device steps are still to run, and the symbol
+// files its steps wrote, in order.
+struct DeployRun
+{
+    QList<QPointer<ProjectExplorer::Project>> pending;
+    Morvanth::Debugger::ELFlist written;
+};
+
+DeployRun& deployRun()
+{
+    static DeployRun s_cRun;
+    return s_cRun;
+}
+
+Morvanth::Debugger::ELFlist symbolFilesOf(ProjectExplorer::Project* in_pProject)
+{
+    ProjectExplorer::Target* pTarget = in_pProject ? in_pProject->activeTarget() : nullptr;
+    auto* pBuild = pTarget ? qobject_cast<BuildConfiguration*>(pTarget->activeBuildConfiguration()) : nullptr;
+    return pBuild ? pBuild->symbolFiles() : Morvanth::Debugger::ELFlist();
+}
 
 } // namespace
 
@@ -74,8 +96,10 @@ void DeployStepDevice::finalizeSteps(size_t in_nStage, const QList<const Project
     if (in_nStage == 0) {
         if (StepQueue::previewing())
             return;
-        if (firstDeviceStep(in_cAllSteps) == this)
+        if (firstDeviceStep(in_cAllSteps) == this) {
             resetDeviceSteps();
+            startDeployRun(in_cAllSteps);
+        }
         updateAllSteps(in_cAllSteps);
     } else if (in_nStage == 2 && project() && project() == ProjectExplorer::SessionManager::startupProject()) {
         placeFinalDeploys(in_cAllSteps, io_cSteps, io_cNames);
@@ -94,6 +118,14 @@ const DeployStepDevice* DeployStepDevice::firstDeviceStep(const QList<const Proj
 void DeployStepDevice::resetArguments()
 {
     processParameters()->setArguments(commandArgumentList(true, nullptr));
+}
+
+void DeployStepDevice::startDeployRun(const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps)
+{
+    deployRun() = DeployRun();
+    for (const ProjectExplorer::BuildStep* pStep : in_cAllSteps)
+        if (qobject_cast<const DeployStepDevice*>(pStep) && pStep->project())
+            deployRun().pending.append(pStep->project());
 }
 
 // Every device step that can run forgets the deferrals and deploy list of an earlier run.
@@ -151,9 +183,12 @@ void DeployStepDevice::placeFinalDeploys(const QList<const ProjectExplorer::Buil
                 if (!pStep->enabled())
                     continue;
                 cQueue.placeDeploy(pStep);
-                if (!StepQueue::previewing())
-                    emit addOutput(tr("MOVED FINAL DEPLOY TO END: %1").arg(pProject->displayName()),
-                                   OutputFormat::NormalMessage);
+                if (StepQueue::previewing())
+                    continue;
+                if (qobject_cast<DeployStepDevice*>(pStep))
+                    deployRun().pending.append(pProject);
+                emit addOutput(tr("MOVED FINAL DEPLOY TO END: %1").arg(pProject->displayName()),
+                               OutputFormat::NormalMessage);
             }
         }
     }
@@ -311,6 +346,7 @@ void DeployStepDevice::processFinished(int in_nExitCode, QProcess::ExitStatus in
         reportOverwrittenCode();
     else
         reportFailure(in_nExitCode, in_nStatus);
+    deployRun().pending.removeOne(project());
     if (auto* pManager = Debugger::DebugManager::instance())
         pManager->refreshDevices();
 }
@@ -358,9 +394,17 @@ void DeployStepDevice::reportOverwrittenCode()
     auto* pConfiguration = qobject_cast<BuildConfiguration*>(buildConfiguration());
     if (!pConfiguration || pConfiguration->symbolFiles().isEmpty())
         return;
+    // The files of projects this run deploys later are written again: they are judged when they are.
+    Morvanth::Debugger::ELFlist cLoaded = Debugger::DebugManager::buildSymbolFiles();
+    for (const QPointer<ProjectExplorer::Project>& pProject : qAsConst(deployRun().pending))
+        if (pProject && pProject != project())
+            for (const Morvanth::Debugger::ELF& cFile : symbolFilesOf(pProject))
+                cLoaded.removeAll(cFile);
     Morvanth::Debugger::ELFlist cOverwritten;
-    const QStringList cMessages = OverwrittenCode::messages(pConfiguration->symbolFiles(), Debugger::DebugManager::buildSymbolFiles(),
-                                                            QString::fromStdString(deviceUri()), &cOverwritten);
+    const QStringList cMessages = OverwrittenCode::messages(pConfiguration->symbolFiles(), cLoaded,
+                                                            QString::fromStdString(deviceUri()), &cOverwritten,
+                                                            deployRun().written);
+    deployRun().written += pConfiguration->symbolFiles();
     for (const QString& cMessage : cMessages)
         Core::MessageManager::write(cMessage, Core::MessageManager::Flash);
     for (const QString& cMessage : OverwrittenCode::noteDeploy(pConfiguration->symbolFiles(), cOverwritten))

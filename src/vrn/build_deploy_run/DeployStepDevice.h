@@ -59,6 +59,8 @@ protected:
 private:
     static const DeployStepDevice* firstDeviceStep(const QList<const ProjectExplorer::BuildStep*>& in_cSteps);
     static void resetDeviceSteps();
+    // Begins the record of a deploy run: its device steps still to run, none written yet.
+    static void startDeployRun(const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps);
     void resetArguments();
     void updateAllSteps(const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps);
     void placeFinalDeploys(const QList<const ProjectExplorer::BuildStep*>& in_cAllSteps,

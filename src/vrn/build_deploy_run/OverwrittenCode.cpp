@@ -47,7 +47,8 @@ bool OverwrittenCode::isOverwritten(const Debugger::ELF& in_cFile)
 }
 
 QStringList OverwrittenCode::messages(const Debugger::ELFlist& in_cDeployed, const Debugger::ELFlist& in_cLoaded,
-                                      const QString& in_cDevice, Debugger::ELFlist* out_pOverwritten)
+                                      const QString& in_cDevice, Debugger::ELFlist* out_pOverwritten,
+                                      const Debugger::ELFlist& in_cWrittenBefore)
 {
     QHash<QString, ElfCodeRanges> cRanges;
     const auto rangesOf = [&cRanges](const std::string& in_cFile) -> const ElfCodeRanges& {
@@ -67,10 +68,11 @@ QStringList OverwrittenCode::messages(const Debugger::ELFlist& in_cDeployed, con
     QStringList cMessages;
     for (const Debugger::ELF& cNew : in_cDeployed) {
         QStringList cOver;
+        QStringList cReplaced;
         for (const Debugger::ELF& cOld : qAsConst(cBefore)) {
             if (cOld.core != cNew.core || cOld.file == cNew.file || !rangesOf(cNew.file).overlaps(rangesOf(cOld.file)))
                 continue;
-            cOver << QDir::toNativeSeparators(QString::fromStdString(cOld.file));
+            (in_cWrittenBefore.contains(cOld) ? cReplaced : cOver) << QDir::toNativeSeparators(QString::fromStdString(cOld.file));
             if (out_pOverwritten && !out_pOverwritten->contains(cOld))
                 out_pOverwritten->append(cOld);
         }
@@ -78,6 +80,12 @@ QStringList OverwrittenCode::messages(const Debugger::ELFlist& in_cDeployed, con
             out_pOverwritten->removeAll(cNew);
         cBefore.append(cNew);
         cOver.removeDuplicates();
+        cReplaced.removeDuplicates();
+        if (!cReplaced.isEmpty())
+            cMessages << tr("Deploy: %1 was written onto the core %2 of %3 over %4, deployed before it in this run: "
+                            "that program is overwritten on %2 and does not run.")
+                             .arg(QDir::toNativeSeparators(QString::fromStdString(cNew.file)),
+                                  QString::fromStdString(cNew.core), in_cDevice, cReplaced.join(QStringLiteral(", ")));
         if (!cOver.isEmpty())
             cMessages << tr("Deploy: %1 was written onto the core %2 of %3 over code that %4 still describes for that "
                             "core; the debugger would show that source for the new program.")

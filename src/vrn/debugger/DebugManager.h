@@ -304,8 +304,15 @@ public:
     // A command tab's shortcut: Ctrl+Shift and the name's first character upper-cased; none for other
     // than a letter or digit.
     static QKeySequence commandShortcut(const QString& in_cName);
-    // Session start: asks about mapped source files that have unsaved changes; only while connected.
+    // Session start: asks about mapped source files and files the builds take that have unsaved changes; only
+    // while connected.
     void checkSymbolsOutOfSync();
+    // Whether the file is one a loaded symbol file maps to, or one the build of the startup project or
+    // of a project it depends on takes (its project files aside).
+    bool isSessionSource(const QString& in_cPath) const;
+    // The session's programs that are older than a file their project's build takes: one line each, naming
+    // the symbol file, its core and the newer files.
+    QStringList programsOlderThanSources() const;
     // What the out-of-sync check remembers of the session.
     const QStringList& checkedFiles() const { return m_cCheckedFiles; }
     const QStringList& outOfSyncFiles() const { return m_cOutOfSyncFiles; }

@@ -11,6 +11,7 @@
 #include "coreplugin/ModeManager.h"
 #include "debugger/engine/CoreServices.h"
 #include "debugger/engine/DebugEngine.h"
+#include "debugger/engine/SymbolFile.h"
 #include "debugger/engine/SymbolManager.h"
 #include "debugger/engine/VariableManager.h"
 #include "projectexplorer/BuildConfiguration.h"
@@ -33,8 +34,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPair>
 #include <QPushButton>
 
 // The start-up project and target, their run actions and the engine's project properties.
@@ -416,7 +419,7 @@ void DebugManager::checkSymbolsOutOfSync()
     QString cReport;
     for (Core::IDocument* pDocument : Core::DocumentManager::modifiedDocuments()) {
         const QString cPath = pDocument->filePath().toString();
-        if (m_cCheckedFiles.contains(cPath) || !m_pServices->symbolManager()->isMappedPath(cPath.toStdString()))
+        if (m_cCheckedFiles.contains(cPath) || !isSessionSource(cPath))
             continue;
         m_cCheckedFiles.append(cPath);
         cReport += cPath + QLatin1Char('\n');
@@ -439,11 +442,78 @@ void DebugManager::onDocumentChanged(Core::IDocument* in_pDocument)
     const QString cPath = in_pDocument->filePath().toString();
     if (cPath.isEmpty() || m_cCheckedFiles.contains(cPath))
         return;
-    if (m_pServices->symbolManager()->isMappedPath(cPath.toStdString())) {
+    if (isSessionSource(cPath)) {
         m_cOutOfSyncFiles.append(cPath);
         m_cDelayEventOutOfSync.trigger(false);
     }
     m_cCheckedFiles.append(cPath);
+}
+
+namespace {
+
+// The startup project and the projects it depends on, with their source files (project files aside).
+QList<QPair<ProjectExplorer::Project*, QStringList>> sessionProjectSources(ProjectExplorer::Project* in_pStartup)
+{
+    QList<QPair<ProjectExplorer::Project*, QStringList>> cProjects;
+    if (!in_pStartup)
+        return cProjects;
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projectOrder(in_pStartup)) {
+        QStringList cFiles;
+        for (const Utils::FileName& cFile : pProject->files(ProjectExplorer::Project::SourceFiles))
+            if (cFile != pProject->projectFilePath())
+                cFiles << cFile.toString();
+        cProjects.append({pProject, cFiles});
+    }
+    return cProjects;
+}
+
+} // namespace
+
+bool DebugManager::isSessionSource(const QString& in_cPath) const
+{
+    if (m_pServices && m_pServices->symbolManager() && m_pServices->symbolManager()->isMappedPath(in_cPath.toStdString()))
+        return true;
+    for (const auto& cProject : sessionProjectSources(ProjectExplorer::SessionManager::startupProject()))
+        if (cProject.second.contains(in_cPath))
+            return true;
+    return false;
+}
+
+// A program counts as the session's when its symbol file is loaded and the project's last build or deploy
+// named it; it is older when one of the project's files was written after it.
+QStringList DebugManager::programsOlderThanSources() const
+{
+    QStringList cLines;
+    Morvanth::Debugger::SymbolManager* pSymbols = m_pServices ? m_pServices->symbolManager() : nullptr;
+    if (!pSymbols)
+        return cLines;
+    const auto loaded = [pSymbols](const Morvanth::Debugger::ELF& in_cFile) {
+        for (size_t i = 0; i < pSymbols->symbolFileCount(); ++i)
+            if (const Morvanth::Debugger::SymbolFile* pFile = pSymbols->symbolFile(i))
+                if (pFile->core == in_cFile.core && pFile->elfPath == in_cFile.file)
+                    return true;
+        return false;
+    };
+    for (const auto& cProject : sessionProjectSources(ProjectExplorer::SessionManager::startupProject())) {
+        ProjectExplorer::Target* pTarget = cProject.first->activeTarget();
+        auto* pBuild = pTarget ? qobject_cast<BuildConfiguration*>(pTarget->activeBuildConfiguration()) : nullptr;
+        if (!pBuild)
+            continue;
+        for (const Morvanth::Debugger::ELF& cFile : pBuild->symbolFiles()) {
+            const QFileInfo cProgram(QString::fromStdString(cFile.file));
+            if (!loaded(cFile) || !cProgram.exists())
+                continue;
+            QStringList cNewer;
+            for (const QString& cSource : cProject.second)
+                if (QFileInfo(cSource).lastModified() > cProgram.lastModified())
+                    cNewer << QDir::toNativeSeparators(cSource);
+            if (!cNewer.isEmpty())
+                cLines << tr("%1 (core %2), built before %3 changed")
+                              .arg(QDir::toNativeSeparators(cProgram.filePath()), QString::fromStdString(cFile.core),
+                                   cNewer.join(QStringLiteral(", ")));
+        }
+    }
+    return cLines;
 }
 
 void DebugManager::onFileModified(Core::IDocument* in_pDocument)

@@ -542,8 +542,30 @@ QString DebugManager::projectFolder(ProjectExplorer::Project* in_pProject)
     return QFileInfo(in_pProject->projectFilePath().toString()).absolutePath();
 }
 
+// A program older than its sources would run again as it was: the user chooses to build and start anew (as
+// Start Debugging does), to restart the old program, or neither.
 void DebugManager::handleRestart(bool)
 {
+    const QStringList cOlder = programsOlderThanSources();
+    if (!cOlder.isEmpty()) {
+        QMessageBox cBox(QMessageBox::Warning, tr("Restart Debugger"),
+                         tr("The program on %1 is older than its sources:\n\n%2\n\nA restart runs that older "
+                            "program. Build and deploy first, then start the debugger again?")
+                             .arg(QString::fromStdString(m_pServices ? m_pServices->deviceURI() : std::string()),
+                                  cOlder.join(QLatin1Char('\n'))),
+                         QMessageBox::Cancel, m_pDebugMainWindow);
+        QPushButton* pBuild = cBox.addButton(tr("Build First"), QMessageBox::AcceptRole);
+        QPushButton* pRestart = cBox.addButton(tr("Restart Old Program"), QMessageBox::DestructiveRole);
+        cBox.setDefaultButton(pBuild);
+        cBox.exec();
+        QAbstractButton* pClicked = cBox.clickedButton();
+        if (pClicked == pBuild) {
+            handleStartActive();
+            return;
+        }
+        if (pClicked != pRestart || !m_pServices || !m_pServices->isDeviceConnected())
+            return;
+    }
     reconnectSession(true);
 }
 

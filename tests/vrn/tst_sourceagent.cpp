@@ -737,6 +737,8 @@ void TestSourceAgent::tipAndWatchNameTheExpressionUnderThePointer_data()
     QTest::newRow("bitwise and") << "    v = last & |rounds;" << "rounds = " << "rounds";
     QTest::newRow("member of an element") << "    v = journal.entries[1].|y;" << "journal.entries[1].y = 4"
                                           << "journal.entries[1].y";
+    QTest::newRow("member of an element past those read") << "    v = journal.entries[110].|y;"
+                                                           << "journal.entries[110].y = 0" << "journal.entries[110].y";
 }
 
 void TestSourceAgent::tipAndWatchNameTheExpressionUnderThePointer()

@@ -790,6 +790,8 @@ VariableList SourceAgent::variablesFromText(const QString& in_cText) const
     VariableList cFound;
     for (const QString& cRoot : Morvanth::Debugger::VariableManager::variableRoots()) {
         VariableId cId(m_pManager->currentCoreName(), cRoot + cPath);
+        if (!pVariables->ensureVariable(cId))
+            resolveElements(cId);
         if (!pVariables->ensureVariable(cId)) {
             const VariableId cClosest = pVariables->lookupVariable(cId);
             cId.coreName = cClosest.coreName;
@@ -801,6 +803,23 @@ VariableList SourceAgent::variablesFromText(const QString& in_cText) const
         cFound.append(cId);
     }
     return cFound;
+}
+
+// The elements the path steps through ("/[1]") are read in, an array's elements being read on demand.
+void SourceAgent::resolveElements(const VariableId& in_cId) const
+{
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    Morvanth::Debugger::VariableManager* pVariables = pServices ? pServices->variableManager() : nullptr;
+    for (int nStep = in_cId.path.indexOf(QLatin1String("/[")); pVariables && nStep > 0;
+         nStep = in_cId.path.indexOf(QLatin1String("/["), nStep + 2)) {
+        const VariableId cArray(in_cId.coreName, in_cId.path.left(nStep));
+        const int nClose = in_cId.path.indexOf(QLatin1Char(']'), nStep);
+        bool bNumber = false;
+        const uint nIndex = in_cId.path.mid(nStep + 2, nClose - nStep - 2).toUInt(&bNumber);
+        if (nClose < 0 || !bNumber || !pVariables->ensureVariable(cArray) || !pVariables->isArray(cArray))
+            return;
+        pVariables->resolveArrayRange(cArray, nIndex, 1);
+    }
 }
 
 CPlusPlus::Document::Ptr SourceAgent::codeModelDocument(QPlainTextEdit* in_pWidget) const

@@ -157,6 +157,7 @@ private:
     void showDisassembler(bool in_bNewWindow);
     Morvanth::Debugger::VariableList variablesAtCursor(TextEditor::BaseTextEditor* in_pEditor) const;
     void selectLineVariables(TextEditor::BaseTextEditor* in_pEditor) const;
+    void resolveElements(const Morvanth::Debugger::VariableId& in_cId) const;
     void selectVariables(const Morvanth::Debugger::VariableList& in_cVariables, bool in_bForce) const;
     bool isCoreViewShown(const QString& in_cPrefix, const QString& in_cCore) const;
     // The code model's document of the editor that shows the widget; null without one.

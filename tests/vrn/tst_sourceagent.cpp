@@ -104,6 +104,7 @@ private slots:
     void macroGivingAnElementNamesIt();
     void variablesSentFromTheCursor_data();
     void variablesSentFromTheCursor();
+    void lineWithoutBlanksSelectsEachName();
     void lineVariablesSelectedAtEveryStop_data();
     void lineVariablesSelectedAtEveryStop();
     void disassemblerAtTheCursorLine_data();
@@ -257,7 +258,7 @@ void TestSourceAgent::expressions_data()
         << QStringList{"FOO"} << false << QString("FOO");
     QTest::newRow("macro with arguments")
         << "#define REG(n, m) (void *)regs[n] ## m\n/* \u00e9 */ v = |REG( i , x);"
-        << QStringList{"regs.[i]x", "i", ",", "x"}
+        << QStringList{"regs.[i]x", "i", "x"}
         << false << QString("regs.[i]x");
     QTest::newRow("macro in a member chain") << "#define S s.inner\nv = |S.a;"
         << QStringList{"s.inner.a"} << false << QString("s.inner");
@@ -267,7 +268,9 @@ void TestSourceAgent::expressions_data()
         << QStringList{"R2"} << false << QString("R2");
     QTest::newRow("member chain across a line end") << "x = a.\n|b;" << QStringList{"a.\nb"} << false << QString("a.b");
     QTest::newRow("member chain across four line ends")
-        << "int y;\nx = &a.\nb.\nc.\n|d->e;\nz = 1;" << QStringList{"a.\nb.\nc.\nd-", "e"} << true << QString("a.b.c.d");
+        << "int y;\nx = &a.\nb.\nc.\n|d->e;\nz = 1;" << QStringList{"a.\nb.\nc.\nd->e"} << true << QString("a.b.c.d");
+    QTest::newRow("operators without blanks") << "|last=rounds+f(x,*p)-q->n;"
+        << QStringList{"last", "rounds", "f", "x", "p", "q->n"} << false << QString("last");
     QTest::newRow("address of at a line start") << "x;\n&|y;" << QStringList{"y"} << true << QString("y");
     QTest::newRow("no-break space before") << QString::fromUtf8("a =\u00a0|x;")
         << QStringList{QString::fromUtf8("=\u00a0x")} << false << QString("x");
@@ -834,6 +837,29 @@ void TestSourceAgent::variablesSentFromTheCursor()
         cNames << cArguments.at(0).value<Morvanth::Debugger::VariableId>().path.section(QLatin1Char('/'), -1);
     cNames.removeDuplicates();
     QCOMPARE(cNames, name.isEmpty() ? QStringList() : QStringList{name});
+}
+
+// Tracking fully from a line's start selects every variable the line names, operators written without blanks.
+void TestSourceAgent::lineWithoutBlanksSelectsEachName()
+{
+    QVERIFY(connectDual());
+    stopAt(30);
+    const QString cPath = m_pFixture->kitFolder + QStringLiteral("/demo/dense.c");
+    QFile cFile(cPath);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write("void f(void)\n{\n    last=rounds+round;\n}\n");
+    cFile.close();
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(cPath));
+    QVERIFY(pEditor);
+    engine()->setTrackVariables(2);
+    putCursor(pEditor, 1, 0);
+    QSignalSpy cShown(engine()->variableManager(), &Morvanth::Debugger::VariableManager::variableShow);
+    putCursor(pEditor, 3, 0);
+    QStringList cNames;
+    for (const QList<QVariant>& cArguments : cShown)
+        cNames << cArguments.at(0).value<Morvanth::Debugger::VariableId>().path.section(QLatin1Char('/'), -1);
+    cNames.removeDuplicates();
+    QCOMPARE(cNames, QStringList({"last", "rounds", "round"}));
 }
 
 void TestSourceAgent::lineVariablesSelectedAtEveryStop_data()

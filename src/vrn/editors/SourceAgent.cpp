@@ -134,11 +134,14 @@ QMap<int, QString> expressionPieces(const QString& in_cText, int in_nStart, int 
     int nPiece = in_nStart;
     for (int i = in_nPosition + 1; i < nLineEnd; ++i) {
         const QChar c = in_cText.at(i);
-        if (!g_cPieceEnds.contains(c) || in_cText.midRef(i, 2) == QLatin1String("->"))
+        if (!g_cPieceEnds.contains(c) || in_cText.midRef(i, 2) == QLatin1String("->")
+            || in_cText.midRef(i - 1, 2) == QLatin1String("->"))
             continue;
         cPieces.insert(nPiece, in_cText.mid(nPiece, i - nPiece));
+        // Operators written without blanks ("a=b+c") start no piece.
         nPiece = i;
-        while (nPiece < in_cText.size() && g_cStartBoundaries.contains(in_cText.at(nPiece)))
+        while (nPiece < in_cText.size() && g_cPieceEnds.contains(in_cText.at(nPiece))
+               && in_cText.midRef(nPiece, 2) != QLatin1String("->"))
             ++nPiece;
         i = qMax(i, nPiece - 1);
     }

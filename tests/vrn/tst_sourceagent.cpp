@@ -16,6 +16,8 @@
 #include "coreplugin/internal/MainWindow.h"
 #include "cpptools/CppToolsPlugin.h"
 #include "cpptools/Document.h"
+#include "debugger/core/CoreManager.h"
+#include "debugger/core/CoreWidget.h"
 #include "debugger/engine/VariableManager.h"
 #include "debugger/engine/AddressBreakpoint.h"
 #include "debugger/engine/AddressTracepoint.h"
@@ -31,6 +33,7 @@
 #include "utils/ToolTip.h"
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugActions.h"
+#include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/debugger/DebugManager.h"
 #include "vrn/editors/SourceAgent.h"
 #include "vrn/editors/AsmEditor.h"
@@ -46,6 +49,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -79,6 +83,8 @@ private slots:
     void cleanup();
     void expressions_data();
     void expressions();
+    void expressionUnderThePosition_data();
+    void expressionUnderThePosition();
     void breakpointFollowsInsertedLines();
     void movedBreakpointSavedAndLoaded();
     void reloadKeepsTheMarksAndTheStoredLine_data();
@@ -101,6 +107,9 @@ private slots:
     void macroGivingAnElementNamesIt();
     void variablesSentFromTheCursor_data();
     void variablesSentFromTheCursor();
+    void lineWithoutBlanksSelectsEachName();
+    void lineVariablesSelectedAtEveryStop_data();
+    void lineVariablesSelectedAtEveryStop();
     void disassemblerAtTheCursorLine_data();
     void disassemblerAtTheCursorLine();
     void showDisassemblerOnReturningToTheEditor();
@@ -202,13 +211,20 @@ void TestSourceAgent::stopAt(int in_nLine)
     const void* pAddress = engine()->createProgramAddress("cpu0", nLine);
     QVERIFY(pAddress);
     QCOMPARE(pApi->cd_set_program_bp(pHandle, pAddress, -1, nullptr), 0);
+    // A stop on the line that was already stopped there is the one reported after the run.
+    bool bStopReported = false;
+    QObject cScope;
+    connect(engine(), qOverload<QString, int>(&DebugEngine::coreState), &cScope, [&](const QString& in_cCore, int in_nState) {
+        bStopReported = bStopReported || (in_cCore == QLatin1String("cpu0") && in_nState == Morvanth::Debugger::Paused);
+    });
     if (engine()->coreState("cpu0") != Morvanth::Debugger::Running)
         QCOMPARE(pApi->cd_run(pHandle), 0);
     QVERIFY(QTest::qWaitFor([&] {
         const void* pPc = nullptr;
         uint64_t nValue = 0;
         uint32_t nSpace = 0;
-        if (engine()->coreState("cpu0") != Morvanth::Debugger::Paused || pApi->cd_get_program_location(pHandle, &pPc))
+        if (!bStopReported || engine()->coreState("cpu0") != Morvanth::Debugger::Paused
+            || pApi->cd_get_program_location(pHandle, &pPc))
             return false;
         pApi->cd_get_logical_address_value(pPc, 0, &nValue, &nSpace);
         pApi->cd_free_logical_address(pPc);
@@ -245,7 +261,7 @@ void TestSourceAgent::expressions_data()
         << QStringList{"FOO"} << false << QString("FOO");
     QTest::newRow("macro with arguments")
         << "#define REG(n, m) (void *)regs[n] ## m\n/* \u00e9 */ v = |REG( i , x);"
-        << QStringList{"regs.[i]x", "i", ",", "x"}
+        << QStringList{"regs.[i]x", "i", "x"}
         << false << QString("regs.[i]x");
     QTest::newRow("macro in a member chain") << "#define S s.inner\nv = |S.a;"
         << QStringList{"s.inner.a"} << false << QString("s.inner");
@@ -255,7 +271,9 @@ void TestSourceAgent::expressions_data()
         << QStringList{"R2"} << false << QString("R2");
     QTest::newRow("member chain across a line end") << "x = a.\n|b;" << QStringList{"a.\nb"} << false << QString("a.b");
     QTest::newRow("member chain across four line ends")
-        << "int y;\nx = &a.\n.\n.\n.\n|b->c;\nz = 1;" << QStringList{"a.\n.\n.\n.\nb-", "c"} << true << QString("a....b");
+        << "int y;\nx = &a.\nb.\nc.\n|d->e;\nz = 1;" << QStringList{"a.\nb.\nc.\nd->e"} << true << QString("a.b.c.d");
+    QTest::newRow("operators without blanks") << "|last=rounds+f(x,*p)-q->n;"
+        << QStringList{"last", "rounds", "f", "x", "p", "q->n"} << false << QString("last");
     QTest::newRow("address of at a line start") << "x;\n&|y;" << QStringList{"y"} << true << QString("y");
     QTest::newRow("no-break space before") << QString::fromUtf8("a =\u00a0|x;")
         << QStringList{QString::fromUtf8("=\u00a0x")} << false << QString("x");
@@ -286,6 +304,56 @@ void TestSourceAgent::expressions()
     QCOMPARE(SourceAgent::expressionAt(text, nPosition, pDocument.data(), &bUnder), under);
     QCOMPARE(bUnder, addressOf);
     QCOMPARE(SourceAgent::expressionInDocument(&cText, nPosition, pDocument.data(), nullptr), under);
+}
+
+// '|' marks the position: the expression under it is the whole C expression that ends at the name it touches
+// (members, elements and brackets before it), or nothing; operators, commas and casts end it.
+void TestSourceAgent::expressionUnderThePosition_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("under");
+    QTest::addColumn<bool>("addressOf");
+    QTest::newRow("member of a bracketed address") << "v = (&shape)->|origin;" << "(&shape)->origin" << false;
+    QTest::newRow("member of a bracketed name") << "v = (shape).|origin;" << "(shape).origin" << false;
+    QTest::newRow("member of a bracketed target") << "v = (*p).|x;" << "(*p).x" << false;
+    QTest::newRow("index of an element") << "v = table[|i];" << "i" << false;
+    QTest::newRow("array before its index") << "v = |table[i];" << "table" << false;
+    QTest::newRow("right operand without blanks") << "last=|rounds;" << "rounds" << false;
+    QTest::newRow("left operand without blanks") << "|last=rounds;" << "last" << false;
+    QTest::newRow("argument after a comma") << "f(last,|rounds);" << "rounds" << false;
+    QTest::newRow("sum without blanks") << "v=last+|rounds;" << "rounds" << false;
+    QTest::newRow("member of an element") << "v = journal.entries[1].|y;" << "journal.entries.[1].y" << false;
+    QTest::newRow("member of an element by a name") << "v=a[i].|y;" << "a.[i].y" << false;
+    QTest::newRow("member of elements of elements") << "v = m[1][g(2)]->|y;" << "m.[1].[g(2)]->y" << false;
+    QTest::newRow("member of a call's result") << "v = f(x).|origin;" << "" << false;
+    QTest::newRow("member of a call's result through a pointer") << "v = f(x)->|m;" << "" << false;
+    QTest::newRow("suffix of a number") << "v = 1.|f;" << "" << false;
+    QTest::newRow("after a cast") << "v = (int)|rounds;" << "rounds" << false;
+    QTest::newRow("bracketed operand after return") << "return (p)->|x;" << "(p)->x" << false;
+    QTest::newRow("address of after return") << "return &|x;" << "x" << true;
+    QTest::newRow("address of without blanks") << "p=&|x;" << "x" << true;
+    QTest::newRow("address of a bracketed name") << "p = &(|s);" << "s" << true;
+    QTest::newRow("bitwise and") << "v = last & |rounds;" << "rounds" << false;
+    QTest::newRow("logical and") << "v = last&&|rounds;" << "rounds" << false;
+    QTest::newRow("member chain over lines") << "x = a\n    ->b\n    .|c;" << "a->b.c" << false;
+    QTest::newRow("bracket closed in another statement") << "a;]\nv = x.|y;" << "x.y" << false;
+    QTest::newRow("member of a bracket left open") << "v = a]).|y;" << "" << false;
+}
+
+void TestSourceAgent::expressionUnderThePosition()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, under);
+    QFETCH(bool, addressOf);
+    const int nPosition = text.indexOf(QLatin1Char('|'));
+    text.remove(nPosition, 1);
+    bool bAddressOf = !addressOf;
+    QCOMPARE(SourceAgent::expressionAt(text, nPosition, nullptr, &bAddressOf), under);
+    QCOMPARE(bAddressOf, addressOf);
+    QTextDocument cText(text);
+    bAddressOf = !addressOf;
+    QCOMPARE(SourceAgent::expressionInDocument(&cText, nPosition, nullptr, &bAddressOf), under);
+    QCOMPARE(bAddressOf, addressOf);
 }
 
 // The breakpoint at line 16 has its code at 17: a line inserted above moves both by one, and the stored
@@ -753,6 +821,19 @@ void TestSourceAgent::tipAndWatchNameTheExpressionUnderThePointer_data()
     QTest::newRow("array of an element") << "    v = journal.|entries[1];" << "journal.entries = " << "journal.entries";
     QTest::newRow("the element's index") << "    v = samples[|3];" << "" << "";
     QTest::newRow("address of") << "    p = &|last;" << "last = &0x" << "last";
+    QTest::newRow("member of a bracketed address") << "    v = (&shape)->|origin;" << "shape.origin"
+                                                   << "shape.origin";
+    QTest::newRow("member of a bracketed name") << "    v = (shape).|origin;" << "shape.origin" << "shape.origin";
+    QTest::newRow("member of a call's result") << "    v = f(1).|origin;" << "" << "";
+    QTest::newRow("index of an element") << "    v = samples[|round];" << "round = " << "round";
+    QTest::newRow("right operand without blanks") << "    last=|rounds;" << "rounds = " << "rounds";
+    QTest::newRow("argument after a comma") << "    f(last,|rounds);" << "rounds = " << "rounds";
+    QTest::newRow("sum without blanks") << "    v=last+|rounds;" << "rounds = " << "rounds";
+    QTest::newRow("bitwise and") << "    v = last & |rounds;" << "rounds = " << "rounds";
+    QTest::newRow("member of an element") << "    v = journal.entries[1].|y;" << "journal.entries[1].y = 4"
+                                          << "journal.entries[1].y";
+    QTest::newRow("member of an element past those read") << "    v = journal.entries[110].|y;"
+                                                           << "journal.entries[110].y = 0" << "journal.entries[110].y";
 }
 
 void TestSourceAgent::tipAndWatchNameTheExpressionUnderThePointer()
@@ -779,6 +860,7 @@ void TestSourceAgent::tipAndWatchNameTheExpressionUnderThePointer()
     QCOMPARE(bHandled, !tip.isEmpty());
     const QString cShown = Utils::ToolTip::text().section(QLatin1Char('\n'), 0, 0).trimmed();
     QVERIFY2(tip.isEmpty() ? cShown.isEmpty() : cShown.startsWith(tip), qPrintable(cShown));
+    QVERIFY2(cShown.contains(QLatin1String("&0x")) == tip.contains(QLatin1String("&0x")), qPrintable(cShown));
     QTextCursor cCursor = pWidget->textCursor();
     cCursor.setPosition(nAt);
     pWidget->setTextCursor(cCursor);
@@ -847,6 +929,65 @@ void TestSourceAgent::variablesSentFromTheCursor()
         cNames << cArguments.at(0).value<Morvanth::Debugger::VariableId>().path.section(QLatin1Char('/'), -1);
     cNames.removeDuplicates();
     QCOMPARE(cNames, name.isEmpty() ? QStringList() : QStringList{name});
+}
+
+// Tracking fully from a line's start selects every variable the line names, operators written without blanks.
+void TestSourceAgent::lineWithoutBlanksSelectsEachName()
+{
+    QVERIFY(connectDual());
+    stopAt(30);
+    const QString cPath = m_pFixture->kitFolder + QStringLiteral("/demo/dense.c");
+    QFile cFile(cPath);
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write("void f(void)\n{\n    last=rounds+round;\n}\n");
+    cFile.close();
+    auto* pEditor = qobject_cast<TextEditor::BaseTextEditor*>(Core::EditorManager::openEditor(cPath));
+    QVERIFY(pEditor);
+    engine()->setTrackVariables(2);
+    putCursor(pEditor, 1, 0);
+    QSignalSpy cShown(engine()->variableManager(), &Morvanth::Debugger::VariableManager::variableShow);
+    putCursor(pEditor, 3, 0);
+    QStringList cNames;
+    for (const QList<QVariant>& cArguments : cShown)
+        cNames << cArguments.at(0).value<Morvanth::Debugger::VariableId>().path.section(QLatin1Char('/'), -1);
+    cNames.removeDuplicates();
+    QCOMPARE(cNames, QStringList({"last", "rounds", "round"}));
+}
+
+void TestSourceAgent::lineVariablesSelectedAtEveryStop_data()
+{
+    QTest::addColumn<int>("tracking");
+    QTest::newRow("partially") << 1;
+    QTest::newRow("fully") << 2;
+}
+
+// With the stopped source open, each stop selects in the Variables view what its line names, also a stop on
+// the line the cursor already stands on (a breakpoint in a loop): m is 1 at the first stop in inner, 2 at the
+// next.
+void TestSourceAgent::lineVariablesSelectedAtEveryStop()
+{
+    QFETCH(int, tracking);
+    QVERIFY(connectDual());
+    engine()->setTrackVariables(tracking);
+    TextEditor::BaseTextEditor* pEditor = openDemo();
+    QVERIFY(pEditor);
+    QTreeWidget* pVariables = nullptr;
+    for (Morvanth::Debugger::CoreWidget* pView : m_pManager->coreManager()->findViews(QStringLiteral("Docks.Variables")))
+        pVariables = pView->findChild<QTreeWidget*>();
+    QVERIFY(pVariables);
+    const auto current = [pVariables] {
+        const QTreeWidgetItem* pItem = pVariables->currentItem();
+        return pItem ? pItem->text(0).trimmed() : QString();
+    };
+    for (int nStop = 1; nStop <= 2; ++nStop) {
+        pVariables->setCurrentItem(nullptr);
+        stopAt(11);
+        QCOMPARE(pEditor->currentLine(), 11);
+        QTRY_COMPARE_WITH_TIMEOUT(current(), QStringLiteral("m"), TestSupport::scaledTime(5000));
+        const Morvanth::Debugger::VariableList cM = agent()->variablesFromText(QStringLiteral("m"));
+        QVERIFY(!cM.isEmpty());
+        QCOMPARE(engine()->variableManager()->findRecord(cM.first())->valueText.trimmed(), QString::number(nStop));
+    }
 }
 
 void TestSourceAgent::disassemblerAtTheCursorLine_data()

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
+#include <limits>
 #include <utility>
 
 namespace Morvanth::Debugger {
@@ -19,6 +20,19 @@ namespace Morvanth::Debugger {
 namespace {
 
 const int g_nAddRow = -1;
+
+// The ']' that closes the '[' at the index; -1 for none.
+int closingBracket(const QString& in_cText, int in_nOpen)
+{
+    int nDepth = 0;
+    for (int i = in_nOpen; i < in_cText.size(); ++i) {
+        if (in_cText.at(i) == QLatin1Char('['))
+            ++nDepth;
+        else if (in_cText.at(i) == QLatin1Char(']') && --nDepth == 0)
+            return i;
+    }
+    return -1;
+}
 
 // The index of an element part ("12]" or "12].b"): the digits up to the ']'.
 uint elementIndex(const QString& in_cPart)
@@ -149,17 +163,20 @@ void CoreWatch::setUnresolved(QTreeWidgetItem* in_pItem)
 }
 
 // "..." while the look-up waits for a stop; what is wrong once it cannot wait for one.
-QString CoreWatch::unresolvedValue(const QString& in_cExpression) const
+QString CoreWatch::unresolvedValue(const QString& in_cExpression)
 {
     if (WatchExpression::toName(in_cExpression).isEmpty())
         return tr("<not understood>");
     const std::string cCore = selectedCore().toStdString();
     if (cCore.empty() || !m_pServices->isCoreActive(cCore) || m_pServices->isCoreRunning(cCore))
         return tr("...");
-    return tr("<not in scope>");
+    QString cProblem;
+    bool bOutside = false;
+    withIndexValues(selectedCore(), WatchExpression::toName(in_cExpression), &cProblem, &bOutside);
+    return bOutside ? tr("<index outside the array>") : tr("<not in scope>");
 }
 
-QString CoreWatch::unresolvedReason(const QString& in_cExpression) const
+QString CoreWatch::unresolvedReason(const QString& in_cExpression)
 {
     if (WatchExpression::toName(in_cExpression).isEmpty())
         return tr("'%1' is not understood: a watch names a variable, a member (s.m, p->m), a pointer's target "
@@ -170,6 +187,10 @@ QString CoreWatch::unresolvedReason(const QString& in_cExpression) const
         return tr("'%1' is looked up when a core stops.").arg(in_cExpression);
     if (m_pServices->isCoreRunning(cCore.toStdString()))
         return tr("'%1' is looked up when core %2 stops.").arg(in_cExpression, cCore);
+    QString cProblem;
+    if (withIndexValues(cCore, WatchExpression::toName(in_cExpression), &cProblem, nullptr).isEmpty()
+        && !cProblem.isEmpty())
+        return cProblem;
     return tr("No variable '%1' is in scope on core %2: the locals, parameters, statics, file variables and "
               "globals were searched.")
         .arg(in_cExpression, cCore);
@@ -273,14 +294,83 @@ VariableId CoreWatch::resolveName(const QString& in_cCore, const QString& in_cEx
     return VariableId();
 }
 
-// The text as the views name rows first (what was stored), then as C writes it.
+// The text as the views name rows first (what was stored), then as C writes it, each index that names a
+// variable taking that variable's value now.
 VariableId CoreWatch::resolveExpression(const QString& in_cCore, const QString& in_cExpression)
 {
     const VariableId cId = resolveElements(in_cCore, in_cExpression);
     if (!cId.isEmpty())
         return cId;
-    const QString cName = WatchExpression::toName(in_cExpression);
+    const QString cName = withIndexValues(in_cCore, WatchExpression::toName(in_cExpression), nullptr, nullptr);
     return cName.isEmpty() || cName == in_cExpression ? cId : resolveElements(in_cCore, cName);
+}
+
+QString CoreWatch::withIndexValues(const QString& in_cCore, const QString& in_cName, QString* out_pProblem,
+                                   bool* out_pOutside)
+{
+    QString cName;
+    int nFrom = 0;
+    for (int nOpen = in_cName.indexOf(QLatin1Char('[')); nOpen >= 0;
+         nOpen = in_cName.indexOf(QLatin1Char('['), nFrom)) {
+        const int nClose = closingBracket(in_cName, nOpen);
+        if (nClose < 0)
+            return in_cName;
+        const QString cArray = cName + in_cName.midRef(nFrom, nOpen - nFrom);
+        const QString cIndex = in_cName.mid(nOpen + 1, nClose - nOpen - 1);
+        qint64 nValue = 0;
+        if (!indexValue(in_cCore, cIndex, &nValue)) {
+            if (out_pProblem)
+                *out_pProblem = tr("No variable '%1' (the index of '%2') is in scope on core %3 with a value to "
+                                   "read: the locals, parameters, statics, file variables and globals were searched.")
+                                    .arg(cIndex, in_cName, in_cCore);
+            return QString();
+        }
+        const QString cOutside = outsideReason(in_cCore, cArray, cIndex, nValue);
+        if (!cOutside.isEmpty()) {
+            if (out_pProblem)
+                *out_pProblem = cOutside;
+            if (out_pOutside)
+                *out_pOutside = true;
+            return QString();
+        }
+        cName = cArray + QLatin1Char('[') + QString::number(nValue) + QLatin1Char(']');
+        nFrom = nClose + 1;
+    }
+    return cName + in_cName.midRef(nFrom);
+}
+
+bool CoreWatch::indexValue(const QString& in_cCore, const QString& in_cIndex, qint64* out_pValue)
+{
+    bool bNumber = false;
+    const qulonglong nNumber = in_cIndex.toULongLong(&bNumber);
+    if (bNumber) {
+        *out_pValue = qint64(qMin<qulonglong>(nNumber, qulonglong(std::numeric_limits<qint64>::max())));
+        return true;
+    }
+    const VariableId cId = resolveExpression(in_cCore, in_cIndex);
+    return !cId.isEmpty() && variableManager()->readSigned(cId, *out_pValue);
+}
+
+// Why the index is outside the array the name gives; empty when it is inside or the name gives no array.
+QString CoreWatch::outsideReason(const QString& in_cCore, const QString& in_cArray, const QString& in_cIndex,
+                                 qint64 in_nValue)
+{
+    VariableManager* pManager = variableManager();
+    const VariableId cArray = resolveElements(in_cCore, in_cArray);
+    const qint64 nSize = !cArray.isEmpty() && pManager->isArray(cArray) ? pManager->arraySize(cArray) : 0;
+    if (in_nValue >= 0 && (nSize == 0 || in_nValue < nSize))
+        return QString();
+    const QString cIndex = in_cIndex == QString::number(in_nValue)
+                               ? QString::number(in_nValue)
+                               : tr("%1 (the value of '%2')").arg(in_nValue).arg(in_cIndex);
+    if (nSize == 0)
+        return tr("Index %1 is outside the array '%2' on core %3: its elements count from 0.")
+            .arg(cIndex, in_cArray, in_cCore);
+    return tr("Index %1 is outside the array '%2' on core %3: its %4 elements are %5 to %6.")
+        .arg(cIndex, in_cArray, in_cCore)
+        .arg(nSize)
+        .arg(0)
+        .arg(nSize - 1);
 }
 
 VariableId CoreWatch::resolveElements(const QString& in_cCore, const QString& in_cExpression)

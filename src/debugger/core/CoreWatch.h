@@ -33,14 +33,19 @@ public:
     // The value "...", with the reason in the row's tool tip.
     void setUnresolved(QTreeWidgetItem* in_pItem);
     // Why the expression resolves to no variable now.
-    QString unresolvedReason(const QString& in_cExpression) const;
-    // The value an unresolved row shows: "...", "<not in scope>" or "<not understood>".
-    QString unresolvedValue(const QString& in_cExpression) const;
+    QString unresolvedReason(const QString& in_cExpression);
+    // The value an unresolved row shows: "...", "<not in scope>", "<index outside the array>" or
+    // "<not understood>".
+    QString unresolvedValue(const QString& in_cExpression);
     void deleteSelected();
     VariableId resolveName(const QString& in_cCore, const QString& in_cExpression);
     VariableId resolveExpression(const QString& in_cCore, const QString& in_cExpression);
     // resolveName, loading the array elements the name reaches first.
     VariableId resolveElements(const QString& in_cCore, const QString& in_cExpression);
+    // The name with each index ("a[i]", "a[2]") as its value now; empty, with the reason (and whether the index
+    // is outside its array), when an index reads no value or is outside its array.
+    QString withIndexValues(const QString& in_cCore, const QString& in_cName, QString* out_pProblem,
+                            bool* out_pOutside);
     void completeStep(QLineEdit* in_pEditor, bool in_bDown);
     void connectWatchSignals();
     // The name editor's signals to this view.
@@ -62,6 +67,10 @@ private slots:
     void onWatchShow(QString in_cName);
 
 private:
+    // A number, or the value now of the variable the index names.
+    bool indexValue(const QString& in_cCore, const QString& in_cIndex, qint64* out_pValue);
+    QString outsideReason(const QString& in_cCore, const QString& in_cArray, const QString& in_cIndex,
+                          qint64 in_nValue);
     void disconnectWatchSignals();
     // Opens the name editor on the row.
     void editName(QTreeWidgetItem* in_pItem);

@@ -1931,6 +1931,31 @@ bool VariableManager::findDisplayValue(const VariableId& in_cId, QString& out_cT
 // The value in the variable's own width (a pointer of a 64-bit core whole); false when it is no number.
 bool VariableManager::readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, quint64& out_nValue)
 {
+    QString cText;
+    bool bOk = false;
+    const quint64 nValue = readText(in_pApi, in_pHandle, in_cId, FormatUnsigned, cText) ? cText.toULongLong(&bOk) : 0;
+    if (bOk)
+        out_nValue = nValue;
+    return bOk;
+}
+
+bool VariableManager::readSigned(const VariableId& in_cId, qint64& out_nValue)
+{
+    CORE_DEBUG* pApi = nullptr;
+    void* pHandle = nullptr;
+    QString cText;
+    if (!coreDebug(in_cId.coreName, &pApi, &pHandle) || !readText(pApi, pHandle, in_cId, FormatSigned, cText))
+        return false;
+    bool bOk = false;
+    const qint64 nValue = cText.toLongLong(&bOk);
+    if (bOk)
+        out_nValue = nValue;
+    return bOk;
+}
+
+bool VariableManager::readText(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, int in_nFormat,
+                               QString& out_cText)
+{
     auto it = m_cVariables.constFind(in_cId);
     if (it == m_cVariables.constEnd())
         return false;
@@ -1938,17 +1963,13 @@ bool VariableManager::readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const 
     if (in_pApi->cd_read_variable(in_pHandle, it.value().variableHandle, &pData) != 0)
         return false;
     const char* pText = nullptr;
-    if (in_pApi->cd_variable_data_to_string(FormatUnsigned, pData, &pText) != 0) {
-        in_pApi->cd_free_variable_data(pData);
-        return false;
+    const bool bRead = in_pApi->cd_variable_data_to_string(in_nFormat, pData, &pText) == 0;
+    if (bRead) {
+        out_cText = QString::fromLatin1(pText).trimmed();
+        in_pApi->cd_free_string(pText);
     }
-    bool bOk = false;
-    const quint64 nValue = QString::fromLatin1(pText).trimmed().toULongLong(&bOk);
-    in_pApi->cd_free_string(pText);
     in_pApi->cd_free_variable_data(pData);
-    if (bOk)
-        out_nValue = nValue;
-    return bOk;
+    return bRead;
 }
 
 // ---- Reports of nameless variables

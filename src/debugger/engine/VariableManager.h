@@ -149,6 +149,8 @@ public:
     QString displayValue(const VariableId& in_cId) const;
     bool findDisplayValue(const VariableId& in_cId, QString& out_cText) const;
     bool readUnsigned(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, quint64& out_nValue);
+    // The variable's value as a signed number (an index); false when it reads as none.
+    bool readSigned(const VariableId& in_cId, qint64& out_nValue);
 
     // Watches and updates.
     bool addWatch(const QString& in_cName, bool in_bShow);
@@ -185,6 +187,8 @@ private:
     using VariableMap = VariableTable;
 
     bool coreDebug(const QString& in_cCoreName, CORE_DEBUG** out_pApi, void** out_pHandle) const;
+    // The variable's value read now in the format, as the library writes it.
+    bool readText(CORE_DEBUG* in_pApi, void* in_pHandle, const VariableId& in_cId, int in_nFormat, QString& out_cText);
     // The name as the engine's look-ups take it; the last one converted is kept. Only for calls that do not
     // come back to the manager.
     const std::string& engineCoreName(const QString& in_cCoreName) const;

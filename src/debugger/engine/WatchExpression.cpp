@@ -18,28 +18,48 @@ QString WatchExpression::toName(const QString& in_cText)
     if (!cExpression.unary(cParts))
         return QString();
     cExpression.skipBlanks();
-    if (cExpression.m_nPosition != in_cText.size() || cParts.isEmpty())
+    if (cExpression.m_nPosition != in_cText.size() || cParts.isEmpty() || cParts.contains(QStringLiteral("&")))
         return QString();
-    QString cName = cParts.first();
-    for (int i = 1; i < cParts.size(); ++i) {
-        if (!cParts.at(i).startsWith(QLatin1Char('[')))
+    return joined(cParts);
+}
+
+QString WatchExpression::joined(const QStringList& in_cParts)
+{
+    QString cName = in_cParts.first();
+    for (int i = 1; i < in_cParts.size(); ++i) {
+        if (!in_cParts.at(i).startsWith(QLatin1Char('[')))
             cName += QLatin1Char('.');
-        cName += cParts.at(i);
+        cName += in_cParts.at(i);
     }
     return cName;
 }
 
-// '*' binds looser than the member and element operators: "*p->next" is the target of p->next.
+// '*' binds looser than the member and element operators: "*p->next" is the target of p->next. An address
+// ('&') is no row of its own: only its target ("*&x", "(&s)->m") names one.
 bool WatchExpression::unary(QStringList& io_cParts)
 {
     skipBlanks();
     if (take(QStringLiteral("*"))) {
         if (!unary(io_cParts))
             return false;
-        io_cParts.append(QStringLiteral("*"));
+        target(io_cParts);
+        return true;
+    }
+    if (!m_cText.midRef(m_nPosition).startsWith(QLatin1String("&&")) && take(QStringLiteral("&"))) {
+        if (!unary(io_cParts))
+            return false;
+        io_cParts.append(QStringLiteral("&"));
         return true;
     }
     return postfix(io_cParts);
+}
+
+void WatchExpression::target(QStringList& io_cParts)
+{
+    if (!io_cParts.isEmpty() && io_cParts.last() == QLatin1String("&"))
+        io_cParts.removeLast();
+    else
+        io_cParts.append(QStringLiteral("*"));
 }
 
 bool WatchExpression::postfix(QStringList& io_cParts)
@@ -54,7 +74,11 @@ bool WatchExpression::postfix(QStringList& io_cParts)
             const QString cMember = name();
             if (cMember.isEmpty())
                 return false;
-            io_cParts << QStringLiteral("*") << cMember;
+            target(io_cParts);
+            io_cParts << cMember;
+        } else if (!io_cParts.isEmpty() && io_cParts.last() == QLatin1String("&")) {
+            // An address has no members or elements.
+            return true;
         } else if (take(QStringLiteral("."))) {
             skipBlanks();
             // The stored names: "p.*" for a target, ".[2]" for an element.
@@ -113,7 +137,8 @@ QString WatchExpression::name()
     return m_cText.mid(nStart, m_nPosition - nStart);
 }
 
-// "[12]" or "[0x0c]" as "[12]"; the position stays when the text there is no element.
+// "[12]" or "[0x0c]" as "[12]"; an index that names a variable ("[i]", "[s.n]") by that name, its value taken
+// where the watch is read. The position stays when the text there is no element.
 bool WatchExpression::index(QString& out_cIndex)
 {
     const int nStart = m_nPosition;
@@ -126,12 +151,21 @@ bool WatchExpression::index(QString& out_cIndex)
     bool bNumber = false;
     const qulonglong nIndex = m_cText.mid(nDigits, m_nPosition - nDigits).toULongLong(&bNumber, 0);
     skipBlanks();
-    if (!bNumber || !take(QStringLiteral("]"))) {
-        m_nPosition = nStart;
-        return false;
+    if (bNumber && take(QStringLiteral("]"))) {
+        out_cIndex = QStringLiteral("[%1]").arg(nIndex);
+        return true;
     }
-    out_cIndex = QStringLiteral("[%1]").arg(nIndex);
-    return true;
+    m_nPosition = nDigits;
+    QStringList cParts;
+    if (unary(cParts) && !cParts.contains(QStringLiteral("&"))) {
+        skipBlanks();
+        if (take(QStringLiteral("]"))) {
+            out_cIndex = QLatin1Char('[') + joined(cParts) + QLatin1Char(']');
+            return true;
+        }
+    }
+    m_nPosition = nStart;
+    return false;
 }
 
 bool WatchExpression::take(const QString& in_cToken)

@@ -28,6 +28,7 @@
 #include "vrn/debugger/BreakpointHandler.h"
 #include "vrn/debugger/DebugActions.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/editors/PostfixExpression.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -133,11 +134,14 @@ QMap<int, QString> expressionPieces(const QString& in_cText, int in_nStart, int 
     int nPiece = in_nStart;
     for (int i = in_nPosition + 1; i < nLineEnd; ++i) {
         const QChar c = in_cText.at(i);
-        if (!g_cPieceEnds.contains(c) || in_cText.midRef(i, 2) == QLatin1String("->"))
+        if (!g_cPieceEnds.contains(c) || in_cText.midRef(i, 2) == QLatin1String("->")
+            || in_cText.midRef(i - 1, 2) == QLatin1String("->"))
             continue;
         cPieces.insert(nPiece, in_cText.mid(nPiece, i - nPiece));
+        // Operators written without blanks ("a=b+c") start no piece.
         nPiece = i;
-        while (nPiece < in_cText.size() && g_cStartBoundaries.contains(in_cText.at(nPiece)))
+        while (nPiece < in_cText.size() && g_cPieceEnds.contains(in_cText.at(nPiece))
+               && in_cText.midRef(nPiece, 2) != QLatin1String("->"))
             ++nPiece;
         i = qMax(i, nPiece - 1);
     }
@@ -338,11 +342,23 @@ void SourceAgent::updateLocationMark(Core::IEditor* in_pEditor)
         return;
     m_pLocationMark->setIcon(m_pManager->icon(nIcon));
     pEditor->gotoLine(m_cLocation.line, 0, true);
-    if (pServices && (pServices->trackVariablesFully() || pServices->trackVariablesPartially())) {
-        const VariableList cVariables = variablesAtCursor(pEditor);
-        if (!cVariables.isEmpty())
-            selectVariables(cVariables, false);
-    }
+    if (!pServices || !(pServices->trackVariablesFully() || pServices->trackVariablesPartially()))
+        return;
+    // The lists of this stop, not those of the last.
+    if (Morvanth::Debugger::VariableManager* pVariables = pServices->variableManager())
+        pVariables->flushUpdate(QString::fromStdString(m_cLocation.core));
+    selectLineVariables(pEditor);
+}
+
+// The variables of the cursor's line from the cursor on (the selection's when text is selected).
+void SourceAgent::selectLineVariables(TextEditor::BaseTextEditor* in_pEditor) const
+{
+    TextEditor::TextEditorWidget* pWidget = in_pEditor->editorWidget();
+    const QTextCursor cCursor = pWidget->textCursor();
+    const VariableList cVariables = cCursor.hasSelection() ? variablesFromText(cCursor.selectedText())
+                                                           : variablesToLineEnd(pWidget, cCursor.position());
+    if (!cVariables.isEmpty())
+        selectVariables(cVariables, false);
 }
 
 void SourceAgent::removeMark(const QPointer<TextEditor::TextDocument>& in_pDocument, TextEditor::TextMark* in_pMark)
@@ -643,14 +659,8 @@ void SourceAgent::onSourceCursorPositionChanged()
     const bool bStopped = pServices && pServices->isCoreActive(cCore.toStdString())
                           && !pServices->isCoreRunning(cCore.toStdString());
     // Tracking fully follows the names from the cursor to the line's end.
-    if (bStopped && pServices->trackVariablesFully()) {
-        TextEditor::TextEditorWidget* pWidget = pEditor->editorWidget();
-        const VariableList cLine = pWidget && !pWidget->textCursor().hasSelection()
-                                       ? variablesToLineEnd(pWidget, pWidget->textCursor().position())
-                                       : cVariables;
-        if (!cLine.isEmpty())
-            selectVariables(cLine, false);
-    }
+    if (bStopped && pServices->trackVariablesFully() && pEditor->editorWidget())
+        selectLineVariables(pEditor);
     m_bCursorOnVariable = !cVariables.isEmpty();
     m_bCursorVariableKnown = m_bCursorOnVariable && pVariables && pVariables->ensureVariable(cVariables.first());
     updateActions();
@@ -802,6 +812,8 @@ VariableList SourceAgent::variablesFromText(const QString& in_cText) const
     VariableList cFound;
     for (const QString& cRoot : Morvanth::Debugger::VariableManager::variableRoots()) {
         VariableId cId(m_pManager->currentCoreName(), cRoot + cPath);
+        if (!pVariables->ensureVariable(cId))
+            resolveElements(cId);
         if (!pVariables->ensureVariable(cId)) {
             const VariableId cClosest = pVariables->lookupVariable(cId);
             cId.coreName = cClosest.coreName;
@@ -813,6 +825,23 @@ VariableList SourceAgent::variablesFromText(const QString& in_cText) const
         cFound.append(cId);
     }
     return cFound;
+}
+
+// The elements the path steps through ("/[1]") are read in, an array's elements being read on demand.
+void SourceAgent::resolveElements(const VariableId& in_cId) const
+{
+    CoreServices* pServices = m_pManager ? m_pManager->services() : nullptr;
+    Morvanth::Debugger::VariableManager* pVariables = pServices ? pServices->variableManager() : nullptr;
+    for (int nStep = in_cId.path.indexOf(QLatin1String("/[")); pVariables && nStep > 0;
+         nStep = in_cId.path.indexOf(QLatin1String("/["), nStep + 2)) {
+        const VariableId cArray(in_cId.coreName, in_cId.path.left(nStep));
+        const int nClose = in_cId.path.indexOf(QLatin1Char(']'), nStep);
+        bool bNumber = false;
+        const uint nIndex = in_cId.path.mid(nStep + 2, nClose - nStep - 2).toUInt(&bNumber);
+        if (nClose < 0 || !bNumber || !pVariables->ensureVariable(cArray) || !pVariables->isArray(cArray))
+            return;
+        pVariables->resolveArrayRange(cArray, nIndex, 1);
+    }
 }
 
 CPlusPlus::Document::Ptr SourceAgent::codeModelDocument(QPlainTextEdit* in_pWidget) const
@@ -856,26 +885,23 @@ QStringList SourceAgent::expressionsFrom(const QString& in_cText, int in_nOffset
 QString SourceAgent::expressionAt(const QString& in_cText, int in_nPosition, const CPlusPlus::Document* in_pDocument,
                                   bool* out_pAddressOf)
 {
-    const int nStart = expressionStartWithin(in_cText, in_nPosition, out_pAddressOf);
-    return nStart < 0 ? QString() : expressionUnder(in_cText, 0, nStart, in_nPosition, in_pDocument, textSource(in_cText));
+    if (in_cText.isEmpty() || in_nPosition < 0 || in_nPosition > in_cText.size())
+        return {};
+    const PostfixExpression::Found cFound = PostfixExpression::find(in_cText, in_nPosition);
+    if (out_pAddressOf)
+        *out_pAddressOf = cFound.addressOf;
+    return expressionUnder(in_cText, 0, cFound, in_pDocument, textSource(in_cText));
 }
 
-QString SourceAgent::expressionUnder(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,
+QString SourceAgent::expressionUnder(const QString& in_cText, int in_nOffset, const PostfixExpression::Found& in_cFound,
                                      const CPlusPlus::Document* in_pDocument,
                                      const std::function<QString(int, int)>& in_fSource)
 {
-    const auto isNameCharacter = [](QChar in_cChar) { return in_cChar.isLetterOrNumber() || in_cChar == '_'; };
-    int nEnd = in_nPosition;
-    while (nEnd < in_cText.size() && isNameCharacter(in_cText.at(nEnd)))
-        ++nEnd;
-    // What no boundary ends ("=" before a no-break space) is no part of the expression.
-    int nStart = in_nStart;
-    while (nStart < nEnd && !isNameCharacter(in_cText.at(nStart)))
-        ++nStart;
-    if (nEnd <= nStart || !isNameCharacter(in_cText.at(nEnd - 1)))
+    if (in_cFound.start < 0)
         return {};
-    const QString cPiece = in_cText.mid(nStart, nEnd - nStart);
-    const CPlusPlus::MacroUse* pUse = in_pDocument ? in_pDocument->findMacroUseAt(nStart + in_nOffset) : nullptr;
+    const QString cPiece = in_cText.mid(in_cFound.start, in_cFound.end - in_cFound.start);
+    const CPlusPlus::MacroUse* pUse =
+        in_pDocument ? in_pDocument->findMacroUseAt(in_cFound.start + in_nOffset) : nullptr;
     QString cExpression;
     for (const QChar c : pUse ? expandMacro(*pUse, in_fSource, cPiece) : cPiece)
         if (!c.isSpace())
@@ -883,10 +909,10 @@ QString SourceAgent::expressionUnder(const QString& in_cText, int in_nOffset, in
     return cExpression.replace(QLatin1Char('['), QLatin1String(".["));
 }
 
-// Only the lines the expression can reach are read: from the position's line back until the expression's start
-// is found after a line's first character (or the text's start), and on to the position's line end.
-QString SourceAgent::documentWindow(QTextDocument* in_pText, int in_nPosition, int* out_pOffset, int* out_pStart,
-                                    bool* out_pAddressOf)
+// Only the lines the reader needs are read: from the position's line back while it needs text before the
+// window's start (the text's start ends that), and on to the position's line end.
+QString SourceAgent::documentWindow(QTextDocument* in_pText, int in_nPosition,
+                                    const std::function<bool(const QString&, int)>& in_fNeedsMore, int* out_pOffset)
 {
     const QTextBlock cLine = in_pText->findBlock(in_nPosition);
     if (!cLine.isValid())
@@ -898,16 +924,11 @@ QString SourceAgent::documentWindow(QTextDocument* in_pText, int in_nPosition, i
         // The line end before the first line is part of the window: what stands before a boundary is looked at.
         const int nOffset = qMax(0, cFirst.position() - 1);
         QString cText = plainText(in_pText, nOffset, nEnd);
-        bool bAddressOf = false;
-        const int nStart = expressionStart(cText, in_nPosition - nOffset, &bAddressOf);
-        if (nOffset > 0 && nStart <= 1) {
+        if (in_fNeedsMore(cText, in_nPosition - nOffset) && nOffset > 0) {
             nLines *= 2;
             continue;
         }
-        if (out_pAddressOf)
-            *out_pAddressOf = bAddressOf;
         *out_pOffset = nOffset;
-        *out_pStart = nStart;
         return cText;
     }
 }
@@ -917,9 +938,19 @@ QStringList SourceAgent::expressionsInDocument(QTextDocument* in_pText, int in_n
 {
     int nOffset = 0;
     int nStart = 0;
-    const QString cText = documentWindow(in_pText, in_nPosition, &nOffset, &nStart, out_pAddressOf);
+    bool bAddressOf = false;
+    const QString cText = documentWindow(
+        in_pText, in_nPosition,
+        [&](const QString& in_cWindow, int in_nAt) {
+            bAddressOf = false;
+            nStart = expressionStart(in_cWindow, in_nAt, &bAddressOf);
+            return nStart <= 1;
+        },
+        &nOffset);
     if (cText.isNull())
         return {};
+    if (out_pAddressOf)
+        *out_pAddressOf = bAddressOf;
     return expressionsFrom(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument, documentSource(in_pText));
 }
 
@@ -927,11 +958,19 @@ QString SourceAgent::expressionInDocument(QTextDocument* in_pText, int in_nPosit
                                           const CPlusPlus::Document* in_pDocument, bool* out_pAddressOf)
 {
     int nOffset = 0;
-    int nStart = 0;
-    const QString cText = documentWindow(in_pText, in_nPosition, &nOffset, &nStart, out_pAddressOf);
+    PostfixExpression::Found cFound;
+    const QString cText = documentWindow(
+        in_pText, in_nPosition,
+        [&](const QString& in_cWindow, int in_nAt) {
+            cFound = PostfixExpression::find(in_cWindow, in_nAt);
+            return cFound.reachedTextStart;
+        },
+        &nOffset);
     if (cText.isNull())
         return {};
-    return expressionUnder(cText, nOffset, nStart, in_nPosition - nOffset, in_pDocument, documentSource(in_pText));
+    if (out_pAddressOf)
+        *out_pAddressOf = cFound.addressOf;
+    return expressionUnder(cText, nOffset, cFound, in_pDocument, documentSource(in_pText));
 }
 
 VariableList SourceAgent::variablesOf(const QStringList& in_cExpressions) const

@@ -3,6 +3,7 @@
 #include "debugger/engine/VariableId.h"
 #include "texteditor/DisplaySettings.h"
 #include "vrn/debugger/CoreLocation.h"
+#include "vrn/editors/PostfixExpression.h"
 
 #include <QList>
 #include <QObject>
@@ -74,9 +75,11 @@ public:
                                                         bool* out_pAddressOf) const;
     // The variables of every piece from the expression under the position to the line's end.
     Morvanth::Debugger::VariableList variablesToLineEnd(QPlainTextEdit* in_pWidget, int in_nPosition) const;
-    // The expression under the position: from its start to the end of the name the position touches ("p->x"
-    // on x, "s.a" on a in "s.a[1]"), macro uses expanded, blanks dropped, elements as ".[n]"; empty when the
-    // position touches no name. The flag as for variablesAtPosition.
+    // The expression under the position: the C expression that ends at the name the position touches, with
+    // the members, elements and parenthesised operands before it ("p->x" on x, "s.a" on a in "s.a[1]",
+    // "(&s)->m" on m, "i" in "a[i]"), macro uses expanded, blanks dropped, elements as ".[n]"; empty when the
+    // position touches no name or the name ends no such expression (a call's member). The flag tells whether a
+    // unary '&' stands before it.
     static QString expressionAt(const QString& in_cText, int in_nPosition, const CPlusPlus::Document* in_pDocument,
                                 bool* out_pAddressOf);
     // The same for a position of a document, reading only the lines around it.
@@ -118,13 +121,15 @@ private:
     static QStringList expressionsFrom(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,
                                        const CPlusPlus::Document* in_pDocument,
                                        const std::function<QString(int, int)>& in_fSource);
-    static QString expressionUnder(const QString& in_cText, int in_nOffset, int in_nStart, int in_nPosition,
+    // The found expression's text, macro uses expanded, blanks dropped, elements as ".[n]".
+    static QString expressionUnder(const QString& in_cText, int in_nOffset, const PostfixExpression::Found& in_cFound,
                                    const CPlusPlus::Document* in_pDocument,
                                    const std::function<QString(int, int)>& in_fSource);
-    // The lines of the document the expression under the position can reach (see expressionsInDocument):
-    // their text, its offset in the document and the expression's start in it.
-    static QString documentWindow(QTextDocument* in_pText, int in_nPosition, int* out_pOffset, int* out_pStart,
-                                  bool* out_pAddressOf);
+    // The lines of the document from the position's line back as far as the reader needs (it is given the
+    // window's text and the position in it, and answers whether it needs text before the window's start), and on
+    // to the position's line end; out the window's offset in the document.
+    static QString documentWindow(QTextDocument* in_pText, int in_nPosition,
+                                  const std::function<bool(const QString&, int)>& in_fNeedsMore, int* out_pOffset);
     Morvanth::Debugger::VariableList variablesOf(const QStringList& in_cExpressions) const;
     struct BreakpointMarkEntry
     {
@@ -156,6 +161,8 @@ private:
     void freeCursorAddress(const void* in_pAddress) const;
     void showDisassembler(bool in_bNewWindow);
     Morvanth::Debugger::VariableList variablesAtCursor(TextEditor::BaseTextEditor* in_pEditor) const;
+    void selectLineVariables(TextEditor::BaseTextEditor* in_pEditor) const;
+    void resolveElements(const Morvanth::Debugger::VariableId& in_cId) const;
     void selectVariables(const Morvanth::Debugger::VariableList& in_cVariables, bool in_bForce) const;
     bool isCoreViewShown(const QString& in_cPrefix, const QString& in_cCore) const;
     // The code model's document of the editor that shows the widget; null without one.

@@ -31,6 +31,7 @@ private slots:
     void elementBeyondTheShownOnes();
     void expressionsAsCWritesThem_data();
     void expressionsAsCWritesThem();
+    void elementByAnIndexAtEachStop();
     void editedExpressionLeavesTheList();
     void editedRows_data();
     void editedRows();
@@ -225,6 +226,11 @@ void TestCoreWatch::expressionsAsCWritesThem_data()
                                                  << "4";
     QTest::newRow("element in hexadecimal, blanks") << "samples[ 0x3 ]" << "/global/samples/[3]" << "0";
     QTest::newRow("stored name of a target's member") << "head.next.*.value" << "/global/head/next/*/value" << "1";
+    QTest::newRow("element by a parameter's value") << "label[m]" << "/global/label/[1]" << "";
+    QTest::newRow("member of an element by a value") << "journal.entries[m].y" << "/global/journal/entries/[1]/y"
+                                                     << "4";
+    QTest::newRow("element just past the array") << "label[8]" << "" << "<index outside the array>";
+    QTest::newRow("element by an index naming nothing") << "label[nosuch]" << "" << "<not in scope>";
     QTest::newRow("names nothing in scope") << "nosuch->next" << "" << "<not in scope>";
     QTest::newRow("target of no pointer") << "*counter" << "" << "<not in scope>";
     QTest::newRow("not an expression a watch reads") << "counter + 1" << "" << "<not understood>";
@@ -246,8 +252,10 @@ void TestCoreWatch::expressionsAsCWritesThem()
         QVERIFY(pRow);
         if (path.isEmpty()) {
             QCOMPARE(pRow->text(1), value);
-            QVERIFY2(pRow->toolTip(1).contains(value == "<not understood>" ? "is not understood" : "is in scope"),
-                     qPrintable(pRow->toolTip(1)));
+            const char* pReason = value == "<not understood>"             ? "is not understood"
+                                  : value == "<index outside the array>" ? "is outside the array"
+                                                                         : "is in scope";
+            QVERIFY2(pRow->toolTip(1).contains(pReason), qPrintable(pRow->toolTip(1)));
             return;
         }
         QCOMPARE(CoreTree::storedPath(pRow), path);
@@ -261,6 +269,26 @@ void TestCoreWatch::expressionsAsCWritesThem()
     m_pView->reloadItems(false);
     refresh();
     check();
+}
+
+// A watch whose index is a variable takes that variable's value at each stop; past the array's end it says so.
+void TestCoreWatch::elementByAnIndexAtEachStop()
+{
+    manager()->addWatch("label[m]", false);
+    QTreeWidgetItem* pRow = row("label[m]");
+    QVERIFY(pRow);
+    QCOMPARE(CoreTree::storedPath(pRow), QStringLiteral("/global/label/[1]"));
+    QCOMPARE(pRow->text(1).trimmed(), QStringLiteral("98")); // 'b'
+    stopAt(12);
+    stopAt(11);
+    QCOMPARE(CoreTree::storedPath(pRow), QStringLiteral("/global/label/[2]"));
+    QCOMPARE(pRow->text(1).trimmed(), QStringLiteral("62")); // '>'
+    manager()->addWatch("label[m + 6]", false);
+    QCOMPARE(row("label[m + 6]")->text(1), QStringLiteral("<not understood>"));
+    manager()->addWatch("label[8]", false);
+    QCOMPARE(row("label[8]")->text(1), QStringLiteral("<index outside the array>"));
+    QCOMPARE(row("label[8]")->toolTip(1),
+             QStringLiteral("<p>Index 8 is outside the array 'label' on core cpu0: its 8 elements are 0 to 7.</p>"));
 }
 
 // Editing a watch written as C to another text takes the written text out of the list.

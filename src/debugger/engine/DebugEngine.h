@@ -211,7 +211,7 @@ protected slots:
 
 private:
     DebugEngineCore* findCore(const std::string& in_cName) const;
-    static bool failedForTheLink(CORE_DEBUG* in_pApi);
+    bool linkAnswers(CORE_DEBUG* in_pApi) const;
     bool hasCore(const DebugEngineCore* in_pCore) const;
     DebugEngineCore* findCoreByUri(const std::string& in_cUri) const;
     std::string coreNameOf(const std::string& in_cUri) const;

@@ -784,8 +784,10 @@ bool DebugEngine::signalReady(DebugEngineCore& io_cCore, bool in_bAttached)
                && !m_bAttachOption;
     else if (m_pDeviceControl->dc_signal_debugger_ready)
         m_pDeviceControl->dc_signal_debugger_ready(m_pDeviceHandle, io_cCore.uri.c_str());
-    if (bRun)
-        return io_cCore.api->cd_run(io_cCore.handle) == 0;
+    if (bRun) {
+        io_cCore.startingRun = io_cCore.api->cd_run(io_cCore.handle) == 0;
+        return io_cCore.startingRun;
+    }
     if (!m_bAttachOption) {
         if (in_bAttached)
             publish(io_cCore);
@@ -949,6 +951,7 @@ void DebugEngine::onCoreEvent(QString in_cName, uint in_nEventId, uchar in_nStat
     }
     if (coreState(cName) == Unpowered)
         return;
+    noteStartingRun(*pCore, in_nFlags);
     bool bFrameShown = false;
     if (isStoppedState(nState) && !handleStop(*pCore, in_nFlags, bFrameShown))
         return;
@@ -962,6 +965,24 @@ void DebugEngine::onCoreEvent(QString in_cName, uint in_nEventId, uchar in_nStat
             pApi->cd_free_logical_address(pPc);
     }
     emit coreState(in_cName, coreState(cName));
+}
+
+// A core the session's own start ran into a fault is no stop of the user's: the window does not follow it.
+void DebugEngine::noteStartingRun(DebugEngineCore& io_cCore, uint8_t in_nFlags)
+{
+    if (!(in_nFlags & FlagStatus)) {
+        if ((io_cCore.state == Running || io_cCore.state == Sleeping) && !io_cCore.startingRun)
+            io_cCore.faultedAtStart = false;
+        return;
+    }
+    io_cCore.faultedAtStart = io_cCore.startingRun && io_cCore.state == Exception;
+    io_cCore.startingRun = false;
+}
+
+bool DebugEngine::faultedAtStart(const std::string& in_cCore) const
+{
+    const DebugEngineCore* pCore = findCore(in_cCore);
+    return pCore && pCore->faultedAtStart && pCore->state == Exception;
 }
 
 bool DebugEngine::handleStop(DebugEngineCore& io_cCore, uint8_t in_nFlags, bool& out_bFrameShown)
@@ -1003,6 +1024,9 @@ void DebugEngine::handleStatus(DebugEngineCore& io_cCore, uint8_t in_nFlags, uin
         }
         if (in_nOperation == 3 || in_nOperation == 4)
             emit showDisassembler(cName, in_pPc, false);
+    } else if (in_nStatus == 3 && io_cCore.faultedAtStart) {
+        m_cReports.reportCoreFault(tr("%1 stopped on a fault as the session started it").arg(cName).toStdString(),
+                                   in_cError);
     } else if (in_nStatus == 3) {
         m_cReports.reportCoreFault(tr("DebugEngine::onCoreEvent(%1)").arg(cName).toStdString(), in_cError);
         if (in_nError == Device::CD_ERR_STEP_TIMED_OUT)

@@ -49,6 +49,9 @@ private slots:
     void attachedCoresArePublished();
     void lostConnectionFailsCoreCalls();
     void viewFailuresOfALostLinkAreNotTold();
+    void failuresWithoutALossAreTold_data();
+    void failuresWithoutALossAreTold();
+    void lossIsWordedOneWay();
     void noDeviceAnswers();
 
 private:
@@ -653,6 +656,83 @@ void TestEngineConnection::viewFailuresOfALostLinkAreNotTold()
     QVERIFY2(cTold[0].contains(QStringLiteral("Device: ")) && cTold[0].contains(QStringLiteral("has been lost")),
              qPrintable(cTold[0]));
     f.engine->disconnectDevice(nullptr);
+}
+
+void TestEngineConnection::failuresWithoutALossAreTold_data()
+{
+    QTest::addColumn<bool>("atConnect");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("told"); // after the stamp
+
+    QTest::newRow("an earlier call's Requires Connection")
+        << false << 16 << "Core: cd_write_block8 - the edit at 16 is not whole groups";
+    QTest::newRow("an earlier call's Transport Dead")
+        << false << 4 << "Core: cd_write_block8 - the edit at 16 is not whole groups";
+    QTest::newRow("cd_connect answers Requires Connection")
+        << true << 16 << "Core: DebugEngine::connectCoreItem() - cd_connect: injected result 16";
+    QTest::newRow("cd_connect answers Transport Dead")
+        << true << 4 << "Core: DebugEngine::connectCoreItem() - cd_connect: injected result 4";
+}
+
+// A failure whose library error names the link, while the link is up and no loss follows: the user reads it.
+void TestEngineConnection::failuresWithoutALossAreTold()
+{
+    QFETCH(bool, atConnect);
+    QFETCH(int, code);
+    QFETCH(QString, told);
+    EngineFixture& f = *m_pFixture;
+    if (atConnect)
+        f.inject(true, "cd_connect", code);
+    QVERIFY(f.connect("device://sim/dual"));
+    QCOMPARE(f.engine->isCoreAttached("cpu0"), !atConnect);
+    QVERIFY(f.engine->isCoreAttached("cpu1"));
+    if (!atConnect) {
+        CORE_DEBUG* pApi = nullptr;
+        void* pHandle = nullptr;
+        QVERIFY(f.engine->getCoreDebug("cpu0", &pApi, &pHandle));
+        // One call fails with the code; the calls after it succeed and leave the library's last error as it was.
+        f.inject(true, "cd_get_program_location", code);
+        const void* pPc = nullptr;
+        QCOMPARE(pApi->cd_get_program_location(pHandle, &pPc), code);
+        int nState = 0;
+        QCOMPARE(pApi->cd_get_core_state(pHandle, &nState), 0);
+        f.log.clear();
+        // The memory pane's own refusal, no library call failed.
+        f.engine->reportError(pApi, "cd_write_block8 - the edit at 16 is not whole groups", nullptr);
+    }
+    const QRegularExpression cStamp(QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d: "));
+    QStringList cTold;
+    QVERIFY2(QTest::qWaitFor([&] {
+        cTold = f.logOf({QStringLiteral("systemInfo")}).replaceInStrings(cStamp, QString());
+        return !cTold.isEmpty();
+    }, TestSupport::scaledTime(5000)), qPrintable(f.log.join(QLatin1Char('\n'))));
+    QCOMPARE(cTold, QStringList{QStringLiteral("systemInfo(%1)").arg(told)});
+    QVERIFY(f.engine->isDeviceConnected());
+    QVERIFY(f.logOf({QStringLiteral("requestDeviceDisconnect")}).isEmpty());
+}
+
+// Every loss reads the same, whatever the device library's last error was left at by the loss before.
+void TestEngineConnection::lossIsWordedOneWay()
+{
+    EngineFixture& f = *m_pFixture;
+    const QRegularExpression cStamp(QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d: "));
+    QStringList cTold;
+    for (int nLoss = 0; nLoss < 2; ++nLoss) {
+        QVERIFY(f.connect("device://sim/dual"));
+        // A device that does not answer, looked for in between: the library's last error is that call's.
+        void* pAbsent = nullptr;
+        if (nLoss == 1)
+            QVERIFY(f.deviceControl->dc_connect("device://sim/absent", &pAbsent) != 0);
+        f.log.clear();
+        QCOMPARE(f.dc<int (*)(const char*)>("sim_drop_connection")("device://sim/dual"), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !f.logOf({QStringLiteral("requestDeviceDisconnect")}).isEmpty(); },
+                                TestSupport::scaledTime(3000)));
+        cTold << f.logOf({QStringLiteral("systemInfo")}).replaceInStrings(cStamp, QString());
+        f.engine->disconnectDevice(nullptr);
+    }
+    const QString cLoss = QStringLiteral(
+        "systemInfo(Device: Connection to the device has been lost: check your transport, adapter and device.)");
+    QCOMPARE(cTold, QStringList({cLoss, cLoss}));
 }
 
 void TestEngineConnection::noDeviceAnswers()

@@ -11,11 +11,13 @@
 #include "coreplugin/ActionManager.h"
 #include "coreplugin/Command.h"
 #include "coreplugin/DocumentManager.h"
+#include "coreplugin/DocumentModel.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
 #include "coreplugin/MessageManager.h"
 #include "coreplugin/internal/MainWindow.h"
+#include "debugger/core/CoreBox.h"
 #include "debugger/core/CoreManager.h"
 #include "debugger/core/CoreWidget.h"
 #include "debugger/engine/CoreState.h"
@@ -28,6 +30,7 @@
 #include "texteditor/BaseTextEditor.h"
 #include "texteditor/TextEditorWidget.h"
 #include "vrn/debugger/BreakpointHandler.h"
+#include "vrn/debugger/DebugMainWindow.h"
 #include "vrn/projects/ProjectFile.h"
 
 #include <QAbstractItemView>
@@ -263,28 +266,61 @@ void TestExampleWorkspace::debuggedProjectsCoreIsCurrent_data()
 {
     QTest::addColumn<QString>("project");
     QTest::addColumn<QString>("core");
-    QTest::newRow("Probe") << "Probe" << "cpu1";
-    QTest::newRow("Demo") << "Demo" << "cpu0";
+    QTest::addColumn<QString>("program"); // the file of the program's source
+    QTest::addColumn<bool>("fresh");      // the other core's flash erased: it faults as the session starts it
+
+    QTest::newRow("Probe, the demo on cpu0") << "Probe" << "cpu1" << "probe_cpu1.asm" << false;
+    QTest::newRow("Probe, cpu0 fresh") << "Probe" << "cpu1" << "probe_cpu1.asm" << true;
+    QTest::newRow("Demo") << "Demo" << "cpu0" << "demo.c" << false;
 }
 
-// Each of the example's projects debugged on its own: the session's debug core is the core its program runs
-// on, with that program's symbol file for the core.
+// Each of the example's projects debugged on its own: the window shows the core its program runs on, in the
+// core selector and as the manager's current core, and that program's location when it stops; no other core's
+// disassembly opens, and a core that faults as the session starts it is told in words, not shown.
 void TestExampleWorkspace::debuggedProjectsCoreIsCurrent()
 {
     QFETCH(QString, project);
     QFETCH(QString, core);
+    QFETCH(QString, program);
+    QFETCH(bool, fresh);
     TestSupport::DialogAnswerer cNoDialogs;
     openWorkspace();
     ProjectExplorer::Project* pProject = projectNamed(project);
     QVERIFY(pProject);
     ProjectExplorer::SessionManager::setStartupProject(pProject);
+    Core::EditorManager::closeAllEditors(false);
+    const QString cOther = core == QLatin1String("cpu1") ? QStringLiteral("cpu0") : QStringLiteral("cpu1");
+    if (fresh)
+        QFile::remove(m_cFolder.filePath(QStringLiteral("kit/boards/dual/%1.flash").arg(cOther)));
     const int nMessages = Core::MessageManager::messages().size();
+    const auto messages = [nMessages] { return Core::MessageManager::messages().mid(nMessages).join(QLatin1Char('\n')); };
     QTRY_VERIFY_WITH_TIMEOUT(command("Debugger.Start.Active")->isEnabled(), TestSupport::scaledTime(10000));
     command("Debugger.Start.Active")->trigger();
-    QVERIFY2(QTest::qWaitFor([] { return engine()->isDeviceConnected(); }, TestSupport::scaledTime(60000)),
-             qPrintable(Core::MessageManager::messages().mid(nMessages).join(QLatin1Char('\n')).right(2000)));
-    // The session's debug core is the one the project's configuration names.
-    QCOMPARE(QString::fromStdString(engine()->debugCore()), core);
+    QVERIFY2(QTest::qWaitFor([&] { return engine()->isDeviceConnected() && engine()->isCoreActive(core.toStdString()); },
+                             TestSupport::scaledTime(60000)),
+             qPrintable(messages().right(2000)));
+    Morvanth::Debugger::CoreBox* pSelector = manager()->debugMainWindow()->coreBox();
+    QTRY_COMPARE_WITH_TIMEOUT(pSelector->currentCoreName(), core, TestSupport::scaledTime(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(manager()->currentCoreName(), core, TestSupport::scaledTime(5000));
+    // A running program shows its location once paused.
+    if (engine()->isCoreRunning(core.toStdString())) {
+        QTRY_VERIFY_WITH_TIMEOUT(command("Debugger.Pause")->isEnabled(), TestSupport::scaledTime(5000));
+        command("Debugger.Pause")->trigger();
+    }
+    const auto shown = [] {
+        Core::IEditor* pEditor = Core::EditorManager::currentEditor();
+        return pEditor ? pEditor->document()->displayName() : QString();
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return shown() == program || shown().startsWith(QStringLiteral("ASM:/%1 ").arg(core)); },
+                             TestSupport::scaledTime(10000)),
+             qPrintable(shown()));
+    QCOMPARE(pSelector->currentCoreName(), core);
+    QStringList cOpen;
+    for (Core::IDocument* pDocument : Core::DocumentModel::openedDocuments())
+        cOpen << pDocument->displayName();
+    QVERIFY2(cOpen.filter(QStringLiteral("ASM:/%1").arg(cOther)).isEmpty(), qPrintable(cOpen.join(QLatin1Char(','))));
+    QVERIFY2(!messages().contains(QStringLiteral("DebugEngine::")), qPrintable(messages().right(2000)));
+    QCOMPARE(messages().contains(QStringLiteral("%1 stopped on a fault as the session started it").arg(cOther)), fresh);
     const QString cFolder = QFileInfo(pProject->projectFilePath().toString()).absolutePath() + QLatin1Char('/');
     bool bOwn = false;
     for (const Morvanth::Debugger::ELF& cFile : DebugManager::buildSymbolFiles())

@@ -258,22 +258,43 @@ std::string DebugEngine::errorText(CORE_DEBUG* in_pApi, int in_nCode)
     return ErrorReports::errorText(in_pApi, in_nCode);
 }
 
-// A core library that failed for a lost link: the loss is told by the device, often only a moment later.
-bool DebugEngine::failedForTheLink(CORE_DEBUG* in_pApi)
-{
-    const char* pText = nullptr;
-    const int nCode = in_pApi ? in_pApi->cd_get_last_error(&pText) : 0;
-    return nCode == s_nTransportDead || nCode == s_nRequiresConnection;
-}
-
+// A failure whose library error names the link: told at once when every connection of that library still
+// answers (the error was left by an earlier call), else held until the loss is reported, or told after all.
 void DebugEngine::reportError(CORE_DEBUG* in_pApi, const std::string& in_cContext, std::string* out_pErrorText)
 {
-    if (m_bLinkDown || failedForTheLink(in_pApi)) {
+    if (m_bLinkDown) {
         if (out_pErrorText)
             *out_pErrorText = ErrorReports::errorText(in_pApi, s_nTransportDead);
         return;
     }
-    m_cReports.reportError(in_pApi, m_pDeviceHandle ? m_pDeviceControl : nullptr, in_cContext, out_pErrorText);
+    const char* pText = nullptr;
+    const int nCode = in_pApi ? in_pApi->cd_get_last_error(&pText) : 0;
+    if (nCode != s_nTransportDead && nCode != s_nRequiresConnection) {
+        m_cReports.reportError(in_pApi, m_pDeviceHandle ? m_pDeviceControl : nullptr, in_cContext, out_pErrorText);
+        return;
+    }
+    const std::string cText = pText ? pText : "";
+    if (out_pErrorText)
+        *out_pErrorText = ErrorReports::errorText(nullptr, nCode);
+    if (linkAnswers(in_pApi))
+        m_cReports.reportCoreError(in_cContext, 0, std::string(), false);
+    else
+        m_cReports.reportCoreError(in_cContext, nCode, cText, true);
+}
+
+// Every attached core of the library answers on its connection.
+bool DebugEngine::linkAnswers(CORE_DEBUG* in_pApi) const
+{
+    bool bAny = false;
+    for (const DebugEngineCore* pCore : m_cCores) {
+        if (pCore->api != in_pApi || !pCore->handle)
+            continue;
+        int nState = -1;
+        if (in_pApi->cd_get_core_state(pCore->handle, &nState) != 0 || coreDebugState(nState) == Unknown)
+            return false;
+        bAny = true;
+    }
+    return bAny;
 }
 
 void DebugEngine::reportSystemInfo(const std::string& in_cMessage)
@@ -634,6 +655,7 @@ void DebugEngine::disconnectDevice(UserSettings* in_pSettings)
 void DebugEngine::disconnectDeviceOnly(UserSettings* in_pSettings)
 {
     if (!m_pDeviceHandle) {
+        m_bLinkDown = false;
         m_pDeviceControl = nullptr;
         m_cDeviceURI.clear();
         m_cKitURI.clear();
@@ -762,8 +784,10 @@ bool DebugEngine::signalReady(DebugEngineCore& io_cCore, bool in_bAttached)
                && !m_bAttachOption;
     else if (m_pDeviceControl->dc_signal_debugger_ready)
         m_pDeviceControl->dc_signal_debugger_ready(m_pDeviceHandle, io_cCore.uri.c_str());
-    if (bRun)
-        return io_cCore.api->cd_run(io_cCore.handle) == 0;
+    if (bRun) {
+        io_cCore.startingRun = io_cCore.api->cd_run(io_cCore.handle) == 0;
+        return io_cCore.startingRun;
+    }
     if (!m_bAttachOption) {
         if (in_bAttached)
             publish(io_cCore);
@@ -798,6 +822,7 @@ void DebugEngine::onDeviceEvent(QString in_cCoreURI, int in_nNewEvent)
     const std::string cName = coreNameOf(cUri);
     switch (in_nNewEvent) {
     case Device::DC_EVENT_CORE_GONE:
+        m_cReports.dropHeld();
         disconnectCoreItem(cUri, Device::DC_CORE_UNPOWERED, true);
         if (m_nCoresToCheck-- == 1)
             emit setCoreChecking(true);
@@ -825,7 +850,9 @@ void DebugEngine::connectionLost(const QString& in_cText)
 {
     if (m_bLinkDown)
         return;
-    reportError(nullptr, in_cText.toStdString(), nullptr);
+    // Worded the same at every loss: the device library's last error may be an earlier call's.
+    m_cReports.dropHeld();
+    m_cReports.reportDeviceEvent(in_cText.toStdString());
     m_bLinkDown = true;
     m_bDisconnectRequested = true;
     emit requestDeviceDisconnect();
@@ -916,6 +943,7 @@ void DebugEngine::onCoreEvent(QString in_cName, uint in_nEventId, uchar in_nStat
         return;
     // A core gone (kind 1) reports itself unpowered: it is detached before that state could stop it.
     if (in_nFlags & (FlagKind1 | FlagUnexpected)) {
+        m_cReports.dropHeld();
         int nDeviceState = 1;
         m_pDeviceControl->dc_get_core_state(m_pDeviceHandle, pCore->uri.c_str(), &nDeviceState);
         disconnectCoreItem(pCore->uri, nDeviceState, true);
@@ -923,6 +951,7 @@ void DebugEngine::onCoreEvent(QString in_cName, uint in_nEventId, uchar in_nStat
     }
     if (coreState(cName) == Unpowered)
         return;
+    noteStartingRun(*pCore, in_nFlags);
     bool bFrameShown = false;
     if (isStoppedState(nState) && !handleStop(*pCore, in_nFlags, bFrameShown))
         return;
@@ -936,6 +965,24 @@ void DebugEngine::onCoreEvent(QString in_cName, uint in_nEventId, uchar in_nStat
             pApi->cd_free_logical_address(pPc);
     }
     emit coreState(in_cName, coreState(cName));
+}
+
+// A core the session's own start ran into a fault is no stop of the user's: the window does not follow it.
+void DebugEngine::noteStartingRun(DebugEngineCore& io_cCore, uint8_t in_nFlags)
+{
+    if (!(in_nFlags & FlagStatus)) {
+        if ((io_cCore.state == Running || io_cCore.state == Sleeping) && !io_cCore.startingRun)
+            io_cCore.faultedAtStart = false;
+        return;
+    }
+    io_cCore.faultedAtStart = io_cCore.startingRun && io_cCore.state == Exception;
+    io_cCore.startingRun = false;
+}
+
+bool DebugEngine::faultedAtStart(const std::string& in_cCore) const
+{
+    const DebugEngineCore* pCore = findCore(in_cCore);
+    return pCore && pCore->faultedAtStart && pCore->state == Exception;
 }
 
 bool DebugEngine::handleStop(DebugEngineCore& io_cCore, uint8_t in_nFlags, bool& out_bFrameShown)
@@ -977,6 +1024,9 @@ void DebugEngine::handleStatus(DebugEngineCore& io_cCore, uint8_t in_nFlags, uin
         }
         if (in_nOperation == 3 || in_nOperation == 4)
             emit showDisassembler(cName, in_pPc, false);
+    } else if (in_nStatus == 3 && io_cCore.faultedAtStart) {
+        m_cReports.reportCoreFault(tr("%1 stopped on a fault as the session started it").arg(cName).toStdString(),
+                                   in_cError);
     } else if (in_nStatus == 3) {
         m_cReports.reportCoreFault(tr("DebugEngine::onCoreEvent(%1)").arg(cName).toStdString(), in_cError);
         if (in_nError == Device::CD_ERR_STEP_TIMED_OUT)

@@ -139,6 +139,8 @@ public:
     bool hasProgramBreakpoint(const std::string& in_cCore, const void* in_pAddress) override;
     bool isDeviceConnected() override { return m_pDeviceHandle && !m_bDeviceLost; }
     bool isLinkDown() override { return m_bLinkDown || m_bReconnecting; }
+    // The core stopped on a fault in the run the session started it with, and has not run since.
+    bool faultedAtStart(const std::string& in_cCore) const;
     bool devicePropertyType(const std::string& in_cName) override;
     bool attachOption() override { return m_bAttachOption; }
     bool isCoreProtected(const std::string& in_cCore) override;
@@ -211,7 +213,8 @@ protected slots:
 
 private:
     DebugEngineCore* findCore(const std::string& in_cName) const;
-    static bool failedForTheLink(CORE_DEBUG* in_pApi);
+    bool linkAnswers(CORE_DEBUG* in_pApi) const;
+    void noteStartingRun(DebugEngineCore& io_cCore, uint8_t in_nFlags);
     bool hasCore(const DebugEngineCore* in_pCore) const;
     DebugEngineCore* findCoreByUri(const std::string& in_cUri) const;
     std::string coreNameOf(const std::string& in_cUri) const;

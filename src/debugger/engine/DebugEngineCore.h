@@ -34,6 +34,11 @@ public:
     uint32_t connection() const;
     void endConnection();
 
+    // The run the session started the core with has not ended yet.
+    bool startingRun = false;
+    // That run ended on a fault; until the core runs again.
+    bool faultedAtStart = false;
+
 signals:
     void coreEvent(QString in_cName, uint in_nEventId, uchar in_nState, uchar in_nFlags, uchar in_nOperation,
                    uchar in_nOperationStatus, QString in_cError, ushort in_nError, uint in_nPCaddressSpaceIndex,

@@ -4,11 +4,16 @@
 
 #include <QTime>
 
+#include <utility>
+
 namespace Morvanth::Debugger {
 
 ErrorReports::ErrorReports(QObject* in_pParent)
     : QObject(in_pParent)
 {
+    m_cHold.setSingleShot(true);
+    m_cHold.setInterval(s_nHoldMilliseconds);
+    connect(&m_cHold, &QTimer::timeout, this, &ErrorReports::onHoldEnded);
 }
 
 std::string ErrorReports::errorText(Device::CORE_DEBUG* in_pApi, int in_nCode)
@@ -51,6 +56,36 @@ void ErrorReports::reportError(Device::CORE_DEBUG* in_pApi, Device::DEVICE_CONTR
 void ErrorReports::reportCoreFault(const std::string& in_cContext, const QString& in_cText)
 {
     emit systemInfo(tr("Core: %1 - %2").arg(stampedContext(in_cContext), in_cText));
+}
+
+void ErrorReports::reportCoreError(const std::string& in_cContext, int in_nCode, const std::string& in_cText,
+                                   bool in_bHold)
+{
+    const QString cLine = tr("Core: %1").arg(withLibraryText(stampedContext(in_cContext), in_nCode, in_cText.c_str()));
+    if (!in_bHold) {
+        emit systemInfo(cLine);
+        return;
+    }
+    m_cHeld << cLine;
+    if (!m_cHold.isActive())
+        m_cHold.start();
+}
+
+void ErrorReports::reportDeviceEvent(const std::string& in_cContext)
+{
+    emit systemInfo(tr("Device: %1").arg(stampedContext(in_cContext)));
+}
+
+void ErrorReports::dropHeld()
+{
+    m_cHeld.clear();
+    m_cHold.stop();
+}
+
+void ErrorReports::onHoldEnded()
+{
+    for (const QString& cLine : std::exchange(m_cHeld, {}))
+        emit systemInfo(cLine);
 }
 
 void ErrorReports::reportSystemInfo(const std::string& in_cMessage)

@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <string>
 
@@ -29,14 +31,27 @@ public:
                      const std::string& in_cContext, std::string* out_pErrorText);
     // "Core: " with the text a core's run-control report carried; no library is asked.
     void reportCoreFault(const std::string& in_cContext, const QString& in_cText);
+    // "Core: " with a library's error taken when the call failed (no text for code 0). Held: told once the
+    // hold ends, unless dropHeld comes first.
+    void reportCoreError(const std::string& in_cContext, int in_nCode, const std::string& in_cText, bool in_bHold);
+    // "Device: " and the context alone: a device report that no library call gave.
+    void reportDeviceEvent(const std::string& in_cContext);
+    // The held lines were follow-ons of a loss told meanwhile.
+    void dropHeld();
+    bool isHolding() const { return !m_cHeld.isEmpty(); }
+    static constexpr int s_nHoldMilliseconds = 1000;
     void reportSystemInfo(const std::string& in_cMessage);
 
 signals:
     void systemInfo(const QString& in_cMessage);
 
 private:
+    void onHoldEnded();
     QString stampedContext(const std::string& in_cContext) const;
     static QString withLibraryText(const QString& in_cMessage, int in_nCode, const char* in_pText);
+
+    QStringList m_cHeld;
+    QTimer m_cHold;
 };
 
 } // namespace Morvanth::Debugger

@@ -740,23 +740,32 @@ QString DebugMainWindow::pickCoreByState(int in_nState) const
     Morvanth::Debugger::CoreServices* pServices = services();
     if (!pServices || !pServices->isDeviceConnected() || !m_pCoreBox)
         return QString();
+    // The session's own core first: it is what the session was started to show.
+    const std::string cDebugCore = pServices->debugCore();
+    const bool bOwnCore = !cDebugCore.empty() && !pServices->coreURI(cDebugCore).empty();
+    if (bOwnCore && (in_nState == -1 || (isFollowable(cDebugCore) && pServices->coreState(cDebugCore) == in_nState)))
+        return QString::fromStdString(cDebugCore);
     QString cCandidate;
-    if (in_nState == -1) {
-        cCandidate = QString::fromStdString(pServices->debugCore());
-    } else {
-        const int nItem = m_pCoreBox->indexOfState(in_nState);
-        cCandidate = nItem < 0 ? QString() : m_pCoreBox->coreName(nItem);
-    }
+    for (int i = 0; in_nState != -1 && i < m_pCoreBox->count() && cCandidate.isEmpty(); ++i)
+        if (m_pCoreBox->itemData(i).toInt() == in_nState && isFollowable(m_pCoreBox->coreName(i).toStdString()))
+            cCandidate = m_pCoreBox->coreName(i);
     Morvanth::Debugger::SymbolManager* pSymbols = pServices->symbolManager();
     if (!pSymbols)
         return cCandidate;
     for (const auto& cCore : pSymbols->coresWithSymbolFiles()) {
         const QString cName = QString::fromStdString(cCore.first);
-        if (cName != cCandidate && pServices->isCoreActive(cCore.first)
+        if (cName != cCandidate && pServices->isCoreActive(cCore.first) && isFollowable(cCore.first)
             && (in_nState == -1 || pServices->coreState(cCore.first) == in_nState))
             return cName;
     }
     return cCandidate;
+}
+
+// A core the session's start ran into a fault is shown when asked for, not picked.
+bool DebugMainWindow::isFollowable(const std::string& in_cCore) const
+{
+    const Morvanth::Debugger::DebugEngine* pEngine = m_pDebugManager ? m_pDebugManager->debugEngine() : nullptr;
+    return !pEngine || !pEngine->faultedAtStart(in_cCore);
 }
 
 QString DebugMainWindow::pickCore(const QString& in_cFallback, bool in_bAnyState) const
@@ -801,6 +810,7 @@ bool DebugMainWindow::showCore(const QString& in_cCore, bool in_bPicked)
 
 void DebugMainWindow::onSelectCore(int in_nItem)
 {
+    m_bAwaitingSessionCore = false;
     if (Morvanth::Debugger::UI::Control* pControl = control())
         pControl->selectCore(m_pCoreBox->coreName(in_nItem));
 }
@@ -811,6 +821,11 @@ void DebugMainWindow::onCoreListUpdated(QStringList in_cCoreList)
         return;
     const QString cBefore = m_pCoreBox->currentCoreName();
     m_pCoreBox->setCoreList(in_cCoreList);
+    m_bAwaitingSessionCore = !in_cCoreList.isEmpty() && (m_bAwaitingSessionCore || cBefore.isEmpty());
+    if (showSessionCore()) {
+        m_pTrackCores->setEnabled(in_cCoreList.size() != 1);
+        return;
+    }
     if (!in_cCoreList.isEmpty()) {
         const QString cCurrent = m_pCoreBox->currentCoreName();
         QString cPicked = pickCore(cCurrent, true);
@@ -823,6 +838,26 @@ void DebugMainWindow::onCoreListUpdated(QStringList in_cCoreList)
             control()->selectCore(cCurrent);
     }
     m_pTrackCores->setEnabled(in_cCoreList.size() != 1);
+}
+
+// A session starts on its own core, tracking or not: until that core's item exists no other is made current.
+// False when there is nothing to wait for.
+bool DebugMainWindow::showSessionCore()
+{
+    Morvanth::Debugger::CoreServices* pServices = services();
+    const std::string cCore = pServices ? pServices->debugCore() : std::string();
+    if (!m_bAwaitingSessionCore || cCore.empty() || pServices->coreURI(cCore).empty()) {
+        m_bAwaitingSessionCore = false;
+        return false;
+    }
+    const QString cName = QString::fromStdString(cCore);
+    if (m_pCoreBox->findText(cName) < 0)
+        return true;
+    m_bAwaitingSessionCore = false;
+    m_cPendingCore.clear();
+    if (!showCore(cName, false) && control())
+        control()->selectCore(cName);
+    return true;
 }
 
 void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
@@ -844,6 +879,8 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
     const int nItem = m_pCoreBox->findText(in_cName);
     const int nOwnPrevState = nItem < 0 ? -1 : m_pCoreBox->itemData(nItem).toInt();
     m_pCoreBox->setCoreState(in_cName, in_eState);
+    if (showSessionCore())
+        return;
 
     // What to do next: pick among the stopped cores, keep what is shown, or only retry the pending core.
     enum { Select, KeepShown, Pending } eNext = bTrack ? Select : KeepShown;
@@ -873,7 +910,8 @@ void DebugMainWindow::onCoreState(QString in_cName, int in_eState)
     case 7:
         // A core found stopped when it became debuggable (at a connect) did not just stop: it is only a
         // candidate of the pick.
-        if (bTrack && !isStopped(nPrevState) && (isRunning(nOwnPrevState) || isStopped(nOwnPrevState)))
+        if (bTrack && !isStopped(nPrevState) && (isRunning(nOwnPrevState) || isStopped(nOwnPrevState))
+            && isFollowable(in_cName.toStdString()))
             cPicked = in_cName;
         break;
     default:

@@ -151,6 +151,8 @@ private:
     // show; the fallback when there is none.
     QString pickCore(const QString& in_cFallback, bool in_bAnyState) const;
     QString pickCoreByState(int in_nState) const;
+    bool isFollowable(const std::string& in_cCore) const;
+    bool showSessionCore();
     // selectCore for a core the window picked itself, not one asked for.
     bool trackCore(const QString& in_cCore);
     bool showCore(const QString& in_cCore, bool in_bPicked);
@@ -176,6 +178,8 @@ private:
     QString m_cPendingCore;
     // The pending core is the window's own pick (a stopped core to follow), not one asked for.
     bool m_bPendingPicked = false;
+    // A session's start: its debug core is made current as soon as it is listed.
+    bool m_bAwaitingSessionCore = false;
     bool m_bLayoutBlocked = false;
     // The default layout's sizes: still to apply, applied and to apply once more, done.
     enum class DefaultSizes { None, Pending, Settling };

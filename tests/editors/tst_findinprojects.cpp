@@ -615,6 +615,10 @@ void FindInProjectsTest::oneTaskPerSearch()
     QVERIFY(searchFor("needle"));
     QCoreApplication::processEvents();
     QCOMPARE(searchTasks(), QStringList{"Searching Projects for \"needle\""});
+    // A long text is cut short in the title.
+    QVERIFY(searchFor("needle(int value, int factor)"));
+    QCoreApplication::processEvents();
+    QCOMPARE(searchTasks(), QStringList{QString("Searching Projects for \"needle(int valu%1\"").arg(QChar(0x2026))});
 }
 
 HOST_GUI_TEST_MAIN(FindInProjectsTest)

@@ -141,7 +141,9 @@ void FindInFilesWidget::startSearch(const QString& in_cText)
         CppTools::CppModelManager::sharedThreadPool(),
         [cInput](QFutureInterface<ResultItem>& io_cFuture) { search(io_cFuture, cInput); });
     pWatcher->setFuture(cFuture);
-    m_pTask = Core::ProgressManager::addTask(cFuture, tr("Searching Projects for \"%1\"").arg(in_cText),
+    // A long text is cut in the title, which shares the status bar with the locator.
+    const QString cShown = in_cText.size() > maxTitleText ? in_cText.left(maxTitleText - 1) + QChar(0x2026) : in_cText;
+    m_pTask = Core::ProgressManager::addTask(cFuture, tr("Searching Projects for \"%1\"").arg(cShown),
                                              "Find.Task.Search");
 }
 

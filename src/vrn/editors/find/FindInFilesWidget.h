@@ -60,6 +60,8 @@ public:
 
     // From this many hits on, a file lists none.
     static constexpr int tooManyHits = 50;
+    // The characters of the search text a task's title shows.
+    static constexpr int maxTitleText = 16;
     // How long a search gathers results before it reports them as one block.
     static constexpr int blockMilliseconds = 20;
 

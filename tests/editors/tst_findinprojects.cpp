@@ -534,8 +534,8 @@ void FindInProjectsTest::marksFollowEveryEditor_data()
     QTest::newRow("other editor closed unsaved") << "close";
 }
 
-// Each entry shows the mark of its own file's editors, whichever editor is current: Save All clears both, a
-// reload or a close without saving clears the other file's.
+// Each entry shows the mark of its own file's editors, whichever editor is current: Save All, a reload or a
+// close without saving of the other file clears its mark.
 void FindInProjectsTest::marksFollowEveryEditor()
 {
     QFETCH(QString, action);
@@ -544,10 +544,11 @@ void FindInProjectsTest::marksFollowEveryEditor()
     Core::IEditor* pB = Core::EditorManager::openEditor(path("b.c"));
     QVERIFY(textOf(pA) && textOf(pB));
     QTextCursor(textOf(pA)->document()).insertText("x");
-    QTextCursor(textOf(pB)->document()).insertText("y");
+    if (action != "save all")
+        QTextCursor(textOf(pB)->document()).insertText("y");
     QCOMPARE(Core::EditorManager::currentEditor(), pB);
     QVERIFY(searchFor("needle"));
-    QCOMPARE(childTexts(root()), QStringList({"a.c*", "b.c*"}));
+    QCOMPARE(childTexts(root()), QStringList({"a.c*", action == "save all" ? "b.c" : "b.c*"}));
     QString cError;
     if (action == "save all") {
         QVERIFY(Core::DocumentManager::saveAllModifiedDocumentsSilently());

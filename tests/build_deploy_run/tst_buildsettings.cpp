@@ -120,6 +120,8 @@ private slots:
     void controlRules_data();
     void controlRules();
     void savedFileHoldsTheEdits();
+    void propertyFileDefaults_data();
+    void propertyFileDefaults();
     void tabSwitchWithoutEditLeavesTheProjectUnmodified();
     void decorationFollowsOtherProjects();
     void otherProjectRows_data();
@@ -605,6 +607,72 @@ void TestBuildSettings::savedFileHoldsTheEdits()
     QCOMPARE(cRecords.value("LEVEL"), QString("9"));
     QCOMPARE(cRecords.value("MINE"), QString("a b|LEVEL"));
     QVERIFY(!cRecords.contains("NAME_000"));
+}
+
+void TestBuildSettings::propertyFileDefaults_data()
+{
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<bool>("whileClosed");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("never chosen, default changed while closed") << QStringList() << false << true << "slow";
+    QTest::newRow("never chosen, default changed while open") << QStringList() << false << false << "slow";
+    QTest::newRow("chosen the old default, changed while closed") << QStringList({"slow", "fast"}) << false << true
+                                                                  << "fast";
+    QTest::newRow("chosen the old default, changed while open") << QStringList({"slow", "fast"}) << false << false
+                                                                << "fast";
+    QTest::newRow("chosen, then reset") << QStringList({"medium"}) << true << true << "slow";
+}
+
+// A value of the companion property file that the user never chose follows the file's default at every load and
+// every change of the file; a chosen one stays, also when it equals the old default.
+void TestBuildSettings::propertyFileDefaults()
+{
+    QFETCH(QStringList, choices);
+    QFETCH(bool, reset);
+    QFETCH(bool, whileClosed);
+    QFETCH(QString, value);
+    const QString cProps = m_pDir->filePath("alpha.props");
+    const QByteArray cText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project><configurations><configuration>"
+                             "<property name=\"MODE\"><description>Mode one</description><default>fast</default>"
+                             "</property></configuration></configurations></project>\n";
+    closeAll();
+    QVERIFY(ProjectFileFixture::writeFile(cProps, cText));
+    m_pAlpha = open(*m_pDir, "alpha", m_cKit, {{"Debug", "Debug", "<property name=\"LEVEL\">5</property>"}});
+    QVERIFY(m_pAlpha);
+    QCOMPARE(valueIn(active(m_pAlpha), "MODE"), QString("fast"));
+    makePage();
+    select(ProjectTab, "MODE");
+    for (const QString& cChoice : choices)
+        table(ProjectTab)->item(rowOf(table(ProjectTab), "MODE"), 1)->setText(cChoice);
+    if (reset)
+        m_pPage->findChild<QPushButton*>("pushButton_delete_reset")->click();
+    QCoreApplication::processEvents();
+    QString cError;
+    const QString cPath = m_pAlpha->projectFilePath().toString();
+    QVERIFY2(ProjectFile::ofProject(m_pAlpha)->save(&cError, cPath), qPrintable(cError));
+    m_pPage.reset();
+
+    const QByteArray cChanged = QByteArray(cText).replace("fast", "slow").replace("Mode one", "Mode two");
+    if (whileClosed) {
+        closeAll();
+        QVERIFY(ProjectFileFixture::writeFile(cProps, cChanged));
+        m_pAlpha = OpenedProjects::open(cPath, ProjectFileFixture::readFile(cPath));
+        QVERIFY(m_pAlpha);
+    } else {
+        QVERIFY(ProjectFileFixture::writeFile(cProps, cChanged));
+    }
+    const auto description = [this] {
+        const Property* pProperty = active(m_pAlpha)->findProperty("MODE");
+        return pProperty ? QString::fromStdString(pProperty->description) : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(description(), QString("Mode two"), TestSupport::scaledTime(5000));
+    QCOMPARE(valueIn(active(m_pAlpha), "MODE"), value);
+    makePage();
+    select(ProjectTab, "MODE");
+    QCOMPARE(table(ProjectTab)->item(rowOf(table(ProjectTab), "MODE"), 1)->text(), value);
+    QVERIFY2(ProjectFile::ofProject(m_pAlpha)->save(&cError, cPath), qPrintable(cError));
+    QCOMPARE(savedRecords(cPath, "Debug").value("MODE"), value);
 }
 
 void TestBuildSettings::tabSwitchWithoutEditLeavesTheProjectUnmodified()

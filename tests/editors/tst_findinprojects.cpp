@@ -5,6 +5,7 @@
 #include "HostTestMain.h"
 #include "TestProjectType.h"
 
+#include "coreplugin/DocumentManager.h"
 #include "coreplugin/EditorManager.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
@@ -133,6 +134,11 @@ private slots:
     void findAllReferences();
     void searchAgain();
     void reloadedEditor();
+    void marksFollowEveryEditor_data();
+    void marksFollowEveryEditor();
+    void closedProjectsLeave_data();
+    void closedProjectsLeave();
+    void oneTaskPerSearch();
 
 private:
     // A project of the test type listing the files (in folders too), written with their texts; the project is opened.
@@ -518,6 +524,102 @@ void FindInProjectsTest::reloadedEditor()
     QCOMPARE(childTexts(root()), QStringList{"a.c*"});
     QVERIFY(pEditor->document()->save(&cError, QString(), false));
     QCOMPARE(childTexts(root()), QStringList{"a.c"});
+}
+
+void FindInProjectsTest::marksFollowEveryEditor_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("save all") << "save all";
+    QTest::newRow("reload of the other file") << "reload";
+    QTest::newRow("other editor closed unsaved") << "close";
+}
+
+// Each entry shows the mark of its own file's editors, whichever editor is current: Save All, a reload or a
+// close without saving of the other file clears its mark.
+void FindInProjectsTest::marksFollowEveryEditor()
+{
+    QFETCH(QString, action);
+    QVERIFY(openProject({{"a.c", "needle\n"}, {"b.c", "needle\n"}}));
+    Core::IEditor* pA = Core::EditorManager::openEditor(path("a.c"));
+    Core::IEditor* pB = Core::EditorManager::openEditor(path("b.c"));
+    QVERIFY(textOf(pA) && textOf(pB));
+    QTextCursor(textOf(pA)->document()).insertText("x");
+    if (action != "save all")
+        QTextCursor(textOf(pB)->document()).insertText("y");
+    QCOMPARE(Core::EditorManager::currentEditor(), pB);
+    QVERIFY(searchFor("needle"));
+    QCOMPARE(childTexts(root()), QStringList({"a.c*", action == "save all" ? "b.c" : "b.c*"}));
+    QString cError;
+    if (action == "save all") {
+        QVERIFY(Core::DocumentManager::saveAllModifiedDocumentsSilently());
+    } else if (action == "reload") {
+        QVERIFY(pA->document()->reload(&cError, Core::IDocument::FlagReload, Core::IDocument::TypeContents));
+    } else {
+        QVERIFY(Core::EditorManager::closeEditor(pA, false));
+    }
+    QCOMPARE(childTexts(root()), action == "save all" ? QStringList({"a.c", "b.c"}) : QStringList({"a.c", "b.c*"}));
+}
+
+void FindInProjectsTest::closedProjectsLeave_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("rootText");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("session switch") << "switch" << "Results appear here" << QStringList();
+    QTest::newRow("one project closed") << "close" << "Found 'needle' in 1 files" << QStringList{"b.c"};
+    QTest::newRow("one project closed while searching") << "close searching" << "Found 'needle' in 1 files"
+                                                        << QStringList{"b.c"};
+}
+
+// The results of projects no longer open go; those of the projects still open stay.
+void FindInProjectsTest::closedProjectsLeave()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, rootText);
+    QFETCH(QStringList, files);
+    QVERIFY(openProject({{"a.c", "needle\n"}}));
+    ProjectExplorer::Project* pFirst = ProjectExplorer::SessionManager::projects().value(0);
+    QVERIFY(writeText(path("b.c"), "needle\n"));
+    QVERIFY(ProjectExplorer::ProjectExplorerPlugin::openProject(
+                TestProjects::writeTestProject(path("other.tproj"), {"b.c"})).project());
+    if (how == "close searching") {
+        QTest::keyClicks(field(), "needle");
+        ProjectExplorer::SessionManager::removeProject(pFirst);
+    } else {
+        QVERIFY(searchFor("needle"));
+        QCOMPARE(childTexts(root()), QStringList({"a.c", "b.c"}));
+        if (how == "switch") {
+            QVERIFY(ProjectExplorer::SessionManager::createSession("find-other"));
+            QVERIFY(ProjectExplorer::SessionManager::loadSession("find-other"));
+        } else {
+            ProjectExplorer::SessionManager::removeProject(pFirst);
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(root()->text(0), rootText, TestSupport::scaledTime(5000));
+    QCOMPARE(childTexts(root()), files);
+}
+
+// Typing a word leaves one task in the status bar, named for the search.
+void FindInProjectsTest::oneTaskPerSearch()
+{
+    QVERIFY(openProject({{"a.c", "needle\n"}}));
+    QList<QPointer<Core::FutureProgress>> cEarlier;
+    for (Core::FutureProgress* pTask : Core::ProgressManager::tasks())
+        cEarlier << pTask;
+    const auto searchTasks = [&cEarlier] {
+        QStringList cTitles;
+        for (Core::FutureProgress* pTask : Core::ProgressManager::tasks())
+            if (pTask->type() == "Find.Task.Search" && !cEarlier.contains(pTask))
+                cTitles << pTask->title();
+        return cTitles;
+    };
+    QVERIFY(searchFor("needle"));
+    QCoreApplication::processEvents();
+    QCOMPARE(searchTasks(), QStringList{"Searching Projects for \"needle\""});
+    // A long text is cut short in the title.
+    QVERIFY(searchFor("needle(int value, int factor)"));
+    QCoreApplication::processEvents();
+    QCOMPARE(searchTasks(), QStringList{QString("Searching Projects for \"needle(int valu%1\"").arg(QChar(0x2026))});
 }
 
 HOST_GUI_TEST_MAIN(FindInProjectsTest)

@@ -109,7 +109,7 @@ void TemplatePatchTest::patchFile_data()
     QTest::newRow("UTF-16") << "t.txt" << cUtf16 << false << cUtf16 << "is not a text file";
     QTest::newRow("NUL after the anchor") << "t.txt" << QByteArray("Notes\0tail", 10) << false
                                           << QByteArray("Notes\0tail", 10) << "is not a text file";
-    QTest::newRow("missing file") << "" << QByteArray() << false << QByteArray() << "cannot be read";
+    QTest::newRow("missing file") << "" << QByteArray() << false << QByteArray() << "does not exist";
     QTest::newRow("unwritable") << "/proc/version" << QByteArray() << false << QByteArray() << "cannot be written";
 }
 

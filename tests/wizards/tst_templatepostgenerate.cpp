@@ -102,6 +102,8 @@ private slots:
     void boardNamesTheDevice_data();
     void boardNamesTheDevice();
     void appendTemplate();
+    void appendTemplateWithoutApp_data();
+    void appendTemplateWithoutApp();
     void appendTemplateAsksFirst_data();
     void appendTemplateAsksFirst();
     void targetsOutside();
@@ -357,6 +359,65 @@ void TemplatePostGenerateTest::appendTemplate()
     QVERIFY(cReloaded.size() >= 1);
     QVERIFY(!pApp->projectFile()->isModified());
     QCOMPARE(TestSupport::readBytes(pLib->projectFilePath().toString()).count("uses Extra"), 0);
+    closeAll();
+}
+
+void TemplatePostGenerateTest::appendTemplateWithoutApp_data()
+{
+    QTest::addColumn<bool>("chosenCloses");
+    QTest::newRow("the start-up project chosen") << false;
+    QTest::newRow("the chosen project closed before Finish") << true;
+}
+
+// In a workspace without App the module template offers the open projects, the start-up one first; the new
+// project becomes its dependency, or General Messages says plainly that no project depends on it.
+void TemplatePostGenerateTest::appendTemplateWithoutApp()
+{
+    QFETCH(bool, chosenCloses);
+    TestSupport::DialogAnswerer cNoDialogs;
+    QTemporaryDir cDir;
+    const QString cFolder = QFileInfo(cDir.path()).canonicalFilePath();
+    QVERIFY(createWorkspace(cFolder));
+    QTRY_COMPARE(Morvanth::Vrn::FileCopy::runningCopies(), 0);
+    ZelkProject* pApp = openProjectNamed("App");
+    QVERIFY(pApp);
+    SessionManager::removeProject(pApp);
+    ZelkProject* pLib = openProjectNamed("Lib");
+    QVERIFY(pLib);
+    SessionManager::setStartupProject(pLib);
+
+    ProjectWizardFactory cFactory;
+    cFactory.setCopyWait(0);
+    QVERIFY(cFactory.load(*Morvanth::Config::Configurations::instance()->findKit(g_cDemoKit),
+                          m_cKitRoot + "/templates/module"));
+    std::unique_ptr<Core::BaseFileWizard> pWizard = dialog(cFactory, "Extra", QString());
+    QVERIFY(pWizard);
+    auto* pBox = pWizard->findChild<QComboBox*>("projectComboBox");
+    QVERIFY(pBox);
+    QStringList cChoices;
+    for (int i = 0; i < pBox->count(); ++i)
+        cChoices << pBox->itemText(i);
+    QCOMPARE(cChoices.value(0), QString("Lib"));
+    QVERIFY2(!cChoices.contains("App"), qPrintable(cChoices.join(',')));
+    QCOMPARE(qobject_cast<ProjectWizardDialog*>(pWizard.get())->selectedProject(), QString("Lib"));
+    if (chosenCloses)
+        SessionManager::removeProject(pLib);
+    const int nMessages = Core::MessageManager::messages().size();
+    QString cError;
+    QVERIFY2(cFactory.finishWizard(pWizard.get(), &cError), qPrintable(cError));
+
+    ZelkProject* pExtra = openProjectNamed("Extra");
+    QVERIFY(pExtra);
+    const QString cMessages = Core::MessageManager::messages().mid(nMessages).join('\n');
+    const QString cNoDependent = "The new project 'Extra' was added to the workspace, but no project depends on it: "
+                                 "the chosen project 'Lib' is not open.";
+    if (chosenCloses) {
+        QVERIFY2(cMessages.contains(cNoDependent), qPrintable(cMessages));
+    } else {
+        QVERIFY(SessionManager::hasDependency(pLib, pExtra));
+        QVERIFY2(!cMessages.contains("no project depends on it"), qPrintable(cMessages));
+    }
+    QVERIFY2(!cMessages.contains("cannot be read"), qPrintable(cMessages));
     closeAll();
 }
 

@@ -12,7 +12,9 @@
 #include "OpenedProjects.h"
 
 #include "coreplugin/DocumentManager.h"
+#include "projectexplorer/ContainerNode.h"
 #include "projectexplorer/ProjectManager.h"
+#include "projectexplorer/ProjectTree.h"
 #include "projectexplorer/SessionManager.h"
 
 #include <QComboBox>
@@ -37,10 +39,12 @@ private slots:
     void resolvePath();
     void createDialog_data();
     void createDialog();
+    void projectChoices_data();
+    void projectChoices();
     void copyTasks();
 
 private:
-    ZelkProject* openProject();
+    ZelkProject* openProject(const QString& in_cName = QStringLiteral("Base"));
 
     ProjectFileFixture::Environment m_cEnvironment;
     std::unique_ptr<PluginKits::Factories> m_pFactories;
@@ -57,6 +61,8 @@ void TemplateProjectTest::initTestCase()
     TemplateFixture::write(m_cTemplates.path(),
                            {{"append/template.xml", TemplateFixture::templateText("<field name=\"project\"/>", cProject, "A",
                                                                                   "<dependent>Base</dependent>")},
+                            {"appendApp/template.xml", TemplateFixture::templateText("<field name=\"project\"/>", cProject,
+                                                                                     "A", "<dependent>App</dependent>")},
                             {"workspace/template.xml",
                              TemplateFixture::templateText("<field name=\"project\" default=\"Start\"/>", cProject + cProject)}});
     Core::DocumentManager::setProjectsDirectory(Utils::FileName::fromString(m_cTemplates.path()));
@@ -82,13 +88,13 @@ void TemplateProjectTest::cleanup()
 }
 
 // A project on the fixture kit whose configuration holds the properties DIR, LEAF and SELF (its own reference).
-ZelkProject* TemplateProjectTest::openProject()
+ZelkProject* TemplateProjectTest::openProject(const QString& in_cName)
 {
     const QByteArray cText = OpenedProjects::projectText(
         {{ProjectFileFixture::g_cKit, "Debug"}}, {"device"},
         "<property name=\"DIR\">sub</property><property name=\"LEAF\">%DIR%/leaf</property>"
         "<property name=\"SELF\">y%SELF%</property>");
-    ZelkProject* pProject = OpenedProjects::open(m_cEnvironment.projectFolder() + "/Base.x2p", cText);
+    ZelkProject* pProject = OpenedProjects::open(m_cEnvironment.projectFolder() + '/' + in_cName + ".x2p", cText);
     if (pProject)
         ProjectExplorer::SessionManager::setStartupProject(pProject);
     return pProject;
@@ -124,11 +130,11 @@ void TemplateProjectTest::createDialog_data()
 
     QTest::newRow("workspace template") << "workspace" << false << "Start|TEMPLATES|";
     QTest::newRow("append template, no project") << "append" << false << "";
-    QTest::newRow("append template") << "append" << true << "untitled|PROJECTS|Base,Base.x2p-workspace";
+    QTest::newRow("append template") << "append" << true << "untitled|PROJECTS|Base";
 }
 
 // The dialog a factory makes: a workspace template names the project after its field; an append template
-// needs a start-up project and then offers the dependent, the workspace and the open projects.
+// needs a start-up project and then offers the open projects.
 void TemplateProjectTest::createDialog()
 {
     QFETCH(QString, folder);
@@ -158,10 +164,55 @@ void TemplateProjectTest::createDialog()
         cRoot.chop(1);
     QString cExpected = expected;
     cExpected.replace("TEMPLATES", m_cTemplates.path()).replace("PROJECTS", cRoot);
-    cExpected.replace("Base.x2p-workspace",
-                      Morvanth::Vrn::Projects::WorkspaceManager::instance()->fileInfo().completeBaseName());
     QCOMPARE(pDialog->projectName() + "|" + pDialog->path() + "|" + cChoices.join(','), cExpected);
     QCOMPARE(pDialog->selectedProject(), withProject ? QString("Base") : QString());
+}
+
+void TemplateProjectTest::projectChoices_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("startup");
+    QTest::addColumn<QString>("current"); // the project tree's current project; empty: none
+    QTest::addColumn<QStringList>("choices");
+
+    QTest::newRow("dependent not open") << "appendApp" << "Base" << "" << QStringList{"Base", "Other"};
+    QTest::newRow("start-up project first") << "appendApp" << "Other" << "" << QStringList{"Other", "Base"};
+    QTest::newRow("start-up project, then the dependent") << "append" << "Other" << "" << QStringList{"Other", "Base"};
+    QTest::newRow("current project first") << "appendApp" << "Base" << "Other" << QStringList{"Other", "Base"};
+}
+
+// An append template's list holds the open projects, the current or else the start-up one first and chosen.
+void TemplateProjectTest::projectChoices()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, startup);
+    QFETCH(QString, current);
+    QFETCH(QStringList, choices);
+    QMap<QString, ZelkProject*> cProjects;
+    for (const QString& cName : {QString("Base"), QString("Other")}) {
+        cProjects.insert(cName, openProject(cName));
+        QVERIFY(cProjects.value(cName));
+    }
+    ProjectExplorer::SessionManager::setStartupProject(cProjects.value(startup));
+    if (ZelkProject* pCurrent = cProjects.value(current)) {
+        ProjectExplorer::ProjectTree::setCurrent(pCurrent->containerNode(), pCurrent);
+        QCOMPARE(ProjectExplorer::ProjectTree::currentProject(), pCurrent);
+    }
+    ProjectWizardFactory cFactory;
+    QVERIFY(cFactory.load(TemplateFixture::kit(m_cTemplates.path()), m_cTemplates.path() + "/" + folder));
+    std::unique_ptr<Core::BaseFileWizard> pWizard(
+        cFactory.create(nullptr, Core::WizardDialogParameters(QString(), Core::Id(), {}, {}, {})));
+    ProjectExplorer::ProjectTree::setCurrent(nullptr, nullptr);
+    auto* pDialog = qobject_cast<ProjectWizardDialog*>(pWizard.get());
+    QVERIFY(pDialog);
+    auto* pBox = pDialog->findChild<QComboBox*>("projectComboBox");
+    QVERIFY(pBox);
+    QStringList cShown;
+    for (int i = 0; i < pBox->count(); ++i)
+        cShown << pBox->itemText(i);
+    QCOMPARE(cShown, choices);
+    QCOMPARE(pBox->currentText(), choices.first());
+    QCOMPARE(pDialog->selectedProject(), choices.first());
 }
 
 // The debug manager counts the background copies: after the last one the start-up project announces its files

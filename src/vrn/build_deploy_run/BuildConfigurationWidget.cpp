@@ -783,13 +783,15 @@ void BuildConfigurationWidget::onDeleteResetClicked()
         pBox->setCurrentText(cDefault.isEmpty() ? QString::fromLatin1(g_cOff) : cDefault);
         bChanged = true;
     }
-    if (!bChanged) {
+    // A chosen value equal to the default follows the default again.
+    if (!bChanged && (cProperty.followsDefault || !(cProperty.state & 4))) {
         emit updateButtons();
         return;
     }
     disconnectTables();
     ProjectFile::Property cCopy = cProperty;
     cCopy.value = cProperty.defaultValue;
+    cCopy.followsDefault = true;
     writeProperty(m_pBuildConfiguration, cName, cCopy);
     decorateRow(pTable, nRow);
     connectTables();

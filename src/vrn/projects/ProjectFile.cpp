@@ -219,7 +219,8 @@ bool ProjectFile::Property::operator==(const Property& in_cOther) const
     return description == in_cOther.description && value == in_cOther.value &&
            defaultValue == in_cOther.defaultValue && alias == in_cOther.alias &&
            kitProperty == in_cOther.kitProperty && options == in_cOther.options &&
-           permission == in_cOther.permission && type == in_cOther.type && state == in_cOther.state;
+           permission == in_cOther.permission && type == in_cOther.type && state == in_cOther.state &&
+           followsDefault == in_cOther.followsDefault;
 }
 
 bool ProjectFile::Configuration::operator==(const Configuration& in_cOther) const
@@ -705,9 +706,14 @@ bool ProjectFile::addConfiguration(const ToolChain* in_pToolChain, const QString
         }
     }
     Configuration& cRecord = m_cConfigurations[in_cKey];
-    for (const QString& cName : m_cPropertyDefinitions.keys())
-        if (!cRecord.properties.contains(cName))
-            cRecord.properties.insert(cName, *m_cPropertyDefinitions.find(cName));
+    for (const QString& cName : m_cPropertyDefinitions.keys()) {
+        if (cRecord.properties.contains(cName))
+            continue;
+        Property cDefinition = *m_cPropertyDefinitions.find(cName);
+        cDefinition.value = cDefinition.defaultValue;
+        cDefinition.followsDefault = true;
+        cRecord.properties.insert(cName, cDefinition);
+    }
     if (!bExisted) {
         cRecord.devkitGroup = in_pToolChain->devkitGroup();
         cRecord.devkitConfiguration = cBase;
@@ -752,9 +758,11 @@ bool ProjectFile::copyConfiguration(const QString& in_cFromKey, const QString& i
     for (const QString& cName : cSource.properties.keys()) {
         if (pTarget->properties.contains(cName) && !in_bOverwrite)
             continue;
-        if (in_bValuesOnly)
-            pTarget->properties[cName].value = cSource.properties.find(cName)->value;
-        else
+        if (in_bValuesOnly) {
+            Property& cTarget = pTarget->properties[cName];
+            cTarget.value = cSource.properties.find(cName)->value;
+            cTarget.followsDefault = cSource.properties.find(cName)->followsDefault;
+        } else
             pTarget->properties.insert(cName, *cSource.properties.find(cName));
     }
     return true;
@@ -874,6 +882,9 @@ bool ProjectFile::setConfigurationProperty(const QString& in_cKey, const QString
             pStored->alias = in_cProperty.alias;
     }
     pStored->state &= ~8;
+    // A value set here is the user's choice, unless it is the file's default asked for again.
+    pStored->followsDefault =
+        in_cProperty.followsDefault && (pStored->state & 4) && pStored->value == pStored->defaultValue;
     const QString cAlias = QString::fromStdString(pStored->alias);
     setModified(true);
     for (const char* pRole : {"DEFINES", "PATHS", "PRE_INC"}) {
@@ -1462,6 +1473,8 @@ bool ProjectFile::readProperties(const QString& in_cKey, const tinyxml2::XMLElem
             cProperty.value = pChild->GetText() ? pChild->GetText() : "";
             if (const char* pAlias = pChild->Attribute("alias"))
                 cProperty.alias = pAlias;
+            const char* pOrigin = pChild->Attribute("origin");
+            cProperty.followsDefault = pOrigin && std::strcmp(pOrigin, "default") == 0;
             const QString cPropertyKey =
                 QString::fromStdString(in_cPrefix.empty() ? std::string(pName) : in_cPrefix + '/' + pName);
             Property* pHeld = out_cProperties.find(cPropertyKey);
@@ -1473,6 +1486,7 @@ bool ProjectFile::readProperties(const QString& in_cKey, const tinyxml2::XMLElem
                                            html(cPropertyKey), html(QDir::toNativeSeparators(m_cOpenedPath))));
                 }
                 pHeld->value = cProperty.value;
+                pHeld->followsDefault = cProperty.followsDefault;
                 bChanged = true;
             } else {
                 out_cProperties.insert(cPropertyKey, cProperty);
@@ -1706,6 +1720,8 @@ void ProjectFile::writeProperties(tinyxml2::XMLElement* in_pConfiguration, const
         pProperty->SetAttribute("name", cRest.c_str());
         if (!cEntry.second->alias.empty())
             pProperty->SetAttribute("alias", cEntry.second->alias.c_str());
+        if (cEntry.second->followsDefault)
+            pProperty->SetAttribute("origin", "default");
         if (!cEntry.second->value.empty())
             pProperty->SetText(cEntry.second->value.c_str());
     }
@@ -1871,14 +1887,13 @@ void ProjectFile::mergeDefinition(const QString& in_cKey, const QString& in_cNam
     if (pRecord && in_bOverride) {
         pRecord->value = in_cDefinition.defaultValue;
         setModified(true);
-    } else if (pRecord && (pRecord->state & 4) && pRecord->kitProperty == in_cRelative
-               && pRecord->value == pRecord->defaultValue && pRecord->value != in_cDefinition.defaultValue) {
-        // A value the user never changed from the file's default follows the file's default.
+    } else if (pRecord && pRecord->followsDefault && pRecord->value != in_cDefinition.defaultValue) {
         pRecord->value = in_cDefinition.defaultValue;
         setModified(true);
     } else if (!pRecord) {
         Property cNew;
         cNew.value = in_cDefinition.defaultValue;
+        cNew.followsDefault = true;
         cProperties.insert(in_cName, cNew);
         pRecord = cProperties.find(in_cName);
         setModified(true);

@@ -79,6 +79,8 @@ public:
         int type = 0;
         // 2 a user property, 4 from a property file, 8 added from the kit after a load.
         std::uint8_t state = 0;
+        // Never chosen by the user: the value follows its property file's default.
+        bool followsDefault = false;
 
         bool operator==(const Property& in_cOther) const;
     };

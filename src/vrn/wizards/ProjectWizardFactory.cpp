@@ -18,6 +18,7 @@
 #include "coreplugin/MessageManager.h"
 #include "projectexplorer/OpenProjectResult.h"
 #include "projectexplorer/ProjectExplorerPlugin.h"
+#include "projectexplorer/ProjectTree.h"
 #include "projectexplorer/SessionManager.h"
 #include "projectexplorer/Target.h"
 
@@ -569,17 +570,29 @@ Core::BaseFileWizard* ProjectWizardFactory::create(QWidget* in_pParent, const Co
     if (cRoot.endsWith(QLatin1Char('/')))
         cRoot.chop(1);
     pDialog->setPath(cRoot);
-    QStringList cNames;
-    if (!m_cDependent.isEmpty())
-        cNames.append(m_cDependent);
-    cNames.append(pWorkspace->fileInfo().completeBaseName());
-    for (const ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
-        if (!cNames.contains(pProject->displayName()))
-            cNames.append(pProject->displayName());
-    }
-    pDialog->setProjectChoices(cRoot, cNames);
+    pDialog->setProjectChoices(cRoot, projectChoices());
     pDialog->setDependentMode(true);
     return pDialog;
+}
+
+QStringList ProjectWizardFactory::projectChoices() const
+{
+    using ProjectExplorer::SessionManager;
+    const QList<ProjectExplorer::Project*> cProjects = SessionManager::projects();
+    QStringList cNames;
+    const auto add = [&cNames](const ProjectExplorer::Project* in_pProject) {
+        if (in_pProject && !cNames.contains(in_pProject->displayName()))
+            cNames.append(in_pProject->displayName());
+    };
+    ProjectExplorer::Project* pCurrent = ProjectExplorer::ProjectTree::currentProject();
+    add(cProjects.contains(pCurrent) ? pCurrent : SessionManager::startupProject());
+    for (const ProjectExplorer::Project* pProject : cProjects) {
+        if (pProject->displayName() == m_cDependent)
+            add(pProject);
+    }
+    for (const ProjectExplorer::Project* pProject : cProjects)
+        add(pProject);
+    return cNames;
 }
 
 bool ProjectWizardFactory::appendMode() const
@@ -864,12 +877,34 @@ void ProjectWizardFactory::openResult(PostGeneration& io_cRun, const QString& in
             io_cRun.projects.append(pOwn);
         return;
     }
-    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
-        if (pProject->displayName() == in_cSelected) {
-            ProjectExplorer::SessionManager::addDependency(pProject, pNew);
+    addAsDependency(pNew, in_cSelected);
+}
+
+// The chosen project, looked up after the opening's event loop, depends on the new one; when none does, General
+// Messages says so.
+void ProjectWizardFactory::addAsDependency(ProjectExplorer::Project* in_pNew, const QString& in_cSelected)
+{
+    using ProjectExplorer::SessionManager;
+    ProjectExplorer::Project* pChosen = nullptr;
+    for (ProjectExplorer::Project* pProject : SessionManager::projects()) {
+        if (pProject != in_pNew && pProject->displayName() == in_cSelected) {
+            pChosen = pProject;
             break;
         }
     }
+    if (pChosen && SessionManager::addDependency(pChosen, in_pNew))
+        return;
+    QString cReason;
+    if (in_cSelected.isEmpty())
+        cReason = tr("no project was chosen to add it to");
+    else if (!pChosen)
+        cReason = tr("the chosen project '%1' is not open").arg(in_cSelected);
+    else
+        cReason = tr("'%1' cannot depend on it").arg(in_cSelected);
+    Core::MessageManager::write(tr("The new project '%1' was added to the workspace, but no project depends on it: "
+                                   "%2. Add it under Dependencies of the project that uses it.")
+                                    .arg(in_pNew->displayName(), cReason),
+                                Core::MessageManager::ModeSwitch);
 }
 
 // A "device" field names the device the new projects get, where the kit lists it; without one they get the
@@ -976,6 +1011,11 @@ bool ProjectWizardFactory::patchFile(const QString& in_cTarget, const std::strin
 {
     const QString cShown = QDir::toNativeSeparators(in_cTarget);
     QFile cFile(in_cTarget);
+    if (!cFile.exists()) {
+        Core::MessageManager::write(tr("WARNING: '%1' does not exist; it is not patched").arg(cShown),
+                                    Core::MessageManager::ModeSwitch);
+        return false;
+    }
     if (!cFile.open(QIODevice::ReadOnly)) {
         Core::MessageManager::write(tr("WARNING: '%1' cannot be read; it is not patched").arg(cShown),
                                     Core::MessageManager::ModeSwitch);

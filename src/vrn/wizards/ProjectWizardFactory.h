@@ -21,6 +21,10 @@ namespace tinyxml2 {
 class XMLElement;
 }
 
+namespace ProjectExplorer {
+class Project;
+}
+
 namespace Morvanth::Vrn::Projects::Wizards {
 
 // The new-project wizard of one template folder of a kit ("template.xml"): a workspace template makes a new
@@ -122,7 +126,11 @@ private:
     void prepareCopies(PostGeneration& io_cRun) const;
     void writeReport(PostGeneration& io_cRun) const;
     void patchSections(PostGeneration& io_cRun, const ProjectWizardValues& in_cValues) const;
+    // The open projects a new project can be a dependency of: the current (else the start-up) project first,
+    // then the template's dependent when it is open, then the others in the session's order.
+    QStringList projectChoices() const;
     void openResult(PostGeneration& io_cRun, const QString& in_cSelected) const;
+    static void addAsDependency(ProjectExplorer::Project* in_pNew, const QString& in_cSelected);
     void openWithDevice(PostGeneration& io_cRun, const QString& in_cSelected) const;
     // The file a patch item changes; empty when it lies outside the places a template may change (warned of
     // unless in_bWarn is false).

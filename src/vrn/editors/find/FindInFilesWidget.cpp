@@ -5,6 +5,7 @@
 #include "coreplugin/DocumentManager.h"
 #include "coreplugin/DocumentModel.h"
 #include "coreplugin/EditorManager.h"
+#include "coreplugin/FutureProgress.h"
 #include "coreplugin/IDocument.h"
 #include "coreplugin/IEditor.h"
 #include "coreplugin/ProgressManager.h"
@@ -76,6 +77,12 @@ FindInFilesWidget::FindInFilesWidget(QWidget* in_pParent)
     connect(m_pTree, &QTreeWidget::itemClicked, this, &FindInFilesWidget::onTreeItemClicked);
     connect(Core::EditorManager::instance(), &Core::EditorManager::currentEditorChanged, this,
             &FindInFilesWidget::onCurrentEditorChanged);
+    connect(Core::EditorManager::instance(), &Core::EditorManager::editorStateChanged, this,
+            &FindInFilesWidget::onEditorStateChanged);
+    connect(Core::EditorManager::instance(), &Core::EditorManager::editorsClosed, this,
+            &FindInFilesWidget::refreshModifiedMarks);
+    connect(ProjectExplorer::SessionManager::instance(), &ProjectExplorer::SessionManager::projectRemoved, this,
+            &FindInFilesWidget::onProjectRemoved);
     onCurrentEditorChanged(Core::EditorManager::currentEditor());
     connectTreeSelection();
     resetTree(tr("Results appear here"));
@@ -112,6 +119,9 @@ void FindInFilesWidget::startSearch(const QString& in_cText)
             it.key()->cancel();
     }
     m_pNewest = nullptr;
+    m_cClosedFiles.clear();
+    m_nDropped = 0;
+    delete m_pTask;
     m_bWasExpanded = false;
     m_pLive->reset();
     resetTree(tr("Results appear here"));
@@ -131,7 +141,10 @@ void FindInFilesWidget::startSearch(const QString& in_cText)
         CppTools::CppModelManager::sharedThreadPool(),
         [cInput](QFutureInterface<ResultItem>& io_cFuture) { search(io_cFuture, cInput); });
     pWatcher->setFuture(cFuture);
-    Core::ProgressManager::addTask(cFuture, tr("Searching Projects for \"%1\"").arg(in_cText), "Find.Task.Search");
+    // A long text is cut in the title, which shares the status bar with the locator.
+    const QString cShown = in_cText.size() > maxTitleText ? in_cText.left(maxTitleText - 1) + QChar(0x2026) : in_cText;
+    m_pTask = Core::ProgressManager::addTask(cFuture, tr("Searching Projects for \"%1\"").arg(cShown),
+                                             "Find.Task.Search");
 }
 
 // The files of all open projects, once each, and the texts of the unsaved text documents.
@@ -230,8 +243,13 @@ void FindInFilesWidget::onResultsReadyAt(int in_nBegin, int in_nEnd)
         return;
     QVector<ResultItem> cItems;
     cItems.reserve(in_nEnd - in_nBegin);
-    for (int nIndex = in_nBegin; nIndex < in_nEnd; ++nIndex)
-        cItems.append(pWatcher->resultAt(nIndex));
+    for (int nIndex = in_nBegin; nIndex < in_nEnd; ++nIndex) {
+        ResultItem cItem = pWatcher->resultAt(nIndex);
+        if (m_cClosedFiles.contains(cItem.filePath))
+            ++m_nDropped;
+        else
+            cItems.append(std::move(cItem));
+    }
     addResultItems(cItems, m_cSearchTexts.value(pWatcher).toUtf8().size());
 }
 
@@ -241,7 +259,7 @@ void FindInFilesWidget::onFinished()
     const QString cText = m_cSearchTexts.take(pWatcher);
     if (pWatcher == m_pNewest) {
         m_pNewest = nullptr;
-        const int nResults = pWatcher->future().resultCount();
+        const int nResults = pWatcher->future().resultCount() - m_nDropped;
         m_pRoot->setText(0, nResults == 0 ? tr("No Matches for '%1'").arg(cText)
                                           : tr("Found '%1' in %2 files").arg(cText).arg(nResults));
         m_pTree->expandAll();
@@ -353,17 +371,62 @@ void FindInFilesWidget::setModifiedMark(QTreeWidgetItem* io_pFileItem, bool in_b
     io_pFileItem->setData(0, ModifiedRole, in_bModified);
 }
 
-// An entry is marked while the file's open document is modified, as its editor shows.
+bool FindInFilesWidget::isOpenModified(const QString& in_cPath)
+{
+    const QList<Core::IEditor*> cEditors = Core::DocumentModel::editorsForFilePath(in_cPath);
+    return std::any_of(cEditors.begin(), cEditors.end(),
+                       [](const Core::IEditor* in_pEditor) { return in_pEditor->document()->isModified(); });
+}
+
+// An entry is marked while an open document of the file is modified, as its editors show.
 void FindInFilesWidget::refreshModifiedMarks()
 {
     for (int nIndex = 0; m_pRoot && nIndex < m_pRoot->childCount(); ++nIndex) {
         QTreeWidgetItem* pFileItem = m_pRoot->child(nIndex);
-        const QList<Core::IEditor*> cEditors =
-            Core::DocumentModel::editorsForFilePath(pFileItem->data(0, PathRole).toString());
-        const bool bModified = !cEditors.isEmpty() && cEditors.first()->document()->isModified();
+        const bool bModified = isOpenModified(pFileItem->data(0, PathRole).toString());
         if (pFileItem->data(0, ModifiedRole).toBool() != bModified)
             setModifiedMark(pFileItem, bModified);
     }
+}
+
+void FindInFilesWidget::onEditorStateChanged(Core::IEditor* in_pEditor)
+{
+    const QString cPath = in_pEditor ? in_pEditor->document()->filePath().toString() : QString();
+    QTreeWidgetItem* pFileItem = cPath.isEmpty() ? nullptr : findFileItem(cPath);
+    const bool bModified = pFileItem && isOpenModified(cPath);
+    if (pFileItem && pFileItem->data(0, ModifiedRole).toBool() != bModified)
+        setModifiedMark(pFileItem, bModified);
+}
+
+// The results of files that no open project lists any more go; so do those a running search still finds.
+void FindInFilesWidget::onProjectRemoved()
+{
+    QSet<QString> cOpen;
+    for (ProjectExplorer::Project* pProject : ProjectExplorer::SessionManager::projects()) {
+        for (const Utils::FileName& cFile : pProject->files(ProjectExplorer::Project::AllFiles))
+            cOpen.insert(cFile.toString());
+    }
+    for (const QString& cFile : qAsConst(m_cFiles)) {
+        if (!cOpen.contains(cFile))
+            m_cClosedFiles.insert(cFile);
+    }
+    int nRemoved = 0;
+    for (int nIndex = m_pRoot ? m_pRoot->childCount() - 1 : -1; nIndex >= 0; --nIndex) {
+        QTreeWidgetItem* pFileItem = m_pRoot->child(nIndex);
+        if (cOpen.contains(pFileItem->data(0, PathRole).toString()))
+            continue;
+        if (m_pCurrent == pFileItem || (m_pCurrent && m_pCurrent->parent() == pFileItem))
+            m_pCurrent = nullptr;
+        delete pFileItem;
+        ++nRemoved;
+    }
+    m_nDropped += nRemoved;
+    if (nRemoved == 0 || m_pNewest)
+        return;
+    if (m_pRoot->childCount() == 0)
+        m_pRoot->setText(0, tr("Results appear here"));
+    else
+        m_pRoot->setText(0, tr("Found '%1' in %2 files").arg(m_pField->text()).arg(m_pRoot->childCount()));
 }
 
 QTreeWidgetItem* FindInFilesWidget::findFileItem(const QString& in_cPath) const
@@ -377,8 +440,6 @@ QTreeWidgetItem* FindInFilesWidget::findFileItem(const QString& in_cPath) const
 
 void FindInFilesWidget::detachEditor()
 {
-    if (m_pEditor)
-        disconnect(m_pEditor->document(), &Core::IDocument::changed, this, &FindInFilesWidget::refreshModifiedMarks);
     if (QPlainTextEdit* pText = textWidget(m_pEditor)) {
         disconnect(pText, &QPlainTextEdit::textChanged, this, &FindInFilesWidget::onEditorTextChanged);
         disconnect(pText->document(), &QTextDocument::contentsChange, this, &FindInFilesWidget::onEditorContentsChange);
@@ -402,7 +463,6 @@ void FindInFilesWidget::onCurrentEditorChanged(Core::IEditor* in_pEditor)
         return;
     connect(pText, &QPlainTextEdit::textChanged, this, &FindInFilesWidget::onEditorTextChanged);
     connect(pText->document(), &QTextDocument::contentsChange, this, &FindInFilesWidget::onEditorContentsChange);
-    connect(in_pEditor->document(), &Core::IDocument::changed, this, &FindInFilesWidget::refreshModifiedMarks);
     refreshModifiedMarks();
     m_pCurrent = findFileItem(in_pEditor->document()->filePath().toString());
     if (m_pCurrent) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
@@ -18,6 +19,7 @@ template <typename T>
 class QFutureWatcher;
 
 namespace Core {
+class FutureProgress;
 class IEditor;
 }
 
@@ -58,6 +60,8 @@ public:
 
     // From this many hits on, a file lists none.
     static constexpr int tooManyHits = 50;
+    // The characters of the search text a task's title shows.
+    static constexpr int maxTitleText = 16;
     // How long a search gathers results before it reports them as one block.
     static constexpr int blockMilliseconds = 20;
 
@@ -86,6 +90,8 @@ private slots:
     void onTreeCurrentItemChanged(QTreeWidgetItem* in_pCurrent, QTreeWidgetItem* in_pPrevious);
     void onEditorContentsChange(int in_nPosition, int in_nRemoved, int in_nAdded);
     void refreshModifiedMarks();
+    void onEditorStateChanged(Core::IEditor* in_pEditor);
+    void onProjectRemoved();
 
 private:
     using Watcher = QFutureWatcher<ResultItem>;
@@ -97,6 +103,7 @@ private:
                      int in_nCursorColumn, int in_nNeedleLength);
     QTreeWidgetItem* findFileItem(const QString& in_cPath) const;
     static void setModifiedMark(QTreeWidgetItem* io_pFileItem, bool in_bModified);
+    static bool isOpenModified(const QString& in_cPath);
     void detachEditor();
     void connectTreeSelection();
     bool openHit(QTreeWidgetItem* in_pItem, int in_nColumn);
@@ -112,6 +119,11 @@ private:
     // The live watchers and the text each searches for; only the newest writes into the tree.
     QHash<Watcher*, QString> m_cSearchTexts;
     Watcher* m_pNewest = nullptr;
+    // The newest search's task in the status bar; an older one goes when a newer search starts.
+    QPointer<Core::FutureProgress> m_pTask;
+    // Files of the newest search whose projects closed since it started, and how many results they had.
+    QSet<QString> m_cClosedFiles;
+    int m_nDropped = 0;
     int m_nBlockSize = 0;
     // The current editor's hits, followed per change.
     std::unique_ptr<LiveSearch> m_pLive;

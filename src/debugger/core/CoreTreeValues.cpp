@@ -53,6 +53,9 @@ CoreTreeValues::CoreTreeValues(CoreServices* in_pServices, bool in_bClearOnEmpty
 
 CoreTreeValues::~CoreTreeValues()
 {
+    // An editor still open commits when the tree goes, after this view's own part: it reaches no slot of it.
+    disconnectItemChanged();
+    m_pEditItem = nullptr;
     if (!m_pSearch->parent())
         delete m_pSearch;
 }
@@ -292,15 +295,18 @@ void CoreTreeValues::openValueEditor(QTreeWidgetItem* in_pItem, const QString& i
 {
     const Qt::ItemFlags eFlags = in_pItem->flags();
     in_pItem->setFlags(eFlags | Qt::ItemIsEditable);
-    in_pItem->setText(1, in_cText.trimmed());
+    in_pItem->setText(1, in_cText);
     tree()->setCurrentItem(in_pItem);
     m_pEditItem = in_pItem;
     connectItemChanged();
     tree()->editItem(in_pItem, 1);
-    // The flags' change hands the cell's text to the open editor again, which drops its selection.
+    // The flags' change hands the cell's text to the open editor again, which drops its selection. The cell
+    // keeps its padded text: a commit of the same value still changes the cell, which ends the edit.
     in_pItem->setFlags(eFlags);
-    if (auto* pEditor = qobject_cast<QLineEdit*>(tree()->itemWidget(in_pItem, 1)))
+    if (auto* pEditor = qobject_cast<QLineEdit*>(tree()->itemWidget(in_pItem, 1))) {
+        pEditor->setText(in_cText.trimmed());
         pEditor->selectAll();
+    }
 }
 
 // After a commit the item is read again, whatever the writes gave: it shows what the target holds. A value

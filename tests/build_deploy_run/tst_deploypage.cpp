@@ -3,6 +3,7 @@
 #include "vrn/build_deploy_run/DeployConfigurationWidget.h"
 #include "vrn/build_deploy_run/DeployStepDevice.h"
 #include "vrn/debugger/DebugManager.h"
+#include "vrn/debugger/DeviceFactory.h"
 #include "vrn/plugin/Settings.h"
 #include "vrn/projects/Project.h"
 #include "vrn/projects/ProjectFile.h"
@@ -38,8 +39,10 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <cstring>
+#include <memory>
 
 using Morvanth::Config::Configurations;
 using Morvanth::Device::DeviceEntry;
@@ -121,6 +124,8 @@ private slots:
     void statusDefaultDevice_data();
     void statusDefaultDevice();
     void statusRefreshKeepsTheStoredDevice();
+    void selectDialogRemovalNamesTheProjects();
+    void deviceAddedInOptionsJoinsTheStatusBar();
 
 private:
     ZelkProject* open(const QString& in_cName, const QByteArray& in_cTarget = "device");
@@ -592,6 +597,9 @@ void TestDeployPage::statusDevices_data()
     const QStringList cNone;
     QTest::newRow("none") << cNone << cNone << "" << QStringList{"No Devices Found"} << "No Devices Found"
                           << "Use refresh to search for devices to associated with a project";
+    QTest::newRow("none listed, one stored: shown, marked")
+        << cNone << cNone << "device://sim/z" << QStringList{"device://sim/z [other]"} << "device://sim/z"
+        << cName + ".  The kit does not list this device now: choose another one to deploy and debug.";
     QTest::newRow("a URI twice, the later wins, byte order")
         << QStringList{"dual"}
         << QStringList{"demo|device://sim/dual|12", "demo|device://sim/Z|0", "other|device://sim/a|0"}
@@ -730,32 +738,60 @@ void TestDeployPage::statusChoiceStoredForTheTargetName()
 
 void TestDeployPage::statusDefaultDevice_data()
 {
+    QTest::addColumn<QStringList>("boards"); // what the kit lists
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("result");
+    QTest::addColumn<QString>("message"); // a line General Messages shows; "" none
 
     const QString cSolo = "device://sim/solo";
-    QTest::newRow("none stored: the one shown") << QStringList{"", "", ""} << QStringList{cSolo, cSolo, cSolo};
-    QTest::newRow("another project's device is no default") << QStringList{"", "device://sim/x", ""}
-                                                             << QStringList{cSolo, "device://sim/x", cSolo};
+    const QString cDual = "device://sim/dual";
+    const QString cGone = "device://sim/gone";
+    const QStringList cBoth{"dual", "solo"};
+    QTest::newRow("none stored: the one shown") << cBoth << cSolo << QStringList{"", "", ""}
+                                                << QStringList{cSolo, cSolo, cSolo}
+                                                << "The project 'alpha' had no device chosen for the target 'device': "
+                                                   "it gets device://sim/solo.";
+    QTest::newRow("another project's device is no default") << cBoth << cSolo << QStringList{"", "device://sim/x", ""}
+                                                             << QStringList{cSolo, "device://sim/x", cSolo} << "";
+    QTest::newRow("the one shown is not listed: a listed one")
+        << cBoth << cGone << QStringList{cGone, "", ""} << QStringList{cGone, cDual, cDual}
+        << "The project 'beta' had no device chosen for the target 'device': it gets device://sim/dual.";
+    QTest::newRow("the kit lists none: none, said")
+        << QStringList() << cGone << QStringList{cGone, "", ""} << QStringList{cGone, "", ""}
+        << "The project 'beta' has no device chosen for the target 'device', and the kit lists none now: it gets "
+           "none. Connect or add a device, then choose it in the status bar's device selector or on the project's "
+           "deploy page.";
 }
 
-// Projects without a device get the one the combo shows.
+// Projects without a device get the one the combo shows when the kit lists it, else one it lists, or none; General
+// Messages says which.
 void TestDeployPage::statusDefaultDevice()
 {
+    QFETCH(QStringList, boards);
+    QFETCH(QString, shown);
     QFETCH(QStringList, stored);
     QFETCH(QStringList, result);
+    QFETCH(QString, message);
+    keepBoards(boards);
+    Configurations::instance()->devices(true, true, std::string());
+    const int nMessages = Core::MessageManager::messages().size();
     Morvanth::Vrn::Debugger::DebugManager cManager;
     // Set after the manager started: starting, it follows the start-up project and fills in its devices.
     for (int i = 0; i < 3; ++i)
         m_cProjects[i]->setDeviceURI("device", stored[i].toStdString(), true, false);
     TestCoreServices cServices;
-    cServices.setDeviceURI("device://sim/solo");
+    cServices.setDeviceURI(shown.toStdString());
     cManager.attachEngine(&cServices);
     cManager.updateDeviceStatus();
     QStringList cDevices;
     for (ZelkProject* pProject : qAsConst(m_cProjects))
         cDevices << QString::fromStdString(pProject->deviceURI(pProject->activeTarget(), false));
     QCOMPARE(cDevices, result);
+    QCOMPARE(statusCombo(cManager, 2)->currentText(), shown);
+    const QStringList cNews = Core::MessageManager::messages().mid(nMessages);
+    if (!message.isEmpty())
+        QVERIFY2(cNews.contains(message), qPrintable(cNews.join('\n')));
     cManager.attachEngine(nullptr);
 }
 
@@ -781,6 +817,72 @@ void TestDeployPage::statusRefreshKeepsTheStoredDevice()
     QVERIFY(!pPage->findChild<QPushButton*>("pushButton_remove")->isEnabled());
     QCOMPARE(itemTexts(statusCombo(cManager, 1)), QStringList{"device"});
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// The Attach dialog's removal of a manual device that projects use names them, and removes it only on Yes; the
+// status bar then shows the stored device, marked.
+void TestDeployPage::selectDialogRemovalNamesTheProjects()
+{
+    const char* pUri = "device://sim/bench";
+    QVERIFY(Configurations::instance()->addDevice(deviceRecord(m_cKit, pUri, "Bench")));
+    for (ZelkProject* pProject : qAsConst(m_cProjects))
+        pProject->setDeviceURI("device", pUri, true, false);
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    TestSupport::DialogAnswerer cDialogs;
+    const auto benchRow = [pUri](QWidget* in_pDialog) {
+        const QList<QTreeWidgetItem*> cRows =
+            in_pDialog->findChild<QTreeWidget*>("treeWidget")->findItems(pUri, Qt::MatchExactly | Qt::MatchRecursive, 1);
+        return cRows.value(0);
+    };
+    cDialogs.run([&](QWidget* in_pDialog) {
+        auto* pTree = in_pDialog->findChild<QTreeWidget*>("treeWidget");
+        QVERIFY(benchRow(in_pDialog));
+        pTree->setCurrentItem(benchRow(in_pDialog));
+        auto* pRemove = in_pDialog->findChild<QPushButton*>("pushButton_remove_device");
+        pRemove->click();
+        QVERIFY(benchRow(in_pDialog));
+        pTree->setCurrentItem(benchRow(in_pDialog));
+        pRemove->click();
+        QVERIFY(!benchRow(in_pDialog));
+        static_cast<QDialog*>(in_pDialog)->reject();
+    }).withText("Attach Debugger");
+    cDialogs.button(QMessageBox::No).withText("'alpha' (target 'device'), 'beta' (target 'device'), 'gamma' (target 'device')");
+    cDialogs.button(QMessageBox::Yes).withText("'alpha' (target 'device')");
+    cManager.handleAttach();
+    QVERIFY(cDialogs.wait());
+    QVERIFY(!TestSupport::manualDevices().join(' ').contains(pUri));
+    for (ZelkProject* pProject : qAsConst(m_cProjects))
+        QCOMPARE(pProject->deviceURI(pProject->activeTarget(), false), std::string(pUri));
+    QTRY_COMPARE_WITH_TIMEOUT(lockTexts(statusCombo(cManager, 2)),
+                              QStringList({"device://sim/dual [unlocked]", "device://sim/solo [unlocked]", QString(pUri) + " [other]"}),
+                              TestSupport::scaledTime(5000));
+}
+
+// A device added on Tools > Options > Devices is in the status bar's selector without a refresh.
+void TestDeployPage::deviceAddedInOptionsJoinsTheStatusBar()
+{
+    Morvanth::Vrn::Debugger::DebugManager cManager;
+    cManager.updateDeviceStatus();
+    QComboBox* pDevices = statusCombo(cManager, 2);
+    QCOMPARE(itemTexts(pDevices), QStringList({"device://sim/dual", "device://sim/solo"}));
+    TestSupport::DialogAnswerer cDialogs;
+    const QString cKit = QString::fromStdString(m_cKit);
+    cDialogs.run([cKit](QWidget* in_pDialog) {
+        auto* pKits = in_pDialog->findChild<QComboBox*>("comboBox_kit");
+        pKits->setCurrentIndex(pKits->findData(cKit));
+        in_pDialog->findChild<QLineEdit*>("lineEdit_description")->setText("Bench");
+        in_pDialog->findChild<QLineEdit*>("lineEdit_location")->setText("device://sim/bench");
+        in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    const Core::Id cType(Morvanth::Vrn::Plugin::DeviceFactory::typeId);
+    std::unique_ptr<Morvanth::Vrn::Plugin::DeviceFactory> pOwn;
+    if (!ProjectExplorer::IDeviceFactory::find(cType))
+        pOwn = std::make_unique<Morvanth::Vrn::Plugin::DeviceFactory>(cType);
+    QVERIFY(ProjectExplorer::IDeviceFactory::find(cType)->create());
+    QVERIFY(cDialogs.wait());
+    // What the user sees once the dialog has closed and the events it left are handled.
+    QCoreApplication::processEvents();
+    QCOMPARE(itemTexts(pDevices), QStringList({"device://sim/bench", "device://sim/dual", "device://sim/solo"}));
 }
 
 HOST_GUI_TEST_MAIN(TestDeployPage)

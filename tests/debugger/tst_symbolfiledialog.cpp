@@ -1,6 +1,7 @@
 #include "debugger/dialogs/SymbolFileDialog.h"
 
 #include "DialogAnswerer.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -29,6 +30,8 @@ private slots:
     void cores();
     void browseAndAccept();
     void cancelledBrowseChangesNothing();
+    void reasonShownWhole_data();
+    void reasonShownWhole();
 };
 
 void TestSymbolFileDialog::symbolFileRoundTrip_data()
@@ -177,6 +180,44 @@ void TestSymbolFileDialog::cancelledBrowseChangesNothing()
     QCOMPARE(cDialog.exec(), int(QDialog::Rejected));
     QVERIFY(cDialogs.wait());
     QCOMPARE(cDialog.symbolFile(), QStringLiteral("/work/app.elf"));
+}
+
+
+void TestSymbolFileDialog::reasonShownWhole_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("width"); // 0: as the dialog opens
+    QTest::newRow("nothing typed") << "" << 0;
+    QTest::newRow("no suffix") << "/work/programs/firmware" << 0;
+    QTest::newRow("a long missing path") << "/home/user/projects/board-bring-up/build/release/cpu0/program-final.elf" << 0;
+    QTest::newRow("a long missing path, widened") << "/home/user/projects/board-bring-up/build/release/cpu0/program.elf"
+                                                  << 700;
+}
+
+// The line that says why OK is not offered is shown whole inside the dialog, whatever its length.
+void TestSymbolFileDialog::reasonShownWhole()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, width);
+    SymbolFileDialog cDialog;
+    cDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cDialog));
+    cDialog.findChild<QLineEdit*>("lineEditSymbolFile")->setText(typed);
+    if (width)
+        cDialog.resize(width, cDialog.height());
+    auto* pReason = cDialog.findChild<QLabel*>("labelReason");
+    QVERIFY(pReason->isVisible());
+    const auto whole = [&] {
+        const QRect cShown = QRect(pReason->mapTo(&cDialog, QPoint()), pReason->size());
+        return cDialog.rect().contains(cShown) && pReason->height() >= pReason->heightForWidth(pReason->width());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(whole(), qPrintable(QStringLiteral("%1x%2 label %3x%4 needs %5")
+                                                      .arg(cDialog.width())
+                                                      .arg(cDialog.height())
+                                                      .arg(pReason->width())
+                                                      .arg(pReason->height())
+                                                      .arg(pReason->heightForWidth(pReason->width()))),
+                              TestSupport::scaledTime(5000));
 }
 
 QTEST_MAIN(TestSymbolFileDialog)

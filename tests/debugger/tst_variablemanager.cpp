@@ -1791,7 +1791,16 @@ void TestVariableManager::setValue_data()
     QTest::newRow("negative on an unsigned one") << "ticks" << 5 << "-3" << "" << true << 4294967293u << "";
     QTest::newRow("enumerator name") << "red" << 13 << "set GREEN" << "" << true << 5u << "";
     QTest::newRow("no enumerator named") << "red" << 13 << "PURPLE" << "" << false << 2u
-                                         << "VariableManager::setValue() - cd_variable_string_to_data()";
+                                         << "The value 'PURPLE' typed for red was not written: red takes one of "
+                                            "RED, GREEN, BLUE, decimal or 0x hex.";
+    QTest::newRow("no number") << "v32" << 4 << " 8v32 " << "" << false << 26u
+                               << "The value '8v32' typed for v32 was not written: v32 takes decimal or 0x hex.";
+    QTest::newRow("no hex digits") << "v32" << 4 << "0xg" << "" << false << 26u
+                                   << "The value '0xg' typed for v32 was not written: v32 takes hex digits, with "
+                                      "or without 0x.";
+    QTest::newRow("no character") << "letter" << 7 << "ab" << "" << false << 122u
+                                  << "The value 'ab' typed for letter was not written: letter takes a character, "
+                                     "quoted or not, or '\\xNN'.";
     QTest::newRow("too wide") << "v8" << 3 << "256" << "" << false << 26u
                               << "VariableManager::setValue() - cd_write_variable()";
     QTest::newRow("refused write") << "v32" << 4 << "7" << "cd_write_variable" << false << 26u
@@ -1821,10 +1830,13 @@ void TestVariableManager::setValue()
     m_pManager->m_cVariables[global(path)].format = format;
     if (!injected.isEmpty())
         control<int (*)(const char*, int, int)>("sim_inject")(injected.toLatin1().constData(), 13, 1);
-    const size_t nReports = m_pServices->errorTexts.size();
+    const size_t nReports = m_pServices->systemInfo.size();
     QCOMPARE(m_pManager->setValue(global(path), text), result);
-    QCOMPARE(m_pServices->errorTexts.size() - nReports, size_t(report.isEmpty() ? 0 : 1));
-    if (!report.isEmpty())
+    QCOMPARE(m_pServices->systemInfo.size() - nReports, size_t(report.isEmpty() ? 0 : 1));
+    // A text that is no value is told in the user's words alone; a refused write with the library's reason.
+    if (report.startsWith("The value"))
+        QCOMPARE(QString::fromStdString(m_pServices->systemInfo.back()), report);
+    else if (!report.isEmpty())
         QVERIFY(m_pServices->systemInfo.back().find(report.toStdString()) != std::string::npos);
     QCOMPARE(m_pServices->updates.size(), size_t(path == "nowhere" ? 0 : 1));
     quint64 nValue = 0;

@@ -408,7 +408,7 @@ void TestWorkspace::storedDeviceSurvivesRestart_data()
                                  << QStringList{"Demo", "Lib", "Probe"} << QString();
     QTest::newRow("nothing stored") << QStringList{"", "", "", ""} << QStringList{cDual, cDual, cDual, cDual}
                                     << QStringList{"App", "Demo", "Lib", "Probe"} << QString();
-    QTest::newRow("stored device not listed now") << QStringList{cGone, "", "", ""} << QStringList{cGone, cGone, cGone, cGone}
+    QTest::newRow("stored device not listed now") << QStringList{cGone, "", "", ""} << QStringList{cGone, cDual, cDual, cDual}
                                                   << QStringList{"Demo", "Lib", "Probe"} << "App";
     QTest::newRow("several projects of one workspace") << QStringList{cSolo, cDual, "", cSolo}
                                                        << QStringList{cSolo, cDual, cSolo, cSolo} << QStringList{"Lib"}
@@ -417,8 +417,8 @@ void TestWorkspace::storedDeviceSurvivesRestart_data()
 
 // The device stored for a project's target is the one it has after the workspace opens, after a restart and
 // after a device search (as every deploy and kit command ends), and its store is not written; the status bar
-// shows the start-up project's; a project with none gets the one shown and General Messages says which; a
-// stored device the kit does not list now is kept and warned of.
+// shows the start-up project's; a project with none gets the one shown (one the kit lists when the kit does not
+// list that one) and General Messages says which; a stored device the kit does not list now is kept and warned of.
 void TestWorkspace::storedDeviceSurvivesRestart()
 {
     QFETCH(QStringList, stored);

@@ -504,6 +504,14 @@ std::vector<std::string> CoreBreakpoints::coreNames()
     return cNames;
 }
 
+std::map<std::string, int> CoreBreakpoints::addressDigits(bool in_bProgram)
+{
+    std::map<std::string, int> cDigits;
+    for (const std::string& cName : coreNames())
+        cDigits[cName] = m_pServices->addressPadding(cName, in_bProgram);
+    return cDigits;
+}
+
 QString CoreBreakpoints::rowCore(const QTreeWidgetItem* in_pItem) const
 {
     return in_pItem->text(CoreColumn);
@@ -523,6 +531,7 @@ void CoreBreakpoints::onEditAction()
         QPointer<AddressBreakpointDialog> pDialog = new AddressBreakpointDialog(this);
         pDialog->setAddress(pAddress->address(), pAddress->addressPadding());
         pDialog->setCores(cCores, pAddress->coreName());
+        pDialog->setAddressDigits(addressDigits(true));
         const int nAnswer = pDialog->exec();
         // The loop may have closed this view: its dialog went with it.
         if (!pDialog)
@@ -541,6 +550,7 @@ void CoreBreakpoints::onEditAction()
         pDialog->setLastAddress(pData->lastAddress());
         pDialog->setTrigger(pData->isRead(), pData->isWrite());
         pDialog->setCores(cCores, pData->coreName());
+        pDialog->setAddressDigits(addressDigits(false));
         const int nAnswer = pDialog->exec();
         if (!pDialog)
             return;
@@ -638,6 +648,7 @@ void CoreBreakpoints::onNewAddressAction()
 {
     AddressBreakpointDialog cDialog(this);
     cDialog.setCores(coreNames(), selectedCore().toStdString());
+    cDialog.setAddressDigits(addressDigits(true));
     if (cDialog.exec() != QDialog::Accepted)
         return;
     const std::string cCore = cDialog.coreName();
@@ -653,6 +664,7 @@ void CoreBreakpoints::onNewDataAction()
     DataBreakpointDialog cDialog(this);
     cDialog.setTrigger(true, true);
     cDialog.setCores(coreNames(), selectedCore().toStdString());
+    cDialog.setAddressDigits(addressDigits(false));
     if (cDialog.exec() != QDialog::Accepted)
         return;
     const std::string cCore = cDialog.coreName();

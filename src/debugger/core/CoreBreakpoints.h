@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <map>
 #include <string>
 
 class QKeyEvent;
@@ -72,6 +73,8 @@ private:
     void showLocation(QTreeWidgetItem* in_pItem);
     bool isListed(const Breakpoint* in_pBreakpoint) const;
     std::vector<std::string> coreNames();
+    // The hexadecimal digits of each core's code or data addresses (0 where not known).
+    std::map<std::string, int> addressDigits(bool in_bProgram);
     QString rowCore(const QTreeWidgetItem* in_pItem) const;
 
     Helper::DelayEvent m_cToggleDelay;

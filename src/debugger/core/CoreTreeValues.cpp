@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -52,6 +53,9 @@ CoreTreeValues::CoreTreeValues(CoreServices* in_pServices, bool in_bClearOnEmpty
 
 CoreTreeValues::~CoreTreeValues()
 {
+    // An editor still open commits when the tree goes, after this view's own part: it reaches no slot of it.
+    disconnectItemChanged();
+    m_pEditItem = nullptr;
     if (!m_pSearch->parent())
         delete m_pSearch;
 }
@@ -278,23 +282,31 @@ bool CoreTreeValues::beginEdit(QTreeWidgetItem* in_pItem)
 {
     if (!in_pItem || isReadOnly(in_pItem))
         return false;
+    const QString cShown = in_pItem->text(1);
+    QString cText;
+    if (!(isReadSensitive(in_pItem) && (cShown.isEmpty() || cShown == QLatin1String("-"))) && !valueText(in_pItem, cText))
+        cText = QStringLiteral("-");
+    openValueEditor(in_pItem, cText);
+    return true;
+}
+
+// The editor opens on the value without its padding, all of it selected, so that typing replaces it.
+void CoreTreeValues::openValueEditor(QTreeWidgetItem* in_pItem, const QString& in_cText)
+{
     const Qt::ItemFlags eFlags = in_pItem->flags();
     in_pItem->setFlags(eFlags | Qt::ItemIsEditable);
-    const QString cShown = in_pItem->text(1);
-    if (isReadSensitive(in_pItem) && (cShown.isEmpty() || cShown == QLatin1String("-"))) {
-        in_pItem->setText(1, QString());
-    } else {
-        QString cText;
-        if (!valueText(in_pItem, cText))
-            cText = QStringLiteral("-");
-        in_pItem->setText(1, cText);
-    }
+    in_pItem->setText(1, in_cText);
     tree()->setCurrentItem(in_pItem);
     m_pEditItem = in_pItem;
     connectItemChanged();
     tree()->editItem(in_pItem, 1);
+    // The flags' change hands the cell's text to the open editor again, which drops its selection. The cell
+    // keeps its padded text: a commit of the same value still changes the cell, which ends the edit.
     in_pItem->setFlags(eFlags);
-    return true;
+    if (auto* pEditor = qobject_cast<QLineEdit*>(tree()->itemWidget(in_pItem, 1))) {
+        pEditor->setText(in_cText.trimmed());
+        pEditor->selectAll();
+    }
 }
 
 // After a commit the item is read again, whatever the writes gave: it shows what the target holds. A value
@@ -372,7 +384,7 @@ void CoreTreeValues::onItemDoubleClicked(QTreeWidgetItem* in_pItem, int in_nColu
 
 void CoreTreeValues::onKeyPressed(QKeyEvent* in_pEvent)
 {
-    if (in_pEvent->key() == Qt::Key_Return)
+    if (in_pEvent->key() == Qt::Key_Return || in_pEvent->key() == Qt::Key_F2)
         editCurrentItem();
     else if (in_pEvent->key() == Qt::Key_Delete)
         deleteCurrentItem();

@@ -91,6 +91,7 @@ public:
     virtual void restoreExpandedItems();
 
     bool beginEdit(QTreeWidgetItem* in_pItem);
+    void openValueEditor(QTreeWidgetItem* in_pItem, const QString& in_cText);
     void stepSearch(bool in_bForward);
     void showSearchHit(const QString& in_cText);
     void markSearchHit(QTreeWidgetItem* in_pItem, bool in_bOn);

@@ -788,16 +788,9 @@ void CoreVariableTree::onComboboxIndexChanged(int in_nIndex)
 
 void CoreVariableTree::editValue(QTreeWidgetItem* in_pItem)
 {
-    const Qt::ItemFlags eFlags = in_pItem->flags();
-    in_pItem->setFlags(eFlags | Qt::ItemIsEditable);
     QString cText;
     valueText(in_pItem, cText);
-    in_pItem->setText(1, cText);
-    tree()->setCurrentItem(in_pItem);
-    setEditingItem(in_pItem);
-    connectItemChanged();
-    tree()->editItem(in_pItem, 1);
-    in_pItem->setFlags(eFlags);
+    openValueEditor(in_pItem, cText);
 }
 
 bool CoreVariableTree::valueText(QTreeWidgetItem* in_pItem, QString& out_cText)

@@ -3,6 +3,7 @@
 #include "debugger/core/TreeWidget.h"
 #include "debugger/engine/VariableManager.h"
 
+#include <QLineEdit>
 #include <QSet>
 
 namespace Morvanth::Debugger {
@@ -108,13 +109,12 @@ void CoreVariables::onItemDoubleClicked(QTreeWidgetItem* in_pItem, int in_nColum
         return;
     if (in_nColumn == 0) {
         showMoreElements(in_pItem->parent());
-    } else if (in_nColumn == 1) {
+    } else if (in_nColumn == 1 && !qobject_cast<QLineEdit*>(tree()->itemWidget(in_pItem, 1))) {
+        // A row without members has its editor open already (the base view's double-click).
         const VariableId cId = variableId(in_pItem, true);
         const VariableRecord* pRecord = cId.isEmpty() ? nullptr : variableManager()->findRecord(cId);
-        if (pRecord && isEditable(*pRecord)) {
-            in_pItem->setText(1, pRecord->valueText);
+        if (pRecord && isEditable(*pRecord))
             editValue(in_pItem);
-        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui_addressbreakpointdialog.h"
 
+#include <QComboBox>
 #include <QPushButton>
 
 namespace Morvanth::Debugger {
@@ -15,6 +16,8 @@ AddressBreakpointDialog::AddressBreakpointDialog(QWidget* in_pParent)
     m_pForm->label_coreName->hide();
     m_pForm->comboBox_coreList->hide();
     connect(m_pForm->lineEdit_address, &QLineEdit::textChanged, this, [this] { checkEntry(); });
+    connect(m_pForm->comboBox_coreList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { checkEntry(); });
     checkEntry();
 }
 
@@ -43,14 +46,26 @@ void AddressBreakpointDialog::setAddress(quint64 in_nAddress, int in_nDigits)
 void AddressBreakpointDialog::setCores(const std::vector<std::string>& in_cCores, const std::string& in_cCurrent)
 {
     BreakpointDialogFields::setCores(m_pForm->label_coreName, m_pForm->comboBox_coreList, in_cCores, in_cCurrent);
+    checkEntry();
+}
+
+void AddressBreakpointDialog::setAddressDigits(const std::map<std::string, int>& in_cDigits)
+{
+    m_cDigits = in_cDigits;
+    checkEntry();
 }
 
 void AddressBreakpointDialog::checkEntry()
 {
     const BreakpointDialogFields::Address cAddress =
         BreakpointDialogFields::readAddress(m_pForm->lineEdit_address->text(), tr("Address"));
+    const std::string cCore = coreName();
+    const QString cProblem = cAddress.read ? BreakpointDialogFields::widthProblem(
+                                                 cAddress.value, BreakpointDialogFields::coreDigits(m_cDigits, cCore),
+                                                 tr("Address"), cCore)
+                                           : cAddress.problem;
     BreakpointDialogFields::showProblem(m_pForm->label_reason, m_pForm->buttonBox->button(QDialogButtonBox::Ok),
-                                        cAddress.problem);
+                                        cProblem);
 }
 
 } // namespace Morvanth::Debugger

@@ -54,6 +54,25 @@ QString addressText(quint64 in_nAddress)
     return QStringLiteral("0x%1").arg(in_nAddress, 0, 16);
 }
 
+QString widthProblem(quint64 in_nAddress, int in_nDigits, const QString& in_cName, const std::string& in_cCore)
+{
+    if (in_nDigits <= 0 || in_nDigits >= 16)
+        return QString();
+    const quint64 nHighest = (quint64(1) << (4 * in_nDigits)) - 1;
+    if (in_nAddress <= nHighest)
+        return QString();
+    return tr("%1 %2 lies past the %3-bit addresses of core %4: the highest is %5.")
+        .arg(in_cName, addressText(in_nAddress))
+        .arg(4 * in_nDigits)
+        .arg(QString::fromStdString(in_cCore), addressText(nHighest));
+}
+
+int coreDigits(const std::map<std::string, int>& in_cDigits, const std::string& in_cCore)
+{
+    const auto it = in_cDigits.find(in_cCore);
+    return it == in_cDigits.end() ? 0 : it->second;
+}
+
 void showProblem(QLabel* in_pLabel, QWidget* in_pOk, const QString& in_cProblem)
 {
     in_pLabel->setText(in_cProblem);

@@ -4,7 +4,10 @@
 
 #include "ui_databreakpointdialog.h"
 
+#include <QComboBox>
 #include <QPushButton>
+
+#include <utility>
 
 namespace Morvanth::Debugger {
 
@@ -16,6 +19,8 @@ DataBreakpointDialog::DataBreakpointDialog(QWidget* in_pParent)
     m_pForm->comboBox_coreList->hide();
     for (QLineEdit* pField : {m_pForm->lineEdit_start, m_pForm->lineEdit_end})
         connect(pField, &QLineEdit::textChanged, this, [this] { checkEntry(); });
+    connect(m_pForm->comboBox_coreList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { checkEntry(); });
     checkEntry();
 }
 
@@ -65,6 +70,13 @@ void DataBreakpointDialog::setRange(quint64 in_nMin, quint64 in_nMax, int in_nDi
 void DataBreakpointDialog::setCores(const std::vector<std::string>& in_cCores, const std::string& in_cCurrent)
 {
     BreakpointDialogFields::setCores(m_pForm->label_coreName, m_pForm->comboBox_coreList, in_cCores, in_cCurrent);
+    checkEntry();
+}
+
+void DataBreakpointDialog::setAddressDigits(const std::map<std::string, int>& in_cDigits)
+{
+    m_cDigits = in_cDigits;
+    checkEntry();
 }
 
 void DataBreakpointDialog::setTrigger(bool in_bRead, bool in_bWrite)
@@ -99,6 +111,13 @@ QString DataBreakpointDialog::problem() const
         BreakpointDialogFields::readAddress(m_pForm->lineEdit_end->text(), tr("Last"));
     if (!cLast.read)
         return cLast.problem;
+    const std::string cCore = coreName();
+    const int nDigits = BreakpointDialogFields::coreDigits(m_cDigits, cCore);
+    for (const auto& cField : {std::make_pair(cStart.value, tr("Start")), std::make_pair(cLast.value, tr("Last"))}) {
+        const QString cWidth = BreakpointDialogFields::widthProblem(cField.first, nDigits, cField.second, cCore);
+        if (!cWidth.isEmpty())
+            return cWidth;
+    }
     if (cStart.value > cLast.value)
         return tr("Start %1 lies after Last %2.").arg(addressText(cStart.value), addressText(cLast.value));
     if (startAddress() > lastAddress())

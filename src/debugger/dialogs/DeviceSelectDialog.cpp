@@ -579,9 +579,38 @@ QString DeviceSelectDialog::manualListRefusal(int in_nResult)
     }
 }
 
+// Removing a device that projects use, and that the kit does not also discover, names them first: they keep it
+// until another device is chosen. The row is looked up again after the question.
 void DeviceSelectDialog::onRemoveDeviceClicked()
 {
-    removeDevice(m_pForm->tree->currentItem());
+    const QTreeWidgetItem* pItem = m_pForm->tree->currentItem();
+    if (!pItem)
+        return;
+    const RowKey cKey{pItem->data(0, Qt::UserRole).toString(), pItem->text(1)};
+    const QString cName = pItem->text(0);
+    bool bDiscovered = false;
+    for (const Device::DeviceEntry& cDevice : Config::Configurations::instance()->devices(false, true, std::string()))
+        bDiscovered = bDiscovered || ((cDevice.options & Device::DEVICE_OPTION_DISCOVERED)
+                                      && fieldText(cDevice.kit, sizeof(cDevice.kit)) == cKey.kit
+                                      && storedLocation(fieldText(cDevice.uri, sizeof(cDevice.uri))) == cKey.location);
+    const QStringList cUsers = m_cDeviceUsers && !bDiscovered ? m_cDeviceUsers(cKey.location) : QStringList();
+    if (!cUsers.isEmpty()) {
+        QPointer<DeviceSelectDialog> pThis(this);
+        QPointer<QMessageBox> pQuestion = new QMessageBox(
+            QMessageBox::Question, tr("Remove Device"),
+            tr("The device '%1' is chosen for %2. They keep it until another device is chosen; their deploys and "
+               "debug sessions on it fail while the kit does not list it.\n\nRemove the device?")
+                .arg(cName, cUsers.join(QStringLiteral(", "))),
+            QMessageBox::Yes | QMessageBox::No, this);
+        pQuestion->setTextFormat(Qt::PlainText);
+        const int nAnswer = pQuestion->exec();
+        if (!pThis)
+            return;
+        delete pQuestion;
+        if (nAnswer != QMessageBox::Yes)
+            return;
+    }
+    removeDevice(manualRow(cKey));
 }
 
 QTreeWidgetItem* DeviceSelectDialog::groupRow(const QString& in_cKit) const

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <string>
 
 class QSettings;
@@ -37,6 +39,9 @@ public:
     void writeSettings(QSettings* in_pSettings) const;
     void setSymbolCallbacks(const SymbolSelectWidget::SymbolListCallback& in_cList,
                             const SymbolSelectWidget::SymbolStatusCallback& in_cStatus);
+    // Names what stores a device location ("'Project' (target 'name')"); removing a device they use asks first.
+    using DeviceUsersCallback = std::function<QStringList(const QString& in_cUri)>;
+    void setDeviceUsers(const DeviceUsersCallback& in_cUsers) { m_cDeviceUsers = in_cUsers; }
 
     // The kit identity and location of the last row selected; empty until one was.
     const std::string& kitUri() const { return m_cKitUri; }
@@ -94,6 +99,7 @@ private:
     std::string m_cKitUri;
     std::string m_cDeviceUri;
     QString m_cProjectFolder;
+    DeviceUsersCallback m_cDeviceUsers;
     DK_HANDLE m_hKit;
     bool m_bAllDevices;
     bool m_bShowOptions;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 
 namespace Morvanth::Debugger {
 
@@ -114,6 +115,26 @@ void SymbolFileDialog::onSymbolFileChanged(const QString& in_cText)
     m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(cReason.isEmpty());
     m_pReason->setText(cReason);
     m_pReason->setVisible(!cReason.isEmpty());
+    fitHeight();
+}
+
+// A reason wrapped over more lines than the dialog has room for makes it taller, never clipped.
+void SymbolFileDialog::fitHeight()
+{
+    QLayout* pLayout = layout();
+    pLayout->activate();
+    const int nNeeded = pLayout->hasHeightForWidth() ? pLayout->totalHeightForWidth(width())
+                                                     : pLayout->totalMinimumSize().height();
+    setMinimumHeight(qMax(pLayout->totalMinimumSize().height(), nNeeded));
+    if (height() < nNeeded)
+        resize(width(), nNeeded);
+}
+
+void SymbolFileDialog::resizeEvent(QResizeEvent* in_pEvent)
+{
+    QDialog::resizeEvent(in_pEvent);
+    if (in_pEvent->size().width() != in_pEvent->oldSize().width())
+        fitHeight();
 }
 
 } // namespace Morvanth::Debugger

@@ -31,11 +31,16 @@ public:
     // The path field with '/' separators.
     QString symbolFile() const;
 
+protected:
+    void resizeEvent(QResizeEvent* in_pEvent) override;
+
 private slots:
     void onBrowseClicked();
     void onSymbolFileChanged(const QString& in_cText);
 
 private:
+    void fitHeight();
+
     QString m_cDirectory;
     QLineEdit* m_pSymbolFile;
     QComboBox* m_pCoreName;

@@ -1,5 +1,6 @@
 #include "VariableManager.h"
 
+#include "common/StringFunctions.h"
 #include "common/UserSettings.h"
 #include "debugger/engine/SymbolManager.h"
 
@@ -1807,7 +1808,13 @@ bool VariableManager::setValue(const VariableId& in_cId, const QString& in_cText
     bool bWritten = false;
     void* pData = nullptr;
     if (pApi->cd_variable_string_to_data(nFormat, cText.toUtf8().constData(), &pData) != 0) {
-        report(pApi, QStringLiteral("VariableManager::setValue() - cd_variable_string_to_data()"));
+        ++m_nReports;
+        const QString cName = Helper::variablePathToName(in_cId.path, rootPrefixLength(in_cId.path));
+        m_pEngine->reportSystemInfo(tr("The value '%1' typed for %2 was not written: %2 takes %3.")
+                                        .arg(in_cText.trimmed(), cName,
+                                             acceptedText(cRecord.format == FormatSymbolicAlt ? cRecord.format : nFormat,
+                                                          cType))
+                                        .toStdString());
     } else {
         bWritten = pApi->cd_write_variable(pHandle, cRecord.variableHandle, pData) == 0;
         if (!bWritten)
@@ -1818,6 +1825,29 @@ bool VariableManager::setValue(const VariableId& in_cId, const QString& in_cText
     refreshValue(in_cId);
     m_pEngine->requestUpdate(this, in_cId.coreName.toStdString(), false);
     return bWritten;
+}
+
+QString VariableManager::acceptedText(int in_nFormat, const TypeInfo& in_cType)
+{
+    switch (in_nFormat) {
+    case 1: return tr("binary digits");
+    case 2: return tr("octal digits");
+    case FormatHex: return tr("hex digits, with or without 0x");
+    case 6:
+    case FormatSymbolicAlt: {
+        QStringList cNames;
+        for (const EnumeratorEntry& cEntry : in_cType.enumerators)
+            cNames << cEntry.name;
+        return cNames.isEmpty() ? tr("an enumerator's name, decimal or 0x hex")
+                                : tr("one of %1, decimal or 0x hex").arg(cNames.join(QStringLiteral(", ")));
+    }
+    case 7: return tr("a character, quoted or not, or '\\xNN'");
+    case 8: return tr("characters");
+    case 9:
+    case 10: return tr("a decimal number such as 2.5 or -1e3");
+    case 11: return tr("a fraction from -1 up to 1");
+    default: return tr("decimal or 0x hex");
+    }
 }
 
 bool VariableManager::setDisplayFormat(const VariableId& in_cId, int in_nFormat)

@@ -193,6 +193,8 @@ private:
     // come back to the manager.
     const std::string& engineCoreName(const QString& in_cCoreName) const;
     void report(CORE_DEBUG* in_pApi, const QString& in_cContext) const;
+    // What a value typed in the format is read as, in the words of a message.
+    static QString acceptedText(int in_nFormat, const TypeInfo& in_cType);
     // resolveVariable, answering the record's position (end() when resolution failed).
     VariableMap::iterator resolveEntry(const QString& in_cCoreName, void* in_pFrame, CORE_DEBUG* in_pApi,
                                        const QString& in_cParentPath, void* in_pVariable, quint64& io_nNameless,

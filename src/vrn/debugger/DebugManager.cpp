@@ -396,6 +396,7 @@ void DebugManager::createStatusWidget()
     connect(m_pStatusRefresh, &QAbstractButton::clicked, this, &DebugManager::onStatusDeviceRefresh);
     m_pStatusWidget = pWidget;
     Core::StatusBarManager::addStatusBarWidget(pWidget, Core::StatusBarManager::Third);
+    Config::Configurations::instance()->addDeviceListener(&DebugManager::onDeviceNotice, this);
 }
 
 void DebugManager::addModeBarActions()
@@ -478,6 +479,8 @@ DebugManager::~DebugManager()
     }
     if (m_pBreakpoints)
         disconnect(m_pBreakpoints.get(), nullptr, this, nullptr);
+    if (Config::Configurations* pKits = Config::Configurations::instance())
+        pKits->removeDeviceListener(&DebugManager::onDeviceNotice, this);
     m_pTelemetrics.reset();
     deleteDebugMode();
     if (m_pStatusWidget && !m_pStatusWidget->parent())

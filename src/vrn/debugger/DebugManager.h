@@ -53,6 +53,7 @@ class IEditor;
 
 namespace Morvanth::Device {
 class CORE_DEBUG;
+struct DeviceEntry;
 }
 
 namespace Morvanth::Debugger {
@@ -318,8 +319,10 @@ public:
     const QStringList& outOfSyncFiles() const { return m_cOutOfSyncFiles; }
 
     // Status-bar device selector: refills the device combo with the start-up project's kit devices, the
-    // engine's device current, and gives projects without a device the one shown.
+    // engine's device current, and gives projects without a device one the kit lists.
     void updateDeviceStatus();
+    // "'Project' (target 'name')" for every target of the open projects that stores the device.
+    static QStringList projectsUsingDevice(const QString& in_cUri);
     // Stores the device for the start-up project's target name in every project; force stores it again.
     void assignDevice(const std::string& in_cDeviceURI, bool in_bForce);
     // The device projects without one get while it is set (a template names it for the projects it makes).
@@ -476,7 +479,10 @@ private:
     void disconnectStatusCombos();
     void connectStatusCombos();
     void fillDeviceCombo(const std::string& in_cKit);
-    void assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed);
+    void assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed,
+                             bool in_bKitListed);
+    // A device added or removed in the kit model: the status bar is filled again after it.
+    static void onDeviceNotice(void* in_pContext, int in_nRemoved, const Device::DeviceEntry* in_pDevice);
     // Writes the text to General Messages the first time the key comes.
     void reportOnce(const QString& in_cKey, const QString& in_cText);
     static ProjectExplorer::Target* startupTarget();
@@ -518,6 +524,7 @@ private:
     std::array<QAction*, DebugActions::actionSlots> m_pActions{};
     QComboBox* m_pStatusTarget = nullptr;
     QComboBox* m_pStatusDevice = nullptr;
+    bool m_bDeviceStatusQueued = false;
     QPushButton* m_pStatusRefresh = nullptr;
     QLabel* m_pStatusWorkspace = nullptr;
     QPointer<QWidget> m_pStatusWidget;

@@ -24,6 +24,7 @@
 #include <QStyle>
 
 #include <map>
+#include <utility>
 
 // The target and device selectors of the status bar and the device each target uses.
 
@@ -251,6 +252,7 @@ void DebugManager::updateDeviceStatus()
         return;
     std::string cCandidate;
     std::set<std::string> cListed;
+    bool bKitListed = false;
     {
         StatusCombosHold cHold(this);
         m_pStatusDevice->clear();
@@ -266,15 +268,44 @@ void DebugManager::updateDeviceStatus()
         m_pStatusDevice->adjustSize();
         m_pStatusDevice->updateGeometry();
         ProjectExplorer::Target* pTarget = startupTarget();
-        if (m_pStatusDevice->isEnabled() && pTarget &&
-            qobject_cast<Vrn::BuildConfiguration*>(pTarget->activeBuildConfiguration())) {
-            cCandidate = m_pStatusDevice->currentText().toStdString();
+        bKitListed = !cKit.empty() && pTarget && qobject_cast<Vrn::BuildConfiguration*>(pTarget->activeBuildConfiguration());
+        // The kit's devices; the one shown is a candidate only when the kit lists it.
+        if (bKitListed && m_pStatusDevice->isEnabled()) {
             for (int i = 0; i < m_pStatusDevice->count(); ++i)
                 if (m_pStatusDevice->itemData(i).toString().isEmpty())
                     cListed.insert(m_pStatusDevice->itemText(i).toStdString());
+            cCandidate = m_pStatusDevice->currentText().toStdString();
+            if (!cListed.count(cCandidate))
+                cCandidate = cListed.empty() ? std::string() : *cListed.begin();
         }
     }
-    assignDefaultDevice(cCandidate, cListed);
+    assignDefaultDevice(cCandidate, cListed, bKitListed);
+}
+
+void DebugManager::onDeviceNotice(void* in_pContext, int, const Device::DeviceEntry*)
+{
+    // A removed device is still listed while its notice comes: the status bar is filled after it.
+    auto* pManager = static_cast<DebugManager*>(in_pContext);
+    if (!std::exchange(pManager->m_bDeviceStatusQueued, true))
+        QMetaObject::invokeMethod(pManager, [pManager] {
+            pManager->m_bDeviceStatusQueued = false;
+            pManager->updateDeviceStatus();
+        }, Qt::QueuedConnection);
+}
+
+// "'Project' (target 'name')" for every target of every open project that stores the URI.
+QStringList DebugManager::projectsUsingDevice(const QString& in_cUri)
+{
+    QStringList cUsers;
+    for (ProjectExplorer::Project* pOther : ProjectExplorer::SessionManager::projects()) {
+        auto* pProject = qobject_cast<Projects::Project*>(pOther);
+        if (!pProject || !pProject->projectFile())
+            continue;
+        for (const QString& cName : pProject->projectFile()->targetNames())
+            if (QString::fromStdString(pProject->projectFile()->deviceURI(cName)).compare(in_cUri, Qt::CaseInsensitive) == 0)
+                cUsers << tr("'%1' (target '%2')").arg(pProject->displayName(), cName);
+    }
+    return cUsers;
 }
 
 // The kit's devices once per URI in byte order, the later entry winning; lock icons for lockable devices.
@@ -286,7 +317,13 @@ void DebugManager::fillDeviceCombo(const std::string& in_cKit)
         if (in_cKit == cEntry.kit)
             cDevices[cEntry.uri] = cEntry.options;
     }
-    if (cDevices.empty()) {
+    // Out of a session the start-up project's stored device, which the engine takes up later.
+    std::string cEngineDevice = m_pServices ? m_pServices->deviceURI() : std::string();
+    auto* pStartup = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
+    const std::string cStored = pStartup ? pStartup->deviceURI(pStartup->activeTarget(), false) : std::string();
+    if (!(m_pServices && m_pServices->isDeviceConnected()) && !cStored.empty())
+        cEngineDevice = cStored;
+    if (cDevices.empty() && cEngineDevice.empty()) {
         m_pStatusDevice->addItem(tr("No Devices Found"));
         m_pStatusDevice->setEnabled(false);
         m_pStatusDevice->setToolTip(tr("Use refresh to search for devices to associated with a project"));
@@ -301,13 +338,7 @@ void DebugManager::fillDeviceCombo(const std::string& in_cKit)
         m_pStatusDevice->addItem(cIcon, QString::fromStdString(cDevice.first));
     }
     m_pStatusDevice->setEnabled(true);
-    // Out of a session the start-up project's stored device, which the engine takes up later.
-    std::string cEngineDevice = m_pServices ? m_pServices->deviceURI() : std::string();
-    auto* pStartup = qobject_cast<Projects::Project*>(ProjectExplorer::SessionManager::startupProject());
-    const std::string cStored = pStartup ? pStartup->deviceURI(pStartup->activeTarget(), false) : std::string();
-    if (!(m_pServices && m_pServices->isDeviceConnected()) && !cStored.empty())
-        cEngineDevice = cStored;
-    // A stored device the kit does not list now is shown as it is stored, marked.
+    // A stored device the kit does not list now is shown as it is stored, marked; also when it lists none.
     const bool bUnlisted = !cEngineDevice.empty() && !cDevices.count(cEngineDevice);
     if (bUnlisted)
         m_pStatusDevice->addItem(m_pStatusDevice->style()->standardIcon(QStyle::SP_MessageBoxWarning),
@@ -327,9 +358,11 @@ void DebugManager::fillDeviceCombo(const std::string& in_cKit)
 }
 
 // Projects without a stored device for their target name get the device stored for it under another session,
-// else the candidate (the device shown) or the device a new project's template names, and General Messages says
-// which. A stored device the kit does not list now is kept, and said once.
-void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed)
+// else the candidate (the device shown, or the first listed) or the device a new project's template names, and
+// General Messages says which. With the kit's list known, only a device it lists is given, or none, said once. A
+// stored device the kit does not list now is kept, and said once.
+void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const std::set<std::string>& in_cListed,
+                                       bool in_bKitListed)
 {
     const bool bNamedListed = in_cListed.count(m_cNewProjectDevice) > 0;
     if (!m_cNewProjectDevice.empty() && !bNamedListed && !in_cListed.empty())
@@ -344,7 +377,7 @@ void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const s
             continue;
         const QString cName = Projects::Project::targetName(pTarget);
         const std::string cStored = pProject->deviceURI(pTarget, false);
-        const bool bListed = in_cListed.empty() || in_cListed.count(cStored);
+        const bool bListed = (!in_bKitListed && in_cListed.empty()) || in_cListed.count(cStored);
         if (cName.isEmpty() || (!cStored.empty() && bListed))
             continue;
         if (!cStored.empty()) {
@@ -358,9 +391,17 @@ void DebugManager::assignDefaultDevice(const std::string& in_cCandidate, const s
         }
         QString cSession;
         std::string cElsewhere = pProject->otherSessionDeviceURI(cName, cSession);
-        if (!in_cListed.empty() && !in_cListed.count(cElsewhere))
+        if ((in_bKitListed || !in_cListed.empty()) && !in_cListed.count(cElsewhere))
             cElsewhere.clear();
         const std::string cDefault = !cElsewhere.empty() ? cElsewhere : bNamedListed ? m_cNewProjectDevice : in_cCandidate;
+        if (in_bKitListed && cDefault.empty()) {
+            reportOnce(pProject->projectFilePath().toString() + QLatin1Char('|') + cName + QStringLiteral("|none"),
+                       tr("The project '%1' has no device chosen for the target '%2', and the kit lists none now: it "
+                          "gets none. Connect or add a device, then choose it in the status bar's device selector or "
+                          "on the project's deploy page.")
+                           .arg(pProject->displayName(), cName));
+            continue;
+        }
         if (!pProject->setDeviceURI(cName, cDefault, false, false))
             continue;
         bStartupChanged = bStartupChanged

@@ -469,6 +469,7 @@ void DebugManager::handleAttach(bool)
                                    return symbolFilesForSet(in_cDevice, in_nSet);
                                },
                                &DebugManager::validateSymbolFile);
+    cDialog.setDeviceUsers(&DebugManager::projectsUsingDevice);
     if (cDialog.exec() != QDialog::Accepted)
         return;
     // The dialog ran a nested loop: the run configuration is looked up again.

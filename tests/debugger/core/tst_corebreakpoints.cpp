@@ -17,9 +17,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace Morvanth::Debugger;
@@ -52,6 +54,8 @@ private slots:
     void deleteKey();
     void deletingTheOnlyRowLeavesNoCurrentRow();
     void newBreakpointsFromTheDialogs();
+    void addressPastTheCoreRefused_data();
+    void addressPastTheCoreRefused();
     void editReplacesTheEditedBreakpointOnly();
     void editedTracepointStaysOne();
     void editIntoAnEqualBreakpointLeavesTheOther();
@@ -433,6 +437,58 @@ void TestCoreBreakpoints::newBreakpointsFromTheDialogs()
     QVERIFY(!pData->isWrite());
     refresh();
     QCOMPARE(tree()->topLevelItemCount(), 2);
+}
+
+void TestCoreBreakpoints::addressPastTheCoreRefused_data()
+{
+    QTest::addColumn<bool>("data");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("address") << false << "lineEdit_address"
+                             << "Address 0x1ffffffff lies past the 32-bit addresses of core cpu0: the highest is "
+                                "0xffffffff.";
+    QTest::newRow("data start") << true << "lineEdit_start"
+                                << "Start 0x1ffffffff lies past the 32-bit addresses of core cpu0: the highest is "
+                                   "0xffffffff.";
+    QTest::newRow("data last") << true << "lineEdit_end"
+                               << "Last 0x1ffffffff lies past the 32-bit addresses of core cpu0: the highest is "
+                                  "0xffffffff.";
+}
+
+// An address the chosen core cannot hold keeps OK off and says why, as a typo does; nothing is listed.
+void TestCoreBreakpoints::addressPastTheCoreRefused()
+{
+    QFETCH(bool, data);
+    QFETCH(QString, field);
+    QFETCH(QString, reason);
+    connectDual();
+    TestSupport::DialogAnswerer cDialogs;
+    cDialogs.run([&](QWidget* in_pDialog) {
+        QPushButton* pOk = in_pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+        for (auto* pEdit : in_pDialog->findChildren<QLineEdit*>())
+            pEdit->setText(QStringLiteral("0xfffffff0"));
+        QVERIFY(pOk->isEnabled());
+        auto* pField = in_pDialog->findChild<QLineEdit*>(field);
+        pField->clear();
+        QTest::keyClicks(pField, QStringLiteral("0x1FFFFFFFF"));
+        QVERIFY(!pOk->isEnabled());
+        QCOMPARE(in_pDialog->findChild<QLabel*>("label_reason")->text(), reason);
+        pField->clear();
+        QTest::keyClicks(pField, field == "lineEdit_start" ? QStringLiteral("0xFFFFFFF0") : QStringLiteral("0xFFFFFFFF"));
+        QVERIFY(pOk->isEnabled());
+        QCOMPARE(in_pDialog->findChild<QLabel*>("label_reason")->text(), QString());
+        pField->clear();
+        QTest::keyClicks(pField, QStringLiteral("0x1FFFFFFFF"));
+        QTest::keyClick(pField, Qt::Key_Return);
+        QVERIFY(in_pDialog->isVisible());
+        static_cast<QDialog*>(in_pDialog)->reject();
+    });
+    if (data)
+        m_pView->onNewDataAction();
+    else
+        m_pView->onNewAddressAction();
+    QVERIFY(cDialogs.wait());
+    QCOMPARE(list()->size(), 0);
 }
 
 // Only the edited breakpoint goes, whatever else is selected; a data range can be widened.

@@ -58,6 +58,8 @@ private slots:
     void findReferencesName();
     void editedValues_data();
     void editedValues();
+    void typedValueReplacesTheShownOne_data();
+    void typedValueReplacesTheShownOne();
     void removedVariablesGo();
     void showRunsADueReload();
     void textsShownWhole_data();
@@ -755,6 +757,71 @@ void TestCoreVariables::editedValues()
     // A read-only variable opens no editor.
     emit m_pGlobals->tree()->itemDoubleClicked(item(m_pGlobals, "/global/shape/flags"), 1);
     QVERIFY(!m_pGlobals->editItem());
+}
+
+void TestCoreVariables::typedValueReplacesTheShownOne_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("doubleClick"); // else F2
+    QTest::addColumn<QString>("name"); // the watch's text
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("Globals, double-click") << "Globals" << true << "" << "/global/counter" << "5" << "5";
+    QTest::newRow("Globals, F2") << "Globals" << false << "" << "/global/counter" << "0x1f" << "31";
+    QTest::newRow("Variables, double-click") << "Variables" << true << "" << "/frame/formal/m" << "5" << "5";
+    QTest::newRow("Variables, F2") << "Variables" << false << "" << "/frame/formal/m" << "3" << "3";
+    QTest::newRow("Watch, double-click") << "Watch" << true << "samples[1]" << "/global/samples/[1]" << "7" << "7";
+    QTest::newRow("Watch, F2") << "Watch" << false << "counter" << "/global/counter" << "9" << "9";
+}
+
+// The editor opens on the value alone, all of it selected: what the user types replaces it on the board.
+void TestCoreVariables::typedValueReplacesTheShownOne()
+{
+    QFETCH(QString, view);
+    QFETCH(bool, doubleClick);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+    auto* pWatch = m_pFixture->view<CoreWatch>(QStringLiteral("Docks.Watch"));
+    QVERIFY(pWatch);
+    QVERIFY(manager()->setValue(VariableId("cpu0", "/global/samples/[1]"), "8"));
+    if (!name.isEmpty())
+        manager()->addWatch(name, false);
+    CoreVariableTree* pView = view == "Watch" ? static_cast<CoreVariableTree*>(pWatch)
+                              : view == "Globals" ? m_pGlobals : m_pLocals;
+    pView->updateData(nullptr, true, true);
+    pView->updateData(nullptr, false, true);
+    if (auto* pDock = qobject_cast<QDockWidget*>(pView->parentWidget()))
+        pDock->raise();
+    QTreeWidgetItem* pItem = name.isEmpty() ? item(static_cast<CoreVariables*>(pView), path) : watchRow(name);
+    QVERIFY(pItem);
+    const QString cBefore = valueOf(path).trimmed();
+    QVERIFY(!cBefore.isEmpty() && cBefore != held);
+    TreeWidget* pTree = pView->tree();
+    QTRY_VERIFY_WITH_TIMEOUT(pTree->isVisible(), TestSupport::scaledTime(5000));
+    pTree->scrollTo(indexOf(pTree, pItem, 1));
+    if (doubleClick) {
+        const QPoint cAt = pTree->visualRect(indexOf(pTree, pItem, 1)).intersected(pTree->viewport()->rect()).center();
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, cAt);
+        QTest::mouseDClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, cAt);
+    } else {
+        pTree->setCurrentItem(pItem, 1);
+        QTest::keyClick(pTree, Qt::Key_F2);
+    }
+    auto* pEditor = qobject_cast<QLineEdit*>(pTree->itemWidget(pItem, 1));
+    QVERIFY(pEditor);
+    QCOMPARE(pEditor->text(), cBefore);
+    QCOMPARE(pEditor->selectedText(), cBefore);
+    QTest::keyClicks(pEditor, typed);
+    QTest::keyClick(pEditor, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(valueOf(path).trimmed(), held, TestSupport::scaledTime(5000));
+    const auto shown = [&] {
+        QTreeWidgetItem* pRow = name.isEmpty() ? item(static_cast<CoreVariables*>(pView), path) : watchRow(name);
+        return pRow ? pRow->text(1).trimmed() : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), held, TestSupport::scaledTime(5000));
 }
 
 void TestCoreVariables::removedVariablesGo()

@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <map>
 #include <memory>
 
 namespace Morvanth::Vrn::Editors {
@@ -269,9 +270,13 @@ void DisassemblerAgent::addDataBreakpoint(quint64 in_nAddress)
         pDialog->setLastAddress(in_nAddress);
     }
     std::vector<std::string> cCores;
-    for (const Morvanth::Debugger::CoreServices::CoreInfo& cInfo : pServices->cores(true))
+    std::map<std::string, int> cDigits;
+    for (const Morvanth::Debugger::CoreServices::CoreInfo& cInfo : pServices->cores(true)) {
         cCores.push_back(cInfo.name);
+        cDigits[cInfo.name] = pServices->addressPadding(cInfo.name, false);
+    }
     pDialog->setCores(cCores, cCore);
+    pDialog->setAddressDigits(cDigits);
     QPointer<DisassemblerAgent> pSelf(this);
     const int nAnswer = pDialog->exec();
     if (!pDialog)

@@ -640,6 +640,8 @@ void TestRunWorker::restartOfAnOlderProgram()
     cFile.close();
     zelkBuild()->addSymbolFile("cpu0", cProgram.toStdString());
     QTRY_VERIFY(projectListsMain());
+    // Earlier functions leave the project file edited; Build First would ask to save it first.
+    m_pProject->projectFile()->setModified(false);
     QVERIFY(m_pManager->startSession(m_cKit.kitUri, g_cDual, {{"cpu0", cProgram.toStdString()}}, 0, false));
     QVERIFY(engine()->loadSymbols("cpu0"));
     QSignalSpy cDisconnected(engine(), &Morvanth::Debugger::DebugEngine::deviceDisconnected);

@@ -396,7 +396,6 @@ void DebugManager::createStatusWidget()
     connect(m_pStatusRefresh, &QAbstractButton::clicked, this, &DebugManager::onStatusDeviceRefresh);
     m_pStatusWidget = pWidget;
     Core::StatusBarManager::addStatusBarWidget(pWidget, Core::StatusBarManager::Third);
-    Config::Configurations::instance()->addDeviceListener(&DebugManager::onDeviceNotice, this);
 }
 
 void DebugManager::addModeBarActions()

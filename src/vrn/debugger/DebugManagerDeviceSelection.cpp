@@ -313,7 +313,10 @@ void DebugManager::fillDeviceCombo(const std::string& in_cKit)
 {
     std::map<std::string, std::uint32_t> cDevices;
     using Morvanth::Device::DeviceEntry;
-    for (const DeviceEntry& cEntry : Config::Configurations::instance()->devices(false, true, in_cKit)) {
+    // Listening starts here, after the kits' load: the status bar is made while the load may still run.
+    Config::Configurations* pKits = Config::Configurations::instance();
+    pKits->addDeviceListener(&DebugManager::onDeviceNotice, this);
+    for (const DeviceEntry& cEntry : pKits->devices(false, true, in_cKit)) {
         if (in_cKit == cEntry.kit)
             cDevices[cEntry.uri] = cEntry.options;
     }

@@ -577,7 +577,7 @@ void DeployConfigurationWidget::onRemoveClicked()
         const QString cOther = m_pDevice->itemData(i).toString();
         bOtherItem = bOtherItem || (!cOther.isEmpty() && cOther != cKey && m_cDevices.value(cOther).uri == cUri);
     }
-    const QStringList cUsers = bOtherItem ? QStringList() : projectsUsing(cUri);
+    const QStringList cUsers = bOtherItem ? QStringList() : Debugger::DebugManager::projectsUsingDevice(cUri);
     if (!cUsers.isEmpty()) {
         QPointer<QMessageBox> pQuestion = new QMessageBox(
             QMessageBox::Question, tr("Remove Device"),
@@ -605,20 +605,6 @@ void DeployConfigurationWidget::onRemoveClicked()
                                     .arg(cUri, cUsers.join(QStringLiteral(", "))));
 }
 
-// "'Project' (target 'name')" for every target of every open project that stores the URI.
-QStringList DeployConfigurationWidget::projectsUsing(const QString& in_cUri)
-{
-    QStringList cUsers;
-    for (ProjectExplorer::Project* pOther : ProjectExplorer::SessionManager::projects()) {
-        auto* pProject = qobject_cast<Projects::Project*>(pOther);
-        if (!pProject || !pProject->projectFile())
-            continue;
-        for (const QString& cName : pProject->projectFile()->targetNames())
-            if (QString::fromStdString(pProject->projectFile()->deviceURI(cName)) == in_cUri)
-                cUsers << tr("'%1' (target '%2')").arg(pProject->displayName(), cName);
-    }
-    return cUsers;
-}
 
 void DeployConfigurationWidget::onDeviceNotice(void* in_pContext, int in_nRemoved, const Device::DeviceEntry* in_pDevice)
 {

@@ -91,7 +91,6 @@ private:
     void addDeviceItem(const Device::DeviceEntry& in_cDevice);
     void selectDevice(const QString& in_cUri);
     void showStoredDevice();
-    static QStringList projectsUsing(const QString& in_cUri);
     void applyDevice(int in_nIndex);
     int findItem(const QString& in_cUri, bool in_bSkipDiscovered) const;
     void updateToolTip();

@@ -49,7 +49,7 @@ int clean(const Project& in_cProject, const std::string& in_cConfiguration)
     return finish(false);
 }
 
-// The images an earlier build left for cores the project builds no program for now: the deploy would write them.
+// The images an earlier build left for cores the project no longer builds: the deploy would write them.
 // False when one stays.
 bool removeStaleImages(const Project& in_cProject, const std::string& in_cConfiguration,
                        const std::map<std::string, std::vector<std::string>>& in_cCores)

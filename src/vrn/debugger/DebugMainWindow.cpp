@@ -840,7 +840,7 @@ void DebugMainWindow::onCoreListUpdated(QStringList in_cCoreList)
     m_pTrackCores->setEnabled(in_cCoreList.size() != 1);
 }
 
-// A session starts on its own core, tracking or not: until that core's item exists no other is made current.
+// A session starts on its own core, tracking or not: while that core has no item, no other is made current.
 // False when there is nothing to wait for.
 bool DebugMainWindow::showSessionCore()
 {

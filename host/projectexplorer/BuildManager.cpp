@@ -128,36 +128,6 @@ bool BuildManager::buildLists(const QList<BuildStepList*>& in_cLists, const QStr
     return g_pInstance && g_pInstance->startLists(in_cLists, in_cNames, QString());
 }
 
-QString BuildManager::requestText(const Project* in_pProject, const QList<Core::Id>& in_cStepLists)
-{
-    const Action nAction = actionOf(in_cStepLists);
-    if (!in_pProject) {
-        switch (nAction) {
-        case Action::Deploy:
-            return tr("deploy all projects");
-        case Action::Rebuild:
-            return tr("rebuild all projects");
-        case Action::Clean:
-            return tr("clean all projects");
-        case Action::Build:
-            break;
-        }
-        return tr("build all projects");
-    }
-    const QString cName = in_pProject->displayName();
-    switch (nAction) {
-    case Action::Deploy:
-        return tr("deploy '%1'").arg(cName);
-    case Action::Rebuild:
-        return tr("rebuild '%1'").arg(cName);
-    case Action::Clean:
-        return tr("clean '%1'").arg(cName);
-    case Action::Build:
-        break;
-    }
-    return tr("build '%1'").arg(cName);
-}
-
 QString BuildManager::actionName(const QList<Core::Id>& in_cStepLists)
 {
     switch (actionOf(in_cStepLists)) {
@@ -171,6 +141,12 @@ QString BuildManager::actionName(const QList<Core::Id>& in_cStepLists)
         break;
     }
     return tr("Build");
+}
+
+QString BuildManager::requestText(const Project* in_pProject, const QList<Core::Id>& in_cStepLists)
+{
+    const QString cVerb = actionName(in_cStepLists).toLower();
+    return in_pProject ? tr("%1 '%2'").arg(cVerb, in_pProject->displayName()) : tr("%1 all projects").arg(cVerb);
 }
 
 QString BuildManager::currentRequest()
